@@ -47,8 +47,10 @@ bool TCommandLineLogic::refuse(const QString& text, bool asError)
 
 bool TCommandLineLogic::Run()
 {
-    const QString server = ReadLoginIniString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QStringLiteral("N"));
-    const QString query = ReadLoginIniString(QStringLiteral("MAIN"), QStringLiteral("CXKSERVERNAME"), QStringLiteral("N"));
+    const QString server =
+        ReadLoginIniString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QStringLiteral("N"));
+    const QString query =
+        ReadLoginIniString(QStringLiteral("MAIN"), QStringLiteral("CXKSERVERNAME"), QStringLiteral("N"));
     // Only a configured replica can be the server named: two missing keys are no replica.
     const bool replica = !query.trimmed().isEmpty() && query.trimmed() != QLatin1String("N");
     if (replica && server == query)
@@ -67,7 +69,8 @@ bool TCommandLineLogic::Run()
 
     Login().LocalHostName = QHostInfo::localHostName();
     try {
-        Login().CurEmpNo = LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), user, Login().AutoLoginPassword);
+        Login().CurEmpNo =
+            LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), user, Login().AutoLoginPassword);
         if (EndApplicationRequested())
             return false;
         if (Login().CurEmpNo < 1) {
@@ -97,8 +100,8 @@ bool TCommandLineLogic::Run()
         // Department numbers are numbers: "0101" names department 101.
         const QString dept = QString::number(Login().LoginDeptOnly.trimmed().toLongLong());
         QString deptName;
-        for (const TLoginDept& d : LoadLoginDepts(frmDB->DBHis, Login().LoginUserCode, SystemCode, FDeptKinds, Login().LoginDeptFixed,
-                                                  dept, QString()))
+        for (const TLoginDept& d : LoadLoginDepts(frmDB->DBHis, Login().LoginUserCode, SystemCode, FDeptKinds,
+                                                  Login().LoginDeptFixed, dept, QString()))
             if (d.BMBH00.trimmed().toLongLong() == dept.toLongLong())
                 deptName = d.BMMC00;
         if (deptName.isEmpty())
@@ -115,10 +118,11 @@ bool TCommandLineLogic::Run()
             EndApplication(RefusedExitStatus);
             return false;
         }
-        if (EvalFirstValue(QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "), {Login().DeptHospitalID}) ==
-            QLatin1String("0")) {
-            MessageBoxes().msgBox(QStringLiteral("您所登录科室的医院ID：(") + Login().DeptHospitalID + QStringLiteral(")不在系统中") +
-                                      QStringLiteral("\r\n") + QStringLiteral("请联系管理员检查科室是否维护错误！"),
+        if (EvalFirstValue(QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "),
+                           {Login().DeptHospitalID}) == QLatin1String("0")) {
+            MessageBoxes().msgBox(QStringLiteral("您所登录科室的医院ID：(") + Login().DeptHospitalID +
+                                      QStringLiteral(")不在系统中") + QStringLiteral("\r\n") +
+                                      QStringLiteral("请联系管理员检查科室是否维护错误！"),
                                   IMessageBoxes::Error, QStringLiteral("警告"));
             EndApplication(RefusedExitStatus);
             return false;

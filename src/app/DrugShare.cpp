@@ -3,7 +3,6 @@
 #include "common/SharedRoutines.h"
 #include "db/DbSession.h"
 
-
 namespace {
 
 // The number of a text without its last character; false when that is not a number.

@@ -7,14 +7,14 @@
 bool LeaveClinicApplies(DbSession& db, int deptNo, int empNo)
 {
     const int rooms = db.scalar({QStringLiteral("select count(*) vcount from  bm_ckbm00 where bmbh00=? and PBLX00='1' "
-                                               "and flag00='4' "),
-                                {deptNo}})
+                                                "and flag00='4' "),
+                                 {deptNo}})
                           .toInt();
     if (rooms == 0)
         return false;
     const int left = db.scalar({QStringLiteral("select count(*) vcount  from XT_YHCS00 where NAME00='YS_JZZTSZ' and "
-                                              "YGBH00=? and VALUE0='0' "),
-                               {empNo}})
+                                               "YGBH00=? and VALUE0='0' "),
+                                {empNo}})
                          .toInt();
     return left == 0;
 }
@@ -24,9 +24,9 @@ void MarkDoctorLeft(DbSession& journal, int empNo)
     // One statement: a second session of the same doctor marking him at the same moment
     // finds the row the first wrote and updates it, instead of failing on its key.
     journal.exec({QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values (?,'YS_JZZTSZ','0',"
-                                "'医生就诊状态  1就诊 0离诊') "
-                                "on conflict (YGBH00,NAME00) do update set VALUE0='0'"),
-                 {empNo}});
+                                 "'医生就诊状态  1就诊 0离诊') "
+                                 "on conflict (YGBH00,NAME00) do update set VALUE0='0'"),
+                  {empNo}});
 }
 
 bool AskLeaveClinic(DbSession& journal, const QString& caption)

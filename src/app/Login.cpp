@@ -54,21 +54,24 @@ bool IsDeptNumber(const QString& text)
     return digits.match(text.trimmed()).hasMatch();
 }
 
-std::vector<TLoginDept> LoadLoginDepts(DbSession& db, const QString& user, const QString& code, const QString& deptKinds,
-                                       const QString& deptFixed, const QString& deptOnly, const QString& hospitalFilter)
+std::vector<TLoginDept> LoadLoginDepts(DbSession& db, const QString& user, const QString& code,
+                                       const QString& deptKinds, const QString& deptFixed, const QString& deptOnly,
+                                       const QString& hospitalFilter)
 {
     const QString fixed = deptFixed.trimmed();
     const QString only = deptOnly.trimmed();
     const bool withKinds = !deptKinds.isEmpty();
     // A filter that is not a department number matches no department.
-    if (withKinds && ((!fixed.isEmpty() && !IsDeptNumber(fixed)) || (!only.isEmpty() && only != QLatin1String("0") && !IsDeptNumber(only))))
+    if (withKinds && ((!fixed.isEmpty() && !IsDeptNumber(fixed)) ||
+                      (!only.isEmpty() && only != QLatin1String("0") && !IsDeptNumber(only))))
         return {};
 
     const QString emp = QString::fromLatin1(EmpOfBadge);
     QString sql = QStringLiteral(" Select a.BMMC00,a.BMBH00 from BM_BMBM00 a  ");
     QVariantList v;
     if (withKinds) {
-        sql += QStringLiteral(",(Select BMBH00,PLXH00 from VW_XT_YHBMQX where XTDM00=? and YGBH00=") + emp + QStringLiteral(") b");
+        sql += QStringLiteral(",(Select BMBH00,PLXH00 from VW_XT_YHBMQX where XTDM00=? and YGBH00=") + emp +
+               QStringLiteral(") b");
         v << code << user;
     }
     sql += QStringLiteral(" where a.FLAG00='1'  ");
@@ -83,7 +86,8 @@ std::vector<TLoginDept> LoadLoginDepts(DbSession& db, const QString& user, const
             sql += QStringLiteral(" and a.BMBH00=?");
             v << fixed.toLongLong();
         }
-        sql += QStringLiteral(" and a.BMBH00 in (Select BMBH00 from VW_XT_YHBMQX where XTDM00=? and YGBH00=") + emp + u')';
+        sql +=
+            QStringLiteral(" and a.BMBH00 in (Select BMBH00 from VW_XT_YHBMQX where XTDM00=? and YGBH00=") + emp + u')';
         v << code << user;
         if (!only.isEmpty() && only != QLatin1String("0")) {
             sql += QStringLiteral(" and a.BMBH00 =?");
@@ -135,8 +139,10 @@ void TLoginLogic::setUserEditable(bool editable)
 bool TLoginLogic::Show()
 {
     beginStep();
-    const QString server = ReadLoginIniString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QStringLiteral("N"));
-    const QString query = ReadLoginIniString(QStringLiteral("MAIN"), QStringLiteral("CXKSERVERNAME"), QStringLiteral("N"));
+    const QString server =
+        ReadLoginIniString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QStringLiteral("N"));
+    const QString query =
+        ReadLoginIniString(QStringLiteral("MAIN"), QStringLiteral("CXKSERVERNAME"), QStringLiteral("N"));
     // Only a configured replica can be the server logged in to.
     const bool replica = !query.trimmed().isEmpty() && query.trimmed() != QLatin1String("N");
     QueryWarning = replica && server == query ? QString::fromUtf8(QueryDbWarning) : QString();
@@ -211,7 +217,8 @@ void TLoginLogic::CheckPassword(const QString& userIn, const QString& passwordIn
         if (FConnected) {
             Login().CurEmpNo = AuthenticateUser(his(), SystemCode, user, password, {}, UserFromCard);
         } else {
-            Login().CurEmpNo = LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), user, password, UserFromCard);
+            Login().CurEmpNo =
+                LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), user, password, UserFromCard);
             Login().LoginPassword = password;
         }
         if (ended())
@@ -274,8 +281,8 @@ void TLoginLogic::CheckPassword(const QString& userIn, const QString& passwordIn
 
 void TLoginLogic::FillDepartments(const QString& user)
 {
-    const auto depts = LoadLoginDepts(his(), user.toUpper(), SystemCode, FDeptKinds, Login().LoginDeptFixed, Login().LoginDeptOnly,
-                                      Login().LoginHospitalFilter);
+    const auto depts = LoadLoginDepts(his(), user.toUpper(), SystemCode, FDeptKinds, Login().LoginDeptFixed,
+                                      Login().LoginDeptOnly, Login().LoginHospitalFilter);
     DeptNames.clear();
     FDeptCodes.clear();
     for (const TLoginDept& d : depts) {
@@ -288,7 +295,8 @@ void TLoginLogic::FillDepartments(const QString& user)
 TLoginLogic::ShiftSwitches TLoginLogic::ReadShiftSwitches()
 {
     ShiftSwitches switches;
-    DbResult p = his().exec(QStringLiteral("select trim(Value0) Value0,NAME00 from XT_XTCS00 where NAME00 IN ('XT_MZYSPBDL','YS_PBSJZDLPBKS') "));
+    DbResult p = his().exec(QStringLiteral(
+        "select trim(Value0) Value0,NAME00 from XT_XTCS00 where NAME00 IN ('XT_MZYSPBDL','YS_PBSJZDLPBKS') "));
     while (p.next()) {
         const QString name = p.value(1).toString().trimmed();
         if (name == QLatin1String("XT_MZYSPBDL"))
@@ -310,13 +318,16 @@ void TLoginLogic::ApplyDoctorSession(const QString& user)
     // ago; one whose start is after its end runs over midnight.
     DbResult s = his().exec(
         {QStringLiteral("select GHKSBH,GHQSSJ,GHJSSJ,GHMZSJ from SF_YSGHHB where ((GHQSSJ<=GHJSSJ and "
-                       " localtimestamp+interval '1 hour'>to_timestamp(GHMZSJ||GHQSSJ,'YYYYMMDDHH24:MI:SS')::timestamp"
-                       " and localtimestamp-interval '90 minutes'<=to_timestamp(GHMZSJ||GHJSSJ,'YYYYMMDDHH24:MI:SS')::timestamp) or "
-                       "(GHQSSJ>GHJSSJ and localtimestamp+interval '1 hour'>to_timestamp(GHMZSJ||GHQSSJ,'YYYYMMDDHH24:MI:SS')::timestamp"
-                       " and localtimestamp-interval '90 minutes'<=to_timestamp(GHMZSJ||GHJSSJ,'YYYYMMDDHH24:MI:SS')::timestamp+interval '1 day'))"
-                       " and  TZBZ00 = '0' and GHYSBH=") +
-            QString::fromLatin1(EmpOfBadge) + QStringLiteral(" limit 1 "),
-        {user.toUpper()}});
+                        " localtimestamp+interval '1 hour'>to_timestamp(GHMZSJ||GHQSSJ,'YYYYMMDDHH24:MI:SS')::timestamp"
+                        " and localtimestamp-interval '90 "
+                        "minutes'<=to_timestamp(GHMZSJ||GHJSSJ,'YYYYMMDDHH24:MI:SS')::timestamp) or "
+                        "(GHQSSJ>GHJSSJ and localtimestamp+interval '1 "
+                        "hour'>to_timestamp(GHMZSJ||GHQSSJ,'YYYYMMDDHH24:MI:SS')::timestamp"
+                        " and localtimestamp-interval '90 "
+                        "minutes'<=to_timestamp(GHMZSJ||GHJSSJ,'YYYYMMDDHH24:MI:SS')::timestamp+interval '1 day'))"
+                        " and  TZBZ00 = '0' and GHYSBH=") +
+             QString::fromLatin1(EmpOfBadge) + QStringLiteral(" limit 1 "),
+         {user.toUpper()}});
     if (!s.next()) {
         if (byShift == QLatin1String("Y")) {
             Status = QStringLiteral("当前时间没有您的班,无法登陆!");
@@ -335,11 +346,12 @@ void TLoginLogic::ApplyDoctorSession(const QString& user)
         return;
     }
     // Within the session only its department is offered.
-    const QString name = at >= 0 ? DeptNames[at]
-                                 : his().scalar({QStringLiteral("select BMMC00 from BM_BMBM00 where BMBH00=?"),
-                                                {dept.toLongLong()}})
-                                       .toString()
-                                       .trimmed();
+    const QString name =
+        at >= 0 ? DeptNames[at]
+                : his()
+                      .scalar({QStringLiteral("select BMMC00 from BM_BMBM00 where BMBH00=?"), {dept.toLongLong()}})
+                      .toString()
+                      .trimmed();
     DeptNames = QStringList{name};
     FDeptCodes = QStringList{dept};
     DeptIndex = 0;
@@ -351,7 +363,7 @@ void TLoginLogic::PollCard()
     try {
         if (!FConnected) {
             Login().CurEmpNo = LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), QStringLiteral("0"),
-                                       QStringLiteral("0"));
+                                               QStringLiteral("0"));
             FConnected = true;
             if (ended())
                 return;
@@ -369,7 +381,8 @@ void TLoginLogic::PollCard()
             case AuthUnknownUserMode1:
             case AuthWrongPasswordMode1:
             case AuthUnknownUserMode2:
-                Login().LoginMode = Login().CurEmpNo == AuthUnknownUserMode2 ? QStringLiteral("2") : QStringLiteral("1");
+                Login().LoginMode =
+                    Login().CurEmpNo == AuthUnknownUserMode2 ? QStringLiteral("2") : QStringLiteral("1");
                 setUserEditable(false);
                 FocusTo = FocusPassword;
                 break;
@@ -429,8 +442,8 @@ bool TLoginLogic::CheckLoginRights(const QString& user)
                         QStringLiteral(" Select XTDM00 from XT_ZBQX00 where XTDM00=? and ZBDM00 in (") +
                         QStringLiteral(" Select ZBDM00 from VW_XT_YHZB00 where YGBH00=") + emp + QStringLiteral(")") +
                         QStringLiteral(" union  select XTDM00 from VW_XT_YHMKQX A where XTDM00=? and YGBH00=") + emp;
-    DbResult q = his().exec({sql, {user, QString::fromLatin1(AllRightsUserCode), SystemCode, user.toUpper(), SystemCode,
-                                   user.toUpper()}});
+    DbResult q = his().exec(
+        {sql, {user, QString::fromLatin1(AllRightsUserCode), SystemCode, user.toUpper(), SystemCode, user.toUpper()}});
     return q.next();
 }
 
@@ -446,7 +459,8 @@ void TLoginLogic::SetSessionFromLogin(const QString& deptText)
     if (at < 0)
         at = 0;
     Login().CurDeptNo = at < FDeptCodes.size() ? FDeptCodes[at].toInt() : 0;
-    DbResult h = his().exec(QStringLiteral(" Select YYQC00,YYID00,YYJC00 From XT_YYXX00 where flag00 in ('0','1') order by flag00 desc"));
+    DbResult h = his().exec(
+        QStringLiteral(" Select YYQC00,YYID00,YYJC00 From XT_YYXX00 where flag00 in ('0','1') order by flag00 desc"));
     if (h.next()) {
         Login().HospitalName = h.value(0).toString().trimmed();
         Login().HospitalID = h.value(1).toString().trimmed();
@@ -500,10 +514,11 @@ bool TLoginLogic::Ok(const QString& userIn, const QString& password, const QStri
         }
         if (!BindWorkstation())
             return false;
-        if (EvalFirstValue(QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "), {Login().DeptHospitalID}) ==
-            QLatin1String("0")) {
-            MessageBoxes().msgBox(QStringLiteral("您所登录科室的医院ID：(") + Login().DeptHospitalID + QStringLiteral(")不在系统中") +
-                                      QStringLiteral("\r\n") + QStringLiteral("请联系管理员检查科室是否维护错误！"),
+        if (EvalFirstValue(QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "),
+                           {Login().DeptHospitalID}) == QLatin1String("0")) {
+            MessageBoxes().msgBox(QStringLiteral("您所登录科室的医院ID：(") + Login().DeptHospitalID +
+                                      QStringLiteral(")不在系统中") + QStringLiteral("\r\n") +
+                                      QStringLiteral("请联系管理员检查科室是否维护错误！"),
                                   IMessageBoxes::Error, QStringLiteral("警告"));
             EndApplication(RefusedExitStatus);
             ended();

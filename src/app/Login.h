@@ -48,8 +48,9 @@ struct TLoginDept {
 // The departments the employee with badge USER (upper case) may log in to, in display
 // order: through VW_XT_YHBMQX when deptKinds holds kinds, else the employee's own
 // department; narrowed by LoginDeptFixed, LoginDeptOnly (not "0") and LoginHospitalFilter.
-std::vector<TLoginDept> LoadLoginDepts(DbSession& db, const QString& user, const QString& code, const QString& deptKinds,
-                                       const QString& deptFixed, const QString& deptOnly, const QString& hospitalFilter);
+std::vector<TLoginDept> LoadLoginDepts(DbSession& db, const QString& user, const QString& code,
+                                       const QString& deptKinds, const QString& deptFixed, const QString& deptOnly,
+                                       const QString& hospitalFilter);
 
 // The texts of the window.
 inline constexpr const char* LoginTitle = "门诊医生工作站分系统";
@@ -66,16 +67,16 @@ public:
     virtual ~TLoginLogic() = default;
 
     // What the window shows after each step.
-    QString Status;          // Label8
-    QString QueryWarning;    // Label7
+    QString Status;        // Label8
+    QString QueryWarning;  // Label7
     bool UserReadOnly = false;
     bool OkEnabled = true;
     Focus FocusTo = FocusNone;
     bool SelectAll = false;
-    int PollInterval = 0;    // the staff-card poll: 0 off, else its interval in ms
-    QString UserText;        // set when the card poll changes the user field
+    int PollInterval = 0;  // the staff-card poll: 0 off, else its interval in ms
+    QString UserText;      // set when the card poll changes the user field
     bool UserTextChanged = false;
-    QStringList DeptNames;   // cmbDept
+    QStringList DeptNames;  // cmbDept
     int DeptIndex = -1;
     bool SendEnter = false;  // the window presses Enter for the user (one department, automatic login)
     bool CloseWindow = false;

@@ -15,8 +15,8 @@ void LimitOldReaderTypes(int reader)
         return;
     QStringList& list = CardTypeLists[reader];
     const QString first = list.isEmpty() ? QString() : list.first();
-    const QString kept = first == QLatin1String("YB-FZYB") || first == QLatin1String("YB-CPUK") ? first
-                                                                                                : QStringLiteral("YB-CPUK");
+    const QString kept =
+        first == QLatin1String("YB-FZYB") || first == QLatin1String("YB-CPUK") ? first : QStringLiteral("YB-CPUK");
     list = QStringList{kept, QString::fromLatin1(CardTypeListEnd)};
 }
 

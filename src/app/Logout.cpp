@@ -244,10 +244,15 @@ bool TLogoutLogic::Ok(const QString& userIn, const QString& password, const QStr
     const int at = int(DeptNames.indexOf(deptText.trimmed()));
     const QString deptCode = FDeptCodes.value(at);
     try {
-        const QString hospital = his().scalar({QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00 = ?"),
-                                              {NumberOrNull(deptCode)}}).toString().trimmed();
+        const QString hospital =
+            his()
+                .scalar({QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00 = ?"), {NumberOrNull(deptCode)}})
+                .toString()
+                .trimmed();
         const QString count =
-            his().scalar({QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "), {hospital}}).toString();
+            his()
+                .scalar({QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "), {hospital}})
+                .toString();
         if (count == QLatin1String("0")) {
             MessageBoxes().msgBox(QStringLiteral("您所登录科室的医院ID：(") + hospital + QStringLiteral(")不在系统中") +
                                       QStringLiteral("\r\n") + QStringLiteral("请联系管理员，检查科室是否维护错误！"),

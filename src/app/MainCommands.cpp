@@ -157,12 +157,13 @@ QString AdminModuleScript(const QList<QAction*>& actions)
     QStringList lines{
         QStringLiteral(" DELETE FROM XT_XTMK00 WHERE XTDM00=0;"),
         QStringLiteral(" DROP SEQUENCE SQ_XT_MKDM00;"),
-        QStringLiteral(" CREATE SEQUENCE SQ_XT_MKDM00 INCREMENT BY 1 START WITH 1 MAXVALUE 9999 MINVALUE 1 NOCYCLE CACHE 2 ORDER;"),
+        QStringLiteral(" CREATE SEQUENCE SQ_XT_MKDM00 INCREMENT BY 1 START WITH 1 MAXVALUE 9999 MINVALUE 1 NOCYCLE "
+                       "CACHE 2 ORDER;"),
     };
     for (const QAction* a : actions) {
         // The command's own caption, not the caption a menu item may show for it.
-        const QString caption = a->property("commandCaption").isValid() ? a->property("commandCaption").toString()
-                                                                        : a->text();
+        const QString caption =
+            a->property("commandCaption").isValid() ? a->property("commandCaption").toString() : a->text();
         lines << QStringLiteral(" Insert into XT_XTMK00(MKDM00,MKNBMC,MKWBMC,XTDM00) Values(SQ_XT_MKDM00.NextVal,'") +
                      a->objectName() + QStringLiteral("','") + ActionModuleName(caption) + QStringLiteral("','0');");
     }

@@ -9,11 +9,11 @@ class QAction;
 // XT_XTMK00, which the rights pass matches.
 
 enum class CommandEffect {
-    None,         // no handler, or one that only carries a submenu
-    Open,         // TfrmMain::OpenWindow(target): one window of that name
-    Modal,        // the class target is created, run modally and freed
-    New,          // a new child window of the class target at every execution
-    Own,          // a handler of the main window's own (see the main window)
+    None,   // no handler, or one that only carries a submenu
+    Open,   // TfrmMain::OpenWindow(target): one window of that name
+    Modal,  // the class target is created, run modally and freed
+    New,    // a new child window of the class target at every execution
+    Own,    // a handler of the main window's own (see the main window)
 };
 
 struct TCommandDef {

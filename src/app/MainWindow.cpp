@@ -118,34 +118,150 @@ struct MenuDef {
 // main window's own (no module behind it); "name=caption" an action whose item shows
 // another caption.
 const MenuDef kMenus[] = {
-    {"P1", "业务管理(&P)",
-     {"YS_S_XZMFH0", "YS_S_XZGH00", "YS_BRGHCL", "YS_YYGH00", "P_YSKCF", "YS_P_YJSQDJJ", "P_YJXMZX", "P_THSQ",
-      "YS_S_ghth", "YS_GHXG=医生挂号修改", "YS_P_GGHYXTS", "I_XMCX", "YS_MZFYGZ", "P_ZYSQ", "P_JYSQ", "P_LYSQ",
-      "P_JGCK=结果查看(&M)", "YS_P_GDSWSTJK", "ys_lisjk", "YF_YPSL", "actMZBLDC", "act_GYWPLY=供应室物品申领",
-      "actWPHSSQ", "YS_TFQR"}},
-    {"N15", "查询(&Q)",
-     {"YS_Q_BSCX", "YS_Q_KSBSCX", "YS_Q_BRBSCX", "YS_Q_YDCX", "YS_Q_YPBMCX", "YS_Q_YPKCCX", "YS_Q_ZLZDCX",
-      "YJ_YJYWCX", "YYSFXMCX=收费项目查询", "YS_Q_PCCX", "YS_Q_CFCX", "YS_Q_YBSFXM", "YS_Q_ydxycx", "actBLDCRZ",
-      ">N58|供应室相关查询|", "actWPSLCX=物品申领查询", "<", "YS_Q_KSKZXXMCX", "YS_Q_YYBRCX", "YS_CR_CRBBRXXCX",
-      "YS_CR_QYCRBBRXX", "YS_CX_DTPYCFCX", "YS_CX_YSBZMZRZ", "!N81|结果报告查看", "YS_CX_BYSCYBRYPBL",
-      "YS_YGCFCXYBD", "YS_QYJBCX", "YS_KSJBCX", "YS_YSJBCX", "YS_YSPBCX", "YS_ZYBRZDXXXX", "ActionYS_YYCX",
-      "ActionYS_XNXGCX", "ActionYS_KFJGCX", "YS_M_MXBBRCX", "ActionYS_PACSJYCX", "YS_Q_ZDFLCX", "ActionYS_ZYBRXX"}},
-    {"Cxtj", "统计(&T)",
+    {"P1",
+     "业务管理(&P)",
+     {"YS_S_XZMFH0",
+      "YS_S_XZGH00",
+      "YS_BRGHCL",
+      "YS_YYGH00",
+      "P_YSKCF",
+      "YS_P_YJSQDJJ",
+      "P_YJXMZX",
+      "P_THSQ",
+      "YS_S_ghth",
+      "YS_GHXG=医生挂号修改",
+      "YS_P_GGHYXTS",
+      "I_XMCX",
+      "YS_MZFYGZ",
+      "P_ZYSQ",
+      "P_JYSQ",
+      "P_LYSQ",
+      "P_JGCK=结果查看(&M)",
+      "YS_P_GDSWSTJK",
+      "ys_lisjk",
+      "YF_YPSL",
+      "actMZBLDC",
+      "act_GYWPLY=供应室物品申领",
+      "actWPHSSQ",
+      "YS_TFQR"}},
+    {"N15",
+     "查询(&Q)",
+     {"YS_Q_BSCX",
+      "YS_Q_KSBSCX",
+      "YS_Q_BRBSCX",
+      "YS_Q_YDCX",
+      "YS_Q_YPBMCX",
+      "YS_Q_YPKCCX",
+      "YS_Q_ZLZDCX",
+      "YJ_YJYWCX",
+      "YYSFXMCX=收费项目查询",
+      "YS_Q_PCCX",
+      "YS_Q_CFCX",
+      "YS_Q_YBSFXM",
+      "YS_Q_ydxycx",
+      "actBLDCRZ",
+      ">N58|供应室相关查询|",
+      "actWPSLCX=物品申领查询",
+      "<",
+      "YS_Q_KSKZXXMCX",
+      "YS_Q_YYBRCX",
+      "YS_CR_CRBBRXXCX",
+      "YS_CR_QYCRBBRXX",
+      "YS_CX_DTPYCFCX",
+      "YS_CX_YSBZMZRZ",
+      "!N81|结果报告查看",
+      "YS_CX_BYSCYBRYPBL",
+      "YS_YGCFCXYBD",
+      "YS_QYJBCX",
+      "YS_KSJBCX",
+      "YS_YSJBCX",
+      "YS_YSPBCX",
+      "YS_ZYBRZDXXXX",
+      "ActionYS_YYCX",
+      "ActionYS_XNXGCX",
+      "ActionYS_KFJGCX",
+      "YS_M_MXBBRCX",
+      "ActionYS_PACSJYCX",
+      "YS_Q_ZDFLCX",
+      "ActionYS_ZYBRXX"}},
+    {"Cxtj",
+     "统计(&T)",
      {"YS_S_YSSRTJ", "T_Ysgzl", "T_Ksgzl", "T_QYgzl", "YS_Q_ZLGZLTJ", "T_Jsbl", "T_QYBLJS", "T_Brjbxx", "T_BQCWCX",
-      "T_Ywzhcx", "YS_SFXMTJ=收费项目统计", "T_CFPJS", "YS_YSYYQKB=医生预约情况表",
-      "Action_YS_GZLJL=医生工作量查询", "T_YSGZLTJ_N"}},
-    {"System", "系统维护(&M)",
-     {">Z1||S_ZDWH", "S_Z_Pslbsz", "S_Z_Ypyfsz", "S_Z_Ypyfsmsz", "YS_S_YPXHZYWH", "S_Z_Zdzdsz", "S_Z_Zdmssz",
-      "YS_S_BBZDWH", "YS_S_ZYZDWH", "YS_S_PSDCYP", "YS_S_GHFZLXM", "YS_S_GHZDDCZLXMWH", "YS_S_JZGHSJ", "-",
-      "YS_S_ZYJBZDWH", "YS_S_ZYJBBMWH", "YS_S_ZYZHZDWH", "YS_S_ZYZHBMWH", "YS_S_ZYZFZDWH", "YS_S_ZYZFBMWH", "-",
-      "YS_S_CRBWH", "YS_S_CRBZDWH", "YS_S_ICDZDFLWH", "<", "-",
-      ">N28||YS_S_GXHSZ", "S_YScyysz", "S_YSCYZD", "YS_S_CYZLXMWH", "S_Mbsz", "YS_S_GRBLDYWH", "YS_S_GRBLDXMBWH",
-      "YS_S_GRBLMBWH", "YS_S_GRSQDMBWH", "-", "S_KScyysz", "S_KSCYZD", "YS_S_KSCYZLXM", "YS_S_KSCFMBWH",
-      "YS_S_KSTJXMWH", "YS_S_KSBLDYWH", "YS_S_KSBLDXMBWH", "YS_S_KSBLMBWH", "YS_S_KSSQDMBWH", "-",
-      "YS_S_QYCFMBWH", "YS_S_QYTJXMWH", "YS_S_QYBLDYWH", "YS_S_QYBLDXMBWH", "YS_S_QYBLMBWH", "YS_S_QYSQDMBWH", "<",
-      "YS_S_XGDRSHS", "YS_S_TSZFJWH", "S_XMGZDY", "YS_S_ZLDCYP", "YS_S_XMSQDWH", "-", "S_SZCS", "YS_S_PrintSet",
-      "YS_S_SZZSZT", "YS_S_ZSQH", "!N42|显示快捷工具栏", "S_ICK_Select=读卡设置(&K)", "!MS_XGKL|修改口令(&P)",
-      "!MS_ZX|注销......", "!LockSystem1|锁定系统", "act_YSLZCL", "-", "!MS_Exit|退出(&X)"}},
+      "T_Ywzhcx", "YS_SFXMTJ=收费项目统计", "T_CFPJS", "YS_YSYYQKB=医生预约情况表", "Action_YS_GZLJL=医生工作量查询",
+      "T_YSGZLTJ_N"}},
+    {"System",
+     "系统维护(&M)",
+     {">Z1||S_ZDWH",
+      "S_Z_Pslbsz",
+      "S_Z_Ypyfsz",
+      "S_Z_Ypyfsmsz",
+      "YS_S_YPXHZYWH",
+      "S_Z_Zdzdsz",
+      "S_Z_Zdmssz",
+      "YS_S_BBZDWH",
+      "YS_S_ZYZDWH",
+      "YS_S_PSDCYP",
+      "YS_S_GHFZLXM",
+      "YS_S_GHZDDCZLXMWH",
+      "YS_S_JZGHSJ",
+      "-",
+      "YS_S_ZYJBZDWH",
+      "YS_S_ZYJBBMWH",
+      "YS_S_ZYZHZDWH",
+      "YS_S_ZYZHBMWH",
+      "YS_S_ZYZFZDWH",
+      "YS_S_ZYZFBMWH",
+      "-",
+      "YS_S_CRBWH",
+      "YS_S_CRBZDWH",
+      "YS_S_ICDZDFLWH",
+      "<",
+      "-",
+      ">N28||YS_S_GXHSZ",
+      "S_YScyysz",
+      "S_YSCYZD",
+      "YS_S_CYZLXMWH",
+      "S_Mbsz",
+      "YS_S_GRBLDYWH",
+      "YS_S_GRBLDXMBWH",
+      "YS_S_GRBLMBWH",
+      "YS_S_GRSQDMBWH",
+      "-",
+      "S_KScyysz",
+      "S_KSCYZD",
+      "YS_S_KSCYZLXM",
+      "YS_S_KSCFMBWH",
+      "YS_S_KSTJXMWH",
+      "YS_S_KSBLDYWH",
+      "YS_S_KSBLDXMBWH",
+      "YS_S_KSBLMBWH",
+      "YS_S_KSSQDMBWH",
+      "-",
+      "YS_S_QYCFMBWH",
+      "YS_S_QYTJXMWH",
+      "YS_S_QYBLDYWH",
+      "YS_S_QYBLDXMBWH",
+      "YS_S_QYBLMBWH",
+      "YS_S_QYSQDMBWH",
+      "<",
+      "YS_S_XGDRSHS",
+      "YS_S_TSZFJWH",
+      "S_XMGZDY",
+      "YS_S_ZLDCYP",
+      "YS_S_XMSQDWH",
+      "-",
+      "S_SZCS",
+      "YS_S_PrintSet",
+      "YS_S_SZZSZT",
+      "YS_S_ZSQH",
+      "!N42|显示快捷工具栏",
+      "S_ICK_Select=读卡设置(&K)",
+      "!MS_XGKL|修改口令(&P)",
+      "!MS_ZX|注销......",
+      "!LockSystem1|锁定系统",
+      "act_YSLZCL",
+      "-",
+      "!MS_Exit|退出(&X)"}},
     {"Windows", "窗口(&W)", {"W_CloseAllWins"}},
     {"Helps", "帮助 (&H)", {"!MH_XTBZ|帮助   (&H)", "!MH_About|关于   (&A)..."}},
     {"NFile", "&文件", {"!NSave|保存", "!NClose|关闭"}},
@@ -158,9 +274,9 @@ struct ToolDef {
 };
 
 const ToolDef kTools[] = {
-    {"ToolButton2", "T_Jsbl", ""},       {"TlbtnYWZHCX", "T_Ywzhcx", ""}, {"ToolButton1", "T_Brjbxx", ""},
-    {"TlbtnBQKCCX", "T_BQCWCX", ""},     {"TlbtnMBSZ", "S_Mbsz", ""},     {"TlbtnBRJZ", "P_YSKCF", ""},
-    {"TlbtnZYSQ", "P_ZYSQ", ""},         {"TlbtnEXIT", "", "退出(&X)"},   {"TlbtnHelp", "", "帮助(&L)"},
+    {"ToolButton2", "T_Jsbl", ""},   {"TlbtnYWZHCX", "T_Ywzhcx", ""}, {"ToolButton1", "T_Brjbxx", ""},
+    {"TlbtnBQKCCX", "T_BQCWCX", ""}, {"TlbtnMBSZ", "S_Mbsz", ""},     {"TlbtnBRJZ", "P_YSKCF", ""},
+    {"TlbtnZYSQ", "P_ZYSQ", ""},     {"TlbtnEXIT", "", "退出(&X)"},   {"TlbtnHelp", "", "帮助(&L)"},
 };
 
 }  // namespace
@@ -278,7 +394,8 @@ void TfrmMain::showNew(const TCommandDef& def)
     const QString target = QString::fromUtf8(def.target);
     std::function<void(QWidget*)> setup;
     if (name == QLatin1String("YS_S_ghth") || name == QLatin1String("YS_GHXG")) {
-        const QString mode = name == QLatin1String("YS_S_ghth") ? QStringLiteral("挂号退号") : QStringLiteral("挂号修改");
+        const QString mode =
+            name == QLatin1String("YS_S_ghth") ? QStringLiteral("挂号退号") : QStringLiteral("挂号修改");
         setup = [mode](QWidget* w) {
             if (auto* m = dynamic_cast<TRegistrationModeWindow*>(w))
                 m->SetMode(mode);
@@ -338,7 +455,8 @@ void TfrmMain::StartKfjgck()
     if (!QFileInfo(program).isExecutable())
         program = ProgramFile(QStringLiteral("KFJGCK"));
     if (!QFileInfo(program).isExecutable() ||
-        !QProcess::startDetached(program, {QString::number(Login().CurDeptNo), QString::number(Login().CurEmpNo)}, ProgramFolder()))
+        !QProcess::startDetached(program, {QString::number(Login().CurDeptNo), QString::number(Login().CurEmpNo)},
+                                 ProgramFolder()))
         ShowError(QStringLiteral("无法启动康复结果查看程序KFJGCK.exe，请与系统管理员联系！"));
 }
 
@@ -421,16 +539,18 @@ void TfrmMain::buildMenus()
         const char* item;
         void (TfrmMain::*handler)();
     } own[] = {
-        {"N81", &TfrmMain::N81Click},          {"MS_ZX", &TfrmMain::S_ZXExecute},
-        {"MS_Exit", &TfrmMain::S_ExitExecute}, {"MH_XTBZ", &TfrmMain::MH_XTBZClick},
+        {"N81", &TfrmMain::N81Click},
+        {"MS_ZX", &TfrmMain::S_ZXExecute},
+        {"MS_Exit", &TfrmMain::S_ExitExecute},
+        {"MH_XTBZ", &TfrmMain::MH_XTBZClick},
     };
     for (const auto& o : own)
         if (QAction* a = menuItem(QString::fromLatin1(o.item)))
             connect(a, &QAction::triggered, this, o.handler);
     connect(menuItem(QStringLiteral("MS_XGKL")), &QAction::triggered, this, [this] { ShowChangePassword(m_db); });
-    connect(menuItem(QStringLiteral("LockSystem1")), &QAction::triggered, this, [this] { ShowLockSystem(m_db, m_journal); });
-    connect(menuItem(QStringLiteral("MH_About")), &QAction::triggered, this,
-            [this] { ShowAbout(this); });
+    connect(menuItem(QStringLiteral("LockSystem1")), &QAction::triggered, this,
+            [this] { ShowLockSystem(m_db, m_journal); });
+    connect(menuItem(QStringLiteral("MH_About")), &QAction::triggered, this, [this] { ShowAbout(this); });
     connect(menuItem(QStringLiteral("NClose")), &QAction::triggered, this, [this] {
         if (QMdiSubWindow* sub = m_mdi->activeSubWindow())
             sub->close();
@@ -708,8 +828,7 @@ void TfrmMain::FormShow()
         LisConnected = ConnectLis();
         if (LisStartSend send = InstalledLisStartSend(); LisConnected && send)
             send(ConnectedLisObjects());
-    }
-    else if (WsParams.XT_GZYJJYXTJK == LabInterface::Second)
+    } else if (WsParams.XT_GZYJJYXTJK == LabInterface::Second)
         LisConnected = ConnectLisSearch();
     else
         LisConnected = false;
@@ -728,8 +847,8 @@ void TfrmMain::closeWithoutQuestion()
 void TfrmMain::ShowDrugShareWarning()
 {
     // The statistics run up to yesterday; "today" of the row is the server's.
-    const QString text = DrugShareWarningText(m_db, Login().CurEmpNo, WsParams.YS_SFTSYSYBZ,
-                                              ServerNow().date().addDays(-1));
+    const QString text =
+        DrugShareWarningText(m_db, Login().CurEmpNo, WsParams.YS_SFTSYSYBZ, ServerNow().date().addDays(-1));
     if (text.isEmpty())
         return;
     auto* dialog = new TfrmYS_YZBTS0(this);
@@ -762,8 +881,8 @@ void TfrmMain::CrisisValueTick()
 {
     if (CrisisValueCheckBusy())
         return;
-    const bool called = CheckCrisisValues(OutsideConnectionOf(m_db), OutsideWindowHandle(), Login().CurEmpName, Login().CurEmpNo,
-                                          SystemCode, QStringLiteral("0"), OutsideWindowHandle());
+    const bool called = CheckCrisisValues(OutsideConnectionOf(m_db), OutsideWindowHandle(), Login().CurEmpName,
+                                          Login().CurEmpNo, SystemCode, QStringLiteral("0"), OutsideWindowHandle());
     // The wrapper has said once that the library cannot be loaded; asking again at
     // every tick would bury the doctor in the same box.
     if (!called && !CrisisValueCheckBusy())

@@ -60,7 +60,8 @@ TfrmChangePasswd::TfrmChangePasswd(DbSession& db, QWidget* parent) : QDialog(par
     edtOldPasswd = passwordEdit(this, "edtOldPasswd");
     edtNewPasswd = passwordEdit(this, "edtNewPasswd");
     edtAgainPasswd = passwordEdit(this, "edtAgainPasswd");
-    RBtnDLMM = new QRadioButton(Login().LoginMode == QLatin1String("IC") ? QStringLiteral("IC卡密码") : QStringLiteral("登录密码"), this);
+    RBtnDLMM = new QRadioButton(
+        Login().LoginMode == QLatin1String("IC") ? QStringLiteral("IC卡密码") : QStringLiteral("登录密码"), this);
     RBtnDLMM->setObjectName(QStringLiteral("RBtnDLMM"));
     RBtnDLMM->setChecked(true);
     RBtnPWD2 = new QRadioButton(QStringLiteral("第二个密码"), this);
@@ -268,7 +269,8 @@ bool TfrmLock::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         // The desktop's task key combination stays with the lock.
-        if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier) && (k->modifiers() & Qt::ShiftModifier))
+        if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier) &&
+            (k->modifiers() & Qt::ShiftModifier))
             return true;
         if (isEnter(e)) {
             if (watched == edtUser)

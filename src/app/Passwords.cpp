@@ -24,8 +24,7 @@ QString hashOf(int empNo, const QString& password)
 }
 
 // The hourglass while the window is made, then the dialog runs modally and frees itself.
-template <class Dialog, class... Sessions>
-void RunGuardWindow(Sessions&... sessions)
+template <class Dialog, class... Sessions> void RunGuardWindow(Sessions&... sessions)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto* dialog = new Dialog(sessions..., frmMain);
@@ -52,7 +51,8 @@ bool OldPasswordMatches(DbSession& db, int empNo, PasswordKind kind, const QStri
     case PasswordKind::Second:
         return db.exec({QStringLiteral(" Select 1  from BM_YGBM00 where YGBH00=? and YHKL01=?"), {empNo, h}}).next();
     case PasswordKind::Card:
-        return db.exec({QStringLiteral(" Select 1 from IC_YHXX00 where ZT0000='1' and YGBH00=? and ICKMM0=?"), {empNo, h}})
+        return db
+            .exec({QStringLiteral(" Select 1 from IC_YHXX00 where ZT0000='1' and YGBH00=? and ICKMM0=?"), {empNo, h}})
             .next();
     }
     return false;
@@ -106,7 +106,10 @@ bool ChangePassword(DbSession& db, PasswordKind kind, const QString& oldPassword
 bool PasswordStillValid(DbSession& db, int empNo, const QDate& today)
 {
     bool ok = false;
-    const int days = db.scalar(QStringLiteral("select VALUE0 from XT_XTCS00 WHERE NAME00='DLXTMMXQ'")).toString().trimmed().toInt(&ok);
+    const int days = db.scalar(QStringLiteral("select VALUE0 from XT_XTCS00 WHERE NAME00='DLXTMMXQ'"))
+                         .toString()
+                         .trimmed()
+                         .toInt(&ok);
     if (!ok || days == 0)
         return true;
     const QString confirmed =
@@ -147,8 +150,9 @@ bool StoreRenewedPassword(DbSession& db, const QString& newPassword, const QStri
         return false;
     try {
         UnitOfWork uow(db);
-        db.exec({QStringLiteral(" Update BM_YGBM00 set MMQRRQ=to_char(localtimestamp,'YYYYMMDD') ,YHKL00=? where YGBH00=?"),
-                {hashOf(Login().CurEmpNo, newPassword), Login().CurEmpNo}});
+        db.exec(
+            {QStringLiteral(" Update BM_YGBM00 set MMQRRQ=to_char(localtimestamp,'YYYYMMDD') ,YHKL00=? where YGBH00=?"),
+             {hashOf(Login().CurEmpNo, newPassword), Login().CurEmpNo}});
         uow.commit();
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("修改密码失败！"), e.text());

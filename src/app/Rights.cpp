@@ -140,21 +140,21 @@ void ShowEnabledItems(QMenu* menu)
 
 QList<ModuleRow> LoadUserModules(DbSession& db, const QString& systemCode, int empNo)
 {
-    return ModuleRows(db.exec({QStringLiteral(
-        " select MKDM00,MKNBMC,MKWBMC from XT_XTMK00 A where XTDM00=? and (( "
-        "cast(? as integer) = 0) or (BZ0000<>'0'"
-        " and exists(select 1 from VW_XT_YHMKQX where MKDM00=A.MKDM00 and YGBH00=? and XTDM00=?))) "),
-        {systemCode, empNo, empNo, systemCode}}));
+    return ModuleRows(db.exec(
+        {QStringLiteral(" select MKDM00,MKNBMC,MKWBMC from XT_XTMK00 A where XTDM00=? and (( "
+                        "cast(? as integer) = 0) or (BZ0000<>'0'"
+                        " and exists(select 1 from VW_XT_YHMKQX where MKDM00=A.MKDM00 and YGBH00=? and XTDM00=?))) "),
+         {systemCode, empNo, empNo, systemCode}}));
 }
 
 QList<PrintTemplateRow> LoadPrintTemplates(DbSession& db, const QString& systemCode)
 {
-    DbResult q = db.exec({QStringLiteral(
-        "select MKDM00,MKWBMC,C.F_TYPENAME from XT_XTMK00 A,T_CTLTEMP B,T_TEMPTYPE C "
-        "where A.MKDM00 like ? and A.XTDM00=? and trim(A.MKDM00)=?||trim(B.F_TEMPID) "
-        "AND TRIM(A.XTDM00)=TRIM(B.F_SYSID) AND B.F_TEMPTYPE=C.F_TYPEID AND B.F_SYSID=C.F_SYSID "
-        "AND BZ0000<>'0' ORDER BY B.F_TEMPTYPE,A.MKDM00"),
-        {systemCode + QStringLiteral("$%"), systemCode, systemCode + QStringLiteral("$")}});
+    DbResult q = db.exec(
+        {QStringLiteral("select MKDM00,MKWBMC,C.F_TYPENAME from XT_XTMK00 A,T_CTLTEMP B,T_TEMPTYPE C "
+                        "where A.MKDM00 like ? and A.XTDM00=? and trim(A.MKDM00)=?||trim(B.F_TEMPID) "
+                        "AND TRIM(A.XTDM00)=TRIM(B.F_SYSID) AND B.F_TEMPTYPE=C.F_TYPEID AND B.F_SYSID=C.F_SYSID "
+                        "AND BZ0000<>'0' ORDER BY B.F_TEMPTYPE,A.MKDM00"),
+         {systemCode + QStringLiteral("$%"), systemCode, systemCode + QStringLiteral("$")}});
     QList<PrintTemplateRow> rows;
     while (q.next())
         rows.push_back({Str(q, 0), Str(q, 1), Str(q, 2)});
@@ -163,12 +163,13 @@ QList<PrintTemplateRow> LoadPrintTemplates(DbSession& db, const QString& systemC
 
 int CountIntegratedReports(DbSession& db, int empNo)
 {
-    return db.scalar({QStringLiteral(
-        "select count(*)  from XT_XTMK00 A,BB_FR3BB0 B,BB_MBLX00 C where  A.XTDM00='0' "
-        "and trim(A.MKDM00)='0@'||trim(B.BBID00) AND B.ZT0000='0' AND B.MBLX00=C.MBLX00 "
-        "AND ((cast(? as integer) = 0) or (BZ0000<>'0' and exists(select 1 from VW_XT_YHMKQX "
-        "where MKDM00=A.MKDM00 and YGBH00=? and XTDM00='0'))) "),
-        {empNo, empNo}}).toInt();
+    return db
+        .scalar({QStringLiteral("select count(*)  from XT_XTMK00 A,BB_FR3BB0 B,BB_MBLX00 C where  A.XTDM00='0' "
+                                "and trim(A.MKDM00)='0@'||trim(B.BBID00) AND B.ZT0000='0' AND B.MBLX00=C.MBLX00 "
+                                "AND ((cast(? as integer) = 0) or (BZ0000<>'0' and exists(select 1 from VW_XT_YHMKQX "
+                                "where MKDM00=A.MKDM00 and YGBH00=? and XTDM00='0'))) "),
+                 {empNo, empNo}})
+        .toInt();
 }
 
 QList<ModuleRow> LoadPublicModules(DbSession& db)
@@ -179,11 +180,11 @@ QList<ModuleRow> LoadPublicModules(DbSession& db)
 QStringList LoadGrantedPublicModules(DbSession& db, int empNo)
 {
     QStringList names;
-    const QList<ModuleRow> rows = ModuleRows(db.exec({QStringLiteral(
-        " select MKDM00,MKNBMC,MKWBMC from XT_XTMK00 A where XTDM00='+' and (( "
-        "cast(? as integer) = 0) or (BZ0000<>'0'"
-        " and exists(select 1 from VW_XT_YHMKQX where MKDM00=A.MKDM00 and YGBH00=? and XTDM00='+'))) "),
-        {empNo, empNo}}));
+    const QList<ModuleRow> rows = ModuleRows(db.exec(
+        {QStringLiteral(" select MKDM00,MKNBMC,MKWBMC from XT_XTMK00 A where XTDM00='+' and (( "
+                        "cast(? as integer) = 0) or (BZ0000<>'0'"
+                        " and exists(select 1 from VW_XT_YHMKQX where MKDM00=A.MKDM00 and YGBH00=? and XTDM00='+'))) "),
+         {empNo, empNo}}));
     for (const ModuleRow& r : rows)
         names << r.MKNBMC;
     return names;
@@ -239,8 +240,9 @@ QString LoadIdleMinutes(DbSession& db)
 bool LoginNoticeDue(DbSession& db, const QString& lastDay)
 {
     try {
-        const QVariant left = db.scalar(
-            {QStringLiteral("select extract(epoch from (to_date(?,'YYYYMMDD') + 1 - localtimestamp)) XCSJ00"), {lastDay}});
+        const QVariant left =
+            db.scalar({QStringLiteral("select extract(epoch from (to_date(?,'YYYYMMDD') + 1 - localtimestamp)) XCSJ00"),
+                       {lastDay}});
         return left.toDouble() > 0;
     } catch (const std::exception&) {
         return false;
@@ -290,7 +292,6 @@ void revealEverything(QMenuBar* menuBar, const QList<QAction*>& actions)
         if (top->menu())
             reveal(top->menu());
     }
-
 }
 
 // The print templates of the system under the report menu, grouped by their type; an item
@@ -334,7 +335,6 @@ void addTemplateReports(DbSession& db, QMenuBar* menuBar, const QStringList& rep
                 QObject::connect(item, &QAction::triggered, item, [h = handlers.report, item] { h(item); });
         }
     }
-
 }
 
 // The integrated reports' item, there for the session once added, enabled for an employee
@@ -362,7 +362,6 @@ void addIntegratedReports(DbSession& db, QMenuBar* menuBar, const RightsHandlers
     if (QMenu* reportMenu = FirstTopMenuContaining(menuBar, reportTitle))
         if (QAction* item = ItemCaptioned(reportMenu, integratedTitle, true))
             item->setEnabled(integrated);
-
 }
 
 // The message query and the skin chooser under every help menu.
@@ -386,7 +385,6 @@ void addHelpItems(QMenuBar* menuBar, const RightsHandlers& handlers)
                 QObject::connect(item, &QAction::triggered, item, handlers.skinChooser);
         }
     }
-
 }
 
 // The public modules in their menu, enabled where the employee was granted them.
@@ -429,7 +427,6 @@ void addPublicModules(DbSession& db, QMenuBar* menuBar, const RightsHandlers& ha
                 a->setEnabled(true);
                 m->menuAction()->setEnabled(true);
             }
-
 }
 
 }  // namespace

@@ -58,12 +58,12 @@ bool LoginNoticeDue(DbSession& db, const QString& lastDay);
 
 // What the run-time menu items do when clicked; the main window supplies them.
 struct RightsHandlers {
-    std::function<void(QAction*)> report;          // print-template items (tag = template number)
-    std::function<void(QAction*)> publicModule;    // public modules (object name = MKNBMC)
-    std::function<void()> databaseSwitch;          // "正式库与查询库相互切换"
-    std::function<void()> integratedReports;       // "集成报表"
-    std::function<void()> systemMessages;          // "消息查询"
-    std::function<void()> skinChooser;             // "系统换肤"
+    std::function<void(QAction*)> report;        // print-template items (tag = template number)
+    std::function<void(QAction*)> publicModule;  // public modules (object name = MKNBMC)
+    std::function<void()> databaseSwitch;        // "正式库与查询库相互切换"
+    std::function<void()> integratedReports;     // "集成报表"
+    std::function<void()> systemMessages;        // "消息查询"
+    std::function<void()> skinChooser;           // "系统换肤"
 };
 
 // The whole pass over the menu bar, the actions (enabled by the module list) and the

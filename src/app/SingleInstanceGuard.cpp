@@ -47,8 +47,8 @@ bool usableRuntimeFolder(const QString& path)
     if (info.ownerId() != ::getuid())
         return false;
 #endif
-    return !(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                                    QFileDevice::WriteOther));
+    return !(info.permissions() &
+             (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
 }
 }  // namespace
 
@@ -66,8 +66,7 @@ QString TSingleInstanceGuard::key() const
 {
     // The title is Chinese and socket paths are short: a digest keeps the name safe.
     const QByteArray digest =
-        QCryptographicHash::hash((m_name + u'\n' + userTag() + u'\n' + m_display).toUtf8(),
-                                 QCryptographicHash::Sha256)
+        QCryptographicHash::hash((m_name + u'\n' + userTag() + u'\n' + m_display).toUtf8(), QCryptographicHash::Sha256)
             .toHex()
             .left(24);
     return QStringLiteral("mzys-") + QString::fromLatin1(digest);

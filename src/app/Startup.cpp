@@ -121,7 +121,8 @@ void RunApplication()
                 return;
             }
         } else {
-            QObject::connect(guard.get(), &TSingleInstanceGuard::raiseRequested, &TSingleInstanceGuard::raiseActiveWindow);
+            QObject::connect(guard.get(), &TSingleInstanceGuard::raiseRequested,
+                             &TSingleInstanceGuard::raiseActiveWindow);
         }
 
         // A password for the automatic login is a secret: say so when others can read it.

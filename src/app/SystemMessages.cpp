@@ -40,7 +40,6 @@ QString kindClause(MessageKinds kinds, const QString& systemCode, QVariantList& 
     return {};
 }
 
-
 QString serverToday()
 {
     return ServerNow().toString(QStringLiteral("yyyyMMdd"));
@@ -55,8 +54,7 @@ MessageKinds LoginCheckKinds(bool platformMessagesShown)
     return platformMessagesShown ? MessageKinds::All : MessageKinds::Notices;
 }
 
-int CountCurrentMessages(DbSession& db, const QString& systemCode, int deptNo, const QString& today,
-                         MessageKinds kinds)
+int CountCurrentMessages(DbSession& db, const QString& systemCode, int deptNo, const QString& today, MessageKinds kinds)
 {
     QVariantList v{today, deptPattern(deptNo)};
     const QString sql = QStringLiteral("select count(*) from vw_ht_xttsxx where YXQ000>=? "
@@ -172,20 +170,22 @@ QColor ColorByName(const QString& nameIn)
         const char* name;
         QRgb rgb;
     } named[] = {
-        {"clBlack", 0x000000},   {"clMaroon", 0x800000}, {"clGreen", 0x008000}, {"clOlive", 0x808000},
-        {"clNavy", 0x000080},    {"clPurple", 0x800080}, {"clTeal", 0x008080},  {"clGray", 0x808080},
-        {"clSilver", 0xC0C0C0},  {"clRed", 0xFF0000},    {"clLime", 0x00FF00},  {"clYellow", 0xFFFF00},
-        {"clBlue", 0x0000FF},    {"clFuchsia", 0xFF00FF}, {"clAqua", 0x00FFFF}, {"clWhite", 0xFFFFFF},
+        {"clBlack", 0x000000},      {"clMaroon", 0x800000},  {"clGreen", 0x008000}, {"clOlive", 0x808000},
+        {"clNavy", 0x000080},       {"clPurple", 0x800080},  {"clTeal", 0x008080},  {"clGray", 0x808080},
+        {"clSilver", 0xC0C0C0},     {"clRed", 0xFF0000},     {"clLime", 0x00FF00},  {"clYellow", 0xFFFF00},
+        {"clBlue", 0x0000FF},       {"clFuchsia", 0xFF00FF}, {"clAqua", 0x00FFFF},  {"clWhite", 0xFFFFFF},
         {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xA6CAF0}, {"clCream", 0xFFFBF0}, {"clMedGray", 0xA0A0A4},
     };
     for (const auto& n : named)
         if (name.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
             return QColor::fromRgb(n.rgb);
     // "$00BBGGRR": the blue, green and red bytes of the old colour value.
-    static const QRegularExpression hex(QStringLiteral("^\\$([0-9A-Fa-f]{2})?([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})$"));
+    static const QRegularExpression hex(
+        QStringLiteral("^\\$([0-9A-Fa-f]{2})?([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})$"));
     const auto m = hex.match(name);
     if (m.hasMatch())
-        return QColor(m.captured(4).toInt(nullptr, 16), m.captured(3).toInt(nullptr, 16), m.captured(2).toInt(nullptr, 16));
+        return QColor(m.captured(4).toInt(nullptr, 16), m.captured(3).toInt(nullptr, 16),
+                      m.captured(2).toInt(nullptr, 16));
     return QColor(Qt::black);
 }
 
@@ -221,9 +221,9 @@ QList<TUserMessage> LoadUnreadMessages(DbSession& journal, const QString& system
 void WriteMessageRead(DbSession& journal, const TUserMessage& message, int deptNo, int empNo)
 {
     journal.exec({QStringLiteral("INSERT INTO XT_YHXXRZ(ID0000,XH0000,XTDM00,JSKSBH,JSYGBH,JSRQ00,JSSJ00) "
-                                "VALUES(nextval('SQ_XT_YHXXRZ_ID0000'),?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),"
-                                "to_char(localtimestamp,'HH24:MI:SS'))"),
-                 {NumberOrNull(message.XH0000), message.XTDM00.trimmed(), QString::number(deptNo), empNo}});
+                                 "VALUES(nextval('SQ_XT_YHXXRZ_ID0000'),?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),"
+                                 "to_char(localtimestamp,'HH24:MI:SS'))"),
+                  {NumberOrNull(message.XH0000), message.XTDM00.trimmed(), QString::number(deptNo), empNo}});
 }
 
 int MessagePollInterval(DbSession& db)
@@ -278,7 +278,8 @@ void PollUserMessages(DbSession& journal)
         return;
     try {
         TFrmUserMessage* pop = TFrmUserMessage::Instance(journal);
-        pop->SetMessages(LoadUnreadMessages(journal, SystemCode, Login().CurDeptNo, Login().CurEmpNo, WsParams.PlatformMessagesShown));
+        pop->SetMessages(LoadUnreadMessages(journal, SystemCode, Login().CurDeptNo, Login().CurEmpNo,
+                                            WsParams.PlatformMessagesShown));
     } catch (const std::exception& e) {
         qWarning().noquote() << "message poll:" << e.what();
     }

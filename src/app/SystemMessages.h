@@ -54,10 +54,10 @@ struct TSystemMessage {
     QByteArray XXNR01;
 };
 struct TMessageFilter {
-    bool expired = false;   // valid until before today, else until today or later
+    bool expired = false;  // valid until before today, else until today or later
     MessageKinds kinds = MessageKinds::Notices;
-    QString publisher;      // CZYKS0; empty or "0": every department
-    bool byDate = false;    // published between from and to
+    QString publisher;    // CZYKS0; empty or "0": every department
+    bool byDate = false;  // published between from and to
     QDate from;
     QDate to;
     bool newestFirst = false;

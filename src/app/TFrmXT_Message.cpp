@@ -22,7 +22,6 @@
 
 namespace {
 
-
 }  // namespace
 
 TFrmXT_Message::TFrmXT_Message(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)

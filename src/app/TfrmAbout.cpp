@@ -86,8 +86,9 @@ void TfrmAbout::FormShow()
     lbHName->setText(Login().HospitalName);
     lblSystem->setText(QStringLiteral("门诊医生工作站分系统"));
     lblVerSJXTBB->setText(QStringLiteral("【") + program + QStringLiteral("】"));
-    lblVer->setText(RequiredProgramVersion.trimmed() == program ? QString()
-                                                                : QStringLiteral("〖") + RequiredProgramVersion + QStringLiteral("〗"));
+    lblVer->setText(RequiredProgramVersion.trimmed() == program
+                        ? QString()
+                        : QStringLiteral("〖") + RequiredProgramVersion + QStringLiteral("〗"));
     Label3->setText(QStringLiteral("服务器名称："));
     const QString actual = EvalFirstValue(QStringLiteral("SELECT DBBB00 FROM XT_DBMS00 LIMIT 1"));
     lblSJDBBB->setText(QStringLiteral("【") + database + QStringLiteral("】"));

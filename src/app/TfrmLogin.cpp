@@ -35,8 +35,7 @@ bool isEnter(const QKeyEvent* k)
 
 }  // namespace
 
-TfrmLogin::TfrmLogin(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("系统友好登陆"));

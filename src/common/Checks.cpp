@@ -48,7 +48,7 @@ bool StockEnough(DbSession& db, const QString& YPNM00, const QString& quantity, 
                  const QString& YFBMBH)
 {
     const QVariant left = db.scalar({QString::fromLatin1(kStockLeft).arg(QStringLiteral("YF_YPKCXX")),
-                                    {factor.trimmed(), quantity.trimmed(), YFBMBH, YPNM00}});
+                                     {factor.trimmed(), quantity.trimmed(), YFBMBH, YPNM00}});
     return !left.isValid() || left.toDouble() >= 0;
 }
 
@@ -57,10 +57,9 @@ bool BatchStockEnough(DbSession& db, const QString& YPNM00, const QString& quant
 {
     const QVariant k2j = db.scalar({QStringLiteral("SELECT K2J000 FROM BM_YD0000 WHERE YPNM00=?"), {YPNM00}});
     const QString price = BatchPackagePrice(Money::fromDb(k2j), amount, factor).toString(2);
-    const QVariant left =
-        db.scalar({QString::fromLatin1(kStockLeft).arg(QStringLiteral("YF_PCKCMX")) +
-                      QStringLiteral(" AND SCPH00=? AND ROUND(LSDJ00,2)=?::numeric"),
-                  {factor.trimmed(), quantity.trimmed(), YFBMBH, YPNM00, SCPH00, price}});
+    const QVariant left = db.scalar({QString::fromLatin1(kStockLeft).arg(QStringLiteral("YF_PCKCMX")) +
+                                         QStringLiteral(" AND SCPH00=? AND ROUND(LSDJ00,2)=?::numeric"),
+                                     {factor.trimmed(), quantity.trimmed(), YFBMBH, YPNM00, SCPH00, price}});
     return left.isValid() && left.toDouble() >= 0;
 }
 
@@ -68,8 +67,8 @@ QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& in
 {
     try {
         auto card = db.exec({QStringLiteral("SELECT ICKH00,YGBH00,BRID00,KMH000,ZT0000 FROM IC_YHXX00"
-                                                " WHERE ICKH00=? AND ICKNBH=?"),
-                                 {cardNo.trimmed(), innerNo.trimmed()}});
+                                            " WHERE ICKH00=? AND ICKNBH=?"),
+                             {cardNo.trimmed(), innerNo.trimmed()}});
         if (!card.next()) {
             ShowWarning(QStringLiteral("在数据库中不存在此IC卡,请入库登记！"));
             return {};
@@ -88,8 +87,8 @@ QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& in
             ShowWarning(refusals.value(state));
             return {};
         }
-        auto account = db.exec({QStringLiteral("SELECT SFDJ00 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"),
-                                    {patientId}});
+        auto account =
+            db.exec({QStringLiteral("SELECT SFDJ00 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"), {patientId}});
         if (!account.next()) {
             MessageBoxes().msgBox(QStringLiteral("系统查找不到该病人的账户信息!"), IMessageBoxes::Information,
                                   QStringLiteral("提示"));
@@ -117,7 +116,8 @@ QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoRead
         read = false;
     }
     if (!read) {
-        MessageBoxes().msgBox(QStringLiteral("读卡操作失败,请稍候再试!"), IMessageBoxes::Question, QStringLiteral("提示"));
+        MessageBoxes().msgBox(QStringLiteral("读卡操作失败,请稍候再试!"), IMessageBoxes::Question,
+                              QStringLiteral("提示"));
         return {};
     }
     if (out) {
@@ -150,14 +150,14 @@ QString GetAccountBalance(DbSession& db, const QString& BRID00)
         return QStringLiteral("0");
     const QVariant v = db.scalar(
         {QStringLiteral("SELECT COALESCE(ZYE000,0) ZYE000 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"),
-        {BRID00.trimmed()}});
+         {BRID00.trimmed()}});
     return v.isValid() ? v.toString() : QStringLiteral("0");
 }
 
 void AddAccountTYJE(DbSession& db, Money amount, DbId BRID00)
 {
     db.exec({QStringLiteral("UPDATE SF_BRZHXX SET TYJE00=TYJE00+?::numeric WHERE BRID00=? AND JFLBID=1"),
-            {amount.toDb(), BRID00.toDb()}});
+             {amount.toDb(), BRID00.toDb()}});
 }
 
 bool ConfirmBlacklistPatient(DbSession& db, const QString& BRID00, const QString& name)
@@ -166,12 +166,13 @@ bool ConfirmBlacklistPatient(DbSession& db, const QString& BRID00, const QString
         db.scalar({QStringLiteral("SELECT SF_GET_HMDBR0(?::numeric,'1','SF') SFHMD0"), {BRID00.trimmed()}});
     if (!listed.isValid() || listed.isNull() || listed.toDouble() == 0)
         return true;
-    const QVariant prompt = db.scalar({QStringLiteral("SELECT MC0000 FROM BM_TYZD00 WHERE ZDMC00=?"),
-                                      {QStringLiteral("黑名单病人提示信息维护")}});
+    const QVariant prompt = db.scalar(
+        {QStringLiteral("SELECT MC0000 FROM BM_TYZD00 WHERE ZDMC00=?"), {QStringLiteral("黑名单病人提示信息维护")}});
     const QString text = prompt.isNull() ? QString() : prompt.toString();
     if (text.trimmed().isEmpty())
         return true;
-    return ShowYesNo(QStringLiteral("姓名:[") + name + QStringLiteral("]是 ") + text + QStringLiteral(" [是][否]继续操作？"),
+    return ShowYesNo(QStringLiteral("姓名:[") + name + QStringLiteral("]是 ") + text +
+                         QStringLiteral(" [是][否]继续操作？"),
                      QStringLiteral("提示框"));
 }
 
@@ -233,8 +234,8 @@ bool CalcRegFee(const QString& category, const QString& patientCategory, const Q
 }
 
 bool CalcRegFeeCharged(const QString& category, const QString& patientCategory, const QString& privilege,
-                       const QString& reason, int department, DbId patientId, Money& total, Money& cash,
-                       int doctor, DbId scheduleId)
+                       const QString& reason, int department, DbId patientId, Money& total, Money& cash, int doctor,
+                       DbId scheduleId)
 {
     return RunRegFee(QStringLiteral("Y"), category, patientCategory, privilege, reason, department, patientId, total,
                      cash, doctor, scheduleId);

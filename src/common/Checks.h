@@ -61,8 +61,8 @@ bool NeedCardioReport(DbSession& db, const QString& GHID00);
 // "计算病人的挂号费", false; inside a caller's unit the DbError goes to the caller instead
 // (no box while the caller's rows are held). A patient id of none goes in as NULL (no patient).
 bool CalcRegFee(const QString& category, const QString& patientCategory, const QString& privilege,
-                const QString& reason, int department, DbId patientId, Money& total, Money& cash,
-                int doctor = 0, DbId scheduleId = DbId(0));
+                const QString& reason, int department, DbId patientId, Money& total, Money& cash, int doctor = 0,
+                DbId scheduleId = DbId(0));
 bool CalcRegFeeCharged(const QString& category, const QString& patientCategory, const QString& privilege,
-                       const QString& reason, int department, DbId patientId, Money& total, Money& cash,
-                       int doctor = 0, DbId scheduleId = DbId(0));
+                       const QString& reason, int department, DbId patientId, Money& total, Money& cash, int doctor = 0,
+                       DbId scheduleId = DbId(0));

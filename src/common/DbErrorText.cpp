@@ -106,7 +106,8 @@ int ShowDBError(const QString& caption, const DbError& error, const QString& det
     QString details = error.text() + QStringLiteral("\r\n") + detail;
     if (!error.statement().isEmpty() && error.statement() != detail && !error.text().contains(error.statement()))
         details += QStringLiteral("\r\n") + error.statement();
-    return Show(caption, IsDbServerText(error.text()) ? DbServerMessage(error.text()) : error.text().trimmed(), details);
+    return Show(caption, IsDbServerText(error.text()) ? DbServerMessage(error.text()) : error.text().trimmed(),
+                details);
 }
 
 int ShowDBError(const QString& caption, const QString& errMsg, const QString& detail, bool silentKeyErrors)

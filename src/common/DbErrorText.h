@@ -16,8 +16,7 @@
 // unique-key violation (23505, older form ORA-00001: result 1) and for a missing
 // mandatory value (23502, older form ORA-01400: result 2), so that the caller can give a
 // message of its own. An empty caption shows the application title.
-int ShowDBError(const QString& caption, const DbError& error, const QString& detail = {},
-                bool silentKeyErrors = false);
+int ShowDBError(const QString& caption, const DbError& error, const QString& detail = {}, bool silentKeyErrors = false);
 int ShowDBError(const QString& caption, const QString& errMsg, const QString& detail = {},
                 bool silentKeyErrors = false);
 

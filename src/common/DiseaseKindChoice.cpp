@@ -4,8 +4,8 @@
 
 bool SpecialDiseaseAskable(const VisitContext& visit, const SpecialDiseaseAsks& switches)
 {
-    return visit.Cover().InScheme() && WsParams.MZYS_YBTSBZ &&
-           switches.contains(WsParams.YS_SFTCXZTSBZCT) && visit.State.FSpecialDiseaseCatalogue;
+    return visit.Cover().InScheme() && WsParams.MZYS_YBTSBZ && switches.contains(WsParams.YS_SFTCXZTSBZCT) &&
+           visit.State.FSpecialDiseaseCatalogue;
 }
 
 bool AskVisitSpecialDisease(ISpecialDiseaseChoice* choice, VisitContext& visit, qint64 deptNo)

@@ -8,16 +8,16 @@ struct CommandName {
 };
 
 const CommandName kCommands[] = {
-    {EncounterCommand::TBtnAdd, "TBtnAdd"},           {EncounterCommand::TBtnEdit, "TBtnEdit"},
-    {EncounterCommand::TBtnDel, "TBtnDel"},           {EncounterCommand::TBtnSave, "TBtnSave"},
-    {EncounterCommand::TBtnCancel, "TBtnCancel"},     {EncounterCommand::TBtnPrev, "TBtnPrev"},
-    {EncounterCommand::TBtnLast, "TBtnLast"},         {EncounterCommand::TBtnRefresh, "TBtnRefresh"},
-    {EncounterCommand::TBtnRefrnd, "TBtnRefrnd"},     {EncounterCommand::TBtnSaveAs, "TBtnSaveAs"},
-    {EncounterCommand::TBtnReadICK, "TBtnReadICK"},   {EncounterCommand::TBtnCXCF, "TBtnCXCF"},
-    {EncounterCommand::TBtnGHZK, "TBtnGHZK"},         {EncounterCommand::TBtnZJ, "TBtnZJ"},
-    {EncounterCommand::TBtnHz, "TBtnHz"},             {EncounterCommand::TBtnBS, "TBtnBS"},
-    {EncounterCommand::BitBtn1, "BitBtn1"},           {EncounterCommand::btnXKSQD, "btnXKSQD"},
-    {EncounterCommand::TbtnYYGH, "TbtnYYGH"},         {EncounterCommand::btnLISJYJGCK, "btnLISJYJGCK"},
+    {EncounterCommand::TBtnAdd, "TBtnAdd"},         {EncounterCommand::TBtnEdit, "TBtnEdit"},
+    {EncounterCommand::TBtnDel, "TBtnDel"},         {EncounterCommand::TBtnSave, "TBtnSave"},
+    {EncounterCommand::TBtnCancel, "TBtnCancel"},   {EncounterCommand::TBtnPrev, "TBtnPrev"},
+    {EncounterCommand::TBtnLast, "TBtnLast"},       {EncounterCommand::TBtnRefresh, "TBtnRefresh"},
+    {EncounterCommand::TBtnRefrnd, "TBtnRefrnd"},   {EncounterCommand::TBtnSaveAs, "TBtnSaveAs"},
+    {EncounterCommand::TBtnReadICK, "TBtnReadICK"}, {EncounterCommand::TBtnCXCF, "TBtnCXCF"},
+    {EncounterCommand::TBtnGHZK, "TBtnGHZK"},       {EncounterCommand::TBtnZJ, "TBtnZJ"},
+    {EncounterCommand::TBtnHz, "TBtnHz"},           {EncounterCommand::TBtnBS, "TBtnBS"},
+    {EncounterCommand::BitBtn1, "BitBtn1"},         {EncounterCommand::btnXKSQD, "btnXKSQD"},
+    {EncounterCommand::TbtnYYGH, "TbtnYYGH"},       {EncounterCommand::btnLISJYJGCK, "btnLISJYJGCK"},
     {EncounterCommand::TBtnExit, "TBtnExit"},
 };
 

@@ -18,8 +18,8 @@ class IEncounterFrame;
 
 // The shared command buttons of the window's toolbar (their object names).
 enum class EncounterCommand {
-    TBtnAdd,       // "增  加(&A)"
-    TBtnEdit,      // modify; its caption follows the page
+    TBtnAdd,   // "增  加(&A)"
+    TBtnEdit,  // modify; its caption follows the page
     TBtnDel,
     TBtnSave,      // "保  存(&S)"
     TBtnCancel,    // "取  消(&C)"
@@ -50,22 +50,22 @@ const std::vector<EncounterCommand>& EncounterCommands();
 // hands it to every page at each show; a page takes what concerns its own controls.
 struct TEncounterPageSettings {
     // ---- prescription pages (western 1, herbal 2, narcotic 3) ----
-    bool drugSpecWide = false;              // YPGG00 of the western lines 30 wide
-    bool drugNameEditable = false;          // drug name column (and ZLXMJC of the other grid) writable
-    bool overPeriodReasonColumn = false;    // CQLY00 shown; the herbal grid stops fitting its columns
-    bool oldStatePanels = false;            // "旧方状态：" lines of the western and herbal pages
+    bool drugSpecWide = false;                  // YPGG00 of the western lines 30 wide
+    bool drugNameEditable = false;              // drug name column (and ZLXMJC of the other grid) writable
+    bool overPeriodReasonColumn = false;        // CQLY00 shown; the herbal grid stops fitting its columns
+    bool oldStatePanels = false;                // "旧方状态：" lines of the western and herbal pages
     bool prescriptionColumnsResizable = false;  // and the drug name 230 wide (western, narcotic)
-    bool selfPayColumn = false;             // ZFFSBZ "自费标志"
-    bool printButtonsEnabled = true;        // BtnPrint, BtnZYPrint, BtnDMPrint
-    bool totalReadOnlyWestern = false;      // YPZSL0 of the western grid read-only
-    bool totalReadOnlyNarcotic = false;     // YPZSL0 of the narcotic grid read-only
-    int herbalDoseMax = 99;                 // the maximum of the herbal dose count EditZYTS
+    bool selfPayColumn = false;                 // ZFFSBZ "自费标志"
+    bool printButtonsEnabled = true;            // BtnPrint, BtnZYPrint, BtnDMPrint
+    bool totalReadOnlyWestern = false;          // YPZSL0 of the western grid read-only
+    bool totalReadOnlyNarcotic = false;         // YPZSL0 of the narcotic grid read-only
+    int herbalDoseMax = 99;                     // the maximum of the herbal dose count EditZYTS
     // herbal page
-    bool decoctionWaterPanel = true;        // Panel57
-    bool decoctionFields = true;            // EditDJTS, chk_sfjj, ECbMRFYCS, LblZyDjts, Label77
-    int dailyDoseItem = 0;                  // ECbMRFYCS item
-    bool screen800 = false;                 // the 800-pixel layout of Panel6
-    bool decoctionPickerHerbalView = false; // InputEditBDE_ZYZJZF searches VW_YS_YPYFSM_ZY
+    bool decoctionWaterPanel = true;         // Panel57
+    bool decoctionFields = true;             // EditDJTS, chk_sfjj, ECbMRFYCS, LblZyDjts, Label77
+    int dailyDoseItem = 0;                   // ECbMRFYCS item
+    bool screen800 = false;                  // the 800-pixel layout of Panel6
+    bool decoctionPickerHerbalView = false;  // InputEditBDE_ZYZJZF searches VW_YS_YPYFSM_ZY
 
     // ---- record page (tag 0) ----
     bool hideCommonDiagnosisMenus = false;  // MitemGrcyzd, MitemKscyzd
@@ -73,34 +73,34 @@ struct TEncounterPageSettings {
     bool simpleMode = false;                // TsCz "就诊", TsFz and TsBlnr hidden …
     bool recordToolbar = true;              // PnlBtn
     int recordFontSize = 11;
-    QString recordImeName;                  // input method of the eight record rich edits
-    bool infectiousControls = false;        // CheckCRB_*, BtnAdd_*, BtnUPDATE_*
-    bool diagnosisRemarkWritable = false;   // ZDMSMC of the four diagnosis grids
-    bool diagnosisSideColumns = false;      // FWMC00 and BWMC00 of the western grids
-    bool remarkChecklist = false;           // edtBWMC filled from BM_ZDMS00
+    QString recordImeName;                 // input method of the eight record rich edits
+    bool infectiousControls = false;       // CheckCRB_*, BtnAdd_*, BtnUPDATE_*
+    bool diagnosisRemarkWritable = false;  // ZDMSMC of the four diagnosis grids
+    bool diagnosisSideColumns = false;     // FWMC00 and BWMC00 of the western grids
+    bool remarkChecklist = false;          // edtBWMC filled from BM_ZDMS00
     // appointment kinds of the record page (names and codes of both combos)
     QStringList appointmentKindNames;
     QStringList appointmentKindCodes;
 
     // ---- request pages ----
-    bool examTreatmentRadios = false;       // rbJC, rbZLSSD and Panel12
-    bool itemPickerHintWide = false;        // IptEdtJyxm, IptEdtZLXMMC: hint 580 wide, seventh column shown
-    QStringList otherGridHiddenColumns;     // columns of DBgEHYW hidden
-    bool otherGridSpecialHistory = true;    // TSBSMC of DBgEHYW (BWMC00 330 wide without it)
-    int otherGridUnitWidth = 50;            // DW0000 of DBgEHYW
-    bool requestNotePanel = false;          // PnlZldsm
-    int requestNoteFontSize = 0;            // DBMemoYwsm, 0 as designed
-    bool requestFormButton = false;         // BtnSQ and EComboYJSQD
-    bool labSpecialtyTree = false;          // tv_ZYZB
-    bool labQuantity = false;               // Label8, UMEdtZxsl; the fifth column of DBGridEhJyxm
-    bool labEmergency = true;               // ChkBoxJz
-    bool labExecDeptColumn = true;          // ZXKSMC of DBGridEhJyzxxm_LN
-    bool combinedEntry = false;             // the newer lab page as "诊 疗(&5)" with its category tree
-    bool categoryTreeLN = false;            // TCMB_XMFL_LN is built at creation
-    bool catalogueColumns = false;          // NBLBMC, NBZFBL of the item and drug grids
-    int examLNPanelWidth = 0;               // Panel67, 0 as designed
-    QString resultMenuCaption;              // N_JYJCBGCX, the result query of the request pages
-    int readOnlyColour = 0;                 // colour of read-only controls (Delphi $00BBGGRR)
+    bool examTreatmentRadios = false;     // rbJC, rbZLSSD and Panel12
+    bool itemPickerHintWide = false;      // IptEdtJyxm, IptEdtZLXMMC: hint 580 wide, seventh column shown
+    QStringList otherGridHiddenColumns;   // columns of DBgEHYW hidden
+    bool otherGridSpecialHistory = true;  // TSBSMC of DBgEHYW (BWMC00 330 wide without it)
+    int otherGridUnitWidth = 50;          // DW0000 of DBgEHYW
+    bool requestNotePanel = false;        // PnlZldsm
+    int requestNoteFontSize = 0;          // DBMemoYwsm, 0 as designed
+    bool requestFormButton = false;       // BtnSQ and EComboYJSQD
+    bool labSpecialtyTree = false;        // tv_ZYZB
+    bool labQuantity = false;             // Label8, UMEdtZxsl; the fifth column of DBGridEhJyxm
+    bool labEmergency = true;             // ChkBoxJz
+    bool labExecDeptColumn = true;        // ZXKSMC of DBGridEhJyzxxm_LN
+    bool combinedEntry = false;           // the newer lab page as "诊 疗(&5)" with its category tree
+    bool categoryTreeLN = false;          // TCMB_XMFL_LN is built at creation
+    bool catalogueColumns = false;        // NBLBMC, NBZFBL of the item and drug grids
+    int examLNPanelWidth = 0;             // Panel67, 0 as designed
+    QString resultMenuCaption;            // N_JYJCBGCX, the result query of the request pages
+    int readOnlyColour = 0;               // colour of read-only controls (Delphi $00BBGGRR)
 };
 
 // A tab sheet of the encounter window. The window calls these; a page calls back through

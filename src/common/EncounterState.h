@@ -19,17 +19,17 @@ class DbSession;
 // The tag of a tab sheet of the page control PgConCF; the tag of the active sheet selects
 // the topic everywhere. No sheet has tag 9.
 namespace PageTag {
-inline constexpr int All = -1;       // "every page" where an operation takes a tag
-inline constexpr int Record = 0;     // tsJBXX   record and diagnoses
-inline constexpr int Western = 1;    // tsXYCF   western and patent prescription
-inline constexpr int Herbal = 2;     // tsCYCF   herbal prescription
-inline constexpr int Narcotic = 3;   // tsDMCF   narcotic and psychotropic prescription
-inline constexpr int Exam = 4;       // tsJCXM   exam, operation and treatment requests
-inline constexpr int Lab = 5;        // tsJYXM   lab requests, older entry page
-inline constexpr int Other = 6;      // tsQTXM   other requests
-inline constexpr int Summary = 7;    // tsJZHZ   summary of the visit
-inline constexpr int LabLN = 8;      // tsJYXMLN lab requests, newer entry page
-inline constexpr int ExamLN = 10;    // tsJCXMLN exam requests, newer entry page
+inline constexpr int All = -1;      // "every page" where an operation takes a tag
+inline constexpr int Record = 0;    // tsJBXX   record and diagnoses
+inline constexpr int Western = 1;   // tsXYCF   western and patent prescription
+inline constexpr int Herbal = 2;    // tsCYCF   herbal prescription
+inline constexpr int Narcotic = 3;  // tsDMCF   narcotic and psychotropic prescription
+inline constexpr int Exam = 4;      // tsJCXM   exam, operation and treatment requests
+inline constexpr int Lab = 5;       // tsJYXM   lab requests, older entry page
+inline constexpr int Other = 6;     // tsQTXM   other requests
+inline constexpr int Summary = 7;   // tsJZHZ   summary of the visit
+inline constexpr int LabLN = 8;     // tsJYXMLN lab requests, newer entry page
+inline constexpr int ExamLN = 10;   // tsJCXMLN exam requests, newer entry page
 }  // namespace PageTag
 
 // One sheet of the page control in its order: tag, object name, caption as designed.
@@ -71,9 +71,9 @@ struct TSpecialDiseaseControls {
         OtherKeeps,  // hidden, except EcmbQtTsbz and Labelqttsbz, which keep theirs
     };
     enum Entries {
-        Keep,     // the combos keep their entries
-        Clear,    // the combos lose their entries and codes
-        Refill,   // the combos hold names/codes, the empty first entry selected
+        Keep,    // the combos keep their entries
+        Clear,   // the combos lose their entries and codes
+        Refill,  // the combos hold names/codes, the empty first entry selected
     };
     Visibility visibility = Hidden;
     Entries entries = Keep;
@@ -164,11 +164,11 @@ public:
     bool FTakenFromQueue = false;
 
     // ---- values the window's steps hand each other -------------------------------------
-    bool CardReadRegistration = false;  // a card read that may register the patient at the desk
-    bool CardReadAllowed = false;       // the doctor may read cards out of schedule
-    QString TytCheckResult;             // last result of the second review interface
-    QStringList DiagnosisRemarkCodes;   // codes behind the remark check list edtBWMC
-    bool BloodRequestEnabled = false;   // parameter "YS_CFLRSFXSSKSQ" "Y"
+    bool CardReadRegistration = false;   // a card read that may register the patient at the desk
+    bool CardReadAllowed = false;        // the doctor may read cards out of schedule
+    QString TytCheckResult;              // last result of the second review interface
+    QStringList DiagnosisRemarkCodes;    // codes behind the remark check list edtBWMC
+    bool BloodRequestEnabled = false;    // parameter "YS_CFLRSFXSSKSQ" "Y"
     QString DefaultDecoctionMethodRaw;   // parameter "YS_ZYCFKJSMRZJZFID"
     QString DefaultDecoctionMethod;      // its part before ";"
     QString DefaultDecoctionMethodFlag;  // the character after ";", "N" without one
@@ -181,9 +181,9 @@ public:
     DbId ReservedGhid;
     DbId ChosenScheduleId;
     bool PrescriptionChargeOk = false;
-    QString CurPatientOccupation;      // the occupation the header's combo shows
-    bool IniPrintAfterSave = false;    // Login.INI [other] BCCFZJDY "Y": print at once after a save
-    QString EmpHomeDeptNo;             // the doctor's own department (BM_YGBM00.BMBH00)
+    QString CurPatientOccupation;    // the occupation the header's combo shows
+    bool IniPrintAfterSave = false;  // Login.INI [other] BCCFZJDY "Y": print at once after a save
+    QString EmpHomeDeptNo;           // the doctor's own department (BM_YGBM00.BMBH00)
     // At a card read: the visit of the patient last seen by the logged-in doctor (none:
     // none), whose diagnoses a new desk registration may take over.
     DbId LastOwnVisitGhid;

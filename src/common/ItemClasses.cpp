@@ -16,9 +16,9 @@ QList<TZLXMInfo> ItemClassNodes(DbSession& db)
         const TZLXMInfo top{first.text(0).trimmed(), first.text(1).trimmed(), {}, {}};
         nodes << top;
         DbResult second = db.exec({QStringLiteral("select EJBH00,min(EJBHMC) EJBHMC,min(BZ0000) BZ0000 from "
-                                                 "VW_YS_ZLXMSTRUCTURE where SFXS00='Y' and YJBH00=? and EJBH00 is "
-                                                 "not null group by EJBH00 order by 3"),
-                                  {top.YJBH00}});
+                                                  "VW_YS_ZLXMSTRUCTURE where SFXS00='Y' and YJBH00=? and EJBH00 is "
+                                                  "not null group by EJBH00 order by 3"),
+                                   {top.YJBH00}});
         while (second.next())
             nodes << TZLXMInfo{top.YJBH00, top.YJBHMC, second.text(0).trimmed(), second.text(1).trimmed()};
     }

@@ -58,11 +58,16 @@ struct pickerBuilder {
 QString ItemPickerName(ItemPicker picker)
 {
     switch (picker) {
-    case ItemPicker::IptEdtZLXMMC: return QStringLiteral("IptEdtZLXMMC");
-    case ItemPicker::IptEdtJcxm: return QStringLiteral("IptEdtJcxm");
-    case ItemPicker::IptEdtJyxm: return QStringLiteral("IptEdtJyxm");
-    case ItemPicker::IptEdtJcZxxm_LN: return QStringLiteral("IptEdtJcZxxm_LN");
-    case ItemPicker::IptEdtJyZxxm_LN: return QStringLiteral("IptEdtJyZxxm_LN");
+    case ItemPicker::IptEdtZLXMMC:
+        return QStringLiteral("IptEdtZLXMMC");
+    case ItemPicker::IptEdtJcxm:
+        return QStringLiteral("IptEdtJcxm");
+    case ItemPicker::IptEdtJyxm:
+        return QStringLiteral("IptEdtJyxm");
+    case ItemPicker::IptEdtJcZxxm_LN:
+        return QStringLiteral("IptEdtJcZxxm_LN");
+    case ItemPicker::IptEdtJyZxxm_LN:
+        return QStringLiteral("IptEdtJyZxxm_LN");
     }
     return {};
 }
@@ -131,8 +136,7 @@ TItemPickerFilters BuildItemPickerFilters(const TItemPickerInputs& in)
     }
 
     // The combined lab entry lists lab items only.
-    if (in.labEntryLN && in.labPanel == LabPanel::Separate &&
-        !labLN.filter.contains(QStringLiteral("LBBH00='4'"))) {
+    if (in.labEntryLN && in.labPanel == LabPanel::Separate && !labLN.filter.contains(QStringLiteral("LBBH00='4'"))) {
         const QString labOnly = QStringLiteral("exists(select 1 from BM_ZLZD00 where ZLXMID=a.ZLXMID and LBBH00='4')");
         labLN.filter = labLN.filter.trimmed().isEmpty() ? QStringLiteral("  ") + labOnly
                                                         : labLN.filter + QStringLiteral(" and ") + labOnly;

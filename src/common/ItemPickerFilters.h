@@ -26,22 +26,22 @@ QString ItemPickerName(ItemPicker picker);
 
 // What a picker does with the colour column COLOUR9 of the item views.
 enum class ItemColourField {
-    Keep,      // as the page designed it
-    Drop,      // no colour column
-    COLOUR9,   // COLOUR9 is the colour column
+    Keep,     // as the page designed it
+    Drop,     // no colour column
+    COLOUR9,  // COLOUR9 is the colour column
 };
 
 struct TItemPickerFilter {
     QString table;
-    QString filter;        // "?" placeholders …
-    QVariantList values;   // … bound in order
+    QString filter;       // "?" placeholders …
+    QVariantList values;  // … bound in order
     ItemColourField colour = ItemColourField::Keep;
     bool operator==(const TItemPickerFilter&) const = default;
 };
 
 struct TItemPickerInputs {
     // The patient (CurBrxx).
-    QString ybzxlb;   // insurance centre category; "0" or empty: none
+    QString ybzxlb;  // insurance centre category; "0" or empty: none
     QString YBBRLB;
     QString FBBH00;
     // A comma list of item ids left out ("-1": none); entries that are not whole
@@ -57,10 +57,10 @@ struct TItemPickerInputs {
     // The parameters and the session.
     // The item classes the exam and lab lists leave out (WsParams.YS_JCYPCZLXMLB).
     QStringList excludedItemKinds{QStringLiteral("4")};
-    bool diseaseNarrowsItems = false;                      // WsParams.YS_TSBZXZCFXM 'Y'
-    bool labEntryLN = false;                               // WsParams.YS_JYXMLRFS
-    LabPanel labPanel = LabPanel::Separate;                // WsParams.YS_JYXMLRFS_HB
-    QString deptHospitalId;                                // DeptHospitalID
+    bool diseaseNarrowsItems = false;        // WsParams.YS_TSBZXZCFXM 'Y'
+    bool labEntryLN = false;                 // WsParams.YS_JYXMLRFS
+    LabPanel labPanel = LabPanel::Separate;  // WsParams.YS_JYXMLRFS_HB
+    QString deptHospitalId;                  // DeptHospitalID
 };
 
 using TItemPickerFilters = std::array<TItemPickerFilter, ItemPickerCount>;

@@ -32,7 +32,8 @@ bool ShowExamResult(DbSession& db, const QString& ZYGHID, const QString& MZZYBZ,
     call.empNo = QString::number(Login().CurEmpNo);
     call.cardNo = Login().CurCardNo;
 
-    const QVariant code = db.scalar({QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo}});
+    const QVariant code =
+        db.scalar({QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo}});
     call.deptInterfaceCode = code.isNull() ? QString() : code.toString().trimmed();
 
     const QString visit = ZYGHID.trimmed(), order = YZCFID.trimmed(), request = YJDJH0.trimmed(),

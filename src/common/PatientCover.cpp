@@ -4,9 +4,7 @@
 
 TPatientCover::TPatientCover(const QString& feeClass, const QString& centre, const QString& patientClass,
                              const QString& rural, const std::optional<TInsuranceKey>& selfPayCategory)
-    : m_feeClass(feeClass.trimmed()),
-      m_centre(centre.trimmed()),
-      m_patientClass(patientClass.trimmed()),
+    : m_feeClass(feeClass.trimmed()), m_centre(centre.trimmed()), m_patientClass(patientClass.trimmed()),
       m_rural(rural.trimmed())
 {
     if (selfPayCategory)

@@ -64,9 +64,9 @@ public:
     // The patient's own key (texts as stored, trimmed), whether in a scheme or not.
     TInsuranceKey Key() const { return {m_centre, m_patientClass, m_feeClass}; }
 
-    QString Scheme() const { return m_centre; }            // ybzxlb
+    QString Scheme() const { return m_centre; }              // ybzxlb
     QString PatientClass() const { return m_patientClass; }  // YBBRLB
-    QString FeeClass() const { return m_feeClass; }        // FBBH00
+    QString FeeClass() const { return m_feeClass; }          // FBBH00
 
 private:
     QString m_feeClass;

@@ -41,7 +41,10 @@ void scopeBranch(TItemPickerFilter& f, const QString& hospital)
     f.values << hospital;
 }
 
-bool scopeInsured(const QString& ybzxlb) { return TPatientCover({}, ybzxlb, {}).InScheme(); }
+bool scopeInsured(const QString& ybzxlb)
+{
+    return TPatientCover({}, ybzxlb, {}).InScheme();
+}
 
 // The colour column at the installation that colours insured items: none unless the fee
 // class is "11"; COLOUR9 for an insured patient of that class.
@@ -88,7 +91,7 @@ void ApplyPickerColumns(QStringList& fieldList, const TPickerColumns& columns)
 TDiagnosisPickerFilter DiagnosisPickerFilter(QChar scope, qint64 doctorId, qint64 deptId)
 {
     TDiagnosisPickerFilter f;
-    f.table = scope == u'2' ? QStringLiteral("vw_ys_ysjbzd")
+    f.table = scope == u'2'   ? QStringLiteral("vw_ys_ysjbzd")
               : scope == u'1' ? QStringLiteral("vw_ys_ksjbzd")
                               : QStringLiteral("vw_ys_jbzdzd");
     f.filter = QStringLiteral("(cjr000=? or cjks00=? or yxfw00='2')");
@@ -129,8 +132,8 @@ TLabPickerFilters LabItemPickerFilters(const TScopedPickerInputs& in)
             scopeDiseaseClause(ln, category, in.labLNDisease.trimmed());
     }
     // The combined lab entry lists lab items only.
-    if (in.labEntryLN && in.labPanel == LabPanel::Separate &&
-        !ln.filter.contains(QStringLiteral("LBBH00=4")) && !ln.filter.contains(QStringLiteral("LBBH00='4'"))) {
+    if (in.labEntryLN && in.labPanel == LabPanel::Separate && !ln.filter.contains(QStringLiteral("LBBH00=4")) &&
+        !ln.filter.contains(QStringLiteral("LBBH00='4'"))) {
         const QString labOnly = QStringLiteral("ZLXMID in (select ZLXMID from BM_ZLZD00 where LBBH00='4')");
         ln.filter = ln.filter.trimmed().isEmpty() ? labOnly : ln.filter + QStringLiteral(" and ") + labOnly;
     }

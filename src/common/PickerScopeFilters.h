@@ -39,15 +39,15 @@ TDiagnosisPickerFilter DiagnosisPickerFilter(QChar scope, qint64 doctorId, qint6
 // ---- the lab and exam pickers --------------------------------------------------------------
 struct TScopedPickerInputs {
     QChar scope = u'0';
-    qint64 empNo = 0;      // CurEmpNo
-    qint64 deptNo = 0;     // CurDeptNo
+    qint64 empNo = 0;   // CurEmpNo
+    qint64 deptNo = 0;  // CurDeptNo
     // The patient (CurBrxx): insurance centre class ("0" none, empty unknown), patient
     // class and fee class.
     QString ybzxlb;
     QString YBBRLB;
     QString FBBH00;
-    QString deptHospitalId;     // DeptHospitalID
-    bool colourSite = false;    // this installation colours insured items (COLOUR9)
+    QString deptHospitalId;            // DeptHospitalID
+    bool colourSite = false;           // this installation colours insured items (COLOUR9)
     bool diseaseNarrowsItems = false;  // WsParams.YS_TSBZXZCFXM "Y"
 
     // Lab pages: the chosen specialty of ECmbJyzyzb (empty at its first entry), the
@@ -83,7 +83,7 @@ struct TScopedPickerInputs {
 };
 
 struct TLabPickerFilters {
-    TItemPickerFilter jyxm;    // IptEdtJyxm
+    TItemPickerFilter jyxm;      // IptEdtJyxm
     TItemPickerFilter jyZxxmLN;  // IptEdtJyZxxm_LN
 };
 // SetLabItemPickerFilter: both lab pickers for the scope.

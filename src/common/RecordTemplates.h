@@ -23,7 +23,7 @@ struct TRecordVitals {
 struct TRecordContent {
     bool firstVisit = true;
     QString complaint;
-    QByteArray history, examination, auxiliary, handling;    // first visit
+    QByteArray history, examination, auxiliary, handling;      // first visit
     QByteArray change, followUpExamination, followUpHandling;  // follow-up
     TRecordVitals vitals;
     TRecordVitals followUpVitals;

@@ -62,15 +62,14 @@ DbResult RtAskDrugs(DbSession& db, const QString& keyColumn, const QVariant& key
     const QString sql =
         QStringLiteral("select * from (SELECT ZB0000,YPMCGG,XYYF00,YPZSL0,ZJYFMC,XMYFMC,ZYTS00,BZ0000,CFLSH0,YPDLBH,"
                        "PCMC00,CSL000,YSXM00 FROM VW_YS_CFMXDY WHERE ") +
-        where +
-        QStringLiteral(" and BCCFH0 is null and CFLSH0 not in (select rtrim(BCCFH0) from YF_MZCF00 where ") + keyColumn +
+        where + QStringLiteral(" and BCCFH0 is null and CFLSH0 not in (select rtrim(BCCFH0) from YF_MZCF00 where ") +
+        keyColumn +
         QStringLiteral("=? and BCCFH0 is not null)"
                        " union all "
                        "select ZB0000,YPMCGG,XYYF00,CASE WHEN COALESCE(sum(YPZSL1),0)=0 THEN NULL"
                        " ELSE trim_scale(sum(YPZSL1))::text||COALESCE(trim(CFDW00),'') END,"
                        "ZJYFMC,XMYFMC,ZYTS00,BZ0000,CFLSH0,YPDLBH,PCMC00,CSL000,YSXM00 from VW_YS_CFMXDY a WHERE ") +
-        where +
-        QStringLiteral(" and exists(select 1 from YF_MZCF00 where ") + keyColumn +
+        where + QStringLiteral(" and exists(select 1 from YF_MZCF00 where ") + keyColumn +
         QStringLiteral("=? and BCCFH0 is not null and (rtrim(BCCFH0)=a.CFLSH0 or rtrim(CFLSH0)=a.CFLSH0))"
                        " group by ZB0000,YPMCGG,XYYF00,CFDW00,ZJYFMC,XMYFMC,ZYTS00,BZ0000,CFLSH0,YPDLBH,PCMC00,CSL000,"
                        "YSXM00) t where YPZSL0 is not null order by YPDLBH,CFLSH0,ZB0000");
@@ -115,8 +114,8 @@ struct RtRequestRow {
 DbResult RtAskRequests(DbSession& db, const QString& keyColumn, const QVariant& key,
                        const std::optional<QString>& doctor)
 {
-    QString sql = QStringLiteral("SELECT ZLXMJC,SL0000,BZ0000,LBBH00,LBMC00,BWMC00 from VW_YS_YJYWDY where ") + keyColumn +
-                  QStringLiteral("=?");
+    QString sql = QStringLiteral("SELECT ZLXMJC,SL0000,BZ0000,LBBH00,LBMC00,BWMC00 from VW_YS_YJYWDY where ") +
+                  keyColumn + QStringLiteral("=?");
     QVariantList values{key};
     if (doctor) {
         sql += QStringLiteral(" and KDYSXM=?");
@@ -361,8 +360,9 @@ private:
     // them), then the prescriptions and requests of each, all asked at once.
     void askEncounterOrders()
     {
-        DbResult q = m_db.exec({QStringLiteral("select distinct YSXM00 from VW_YS_ZLXXDY where GHID00=? order by YSXM00"),
-                               {m_in.visitId}});
+        DbResult q =
+            m_db.exec({QStringLiteral("select distinct YSXM00 from VW_YS_ZLXXDY where GHID00=? order by YSXM00"),
+                       {m_in.visitId}});
         QStringList doctors;
         while (q.next())
             doctors << RtValue(q, "YSXM00");
@@ -477,8 +477,8 @@ private:
                 if (r.YPDLBH != prevKind)
                     add(QStringLiteral("    中药处方："));
                 if (r.CFLSH0 != prevNo) {
-                    const bool closePrevious = enc ? (prev && !RtWestern(prevKind))
-                                                   : (!prevNo.isEmpty() && prevKind == r.YPDLBH);
+                    const bool closePrevious =
+                        enc ? (prev && !RtWestern(prevKind)) : (!prevNo.isEmpty() && prevKind == r.YPDLBH);
                     if (closePrevious)
                         closing(*prev);
                     herb = 1;
@@ -550,9 +550,10 @@ QString RecordVersionSql()
 
 DbResult AskCaseRecord(DbSession& db, const QVariant& visitId)
 {
-    return db.exec({QStringLiteral("select * from YS_BRBQB0 cross join lateral (select %1 RECORD_VERSION) v where GHID00=?")
-                        .arg(RecordVersionSql()),
-                    {visitId}});
+    return db.exec(
+        {QStringLiteral("select * from YS_BRBQB0 cross join lateral (select %1 RECORD_VERSION) v where GHID00=?")
+             .arg(RecordVersionSql()),
+         {visitId}});
 }
 
 std::optional<TCaseRecord> CaseRecordOf(DbResult& q)
@@ -712,7 +713,8 @@ QStringList HistoryPatientLines(const t_Brxx& patient, const TRecordContact& con
     return {QStringLiteral("姓名:") + RtCol(patient.BRXM00, 10) + QStringLiteral("性别:") + RtCol(patient.BRXB00, 4) +
                 QStringLiteral("年龄:") + RtCol(patient.BRNL00, 6) + QStringLiteral("职业:") +
                 RtCol(patient.BRZY00, 8) + QStringLiteral("电话:") + RtCol(contact.BRDH00, 12),
-            QStringLiteral("地址:") + RtCol(contact.BRJTDZ, 36) + QStringLiteral("联系人:") + RtCol(contact.BRLXXM, 12)};
+            QStringLiteral("地址:") + RtCol(contact.BRJTDZ, 36) + QStringLiteral("联系人:") +
+                RtCol(contact.BRLXXM, 12)};
 }
 
 void StoreRecordText(DbSession& db, const QVariant& visitId, const QString& regNo, const QVariant& patientId,
@@ -720,13 +722,15 @@ void StoreRecordText(DbSession& db, const QVariant& visitId, const QString& regN
 {
     UnitOfWork uow(db);
     const QString key = PadKey(regNo, 12);
-    const qlonglong stored = db.scalar({QStringLiteral("select count(1) from YS_BRBL00 where GHH000=?"), {key}}).toLongLong();
+    const qlonglong stored =
+        db.scalar({QStringLiteral("select count(1) from YS_BRBL00 where GHH000=?"), {key}}).toLongLong();
     if (stored > 0) {
         db.exec({QStringLiteral("update YS_BRBL00 set BLNR00=? where GHH000=?"), {rtf, key}});
     } else {
-        db.exec({QStringLiteral("insert into YS_BRBL00 (BLNR00,GHID00,GHH000,BRID00,CZYS00,CZRQ00,CZSJ00) "
-                               "values (?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
-                {rtf, visitId, regNo, patientId, doctorId}});
+        db.exec({QStringLiteral(
+                     "insert into YS_BRBL00 (BLNR00,GHID00,GHH000,BRID00,CZYS00,CZRQ00,CZSJ00) "
+                     "values (?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
+                 {rtf, visitId, regNo, patientId, doctorId}});
     }
     db.exec({QStringLiteral("update YS_BRBQB0 set SFHC00='1' where GHH000=?"), {key}});
     uow.commit();
@@ -754,10 +758,11 @@ void StoreVisitRecordText(DbSession& db, DbResult& storedRead, const QVariant& v
         QString number = regNo.trimmed();
         if (number.isEmpty())
             number = db.scalar({QStringLiteral("select GHH000 from SF_BRXXB0 where GHID00=?"), {visitId}}).toString();
-        db.exec({QStringLiteral("insert into YS_BRBL00 (BLNR00,GHID00,GHH000,BRID00,CZYS00,CZRQ00,CZSJ00) "
-                               "values (?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
-                {rtf, visitId, PadKey(number.trimmed(), 12), patientId,
-                 doctorId.trimmed().isEmpty() ? QVariant() : QVariant(doctorId.trimmed().toLongLong())}});
+        db.exec({QStringLiteral(
+                     "insert into YS_BRBL00 (BLNR00,GHID00,GHH000,BRID00,CZYS00,CZRQ00,CZSJ00) "
+                     "values (?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
+                 {rtf, visitId, PadKey(number.trimmed(), 12), patientId,
+                  doctorId.trimmed().isEmpty() ? QVariant() : QVariant(doctorId.trimmed().toLongLong())}});
     }
     db.exec({QStringLiteral("Update YS_BRBQB0 set SFHC00='1' where GHID00=?"), {visitId}});
 }

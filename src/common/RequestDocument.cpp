@@ -17,18 +17,19 @@ bool SaveRequestDocument(DbSession& db, TRequestDocument& doc)
     try {
         // Inside a caller's unit the row could be undone after it was counted as saved.
         if (db.openUnits() > 0)
-            throw DbError(QStringLiteral("工作单元尚未结束，不能单独提交"), QStringLiteral("25000"), QStringLiteral("commit"));
+            throw DbError(QStringLiteral("工作单元尚未结束，不能单独提交"), QStringLiteral("25000"),
+                          QStringLiteral("commit"));
         UnitOfWork work(db);
         if (!doc.Inserted) {
             db.exec({QStringLiteral("INSERT INTO YS_XMSQD0 (SQID00,YJDJH0,SQDID0,SQDMC0,SQRQ00,SQSJ00)"
-                                   " VALUES (nextval('sq_YS_XMSQD0_SQID00'),?,?,?,"
-                                   "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24MISS'))"),
-                    {doc.No, doc.FormId, doc.FormName}});
+                                    " VALUES (nextval('sq_YS_XMSQD0_SQID00'),?,?,?,"
+                                    "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24MISS'))"),
+                     {doc.No, doc.FormId, doc.FormName}});
             inserted = true;
         }
         auto row = db.exec({QStringLiteral("SELECT SQID00 FROM YS_XMSQD0 WHERE YJDJH0=? AND SQDID0=?"
-                                          " ORDER BY SQID00 LIMIT 1 FOR UPDATE"),
-                           {doc.No, doc.FormId}});
+                                           " ORDER BY SQID00 LIMIT 1 FOR UPDATE"),
+                            {doc.No, doc.FormId}});
         if (!row.next()) {
             failure = QStringLiteral("保存时，没有找到要保存的文件，保存失败");
         } else {

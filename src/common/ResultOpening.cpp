@@ -44,8 +44,8 @@ bool OpenLabReport(DbSession& db, const TResultRequest& request)
 bool ReadTextReport(DbSession& db, const QString& requestNo, TTextReport& out)
 {
     // The number is bound as text: a typed request number never reaches the statement.
-    DbResult q = db.exec({QStringLiteral("select YJDJH0,JCSJ00,ZDJG00,JGBG00 from YJ_YWJCBG where YJDJH0=?"),
-                         {requestNo.trimmed()}});
+    DbResult q = db.exec(
+        {QStringLiteral("select YJDJH0,JCSJ00,ZDJG00,JGBG00 from YJ_YWJCBG where YJDJH0=?"), {requestNo.trimmed()}});
     if (!q.next())
         return false;
     out.requestNo = q.text(QStringLiteral("YJDJH0")).trimmed();
@@ -75,7 +75,6 @@ void OpenExamReport(DbSession& db, IResultWindows& windows, const QString& reque
         report.requestNo = requestNo.trimmed();
     windows.ShowExamReport(report);
 }
-
 
 bool LabReportOffered()
 {

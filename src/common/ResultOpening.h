@@ -14,10 +14,10 @@ class DbSession;
 
 // A request's stored text report, one row of YJ_YWJCBG.
 struct TTextReport {
-    QString requestNo;    // YJDJH0
-    QString findings;     // JCSJ00 "检查所见"
-    QString conclusion;   // ZDJG00 "诊断结果"
-    QByteArray report;    // JGBG00 "结果报告", rich text
+    QString requestNo;   // YJDJH0
+    QString findings;    // JCSJ00 "检查所见"
+    QString conclusion;  // ZDJG00 "诊断结果"
+    QByteArray report;   // JGBG00 "结果报告", rich text
 };
 
 // The two report windows, each shown modally for one report.

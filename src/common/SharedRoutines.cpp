@@ -200,7 +200,8 @@ QDateTime OracleStrToDateTime(const QString& date, const QString& time, const QS
 
 DbId GetPatientIdByRecordNo(DbSession& db, const QString& recordNo)
 {
-    return DbId::fromDb(db.scalar({QStringLiteral("SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0=?"), {PadKey(recordNo, 30)}}));
+    return DbId::fromDb(
+        db.scalar({QStringLiteral("SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0=?"), {PadKey(recordNo, 30)}}));
 }
 
 QString GetRequestItemIds(DbSession& db, const QString& requestNo)
@@ -298,8 +299,7 @@ QString FormatYMDHM(const QString& ymd, const QString& time)
 
 bool IsFloatStr(const QString& text)
 {
-    static const QRegularExpression number(
-        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
+    static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
     if (!number.match(text).hasMatch())
         return false;
     bool ok = false;

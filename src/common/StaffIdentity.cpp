@@ -9,8 +9,9 @@ bool CheckStaffPassword(DbSession& db, DbSession& checkDb, const QString& system
                         const QString& password, QString& name, int& empNo)
 {
     const QString typed = cardNo.trimmed();
-    auto q = db.exec({QStringLiteral("Select YGBH00,DLMM00,ZWXM00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00<>'2'"),
-                     {typed.toUpper()}});
+    auto q =
+        db.exec({QStringLiteral("Select YGBH00,DLMM00,ZWXM00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00<>'2'"),
+                 {typed.toUpper()}});
     if (!q.next()) {
         ShowWarning(QStringLiteral("对不起，您的权限不够!"));
         return false;
@@ -29,7 +30,8 @@ bool CheckStaffPassword(DbSession& db, DbSession& checkDb, const QString& system
 bool CheckOwnSecondPassword(DbSession& db, const QString& password, QString& name, int& empNo)
 {
     const QString stored = GetPasswordHash(Login().CurEmpNo, password.trimmed());
-    if (!db.exec({QStringLiteral(" Select 1  from BM_YGBM00 where YGBH00=? and YHKL01=?"), {Login().CurEmpNo, stored}}).next()) {
+    if (!db.exec({QStringLiteral(" Select 1  from BM_YGBM00 where YGBH00=? and YHKL01=?"), {Login().CurEmpNo, stored}})
+             .next()) {
         ShowError(QStringLiteral("密码输入有误！"));
         return false;
     }

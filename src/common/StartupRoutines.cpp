@@ -12,7 +12,6 @@
 
 #include <memory>
 
-
 QDateTime SyncLocalDateWithServer(DbSession& db)
 {
     return SyncLocalClock(db);
@@ -23,7 +22,8 @@ bool CheckLoginDeptHospital(DbSession& db)
     if (!WsParams.YS_YYIDPDDLKS)
         return true;
     const QString own = ReadLoginIniString(QStringLiteral("other"), QStringLiteral("YYID00")).trimmed();
-    const QVariant dept = db.scalar({QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00=?"), {Login().CurDeptNo}});
+    const QVariant dept =
+        db.scalar({QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00=?"), {Login().CurDeptNo}});
     const QString deptHospital = dept.isNull() ? QString() : dept.toString().trimmed();
     if (!own.isEmpty() && own != deptHospital) {
         ShowWarning(QStringLiteral("对不起,您不能登陆该科室!"));
@@ -52,9 +52,9 @@ namespace {
 const QString kPassDll = QStringLiteral("DIFPassDll.dll");
 
 const char* const kPassEntries[] = {
-    "PassInit",       "PassSetControlParam", "PassSetPatientInfo", "PassSetRecipeInfo", "PassSetAllergenInfo",
-    "PassSetMedCond", "PassSetQueryDrug",    "PassGetState",       "PassDoCommand",     "PassGetWarn",
-    "PassSetFloatWinPos", "PassSetWarnDrug", "PassQuit",
+    "PassInit",           "PassSetControlParam", "PassSetPatientInfo", "PassSetRecipeInfo", "PassSetAllergenInfo",
+    "PassSetMedCond",     "PassSetQueryDrug",    "PassGetState",       "PassDoCommand",     "PassGetWarn",
+    "PassSetFloatWinPos", "PassSetWarnDrug",     "PassQuit",
 };
 
 }  // namespace
@@ -72,8 +72,8 @@ bool LoadPassDll()
     }
     for (const char* name : kPassEntries) {
         if (!lib->resolve(name)) {
-            MessageBoxes().msgBox(QStringLiteral("装载动态连接库文件DIFPassDll.dll中的接口失败!"), IMessageBoxes::Warning,
-                                  QStringLiteral("系统提示："));
+            MessageBoxes().msgBox(QStringLiteral("装载动态连接库文件DIFPassDll.dll中的接口失败!"),
+                                  IMessageBoxes::Warning, QStringLiteral("系统提示："));
             return false;
         }
     }
@@ -176,7 +176,8 @@ void LisAddInLoad(const QString& argument)
     } catch (const OutsideLibraryError& e) {
         ShowWarning(QStringLiteral("缺少检验动态链接库文件或调用检验动态链接库时失败！:  ") + e.text());
     } catch (const std::exception& e) {
-        ShowWarning(QStringLiteral("缺少检验动态链接库文件或调用检验动态链接库时失败！:  ") + QString::fromUtf8(e.what()));
+        ShowWarning(QStringLiteral("缺少检验动态链接库文件或调用检验动态链接库时失败！:  ") +
+                    QString::fromUtf8(e.what()));
     }
 }
 

@@ -41,8 +41,9 @@ void CompressStream(QByteArray& stream, int level)
         throw std::runtime_error("文档太大，不能保存");
     uLongf outLen = compressBound(uLong(stream.size()));
     QByteArray out(qsizetype(4 + outLen), Qt::Uninitialized);
-    const int rc = compress2(reinterpret_cast<Bytef*>(out.data() + 4), &outLen,
-                             reinterpret_cast<const Bytef*>(stream.constData()), uLong(stream.size()), zlibLevel(level));
+    const int rc =
+        compress2(reinterpret_cast<Bytef*>(out.data() + 4), &outLen, reinterpret_cast<const Bytef*>(stream.constData()),
+                  uLong(stream.size()), zlibLevel(level));
     if (rc != Z_OK)
         throw std::runtime_error(std::string("zlib 压缩出错: ") + zError(rc));
     qToLittleEndian<quint32>(quint32(stream.size()), out.data());
@@ -158,8 +159,8 @@ QString StoredDocumentTempName(const QString& fileName)
     const QFileInfo info(fileName);
     const QString name = info.fileName();
     const qsizetype dot = name.indexOf(u'.');
-    const QString temp = dot < 0 ? QStringLiteral("_temp") + name
-                                 : name.left(dot) + QStringLiteral("_temp") + name.mid(dot);
+    const QString temp =
+        dot < 0 ? QStringLiteral("_temp") + name : name.left(dot) + QStringLiteral("_temp") + name.mid(dot);
     const qsizetype slash = fileName.size() - name.size();
     return fileName.left(slash) + temp;
 }
@@ -206,7 +207,8 @@ bool SaveRequestFormFile(DbSession& db, const TStoredDocumentRow& row, const QSt
     }
     try {
         if (db.openUnits() > 0)
-            throw DbError(QStringLiteral("工作单元尚未结束，不能单独提交"), QStringLiteral("25000"), QStringLiteral("commit"));
+            throw DbError(QStringLiteral("工作单元尚未结束，不能单独提交"), QStringLiteral("25000"),
+                          QStringLiteral("commit"));
         // Leaving without the commit (a failure of the file or the row) undoes the write.
         UnitOfWork save(db);
         QFile file(fileName);
@@ -219,8 +221,8 @@ bool SaveRequestFormFile(DbSession& db, const TStoredDocumentRow& row, const QSt
         QVariantList values{content};
         values += row.keyValues;
         const DbResult r = db.exec({QStringLiteral("UPDATE ") + storedDocName(row.table) + QStringLiteral(" SET ") +
-                                       storedDocName(fieldName) + QStringLiteral("=? WHERE ") + storedDocWhere(row),
-                                   values});
+                                        storedDocName(fieldName) + QStringLiteral("=? WHERE ") + storedDocWhere(row),
+                                    values});
         if (r.numRowsAffected() == 0)
             throw std::runtime_error("没有找到要保存的记录");
         save.commit();

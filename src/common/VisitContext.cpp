@@ -54,9 +54,9 @@ int VisitContext::EditedPageTag(int activeTag) const
     const struct {
         int flag;
         int tag;
-    } order[] = {{EditFlagRecord, PageTag::Record},     {EditFlagWestern, PageTag::Western},
-                 {EditFlagHerbal, PageTag::Herbal},     {EditFlagNarcotic, PageTag::Narcotic},
-                 {EditFlagExam, PageTag::Exam},         {EditFlagLab, PageTag::Lab}};
+    } order[] = {{EditFlagRecord, PageTag::Record}, {EditFlagWestern, PageTag::Western},
+                 {EditFlagHerbal, PageTag::Herbal}, {EditFlagNarcotic, PageTag::Narcotic},
+                 {EditFlagExam, PageTag::Exam},     {EditFlagLab, PageTag::Lab}};
     for (const auto& o : order)
         if (o.flag != 0)
             return o.tag;
@@ -90,7 +90,7 @@ TReportCardControls ReportCardControlStates(DbSession& db, VisitContext& visit, 
     visit.ReportCard.CardId = DbId::none();
     if (!visit.CurGhxx.GHID00.isNone()) {
         auto q = db.exec({QStringLiteral("select DJID00 from YS_CRBDJ0 where MZID00=? order by DJID00"),
-                         {visit.CurGhxx.GHID00.toDb()}});
+                          {visit.CurGhxx.GHID00.toDb()}});
         if (q.next())
             visit.ReportCard.CardId = DbId::fromDb(q.value(0));
     }

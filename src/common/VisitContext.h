@@ -15,8 +15,8 @@
 class VisitContext {
 public:
     // ---- the visit's records ----------------------------------------------------------
-    t_Ghxx CurGhxx;  // the registration of the visit; GHH000 empty: no visit is open
-    t_Brxx CurBrxx;  // the patient of the visit
+    t_Ghxx CurGhxx;          // the registration of the visit; GHH000 empty: no visit is open
+    t_Brxx CurBrxx;          // the patient of the visit
     t_OperYwdh CurOperYwdh;  // the documents the pages show
     t_TSBSL CurTSBSL;        // the patient's special physiology in this visit
     t_yyxx CurYyxx;          // the appointment being registered

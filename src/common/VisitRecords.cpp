@@ -71,18 +71,29 @@ void LoadPhysiologicalStates(t_TSBSL& states, DbId BRID00, DbId GHID00)
         return;
     auto q = frmDB->DBHis.exec(
         {QStringLiteral("select DM0000, MC0000 from BM_BRGMXX where BRID00 = ? and GHID00 = ? and JLFL00 = '4' "
-                       "and SFYX00 = 'Y' and MZBZ00 = '0'"),
-        {BRID00.toDb(), GHID00.toDb()}});
+                        "and SFYX00 = 'Y' and MZBZ00 = '0'"),
+         {BRID00.toDb(), GHID00.toDb()}});
     while (q.next()) {
         // The special-physiology window stores the codes as "001" to "006": they are
         // compared as numbers.
         bool ok = false;
         switch (q.value(0).toString().trimmed().toInt(&ok)) {
-        case 1: states.Pregnant = true; break;
-        case 2: states.Lactating = true; break;
-        case 3: case 4: states.LiverImpaired = true; break;
-        case 5: case 6: states.KidneyImpaired = true; break;
-        default: break;
+        case 1:
+            states.Pregnant = true;
+            break;
+        case 2:
+            states.Lactating = true;
+            break;
+        case 3:
+        case 4:
+            states.LiverImpaired = true;
+            break;
+        case 5:
+        case 6:
+            states.KidneyImpaired = true;
+            break;
+        default:
+            break;
         }
     }
 }

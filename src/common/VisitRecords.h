@@ -20,16 +20,16 @@ class DbResult;
 
 // The registration of a visit: one row of SF_BRXXB0 as the windows need it.
 struct t_Ghxx {
-    QString GHLB00;   // registration category code
-    QString GHLBMC;   // registration category name
-    QString GHH000;   // registration number; empty: no visit is open
-    DbId GHID00;      // visit id (the registration row); none ("-1" as text): no visit
-    QString GHKS00;   // registering department
-    QString JZYS00;   // seeing doctor (employee number)
-    QString JZYSXM;   // seeing doctor's name
-    QString JZKS00;   // seeing department
-    QString GHKSMC;   // registering department's name
-    QString SFCZ00;   // first-visit flag; also the patient category of the fee calculation
+    QString GHLB00;  // registration category code
+    QString GHLBMC;  // registration category name
+    QString GHH000;  // registration number; empty: no visit is open
+    DbId GHID00;     // visit id (the registration row); none ("-1" as text): no visit
+    QString GHKS00;  // registering department
+    QString JZYS00;  // seeing doctor (employee number)
+    QString JZYSXM;  // seeing doctor's name
+    QString JZKS00;  // seeing department
+    QString GHKSMC;  // registering department's name
+    QString SFCZ00;  // first-visit flag; also the patient category of the fee calculation
     // How the patient's card is read for this visit: '0' when the registration's category
     // LBBH00 is "0" (or the patient was named by a number without a card), '1' chip card,
     // '2' magnetic card.
@@ -53,29 +53,29 @@ struct t_Ghxx {
 
 // The patient of a visit: the columns of the patient view and of the card table.
 struct t_Brxx {
-    DbId BRID00;     // patient id; none ("-1" as text): no patient chosen
-    QString BRXM00;  // name
-    QString BRXB00;  // sex
-    QString BRCSRQ;  // birth date
-    QString BRNL00;  // age text
-    QString BRZY00;  // occupation
-    QString BRBLH0;  // medical-record number
-    QString FBBH00;  // charge class code ("3" insurance)
-    QString FBMC00;  // charge class name
-    QString YBLB00;  // insurance category
-    QString ybzxlb;  // insurance centre category
-    QString YBBRLB;  // insurance patient category
-    QString YBMC00;  // insurance name
+    DbId BRID00;                  // patient id; none ("-1" as text): no patient chosen
+    QString BRXM00;               // name
+    QString BRXB00;               // sex
+    QString BRCSRQ;               // birth date
+    QString BRNL00;               // age text
+    QString BRZY00;               // occupation
+    QString BRBLH0;               // medical-record number
+    QString FBBH00;               // charge class code ("3" insurance)
+    QString FBMC00;               // charge class name
+    QString YBLB00;               // insurance category
+    QString ybzxlb;               // insurance centre category
+    QString YBBRLB;               // insurance patient category
+    QString YBMC00;               // insurance name
     std::optional<Money> ZYE000;  // account balance; none: the patient has no account
     std::optional<Money> ZYE001;  // second balance; none as above
     std::optional<Money> KYJE00;  // usable amount; none as above
-    QString BRLX00;  // patient type
-    QString ICKH00;  // card number of the patient's valid card (IC_YHXX00)
-    QString KMH000;  // card face number of that card
-    QString BRXX00;  // blood type
-    QString BRJTDZ;  // home address
-    QString BRDH00;  // telephone
-    QString BRLXXM;  // contact person
+    QString BRLX00;               // patient type
+    QString ICKH00;               // card number of the patient's valid card (IC_YHXX00)
+    QString KMH000;               // card face number of that card
+    QString BRXX00;               // blood type
+    QString BRJTDZ;               // home address
+    QString BRDH00;               // telephone
+    QString BRLXXM;               // contact person
     QString SFYDY0;
     QString BRSZSF;  // province
     QString BRSZS0;  // city
@@ -99,14 +99,14 @@ struct t_Brxx {
 // The documents shown on the encounter pages. The prescription and request numbers are
 // the documents' keys as the database keeps them (zero-padded digit texts): texts.
 struct t_OperYwdh {
-    DbId RecordId;               // visit id whose record the record page shows; none ("-1" as text)
-    QString WesternCFLSH0;       // western/patent prescription number; empty none
-    QString WesternYPDLBH;       // that prescription's drug class
-    QString HerbalCFLSH0;        // herbal prescription number; empty none
-    QString NarcoticCFLSH0;      // narcotic prescription number; empty none
-    QString OtherYJDJH0;         // other-request number; "0" none
-    QString LabYJDJH0;           // lab request number; "0" none
-    QString ExamYJDJH0;          // exam request number; "0" none
+    DbId RecordId;           // visit id whose record the record page shows; none ("-1" as text)
+    QString WesternCFLSH0;   // western/patent prescription number; empty none
+    QString WesternYPDLBH;   // that prescription's drug class
+    QString HerbalCFLSH0;    // herbal prescription number; empty none
+    QString NarcoticCFLSH0;  // narcotic prescription number; empty none
+    QString OtherYJDJH0;     // other-request number; "0" none
+    QString LabYJDJH0;       // lab request number; "0" none
+    QString ExamYJDJH0;      // exam request number; "0" none
 };
 
 // Special physiology of the patient in this visit.

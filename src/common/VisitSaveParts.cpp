@@ -73,8 +73,7 @@ bool WriteAskingOutside(DbSession& db, TSaveAnswers& answers, const std::functio
             const bool yes = MessageBoxes().question(question.text(), question.caption(), false,
                                                      question.noByDefault() ? IMessageBoxes::No : IMessageBoxes::Yes) ==
                              IMessageBoxes::Yes;
-            if (yes ? !answers.Agreed(question.about())
-                    : !question.noGoesOn() || !answers.Declined(question.about()))
+            if (yes ? !answers.Agreed(question.about()) : !question.noGoesOn() || !answers.Declined(question.about()))
                 return false;
         }
     }

@@ -29,15 +29,15 @@ class UnitOfWork;
 // The fixed order of the writers. A page's part returns one of these; parts of one step
 // run in the order the pages are listed.
 enum class SaveStep : int {
-    Western = 110,       // the western/patent prescription (tag 1)
-    Herbal = 120,        // the herbal prescription (tag 2)
-    Narcotic = 130,      // the narcotic prescription (tag 3)
-    Record = 200,        // diagnoses, then the record row (tag 0)
-    Lab = 300,           // lab requests (tag 5)
-    LabLN = 310,         // newer lab page (tag 8)
-    Exam = 320,          // exam requests (tag 4)
-    ExamLN = 330,        // newer exam page (tag 10)
-    Other = 340,         // other requests (tag 6)
+    Western = 110,                // the western/patent prescription (tag 1)
+    Herbal = 120,                 // the herbal prescription (tag 2)
+    Narcotic = 130,               // the narcotic prescription (tag 3)
+    Record = 200,                 // diagnoses, then the record row (tag 0)
+    Lab = 300,                    // lab requests (tag 5)
+    LabLN = 310,                  // newer lab page (tag 8)
+    Exam = 320,                   // exam requests (tag 4)
+    ExamLN = 330,                 // newer exam page (tag 10)
+    Other = 340,                  // other requests (tag 6)
     RequestRestriction = 390,     // the visit's request restriction check
     DerivedRequests = 395,        // the requests the prescriptions' usages derive
     PrescriptionFollowUps = 400,  // derived requests, restrictions, charge at save
@@ -53,25 +53,25 @@ enum class SaveStep : int {
 struct TSaveVisit {
     // the registration
     DbId GHID00;
-    QString GHH000;          // as typed, unpadded
-    QString GHLBMC;          // registration category name ("急诊" derives emergency requests)
-    QString JZYS00;          // the registration's doctor; empty or "0" none
+    QString GHH000;            // as typed, unpadded
+    QString GHLBMC;            // registration category name ("急诊" derives emergency requests)
+    QString JZYS00;            // the registration's doctor; empty or "0" none
     bool visitClosed = false;  // SF_BRXXB0.THBZ00 is already "2" for this visit
     // the patient
     DbId BRID00;
     QString BRXM00, BRXB00, BRCSRQ, FBBH00, BRZJBH, ybzxlb;
-    QString BRZTQK;          // the staff-retirement state the save may remind of
+    QString BRZTQK;  // the staff-retirement state the save may remind of
     // How the patient is covered, from the fee and centre codes above (what the save's
     // rules ask: whether he is charged through the insurance).
     TPatientCover Cover() const { return TPatientCover(FBBH00, ybzxlb, {}); }
     // the login
-    QString doctorId;        // FDoctorId: the logged-in doctor's YGBH00
-    QString deptId;          // FDeptId: the login department
-    QString homeDeptId;      // EmpHomeDeptNo: the doctor's own department
-    QString empName;         // CurEmpName
+    QString doctorId;    // FDoctorId: the logged-in doctor's YGBH00
+    QString deptId;      // FDeptId: the login department
+    QString homeDeptId;  // EmpHomeDeptNo: the doctor's own department
+    QString empName;     // CurEmpName
     // the save
-    int activeTag = 0;       // T: the tag of the page the save was pressed on
-    QString windowCaption;   // caption of the database-error boxes
+    int activeTag = 0;      // T: the tag of the page the save was pressed on
+    QString windowCaption;  // caption of the database-error boxes
 };
 
 // A row another workstation holds (lock wait, deadlock, conflicting change): the step

@@ -160,20 +160,34 @@ char OnlyChar(const QString& s)
 bool FlagOf(WsKind k, const QString& raw)
 {
     switch (k) {
-    case WsKind::TextYN: return Trim(raw) == u"Y";
-    case WsKind::TextYNRaw: return raw == u"Y";
-    case WsKind::TextYNUpper: return Upper(Trim(raw)) == u"Y";
-    case WsKind::TextNY: return Trim(raw) != u"N";
-    case WsKind::TextNYUpper: return Upper(Trim(raw)) != u"N";
-    case WsKind::TextNYUpperRaw: return Upper(raw) != u"N";
-    case WsKind::TextNYSpaces: return TrimSpaces(raw) != u"N";
-    case WsKind::TextYNSpaces: return TrimSpaces(raw) == u"Y";
-    case WsKind::TextNot0: return Trim(raw) != u"0";
-    case WsKind::Text1: return Trim(raw) == u"1";
-    case WsKind::Text1Raw: return raw == u"1";
-    case WsKind::FlagYN: return FirstChar(Upper(Trim(raw))) == 'Y';
-    case WsKind::FlagNY: return FirstChar(Upper(Trim(raw))) != 'N';
-    default: return false;
+    case WsKind::TextYN:
+        return Trim(raw) == u"Y";
+    case WsKind::TextYNRaw:
+        return raw == u"Y";
+    case WsKind::TextYNUpper:
+        return Upper(Trim(raw)) == u"Y";
+    case WsKind::TextNY:
+        return Trim(raw) != u"N";
+    case WsKind::TextNYUpper:
+        return Upper(Trim(raw)) != u"N";
+    case WsKind::TextNYUpperRaw:
+        return Upper(raw) != u"N";
+    case WsKind::TextNYSpaces:
+        return TrimSpaces(raw) != u"N";
+    case WsKind::TextYNSpaces:
+        return TrimSpaces(raw) == u"Y";
+    case WsKind::TextNot0:
+        return Trim(raw) != u"0";
+    case WsKind::Text1:
+        return Trim(raw) == u"1";
+    case WsKind::Text1Raw:
+        return raw == u"1";
+    case WsKind::FlagYN:
+        return FirstChar(Upper(Trim(raw))) == 'Y';
+    case WsKind::FlagNY:
+        return FirstChar(Upper(Trim(raw))) != 'N';
+    default:
+        return false;
     }
 }
 
@@ -252,7 +266,8 @@ template <class T> void NoRule(T&, const QString&, LoadContext&) {}
 
 bool ParameterRowExists(LoadContext& ctx, const QString& name, const QString& value)
 {
-    return ctx.db.exec({QStringLiteral("select 1 from xt_xtcs00 where NAME00 = ? and value0 = ?"), {name, value}}).next();
+    return ctx.db.exec({QStringLiteral("select 1 from xt_xtcs00 where NAME00 = ? and value0 = ?"), {name, value}})
+        .next();
 }
 
 void NotNBecomesY(QString& m, const QString&, LoadContext&)
@@ -364,8 +379,9 @@ void YesSelectsSecondLab(QString& m, const QString&, LoadContext&)
 void PatentDrugsOnWesternRx(QString& m, const QString&, LoadContext&)
 {
     const bool together = m.startsWith(u'Y');
-    WsParams.WesternRxDrugClasses = together ? QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")}
-                                             : QStringList{QStringLiteral("0"), QStringLiteral("3")};
+    WsParams.WesternRxDrugClasses = together
+                                        ? QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")}
+                                        : QStringList{QStringLiteral("0"), QStringLiteral("3")};
     WsParams.PatentRxDrugClasses = together ? QStringList{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3")}
                                             : QStringList{QStringLiteral("1"), QStringLiteral("3")};
 }
@@ -478,7 +494,8 @@ void NoAutoPrintKeepsN(QString& m, const QString&, LoadContext&)
 {
     if (m == u"N")
         return;
-    if (ReadLoginIniString(QStringLiteral("打印参数"), QStringLiteral("本科室执行后自动打印"), QStringLiteral("N")) == u"N")
+    if (ReadLoginIniString(QStringLiteral("打印参数"), QStringLiteral("本科室执行后自动打印"), QStringLiteral("N")) ==
+        u"N")
         m = QStringLiteral("N");
 }
 
@@ -508,15 +525,15 @@ void Add(Dispatch& d, const QString& key, Handler h)
     d.keys << (key == kOtherSpellingKey ? kOtherSpelling : key);
 }
 
-#define MZYS_WS_DISPATCH(name, kind, def, rule)                           \
-    Add(d, QStringLiteral(#name), [](const QString& raw, LoadContext& ctx) { \
-        Convert<WsKind::kind>(WsParams.name, raw);                         \
-        rule(WsParams.name, raw, ctx);                                     \
+#define MZYS_WS_DISPATCH(name, kind, def, rule)                                                                        \
+    Add(d, QStringLiteral(#name), [](const QString& raw, LoadContext& ctx) {                                           \
+        Convert<WsKind::kind>(WsParams.name, raw);                                                                     \
+        rule(WsParams.name, raw, ctx);                                                                                 \
     });
-#define MZYS_WS_DISPATCH_AS(member, key, kind, rule)                     \
-    Add(d, QStringLiteral(key), [](const QString& raw, LoadContext& ctx) { \
-        Convert<WsKind::kind>(WsParams.member, raw);                       \
-        rule(WsParams.member, raw, ctx);                                   \
+#define MZYS_WS_DISPATCH_AS(member, key, kind, rule)                                                                   \
+    Add(d, QStringLiteral(key), [](const QString& raw, LoadContext& ctx) {                                             \
+        Convert<WsKind::kind>(WsParams.member, raw);                                                                   \
+        rule(WsParams.member, raw, ctx);                                                                               \
     });
 
 const Dispatch& SystemDispatch()
@@ -590,18 +607,18 @@ void LoadCachedKeys(LoadContext& ctx, const TWsParams& defaults)
     auto cs = [cache](const char* key, const QString& def) {
         return cache ? cache->GetCS(QString::fromLatin1(key), def) : def;
     };
-#define MZYS_WS_CACHED(name, kind, def, rule)                                                  \
-    {                                                                                          \
-        const QString raw = cs(#name, StoredText(def));                                        \
-        FromCache<WsKind::kind>(WsParams.name, raw);                                           \
-        rule(WsParams.name, raw, ctx);                                                         \
+#define MZYS_WS_CACHED(name, kind, def, rule)                                                                          \
+    {                                                                                                                  \
+        const QString raw = cs(#name, StoredText(def));                                                                \
+        FromCache<WsKind::kind>(WsParams.name, raw);                                                                   \
+        rule(WsParams.name, raw, ctx);                                                                                 \
     }
-#define MZYS_WS_CACHED_AS(member, key, kind, rule)                                             \
-    {                                                                                          \
-        static_assert(StorageOf(WsKind::kind) == Storage::Text, "the cache holds texts");     \
-        WsParams.member = cs(key, defaults.member);                                            \
-        const QString raw = WsParams.member;                                                   \
-        rule(WsParams.member, raw, ctx);                                                       \
+#define MZYS_WS_CACHED_AS(member, key, kind, rule)                                                                     \
+    {                                                                                                                  \
+        static_assert(StorageOf(WsKind::kind) == Storage::Text, "the cache holds texts");                              \
+        WsParams.member = cs(key, defaults.member);                                                                    \
+        const QString raw = WsParams.member;                                                                           \
+        rule(WsParams.member, raw, ctx);                                                                               \
     }
     MZYS_WSPARAMS_CACHE(MZYS_WS_CACHED, MZYS_WS_CACHED_AS)
 #undef MZYS_WS_CACHED
@@ -635,8 +652,8 @@ QStringList CodesOfSetting(const QString& value)
 
 void LoadDictionaryValues(LoadContext& ctx)
 {
-    DbResult skinTest = ctx.db.exec({QStringLiteral("select PSID00 from BM_PS0000 where PSMC00 = ? and YXBZ00 = '1'"),
-                                     {QStringLiteral("皮试")}});
+    DbResult skinTest = ctx.db.exec(
+        {QStringLiteral("select PSID00 from BM_PS0000 where PSMC00 = ? and YXBZ00 = '1'"), {QStringLiteral("皮试")}});
     if (skinTest.next())
         WsParams.SkinTestPSID = skinTest.value(0).toString();
 
@@ -645,7 +662,7 @@ void LoadDictionaryValues(LoadContext& ctx)
     WsParams.MZYS_CKPCPD_3 = ParameterRowExists(ctx, QStringLiteral("MZYS_CKPCPD"), QStringLiteral("3"));
 
     auto q = ctx.db.exec({QStringLiteral("select NAME00, VALUE0 from XT_XTCS00 where NAME00 in (?, ?)"),
-                         {QStringLiteral("YS_JCYPCZLXMLB"), QStringLiteral("YS_ZLDCYPYYID")}});
+                          {QStringLiteral("YS_JCYPCZLXMLB"), QStringLiteral("YS_ZLDCYPYYID")}});
     while (q.next()) {
         const QString name = Trim(q.value(0).toString());
         const QString value = Trim(q.value(1).toString());
@@ -666,7 +683,8 @@ void LoadDispatchedKeys(LoadContext& ctx)
 QString DiagnosisList(LoadContext& ctx, const QString& listName)
 {
     QString list = QStringLiteral("<<");
-    DbResult q = ctx.db.exec({QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1'"), {listName}});
+    DbResult q =
+        ctx.db.exec({QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1'"), {listName}});
     while (q.next())
         list += q.value(0).toString() + QStringLiteral(">>");
     return list;
@@ -683,7 +701,8 @@ void LoadAfterStatement(LoadContext& ctx, const TWsParams& defaults)
     WsParams.YF_TDGSW7DCS_ITEMS = defaults.YF_TDGSW7DCS_ITEMS;
     FillList(WsParams.YF_TDGSW7DCS_ITEMS, WsParams.YF_TDGSW7DCS);
 
-    WsParams.ESYJJK = ReadLoginIniString(QStringLiteral("OTHER"), QStringLiteral("ESYJJK"), QStringLiteral("N")) == u"Y";
+    WsParams.ESYJJK =
+        ReadLoginIniString(QStringLiteral("OTHER"), QStringLiteral("ESYJJK"), QStringLiteral("N")) == u"Y";
     WsParams.PACSEXELJ = ReadLoginIniString(QStringLiteral("OTHER"), QStringLiteral("PACSEXELJ"), QStringLiteral("N"));
 
     WsParams.YF_CFDYGSCS_ITEMS = defaults.YF_CFDYGSCS_ITEMS;
@@ -692,9 +711,9 @@ void LoadAfterStatement(LoadContext& ctx, const TWsParams& defaults)
     WsParams.LiverFunctionDiagnoses = DiagnosisList(ctx, QStringLiteral("肝功对应的诊断"));
     WsParams.KidneyFunctionDiagnoses = DiagnosisList(ctx, QStringLiteral("肾功对应的诊断"));
 
-    DbResult interval = ctx.db.exec(
-        {QStringLiteral("select BZ0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1' and MC0000 = ?"),
-        {QStringLiteral("智方危机值配置"), QStringLiteral("刷新间隔")}});
+    DbResult interval =
+        ctx.db.exec({QStringLiteral("select BZ0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1' and MC0000 = ?"),
+                     {QStringLiteral("智方危机值配置"), QStringLiteral("刷新间隔")}});
     if (interval.next())
         WsParams.CriticalValueInterval = interval.value(0).toString();
 
@@ -704,7 +723,7 @@ void LoadAfterStatement(LoadContext& ctx, const TWsParams& defaults)
 
     DbResult prompt = ctx.db.exec(
         {QStringLiteral("select MC0000, BZ0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1' order by XSXH00"),
-        {QStringLiteral("居民健康档案提示的相关参数")}});
+         {QStringLiteral("居民健康档案提示的相关参数")}});
     QString prompts;
     while (prompt.next())
         prompts += Trim(prompt.value(0).toString()) + Trim(prompt.value(1).toString());
@@ -713,12 +732,30 @@ void LoadAfterStatement(LoadContext& ctx, const TWsParams& defaults)
 
 // ----- the value of a global as text ---------------------------------------------------
 
-QString TextOf(const QString& v) { return v; }
-QString TextOf(char c) { return c == '\0' ? QString() : QString(QChar(static_cast<uchar>(c))); }
-QString TextOf(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
-QString TextOf(int i) { return QString::number(i); }
-QString TextOf(double d) { return QString::number(d, 'g', 15); }
-QString TextOf(const QStringList& codes) { return codes.join(u','); }
+QString TextOf(const QString& v)
+{
+    return v;
+}
+QString TextOf(char c)
+{
+    return c == '\0' ? QString() : QString(QChar(static_cast<uchar>(c)));
+}
+QString TextOf(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+QString TextOf(int i)
+{
+    return QString::number(i);
+}
+QString TextOf(double d)
+{
+    return QString::number(d, 'g', 15);
+}
+QString TextOf(const QStringList& codes)
+{
+    return codes.join(u',');
+}
 template <class E, class = std::enable_if_t<std::is_enum_v<E>>> QString TextOf(E letter)
 {
     return TextOf(static_cast<char>(letter));
@@ -757,14 +794,14 @@ const Names& AllNames()
 {
     static const Names names = [] {
         Names n;
-#define MZYS_WS_NAME(name, kind, def, rule) \
-    n.order << QStringLiteral(#name);       \
+#define MZYS_WS_NAME(name, kind, def, rule)                                                                            \
+    n.order << QStringLiteral(#name);                                                                                  \
     n.getters.insert(QStringLiteral(#name), [](const TWsParams& p) { return KindText<WsKind::kind>(p.name); });
         MZYS_WSPARAMS(MZYS_WS_NAME, MZYS_WS_NOTHING)
 #undef MZYS_WS_NAME
-#define MZYS_SETTING_NAME(member, key, kind, def) \
-    n.order << QStringLiteral(#member);           \
-    n.storedKeys.insert(QStringLiteral(#member), QStringLiteral(key)); \
+#define MZYS_SETTING_NAME(member, key, kind, def)                                                                      \
+    n.order << QStringLiteral(#member);                                                                                \
+    n.storedKeys.insert(QStringLiteral(#member), QStringLiteral(key));                                                 \
     n.getters.insert(QStringLiteral(#member), [](const TWsParams& p) { return KindText<WsKind::kind>(p.member); });
         MZYS_SETTINGS(MZYS_SETTING_NAME)
 #undef MZYS_SETTING_NAME
@@ -799,7 +836,7 @@ void ResetWsParams()
 void LoadCachedSettings(const Tparameter* cache)
 {
     const TWsParams defaults;
-#define MZYS_SETTING_LOAD(member, key, kind, def) \
+#define MZYS_SETTING_LOAD(member, key, kind, def)                                                                      \
     SettingFromCache<WsKind::kind>(WsParams.member, defaults.member, cache, key);
     MZYS_SETTINGS(MZYS_SETTING_LOAD)
 #undef MZYS_SETTING_LOAD
@@ -849,15 +886,15 @@ void LoadUserParams()
     const Dispatch& d = UserDispatch();
     DbResult q = db.exec(
         {QStringLiteral("select NAME00, VALUE0 from XT_YHCS00 where NAME00 = ANY(CAST(? AS varchar[])) and YGBH00 = ?"),
-        {SqlArrayValue(d.keys), Login().CurEmpNo}});
+         {SqlArrayValue(d.keys), Login().CurEmpNo}});
     Walk(q, d, ctx);
 
     // MRGHLB is a text; a value that is not a whole number names no category.
     DbResult category = db.exec(
         {QStringLiteral("select LBBH00, GHDJ00, LBMC00 from bm_ghlbb0 where lbbh00 = "
-                       "(select case when trim(MRGHLB) ~ '^-{0,1}[0-9]+$' then CAST(trim(MRGHLB) AS numeric) end "
-                       "from bm_ygbm00 where YGBH00 = ?)"),
-        {Login().CurEmpNo}});
+                        "(select case when trim(MRGHLB) ~ '^-{0,1}[0-9]+$' then CAST(trim(MRGHLB) AS numeric) end "
+                        "from bm_ygbm00 where YGBH00 = ?)"),
+         {Login().CurEmpNo}});
     if (category.next()) {
         const QVariant level = category.value(1);
         WsParams.DefaultGhdj = NumberInt(level);
@@ -865,17 +902,17 @@ void LoadUserParams()
         WsParams.DefaultGhlbMc = category.value(2).toString();
         DbResult emergency = db.exec(
             {QStringLiteral("select LBBH00 from bm_ghlbb0 where ghdj00 = ? and lbmc00 like '%急%' and SFYX00 = 'Y'"),
-            {level}});
+             {level}});
         if (emergency.next())
             WsParams.DefaultEmergencyGhlbBh = NumberInt(emergency.value(0));
     }
 
-    DbResult schedule = db.exec(
-        {QStringLiteral("select GHLBBH, GHLBMC from SF_YSGHHB where GHKSBH = ? and GHYSBH = ? "
-                       "and GHMZSJ = to_char(localtimestamp, 'yyyymmdd')::bpchar "
-                       "and GHQSSJ <= to_char(localtimestamp, 'hh24:mi:ss')::bpchar "
-                       "and GHJSSJ >= to_char(localtimestamp, 'hh24:mi:ss')::bpchar and PBLX00 = '0'"),
-        {Login().CurDeptNo, Login().CurEmpNo}});
+    DbResult schedule =
+        db.exec({QStringLiteral("select GHLBBH, GHLBMC from SF_YSGHHB where GHKSBH = ? and GHYSBH = ? "
+                                "and GHMZSJ = to_char(localtimestamp, 'yyyymmdd')::bpchar "
+                                "and GHQSSJ <= to_char(localtimestamp, 'hh24:mi:ss')::bpchar "
+                                "and GHJSSJ >= to_char(localtimestamp, 'hh24:mi:ss')::bpchar and PBLX00 = '0'"),
+                 {Login().CurDeptNo, Login().CurEmpNo}});
     if (schedule.next())
         WsParams.DefaultGhlbBh = NumberInt(schedule.value(0));
 

@@ -29,25 +29,25 @@ enum class WsKind {
     DelimSpaces,   // "," + the value so trimmed + ","
     // yes/no read from a text as the text was always compared: a bool from the moment
     // they are read
-    TextYN,         // yes when the trimmed value is "Y"
-    TextYNRaw,      // yes when the value as stored is "Y"
-    TextYNUpper,    // yes when the trimmed upper-case value is "Y"
-    TextNY,         // yes unless the trimmed value is "N"
-    TextNYUpper,    // yes unless the trimmed upper-case value is "N"
-    TextNYUpperRaw, // yes unless the upper-case value as stored is "N"
-    TextNYSpaces,   // yes unless the value trimmed of blanks and of every other space
-                    // (no-break, ideographic) is "N"
-    TextYNSpaces,   // yes when the value so trimmed is "Y"
-    TextNot0,       // yes unless the trimmed value is "0"
-    Text1,          // yes when the trimmed value is "1"
-    Text1Raw,       // yes when the value as stored is "1"
+    TextYN,          // yes when the trimmed value is "Y"
+    TextYNRaw,       // yes when the value as stored is "Y"
+    TextYNUpper,     // yes when the trimmed upper-case value is "Y"
+    TextNY,          // yes unless the trimmed value is "N"
+    TextNYUpper,     // yes unless the trimmed upper-case value is "N"
+    TextNYUpperRaw,  // yes unless the upper-case value as stored is "N"
+    TextNYSpaces,    // yes unless the value trimmed of blanks and of every other space
+                     // (no-break, ideographic) is "N"
+    TextYNSpaces,    // yes when the value so trimmed is "Y"
+    TextNot0,        // yes unless the trimmed value is "0"
+    Text1,           // yes when the trimmed value is "1"
+    Text1Raw,        // yes when the value as stored is "1"
     // a few letters: the enum class of the default (Yn, YesNoM); a value that is not one
     // letter is none of them
-    Letter,         // the trimmed value when it is one character
-    LetterUpper,    // the trimmed upper-case value when it is one character
-    LetterSpaces,   // the value trimmed of blanks and of every other space, when it is one
-                    // character
-    LetterRaw,      // the value as stored when it is one character
+    Letter,        // the trimmed value when it is one character
+    LetterUpper,   // the trimmed upper-case value when it is one character
+    LetterSpaces,  // the value trimmed of blanks and of every other space, when it is one
+                   // character
+    LetterRaw,     // the value as stored when it is one character
     CustomText,    // only the key's rule writes it
     // one character; the type is the default's: char, or an enum class of letters
     Char,          // first of the trimmed upper-case value
@@ -55,17 +55,17 @@ enum class WsKind {
     CharRaw,       // first of the value as stored
     CharKeepCase,  // first of the trimmed value
     // yes/no flags: a bool from the moment they are read
-    FlagYN,        // yes when the trimmed upper-case value starts with 'Y'
-    FlagNY,        // yes unless the trimmed upper-case value starts with 'N'
+    FlagYN,  // yes when the trimmed upper-case value starts with 'Y'
+    FlagNY,  // yes unless the trimmed upper-case value starts with 'N'
     // more states: the enum class of the default
-    FlagYM,        // 'Y' and 'M' kept, anything else 'N'
-    FlagYMDEFG,    // 'Y', 'M', 'D', 'E', 'F' and 'G' kept, anything else 'N'
-    FlagNM,        // 'N' and 'M' kept, anything else 'Y'
-    CustomChar,    // only the key's rule writes it
+    FlagYM,      // 'Y' and 'M' kept, anything else 'N'
+    FlagYMDEFG,  // 'Y', 'M', 'D', 'E', 'F' and 'G' kept, anything else 'N'
+    FlagNM,      // 'N' and 'M' kept, anything else 'Y'
+    CustomChar,  // only the key's rule writes it
     // Booleans
-    BoolIsN,    // the trimmed upper-case value is "N"
-    BoolIsY,    // the trimmed upper-case value is "Y"
-    Bool,       // written by a rule or look-up
+    BoolIsN,  // the trimmed upper-case value is "N"
+    BoolIsY,  // the trimmed upper-case value is "Y"
+    Bool,     // written by a rule or look-up
     // numbers; a value that is no number leaves the global as it is
     IntRaw,   // the value as stored
     IntTrim,  // the trimmed value
@@ -89,19 +89,41 @@ enum class Storage { Text, Char, Bool, Flag, Int, Real, List, Codes };
 constexpr Storage StorageOf(WsKind k)
 {
     switch (k) {
-    case WsKind::Char: case WsKind::CharRawUpper: case WsKind::CharRaw: case WsKind::CharKeepCase:
-    case WsKind::FlagYM: case WsKind::FlagYMDEFG:
-    case WsKind::FlagNM: case WsKind::CustomChar: case WsKind::Letter: case WsKind::LetterUpper:
-    case WsKind::LetterSpaces: case WsKind::LetterRaw:
+    case WsKind::Char:
+    case WsKind::CharRawUpper:
+    case WsKind::CharRaw:
+    case WsKind::CharKeepCase:
+    case WsKind::FlagYM:
+    case WsKind::FlagYMDEFG:
+    case WsKind::FlagNM:
+    case WsKind::CustomChar:
+    case WsKind::Letter:
+    case WsKind::LetterUpper:
+    case WsKind::LetterSpaces:
+    case WsKind::LetterRaw:
         return Storage::Char;
-    case WsKind::BoolIsN: case WsKind::BoolIsY: case WsKind::Bool:
+    case WsKind::BoolIsN:
+    case WsKind::BoolIsY:
+    case WsKind::Bool:
         return Storage::Bool;
-    case WsKind::FlagYN: case WsKind::FlagNY: case WsKind::TextYN: case WsKind::TextYNRaw:
-    case WsKind::TextYNUpper: case WsKind::TextNY: case WsKind::TextNYUpper: case WsKind::TextNYUpperRaw:
-    case WsKind::TextNYSpaces: case WsKind::Text1: case WsKind::Text1Raw:
-    case WsKind::TextYNSpaces: case WsKind::TextNot0:
+    case WsKind::FlagYN:
+    case WsKind::FlagNY:
+    case WsKind::TextYN:
+    case WsKind::TextYNRaw:
+    case WsKind::TextYNUpper:
+    case WsKind::TextNY:
+    case WsKind::TextNYUpper:
+    case WsKind::TextNYUpperRaw:
+    case WsKind::TextNYSpaces:
+    case WsKind::Text1:
+    case WsKind::Text1Raw:
+    case WsKind::TextYNSpaces:
+    case WsKind::TextNot0:
         return Storage::Flag;
-    case WsKind::IntRaw: case WsKind::IntTrim: case WsKind::Digit: case WsKind::Int:
+    case WsKind::IntRaw:
+    case WsKind::IntTrim:
+    case WsKind::Digit:
+    case WsKind::Int:
         return Storage::Int;
     case WsKind::RealRaw:
         return Storage::Real;
@@ -115,9 +137,15 @@ constexpr Storage StorageOf(WsKind k)
 }
 
 template <Storage S> struct StorageType;
-template <> struct StorageType<Storage::Text> { using type = QString; };
-template <> struct StorageType<Storage::Char> { using type = char; };
-template <> struct StorageType<Storage::Bool> { using type = bool; };
+template <> struct StorageType<Storage::Text> {
+    using type = QString;
+};
+template <> struct StorageType<Storage::Char> {
+    using type = char;
+};
+template <> struct StorageType<Storage::Bool> {
+    using type = bool;
+};
 // A yes/no setting: a bool that refuses characters and texts, so that neither a stored
 // letter ('N' converted to bool is true) nor a compare with one ("== 'Y'") can creep back.
 struct Flag {
@@ -131,11 +159,21 @@ struct Flag {
     bool operator==(bool b) const { return v == b; }
     template <class T> bool operator==(T) const = delete;
 };
-template <> struct StorageType<Storage::Flag> { using type = Flag; };
-template <> struct StorageType<Storage::Int> { using type = int; };
-template <> struct StorageType<Storage::Real> { using type = double; };
-template <> struct StorageType<Storage::List> { using type = TWsList; };
-template <> struct StorageType<Storage::Codes> { using type = QStringList; };
+template <> struct StorageType<Storage::Flag> {
+    using type = Flag;
+};
+template <> struct StorageType<Storage::Int> {
+    using type = int;
+};
+template <> struct StorageType<Storage::Real> {
+    using type = double;
+};
+template <> struct StorageType<Storage::List> {
+    using type = TWsList;
+};
+template <> struct StorageType<Storage::Codes> {
+    using type = QStringList;
+};
 
 // The slots of a comma-separated text: pieces trimmed into slots 1, 2, 3 …
 TWsList ListFromText(const QString& text);
@@ -146,8 +184,8 @@ bool FlagOfText(WsKind k, const QString& text);
 // The type of a global: by its kind, except that a character takes the enum class of its
 // default ('N' stays a char, Yn::No makes the global a Yn).
 template <WsKind K, class D>
-using Type = std::conditional_t<StorageOf(K) == Storage::Char && std::is_enum_v<D>, D,
-                                typename StorageType<StorageOf(K)>::type>;
+using Type =
+    std::conditional_t<StorageOf(K) == Storage::Char && std::is_enum_v<D>, D, typename StorageType<StorageOf(K)>::type>;
 
 // A yes/no kind read from a text names its default as the text it stands for ("Y").
 template <WsKind K, class D> Type<K, D> Default(D value)
@@ -166,10 +204,10 @@ template <WsKind K, class D> Type<K, D> Default(D value)
 
 }  // namespace wsparams_detail
 
-#define MZYS_WS_DECLARE(name, kind, def, rule) \
+#define MZYS_WS_DECLARE(name, kind, def, rule)                                                                         \
     wsparams_detail::Type<WsKind::kind, decltype(def)> name = wsparams_detail::Default<WsKind::kind>(def);
 #define MZYS_WS_DECLARED_ELSEWHERE(member, key, kind, rule)
-#define MZYS_SETTING_DECLARE(member, key, kind, def) \
+#define MZYS_SETTING_DECLARE(member, key, kind, def)                                                                   \
     wsparams_detail::Type<WsKind::kind, decltype(def)> member = wsparams_detail::Default<WsKind::kind>(def);
 
 struct TWsParams {

@@ -1,4 +1,6 @@
 #pragma once
+// The table is laid out in columns by hand; the formatter leaves it as it is.
+// clang-format off
 #include "common/WsParamValues.h"
 // The table of the workstation parameters: one line per global of WsParams.
 //
@@ -635,3 +637,4 @@
     MZYS_SETTINGS_REPORTS(X) \
     MZYS_SETTINGS_REQUESTS(X) \
     MZYS_SETTINGS_TEMPLATES(X)
+// clang-format on

@@ -150,5 +150,6 @@ void IniFile::writeInteger(const QString& section, const QString& key, int value
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
     if (Section* s = findSection(section))
-        std::erase_if(s->lines, [&](const Line& l) { return !l.key.isEmpty() && l.key.compare(key, Qt::CaseInsensitive) == 0; });
+        std::erase_if(s->lines,
+                      [&](const Line& l) { return !l.key.isEmpty() && l.key.compare(key, Qt::CaseInsensitive) == 0; });
 }

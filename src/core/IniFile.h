@@ -28,8 +28,8 @@ public:
 
 private:
     struct Line {
-        QString text;     // the line as read, for comments and blank lines
-        QString key;      // empty for comments and blank lines
+        QString text;  // the line as read, for comments and blank lines
+        QString key;   // empty for comments and blank lines
         QString value;
     };
     struct Section {

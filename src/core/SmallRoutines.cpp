@@ -45,7 +45,8 @@ bool IsProcessRunning(const QString& exeName)
         QFile cmd(proc.filePath(pid + QStringLiteral("/cmdline")));
         if (cmd.open(QIODevice::ReadOnly)) {
             const QByteArray all = cmd.read(4096);
-            const QString argv0 = QString::fromLocal8Bit(all.left(all.indexOf('\0') < 0 ? all.size() : all.indexOf('\0')));
+            const QString argv0 =
+                QString::fromLocal8Bit(all.left(all.indexOf('\0') < 0 ? all.size() : all.indexOf('\0')));
             if (matchesProgram(argv0, wanted))
                 return true;
         }

@@ -39,4 +39,3 @@ bool HasWideDigits(const QString& text);
 // A decimal text without the zeros its scale padded after the point, nor a bare point
 // ("2.000" → "2", "3.3400" → "3.34"); a text without a point stays as it is.
 QString WithoutTrailingZeros(QString decimal);
-

@@ -13,10 +13,22 @@ TimerTickSource::TimerTickSource(QObject* parent) : TickSource(parent)
     connect(&m_timer, &QTimer::timeout, this, &TickSource::tick);
 }
 
-void TimerTickSource::start(int intervalMs) { m_timer.start(intervalMs); }
-void TimerTickSource::stop() { m_timer.stop(); }
-bool TimerTickSource::isActive() const { return m_timer.isActive(); }
-int TimerTickSource::interval() const { return m_timer.interval(); }
+void TimerTickSource::start(int intervalMs)
+{
+    m_timer.start(intervalMs);
+}
+void TimerTickSource::stop()
+{
+    m_timer.stop();
+}
+bool TimerTickSource::isActive() const
+{
+    return m_timer.isActive();
+}
+int TimerTickSource::interval() const
+{
+    return m_timer.interval();
+}
 
 void ManualTickSource::start(int intervalMs)
 {

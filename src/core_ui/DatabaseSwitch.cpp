@@ -20,7 +20,8 @@ bool SwitchDatabase(DbSession& db, DatabaseSwitchTarget target, QDialog* window)
     const bool production = target == DatabaseSwitchTarget::Production;
     const QString server = production ? ProdDBServerName : QueryDBServerName;
     if (server.trimmed().isEmpty() || server == QLatin1String("N")) {
-        ShowWarning(production ? QStringLiteral("您没有定义正式库，无法切换!") : QStringLiteral("您没有定义查询库，无法切换!"));
+        ShowWarning(production ? QStringLiteral("您没有定义正式库，无法切换!")
+                               : QStringLiteral("您没有定义查询库，无法切换!"));
         return false;
     }
     if (DBServerName == server) {
@@ -66,8 +67,10 @@ TFrmZSKYCXKQH::TFrmZSKYCXKQH(DbSession& db, QWidget* parent) : QDialog(parent)
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(BitBtn1);
     layout->addWidget(BitBtn2);
-    connect(BitBtn1, &QPushButton::clicked, this, [this, s = &db] { SwitchDatabase(*s, DatabaseSwitchTarget::Production, this); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this, s = &db] { SwitchDatabase(*s, DatabaseSwitchTarget::Query, this); });
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this, s = &db] { SwitchDatabase(*s, DatabaseSwitchTarget::Production, this); });
+    connect(BitBtn2, &QPushButton::clicked, this,
+            [this, s = &db] { SwitchDatabase(*s, DatabaseSwitchTarget::Query, this); });
 }
 
 void ShowDatabaseSwitch(DbSession& db)

@@ -6,8 +6,7 @@
 
 bool SetPrinterPaperSize(QPrinter& printer, int width, int length)
 {
-    const QPageSize size(QSizeF(width / 10.0, length / 10.0), QPageSize::Millimeter, QString(),
-                         QPageSize::ExactMatch);
+    const QPageSize size(QSizeF(width / 10.0, length / 10.0), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     if (size.isValid() && printer.setPageSize(size))
         return true;
     // Selecting the printer again reloads what its driver allows.

@@ -16,8 +16,8 @@ void InstallFontSubstitutions()
         return;
     done = true;
     const QStringList cjk{ProgramFontFamily(), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")};
-    for (const char* name : {"宋体", "黑体", "楷体", "楷体_GB2312", "仿宋", "仿宋_GB2312", "隶书", "幼圆", "微软雅黑", "SimSun",
-                             "SimHei", "KaiTi", "FangSong", "Microsoft YaHei"})
+    for (const char* name : {"宋体", "黑体", "楷体", "楷体_GB2312", "仿宋", "仿宋_GB2312", "隶书", "幼圆", "微软雅黑",
+                             "SimSun", "SimHei", "KaiTi", "FangSong", "Microsoft YaHei"})
         QFont::insertSubstitutions(QString::fromUtf8(name), cjk);
     // 新宋体 is the fixed-width one: a Chinese character as wide as two Latin ones, which
     // texts laid out in columns (the composed record) count on.

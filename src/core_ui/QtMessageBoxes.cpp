@@ -63,10 +63,17 @@ void QtMessageBoxes::msgBox(const QString& text, int kind, const QString& captio
         return printBox(caption, text);
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (kind) {
-    case Warning: icon = QMessageBox::Warning; break;
-    case Error: icon = QMessageBox::Critical; break;
-    case Information: icon = QMessageBox::Information; break;
-    default: break;
+    case Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case Error:
+        icon = QMessageBox::Critical;
+        break;
+    case Information:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
     }
     QMessageBox box(icon, caption, shownText(text), QMessageBox::Ok, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Ok);
@@ -92,8 +99,8 @@ IMessageBoxes::Answer QtMessageBoxes::askWith(int icon, const QString& text, con
         printBox(captionOrTitle(caption), text);
         return No;
     }
-    const auto buttons = withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
-                                    : QMessageBox::Yes | QMessageBox::No;
+    const auto buttons =
+        withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No;
     QMessageBox box(QMessageBox::Icon(icon), captionOrTitle(caption), shownText(text), buttons,
                     QApplication::activeWindow());
     QMessageBox::StandardButton preset = QMessageBox::Yes;
@@ -106,9 +113,12 @@ IMessageBoxes::Answer QtMessageBoxes::askWith(int icon, const QString& text, con
     // Escape never means Yes: it cancels where Cancel is offered, otherwise it is No.
     box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
     switch (RunModal(&box)) {
-    case QMessageBox::Yes: return Yes;
-    case QMessageBox::Cancel: return Cancel;
-    default: return No;
+    case QMessageBox::Yes:
+        return Yes;
+    case QMessageBox::Cancel:
+        return Cancel;
+    default:
+        return No;
     }
 }
 

@@ -168,8 +168,8 @@ bool StartUpdater(const QString& programCode, int mode, const QString& folder)
     const QString updater = folder + QLatin1String(UpdaterProgramName);
     const QFileInfo info(updater);
     const auto missing = [&] {
-        MessageBoxes().msgBox(QStringLiteral("更新文件：") + updater + QStringLiteral("不存在！！！"), IMessageBoxes::Error,
-                              QStringLiteral("错误更新"));
+        MessageBoxes().msgBox(QStringLiteral("更新文件：") + updater + QStringLiteral("不存在！！！"),
+                              IMessageBoxes::Error, QStringLiteral("错误更新"));
         return false;
     };
     if (!info.isFile() || !info.isExecutable())
@@ -178,7 +178,8 @@ bool StartUpdater(const QString& programCode, int mode, const QString& folder)
     // updater runs; without it the program would not come back, so no update starts. A
     // Linux program file has no extension: its whole name is the name without extension.
     IniFile ini(folder + kAutoUpdateIni);
-    ini.writeString(QStringLiteral("Option"), QStringLiteral("ExeName"), QFileInfo(UpdateProgramFile()).completeBaseName());
+    ini.writeString(QStringLiteral("Option"), QStringLiteral("ExeName"),
+                    QFileInfo(UpdateProgramFile()).completeBaseName());
     if (!ini.save(folder + kAutoUpdateIni)) {
         MessageBoxes().msgBox(QStringLiteral("无法写入更新设置文件：") + folder + kAutoUpdateIni +
                                   QStringLiteral("，程序不能更新！"),
@@ -197,8 +198,8 @@ bool CheckForUpdate(const QString& programCode, int mode)
     const IniFile settings(folder + kAutoUpdateIni);
     QString share;
     if (settings.readInteger(QStringLiteral("Option"), QStringLiteral("AutoUpdateMode"), 0) != 0) {
-        const QString entry = settings.readString(QStringLiteral("Option"), QStringLiteral("DefaultServer"),
-                                                  QStringLiteral("server"));
+        const QString entry =
+            settings.readString(QStringLiteral("Option"), QStringLiteral("DefaultServer"), QStringLiteral("server"));
         share = settings.readString(QStringLiteral("ServerList"), entry).trimmed();
     }
     if (share.isEmpty())
@@ -214,8 +215,9 @@ bool CheckForUpdate(const QString& programCode, int mode)
 
     share = withSlash(share);
     if (!QFileInfo(share + kFileList).isFile()) {
-        MessageBoxes().msgBox(QStringLiteral("服务器连接失败，无法完成") + share + kFileList + QStringLiteral("的更新！！") +
-                                  u'\r' + QStringLiteral("无法从服务器:") + share + QStringLiteral(";取得升级信息!!!"),
+        MessageBoxes().msgBox(QStringLiteral("服务器连接失败，无法完成") + share + kFileList +
+                                  QStringLiteral("的更新！！") + u'\r' + QStringLiteral("无法从服务器:") + share +
+                                  QStringLiteral(";取得升级信息!!!"),
                               IMessageBoxes::Error, kErrorCaption);
         return false;
     }

@@ -108,8 +108,7 @@ TfrmMessage::TfrmMessage(QWidget* parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, &TfrmMessage::Button1Click);
 }
 
-void TfrmMessage::setMessage(const QString& caption, const QString& shortText, const QString& details,
-                             bool showDetails)
+void TfrmMessage::setMessage(const QString& caption, const QString& shortText, const QString& details, bool showDetails)
 {
     setWindowTitle(caption.isEmpty() ? ApplicationTitle() : caption);
     MemoMsg->setPlainText(shortText);

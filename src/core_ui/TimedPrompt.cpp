@@ -11,8 +11,7 @@ namespace {
 const QString kCaption = QStringLiteral("友情提示 ");
 }
 
-TFrmMsgBox::TFrmMsgBox(QWidget* mainForm)
-    : QDialog(mainForm), mmo1(new QTextEdit(this)), tmr1(NewTickSource(this))
+TFrmMsgBox::TFrmMsgBox(QWidget* mainForm) : QDialog(mainForm), mmo1(new QTextEdit(this)), tmr1(NewTickSource(this))
 {
     setObjectName(QStringLiteral("FrmMsgBox"));
     setWindowTitle(QStringLiteral("友情提示"));

@@ -32,10 +32,10 @@ QString SkinStyleSheetFile(const QString& skinName)
 
 QString ReadUserSkinName(DbSession& db, int empNo)
 {
-    const QString v = db.scalar({QStringLiteral("SELECT VALUE0 FROM XT_YHCS00 WHERE YGBH00=? AND NAME00='SYSTEMSKIN'"),
-                                {empNo}})
-                          .toString()
-                          .trimmed();
+    const QString v =
+        db.scalar({QStringLiteral("SELECT VALUE0 FROM XT_YHCS00 WHERE YGBH00=? AND NAME00='SYSTEMSKIN'"), {empNo}})
+            .toString()
+            .trimmed();
     return v.isEmpty() ? QString::fromUtf8(NoSkinName) : v;
 }
 
@@ -65,9 +65,10 @@ QStringList SkinChoices()
 void SaveUserSkin(DbSession& journal, int empNo, const QString& skinName)
 {
     // One statement: the employee keeps the earlier skin row unless the new one is stored.
-    journal.exec({QStringLiteral("INSERT INTO XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) VALUES(?,'SYSTEMSKIN',?,'系统皮肤') "
-                                "ON CONFLICT (YGBH00,NAME00) DO UPDATE SET VALUE0=EXCLUDED.VALUE0, BZ0000=EXCLUDED.BZ0000"),
-                 {empNo, skinName.trimmed()}});
+    journal.exec(
+        {QStringLiteral("INSERT INTO XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) VALUES(?,'SYSTEMSKIN',?,'系统皮肤') "
+                        "ON CONFLICT (YGBH00,NAME00) DO UPDATE SET VALUE0=EXCLUDED.VALUE0, BZ0000=EXCLUDED.BZ0000"),
+         {empNo, skinName.trimmed()}});
 }
 
 bool ApplyUserSkin(DbSession& db)

@@ -136,8 +136,10 @@ void ShowInMdiArea(QMdiArea* area, QWidget* window)
         sub->setAttribute(Qt::WA_DeleteOnClose);
         // A window that closes itself (its own exit button) takes its frame along; queued,
         // so that a frame being deleted with its window drops the call.
-        QObject::connect(window, &QObject::destroyed, sub,
-                         [sub] { QMetaObject::invokeMethod(sub, [sub] { sub->close(); }, Qt::QueuedConnection); });
+        QObject::connect(window, &QObject::destroyed, sub, [sub] {
+            QMetaObject::invokeMethod(
+                sub, [sub] { sub->close(); }, Qt::QueuedConnection);
+        });
     }
     if (maximised)
         sub->showMaximized();

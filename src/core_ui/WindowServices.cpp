@@ -13,7 +13,6 @@
 
 #include <exception>
 
-
 namespace {
 
 // The name the unknown-name message gives: the class without its leading "T".

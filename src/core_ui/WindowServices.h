@@ -38,8 +38,7 @@ public:
 // may be open several times). setup runs on the new window before it shows. An unknown
 // class shows the unknown-name message (the class name without its "T") and opens
 // nothing. Returns the window, or null.
-QWidget* ShowNewMdiWindow(QMdiArea* area, const QString& className,
-                          const std::function<void(QWidget*)>& setup = {});
+QWidget* ShowNewMdiWindow(QMdiArea* area, const QString& className, const std::function<void(QWidget*)>& setup = {});
 
 // A new window of the registered class run modally (through RunModal) and freed. An
 // unknown class shows the unknown-name message. Returns the dialog's result, -1 when

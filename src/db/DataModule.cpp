@@ -10,10 +10,8 @@ using P = TStoredProc;
 }
 
 TfrmDB::TfrmDB()
-    : DBHis(QStringLiteral("His_DB")),
-      Database1(QStringLiteral("Login"), true),
-      Journal(QStringLiteral("His_DB_Journal"), true),
-      Report(QStringLiteral("His_DB_Report"), true),
+    : DBHis(QStringLiteral("His_DB")), Database1(QStringLiteral("Login"), true),
+      Journal(QStringLiteral("His_DB_Journal"), true), Report(QStringLiteral("His_DB_Report"), true),
       SP_GetPYWB(QStringLiteral("SP_GetPYWB"), "SP_YK_GETPYWB", false,
                  {{"P_HZ", P::In, P::Text}, {"P_PY", P::Out, P::Text}, {"P_WB", P::Out, P::Text}}),
       SF_YK_GETLSH(QStringLiteral("SF_YK_GETLSH"), "SF_YK_GETLSH", true, {{"p_LSH", P::In, P::Text}}),
@@ -79,26 +77,27 @@ TfrmDB::TfrmDB()
                     {"PGHHBID", P::In, P::Number}}),
       sp_ys_cfcxcx(QStringLiteral("sp_ys_cfcxcx"), "SP_YS_CFCXCX", false,
                    {{"PCFLSH0", P::In, P::Text}, {"PCOMMIT", P::In, P::Text}}),
-      SP_SF_BRGHXX(QStringLiteral("SP_SF_BRGHXX"), "SP_SF_BRGHXX", false,
-                   {{"AS_BRBLH0", P::In, P::Text},  {"AS_YBGHH0", P::In, P::Text},  {"AS_GHLBMC", P::In, P::Text},
-                    {"AD_BRID00", P::In, P::Number}, {"AS_SFCZ00", P::In, P::Text},  {"AS_XM0000", P::In, P::Text},
-                    {"AS_XB0000", P::In, P::Text},  {"AS_CSRQ00", P::In, P::Text},  {"AS_FBMC00", P::In, P::Text},
-                    {"AS_GFZH00", P::In, P::Text},  {"AS_BRDH00", P::In, P::Text},  {"AS_BRHYZK", P::In, P::Text},
-                    {"AD_GHY000", P::In, P::Number}, {"AS_GHYXM0", P::In, P::Text},  {"AD_CZYKS0", P::In, P::Number},
-                    {"AD_GHKS00", P::In, P::Number}, {"AD_JZYS00", P::In, P::Number}, {"AS_JZYSXM", P::In, P::Text},
-                    {"AD_GHHBID", P::In, P::Number}, {"AS_YJJXH0", P::In, P::Text},  {"AS_FPXH00", P::In, P::Text},
-                    {"AD_GHF000", P::In, P::Number}, {"AD_GRZHZF", P::In, P::Number}, {"AD_TCJJZF", P::In, P::Number},
-                    {"AD_ZFJE00", P::In, P::Number}, {"AS_ZPZH00", P::In, P::Text},  {"AS_YBID00", P::In, P::Text},
-                    {"AS_YBKH00", P::In, P::Text},  {"AS_GHRQ00", P::In, P::Text},  {"AS_SFYYGH", P::In, P::Text},
-                    {"AS_CZBZ00", P::In, P::Text},  {"AS_SFSBLF", P::In, P::Text},  {"AS_BRZY00", P::In, P::Text},
-                    {"AS_BRMZ00", P::In, P::Text},  {"AS_BRZJLX", P::In, P::Text},  {"AS_BRZJBH", P::In, P::Text},
-                    {"AS_TYDWMC", P::In, P::Text},  {"AS_SFNLYD", P::In, P::Text},  {"AS_HZLB00", P::In, P::Text},
-                    {"AS_ICKH00", P::In, P::Text},  {"AS_BRJTDZ", P::In, P::Text},  {"AD_FJJZDH", P::Out, P::Number},
-                    {"AD_ZFDJH0", P::Out, P::Number}, {"AD_TJDJH0", P::Out, P::Number}, {"AD_GRDJH0", P::Out, P::Number},
-                    {"AD_SBZHDH", P::Out, P::Number}, {"AD_SBTJDH", P::Out, P::Number}, {"AS_GHH000", P::InOut, P::Text},
-                    {"AS_YHMSG0", P::Out, P::Text},  {"AS_SYSMSG", P::Out, P::Text},  {"AS_JZSJ00", P::In, P::Text},
-                    {"AS_ZSQGFF", P::In, P::Text},  {"as_SFZJDK", P::In, P::Text},  {"as_SFZZ00", P::In, P::Text},
-                    {"as_YGHH00", P::In, P::Text},  {"as_SFZRZY", P::In, P::Text}})
+      SP_SF_BRGHXX(
+          QStringLiteral("SP_SF_BRGHXX"), "SP_SF_BRGHXX", false,
+          {{"AS_BRBLH0", P::In, P::Text},    {"AS_YBGHH0", P::In, P::Text},    {"AS_GHLBMC", P::In, P::Text},
+           {"AD_BRID00", P::In, P::Number},  {"AS_SFCZ00", P::In, P::Text},    {"AS_XM0000", P::In, P::Text},
+           {"AS_XB0000", P::In, P::Text},    {"AS_CSRQ00", P::In, P::Text},    {"AS_FBMC00", P::In, P::Text},
+           {"AS_GFZH00", P::In, P::Text},    {"AS_BRDH00", P::In, P::Text},    {"AS_BRHYZK", P::In, P::Text},
+           {"AD_GHY000", P::In, P::Number},  {"AS_GHYXM0", P::In, P::Text},    {"AD_CZYKS0", P::In, P::Number},
+           {"AD_GHKS00", P::In, P::Number},  {"AD_JZYS00", P::In, P::Number},  {"AS_JZYSXM", P::In, P::Text},
+           {"AD_GHHBID", P::In, P::Number},  {"AS_YJJXH0", P::In, P::Text},    {"AS_FPXH00", P::In, P::Text},
+           {"AD_GHF000", P::In, P::Number},  {"AD_GRZHZF", P::In, P::Number},  {"AD_TCJJZF", P::In, P::Number},
+           {"AD_ZFJE00", P::In, P::Number},  {"AS_ZPZH00", P::In, P::Text},    {"AS_YBID00", P::In, P::Text},
+           {"AS_YBKH00", P::In, P::Text},    {"AS_GHRQ00", P::In, P::Text},    {"AS_SFYYGH", P::In, P::Text},
+           {"AS_CZBZ00", P::In, P::Text},    {"AS_SFSBLF", P::In, P::Text},    {"AS_BRZY00", P::In, P::Text},
+           {"AS_BRMZ00", P::In, P::Text},    {"AS_BRZJLX", P::In, P::Text},    {"AS_BRZJBH", P::In, P::Text},
+           {"AS_TYDWMC", P::In, P::Text},    {"AS_SFNLYD", P::In, P::Text},    {"AS_HZLB00", P::In, P::Text},
+           {"AS_ICKH00", P::In, P::Text},    {"AS_BRJTDZ", P::In, P::Text},    {"AD_FJJZDH", P::Out, P::Number},
+           {"AD_ZFDJH0", P::Out, P::Number}, {"AD_TJDJH0", P::Out, P::Number}, {"AD_GRDJH0", P::Out, P::Number},
+           {"AD_SBZHDH", P::Out, P::Number}, {"AD_SBTJDH", P::Out, P::Number}, {"AS_GHH000", P::InOut, P::Text},
+           {"AS_YHMSG0", P::Out, P::Text},   {"AS_SYSMSG", P::Out, P::Text},   {"AS_JZSJ00", P::In, P::Text},
+           {"AS_ZSQGFF", P::In, P::Text},    {"as_SFZJDK", P::In, P::Text},    {"as_SFZZ00", P::In, P::Text},
+           {"as_YGHH00", P::In, P::Text},    {"as_SFZRZY", P::In, P::Text}})
 {
     // A call that does not set it binds 0, as the component was declared.
     SP_YS_GHF000.setDeclaredValue(QStringLiteral("PGHYS00"), 0);
@@ -173,7 +172,8 @@ void TfrmDB::UseReportService(const QString& service)
 
 void TfrmDB::UseReportParams(DbConnectParams params)
 {
-    const QString base = DBHis.params().applicationName.isEmpty() ? params.applicationName : DBHis.params().applicationName;
+    const QString base =
+        DBHis.params().applicationName.isEmpty() ? params.applicationName : DBHis.params().applicationName;
     params.applicationName = base + QStringLiteral("-report");
     params.readOnly = true;
     params.markCommits = false;
@@ -202,6 +202,6 @@ void TfrmDB::CloseAll()
 
 std::vector<TStoredProc*> TfrmDB::storedProcs()
 {
-    return {&SP_GetPYWB, &SF_YK_GETLSH, &Sp_Ys_czjzcl, &SProcYWZX, &SP_YJ_CXCX00, &SP_YS_CFTY,
+    return {&SP_GetPYWB, &SF_YK_GETLSH, &Sp_Ys_czjzcl, &SProcYWZX,    &SP_YJ_CXCX00, &SP_YS_CFTY,
             &SP_YJ_YWCX, &SProcGetBrxx, &SP_YS_GHF000, &sp_ys_cfcxcx, &SP_SF_BRGHXX};
 }

@@ -8,8 +8,7 @@ namespace {
 // writes it.
 const QRegularExpression& dbeSeverityPrefix()
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*(ERROR|FATAL|PANIC|错误|致命错误|严重错误)\s*[:：]\s*)"));
+    static const QRegularExpression re(QStringLiteral(R"(^\s*(ERROR|FATAL|PANIC|错误|致命错误|严重错误)\s*[:：]\s*)"));
     return re;
 }
 
@@ -38,7 +37,8 @@ struct DbeClassSentence {
 const DbeClassSentence kDbeSentences[] = {
     {"08001", "数据库服务器暂时无法连接，请稍后再试。"},
     {"08", "与数据库服务器的连接已中断，未提交的操作已撤销；下一步操作时将重新连接。"},
-    {"57P01", "数据库服务器结束了本工作站的连接（服务器关闭、重新启动或被管理员中止），未提交的操作已撤销；下一步操作时将重新连接。"},
+    {"57P01", "数据库服务器结束了本工作站的连接（服务器关闭、重新启动或被管理员中止），未提交的操作已撤销；下一步操作时"
+              "将重新连接。"},
     {"57P02", "数据库服务器异常重新启动，未提交的操作已撤销；下一步操作时将重新连接。"},
     {"57P03", "数据库服务器正在启动或维护，暂时不能连接，请稍后再试。"},
     {"57014", "这一步数据库操作用时过长，已被取消，请稍后再试。"},

@@ -10,7 +10,9 @@
 class DbError : public std::runtime_error {
 public:
     DbError(const QString& text, const QString& sqlState = {}, const QString& statement = {})
-        : std::runtime_error(text.toStdString()), m_text(text), m_sqlState(sqlState), m_statement(statement) {}
+        : std::runtime_error(text.toStdString()), m_text(text), m_sqlState(sqlState), m_statement(statement)
+    {
+    }
     const QString& text() const { return m_text; }
     // PostgreSQL's SQLSTATE ("23505" unique key, "23502" missing value, "P0001" raised by a routine).
     const QString& sqlState() const { return m_sqlState; }

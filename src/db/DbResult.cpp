@@ -14,27 +14,38 @@ namespace {
 QMetaType::Type metaTypeOf(Oid oid)
 {
     switch (oid) {
-    case BoolOid: return QMetaType::Bool;
-    case ByteaOid: return QMetaType::QByteArray;
-    case Int8Oid: return QMetaType::LongLong;
+    case BoolOid:
+        return QMetaType::Bool;
+    case ByteaOid:
+        return QMetaType::QByteArray;
+    case Int8Oid:
+        return QMetaType::LongLong;
     case Int2Oid:
-    case Int4Oid: return QMetaType::Int;
-    case OidOid: return QMetaType::UInt;
+    case Int4Oid:
+        return QMetaType::Int;
+    case OidOid:
+        return QMetaType::UInt;
     case Float4Oid:
     case Float8Oid:
-    case NumericOid: return QMetaType::Double;
-    case DateOid: return QMetaType::QDate;
-    case TimeOid: return QMetaType::QTime;
+    case NumericOid:
+        return QMetaType::Double;
+    case DateOid:
+        return QMetaType::QDate;
+    case TimeOid:
+        return QMetaType::QTime;
     case TimestampOid:
-    case TimestamptzOid: return QMetaType::QDateTime;
-    default: return QMetaType::QString;
+    case TimestamptzOid:
+        return QMetaType::QDateTime;
+    default:
+        return QMetaType::QString;
     }
 }
 
 QVariant convert(Oid oid, const char* raw, int len)
 {
     switch (oid) {
-    case BoolOid: return QVariant(raw[0] == 't');
+    case BoolOid:
+        return QVariant(raw[0] == 't');
     case ByteaOid: {
         size_t n = 0;
         unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &n);
@@ -42,10 +53,13 @@ QVariant convert(Oid oid, const char* raw, int len)
         PQfreemem(bytes);
         return out;
     }
-    case Int8Oid: return QVariant(QByteArray::fromRawData(raw, len).toLongLong());
+    case Int8Oid:
+        return QVariant(QByteArray::fromRawData(raw, len).toLongLong());
     case Int2Oid:
-    case Int4Oid: return QVariant(QByteArray::fromRawData(raw, len).toInt());
-    case OidOid: return QVariant(QByteArray::fromRawData(raw, len).toUInt());
+    case Int4Oid:
+        return QVariant(QByteArray::fromRawData(raw, len).toInt());
+    case OidOid:
+        return QVariant(QByteArray::fromRawData(raw, len).toUInt());
     case NumericOid: {
         const QByteArray t = QByteArray::fromRawData(raw, len);
         // A whole number stays whole (ids, counts, codes): its text and integer forms are
@@ -59,16 +73,20 @@ QVariant convert(Oid oid, const char* raw, int len)
         return QVariant(t.toDouble());
     }
     case Float4Oid:
-    case Float8Oid: return QVariant(QByteArray::fromRawData(raw, len).toDouble());
-    case DateOid: return QDate::fromString(QString::fromLatin1(raw, len), Qt::ISODate);
-    case TimeOid: return QTime::fromString(QString::fromLatin1(raw, len), Qt::ISODateWithMs);
+    case Float8Oid:
+        return QVariant(QByteArray::fromRawData(raw, len).toDouble());
+    case DateOid:
+        return QDate::fromString(QString::fromLatin1(raw, len), Qt::ISODate);
+    case TimeOid:
+        return QTime::fromString(QString::fromLatin1(raw, len), Qt::ISODateWithMs);
     case TimestampOid:
     case TimestamptzOid: {
         QString t = QString::fromLatin1(raw, len);
         t.replace(u' ', u'T');
         return QDateTime::fromString(t, Qt::ISODateWithMs);
     }
-    default: return QString::fromUtf8(raw, len);
+    default:
+        return QString::fromUtf8(raw, len);
     }
 }
 }  // namespace
@@ -104,8 +122,10 @@ pg_result* DbResult::res() const
 {
     settle();
     if (m_lost)
-        throw DbError(QStringLiteral("ERROR:  与数据库服务器的连接已中断，没有收到这一步的答复；已经提交的操作不受影响，请刷新后核对。"),
-                      QStringLiteral("08006"));
+        throw DbError(
+            QStringLiteral(
+                "ERROR:  与数据库服务器的连接已中断，没有收到这一步的答复；已经提交的操作不受影响，请刷新后核对。"),
+            QStringLiteral("08006"));
     return m_res.get();
 }
 
@@ -195,8 +215,10 @@ bool DbResult::isNumberColumn(int column) const
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::Double: return true;
-    default: return false;
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -49,7 +49,7 @@ public:
     int numRowsAffected() const;
     bool isEmpty() const { return size() == 0; }
     int columnCount() const;
-    QString columnName(int column) const;  // as the server names it (lower case unless quoted)
+    QString columnName(int column) const;    // as the server names it (lower case unless quoted)
     int indexOf(const QString& name) const;  // case-blind; -1 when there is no such column
 
     // The cursor: before the first row until next() is called.

@@ -59,15 +59,13 @@ int nextReconnectPauseMs(int refusals, qint64 attemptMs)
 }
 
 // The commit's mark: the session's row takes the commit's token in the commit's own work.
-const char* const MarkSql =
-    "INSERT INTO XT_COMMIT_MARK (SESSION_ID, TOKEN, MARKED) VALUES (?, ?, localtimestamp)"
-    " ON CONFLICT (SESSION_ID) DO UPDATE SET TOKEN = EXCLUDED.TOKEN, MARKED = EXCLUDED.MARKED";
+const char* const MarkSql = "INSERT INTO XT_COMMIT_MARK (SESSION_ID, TOKEN, MARKED) VALUES (?, ?, localtimestamp)"
+                            " ON CONFLICT (SESSION_ID) DO UPDATE SET TOKEN = EXCLUDED.TOKEN, MARKED = EXCLUDED.MARKED";
 
-const char* const InDoubtText =
-    "保存时与数据库服务器的连接中断，暂时无法确认这次保存是否已经完成。请稍后再保存：程序会先查明上次保存的结果，不会重复保存。";
+const char* const InDoubtText = "保存时与数据库服务器的连接中断，暂时无法确认这次保存是否已经完成。请稍后再保存：程序会"
+                                "先查明上次保存的结果，不会重复保存。";
 
-const char* const TransactionControlText =
-    "ERROR:  事务只能由工作单元开始和结束，不能作为语句执行。";
+const char* const TransactionControlText = "ERROR:  事务只能由工作单元开始和结束，不能作为语句执行。";
 
 }  // namespace
 
@@ -102,30 +100,90 @@ DbSession::DbSession(const QString& connectionName, bool autocommit)
 
 DbSession::~DbSession() = default;
 
-void DbSession::open(const DbConnectParams& params) { d->open(params); }
-void DbSession::openLater(const DbConnectParams& params) { d->openLater(params); }
-void DbSession::close() { d->close(); }
-bool DbSession::isOpen() const { return d->isOpen(); }
-bool DbSession::opensLater() const { return d->m_openLater; }
-const QString& DbSession::connectionName() const { return d->m_name; }
-bool DbSession::autocommit() const { return d->m_autocommit; }
-const DbConnectParams& DbSession::params() const { return d->m_params; }
-bool DbSession::inTransaction() const { return d->m_inTx; }
-DbResult DbSession::exec(const SqlStatement& statement) { return d->run(statement, false); }
-DbResult DbSession::execWrite(const SqlStatement& statement) { return d->run(statement, true); }
-DbResult DbSession::read(const SqlStatement& statement) { return d->readOnly(statement, false); }
-DbResult DbSession::readInIndexOrder(const SqlStatement& statement) { return d->readOnly(statement, true); }
-QVariant DbSession::scalar(const SqlStatement& statement) { return d->scalar(statement); }
-void DbSession::commit() { d->commit(); }
-void DbSession::rollback() { d->rollback(); }
-void DbSession::setRetryReadsOnLoss(bool on) { d->m_retryReads = on; }
-void DbSession::follow(DbSession* writer) { d->m_follows = writer; }
-quint64 DbSession::commits() const { return d->m_commits; }
+void DbSession::open(const DbConnectParams& params)
+{
+    d->open(params);
+}
+void DbSession::openLater(const DbConnectParams& params)
+{
+    d->openLater(params);
+}
+void DbSession::close()
+{
+    d->close();
+}
+bool DbSession::isOpen() const
+{
+    return d->isOpen();
+}
+bool DbSession::opensLater() const
+{
+    return d->m_openLater;
+}
+const QString& DbSession::connectionName() const
+{
+    return d->m_name;
+}
+bool DbSession::autocommit() const
+{
+    return d->m_autocommit;
+}
+const DbConnectParams& DbSession::params() const
+{
+    return d->m_params;
+}
+bool DbSession::inTransaction() const
+{
+    return d->m_inTx;
+}
+DbResult DbSession::exec(const SqlStatement& statement)
+{
+    return d->run(statement, false);
+}
+DbResult DbSession::execWrite(const SqlStatement& statement)
+{
+    return d->run(statement, true);
+}
+DbResult DbSession::read(const SqlStatement& statement)
+{
+    return d->readOnly(statement, false);
+}
+DbResult DbSession::readInIndexOrder(const SqlStatement& statement)
+{
+    return d->readOnly(statement, true);
+}
+QVariant DbSession::scalar(const SqlStatement& statement)
+{
+    return d->scalar(statement);
+}
+void DbSession::commit()
+{
+    d->commit();
+}
+void DbSession::rollback()
+{
+    d->rollback();
+}
+void DbSession::setRetryReadsOnLoss(bool on)
+{
+    d->m_retryReads = on;
+}
+void DbSession::follow(DbSession* writer)
+{
+    d->m_follows = writer;
+}
+quint64 DbSession::commits() const
+{
+    return d->m_commits;
+}
 bool DbSession::commitInDoubt() const
 {
     return !d->m_doubtMark.isEmpty() || d->m_doubtOutcome != CommitOutcome::None;
 }
-DbSession::CommitOutcome DbSession::settleCommitInDoubt() { return d->settleCommitInDoubt(); }
+DbSession::CommitOutcome DbSession::settleCommitInDoubt()
+{
+    return d->settleCommitInDoubt();
+}
 void DbSession::forgetCommitInDoubt()
 {
     d->m_doubtMark.clear();
@@ -137,12 +195,30 @@ bool DbSession::takeCommitSurvivedLoss()
     d->m_commitSurvivedLoss = false;
     return was;
 }
-int DbSession::openUnits() const { return d->m_units; }
-quint64 DbSession::roundTrips() const { return d->m_roundTrips; }
-int DbSession::backendPid() const { return d->backendPid(); }
-void DbSession::setStatementTrace(StatementTrace trace) { d->m_trace = std::move(trace); }
-void DbSession::sendQueued() { d->sendQueued(); }
-int DbSession::queued() const { return d->queued(); }
+int DbSession::openUnits() const
+{
+    return d->m_units;
+}
+quint64 DbSession::roundTrips() const
+{
+    return d->m_roundTrips;
+}
+int DbSession::backendPid() const
+{
+    return d->backendPid();
+}
+void DbSession::setStatementTrace(StatementTrace trace)
+{
+    d->m_trace = std::move(trace);
+}
+void DbSession::sendQueued()
+{
+    d->sendQueued();
+}
+int DbSession::queued() const
+{
+    return d->queued();
+}
 
 void DbSession::Impl::open(const DbConnectParams& p)
 {
@@ -210,7 +286,8 @@ void DbSession::Impl::connect(const DbConnectParams& p)
         PQfinish(c);
         throw DbError(text, QStringLiteral("08001"));
     }
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
     m_conn = c;
     forgetNames();
     m_standby = -1;
@@ -312,7 +389,8 @@ void DbSession::Impl::ensureConnected(const QString& statement)
         return;
     ReconnectPause& pause = reconnectPause();
     if (!pause.until.hasExpired())
-        throw DbError(QStringLiteral("ERROR:  数据库服务器暂时无法连接，请稍后再试。"), QStringLiteral("08001"), statement);
+        throw DbError(QStringLiteral("ERROR:  数据库服务器暂时无法连接，请稍后再试。"), QStringLiteral("08001"),
+                      statement);
     // A new server process: it knows none of the old one's names.
     forgetNames();
     QElapsedTimer attempt;
@@ -325,7 +403,8 @@ void DbSession::Impl::ensureConnected(const QString& statement)
                           QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(),
                       QStringLiteral("08001"), statement);
     }
-    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
     pause.refusals = 0;
     m_needsReconnect = false;
     m_workLost = false;
@@ -355,8 +434,8 @@ void DbSession::Impl::fence()
         return;
     ++m_follows->d->m_roundTrips;
     PGresult* r = PQexec(m_follows->d->m_conn, "select pg_current_wal_lsn()::text");
-    const QByteArray lsn = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? QByteArray(PQgetvalue(r, 0, 0))
-                                                                                      : QByteArray();
+    const QByteArray lsn =
+        PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
     PQclear(r);
     if (lsn.isEmpty())
         return;
@@ -487,7 +566,8 @@ DbResult DbSession::Impl::run(const SqlStatement& statement, bool forceWrite)
             return execOne(p.sql, values, sql);
         return retried(sql, [&] { return execOne(p.sql, values, sql); });
     }
-    DbResult r = m_inTx || !m_retryReads ? execInTransaction(p.sql, values, sql, !m_inTx) : openingRetried(p, values, sql);
+    DbResult r =
+        m_inTx || !m_retryReads ? execInTransaction(p.sql, values, sql, !m_inTx) : openingRetried(p, values, sql);
     if (write)
         ++m_writesInTx;
     return r;
@@ -520,14 +600,16 @@ QVariant DbSession::Impl::scalar(const SqlStatement& statement)
 void DbSession::Impl::commit()
 {
     if (m_units > 0)
-        throw DbError(QStringLiteral("工作单元尚未结束，不能单独提交"), QStringLiteral("25000"), QStringLiteral("commit"));
+        throw DbError(QStringLiteral("工作单元尚未结束，不能单独提交"), QStringLiteral("25000"),
+                      QStringLiteral("commit"));
     endTransaction(true);
 }
 
 void DbSession::Impl::rollback()
 {
     if (m_units > 0)
-        throw DbError(QStringLiteral("工作单元尚未结束，不能单独回滚"), QStringLiteral("25000"), QStringLiteral("rollback"));
+        throw DbError(QStringLiteral("工作单元尚未结束，不能单独回滚"), QStringLiteral("25000"),
+                      QStringLiteral("rollback"));
     endTransaction(false);
 }
 
@@ -647,7 +729,8 @@ int DbSession::Impl::findMark(const QByteArray& mark, int oldPid)
             m_needsReconnect = true;
             return -1;
         }
-        PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            m_conn, [](void*, const char*) {}, nullptr);
         m_needsReconnect = false;
         m_standby = -1;
     }

@@ -82,11 +82,10 @@ public:
 
     // Runs one statement. Its values bind positionally to "?" or ":name" placeholders in
     // order (by name for a statement made by SqlStatement::byName); an empty text binds as
-    // NULL, as Oracle stores it; a QStringList binds as a text array (for "= ANY(?)"). A statement that begins or ends work (BEGIN, COMMIT,
-    // ROLLBACK, END, SAVEPOINT, RELEASE, START/PREPARE TRANSACTION) is refused (DbError,
-    // SQLSTATE 25000) before it reaches the server: only a UnitOfWork ends work, so that
-    // no statement commits or undoes the half-done work of a unit it does not own.
-    // Throws DbError.
+    // NULL, as Oracle stores it; a QStringList binds as a text array (for "= ANY(?)"). A statement that begins or ends
+    // work (BEGIN, COMMIT, ROLLBACK, END, SAVEPOINT, RELEASE, START/PREPARE TRANSACTION) is refused (DbError, SQLSTATE
+    // 25000) before it reaches the server: only a UnitOfWork ends work, so that no statement commits or undoes the
+    // half-done work of a unit it does not own. Throws DbError.
     DbResult exec(const SqlStatement& statement);
     // Runs a statement that writes although it does not look like it (a select of a
     // routine that changes data): opens the transaction first.

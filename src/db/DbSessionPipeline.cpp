@@ -194,8 +194,7 @@ private:
     std::vector<bool> m_prepares;  // per query: whether it is the item's prepare
 };
 
-DbSession::Impl::Queued::Flight::Flight(Impl& session, const std::vector<std::shared_ptr<Queued>>& items,
-                                        bool byName)
+DbSession::Impl::Queued::Flight::Flight(Impl& session, const std::vector<std::shared_ptr<Queued>>& items, bool byName)
     : how(items.size()), m_session(session), m_items(items)
 {
     QHash<QByteArray, QByteArray> preparing;

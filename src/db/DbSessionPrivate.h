@@ -73,9 +73,9 @@ public:
     // Sends the commands before, the statement, the commands after and one sync in one
     // round trip; gives the statement's result, or null with error holding the first
     // failure (broken: the connection went with it).
-    pg_result* pipeline(const std::vector<const char*>& before, const QByteArray& sql, const Bound& values,
-                        Sending& s, const std::vector<const char*>& after, const QString& statement,
-                        pg_result*& error, bool& broken);
+    pg_result* pipeline(const std::vector<const char*>& before, const QByteArray& sql, const Bound& values, Sending& s,
+                        const std::vector<const char*>& after, const QString& statement, pg_result*& error,
+                        bool& broken);
     // Reads the answers of a pipeline of that many queries up to its sync and leaves
     // pipeline mode: take keeps a good result of a query (true) or lets it go; error holds
     // the first failure and errorQuery its query (broken: the connection went with it).
@@ -226,8 +226,7 @@ struct DbSession::Impl::Sending {
 
 namespace dbsession_detail {
 
-inline constexpr const char* LostText =
-    "与数据库服务器的连接已中断，未提交的操作已撤销；下一步操作时将重新连接。";
+inline constexpr const char* LostText = "与数据库服务器的连接已中断，未提交的操作已撤销；下一步操作时将重新连接。";
 
 // The one watcher of every session's waits and after how long it is told (DbSession.cpp).
 DbSession::WaitWatcher& waitWatcher();

@@ -186,7 +186,8 @@ DbResult DbSession::Impl::execOne(const QByteArray& sql, const Bound& b, const Q
     }
 }
 
-DbResult DbSession::Impl::execInTransaction(const QByteArray& sql, const Bound& b, const QString& statement, bool opening)
+DbResult DbSession::Impl::execInTransaction(const QByteArray& sql, const Bound& b, const QString& statement,
+                                            bool opening)
 {
     // One round trip: [BEGIN] or [SAVEPOINT], the statement, [RELEASE], then one sync.
     if (m_trace) {
@@ -252,19 +253,19 @@ DbResult DbSession::Impl::readOnlyBound(const QByteArray& psql, const Bound& b, 
     for (;;) {
         PGresult* error = nullptr;
         bool broken = false;
-        std::vector<const char*> before = m_inTx
-                                              ? std::vector<const char*>{"SAVEPOINT mzys_read", "SET TRANSACTION READ ONLY"}
-                                              : std::vector<const char*>{"BEGIN READ ONLY"};
+        std::vector<const char*> before =
+            m_inTx ? std::vector<const char*>{"SAVEPOINT mzys_read", "SET TRANSACTION READ ONLY"}
+                   : std::vector<const char*>{"BEGIN READ ONLY"};
         if (indexOrder)
             before.push_back("SET LOCAL enable_bitmapscan = off");
         // The plan is chosen when the statement binds its values: the setting before it in
         // the same transaction or savepoint counts then, and ends with it.
         if (b.custom)
             before.push_back("SET LOCAL plan_cache_mode = force_custom_plan");
-        PGresult* main = m_inTx ? pipeline(before, psql, b, s,
-                                           {"ROLLBACK TO SAVEPOINT mzys_read", "RELEASE SAVEPOINT mzys_read"}, sql,
-                                           error, broken)
-                                : pipeline(before, psql, b, s, {"ROLLBACK"}, sql, error, broken);
+        PGresult* main =
+            m_inTx ? pipeline(before, psql, b, s, {"ROLLBACK TO SAVEPOINT mzys_read", "RELEASE SAVEPOINT mzys_read"},
+                              sql, error, broken)
+                   : pipeline(before, psql, b, s, {"ROLLBACK"}, sql, error, broken);
         if (!error) {
             ran(s);
             const char* affected = PQcmdTuples(main);

@@ -12,8 +12,14 @@
 
 namespace {
 
-bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 QByteArray arrayLiteral(const QStringList& items)
 {
@@ -67,8 +73,8 @@ int verbatimEnd(const QString& sql, int i)
     const int n = sql.size();
     const QChar c = sql[i];
     if (c == u'\'' || c == u'"') {
-        const bool backslashEscapes = c == u'\'' && i > 0 && (sql[i - 1] == u'E' || sql[i - 1] == u'e') &&
-                                      (i < 2 || !isNameChar(sql[i - 2]));
+        const bool backslashEscapes =
+            c == u'\'' && i > 0 && (sql[i - 1] == u'E' || sql[i - 1] == u'e') && (i < 2 || !isNameChar(sql[i - 2]));
         int j = i + 1;
         while (j < n) {
             if (backslashEscapes && sql[j] == u'\\') {
@@ -118,11 +124,11 @@ QString DbSession::leadingWord(const QString& sql)
 bool DbSession::isWriteStatement(const QString& sql)
 {
     const QString w = leadingWord(sql);
-    static const QStringList writes = {
-        QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete"), QStringLiteral("merge"),
-        QStringLiteral("call"),   QStringLiteral("do"),     QStringLiteral("lock"),   QStringLiteral("create"),
-        QStringLiteral("alter"),  QStringLiteral("drop"),   QStringLiteral("truncate"), QStringLiteral("grant"),
-        QStringLiteral("revoke"), QStringLiteral("comment"), QStringLiteral("copy")};
+    static const QStringList writes = {QStringLiteral("insert"), QStringLiteral("update"),   QStringLiteral("delete"),
+                                       QStringLiteral("merge"),  QStringLiteral("call"),     QStringLiteral("do"),
+                                       QStringLiteral("lock"),   QStringLiteral("create"),   QStringLiteral("alter"),
+                                       QStringLiteral("drop"),   QStringLiteral("truncate"), QStringLiteral("grant"),
+                                       QStringLiteral("revoke"), QStringLiteral("comment"),  QStringLiteral("copy")};
     if (writes.contains(w))
         return true;
     if (w == QStringLiteral("select") || w == QStringLiteral("with")) {
@@ -131,8 +137,9 @@ bool DbSession::isWriteStatement(const QString& sql)
         if (locking.match(sql).hasMatch())
             return true;
         if (w == QStringLiteral("with")) {
-            static const QRegularExpression dml(QStringLiteral("\\b(insert\\s+into|update\\s+\\w+\\s+set|delete\\s+from)\\b"),
-                                                QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression dml(
+                QStringLiteral("\\b(insert\\s+into|update\\s+\\w+\\s+set|delete\\s+from)\\b"),
+                QRegularExpression::CaseInsensitiveOption);
             return dml.match(sql).hasMatch();
         }
     }
@@ -149,8 +156,8 @@ bool DbSession::isReadStatement(const QString& sql)
 bool DbSession::isTransactionControl(const QString& sql)
 {
     const QString w = leadingWord(sql);
-    static const QStringList control = {QStringLiteral("begin"),    QStringLiteral("commit"),  QStringLiteral("rollback"),
-                                        QStringLiteral("end"),      QStringLiteral("abort"),   QStringLiteral("savepoint"),
+    static const QStringList control = {QStringLiteral("begin"),  QStringLiteral("commit"), QStringLiteral("rollback"),
+                                        QStringLiteral("end"),    QStringLiteral("abort"),  QStringLiteral("savepoint"),
                                         QStringLiteral("release")};
     if (control.contains(w))
         return true;
@@ -270,18 +277,28 @@ DbSession::Impl::Bound DbSession::Impl::bind(const Prepared& p, const SqlStateme
             out.formats[i] = 1;
             out.types[i] = ByteaOid;
             break;
-        case QMetaType::QStringList: d = arrayLiteral(v.toStringList()); break;
-        case QMetaType::Bool: d = v.toBool() ? "true" : "false"; break;
+        case QMetaType::QStringList:
+            d = arrayLiteral(v.toStringList());
+            break;
+        case QMetaType::Bool:
+            d = v.toBool() ? "true" : "false";
+            break;
         case QMetaType::Double:
         case QMetaType::Float:
             d = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
             break;
-        case QMetaType::QDate: d = v.toDate().toString(Qt::ISODate).toLatin1(); break;
-        case QMetaType::QTime: d = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1(); break;
+        case QMetaType::QDate:
+            d = v.toDate().toString(Qt::ISODate).toLatin1();
+            break;
+        case QMetaType::QTime:
+            d = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+            break;
         case QMetaType::QDateTime:
             d = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
             break;
-        default: d = v.toString().toUtf8(); break;
+        default:
+            d = v.toString().toUtf8();
+            break;
         }
         out.values[i] = d.constData();
         out.lengths[i] = int(d.size());

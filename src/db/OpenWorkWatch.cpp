@@ -48,7 +48,10 @@ bool isRequiredWait(const QString& what)
     return false;
 }
 
-bool workOpen(const DbSession& s) { return s.inTransaction() || s.openUnits() > 0; }
+bool workOpen(const DbSession& s)
+{
+    return s.inTransaction() || s.openUnits() > 0;
+}
 
 // The watched connection whose work is open, or null.
 const DbSession* openWorkSession()
@@ -88,8 +91,14 @@ QPointer<UserActionFilter> g_filter;
 
 }  // namespace
 
-HandlerWait::HandlerWait() { ++g_handlerWaits; }
-HandlerWait::~HandlerWait() { --g_handlerWaits; }
+HandlerWait::HandlerWait()
+{
+    ++g_handlerWaits;
+}
+HandlerWait::~HandlerWait()
+{
+    --g_handlerWaits;
+}
 
 WatchedSession::WatchedSession(const DbSession& session) : m_session(&session)
 {
@@ -126,8 +135,8 @@ bool ReportWaitUnderOpenWork(const QString& what)
     if (!s || isRequiredWait(what))
         return false;
     qCritical().noquote() << "a box waits for the user while the working connection" << s->connectionName()
-                          << (s->openUnits() > 0 ? "holds an open unit of work" : "is inside a transaction")
-                          << ":" << what;
+                          << (s->openUnits() > 0 ? "holds an open unit of work" : "is inside a transaction") << ":"
+                          << what;
     return true;
 }
 

@@ -13,9 +13,9 @@ class DbSession;
 // again after each later action of the user (a key, a mouse button) that returns with
 // the work still open, never once per turn of an idle loop.
 // A box or a modal dialog is itself such a wait: when one is shown while a watched
-// connection (frmDB->DBHis, and any a window watches with WatchedSession) is inside a transaction or holds an open unit, one qCritical names
-// the box and the connection, unless the box is one of the few waits the hospital's
-// rules require under a lock (the list in OpenWorkWatch.cpp, each with its reason).
+// connection (frmDB->DBHis, and any a window watches with WatchedSession) is inside a transaction or holds an open
+// unit, one qCritical names the box and the connection, unless the box is one of the few waits the hospital's rules
+// require under a lock (the list in OpenWorkWatch.cpp, each with its reason).
 
 // Installs the check on the event dispatcher of the application's thread; once is
 // enough, a second call does nothing. Needs the application object.

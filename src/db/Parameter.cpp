@@ -2,7 +2,6 @@
 #include "core/TextRoutines.h"
 #include "db/DataModule.h"
 
-
 std::unique_ptr<Tparameter> SysParameter;
 
 Tparameter::Tparameter(const QString& SystemCode) : Tparameter(frmDB->DBHis, SystemCode) {}
@@ -20,12 +19,13 @@ void Tparameter::LoadParameter(const QString& SystemCode)
     // program is meant to override the general one; then by program list, name and
     // value in byte order, so that the same table gives the same winner on every
     // workstation and server ("8" before "8,9", an empty value after a filled one).
-    DbResult q = m_db->exec({QStringLiteral(
-        "SELECT a.NAME00, a.VALUE0 FROM XT_XTCS00 a "
-        "WHERE a.SYXT00 = '999' OR position(',' || CAST(? AS text) || ',' in ',' || a.SYXT00 || ',') > 0 "
-        "ORDER BY CASE WHEN a.SYXT00 = '999' THEN 1 ELSE 0 END, "
-        "a.SYXT00 COLLATE \"C\", a.NAME00 COLLATE \"C\", a.VALUE0 COLLATE \"C\""),
-        {SystemCode}});
+    DbResult q = m_db->exec(
+        {QStringLiteral(
+             "SELECT a.NAME00, a.VALUE0 FROM XT_XTCS00 a "
+             "WHERE a.SYXT00 = '999' OR position(',' || CAST(? AS text) || ',' in ',' || a.SYXT00 || ',') > 0 "
+             "ORDER BY CASE WHEN a.SYXT00 = '999' THEN 1 ELSE 0 END, "
+             "a.SYXT00 COLLATE \"C\", a.NAME00 COLLATE \"C\", a.VALUE0 COLLATE \"C\""),
+         {SystemCode}});
     std::vector<TCS> items;
     while (q.next())
         items.push_back({TrimBlanks(q.value(0).toString()), TrimBlanks(q.value(1).toString())});

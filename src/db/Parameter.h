@@ -35,4 +35,3 @@ private:
 // The one parameter cache, created by the login once the employee is accepted and kept
 // until the process ends (a user switch does not reload it).
 extern std::unique_ptr<Tparameter> SysParameter;
-

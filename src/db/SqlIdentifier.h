@@ -15,8 +15,7 @@
 // one. Names that stored definitions carry by design (report and print-template lookups)
 // are not code's choice: the lookup edit checks those itself (IsLookupIdentifier).
 // A name's fixed start for SqlIdentifier::numbered, given as a literal.
-template <std::size_t N>
-struct SqlNamePrefix {
+template <std::size_t N> struct SqlNamePrefix {
     char text[N]{};
     consteval SqlNamePrefix(const char (&s)[N])
     {
@@ -31,8 +30,7 @@ public:
     // The empty name: for a name a statement may go without (no sequence, no schema).
     constexpr SqlIdentifier() = default;
 
-    template <std::size_t N>
-    consteval SqlIdentifier(const char (&name)[N]) : m_name(name), m_size(N - 1)
+    template <std::size_t N> consteval SqlIdentifier(const char (&name)[N]) : m_name(name), m_size(N - 1)
     {
         if (!isName(name, N - 1))
             throw "not an SQL name";  // refused while compiling: a consteval call cannot throw
@@ -44,8 +42,7 @@ public:
     // Entry n of the fixed list of Count names Prefix followed by the number 1 … Count
     // padded to Digits ("CRB001" … "CRB083" for numbered<"CRB", 83, 3>), made while
     // compiling; the empty name for an n outside the list.
-    template <SqlNamePrefix Prefix, int Count, int Digits>
-    static SqlIdentifier numbered(int n);
+    template <SqlNamePrefix Prefix, int Count, int Digits> static SqlIdentifier numbered(int n);
 
     // The name as text, asked for explicitly (a model's column, a row's key): a name
     // never turns into a string by itself.
@@ -87,8 +84,7 @@ private:
     std::size_t m_size = 0;
 };
 
-template <SqlNamePrefix Prefix, int Count, int Digits>
-SqlIdentifier SqlIdentifier::numbered(int n)
+template <SqlNamePrefix Prefix, int Count, int Digits> SqlIdentifier SqlIdentifier::numbered(int n)
 {
     constexpr std::size_t length = Prefix.length + std::size_t(Digits);
     struct Names {
@@ -111,12 +107,14 @@ SqlIdentifier SqlIdentifier::numbered(int n)
     static_assert(Count > 0 && Digits > 0, "a list of numbered names has names");
     static_assert(isName(names.name[0], length) && isName(names.name[Count - 1], length),
                   "the numbered names are SQL names");
-    static_assert([] {
-        long long room = 1;
-        for (int d = 0; d < Digits; ++d)
-            room *= 10;
-        return Count < room;
-    }(), "the numbers fit their digits");
+    static_assert(
+        [] {
+            long long room = 1;
+            for (int d = 0; d < Digits; ++d)
+                room *= 10;
+            return Count < room;
+        }(),
+        "the numbers fit their digits");
     if (n < 1 || n > Count)
         return {};
     return SqlIdentifier(names.name[n - 1], length, Listed{});

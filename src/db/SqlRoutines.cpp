@@ -29,14 +29,29 @@ bool tokenize(const QString& format, QList<Token>& out)
     int i = 0;
     while (i < f.size()) {
         auto at = [&](const char* s) { return f.mid(i).startsWith(QLatin1String(s)); };
-        if (at("YYYY")) { out.push_back({Tok::Year, {}}); i += 4; }
-        else if (at("MM")) { out.push_back({Tok::Month, {}}); i += 2; }
-        else if (at("DD")) { out.push_back({Tok::Day, {}}); i += 2; }
-        else if (at("HH24")) { out.push_back({Tok::Hour, {}}); i += 4; }
-        else if (at("MI")) { out.push_back({Tok::Minute, {}}); i += 2; }
-        else if (at("SS")) { out.push_back({Tok::Second, {}}); i += 2; }
-        else if (!f[i].isLetterOrNumber()) { out.push_back({Tok::Sep, QString(format[i])}); ++i; }
-        else return false;  // a format element this routine does not know
+        if (at("YYYY")) {
+            out.push_back({Tok::Year, {}});
+            i += 4;
+        } else if (at("MM")) {
+            out.push_back({Tok::Month, {}});
+            i += 2;
+        } else if (at("DD")) {
+            out.push_back({Tok::Day, {}});
+            i += 2;
+        } else if (at("HH24")) {
+            out.push_back({Tok::Hour, {}});
+            i += 4;
+        } else if (at("MI")) {
+            out.push_back({Tok::Minute, {}});
+            i += 2;
+        } else if (at("SS")) {
+            out.push_back({Tok::Second, {}});
+            i += 2;
+        } else if (!f[i].isLetterOrNumber()) {
+            out.push_back({Tok::Sep, QString(format[i])});
+            ++i;
+        } else
+            return false;  // a format element this routine does not know
     }
     return true;
 }
@@ -70,7 +85,8 @@ void ReadWithPlanSettings(DbSession& db, const TPlanSettings& settings, const st
     // given back in one: reset_val is the value the connection started with (its options
     // included), which a plain RESET would give too.
     SqlStatement set{QStringLiteral("select ")};
-    SqlStatement back{QStringLiteral("select set_config(s.name, s.reset_val, false) from pg_settings s where s.name in (")};
+    SqlStatement back{
+        QStringLiteral("select set_config(s.name, s.reset_val, false) from pg_settings s where s.name in (")};
     for (int i = 0; i < settings.size(); ++i) {
         if (i > 0)
             set.add(QStringLiteral(", "));
@@ -161,13 +177,26 @@ bool ParseOracleDate(const QString& text, const QString& format, QDateTime& out)
         if (n == 0)
             return false;
         switch (tok.kind) {
-        case Tok::Year: y = v; break;
-        case Tok::Month: mo = v; break;
-        case Tok::Day: d = v; break;
-        case Tok::Hour: h = v; break;
-        case Tok::Minute: mi = v; break;
-        case Tok::Second: s = v; break;
-        case Tok::Sep: break;
+        case Tok::Year:
+            y = v;
+            break;
+        case Tok::Month:
+            mo = v;
+            break;
+        case Tok::Day:
+            d = v;
+            break;
+        case Tok::Hour:
+            h = v;
+            break;
+        case Tok::Minute:
+            mi = v;
+            break;
+        case Tok::Second:
+            s = v;
+            break;
+        case Tok::Sep:
+            break;
         }
     }
     if (i != t.size())
@@ -190,13 +219,27 @@ QString FormatOracleDate(const QDateTime& value, const QString& format)
     auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
     for (const Token& tok : toks) {
         switch (tok.kind) {
-        case Tok::Year: r += QString::number(value.date().year()).rightJustified(4, u'0'); break;
-        case Tok::Month: r += two(value.date().month()); break;
-        case Tok::Day: r += two(value.date().day()); break;
-        case Tok::Hour: r += two(value.time().hour()); break;
-        case Tok::Minute: r += two(value.time().minute()); break;
-        case Tok::Second: r += two(value.time().second()); break;
-        case Tok::Sep: r += tok.text; break;
+        case Tok::Year:
+            r += QString::number(value.date().year()).rightJustified(4, u'0');
+            break;
+        case Tok::Month:
+            r += two(value.date().month());
+            break;
+        case Tok::Day:
+            r += two(value.date().day());
+            break;
+        case Tok::Hour:
+            r += two(value.time().hour());
+            break;
+        case Tok::Minute:
+            r += two(value.time().minute());
+            break;
+        case Tok::Second:
+            r += two(value.time().second());
+            break;
+        case Tok::Sep:
+            r += tok.text;
+            break;
         }
     }
     return r;
@@ -263,8 +306,8 @@ QString PadKey(const QString& key, int width)
 
 bool IsRegistrationLBBH0(DbSession& db, const QString& ghh000)
 {
-    DbResult q = db.exec({QStringLiteral("SELECT 1 FROM SF_BRXXB0 WHERE GHH000 = ? AND LBBH00 = '0'"),
-                          {PadKey(ghh000, 12)}});
+    DbResult q =
+        db.exec({QStringLiteral("SELECT 1 FROM SF_BRXXB0 WHERE GHH000 = ? AND LBBH00 = '0'"), {PadKey(ghh000, 12)}});
     return q.next();
 }
 

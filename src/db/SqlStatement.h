@@ -35,10 +35,7 @@ struct SqlStatement {
     // A statement without values.
     SqlStatement(const char* text) : sql(QString::fromUtf8(text)) {}
     SqlStatement(QString text) : sql(std::move(text)) {}
-    template <typename A, typename B>
-    SqlStatement(const QStringBuilder<A, B>& text) : sql(text)
-    {
-    }
+    template <typename A, typename B> SqlStatement(const QStringBuilder<A, B>& text) : sql(text) {}
     SqlStatement(QString text, QVariantList bound) : sql(std::move(text)), values(std::move(bound)) {}
 
     static SqlStatement byName(QString text, QVariantMap bound)

@@ -75,17 +75,19 @@ namespace {
 QVariant nullOf(TStoredProc::Type type)
 {
     switch (type) {
-    case TStoredProc::Text: return QVariant(QMetaType(QMetaType::QString));
-    case TStoredProc::Number: return QVariant(QMetaType(QMetaType::Double));
-    case TStoredProc::Integer: return QVariant(QMetaType(QMetaType::LongLong));
+    case TStoredProc::Text:
+        return QVariant(QMetaType(QMetaType::QString));
+    case TStoredProc::Number:
+        return QVariant(QMetaType(QMetaType::Double));
+    case TStoredProc::Integer:
+        return QVariant(QMetaType(QMetaType::LongLong));
     }
     return {};
 }
 
 DbError notANumber(const TStoredProc& proc, const TStoredProc::Param& p, const QString& text)
 {
-    return DbError(QStringLiteral("参数 %1 的值“%2”不是有效的数字").arg(p.name, text), {},
-                   proc.storedProcName());
+    return DbError(QStringLiteral("参数 %1 的值“%2”不是有效的数字").arg(p.name, text), {}, proc.storedProcName());
 }
 
 // The value as it is bound: an empty text, and an empty or blank number, bind as NULL.
@@ -94,7 +96,8 @@ QVariant typed(const TStoredProc& proc, const TStoredProc::Param& p)
     if (p.value.isNull() || !p.value.isValid())
         return nullOf(p.type);
     switch (p.type) {
-    case TStoredProc::Text: return p.value.toString();
+    case TStoredProc::Text:
+        return p.value.toString();
     case TStoredProc::Number: {
         // Numbers are bound as their exact text so that large ids keep every digit.
         const QString t = p.value.toString().trimmed();

@@ -13,10 +13,10 @@ class DbSession;
 // counts at once.
 struct TAdmissionRules {
     bool RegistrationRequired = true;  // YS_MYGHHSFRYSQ "N": only a patient with a valid registration
-    bool CardHolderMustSwipe = true;  // YS_ZYSQSFXYDK: a card holder is identified by his card
-    bool ExtraBedsOffered = true;  // YS_ZYSQSSFKYXZJCCW not "N": beds of kind "1" may be chosen
-    bool DepartmentRequired = false;  // YS_ZYSQKSBNWK "Y"
-    bool DiagnosisRequired = false;  // YS_ZYSQZDSFBT "Y"
+    bool CardHolderMustSwipe = true;   // YS_ZYSQSFXYDK: a card holder is identified by his card
+    bool ExtraBedsOffered = true;      // YS_ZYSQSSFKYXZJCCW not "N": beds of kind "1" may be chosen
+    bool DepartmentRequired = false;   // YS_ZYSQKSBNWK "Y"
+    bool DiagnosisRequired = false;    // YS_ZYSQZDSFBT "Y"
     static TAdmissionRules Current();
 };
 

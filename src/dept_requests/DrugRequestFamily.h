@@ -12,34 +12,34 @@ enum class TDrugRequestKind { Borrowing, Claim };
 
 struct TDrugRequestFamily {
     TDrugRequestKind Kind;
-    SqlIdentifier HeaderTable;  // YF_YPCKD0 / YK_YPQLD0
-    SqlIdentifier LineTable;  // YF_YPCKMX / YK_YPQLMX
-    SqlIdentifier NumberField;  // CKDH00 / YPQLDH
-    QString DocType;  // "08" / "05"
-    SqlIdentifier StateField;  // CKZT00 / QLZT00
-    SqlIdentifier ListView;  // VW_BQ_JYDXX0 / VW_BQ_LYDXX0
-    SqlIdentifier DeptField;  // CKBMBH / CKQXBH: the requesting department
-    SqlIdentifier DateField;  // SRRQ00 / QLRQ00: the application date
-    SqlIdentifier SourceField;  // YFBMBH / YKBMBH: the pharmacy or the store
-    QString ListWindow;  // frmBQ_JYSQWH / frmBQ_LYSQWH
-    QString EntryWindow;  // frmBQ_JYSQLR / frmBQ_LYSQLR
-    QString ModifyWindow;  // frmBQ_JYSQXG / frmBQ_LYSQXG
-    QString NumberKind;  // SF_YK_GETLSH kind: YF_CKDH00 / YKYPQLDH
-    SqlIdentifier LineIdField;  // YPCKPC / YPQLPC
-    SqlIdentifier LineSequence;  // SQ_YF_YPCKMX_YPCKPC / SQ_YK_YPQLMX_YPQLPC
-    SqlIdentifier QuantityField;  // CKSL00 / QLSL00
-    SqlIdentifier UnitField;  // CKDW00 / QLDW00
-    SqlIdentifier PriceField;  // LSDJ00 / QLDJ00: retail price of one unit
+    SqlIdentifier HeaderTable;        // YF_YPCKD0 / YK_YPQLD0
+    SqlIdentifier LineTable;          // YF_YPCKMX / YK_YPQLMX
+    SqlIdentifier NumberField;        // CKDH00 / YPQLDH
+    QString DocType;                  // "08" / "05"
+    SqlIdentifier StateField;         // CKZT00 / QLZT00
+    SqlIdentifier ListView;           // VW_BQ_JYDXX0 / VW_BQ_LYDXX0
+    SqlIdentifier DeptField;          // CKBMBH / CKQXBH: the requesting department
+    SqlIdentifier DateField;          // SRRQ00 / QLRQ00: the application date
+    SqlIdentifier SourceField;        // YFBMBH / YKBMBH: the pharmacy or the store
+    QString ListWindow;               // frmBQ_JYSQWH / frmBQ_LYSQWH
+    QString EntryWindow;              // frmBQ_JYSQLR / frmBQ_LYSQLR
+    QString ModifyWindow;             // frmBQ_JYSQXG / frmBQ_LYSQXG
+    QString NumberKind;               // SF_YK_GETLSH kind: YF_CKDH00 / YKYPQLDH
+    SqlIdentifier LineIdField;        // YPCKPC / YPQLPC
+    SqlIdentifier LineSequence;       // SQ_YF_YPCKMX_YPCKPC / SQ_YK_YPQLMX_YPQLPC
+    SqlIdentifier QuantityField;      // CKSL00 / QLSL00
+    SqlIdentifier UnitField;          // CKDW00 / QLDW00
+    SqlIdentifier PriceField;         // LSDJ00 / QLDJ00: retail price of one unit
     QList<SqlIdentifier> LineFields;  // every column of a line, the id first
-    SqlIdentifier DrugView;  // VW_BQ_YFYP00 / VW_BQ_YKYP00: the drug lookup
-    SqlIdentifier StockField;  // SJKCXX / KCSLXX: the lookup's stock text
+    SqlIdentifier DrugView;           // VW_BQ_YFYP00 / VW_BQ_YKYP00: the drug lookup
+    SqlIdentifier StockField;         // SJKCXX / KCSLXX: the lookup's stock text
 
     // Texts of the family.
-    QString ListCaption;  // "借药申请维护" / "领药申请维护"
-    QString HeaderPanel;  // "借药申请单号(&2)" / "领药申请单号(&2)"
-    QString LinePanel;  // "借药申请单据(&3)" / "领药申请单据(&3)"
-    QString DeleteCaption;  // "借药申请单维护" / "领药申请单维护"
-    QString SourceCaption;  // "借药药房:" / "领药药库:"
+    QString ListCaption;        // "借药申请维护" / "领药申请维护"
+    QString HeaderPanel;        // "借药申请单号(&2)" / "领药申请单号(&2)"
+    QString LinePanel;          // "借药申请单据(&3)" / "领药申请单据(&3)"
+    QString DeleteCaption;      // "借药申请单维护" / "领药申请单维护"
+    QString SourceCaption;      // "借药药房:" / "领药药库:"
     QString SourceColumnTitle;  // "药房" / "药库"
     QString RefusedModify(const QString& number) const;
     QString RefusedDelete() const;

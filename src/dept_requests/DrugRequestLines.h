@@ -37,7 +37,7 @@ struct t_CKDWXX {
 struct TDrugUnits {
     QString KCDW00, ZYFYDW, MZFYDW;  // stock, inpatient, outpatient unit
     QString K2J000, Z2J000, M2J000;  // base units in each
-    QString LSJ000, GJJ000;  // retail and purchase price of a stock unit
+    QString LSJ000, GJJ000;          // retail and purchase price of a stock unit
 };
 
 // ⌈Price × 100 ÷ Rate × UnitRate⌉ ÷ 100: a stock-unit price converted to another unit,
@@ -114,7 +114,7 @@ public:
 private:
     struct Line {
         QVariantMap values;  // by upper-case field
-        QVariant id;  // as read; null for a new line
+        QVariant id;         // as read; null for a new line
         State state = Inserted;
         t_CKDWXX units;
     };

@@ -34,9 +34,9 @@ DbResult LoadDictionaryDrugUnits(DbSession& db, const QString& drug);
 
 // What became of a deletion.
 enum class TRequestDeletion {
-    Deleted,  // lines and header are gone
+    Deleted,    // lines and header are gone
     Confirmed,  // the pharmacy or store confirmed it meanwhile: nothing was deleted
-    Missing,  // there was no such document (deleted elsewhere): nothing to do
+    Missing,    // there was no such document (deleted elsewhere): nothing to do
 };
 // Deletes an unconfirmed document with its lines in one unit of work. The header is read
 // and locked first, so a document that the pharmacy confirms at the same moment keeps its

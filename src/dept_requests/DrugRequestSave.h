@@ -26,8 +26,8 @@ QString NewRequestNumber(DbSession& db, const TDrugRequestFamily& family);
 struct TRequestHeader {
     QString Number;
     QString SourceCode;  // the pharmacy or the store (BMBH00)
-    int DeptNo = 0;  // the requesting department: CurDeptNo
-    int EmpNo = 0;  // who writes it: CurEmpNo
+    int DeptNo = 0;      // the requesting department: CurDeptNo
+    int EmpNo = 0;       // who writes it: CurEmpNo
 };
 
 // Writes the document in one unit of work: a new header (Modify false) or the changed

@@ -11,11 +11,11 @@ class DbSession;
 // date range with their issued quantity. Each filter is a LIKE pattern: "%%" (a box on its
 // empty entry) matches every non-empty value, so lines whose column is empty drop out.
 struct TLywpcxFilter {
-    QDate from, to;  // put in order by the statement
-    int dept = 0;  // the requesting (login) department
+    QDate from, to;       // put in order by the statement
+    int dept = 0;         // the requesting (login) department
     QString issuingDept;  // KSBH00
-    QString nature;  // WPXZ00
-    QString state;  // ZT0000
+    QString nature;       // WPXZ00
+    QString state;        // ZT0000
 };
 SqlStatement LywpcxStatement(const TLywpcxFilter& f);
 // The filter of the three boxes by their positions (0: the empty entry) and the chosen

@@ -88,7 +88,7 @@ struct TfrmYF_YPCK::Ui {
     QToolButton* tbPrior = nullptr;
     QToolButton* tbNext = nullptr;
     QToolButton* tbLast = nullptr;
-    QLineEdit* edtNumber = nullptr;  // "单号"
+    QLineEdit* edtNumber = nullptr;         // "单号"
     TExpandComboBox* cbPharmacy = nullptr;  // "药房"
     QTableView* gridLines = nullptr;
     TInputEditBDE* edtDrug = nullptr;

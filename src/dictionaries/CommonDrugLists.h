@@ -25,7 +25,7 @@ public:
     struct Filter {
         QString classCode;  // LBBH00; never empty in the window
         QString pharmCode;  // YLBH00; empty: every drug
-        QString formCode;  // JXBH00; empty: every drug
+        QString formCode;   // JXBH00; empty: every drug
     };
     struct Row {
         qint64 id = 0;

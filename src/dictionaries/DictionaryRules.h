@@ -14,7 +14,7 @@ class TStoredProc;
 // What the save of a dictionary window writes: one table, keyed by one column, every
 // statement keyed by the key the row was read with.
 struct TDictTable {
-    SqlIdentifier table;  // "BM_YPYF00"
+    SqlIdentifier table;     // "BM_YPYF00"
     SqlIdentifier keyField;  // "YFID00"
     // The sequence of new keys ("SQ_BM_YPYF00_YFID00"), taken inside the insert itself;
     // empty when the user types the key.

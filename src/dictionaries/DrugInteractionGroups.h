@@ -7,10 +7,10 @@
 // One row of the interaction grid as the renumbering sees it.
 struct TInteractionRow {
     bool sameGroup = false;  // "同组": in the group of the row above
-    qint64 group = 0;  // ZB0000, 0 for none yet
-    QString name;  // ZBMC00
-    QString drugName;  // YPMC00
-    qint64 drug = 0;  // YZYYP0
+    qint64 group = 0;        // ZB0000, 0 for none yet
+    QString name;            // ZBMC00
+    QString drugName;        // YPMC00
+    qint64 drug = 0;         // YZYYP0
 };
 
 // The group numbers and names a save derives from the "同组" marks, over the rows in grid

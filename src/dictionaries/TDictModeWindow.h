@@ -83,7 +83,7 @@ public:
     // click on it the other way round). Help is shown and does nothing.
     struct GridTools {
         QString filterCaption;  // empty: no filter
-        QString printCaption;  // empty: no print
+        QString printCaption;   // empty: no print
         bool options = false;
         bool titleSort = false;
         bool help = false;
@@ -172,7 +172,7 @@ protected:
     // The grid tools a member may have (hidden until it asks for them, UseGridTools).
     QToolButton* TBtnFilter = nullptr;  // 过滤: rows that meet a condition on a column
     QToolButton* TBtnSelect = nullptr;  // 选项: the column chooser
-    QToolButton* TBtnPrint = nullptr;  // 打印: the grid's print preview
+    QToolButton* TBtnPrint = nullptr;   // 打印: the grid's print preview
     QWidget* DBNav = nullptr;
     TDictGrid* DBGridEh1 = nullptr;
     QStatusBar* SB = nullptr;

@@ -8,7 +8,7 @@
 struct TTcmLookup {
     const char* objectName = nullptr;
     const char* display = nullptr;  // the grid column it fills with the entry's name
-    const char* code = nullptr;  // the row's field that takes the entry's code
+    const char* code = nullptr;     // the row's field that takes the entry's code
     const char* table = nullptr;
     const char* nameField = nullptr;
     const char* codeField = nullptr;
@@ -33,7 +33,7 @@ struct TTcmSettings {
     QList<TTcmColumn> columns;
     const char* nameField;
     bool category;  // a dictionary (valid and category flags), else an alias table
-    bool creator;  // CJRBH0 is the maker of a new row
+    bool creator;   // CJRBH0 is the maker of a new row
     const char* duplicate;
     const char* missing;
     TTcmLookup lookup;  // objectName null: none

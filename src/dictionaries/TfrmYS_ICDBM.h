@@ -66,12 +66,12 @@ private:
     // The widgets, each under its objectName.
     struct Ui {
         QToolButton* ToolButton1 = nullptr;  // 刷新(&R)
-        QToolButton* btn1 = nullptr;  // 查找(&F)
-        QToolButton* BtnAdd = nullptr;  // 新增(&A), no action
+        QToolButton* btn1 = nullptr;         // 查找(&F)
+        QToolButton* BtnAdd = nullptr;       // 新增(&A), no action
         QToolButton* ToolButton2 = nullptr;  // 修改(&E)
         QToolButton* ToolButton3 = nullptr;  // 保存(&S)
         QToolButton* ToolButton4 = nullptr;  // 取消(&C)
-        QToolButton* btnclear = nullptr;  // 退出(&X)
+        QToolButton* btnclear = nullptr;     // 退出(&X)
         TInputEditBDE* InputEditBDE1 = nullptr;
         QLineEdit* Edit1 = nullptr;
         QLineEdit* Edit2 = nullptr;

@@ -22,7 +22,7 @@ class TfrmYS_ICDBMFLWH : public TfrmOperateModel {
 public:
     explicit TfrmYS_ICDBMFLWH(DbSession& db, QWidget* parent = nullptr);
 
-    QString FState;  // "BROWSE", "ADD", "EDIT"
+    QString FState;        // "BROWSE", "ADD", "EDIT"
     QString FLastSavedId;  // the node selected when the tree is next loaded
 
     TCachedRowsModel* Codes() const { return m_codes; }

@@ -12,15 +12,15 @@ class DbSession;
 
 // What the settings dialog stores, every value as its row holds it.
 struct TUserSettings {
-    QString inputMethod;  // HZSRF0
-    QString searchField;  // FZSRF0: "编码", "名称", "拼音码", "五笔码" or "所有"
-    QString rowCount;  // RTNRUM
-    QString matchDirection;  // IPTDRT: "Y", "N" or "X"
-    QString directCode;  // YS_INPUTBMDIRECT "Y"/"N"
+    QString inputMethod;         // HZSRF0
+    QString searchField;         // FZSRF0: "编码", "名称", "拼音码", "五笔码" or "所有"
+    QString rowCount;            // RTNRUM
+    QString matchDirection;      // IPTDRT: "Y", "N" or "X"
+    QString directCode;          // YS_INPUTBMDIRECT "Y"/"N"
     QString dictionaryDefaults;  // YS_YPMRSZ "Y"/"N"
-    QString drugManual;  // YS_XSYPSC "Y"/"N"
-    QString tcmRecord;  // YS_ZYGSBL "Y"/"N"
-    int readOnlyColour = 0;  // YS_READONLYCOLOR, $00BBGGRR
+    QString drugManual;          // YS_XSYPSC "Y"/"N"
+    QString tcmRecord;           // YS_ZYGSBL "Y"/"N"
+    int readOnlyColour = 0;      // YS_READONLYCOLOR, $00BBGGRR
     // The common-list scopes, "0" none, "1" the department's, "2" the user's own.
     QString westernScope, herbalScope, labScope, examScope, diagnosisScope;
     // Written only when the dialog shows their boxes.
@@ -28,7 +28,7 @@ struct TUserSettings {
     QString simpleMode;  // YH_YS_JJMS "Y"/"N"
     bool classificationShown = false;
     QString classification;  // YH_YS_JCZLFL "Y"/"N"
-    bool autoCall = true;  // YS_zdjz00 "1"/"0"
+    bool autoCall = true;    // YS_zdjz00 "1"/"0"
 };
 
 // The five search fields of the lookup edits, in the order of their list.

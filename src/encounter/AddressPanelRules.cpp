@@ -41,7 +41,10 @@ TPlaceFilter PlacePickerFilter(int level, const TEncounterState& state)
 
 bool AcceptPlace(TEncounterState& state, int level, const QString& name, const QString& id)
 {
-    QString* kept = level == 1 ? &state.FProvinceId : level == 2 ? &state.FCityId : level == 3 ? &state.FCountyId : nullptr;
+    QString* kept = level == 1   ? &state.FProvinceId
+                    : level == 2 ? &state.FCityId
+                    : level == 3 ? &state.FCountyId
+                                 : nullptr;
     if (name.isEmpty()) {
         if (kept)
             *kept = QStringLiteral("0");

@@ -56,8 +56,9 @@ bool DeskChecks::CheckPaediatricAge()
     int a = 0;
     int b = 0;
     if (!IsWholeNumber(aText, a) || !IsWholeNumber(bText, b)) {
-        m_boxes.msgBox(QStringLiteral("系统参数对于儿科就诊病人的年龄的定义有误，不能起到限制就诊的作用,请联系管理员！"),
-                       IMessageBoxes::Warning, ApplicationTitle());
+        m_boxes.msgBox(
+            QStringLiteral("系统参数对于儿科就诊病人的年龄的定义有误，不能起到限制就诊的作用,请联系管理员！"),
+            IMessageBoxes::Warning, ApplicationTitle());
         return true;
     }
     if (a <= 0)
@@ -68,7 +69,8 @@ bool DeskChecks::CheckPaediatricAge()
         return refuse(QStringLiteral("该病人年龄大于 ") + QString::number(a) +
                       QStringLiteral(" 岁，请到非儿科诊室就诊！"));
     if (!paediatric && age < b)
-        return refuse(QStringLiteral("该病人年龄小于 ") + QString::number(b) + QStringLiteral(" 岁，请到儿科诊室就诊！"));
+        return refuse(QStringLiteral("该病人年龄小于 ") + QString::number(b) +
+                      QStringLiteral(" 岁，请到儿科诊室就诊！"));
     return true;
 }
 
@@ -102,8 +104,8 @@ bool DeskChecks::CheckScheduleForCardRead()
     const QVariant waitingRoom = row.value(0);
     // The parameter lists room numbers each between commas; it is bound, never spliced.
     auto rooms = m_db.exec({QStringLiteral("select b.SCKBH0 from BM_CKDY00 b where b.DCKBH0=?"
-                                          " and strpos(?, ','||b.SCKBH0::text||',')>0"),
-                           {waitingRoom, WsParams.YS_CYPBDKZJDKYSIDC}});
+                                           " and strpos(?, ','||b.SCKBH0::text||',')>0"),
+                            {waitingRoom, WsParams.YS_CYPBDKZJDKYSIDC}});
     if (!rooms.next()) {
         m_state.CardReadAllowed = false;
         if (HideReadCardButton)
@@ -129,9 +131,9 @@ bool DeskChecks::HasQueueRight()
 DbResult DeskChecks::AskQueueRight()
 {
     return m_db.exec({QStringLiteral("select a.YGBH00 from XT_YHZB00 a, XT_ZBQX00 b, XT_XTMK00 c"
-                                    " where a.ZBDM00=b.ZBDM00 and b.MKDM00=c.MKDM00"
-                                    " and c.MKNBMC='YS_P_BRHZCL' and a.YGBH00=?"),
-                     {Login().CurEmpNo}});
+                                     " where a.ZBDM00=b.ZBDM00 and b.MKDM00=c.MKDM00"
+                                     " and c.MKNBMC='YS_P_BRHZCL' and a.YGBH00=?"),
+                      {Login().CurEmpNo}});
 }
 
 bool DeskChecks::QueueRightOf(DbResult& read)

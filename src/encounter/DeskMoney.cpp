@@ -60,21 +60,39 @@ QString moneyPharmacyFilter(const QString& column, const std::optional<QStringLi
 DeskMoney::DeskMoney(DbSession& db, IMessageBoxes& boxes, IDeskMoneyView& view, EWallet& wallet, VisitContext& visit)
     : m_db(db), m_boxes(boxes), m_view(view), m_wallet(wallet), m_visit(visit), m_state(visit.State),
       SP_SF_YFCFJZ(QStringLiteral("SP_SF_YFCFJZ"), "SP_SF_YFCFJZ", false,
-                   {{"as_CFLSH0", TStoredProc::In, TStoredProc::Text}, {"ad_DJH000", TStoredProc::In, TStoredProc::Number}, {"ad_SFCKBH", TStoredProc::In, TStoredProc::Number},
-                    {"ad_PYCKBH", TStoredProc::In, TStoredProc::Number}, {"ad_FYCKBH", TStoredProc::In, TStoredProc::Number},
-                    {"as_YHMSG0", TStoredProc::Out, TStoredProc::Text}, {"as_SYSMSG", TStoredProc::Out, TStoredProc::Text}}),
+                   {{"as_CFLSH0", TStoredProc::In, TStoredProc::Text},
+                    {"ad_DJH000", TStoredProc::In, TStoredProc::Number},
+                    {"ad_SFCKBH", TStoredProc::In, TStoredProc::Number},
+                    {"ad_PYCKBH", TStoredProc::In, TStoredProc::Number},
+                    {"ad_FYCKBH", TStoredProc::In, TStoredProc::Number},
+                    {"as_YHMSG0", TStoredProc::Out, TStoredProc::Text},
+                    {"as_SYSMSG", TStoredProc::Out, TStoredProc::Text}}),
       SP_SF_BRFY00(QStringLiteral("SP_SF_BRFY00"), "SP_SF_BRFY00_REG000", false,
-                   {{"AS_YBDJH0", TStoredProc::In, TStoredProc::Text}, {"AS_MZH000", TStoredProc::In, TStoredProc::Text}, {"AD_MZID00", TStoredProc::In, TStoredProc::Number},
-                    {"AS_JFLBMC", TStoredProc::In, TStoredProc::Text}, {"AD_BRID00", TStoredProc::In, TStoredProc::Number}, {"AS_XM0000", TStoredProc::In, TStoredProc::Text},
-                    {"AD_BRFB00", TStoredProc::In, TStoredProc::Number}, {"AD_CZY000", TStoredProc::In, TStoredProc::Number}, {"AS_CZYXM0", TStoredProc::In, TStoredProc::Text},
-                    {"AD_CZYKS0", TStoredProc::In, TStoredProc::Number}, {"AD_DJH000", TStoredProc::In, TStoredProc::Number},
-                    {"AS_YHMSG0", TStoredProc::Out, TStoredProc::Text}, {"AS_SYSMSG", TStoredProc::Out, TStoredProc::Text}}),
+                   {{"AS_YBDJH0", TStoredProc::In, TStoredProc::Text},
+                    {"AS_MZH000", TStoredProc::In, TStoredProc::Text},
+                    {"AD_MZID00", TStoredProc::In, TStoredProc::Number},
+                    {"AS_JFLBMC", TStoredProc::In, TStoredProc::Text},
+                    {"AD_BRID00", TStoredProc::In, TStoredProc::Number},
+                    {"AS_XM0000", TStoredProc::In, TStoredProc::Text},
+                    {"AD_BRFB00", TStoredProc::In, TStoredProc::Number},
+                    {"AD_CZY000", TStoredProc::In, TStoredProc::Number},
+                    {"AS_CZYXM0", TStoredProc::In, TStoredProc::Text},
+                    {"AD_CZYKS0", TStoredProc::In, TStoredProc::Number},
+                    {"AD_DJH000", TStoredProc::In, TStoredProc::Number},
+                    {"AS_YHMSG0", TStoredProc::Out, TStoredProc::Text},
+                    {"AS_SYSMSG", TStoredProc::Out, TStoredProc::Text}}),
       SP_YF_DLHZ00(QStringLiteral("SP_YF_DLHZ00"), "SP_YF_DLHZ00", false,
-                   {{"VBRID00", TStoredProc::In, TStoredProc::Number}, {"VYFBMBH", TStoredProc::In, TStoredProc::Number}, {"VPHZXH0", TStoredProc::In, TStoredProc::Number},
+                   {{"VBRID00", TStoredProc::In, TStoredProc::Number},
+                    {"VYFBMBH", TStoredProc::In, TStoredProc::Number},
+                    {"VPHZXH0", TStoredProc::In, TStoredProc::Number},
                     {"VCZBZ00", TStoredProc::In, TStoredProc::Text}}),
       SP_YS_BRZLXMJF(QStringLiteral("SP_YS_BRZLXMJF"), "SP_YS_BRZLXMJF", false,
-                     {{"PKDYSBH", TStoredProc::In, TStoredProc::Text}, {"PKDKSBH", TStoredProc::In, TStoredProc::Text}, {"PGHID00", TStoredProc::In, TStoredProc::Text},
-                      {"PCZY000", TStoredProc::In, TStoredProc::Text}, {"PCOMMIT", TStoredProc::In, TStoredProc::Text}, {"Pzxjg00", TStoredProc::Out, TStoredProc::Text}})
+                     {{"PKDYSBH", TStoredProc::In, TStoredProc::Text},
+                      {"PKDKSBH", TStoredProc::In, TStoredProc::Text},
+                      {"PGHID00", TStoredProc::In, TStoredProc::Text},
+                      {"PCZY000", TStoredProc::In, TStoredProc::Text},
+                      {"PCOMMIT", TStoredProc::In, TStoredProc::Text},
+                      {"Pzxjg00", TStoredProc::Out, TStoredProc::Text}})
 {
 }
 
@@ -127,12 +145,13 @@ void DeskMoney::ShowPatientCaption()
     if (m_visit.CurBrxx.ZYE000)
         caption += QStringLiteral(" 余额:") + MoneyText(*m_visit.CurBrxx.ZYE000);
     if (m_visit.CurBrxx.ZYE000 != m_visit.CurBrxx.KYJE00)
-        caption += QStringLiteral(" 可用金额:") + (m_visit.CurBrxx.KYJE00 ? MoneyText(*m_visit.CurBrxx.KYJE00) : QString());
+        caption +=
+            QStringLiteral(" 可用金额:") + (m_visit.CurBrxx.KYJE00 ? MoneyText(*m_visit.CurBrxx.KYJE00) : QString());
     caption += QStringLiteral(" 费别:") + m_visit.CurBrxx.YBMC00;
     m_view.ShowPatientContact({m_visit.CurBrxx.SFYDY0 == u"Y", m_visit.CurBrxx.BRDH00, m_state.CurPatientOccupation});
     if (m_visit.Cover().IsInsured()) {
-        auto q = m_db.exec({QStringLiteral("select BRZTQK from VW_BM_BRXXB0 where BRID00=?"),
-                           {m_visit.CurBrxx.BRID00.toDb()}});
+        auto q = m_db.exec(
+            {QStringLiteral("select BRZTQK from VW_BM_BRXXB0 where BRID00=?"), {m_visit.CurBrxx.BRID00.toDb()}});
         const QString category = q.next() ? moneyText(q.value(0)) : QString();
         if (!category.isEmpty())
             caption += QStringLiteral(" 类别:") + category;
@@ -156,8 +175,8 @@ DeskMoney::TAccount DeskMoney::readAccount()
 DbResult DeskMoney::queryAccount()
 {
     return m_db.exec({QStringLiteral("select a.ZYE000,a.KYJE00,b.YBZHYE from VW_YS_BRXXB0 a,SF_BRZHXX b "
-                                    "where a.brid00=? and a.BRID00=b.BRID00 order by b.JFLBID"),
-                     {m_visit.CurBrxx.BRID00.toDb()}});
+                                     "where a.brid00=? and a.BRID00=b.BRID00 order by b.JFLBID"),
+                      {m_visit.CurBrxx.BRID00.toDb()}});
 }
 
 Money DeskMoney::UncollectedFee() const
@@ -225,8 +244,8 @@ void DeskMoney::ShowUnpaidAfterChange(Change change, bool notify)
     m_state.FVisitUnpaid = unpaid;
     const TAccount a = shownAccount(readAccount());
     // A card patient with an account is told what his money does not cover.
-    const bool account = change == Change::Saved ? m_visit.CurBrxx.ZYE001.has_value()
-                                                 : m_visit.CurBrxx.KYJE00.has_value();
+    const bool account =
+        change == Change::Saved ? m_visit.CurBrxx.ZYE001.has_value() : m_visit.CurBrxx.KYJE00.has_value();
     if (notify && m_visit.CurGhxx.CardKind != '0' && account && !m_state.FDetailMaintenanceActive &&
         WsParams.YS_BCTSFYXX) {
         const QString text = shortfallText(unpaid, a, false);
@@ -238,9 +257,11 @@ void DeskMoney::ShowUnpaidAfterChange(Change change, bool notify)
         const QString& hospital = WsParams.DailyFeeWarningHospital;
         if (!hospital.isEmpty() && hospital == Login().HospitalShortName.trimmed()) {
             if (m_visit.Cover().Scheme() == u"1" && unpaid > Money::fromYuan(80))
-                m_boxes.msgBox(QStringLiteral("该病人今日总费用已经超过80元"), IMessageBoxes::Warning, ApplicationTitle());
+                m_boxes.msgBox(QStringLiteral("该病人今日总费用已经超过80元"), IMessageBoxes::Warning,
+                               ApplicationTitle());
             if (m_visit.Cover().Scheme() == u"2" && unpaid > Money::fromYuan(110))
-                m_boxes.msgBox(QStringLiteral("该病人今日总费用已经超过110元"), IMessageBoxes::Warning, ApplicationTitle());
+                m_boxes.msgBox(QStringLiteral("该病人今日总费用已经超过110元"), IMessageBoxes::Warning,
+                               ApplicationTitle());
         }
     }
     m_view.ShowPatientAddress();
@@ -277,8 +298,8 @@ void DeskMoney::ShowCardReadCaption()
     m_view.ShowPatientAddress();
     m_view.ShowPatientContact({m_visit.CurBrxx.SFYDY0 == u"Y", m_visit.CurBrxx.BRDH00, m_state.CurPatientOccupation});
 
-    QString caption = unpaidCaption(unpaid, a, m_visit.CurBrxx.ZYE001.has_value(),
-                                    m_visit.CurBrxx.ZYE001 != m_visit.CurBrxx.KYJE00);
+    QString caption =
+        unpaidCaption(unpaid, a, m_visit.CurBrxx.ZYE001.has_value(), m_visit.CurBrxx.ZYE001 != m_visit.CurBrxx.KYJE00);
     if (WsParams.SF_SFQYDZQB)
         caption += QStringLiteral(" 电子钱包:") + MoneyText(m_wallet.FWalletBalance());
     m_view.SetPatientCaption(caption);
@@ -288,7 +309,7 @@ void DeskMoney::ShowCardReadCaption()
 void DeskMoney::readBalances(bool lowerByFee)
 {
     auto q = m_db.exec({QStringLiteral("select ZYE000,ZYE001,KYJE00 from VW_YS_BRXXB0 where BRID00=?"),
-                       {m_visit.CurBrxx.BRID00.toDb()}});
+                        {m_visit.CurBrxx.BRID00.toDb()}});
     if (!q.next())
         return;
     std::optional<Money>* fields[] = {&m_visit.CurBrxx.ZYE000, &m_visit.CurBrxx.ZYE001, &m_visit.CurBrxx.KYJE00};
@@ -306,8 +327,8 @@ void DeskMoney::RefreshPatientBalance()
 {
     if (!moneyPatientChosen(m_visit.CurBrxx))
         return;
-    if (m_visit.EditFlagWestern != 0 || m_visit.EditFlagHerbal != 0 || m_visit.EditFlagNarcotic != 0 || m_visit.EditFlagOther != 0 ||
-        m_visit.EditFlagExam != 0 || m_visit.EditFlagLab != 0)
+    if (m_visit.EditFlagWestern != 0 || m_visit.EditFlagHerbal != 0 || m_visit.EditFlagNarcotic != 0 ||
+        m_visit.EditFlagOther != 0 || m_visit.EditFlagExam != 0 || m_visit.EditFlagLab != 0)
         return;
     readBalances(true);
     // A caption that showed the visit's unpaid total keeps showing it, worked out again
@@ -340,11 +361,11 @@ DbResult DeskMoney::queryUnpaid(const QString& GHH000)
 {
     const QString ghh = PadKey(GHH000, 12);
     return m_db.exec({QStringLiteral("select sum(CFZJE0) from VW_YS_CFZL00 "
-                                      "where CFBZ00='1' and GHH000=? and zt0000 in ('0') "
-                                      "union all "
-                                      "select sum(ZJE000) from YJ_YW0000 "
-                                      "where ZYHGHH=? and MZZYBZ='0' and xmzt00 in ('0','1')"),
-                       {ghh, ghh}});
+                                     "where CFBZ00='1' and GHH000=? and zt0000 in ('0') "
+                                     "union all "
+                                     "select sum(ZJE000) from YJ_YW0000 "
+                                     "where ZYHGHH=? and MZZYBZ='0' and xmzt00 in ('0','1')"),
+                      {ghh, ghh}});
 }
 
 Money DeskMoney::unpaidOf(DbResult q)
@@ -360,9 +381,9 @@ Money DeskMoney::GetUnpaidPrescriptionTotal()
     QVariantList values{PadKey(m_visit.CurGhxx.GHH000, 12)};
     const QString filter = moneyPharmacyFilter(QStringLiteral("a.YFBMBH"), PharmacyList(WsParams.YS_JRZJPH), values);
     auto q = m_db.exec({QStringLiteral("select sum(b.ZFJE00) from YF_MZCF00 a,YF_MZCFMX b "
-                                      "where a.GHH000=? and a.cfzt00 in ('0') ") +
-                           filter + QStringLiteral(" and a.cflsh0=b.cflsh0"),
-                       values});
+                                       "where a.GHH000=? and a.cfzt00 in ('0') ") +
+                            filter + QStringLiteral(" and a.cflsh0=b.cflsh0"),
+                        values});
     Money total;
     while (q.next())
         total += q.money(0);
@@ -374,8 +395,8 @@ Money DeskMoney::GetPrescriptionUnpaid(const QString& Kind, const QString& CFLSH
     if (Kind != u"0")
         return {};
     auto q = m_db.exec({QStringLiteral("select sum(b.ZFJE00) from YF_MZCF00 a,YF_MZCFMX b "
-                                      "where a.GHH000=? and a.cfzt00 in ('0') and a.CFLSH0=? and a.CFLSH0=b.CFLSH0"),
-                       {PadKey(m_visit.CurGhxx.GHH000, 12), PadKey(CFLSH0, 16)}});
+                                       "where a.GHH000=? and a.cfzt00 in ('0') and a.CFLSH0=? and a.CFLSH0=b.CFLSH0"),
+                        {PadKey(m_visit.CurGhxx.GHH000, 12), PadKey(CFLSH0, 16)}});
     return q.next() ? q.money(0) : Money();
 }
 
@@ -444,9 +465,8 @@ int DeskMoney::chargeDocumentRegistered(UnitOfWork& charge, TChargeRefusal* defe
     return 1;
 }
 
-int DeskMoney::RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000,
-                                      const QString& Pharmacy, int Operator, const QString& FeeClass,
-                                      DbId GHID00, const QString& OperatorName,
+int DeskMoney::RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000, const QString& Pharmacy,
+                                      int Operator, const QString& FeeClass, DbId GHID00, const QString& OperatorName,
                                       const QString& PatientName, UnitOfWork& charge, TChargeRefusal* defer)
 {
     setChargeDocument(BRID00, GHH000, DJH000, Pharmacy, Operator, FeeClass, GHID00, OperatorName, PatientName);
@@ -482,8 +502,8 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
         return ok;
     }
     const Money unpaid = GetPrescriptionUnpaid(Kind, CFLSH0);
-    auto q = m_db.exec({QStringLiteral("select ZYE000,kyje00 from VW_YS_BRXXB0 where brid00=?"),
-                       {m_visit.CurBrxx.BRID00.toDb()}});
+    auto q = m_db.exec(
+        {QStringLiteral("select ZYE000,kyje00 from VW_YS_BRXXB0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()}});
     const Money usable = q.next() ? q.money(1) : Money();
     if (unpaid > usable) {
         const QString text = QStringLiteral("病人应该补交金额:") +
@@ -513,8 +533,8 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
                    QStringLiteral("处方[") + CFLSH0.trimmed() + QStringLiteral("]没有发药药房,不能记账!"), QString()};
         return ok;
     }
-    if (RegisterChargeDocument(m_visit.CurBrxx.BRID00, m_visit.CurGhxx.GHH000, djh, moneyText(pharmacy), Login().CurEmpNo,
-                               m_visit.CurBrxx.FBBH00, m_visit.CurGhxx.GHID00, Login().CurEmpName,
+    if (RegisterChargeDocument(m_visit.CurBrxx.BRID00, m_visit.CurGhxx.GHH000, djh, moneyText(pharmacy),
+                               Login().CurEmpNo, m_visit.CurBrxx.FBBH00, m_visit.CurGhxx.GHID00, Login().CurEmpName,
                                m_visit.CurBrxx.BRXM00, charge, &refusal) != 1)
         return ok;
     ok = true;
@@ -560,21 +580,23 @@ bool DeskMoney::chargeOnePrescription(const QString& CFLSH0, const QString& YFBM
 
 void DeskMoney::showPickupSlip(const std::optional<QStringList>& pharmacies)
 {
-    const QString base = QStringLiteral(
-        " from yf_cfdl00 a, yf_mzcf00 b where a.cflsh0=b.cflsh0 and b.cfzt00 in ('1','2') "
-        "and not exists (select 1 from yf_mzcf00 where BCCFH0=b.cflsh0) and b.cfzje0>0 and b.ghid00=?");
+    const QString base =
+        QStringLiteral(" from yf_cfdl00 a, yf_mzcf00 b where a.cflsh0=b.cflsh0 and b.cfzt00 in ('1','2') "
+                       "and not exists (select 1 from yf_mzcf00 where BCCFH0=b.cflsh0) and b.cfzje0>0 and b.ghid00=?");
     QVariantList values{m_visit.CurGhxx.GHID00.toDb()};
     const QString filter = moneyPharmacyFilter(QStringLiteral("b.YFBMBH"), pharmacies, values);
     auto any = m_db.exec({QStringLiteral("select 1") + base + filter + QStringLiteral(" limit 1"), values});
     if (!any.next())
         return;
-    auto q = m_db.exec({QStringLiteral("select b.cflsh0,a.fydlxh,(select ckmc00 from bm_ckbm00 where ckbh00=a.fyckbh) fyck00,"
-                                      "b.BRXM00,(select bmmc00 from bm_bmbm00 where bmbh00=b.yfbmbh) fyyf00") +
-                           base + filter + QStringLiteral(" and a.PYCKBH>0 and a.FYCKBH>0 order by b.cflsh0"),
-                       values});
+    auto q = m_db.exec(
+        {QStringLiteral("select b.cflsh0,a.fydlxh,(select ckmc00 from bm_ckbm00 where ckbh00=a.fyckbh) fyck00,"
+                        "b.BRXM00,(select bmmc00 from bm_bmbm00 where bmbh00=b.yfbmbh) fyyf00") +
+             base + filter + QStringLiteral(" and a.PYCKBH>0 and a.FYCKBH>0 order by b.cflsh0"),
+         values});
     QList<TPickupRow> rows;
     while (q.next())
-        rows.append({moneyText(q.value(0)), moneyText(q.value(1)), moneyText(q.value(2)), moneyText(q.value(3)), moneyText(q.value(4))});
+        rows.append({moneyText(q.value(0)), moneyText(q.value(1)), moneyText(q.value(2)), moneyText(q.value(3)),
+                     moneyText(q.value(4))});
     if (rows.isEmpty()) {
         m_boxes.msgBox(QStringLiteral("各取药窗口已退出，请到药房刷卡取药!"), IMessageBoxes::Plain, ApplicationTitle());
         return;
@@ -592,9 +614,9 @@ bool DeskMoney::ChargeVisitPrescriptions(const std::function<void()>& withItemsC
     const std::optional<QStringList> pharmacies = PharmacyList(WsParams.YS_JRZJPH);
     try {
         QVariantList values{m_visit.CurGhxx.GHID00.toDb(), m_visit.CurGhxx.GHID00.toDb()};
-        QString where = QStringLiteral(
-            " FROM YF_MZCF00 A WHERE GHID00=? AND NULLIF(trim(BCCFH0),'') IS NULL AND NOT EXISTS "
-            "(SELECT 1 FROM YF_MZCF00 WHERE GHID00=? and BCCFH0=A.CFLSH0) AND CFZJE0>0 AND CFZT00='0'");
+        QString where =
+            QStringLiteral(" FROM YF_MZCF00 A WHERE GHID00=? AND NULLIF(trim(BCCFH0),'') IS NULL AND NOT EXISTS "
+                           "(SELECT 1 FROM YF_MZCF00 WHERE GHID00=? and BCCFH0=A.CFLSH0) AND CFZJE0>0 AND CFZT00='0'");
         QString tail = moneyPharmacyFilter(QStringLiteral("A.YFBMBH"), pharmacies, values);
         tail += QStringLiteral(" and coalesce(BZ0000,' ') not like '%诊疗项目带出处方%'");
         if (ruralOnly)
@@ -614,8 +636,8 @@ bool DeskMoney::ChargeVisitPrescriptions(const std::function<void()>& withItemsC
         // to be charged at once, each comes with the number of its charge document, drawn in
         // that order in the same read (a number an error leaves unused is a gap, as a
         // rolled-back charge leaves one).
-        const QString rowsRead = QStringLiteral("select CFLSH0,YFBMBH,A.GHH000") + where + tail +
-                                 QStringLiteral(" order by YFBMBH,CFLSH0");
+        const QString rowsRead =
+            QStringLiteral("select CFLSH0,YFBMBH,A.GHH000") + where + tail + QStringLiteral(" order by YFBMBH,CFLSH0");
         const QString numbered =
             QStringLiteral("select r.*,nextval('SQ_SF_BRJFB0_DJH000') from (") + rowsRead + QStringLiteral(") r");
         DbResult rows;
@@ -624,8 +646,8 @@ bool DeskMoney::ChargeVisitPrescriptions(const std::function<void()>& withItemsC
             charge = rows.size() > 0;
         }
         if (charge && ask) {
-            charge = m_boxes.question(QStringLiteral("请询问病人是否同意对药费进行记账"), QStringLiteral("询问"), false) ==
-                     IMessageBoxes::Yes;
+            charge = m_boxes.question(QStringLiteral("请询问病人是否同意对药费进行记账"), QStringLiteral("询问"),
+                                      false) == IMessageBoxes::Yes;
             // Read again after the answer: while the patient was asked, another workstation
             // may have charged or changed one of them.
             if (charge)

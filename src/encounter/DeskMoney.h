@@ -129,15 +129,13 @@ public:
     // SP_SF_YFCFJZ on the document DJH000. A refusal rolls the prescription's unit back and
     // shows the procedure's messages under "错误"; false.
     // With defer the refusal is handed back there instead of being shown.
-    bool ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfWork& charge,
-                            TChargeRefusal* defer = nullptr);
+    bool ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfWork& charge, TChargeRefusal* defer = nullptr);
     // SP_SF_BRFY00_REG000: registers the document and pays it from the deposit, then
     // commits the prescription's unit; 1. A refusal rolls the unit back and shows the
     // procedure's messages under "错误"; 0.
-    int RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000, const QString& Pharmacy,
-                               int Operator, const QString& FeeClass, DbId GHID00,
-                               const QString& OperatorName, const QString& PatientName, UnitOfWork& charge,
-                               TChargeRefusal* defer = nullptr);
+    int RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000, const QString& Pharmacy, int Operator,
+                               const QString& FeeClass, DbId GHID00, const QString& OperatorName,
+                               const QString& PatientName, UnitOfWork& charge, TChargeRefusal* defer = nullptr);
     // The patient's charged prescriptions of the pharmacy (0: all) into the dispensing
     // queue under a new queue number (SQ_YF_CFDL00_PHZXH0), committed; the number. An
     // error rolls back and shows it under "错误"; 0.
@@ -204,7 +202,8 @@ private:
     void setPrescriptionCharge(const QString& CFLSH0, qint64 DJH000);
     bool prescriptionCharged(UnitOfWork& charge, TChargeRefusal* defer);
     void setChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000, const QString& Pharmacy, int Operator,
-                           const QString& FeeClass, DbId GHID00, const QString& OperatorName, const QString& PatientName);
+                           const QString& FeeClass, DbId GHID00, const QString& OperatorName,
+                           const QString& PatientName);
     int chargeDocumentRegistered(UnitOfWork& charge, TChargeRefusal* defer);
     // djh: the number of the prescription's charge document, drawn with the read of the
     // visit's prescriptions.

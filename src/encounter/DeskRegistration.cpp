@@ -42,10 +42,9 @@ using TNewRegistration = DeskRegistration::TNewRegistration;
 TNewRegistration markRegistrationBegun(DbSession& db, const QString& padded, const QString& ghh, bool seenAtOnce)
 {
     db.exec({QStringLiteral("update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'yyyymmdd'),"
-                           "YZSJ00=to_char(localtimestamp,'hh24:mi:ss') where GHH000=? and HZZT00 in ('0','2','4')"),
+                            "YZSJ00=to_char(localtimestamp,'hh24:mi:ss') where GHH000=? and HZZT00 in ('0','2','4')"),
              {padded}});
-    auto row = db.exec({QStringLiteral("select ghid00,LBBH00,ZDFF00,ZLFA00 from SF_BRXXB0 where ghh000=?"),
-                       {padded}});
+    auto row = db.exec({QStringLiteral("select ghid00,LBBH00,ZDFF00,ZLFA00 from SF_BRXXB0 where ghh000=?"), {padded}});
     if (!row.next())
         throw DbError(QStringLiteral("挂号记录") + ghh + QStringLiteral("不存在"));
     TNewRegistration added;
@@ -103,11 +102,12 @@ QString DeskRegistration::deptId() const
 
 bool DeskRegistration::IsDoctorSessionFull()
 {
-    auto q = m_db.exec({QStringLiteral("select GHXHS0,GHYGHS from SF_YSGHHB where GHKSBH=? and GHYSBH=?"
-                                      " and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar"
-                                      " and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS')::bpchar"
-                                      " and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS')::bpchar order by GHQSSJ,GHHBID"),
-                       {NumberOrNull(deptId()), NumberOrNull(doctorId())}});
+    auto q =
+        m_db.exec({QStringLiteral("select GHXHS0,GHYGHS from SF_YSGHHB where GHKSBH=? and GHYSBH=?"
+                                  " and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar"
+                                  " and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS')::bpchar"
+                                  " and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS')::bpchar order by GHQSSJ,GHHBID"),
+                   {NumberOrNull(deptId()), NumberOrNull(doctorId())}});
     if (!q.next())
         return false;
     const int limit = q.value(0).toInt();
@@ -119,7 +119,7 @@ void DeskRegistration::ShowDepartmentItemHint()
     QString hint;
     try {
         hint = m_db.scalar({QStringLiteral("select SF_YS_YKDWZXXMTS(?,?)"),
-                           {Login().CurDeptNo, m_visit.CurBrxx.BRID00.toDb()}})
+                            {Login().CurDeptNo, m_visit.CurBrxx.BRID00.toDb()}})
                    .toString()
                    .trimmed();
     } catch (const DbError& e) {
@@ -197,8 +197,8 @@ bool DeskRegistration::RegisterAtDesk()
     } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowDetailMessage(QStringLiteral("提示信息"), QStringLiteral("挂号出现异常,请重新挂号!"), QString::fromUtf8(e.what()),
-                          false);
+        ShowDetailMessage(QStringLiteral("提示信息"), QStringLiteral("挂号出现异常,请重新挂号!"),
+                          QString::fromUtf8(e.what()), false);
         return false;
     }
 
@@ -213,7 +213,8 @@ bool DeskRegistration::RegisterAtDesk()
         } else {
             m_visit.CurGhxx.GHH000 = QString::number(GetSeqNextVal(m_db, QStringLiteral("SQ_SF_BRXXB0_GHH000")));
         }
-        m_visit.CurGhxx.YGHH00 = m_state.QueueRegistrationNo.isEmpty() ? QStringLiteral("0") : m_state.QueueRegistrationNo;
+        m_visit.CurGhxx.YGHH00 =
+            m_state.QueueRegistrationNo.isEmpty() ? QStringLiteral("0") : m_state.QueueRegistrationNo;
 
         if (WsParams.MZYS_GHZJBC == Yn::Yes) {
             if (!writeRegistration(false, true)) {
@@ -248,14 +249,15 @@ QVariant DeskRegistration::scheduleRow(bool lookUp)
         sql += QStringLiteral(" and GHLBBH=?");
         values << NumberOrNull(m_visit.CurGhxx.GHLB00);
     }
-    sql += QStringLiteral(" and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')::bpchar"
+    sql += QStringLiteral(" and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar and "
+                          "GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')::bpchar"
                           " order by ghjssj");
     QVariant id = m_db.scalar({sql, values});
     if (!id.isValid() || id.isNull())
         id = m_db.scalar({QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? and PBLX00='1'"
-                                        " and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar"
-                                        " and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')::bpchar order by ghjssj"),
-                         {NumberOrNull(deptId())}});
+                                         " and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar"
+                                         " and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')::bpchar order by ghjssj"),
+                          {NumberOrNull(deptId())}});
     return id.isValid() && !id.isNull() ? id : QVariant(0);
 }
 
@@ -265,13 +267,13 @@ void DeskRegistration::DropPreRegistration(DbSession& db, DbId GHID00, const QSt
     // real registration of the patient is never removed here.
     if (!GHID00.isNone())
         db.exec({QStringLiteral("DELETE FROM SF_BRXXB0 a WHERE GHID00=? and GHLB00=-99999"
-                               " and not exists (select 1 from sf_brfy00 where MZID00=a.GHID00)"),
-                {GHID00.toDb()}});
+                                " and not exists (select 1 from sf_brfy00 where MZID00=a.GHID00)"),
+                 {GHID00.toDb()}});
     const QString ghh = GHH000.trimmed();
     if (!ghh.isEmpty())
         db.exec({QStringLiteral("DELETE FROM SF_HZBR00 a WHERE GHH000=?"
-                               " and not exists (select 1 from SF_BRXXB0 where GHH000=a.GHH000)"),
-                {PadRightStr(ghh, QStringLiteral(" "), 12)}});
+                                " and not exists (select 1 from SF_BRXXB0 where GHH000=a.GHH000)"),
+                 {PadRightStr(ghh, QStringLiteral(" "), 12)}});
 }
 
 // SP_YS_SAVEBSL: the visit's special physiology (CurTSBSL) stored for the new visit, in the
@@ -321,7 +323,8 @@ Money DeskRegistration::walletOffer()
     const Money w = m_state.FWalletBalance;
     if (!(w > Money()) || !WsParams.SF_SFQYDZQB)
         return Money();
-    if (WsParams.YS_SFQYDZQB == CardWallet::Ask && !ShowYesNo(QStringLiteral("是否从电子钱包扣钱?"), QStringLiteral("提示")))
+    if (WsParams.YS_SFQYDZQB == CardWallet::Ask &&
+        !ShowYesNo(QStringLiteral("是否从电子钱包扣钱?"), QStringLiteral("提示")))
         return Money();
     return w;
 }
@@ -337,12 +340,12 @@ void DeskRegistration::moveReservedRows(DbId newGhid)
         m_db.exec({QStringLiteral("update YS_BRZDXX set GHID00=? WHERE GHID00=?"), {newGhid.toDb(), old.toDb()}});
         m_db.exec({QStringLiteral("update YS_BRBQB0 set GHID00=? WHERE GHID00=?"), {newGhid.toDb(), old.toDb()}});
         m_db.exec({QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE MZID00=? and BRID00=?"),
-                  {newGhid.toDb(), old.toDb(), p.BRID00.toDb()}});
+                   {newGhid.toDb(), old.toDb(), p.BRID00.toDb()}});
     }
     m_db.exec({QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE BRID00=? and CZY000=?"
-                             " and CZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and MZID00<?"
-                             " and not exists (select 1 from SF_BRXXB0 r where r.GHID00=YS_CRBDJ0.MZID00)"),
-              {newGhid.toDb(), p.BRID00.toDb(), Login().CurEmpNo, newGhid.toDb()}});
+                              " and CZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and MZID00<?"
+                              " and not exists (select 1 from SF_BRXXB0 r where r.GHID00=YS_CRBDJ0.MZID00)"),
+               {newGhid.toDb(), p.BRID00.toDb(), Login().CurEmpNo, newGhid.toDb()}});
 }
 
 bool DeskRegistration::SaveDeskRegistration()
@@ -366,7 +369,8 @@ void DeskRegistration::setRegistrationParams(bool forTemplate, const Money& offe
     TStoredProc& sp = frmDB->SP_SF_BRGHXX;
     const t_Ghxx& g = m_visit.CurGhxx;
     const t_Brxx& p = m_visit.CurBrxx;
-    const QVariant homeDept = m_state.EmpHomeDeptNo.isEmpty() ? QVariant(Login().CurDeptNo) : NumberOrNull(m_state.EmpHomeDeptNo);
+    const QVariant homeDept =
+        m_state.EmpHomeDeptNo.isEmpty() ? QVariant(Login().CurDeptNo) : NumberOrNull(m_state.EmpHomeDeptNo);
     sp.setParam(QStringLiteral("AD_GHHBID"), scheduleRow(forTemplate));
     sp.setParam(QStringLiteral("AS_GHH000"), g.GHH000.trimmed());
     sp.setParam(QStringLiteral("AS_YBGHH0"), QStringLiteral("0"));
@@ -402,8 +406,7 @@ void DeskRegistration::setRegistrationParams(bool forTemplate, const Money& offe
     sp.setParam(QStringLiteral("AS_HZLB00"), g.HZLBMC);
     sp.setParam(QStringLiteral("as_SFZJDK"), deskYN(m_state.CardReadRegistration));
     sp.setParam(QStringLiteral("as_SFZZ00"), g.SFZZ00);
-    sp.setParam(QStringLiteral("AS_ZSQGFF"),
-                deskYN(WsParams.YS_DZQBGHSZZFGHF && offered > g.ChargedCashPart));
+    sp.setParam(QStringLiteral("AS_ZSQGFF"), deskYN(WsParams.YS_DZQBGHSZZFGHF && offered > g.ChargedCashPart));
     sp.setParam(QStringLiteral("as_YGHH00"), g.YGHH00.isEmpty() ? QStringLiteral("0") : g.YGHH00);
     sp.setParam(QStringLiteral("as_SFZRZY"), g.SFZRZY.isEmpty() ? QStringLiteral("N") : g.SFZRZY);
 }
@@ -438,9 +441,10 @@ DeskRegistration::TRegistrationPass DeskRegistration::registrationPass(bool forT
     // the routine has just counted this registration on the schedule row, which it holds
     // locked: beyond the limit now, another desk took the last slot meanwhile.
     if (!m_beyondLimitAccepted) {
-        auto q = m_db.exec({QStringLiteral("select g.GHXHS0, g.GHYGHS from SF_YSGHHB g join SF_BRXXB0 r on r.GHHBID=g.GHHBID"
-                                          " where r.GHID00=?"),
-                           {r.added.ghid.toDb()}});
+        auto q =
+            m_db.exec({QStringLiteral("select g.GHXHS0, g.GHYGHS from SF_YSGHHB g join SF_BRXXB0 r on r.GHHBID=g.GHHBID"
+                                      " where r.GHID00=?"),
+                       {r.added.ghid.toDb()}});
         r.overLimit = q.next() && q.value(0).toInt() > 0 && q.value(1).toInt() > q.value(0).toInt();
     }
     return r;

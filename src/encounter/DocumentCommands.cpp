@@ -51,8 +51,7 @@ TDocumentCommands::TDocumentCommands(DbSession& db, VisitContext& visit, Encount
                                      EncounterPageRules& rules, IEncounterView& view, DeskChecks& checks,
                                      DeskMoney& money, TDiagnosisLists& diagnoses)
     : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks),
-      m_money(money), m_followUps(visit), m_chargeOnSave(money, visit), m_tcmSyndromes(visit),
-      m_diagnoses(diagnoses)
+      m_money(money), m_followUps(visit), m_chargeOnSave(money, visit), m_tcmSyndromes(visit), m_diagnoses(diagnoses)
 {
     m_tcmSyndromes.westernKindItem = [this] { return WesternKindItem(); };
 }
@@ -100,7 +99,8 @@ void TDocumentCommands::openDiagnosesForEntry(bool tcm, bool westernMain)
             record->BeginEdit();
         if (westernMain && !tcm && m_diagnoses.Editing()) {
             const int r = m_diagnoses.AppendWestern();
-            m_diagnoses.Western().setValue(r, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
+            m_diagnoses.Western().setValue(r, QStringLiteral("ZZDBZ0"),
+                                           WesternDiagnosisCode(WesternDiagnosisKind::Main));
         }
         record->EditedPageActivated();
     }
@@ -111,7 +111,8 @@ bool TDocumentCommands::diagnosesPresent(int tag)
     const char code = WsParams.YS_LRZDXZ;
     if (code == '0')
         return true;
-    const bool otherRecord = !m_visit.CurOperYwdh.RecordId.isNone() && m_visit.CurOperYwdh.RecordId != m_visit.CurGhxx.GHID00;
+    const bool otherRecord =
+        !m_visit.CurOperYwdh.RecordId.isNone() && m_visit.CurOperYwdh.RecordId != m_visit.CurGhxx.GHID00;
     const bool westernMissing = otherRecord || m_diagnoses.WesternCount() == 0;
     const bool tcmMissing = otherRecord || m_diagnoses.TcmCount() == 0;
     const bool anyMissing = westernMissing && tcmMissing;
@@ -192,7 +193,8 @@ bool TDocumentCommands::historyPresent(int tag)
     auto in = [code](const char* codes) { return std::strchr(codes, code) != nullptr; };
     const bool rx = DcPrescriptionTag(tag);
     const bool request = tag >= PageTag::Exam && tag <= PageTag::Other;
-    if (texts.history.trimmed().isEmpty() && texts.change.trimmed().isEmpty() && ((rx && in("12")) || (request && in("13")))) {
+    if (texts.history.trimmed().isEmpty() && texts.change.trimmed().isEmpty() &&
+        ((rx && in("12")) || (request && in("13")))) {
         ShowInfo(QStringLiteral("对不起，系统要求你先录入病人病史并保存后，才继续此操作！"));
         m_view.ShowSheet(PageTag::Record);
         return false;
@@ -217,10 +219,12 @@ bool TDocumentCommands::chronicRegistered()
 QString TDocumentCommands::readRegistrationRights()
 {
     const QString category =
-        m_db.scalar({QStringLiteral("select ghqxbz from bm_ghlbb0 where lbmc00=?"), {m_visit.CurGhxx.GHLBMC}}).toString().trimmed();
+        m_db.scalar({QStringLiteral("select ghqxbz from bm_ghlbb0 where lbmc00=?"), {m_visit.CurGhxx.GHLBMC}})
+            .toString()
+            .trimmed();
     if (!m_visit.CurGhxx.GHH000.trimmed().isEmpty()) {
         auto q = m_db.exec({QStringLiteral("select HBQX00 from SF_BRXXB0 where GHH000=?"),
-                           {PadKey(m_visit.CurGhxx.GHH000.trimmed(), RegistrationNoWidth)}});
+                            {PadKey(m_visit.CurGhxx.GHH000.trimmed(), RegistrationNoWidth)}});
         if (q.next())
             m_visit.CurGhxx.HBQX00 = q.value(0).toString().trimmed();
         else if (m_state.CardReadRegistration && m_checks.HasCurrentSession())
@@ -304,7 +308,8 @@ bool TDocumentCommands::startPageDocument(int tag, bool noPrescription, bool noR
         CheckNewOrderAllowed(QStringLiteral("0"));
         if (!chronicRegistered())
             return false;
-        specialDiseaseStep(SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::M, SpecialDiseaseAsk::D, SpecialDiseaseAsk::E, SpecialDiseaseAsk::F, SpecialDiseaseAsk::G});
+        specialDiseaseStep(SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::M, SpecialDiseaseAsk::D,
+                                              SpecialDiseaseAsk::E, SpecialDiseaseAsk::F, SpecialDiseaseAsk::G});
         countStep();
         m_pages.NewDocument();
         break;
@@ -316,7 +321,8 @@ bool TDocumentCommands::startPageDocument(int tag, bool noPrescription, bool noR
         CheckNewOrderAllowed(QStringLiteral("0"));
         if (!chronicRegistered())
             return false;
-        specialDiseaseStep(SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::D, SpecialDiseaseAsk::E, SpecialDiseaseAsk::F, SpecialDiseaseAsk::G});
+        specialDiseaseStep(SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::D, SpecialDiseaseAsk::E,
+                                              SpecialDiseaseAsk::F, SpecialDiseaseAsk::G});
         countStep();
         m_pages.NewDocument();
         break;
@@ -445,9 +451,9 @@ bool TDocumentCommands::CardPresentForSave()
     m_state.LabKeySavePending = false;
     // The lab page's entry key asks once while the page is shown; any other save asks
     // whenever the registration was made with a chip card.
-    const bool required = labKey ? m_state.LabKeySaveCardChecks == 0
-                                 : !IsRegistrationLBBH0(m_db, m_visit.CurGhxx.GHH000.trimmed()) &&
-                                       GetPatientCardKind(patient) == 1;
+    const bool required =
+        labKey ? m_state.LabKeySaveCardChecks == 0
+               : !IsRegistrationLBBH0(m_db, m_visit.CurGhxx.GHH000.trimmed()) && GetPatientCardKind(patient) == 1;
     if (!required)
         return true;
     if (CheckCardOwner(QStringLiteral("1"), patient) == 0) {

@@ -176,7 +176,7 @@ bool EWallet::ChargeAccountFromWallet(Money Amount, DbId BRID00, UnitOfWork& wor
         work.rollback();
         m_view.ClearRegistrationHeader();
         detail(QStringLiteral("电子钱包扣费操作失败!"), userMsg,
-                          sp.ParamByName(QStringLiteral("as_SYSMSG")).asString());
+               sp.ParamByName(QStringLiteral("as_SYSMSG")).asString());
         return false;
     }
     return true;
@@ -224,7 +224,7 @@ bool EWallet::cardPurchase(const QString& TimeStamp, Money Amount, UnitOfWork* w
             qWarning().noquote() << "wallet purchase not recorded:" << d.text() << e.text();
         }
         detail(QStringLiteral("电子钱包扣费操作失败!"),
-                          QStringLiteral("电子钱包扣费结果不明,请核对病人电子钱包的余额!"), e.text());
+               QStringLiteral("电子钱包扣费结果不明,请核对病人电子钱包的余额!"), e.text());
         return false;
     } catch (const OutsideLibraryError& e) {
         undo();
@@ -280,7 +280,8 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
         // the recovery file now names this booking's document.
         if (Amount.fen() != m_purchase.amountFen) {
             work.rollback();
-            reportForReversal(QStringLiteral("缴款金额") + Amount.toString(2) + QStringLiteral("与电子钱包扣款金额不符"));
+            reportForReversal(QStringLiteral("缴款金额") + Amount.toString(2) +
+                              QStringLiteral("与电子钱包扣款金额不符"));
             return false;
         }
         const QString earlier = m_recoveryFile;
@@ -293,14 +294,36 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
     const TWalletPurchase& p = m_purchase;
     try {
         m_db.exec({QStringLiteral(
-                      "INSERT INTO SF_DZQBLS (BRID00,ICKH00,DZQBZH,XM0000,XB0000,CSRQ00,ZJLX00,ZJHM00,YHKH00,SBKH00,"
-                      "FLAG00,CZBZ00,CZQYE0,JYHYE0,JYJE00,ZDJYRQ,ZDJYSJ,JYSCXX,JYJSQ0,JYFJY0,JYMXJL,CWXX00,CZY000,"
-                      "CZYXM0,JFLBMC,ZFFSMC,DJH000,ZDJBH0) VALUES "
-                      "(?,?,?,?,?,?,?,?,?,?,'0','0',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                  {NumberOrNull(m_person.BRID00), m_person.ICKH00, p.DZQBZH, m_person.XM0000, m_person.XB0000,
-                   m_person.CSRQ00, m_person.ZJLX00, m_person.ZJHM00, m_person.YHKH00, m_person.SBKH00,
-                   m_person.BalanceBefore, p.JYHYE0, p.amountFen, p.date, p.time, p.JYSCXX, p.JYJSQ0, p.JYFJY0,
-                   p.JYMXJL, QString(), Login().CurEmpNo, Login().CurEmpName, kWalletJflbmc, kWalletZffsmc, m_state.FChargeDocNo, p.ZDJBH0}});
+                       "INSERT INTO SF_DZQBLS (BRID00,ICKH00,DZQBZH,XM0000,XB0000,CSRQ00,ZJLX00,ZJHM00,YHKH00,SBKH00,"
+                       "FLAG00,CZBZ00,CZQYE0,JYHYE0,JYJE00,ZDJYRQ,ZDJYSJ,JYSCXX,JYJSQ0,JYFJY0,JYMXJL,CWXX00,CZY000,"
+                       "CZYXM0,JFLBMC,ZFFSMC,DJH000,ZDJBH0) VALUES "
+                       "(?,?,?,?,?,?,?,?,?,?,'0','0',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   {NumberOrNull(m_person.BRID00),
+                    m_person.ICKH00,
+                    p.DZQBZH,
+                    m_person.XM0000,
+                    m_person.XB0000,
+                    m_person.CSRQ00,
+                    m_person.ZJLX00,
+                    m_person.ZJHM00,
+                    m_person.YHKH00,
+                    m_person.SBKH00,
+                    m_person.BalanceBefore,
+                    p.JYHYE0,
+                    p.amountFen,
+                    p.date,
+                    p.time,
+                    p.JYSCXX,
+                    p.JYJSQ0,
+                    p.JYFJY0,
+                    p.JYMXJL,
+                    QString(),
+                    Login().CurEmpNo,
+                    Login().CurEmpName,
+                    kWalletJflbmc,
+                    kWalletZffsmc,
+                    m_state.FChargeDocNo,
+                    p.ZDJBH0}});
     } catch (const DbError& e) {
         work.rollback();
         try {
@@ -349,7 +372,7 @@ bool EWallet::BookWalletPayment(Money Amount, DbId BRID00, UnitOfWork& work, QSt
     if (!ChargeAccountFromWallet(Amount, BRID00, work))
         return false;
     auto q = m_db.exec({QStringLiteral("SELECT JFRQ00||JFSJ00 JFRQSJ,JFJE00 FROM SF_BRJFB0 WHERE DJH000 = ?"),
-                       {m_state.FChargeDocNo}});
+                        {m_state.FChargeDocNo}});
     if (!q.next())
         throw DbError(QStringLiteral("缴款记录") + QString::number(m_state.FChargeDocNo) + QStringLiteral("不存在"));
     TimeStamp = walletText(q.value(0));
@@ -409,9 +432,8 @@ void EWallet::reportForReversal(const QString& error)
         qWarning().noquote() << "wallet reversal not recorded:" << d.text() << entry;
     }
     detail(QStringLiteral("电子钱包扣费操作失败!"),
-                      QStringLiteral("电子钱包已扣款") + amount +
-                          QStringLiteral("元,但记账失败,请凭恢复文件为病人冲正!"),
-                      QStringLiteral("恢复文件:") + m_recoveryFile + QStringLiteral("\r\n") + error);
+           QStringLiteral("电子钱包已扣款") + amount + QStringLiteral("元,但记账失败,请凭恢复文件为病人冲正!"),
+           QStringLiteral("恢复文件:") + m_recoveryFile + QStringLiteral("\r\n") + error);
 }
 
 QString EWallet::DailyJournalFile() const

@@ -31,17 +31,17 @@ struct TPersonInfo {
 // What one purchase on the card answered, and what it was asked.
 struct TWalletPurchase {
     qint64 amountFen = 0;
-    QString date;         // the time stamp's first 8 characters, "YYYYMMDD"
-    QString time;         // the rest, without ":"
-    QString JYSCXX;       // transaction text
-    qint64 JYJSQ0 = 0;    // transaction counter
-    qint64 JYHYE0 = 0;    // wallet balance after the purchase, fen
-    QString DZQBZH;       // wallet account
-    QString ZJHM00;       // holder's identity number
-    QString SBKH00;       // social-security card number
-    QString JYFJY0;       // verification text
-    QString JYMXJL;       // transaction detail text; nothing fills it
-    QString ZDJBH0;       // terminal document number: characters 31 to 42 of JYFJY0, trimmed
+    QString date;       // the time stamp's first 8 characters, "YYYYMMDD"
+    QString time;       // the rest, without ":"
+    QString JYSCXX;     // transaction text
+    qint64 JYJSQ0 = 0;  // transaction counter
+    qint64 JYHYE0 = 0;  // wallet balance after the purchase, fen
+    QString DZQBZH;     // wallet account
+    QString ZJHM00;     // holder's identity number
+    QString SBKH00;     // social-security card number
+    QString JYFJY0;     // verification text
+    QString JYMXJL;     // transaction detail text; nothing fills it
+    QString ZDJBH0;     // terminal document number: characters 31 to 42 of JYFJY0, trimmed
 };
 
 // The window's side of the wallet: the registration header it clears when a booking or a

@@ -25,7 +25,6 @@ namespace {
 
 const QString endCaption = QStringLiteral("门诊病人就诊");
 
-
 }  // namespace
 
 EncounterEnd::EncounterEnd(DbSession& db, VisitContext& visit, IEncounterFrame& frame, DeskMoney& money,
@@ -68,8 +67,8 @@ bool EncounterEnd::CheckAndCharge(const std::function<void()>& withItemsCharge)
     Money unpaid;
     {
         DbSession::Pipeline together(m_db);
-        usableRead =
-            m_db.exec({QStringLiteral("select kyje00 from VW_YS_BRXXB0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()}});
+        usableRead = m_db.exec(
+            {QStringLiteral("select kyje00 from VW_YS_BRXXB0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()}});
         if (withItems)
             itemsRead = m_db.exec({QStringLiteral("select SP_YS_GETJJZTZLXMJE(?,?,?)"),
                                    {Login().CurEmpNo, Login().CurDeptNo, m_visit.CurGhxx.GHID00.toDb()}});
@@ -116,7 +115,8 @@ void EncounterEnd::finish(QueueStep step)
             if (!saveEdit || !saveEdit())
                 return;
         }
-        const QString ghh = (m_state.FCalledGhh.trimmed().isEmpty() ? m_visit.CurGhxx.GHH000 : m_state.FCalledGhh).trimmed();
+        const QString ghh =
+            (m_state.FCalledGhh.trimmed().isEmpty() ? m_visit.CurGhxx.GHH000 : m_state.FCalledGhh).trimmed();
 
         // The entry of this visit in the doctor's queue: the one he was registered for or
         // the one he took (a department entry carries no registering doctor).
@@ -145,20 +145,21 @@ void EncounterEnd::finish(QueueStep step)
         }
 
         // The in-clinic appointment, asked once the money is settled (no unit is open).
-        if (WsParams.YS_OSZJYYURL_ON &&
-            ShowYesNo(QStringLiteral("是否进行诊间预约?"), QStringLiteral("询问")) && openInClinicAppointment)
+        if (WsParams.YS_OSZJYYURL_ON && ShowYesNo(QStringLiteral("是否进行诊间预约?"), QStringLiteral("询问")) &&
+            openInClinicAppointment)
             openInClinicAppointment();
 
         if (WsParams.YS_BRZJGHXYYSSQTH && !m_visit.CurGhxx.GHH000.trimmed().isEmpty()) {
             try {
                 UnitOfWork seen(m_db);
-                m_db.exec({QStringLiteral(
-                              "update SF_BRXXB0 set THBZ00='2',JZYS00=CASE WHEN COALESCE(JZYS00,0)=0 THEN ? ELSE JZYS00 END,"
-                              "JZRQ00=COALESCE(NULLIF(JZRQ00,''),to_char(localtimestamp,'YYYYMMDD')),"
-                              "JZSJ00=COALESCE(NULLIF(JZSJ00,''),to_char(localtimestamp,'HH24:MI:SS'))"
-                              " where GHH000=? and THBZ00='1'"),
-                          {NumberOrNull(m_state.FDoctorId.isEmpty() ? QString::number(Login().CurEmpNo) : m_state.FDoctorId),
-                           PadRightStr(m_visit.CurGhxx.GHH000.trimmed(), QStringLiteral(" "), 12)}});
+                m_db.exec(
+                    {QStringLiteral(
+                         "update SF_BRXXB0 set THBZ00='2',JZYS00=CASE WHEN COALESCE(JZYS00,0)=0 THEN ? ELSE JZYS00 END,"
+                         "JZRQ00=COALESCE(NULLIF(JZRQ00,''),to_char(localtimestamp,'YYYYMMDD')),"
+                         "JZSJ00=COALESCE(NULLIF(JZSJ00,''),to_char(localtimestamp,'HH24:MI:SS'))"
+                         " where GHH000=? and THBZ00='1'"),
+                     {NumberOrNull(m_state.FDoctorId.isEmpty() ? QString::number(Login().CurEmpNo) : m_state.FDoctorId),
+                      PadRightStr(m_visit.CurGhxx.GHH000.trimmed(), QStringLiteral(" "), 12)}});
                 seen.commit();
             } catch (const DbError& e) {
                 TSaveStop::detailBox(QStringLiteral("提示信息"),

@@ -17,7 +17,9 @@
 
 #include <optional>
 
-EncounterLookups::EncounterLookups(DbSession& db, VisitContext& visit) : m_db(db), m_visit(visit), m_state(visit.State) {}
+EncounterLookups::EncounterLookups(DbSession& db, VisitContext& visit) : m_db(db), m_visit(visit), m_state(visit.State)
+{
+}
 
 QString EncounterLookups::GetBrowserPath()
 {
@@ -111,7 +113,8 @@ QString EncounterLookups::AppendEmployeeInsuranceText(const QString& caption)
 QString EncounterLookups::AppendResidentInsuranceText(const QString& caption)
 {
     // The identity number is read outside the guard: a failure there is the caller's.
-    auto q = m_db.exec({QStringLiteral("select brzjbh from bm_brxxb0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()}});
+    auto q =
+        m_db.exec({QStringLiteral("select brzjbh from bm_brxxb0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()}});
     const QString idNo = q.next() ? q.value(0).toString() : QString();
     try {
         TStoredProc fn(QStringLiteral("sp_sf_ybbrzfje"), "SP_SF_YBBRZFJE", true,

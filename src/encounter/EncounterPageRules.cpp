@@ -19,8 +19,8 @@ TPatientAddress PatientAddressOf(const t_Brxx& patient, const QString& occupatio
     return a;
 }
 
-EncounterPageRules::EncounterPageRules(VisitContext& visit, EncounterPages& pages, IEncounterView& view,
-                                       DbSession& db, IMessageBoxes& boxes)
+EncounterPageRules::EncounterPageRules(VisitContext& visit, EncounterPages& pages, IEncounterView& view, DbSession& db,
+                                       IMessageBoxes& boxes)
     : m_visit(visit), m_state(visit.State), m_pages(pages), m_view(view), m_db(db), m_boxes(boxes)
 {
 }
@@ -42,8 +42,8 @@ void EncounterPageRules::SetButtonState(int mode)
         m_view.SetCommandEnabled(C::TBtnCXCF, browse && visit);
         m_view.SetCommandEnabled(C::TBtnGHZK, browse && visit);
         m_view.SetCommandEnabled(C::TBtnRefrnd, !browse);
-        m_view.SetCommandEnabled(C::TBtnSaveAs,
-                                 browse && visit && tag != PageTag::Exam && tag != PageTag::Lab && tag != PageTag::Other);
+        m_view.SetCommandEnabled(C::TBtnSaveAs, browse && visit && tag != PageTag::Exam && tag != PageTag::Lab &&
+                                                    tag != PageTag::Other);
         m_view.SetCommandEnabled(C::TBtnZJ, browse && visit);
         m_pages.ApplyButtonState(mode);
         m_view.SetStatusPanel(1, TEncounterState::ModeText(mode));

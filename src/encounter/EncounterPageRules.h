@@ -11,15 +11,15 @@ struct t_Brxx;
 
 // What the address panel shows of a patient (CancelEdit puts CurBrxx back into it).
 struct TPatientAddress {
-    QString full;        // EdtBRDZ0    BRJTDZ
-    QString province;    // edBRDZSF    BRSZSF
-    QString city;        // edBRDZS0    BRSZS0
-    QString county;      // edBRDZZ0    BRSZZ0
-    QString village;     // edBRDZC0    BRSZC0
-    int region = 0;      // RadioGQY    BRSZQY as a number
+    QString full;          // EdtBRDZ0    BRJTDZ
+    QString province;      // edBRDZSF    BRSZSF
+    QString city;          // edBRDZS0    BRSZS0
+    QString county;        // edBRDZZ0    BRSZZ0
+    QString village;       // edBRDZC0    BRSZC0
+    int region = 0;        // RadioGQY    BRSZQY as a number
     bool athlete = false;  // ChBAYHYDY  SFYDY0 "Y"
-    QString occupation;  // edBRZY00    the state's CurPatientOccupation
-    QString phone;       // EditBRDH    BRDH00
+    QString occupation;    // edBRZY00    the state's CurPatientOccupation
+    QString phone;         // EditBRDH    BRDH00
     bool operator==(const TPatientAddress&) const = default;
 };
 TPatientAddress PatientAddressOf(const t_Brxx& patient, const QString& occupation);
@@ -74,7 +74,10 @@ public:
     int ActiveTag() const override { return m_pages.ActiveTag(); }
     bool CommandEnabled(EncounterCommand c) const override { return m_view.CommandEnabled(c); }
     void SetCommandEnabled(EncounterCommand c, bool enabled) override { m_view.SetCommandEnabled(c, enabled); }
-    void SetCommandCaption(EncounterCommand c, const QString& caption) override { m_view.SetCommandCaption(c, caption); }
+    void SetCommandCaption(EncounterCommand c, const QString& caption) override
+    {
+        m_view.SetCommandCaption(c, caption);
+    }
     void SetStatusPanel(int index, const QString& text) override { m_view.SetStatusPanel(index, text); }
     void SetMainStatusText(const QString& text) override { m_view.SetMainStatusText(text); }
     // FOperMode := Mode and the commands of the table of modes; then on every mode:

@@ -36,8 +36,6 @@ namespace {
 
 using C = EncounterCommand;
 
-
-
 void ShowButton(TfrmYS_CFLR& w, C c, bool visible)
 {
     if (QAbstractButton* b = w.Button(c))

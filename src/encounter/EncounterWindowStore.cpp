@@ -50,8 +50,9 @@ std::optional<EncounterWindowStore::TDecoction> DecoctionOf(DbResult decoction)
 
 DbResult QueryPrescriberLevels(DbSession& db, const QString& doctorId)
 {
-    return db.exec({QStringLiteral("select CFJB00, GZDJ00, MZDJ00, DPDJ00, SJDJ00, KSSJB0 from BM_YGBM00 where YGBH00=?"),
-                    {NumberOrNull(doctorId)}});
+    return db.exec(
+        {QStringLiteral("select CFJB00, GZDJ00, MZDJ00, DPDJ00, SJDJ00, KSSJB0 from BM_YGBM00 where YGBH00=?"),
+         {NumberOrNull(doctorId)}});
 }
 TPrescriberLevels PrescriberLevelsOf(DbResult levels)
 {
@@ -129,9 +130,10 @@ EncounterWindowStore::TDoctorSettings EncounterWindowStore::ReadDoctorSettings(i
 bool EncounterWindowStore::MayPrescribeNarcotics(const TPrescriberLevels& lv)
 {
     const QVariant cfjb = lv.CFJB00.isEmpty() ? QVariant() : QVariant(lv.CFJB00.toInt());
-    auto narcotic = m_db.exec({QStringLiteral("select count(1) from VW_YS_DMYPSR where CFJB00<=? and GZDJ00<=? and MZDJ00<=?"
-                                             " and DPDJ00<=? and KSSDJ0<=? and ((SJDJ00>=? and ?>'0') or SJDJ00='0')"),
-                              {cfjb, lv.GZDJ00, lv.MZDJ00, lv.DPDJ00, lv.KSSJB0, lv.SJDJ00, lv.SJDJ00}});
+    auto narcotic =
+        m_db.exec({QStringLiteral("select count(1) from VW_YS_DMYPSR where CFJB00<=? and GZDJ00<=? and MZDJ00<=?"
+                                  " and DPDJ00<=? and KSSDJ0<=? and ((SJDJ00>=? and ?>'0') or SJDJ00='0')"),
+                   {cfjb, lv.GZDJ00, lv.MZDJ00, lv.DPDJ00, lv.KSSJB0, lv.SJDJ00, lv.SJDJ00}});
     return narcotic.next() && narcotic.value(0).toInt() > 0;
 }
 

@@ -34,31 +34,21 @@
 #include <stdexcept>
 #include <memory>
 
-
 PatientChooser::PatientChooser(DbSession& db, DbSession* journal, VisitContext& visit, IVisitView& view,
-                               IEncounterFrame& frame, EncounterPages& pages, VisitLoader& loader,
-                               DeskChecks& checks)
-    : m_db(db),
-      m_journal(journal),
-      m_visit(visit),
-      m_state(visit.State),
-      m_view(view),
-      m_frame(frame),
-      m_pages(pages),
-      m_loader(loader),
-      m_checks(checks),
-      SP_YS_XJGHZZSGH(QStringLiteral("SP_YS_XJGHZZSGH"), "SP_YS_XJGHZZSGH", false,
-                      {{"AS_GHLBBH", TStoredProc::In, TStoredProc::Number},
-                       {"AD_GHID00", TStoredProc::In, TStoredProc::Number},
-                       {"AD_GHY000", TStoredProc::In, TStoredProc::Number},
-                       {"AS_GHYXM0", TStoredProc::In, TStoredProc::Text},
-                       {"AD_BRID00", TStoredProc::In, TStoredProc::Number},
-                       {"AD_GHKS00", TStoredProc::In, TStoredProc::Number},
-                       {"AD_JZYS00", TStoredProc::In, TStoredProc::Number},
-                       {"AS_JZYSXM", TStoredProc::In, TStoredProc::Text},
-                       {"AS_GHH000", TStoredProc::In, TStoredProc::Text},
-                       {"AS_YHMSG0", TStoredProc::Out, TStoredProc::Text},
-                       {"AS_SYSMSG", TStoredProc::Out, TStoredProc::Text}})
+                               IEncounterFrame& frame, EncounterPages& pages, VisitLoader& loader, DeskChecks& checks)
+    : m_db(db), m_journal(journal), m_visit(visit), m_state(visit.State), m_view(view), m_frame(frame), m_pages(pages),
+      m_loader(loader), m_checks(checks), SP_YS_XJGHZZSGH(QStringLiteral("SP_YS_XJGHZZSGH"), "SP_YS_XJGHZZSGH", false,
+                                                          {{"AS_GHLBBH", TStoredProc::In, TStoredProc::Number},
+                                                           {"AD_GHID00", TStoredProc::In, TStoredProc::Number},
+                                                           {"AD_GHY000", TStoredProc::In, TStoredProc::Number},
+                                                           {"AS_GHYXM0", TStoredProc::In, TStoredProc::Text},
+                                                           {"AD_BRID00", TStoredProc::In, TStoredProc::Number},
+                                                           {"AD_GHKS00", TStoredProc::In, TStoredProc::Number},
+                                                           {"AD_JZYS00", TStoredProc::In, TStoredProc::Number},
+                                                           {"AS_JZYSXM", TStoredProc::In, TStoredProc::Text},
+                                                           {"AS_GHH000", TStoredProc::In, TStoredProc::Text},
+                                                           {"AS_YHMSG0", TStoredProc::Out, TStoredProc::Text},
+                                                           {"AS_SYSMSG", TStoredProc::Out, TStoredProc::Text}})
 {
 }
 
@@ -308,7 +298,7 @@ void PatientChooser::checkQueueEntryFree(const QString& GHH000)
     if (!ownUnit) {
         // Work of this window open now that has taken the entry already keeps it.
         if (m_db.exec({QStringLiteral("select 1 from SF_HZBR00 where GHH000=? and HZZT00='1' and JZYS00=?"),
-                      {ghh, doctor}})
+                       {ghh, doctor}})
                 .next())
             return;
     }
@@ -322,8 +312,8 @@ void PatientChooser::checkQueueEntryFree(const QString& GHH000)
         if (&db != &m_db || ownUnit)
             db.exec({QStringLiteral("select 1 from SF_HZBR00 where GHH000=? for update"), {ghh}});
         held = db.exec({QStringLiteral("select 1 from SF_HZBR00 where GHH000=? and HZZT00='1'"
-                                      " and coalesce(JZYS00,0) not in (0, ?)"),
-                       {ghh, doctor}})
+                                       " and coalesce(JZYS00,0) not in (0, ?)"),
+                        {ghh, doctor}})
                    .next();
         look.rollback();
     }
@@ -338,14 +328,15 @@ void PatientChooser::MarkQueueEntrySeen(const QString& GHH000)
         return;
     const QString ghh = PadRightStr(trimmed, QStringLiteral(" "), 12);
     const int doctor = Login().CurEmpNo;
-    const QString heldByAnother = QStringLiteral(
-        "select 1 from SF_HZBR00 where GHH000=? and HZZT00='1' and coalesce(JZYS00,0) not in (0, ?)");
+    const QString heldByAnother =
+        QStringLiteral("select 1 from SF_HZBR00 where GHH000=? and HZZT00='1' and coalesce(JZYS00,0) not in (0, ?)");
     const bool ownUnit = !m_db.inTransaction() && m_db.openUnits() == 0;
     if (!ownUnit) {
         // Work of this window open now (the queue window's accept waiting for its visit)
         // may hold the entry already: then it is this doctor's and stays with that work.
-        const bool waiting = m_db.exec({QStringLiteral("select 1 from SF_HZBR00 where GHH000=? and HZZT00 in ('0','2','4')"),
-                                       {ghh}}).next();
+        const bool waiting =
+            m_db.exec({QStringLiteral("select 1 from SF_HZBR00 where GHH000=? and HZZT00 in ('0','2','4')"), {ghh}})
+                .next();
         if (!waiting && !m_db.exec({heldByAnother, {ghh, doctor}}).next())
             return;
         if (!m_journal)
@@ -361,9 +352,9 @@ void PatientChooser::MarkQueueEntrySeen(const QString& GHH000)
     // has accepted is his, and the open is refused with the queue's own sentence. A row
     // another workstation is changing is waited for as long as the lock-wait setting says.
     db.exec({QStringLiteral("update SF_HZBR00 set HZZT00='1',JZYS00=?,BJBZ00='0',CZY000=?,"
-                           "YZRQ00=to_char(localtimestamp,'YYYYMMDD'),YZSJ00=to_char(localtimestamp,'HH24:MI:SS') "
-                           "where GHH000=? and HZZT00 in ('0','2','4')"),
-            {doctor, doctor, ghh}});
+                            "YZRQ00=to_char(localtimestamp,'YYYYMMDD'),YZSJ00=to_char(localtimestamp,'HH24:MI:SS') "
+                            "where GHH000=? and HZZT00 in ('0','2','4')"),
+             {doctor, doctor, ghh}});
     if (db.exec({heldByAnother, {ghh, doctor}}).next())
         throw DbError(QStringLiteral("该病人已经在其他医生处就诊,请选择其他病人！"));
     work.commit();
@@ -417,8 +408,7 @@ bool PatientChooser::IsDepositExempt(const t_Brxx& p)
 bool PatientChooser::checkDeposit()
 {
     const t_Brxx& p = m_visit.CurBrxx;
-    if ((p.KYJE00 && !p.KYJE00->isZero()) || WsParams.YS_YXGMFH ||
-        WsParams.YS_SFQYDZQB != CardWallet::Off)
+    if ((p.KYJE00 && !p.KYJE00->isZero()) || WsParams.YS_YXGMFH || WsParams.YS_SFQYDZQB != CardWallet::Off)
         return true;
     if (IsDepositExempt(p))
         return true;
@@ -431,15 +421,15 @@ bool PatientChooser::askPreRegistrations()
     if (!WsParams.YS_SFTSQTKSYSYGH)
         return true;
     auto rows = m_db.exec({QStringLiteral("select * from VW_YS_YXGH00_YS where (BRID00=?) and ghlb00=-99999"),
-                          {m_visit.CurBrxx.BRID00.toDb()}});
+                           {m_visit.CurBrxx.BRID00.toDb()}});
     while (rows.next()) {
         if (chooserCol(rows, "ghlb00").trimmed() != QStringLiteral("-99999"))
             continue;
         if (chooserCol(rows, "JZYS00").trimmed() == QString::number(Login().CurEmpNo) &&
             chooserCol(rows, "GHKS00").trimmed() == QString::number(Login().CurDeptNo))
             continue;
-        if (!ShowYesNo(QStringLiteral("该病人已在'") + chooserCol(rows, "GHKSMC") + QStringLiteral("'的'") + chooserCol(rows, "jzysxm") +
-                           QStringLiteral("'处预挂号，是否继续挂号?"),
+        if (!ShowYesNo(QStringLiteral("该病人已在'") + chooserCol(rows, "GHKSMC") + QStringLiteral("'的'") +
+                           chooserCol(rows, "jzysxm") + QStringLiteral("'处预挂号，是否继续挂号?"),
                        chooserAsk))
             return false;
     }
@@ -458,18 +448,21 @@ bool PatientChooser::CopyLastOwnDiagnoses(bool withBodyParts)
         // copy, a second copy of the program) waits, then finds the diagnoses and copies
         // nothing.
         UnitOfWork work(m_db);
-        m_db.execWrite({QStringLiteral("select 1 from SF_BRXXB0 where GHID00=? for update"), {m_visit.CurGhxx.GHID00.toDb()}});
-        if (m_db.exec({QStringLiteral("select 1 from ys_brzdxx where ghid00=?"), {m_visit.CurGhxx.GHID00.toDb()}}).next())
+        m_db.execWrite(
+            {QStringLiteral("select 1 from SF_BRXXB0 where GHID00=? for update"), {m_visit.CurGhxx.GHID00.toDb()}});
+        if (m_db.exec({QStringLiteral("select 1 from ys_brzdxx where ghid00=?"), {m_visit.CurGhxx.GHID00.toDb()}})
+                .next())
             return true;
         const QString extra = withBodyParts ? QStringLiteral(",BWMC00,FWMC00") : QString();
-        QString sql = QStringLiteral(
-                          "Insert into YS_BRZDXX (ZDXXID,GHID00, GHH000, ZZDBZ0, ICD900, ZDMSMC, JZYS00, JZYSXM,JZKS00,"
-                          "SFXYZD, ZDMC00, SFYZ00, ZDRQ00, ZDSJ00, YQBGBZ") +
-                      extra +
-                      QStringLiteral(") select nextval('sq_ys_brzdxx_zdxxid'),?,?, ZZDBZ0, ICD900, ZDMSMC, JZYS00, JZYSXM,"
-                                     "JZKS00,SFXYZD, ZDMC00, SFYZ00, TO_CHAR(localtimestamp,'YYYYMMDD'),"
-                                     " TO_CHAR(localtimestamp,'HH24:MI:SS'), YQBGBZ") +
-                      extra + QStringLiteral(" from YS_BRZDXX a where GHID00=?");
+        QString sql =
+            QStringLiteral(
+                "Insert into YS_BRZDXX (ZDXXID,GHID00, GHH000, ZZDBZ0, ICD900, ZDMSMC, JZYS00, JZYSXM,JZKS00,"
+                "SFXYZD, ZDMC00, SFYZ00, ZDRQ00, ZDSJ00, YQBGBZ") +
+            extra +
+            QStringLiteral(") select nextval('sq_ys_brzdxx_zdxxid'),?,?, ZZDBZ0, ICD900, ZDMSMC, JZYS00, JZYSXM,"
+                           "JZKS00,SFXYZD, ZDMC00, SFYZ00, TO_CHAR(localtimestamp,'YYYYMMDD'),"
+                           " TO_CHAR(localtimestamp,'HH24:MI:SS'), YQBGBZ") +
+            extra + QStringLiteral(" from YS_BRZDXX a where GHID00=?");
         QVariantList values{m_visit.CurGhxx.GHID00.toDb(), PadRightStr(m_visit.CurGhxx.GHH000, QStringLiteral(" "), 12),
                             m_state.LastOwnVisitGhid.toDb()};
         if (!WsParams.YS_XSSCGHZDRQ.isEmpty()) {
@@ -498,9 +491,10 @@ DbResult PatientChooser::registrationByGhid(const QString& GHID00)
 {
     if (!chooserIsPatientId(GHID00))
         return DbResult();
-    return m_db.exec({QStringLiteral("select a.*,b.bmmc00 from VW_YS_YXGH00_YS a left join bm_bmbm00 b on a.GHKS00=b.BMBH00"
-                                    " where a.ghid00=?"),
-                     {GHID00.trimmed()}});
+    return m_db.exec(
+        {QStringLiteral("select a.*,b.bmmc00 from VW_YS_YXGH00_YS a left join bm_bmbm00 b on a.GHKS00=b.BMBH00"
+                        " where a.ghid00=?"),
+         {GHID00.trimmed()}});
 }
 
 bool PatientChooser::pickRegistration(const QString& sql, const QVariantList& values)
@@ -594,7 +588,8 @@ void PatientChooser::chooseByRegistrationNo()
         return;
     }
     checkQueueEntryFree(chooserCol(row, "GHH000"));
-    if (chooserCol(row, "GHLB00").trimmed() == WsParams.SF_GHLBBH && !convertCashRegistration(row, Path::RegistrationNo))
+    if (chooserCol(row, "GHLB00").trimmed() == WsParams.SF_GHLBBH &&
+        !convertCashRegistration(row, Path::RegistrationNo))
         return;
     m_loader.LoadRegistration(row);
     if (m_fromQueue && !queueCardPresented(row))
@@ -603,9 +598,9 @@ void PatientChooser::chooseByRegistrationNo()
     // A card registration is opened by its card: from the queue that is the card check
     // above (YS_HSZYGH "Y"), else the card read; typed, by the cash conversion's rule.
     const bool cardRegistration = m_visit.CurGhxx.CardKind != '0';
-    const bool byCardOnly = m_fromQueue ? !WsParams.YS_HSZYGH && cardRegistration &&
-                                              PatientHasCard(chooserCol(row, "BRID00").trimmed())
-                                        : cardRegistration && !chooserConversionOn() && !m_transferred;
+    const bool byCardOnly =
+        m_fromQueue ? !WsParams.YS_HSZYGH && cardRegistration && PatientHasCard(chooserCol(row, "BRID00").trimmed())
+                    : cardRegistration && !chooserConversionOn() && !m_transferred;
     if (byCardOnly) {
         m_loader.ClearRegistrationHeader();
         focusEmpty(VisitField::EditGHH);
@@ -647,7 +642,8 @@ void PatientChooser::chooseByRegistrationNo()
     }
     m_view.SetStatusPanel(10, m_visit.CurGhxx.GHLBMC);
     m_view.SetFieldText(VisitField::EditBLH, m_visit.CurBrxx.BRBLH0);
-    m_view.SetStatusPanel(9, m_visit.CurGhxx.SFCZ00 != QStringLiteral("0") ? QStringLiteral("复诊") : QStringLiteral("初诊"));
+    m_view.SetStatusPanel(9, m_visit.CurGhxx.SFCZ00 != QStringLiteral("0") ? QStringLiteral("复诊")
+                                                                           : QStringLiteral("初诊"));
     MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
     m_opened = true;
     showInsuranceNotices();
@@ -677,7 +673,7 @@ void PatientChooser::chooseByRecordNo()
     DbResult patient;
     if (text.size() <= 30)
         patient = m_db.exec({QStringLiteral("select * from VW_YS_BRXXB0 a where BRBLH0=? and BRBLH0<>'0'"),
-                            {PadRightStr(text, QStringLiteral(" "), 30)}});
+                             {PadRightStr(text, QStringLiteral(" "), 30)}});
     if (!patient.next()) {
         ShowWarning(QStringLiteral("该病历号病人不存在！"));
         m_view.FocusField(VisitField::EditBLH, true);
@@ -718,7 +714,8 @@ void PatientChooser::chooseByRecordNo()
     if (rows.size() == 1) {
         rows.first();
         const QString doctor = chooserCol(rows, "JZYS00").trimmed();
-        const bool otherDepartment = chooserConversionOn() && chooserCol(rows, "GHLB00").trimmed() != WsParams.SF_GHLBBH &&
+        const bool otherDepartment = chooserConversionOn() &&
+                                     chooserCol(rows, "GHLB00").trimmed() != WsParams.SF_GHLBBH &&
                                      chooserCol(rows, "GHKS00").trimmed() != m_state.FDeptId;
         if (otherDepartment || (doctor != QStringLiteral("0") && doctor != m_state.FDoctorId)) {
             // The question names the row's doctor.
@@ -753,7 +750,6 @@ void PatientChooser::chooseByRecordNo()
 }
 
 // ---- path C: the chip card ---------------------------------------------------------------------------
-
 
 // ---- path D: the typed or swiped card number ---------------------------------------------------------
 
@@ -814,7 +810,8 @@ void PatientChooser::openTypedCard(const TMagneticCard& card)
         }
     } else {
         if (TPatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH) {
-            ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"), IMessageBoxes::Plain);
+            ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"),
+                       IMessageBoxes::Plain);
             m_loader.ClearRegistrationHeader();
             return;
         }

@@ -33,8 +33,8 @@ struct t_Brxx;
 // SQL and are always bound.
 class PatientChooser {
 public:
-    PatientChooser(DbSession& db, DbSession* journal, VisitContext& visit, IVisitView& view,
-                   IEncounterFrame& frame, EncounterPages& pages, VisitLoader& loader, DeskChecks& checks);
+    PatientChooser(DbSession& db, DbSession* journal, VisitContext& visit, IVisitView& view, IEncounterFrame& frame,
+                   EncounterPages& pages, VisitLoader& loader, DeskChecks& checks);
 
     // ---- the handlers -------------------------------------------------------------------
     // Enter (Qt::Key_Return, Qt::Key_Enter) in EditGHH; other keys do nothing.

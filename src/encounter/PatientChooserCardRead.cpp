@@ -41,14 +41,14 @@ void PatientChooser::rememberLastOwnVisit(const QString& BRID00)
     if (WsParams.YS_SFXSSCZD) {
         m_state.LastOwnVisitGhid = DbId::none();
         if (chooserIsPatientId(BRID00)) {
-            auto last = m_db.exec({QStringLiteral("select GHID00 from sf_brxxb0 where brid00=? and ghid00="
-                                                 " coalesce((select max(ghid00) from sf_brxxb0 where brid00=? and jzys00=?),0)"),
-                                  {BRID00.trimmed(), BRID00.trimmed(), Login().CurEmpNo}});
+            auto last = m_db.exec(
+                {QStringLiteral("select GHID00 from sf_brxxb0 where brid00=? and ghid00="
+                                " coalesce((select max(ghid00) from sf_brxxb0 where brid00=? and jzys00=?),0)"),
+                 {BRID00.trimmed(), BRID00.trimmed(), Login().CurEmpNo}});
             if (last.next())
                 m_state.LastOwnVisitGhid = DbId::fromDb(last.value(0));
         }
     }
-
 }
 
 // The hospital's rule on the patient's address; false (the header cleared) where it
@@ -249,7 +249,8 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
     } else {
         if (TPatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH) {
-            ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"), IMessageBoxes::Plain);
+            ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"),
+                       IMessageBoxes::Plain);
             m_loader.ClearRegistrationHeader();
             return;
         }

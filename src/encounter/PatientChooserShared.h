@@ -16,7 +16,6 @@ inline const QString chooserCaption = QStringLiteral("门诊病人就诊");
 inline const QString chooserAsk = QStringLiteral("询问");
 inline const QString chooserCrLf2 = QStringLiteral("\r\n\r\n");
 
-
 // The cash-registration conversion is on when the cash category names a real category.
 inline bool chooserConversionOn()
 {
@@ -51,4 +50,3 @@ inline QString chooserWindowName(const char* className)
     // The registry's answer names the window without its leading "T".
     return QString::fromLatin1(className).mid(1);
 }
-

@@ -29,7 +29,7 @@ void TPrescriptionFollowUpsPart::Write(UnitOfWork&, TSaveRun& run)
     try {
         if (WsParams.XT_CFYS == Yn::Yes) {
             DbResult r = db.exec({QStringLiteral("select V_RETURN, V_ERROR0 from SP_XT_TSXZ00(0, ?, 0, ?)"),
-                                 {visit.GHID00.toDb(), m_number}});
+                                  {visit.GHID00.toDb(), m_number}});
             const int verdict = r.next() ? r.value(0).toInt() : 0;
             const QString text = r.isValid() ? r.text(1) : QString();
             if (verdict == 1 || verdict == 3)
@@ -40,11 +40,12 @@ void TPrescriptionFollowUpsPart::Write(UnitOfWork&, TSaveRun& run)
                 run.answers().Confirm(text, QStringLiteral("提示"), true);
         }
         if (WsParams.YS_SYHZSLYPSFTSZYSY) {
-            const bool derived = db.scalar({QStringLiteral("select count(*) from YJ_YW0000 where trim(YZCFID)=? and ZYHGHH=?"),
-                                           {m_number, PadKey(visit.GHH000, 12)}})
-                                     .toLongLong() > 0;
+            const bool derived =
+                db.scalar({QStringLiteral("select count(*) from YJ_YW0000 where trim(YZCFID)=? and ZYHGHH=?"),
+                           {m_number, PadKey(visit.GHH000, 12)}})
+                    .toLongLong() > 0;
             if (derived && !run.answers().Choose(QStringLiteral("该处方有输液或注射类处方,是否在医院输液或注射?"),
-                                                  QStringLiteral("询问"))) {
+                                                 QStringLiteral("询问"))) {
                 const QVariantList no{PadKey(m_number, PrescriptionNoWidth)};
                 db.exec({QStringLiteral("update YS_CFMX00 set ZXCS00=0 where CFLSH0=? and ZXCS00>0"), no});
                 db.exec({QStringLiteral("update YF_MZCFMX set ZXCS00=0 where CFLSH0=? and ZXCS00>0"), no});
@@ -68,7 +69,7 @@ void TPrescriptionFollowUpsPart::AfterCommit(TSaveRun& run)
     const QString padded = PadKey(m_number, PrescriptionNoWidth);
     const QString hint =
         db.scalar({QStringLiteral("select SF_YS_GETTSBZTSXX_ZZCF(?, (select TSBZBH from YS_CFXXB0 where CFLSH0=?))"),
-                  {m_number, padded}})
+                   {m_number, padded}})
             .toString()
             .trimmed();
     if (!hint.isEmpty())

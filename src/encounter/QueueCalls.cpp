@@ -31,9 +31,8 @@ QString QueueCalls::ChooseFromQueue(DbSession& db, int department, QWidget* owne
 {
     departmentQueue = UsesDepartmentQueue(db, department);
     const RegistrationSessions sessions = DataModuleSessions();
-    std::unique_ptr<TfrmYs_Brhzcl> queue(departmentQueue
-                                             ? new TfrmYs_Brhzcl_NEW(sessions, owner, autoCallNextPatient)
-                                             : new TfrmYs_Brhzcl(sessions, owner, autoCallNextPatient));
+    std::unique_ptr<TfrmYs_Brhzcl> queue(departmentQueue ? new TfrmYs_Brhzcl_NEW(sessions, owner, autoCallNextPatient)
+                                                         : new TfrmYs_Brhzcl(sessions, owner, autoCallNextPatient));
     if (RunModal(queue.get()) != QDialog::Accepted)
         return {};
     if (before)
@@ -86,8 +85,7 @@ void QueueCalls::TBtnHzClick(bool autoCallNextPatient)
         m_state.QueueRegistrationNo = ghh;
     m_state.FTakenFromQueue = true;
 
-    if (!Login().ViewOnlyDoctor &&
-        (m_frame.IsAnyPageEditing() || m_frame.CommandEnabled(EncounterCommand::TBtnSave))) {
+    if (!Login().ViewOnlyDoctor && (m_frame.IsAnyPageEditing() || m_frame.CommandEnabled(EncounterCommand::TBtnSave))) {
         giveBack(before);
         if (showRegistrationNumber)
             showRegistrationNumber(m_visit.CurGhxx.GHH000.trimmed());

@@ -30,7 +30,6 @@ QString queueCol(const DbResult& r, const char* name)
     return v.isNull() ? QString() : v.toString();
 }
 
-
 }  // namespace
 
 PatientChooser::QueueOpen PatientChooser::OpenQueueRegistration(const QString& ghh)
@@ -51,8 +50,7 @@ PatientChooser::QueueOpen PatientChooser::OpenQueueRegistration(const QString& g
 
 bool PatientChooser::queueCardPresented(const DbResult& row)
 {
-    if (!WsParams.YS_HSZYGH || !WsParams.MZYS_CKPCPD_1 ||
-        IsRegistrationLBBH0(m_db, queueCol(row, "GHH000").trimmed()))
+    if (!WsParams.YS_HSZYGH || !WsParams.MZYS_CKPCPD_1 || IsRegistrationLBBH0(m_db, queueCol(row, "GHH000").trimmed()))
         return true;
     QString cardNo, cardPatient, faceNo;
     int empNo = 0;
@@ -73,9 +71,9 @@ bool PatientChooser::queueSteps()
     if (WsParams.YS_SFXSSCZD) {
         m_state.LastOwnVisitGhid = DbId::none();
         auto last = m_db.exec({QStringLiteral("select GHID00 from sf_brxxb0 where brid00=? and ghid00="
-                                             " coalesce((select max(ghid00) from sf_brxxb0 where brid00=? and jzys00=?"
-                                             " and ghlb00<>-99999),0)"),
-                              {m_visit.CurBrxx.BRID00.toDb(), m_visit.CurBrxx.BRID00.toDb(), Login().CurEmpNo}});
+                                              " coalesce((select max(ghid00) from sf_brxxb0 where brid00=? and jzys00=?"
+                                              " and ghlb00<>-99999),0)"),
+                               {m_visit.CurBrxx.BRID00.toDb(), m_visit.CurBrxx.BRID00.toDb(), Login().CurEmpNo}});
         if (last.next())
             m_state.LastOwnVisitGhid = DbId::fromDb(last.value(0));
     }
@@ -95,10 +93,10 @@ bool PatientChooser::convertPreRegistration()
 
     // The doctor's session valid now gives the category.
     auto session = m_db.exec({QStringLiteral("SELECT GHLBBH,GHLBMC FROM sf_ysghhb where ghysbh=?"
-                                            " and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar"
-                                            " and ghqssj<=to_char(localtimestamp,'hh24:MI:ss')::bpchar"
-                                            " AND ghJSsj>=to_char(localtimestamp,'hh24:MI:ss')::bpchar"),
-                             {Login().CurEmpNo}});
+                                             " and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar"
+                                             " and ghqssj<=to_char(localtimestamp,'hh24:MI:ss')::bpchar"
+                                             " AND ghJSsj>=to_char(localtimestamp,'hh24:MI:ss')::bpchar"),
+                              {Login().CurEmpNo}});
     QString category, categoryName;
     if (session.next()) {
         category = queueCol(session, "GHLBBH").trimmed();
@@ -141,7 +139,8 @@ bool PatientChooser::convertPreRegistration()
     const Money usable = deposit + (wallet ? m_state.FWalletBalance : Money());
     if (usable < Money() && !IsDepositExempt(p)) {
         m_loader.ClearRegistrationHeader();
-        ShowWarning(wallet ? QStringLiteral("该病人余额金不足，不能就诊！") : QStringLiteral("该病人预交金不足，不能就诊！"));
+        ShowWarning(wallet ? QStringLiteral("该病人余额金不足，不能就诊！")
+                           : QStringLiteral("该病人预交金不足，不能就诊！"));
         m_queueAgain = true;
         return false;
     }
@@ -165,7 +164,7 @@ bool PatientChooser::convertPreRegistration()
         g.FeeCollected = true;
         UnitOfWork seen(m_db);
         m_db.exec({QStringLiteral("update sf_brxxb0 set THBZ00='2' where GHH000=?"),
-                  {PadRightStr(g.GHH000.trimmed(), QStringLiteral(" "), 12)}});
+                   {PadRightStr(g.GHH000.trimmed(), QStringLiteral(" "), 12)}});
         seen.commit();
     } else {
         // Provisional: the visit's save writes the registration and drops the pre-registration.
@@ -199,7 +198,8 @@ bool PatientChooser::offerOtherRegistrations()
 
     if (rows.size() == 0) {
         if (insuredRefused) {
-            ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"), IMessageBoxes::Plain);
+            ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"),
+                       IMessageBoxes::Plain);
             m_loader.ClearRegistrationHeader();
             return false;
         }
@@ -217,11 +217,12 @@ bool PatientChooser::offerOtherRegistrations()
     if (ofLoginDept && !WsParams.LeaveCardRegistrationPrescribes) {
         UnitOfWork work(m_db);
         m_db.exec({QStringLiteral("update SF_BRXXB0 set HBQX00='0' where BRID00=? and GHKS00=? and JZYS00=?"
-                                 " and GHRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and HBQX00='1' "),
-                  {p.BRID00.toDb(), Login().CurDeptNo, Login().CurEmpNo}});
+                                  " and GHRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and HBQX00='1' "),
+                   {p.BRID00.toDb(), Login().CurDeptNo, Login().CurEmpNo}});
         work.commit();
     }
-    if (ShowYesNo(QStringLiteral("该病人已在'") + queueCol(rows, "GHKSMC") + QStringLiteral("'挂过号，是否使用原挂号继续诊治?"),
+    if (ShowYesNo(QStringLiteral("该病人已在'") + queueCol(rows, "GHKSMC") +
+                      QStringLiteral("'挂过号，是否使用原挂号继续诊治?"),
                   queueAsk)) {
         // The queue's registration: the end of the encounter closes its entry.
         const DbId calledGhid = m_visit.CurGhxx.GHID00;

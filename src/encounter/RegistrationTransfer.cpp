@@ -24,7 +24,8 @@ void TRegistrationTransfer::TBtnGHZKClick()
     const QString card = byMagneticCard && cardText ? cardText().trimmed() : QString();
     st.FTransferGhh = m_visit.CurGhxx.GHH000.trimmed();
 
-    QWidget* created = CreateRegisteredWindow(QString::fromLatin1(TransferWindowClass), dialogOwner ? dialogOwner() : nullptr);
+    QWidget* created =
+        CreateRegisteredWindow(QString::fromLatin1(TransferWindowClass), dialogOwner ? dialogOwner() : nullptr);
     std::unique_ptr<QDialog> dialog(qobject_cast<QDialog*>(created));
     if (!dialog)
         delete created;

@@ -36,18 +36,18 @@ StatusTimer::TTodayCounts StatusTimer::TodayCounts()
     const QVariant doctor = NumberOrNull(m_state.FDoctorId);
     const QVariant dept = NumberOrNull(m_state.FDeptId);
     auto sums = m_db.exec({QStringLiteral("select sum(GHXHS0), sum(GHYGHS) from SF_YSGHHB"
-                                         " where GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar"
-                                         " and GHYSBH=? and GHKSBH=?"),
-                          {doctor, dept}});
+                                          " where GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar"
+                                          " and GHYSBH=? and GHKSBH=?"),
+                           {doctor, dept}});
     if (sums.next()) {
         c.limit = sums.isNull(0) ? QString() : sums.value(0).toString();
         c.registered = sums.isNull(1) ? QString() : sums.value(1).toString();
     }
     // Pre-registrations (category -99999) are no visits.
     auto seen = m_db.exec({QStringLiteral("select count(*) from SF_BRXXB0 where THBZ00='2'"
-                                         " and JZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and GHLB00<>-99999"
-                                         " and JZYS00=? and JZKS00=?"),
-                          {doctor, dept}});
+                                          " and JZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and GHLB00<>-99999"
+                                          " and JZYS00=? and JZKS00=?"),
+                           {doctor, dept}});
     c.seen = seen.next() ? seen.value(0).toString() : QStringLiteral("0");
     return c;
 }

@@ -30,21 +30,21 @@ struct TSummaryColumn {
 };
 
 const TSummaryColumn summaryColumns[] = {
-    {"CFLSH0", "处方号"}, {"CFLBMC", "类别"},     {"CFMC00", "名称"},     {"SL0000", "数量"},
-    {"CFZJE0", "金额"},   {"KDYSXM", "开单医师"}, {"KDKSMC", "开单科室"}, {"ZXKSMC", "执行科室"},
-    {"CFZT00", "状态"},   {"CXCFH0", "冲销单号"}, {"KDRQSJ", "开单日期"}, {"DJH000", "收费单号"},
-    {"BZ0000", "备注"},
+    {"CFLSH0", "处方号"},   {"CFLBMC", "类别"},     {"CFMC00", "名称"},     {"SL0000", "数量"}, {"CFZJE0", "金额"},
+    {"KDYSXM", "开单医师"}, {"KDKSMC", "开单科室"}, {"ZXKSMC", "执行科室"}, {"CFZT00", "状态"}, {"CXCFH0", "冲销单号"},
+    {"KDRQSJ", "开单日期"}, {"DJH000", "收费单号"}, {"BZ0000", "备注"},
 };
 const TSummaryColumn summaryDrugColumns[] = {
     {"ZB0000", "组"},   {"YPMCGG", "药品名称[规格]"}, {"XYYF00", "用法"},
     {"YPZSL0", "总量"}, {"XMYFMC", "细目用法"},       {"BZ0000", "备注"},
 };
 const TSummaryColumn summaryItemColumns[] = {
-    {"YPMCGG", "项目名称"}, {"YPZSL0", "数量"}, {"BZ0000", "备注"},
+    {"YPMCGG", "项目名称"},
+    {"YPZSL0", "数量"},
+    {"BZ0000", "备注"},
 };
 
-template <size_t N>
-QTableWidget* summaryGrid(const char* name, const TSummaryColumn (&columns)[N], QWidget* parent)
+template <size_t N> QTableWidget* summaryGrid(const char* name, const TSummaryColumn (&columns)[N], QWidget* parent)
 {
     auto* grid = new QTableWidget(0, int(N), parent);
     grid->setObjectName(QString::fromLatin1(name));
@@ -59,8 +59,7 @@ QTableWidget* summaryGrid(const char* name, const TSummaryColumn (&columns)[N], 
     return grid;
 }
 
-template <size_t N>
-void summaryFill(QTableWidget* grid, const DbResult& rows, const TSummaryColumn (&columns)[N])
+template <size_t N> void summaryFill(QTableWidget* grid, const DbResult& rows, const TSummaryColumn (&columns)[N])
 {
     grid->clearContents();
     grid->setRowCount(rows.size());

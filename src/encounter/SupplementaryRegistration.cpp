@@ -51,16 +51,16 @@ void TSupplementaryRegistration::btnLISJYJGCKClick()
     QString lastGhid;
     if (WsParams.YS_SFXSSCZD)
         lastGhid = m_db.scalar({QStringLiteral("select max(GHID00) from SF_BRXXB0 where BRID00=? and JZYS00=? "
-                                              "and GHLB00<>-99999"),
-                               {m_visit.CurBrxx.BRID00.toDb(), doctor}})
+                                               "and GHLB00<>-99999"),
+                                {m_visit.CurBrxx.BRID00.toDb(), doctor}})
                        .toString()
                        .trimmed();
     // The old registration's queue entry with this doctor, not yet finished.
     const QString doctorId = st.FDoctorId.isEmpty() ? QString::number(doctor) : st.FDoctorId;
     const QString deptId = st.FDeptId.isEmpty() ? QString::number(dept) : st.FDeptId;
     const QVariant oldEntry = m_db.scalar({QStringLiteral("select ID0000 from SF_HZBR00 where JZKS00=? and GHYS00=? "
-                                                         "and GHH000=? and HZZT00<>'3' order by ID0000"),
-                                          {NumberOrNull(deptId), NumberOrNull(doctorId), PadKey(old, 12)}});
+                                                          "and GHH000=? and HZZT00<>'3' order by ID0000"),
+                                           {NumberOrNull(deptId), NumberOrNull(doctorId), PadKey(old, 12)}});
 
     st.FPendingGhid = DbId::none();
     st.FPendingGhh.clear();
@@ -85,12 +85,12 @@ void TSupplementaryRegistration::btnLISJYJGCKClick()
         UnitOfWork work(m_db);
         failedStep = QStringLiteral("queue");
         if (oldEntry.isValid() && !oldEntry.isNull())
-            RunQueueStep(m_db, frmDB->Sp_Ys_czjzcl,
-                         QueueStepFor(DbId::fromDb(oldEntry), QueueStep::Finish, false));
+            RunQueueStep(m_db, frmDB->Sp_Ys_czjzcl, QueueStepFor(DbId::fromDb(oldEntry), QueueStep::Finish, false));
         failedStep = QStringLiteral("seen");
-        m_db.exec({QStringLiteral("update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'YYYYMMDD'),"
-                                 "YZSJ00=to_char(localtimestamp,'HH24:MI:SS') where GHH000=? and HZZT00 in ('0','2','4')"),
-                  {PadKey(m_visit.CurGhxx.GHH000.trimmed(), 12)}});
+        m_db.exec(
+            {QStringLiteral("update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'YYYYMMDD'),"
+                            "YZSJ00=to_char(localtimestamp,'HH24:MI:SS') where GHH000=? and HZZT00 in ('0','2','4')"),
+             {PadKey(m_visit.CurGhxx.GHH000.trimmed(), 12)}});
         work.commit();
     } catch (const DbError& e) {
         if (failedStep == QStringLiteral("queue"))
@@ -103,7 +103,7 @@ void TSupplementaryRegistration::btnLISJYJGCKClick()
     m_frame.SetStatusPanel(10, m_visit.CurGhxx.GHLBMC);
     m_frame.SetStatusPanel(12, m_visit.CurGhxx.FeeTotal.toDb().toString());
     m_frame.SetStatusPanel(9, m_visit.CurGhxx.SFCZ00.trimmed() != QStringLiteral("0") ? QStringLiteral("复诊")
-                                                                                       : QStringLiteral("初诊"));
+                                                                                      : QStringLiteral("初诊"));
     // "M" in the stored parameter reads as not "Y" (as the queue's copy of the diagnoses).
     if (WsParams.YS_SFBXYZDCNBCGH != Yn::Yes && !lastGhid.isEmpty() && WsParams.YS_SFXSSCZD)
         copyLastDiagnoses(lastGhid);

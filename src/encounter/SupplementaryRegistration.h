@@ -32,7 +32,6 @@ public:
     void copyLastDiagnoses(const QString& lastGhid);
 
 private:
-
     DbSession& m_db;
     VisitContext& m_visit;
     IEncounterFrame& m_frame;

@@ -57,7 +57,8 @@ void TTcmSyndromeSavePart::offerSyndromeService(TSaveRun& run)
     order.ZLXMID = dialog.ChosenSyndromeItem();
     order.empNo = Login().CurEmpNo;
     // The execution is signed by the login code, or by the employee number without one.
-    order.userCode = Login().LoginUserCode.trimmed().isEmpty() ? QString::number(Login().CurEmpNo) : Login().LoginUserCode;
+    order.userCode =
+        Login().LoginUserCode.trimmed().isEmpty() ? QString::number(Login().CurEmpNo) : Login().LoginUserCode;
     order.deptNo = Login().CurDeptNo;
     RequestSyndromeService(run.db(), order);
 }

@@ -97,10 +97,7 @@
 // ---------------------------------------------------------------------------------------
 
 TfrmYS_CFLR::TfrmYS_CFLR(DbSession& db, DbSession& journal, QWidget* parent)
-    : TfrmOperateModel(parent),
-      ui(std::make_unique<Ui>()),
-      m_db(db),
-      m_journal(journal),
+    : TfrmOperateModel(parent), ui(std::make_unique<Ui>()), m_db(db), m_journal(journal),
       m_store(std::make_unique<EncounterWindowStore>(db))
 {
     setObjectName(QStringLiteral("frmYS_CFLR"));
@@ -108,7 +105,8 @@ TfrmYS_CFLR::TfrmYS_CFLR(DbSession& db, DbSession& journal, QWidget* parent)
     createControllers();
     buildLayout();
     buildHealthLinks();
-    m_status = new StatusTimer(db, m_state, [this](int i, const QString& t) { SetStatusPanel(i, t); }, this);
+    m_status = new StatusTimer(
+        db, m_state, [this](int i, const QString& t) { SetStatusPanel(i, t); }, this);
     m_notices = std::make_unique<PopupNotice>(this);
 
     // The four ways to the next patient.
@@ -141,11 +139,11 @@ void TfrmYS_CFLR::createControllers()
     m_desk->clearCheckLists = [this] { SetRegistrationCheckLists(QString(), QString()); };
     m_desk->wallet = m_wallet.get();
     m_loader = std::make_unique<VisitLoader>(db, m_visit, *this, m_pages);
-    m_chooser = std::make_unique<PatientChooser>(db, &m_journal, m_visit, *this, *m_rules, m_pages, *m_loader,
-                                                 *m_checks);
+    m_chooser =
+        std::make_unique<PatientChooser>(db, &m_journal, m_visit, *this, *m_rules, m_pages, *m_loader, *m_checks);
     m_diagnoses = std::make_unique<TDiagnosisLists>();
-    m_commands = std::make_unique<TDocumentCommands>(db, m_visit, m_pages, *m_rules, *this, *m_checks, *m_money,
-                                                     *m_diagnoses);
+    m_commands =
+        std::make_unique<TDocumentCommands>(db, m_visit, m_pages, *m_rules, *this, *m_checks, *m_money, *m_diagnoses);
     // A desk registration left provisional is written by the visit's save.
     m_commands->saveDeskRegistration = [this] { return m_desk->SaveDeskRegistration(); };
     m_commands->saveFollowUps = [this](int tag) { SaveFollowUps(tag); };
@@ -224,9 +222,12 @@ void TfrmYS_CFLR::wireQueue()
     };
     m_queue->openQueueRegistration = [this](const QString& ghh) {
         switch (m_chooser->OpenQueueRegistration(ghh)) {
-        case PatientChooser::QueueOpen::Opened: return 0;
-        case PatientChooser::QueueOpen::Refused: return 1;
-        case PatientChooser::QueueOpen::Again: return 2;
+        case PatientChooser::QueueOpen::Opened:
+            return 0;
+        case PatientChooser::QueueOpen::Refused:
+            return 1;
+        case PatientChooser::QueueOpen::Again:
+            return 2;
         }
         return 1;
     };
@@ -546,8 +547,9 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
     const QString url = WsParams.YS_JKXXDZ_NEW.section(u';', 0, 0) + QStringLiteral("org=") +
                         EncounterLookups::EncodeDigits(WsParams.YS_JKXXDZ_NEW_2) + QStringLiteral("&user=") +
                         EncounterLookups::EncodeDigits(WsParams.YS_JKXXDZ_NEW_3) + QStringLiteral("&key=") +
-                        EncounterLookups::EncodeDigits(WsParams.YS_JKXXDZ_NEW_4) + QStringLiteral("&ssid=") + EncounterLookups::EncodeDigits(cardId) +
-                        QStringLiteral("&idno=") + EncounterLookups::EncodeDigits(m_visit.CurBrxx.BRZJBH);
+                        EncounterLookups::EncodeDigits(WsParams.YS_JKXXDZ_NEW_4) + QStringLiteral("&ssid=") +
+                        EncounterLookups::EncodeDigits(cardId) + QStringLiteral("&idno=") +
+                        EncounterLookups::EncodeDigits(m_visit.CurBrxx.BRZJBH);
     // The address is one argument of the browser, never a command line of its own.
     StartOutsideProgram(EncounterLookups::GetBrowserPath(), {url});
 }
@@ -560,8 +562,7 @@ void TfrmYS_CFLR::TBtnHzClick()
 void TfrmYS_CFLR::SaveFollowUps(int tag)
 {
     auto* kind = findChild<QComboBox*>(QStringLiteral("ExCBox_CZ_YYLB"));
-    if (tag == PageTag::Western && kind && kind->count() > 0 &&
-        WsParams.WesternRxAsksAppointment &&
+    if (tag == PageTag::Western && kind && kind->count() > 0 && WsParams.WesternRxAsksAppointment &&
         (kind->currentText().contains(u'不') || kind->currentText().trimmed().isEmpty()) &&
         ShowYesNo(QStringLiteral("是否要对病人进行预约登记？"), QStringLiteral("预约登记"))) {
         ShowSheet(PageTag::Record);
@@ -570,8 +571,7 @@ void TfrmYS_CFLR::SaveFollowUps(int tag)
         if (kind->isVisible() && kind->isEnabled())
             kind->setFocus();
     }
-    if (WsParams.YS_SFTSJXXCYY &&
-        ShowYesNo(QStringLiteral("是否为该病人下次看病预约？"), QStringLiteral("询问")))
+    if (WsParams.YS_SFTSJXXCYY && ShowYesNo(QStringLiteral("是否为该病人下次看病预约？"), QStringLiteral("询问")))
         BookNextVisit(m_visit.CurBrxx.BRID00.toString(), m_visit.CurBrxx.BRXM00, m_visit.CurBrxx.KMH000);
     const QString chronic = WsParams.YS_SFSYMXBJK.trimmed();
     const double visit = double(m_visit.CurGhxx.GHID00.value());
@@ -591,12 +591,14 @@ void TfrmYS_CFLR::BookNextVisit(const QString& BRID00, const QString& name, cons
             ShowError(UnregisteredWindowText(QStringLiteral("FrmYYGH")));
         return;
     }
-    if (WsParams.HealthRecordAddress == QStringLiteral("N") || BRID00.trimmed().isEmpty() || BRID00.trimmed() == QStringLiteral("0"))
+    if (WsParams.HealthRecordAddress == QStringLiteral("N") || BRID00.trimmed().isEmpty() ||
+        BRID00.trimmed() == QStringLiteral("0"))
         return;
     // The address is one argument of the browser; the patient's name travels encoded.
-    const QString url = WsParams.HealthRecordAddress + QStringLiteral("empid=") + QUrl::toPercentEncoding(Login().CurCardNo) +
-                        QStringLiteral("&cname=") + QString::fromLatin1(QUrl::toPercentEncoding(name)) +
-                        QStringLiteral("&cardid=") + QString::fromLatin1(QUrl::toPercentEncoding(cardFaceNo));
+    const QString url = WsParams.HealthRecordAddress + QStringLiteral("empid=") +
+                        QUrl::toPercentEncoding(Login().CurCardNo) + QStringLiteral("&cname=") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(name)) + QStringLiteral("&cardid=") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(cardFaceNo));
     StartOutsideProgram(WsParams.IEPath.isEmpty() ? EncounterLookups::GetBrowserPath() : WsParams.IEPath, {url});
 }
 
@@ -655,7 +657,7 @@ void OpenPatientReports(DbSession& db, DbId patient)
     }
     created->setAttribute(Qt::WA_DeleteOnClose);
     created->setWindowTitle(WsParams.UltrasoundReportCaption ? QStringLiteral("超声图文报告")
-                                                                                      : QStringLiteral("检验检查报告查询"));
+                                                             : QStringLiteral("检验检查报告查询"));
     if (auto* window = dynamic_cast<IEncounterPatientWindow*>(created))
         window->SetEncounterPatient([patient] { return patient; });
     created->show();
@@ -780,9 +782,8 @@ void RegisterEncounterWindows(std::shared_ptr<ICardioRegistration> cardio)
     RegisterPrescriptionWindows();
     // The record prints of this window and of the history windows print the visit's open
     // prescriptions through the prescription folder's routine.
-    SetUnpaidPrescriptionPrinter([](DbSession& db, DbId visit) {
-        return !visit.isNone() && PrintUnpaidPrescriptions(db, visit.value());
-    });
+    SetUnpaidPrescriptionPrinter(
+        [](DbSession& db, DbId visit) { return !visit.isNone() && PrintUnpaidPrescriptions(db, visit.value()); });
     RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [cardio](QWidget* parent) -> QWidget* {
         try {
             auto* window = new TfrmYS_CFLR(frmDB->DBHis, frmDB->Journal, parent);

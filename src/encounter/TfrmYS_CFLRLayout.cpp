@@ -159,7 +159,7 @@ const ButtonDef kToolbarBottom[] = {
 
 // Fixed captions of the status bar's panels.
 const char* const kPanelCaptions[15] = {"", "浏览", "限号数:", "", "已挂数:", "", "已诊数:", "", "当前挂号信息：",
-                                        "", "", "挂号费:", "", "挂号员:", ""};
+                                        "", "",     "挂号费:", "", "挂号员:", ""};
 
 }  // namespace
 
@@ -249,9 +249,9 @@ void TfrmYS_CFLR::buildAddressPanel()
     ui->edBRZY00->setObjectName(QStringLiteral("edBRZY00"));
     ui->edBRZY00->setEditable(true);
     ui->edBRZY00->setFixedWidth(76);
-    for (const char* job : {"干部", "工人", "农民", "学生", "离退休", "待业", "无", "个体", "医生", "婴儿", "儿童", "教师",
-                            "教授", "工程师", "技术员", "营业员", "售货员", "服务员", "厨师", "司机", "军人", "职工",
-                            "临时工", "家务", "新生儿", "其他"})
+    for (const char* job : {"干部", "工人", "农民", "学生", "离退休", "待业",   "无",     "个体",   "医生",
+                            "婴儿", "儿童", "教师", "教授", "工程师", "技术员", "营业员", "售货员", "服务员",
+                            "厨师", "司机", "军人", "职工", "临时工", "家务",   "新生儿", "其他"})
         ui->edBRZY00->addItem(QString::fromUtf8(job));
     ui->edBRZY00->setCurrentIndex(-1);
     ui->ChBAYHYDY = new QCheckBox(QStringLiteral("运动员"), ui->PanelDZXX);
@@ -272,9 +272,10 @@ void TfrmYS_CFLR::buildAddressPanel()
     ui->CheckBOtherMessage = new QCheckBox(QStringLiteral("其他信息"), ui->PanelDZXX);
     ui->CheckBOtherMessage->setObjectName(QStringLiteral("CheckBOtherMessage"));
     connect(ui->CheckBOtherMessage, &QCheckBox::clicked, this, &TfrmYS_CFLR::CheckBOtherMessageClick);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label81, ui->EdtBRDZ0, ui->Label80, ui->edBRDZSF, ui->Label83, ui->edBRDZS0, ui->Label85,
-                                                      ui->edBRDZZ0, ui->Label86, ui->edBRDZC0, ui->Label84, ui->EditBRDH, ui->Label87, ui->edBRZY00,
-                                                      ui->ChBAYHYDY, ui->RadioGQY, ui->CheckBOtherMessage})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->Label81, ui->EdtBRDZ0, ui->Label80, ui->edBRDZSF, ui->Label83, ui->edBRDZS0, ui->Label85, ui->edBRDZZ0,
+             ui->Label86, ui->edBRDZC0, ui->Label84, ui->EditBRDH, ui->Label87, ui->edBRZY00, ui->ChBAYHYDY,
+             ui->RadioGQY, ui->CheckBOtherMessage})
         first->addWidget(w, w == ui->EdtBRDZ0 ? 1 : 0);
     m_addressRow = first;
     rows->addLayout(first);
@@ -309,10 +310,11 @@ void TfrmYS_CFLR::buildPlacePicker()
     option.TableName = QStringLiteral("BM_BRXXZD");
     option.RecordNumber = 30;
     option.FieldNumber = 4;
-    option.FieldList = {QStringLiteral("MC0000"), QStringLiteral("地点名称"), QStringLiteral("120"), QStringLiteral("是"),
-                        QStringLiteral("PY0000"), QStringLiteral("拼音编码"), QStringLiteral("80"),  QStringLiteral("是"),
-                        QStringLiteral("WB0000"), QStringLiteral("五笔编码"), QStringLiteral("80"),  QStringLiteral("是"),
-                        QStringLiteral("XXZDID"), QStringLiteral("XXZDID"),   QStringLiteral("40"),  QStringLiteral("否")};
+    option.FieldList = {
+        QStringLiteral("MC0000"), QStringLiteral("地点名称"), QStringLiteral("120"), QStringLiteral("是"),
+        QStringLiteral("PY0000"), QStringLiteral("拼音编码"), QStringLiteral("80"),  QStringLiteral("是"),
+        QStringLiteral("WB0000"), QStringLiteral("五笔编码"), QStringLiteral("80"),  QStringLiteral("是"),
+        QStringLiteral("XXZDID"), QStringLiteral("XXZDID"),   QStringLiteral("40"),  QStringLiteral("否")};
     option.InputFieldBM = QStringLiteral("MC0000");
     option.InputFieldMC = QStringLiteral("MC0000");
     option.InputFieldPYM = QStringLiteral("PY0000");
@@ -322,8 +324,9 @@ void TfrmYS_CFLR::buildPlacePicker()
     ui->EditZCMC->hide();
     connect(ui->EditZCMC, &QLineEdit::returnPressed, this, &TfrmYS_CFLR::AcceptPlacePick);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->edBRDZSF, ui->edBRDZS0, ui->edBRDZZ0, ui->edBRDZC0, ui->EdtBRDZ0, ui->EditBRDH, ui->edBRZY00,
-                                                      ui->ChBAYHYDY, ui->EditZCMC})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui->edBRDZSF, ui->edBRDZS0, ui->edBRDZZ0, ui->edBRDZC0, ui->EdtBRDZ0,
+                                         ui->EditBRDH, ui->edBRZY00, ui->ChBAYHYDY, ui->EditZCMC})
         w->installEventFilter(this);
     ui->edBRZY00->lineEdit()->installEventFilter(this);
 }
@@ -385,8 +388,10 @@ void TfrmYS_CFLR::buildToolbar()
     Button(EncounterCommand::btnXKSQD)->hide();
     Button(EncounterCommand::btnLISJYJGCK)->hide();
     Button(EncounterCommand::TbtnYYGH)->setEnabled(false);
-    connect(Button(EncounterCommand::TBtnCancel), &QAbstractButton::clicked, this, [this] { m_rules->TBtnCancelClick(); });
-    connect(Button(EncounterCommand::TBtnRefresh), &QAbstractButton::clicked, this, [this] { m_rules->TBtnRefreshClick(); });
+    connect(Button(EncounterCommand::TBtnCancel), &QAbstractButton::clicked, this,
+            [this] { m_rules->TBtnCancelClick(); });
+    connect(Button(EncounterCommand::TBtnRefresh), &QAbstractButton::clicked, this,
+            [this] { m_rules->TBtnRefreshClick(); });
     connect(Button(EncounterCommand::TBtnExit), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnExitClick);
     connectDocumentCommands();
 }
@@ -441,8 +446,7 @@ void TfrmYS_CFLR::connectDocumentCommands()
             guarded([this] { m_commands->TBtnEditClick(); }));
     connect(Button(EncounterCommand::TBtnSave), &QAbstractButton::clicked, this,
             guarded([this] { m_commands->TBtnSaveClick(); }));
-    connect(Button(EncounterCommand::TBtnCXCF), &QAbstractButton::clicked, this,
-            guarded([this] { TBtnCXCFClick(); }));
+    connect(Button(EncounterCommand::TBtnCXCF), &QAbstractButton::clicked, this, guarded([this] { TBtnCXCFClick(); }));
     connect(Button(EncounterCommand::TBtnBS), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnBSClick);
     // "血库申请单": a transfusion request window of its own for the visit, beside this one.
     connect(Button(EncounterCommand::btnXKSQD), &QAbstractButton::clicked, this, guarded([this] {

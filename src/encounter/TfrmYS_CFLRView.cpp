@@ -275,7 +275,8 @@ void TfrmYS_CFLR::SetAddressReadOnly(const TAddressReadOnly& s)
         e->setReadOnly(s.editsReadOnly);
         paint(e, s.editsReadOnly);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->RadioGQY, ui->ChBAYHYDY, ui->edBRZY00, ui->ChLBZDFF, ui->ChLBZLFA}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui->RadioGQY, ui->ChBAYHYDY, ui->edBRZY00, ui->ChLBZDFF, ui->ChLBZLFA}) {
         w->setEnabled(s.listsEnabled);
         paint(w, !s.listsEnabled);
     }
@@ -329,18 +330,30 @@ void TfrmYS_CFLR::ShowPopupMessage(const QString& text)
 QWidget* TfrmYS_CFLR::fieldWidget(VisitField field) const
 {
     switch (field) {
-    case VisitField::EdtKh: return ui->EdtKh;
-    case VisitField::EditGHH: return ui->EditGHH;
-    case VisitField::EditBLH: return ui->EditBLH;
-    case VisitField::EditBRFB: return ui->EditBRFB;
-    case VisitField::EditBRXX: return ui->EditBRXX;
-    case VisitField::EdtBRDZ0: return ui->EdtBRDZ0;
-    case VisitField::edBRDZSF: return ui->edBRDZSF;
-    case VisitField::edBRDZS0: return ui->edBRDZS0;
-    case VisitField::edBRDZZ0: return ui->edBRDZZ0;
-    case VisitField::edBRDZC0: return ui->edBRDZC0;
-    case VisitField::EditBRDH: return ui->EditBRDH;
-    case VisitField::edBRZY00: return ui->edBRZY00;
+    case VisitField::EdtKh:
+        return ui->EdtKh;
+    case VisitField::EditGHH:
+        return ui->EditGHH;
+    case VisitField::EditBLH:
+        return ui->EditBLH;
+    case VisitField::EditBRFB:
+        return ui->EditBRFB;
+    case VisitField::EditBRXX:
+        return ui->EditBRXX;
+    case VisitField::EdtBRDZ0:
+        return ui->EdtBRDZ0;
+    case VisitField::edBRDZSF:
+        return ui->edBRDZSF;
+    case VisitField::edBRDZS0:
+        return ui->edBRDZS0;
+    case VisitField::edBRDZZ0:
+        return ui->edBRDZZ0;
+    case VisitField::edBRDZC0:
+        return ui->edBRDZC0;
+    case VisitField::EditBRDH:
+        return ui->EditBRDH;
+    case VisitField::edBRZY00:
+        return ui->edBRZY00;
     }
     return nullptr;
 }
@@ -565,7 +578,11 @@ void TfrmYS_CFLR::CheckBOtherMessageClick()
 
 void TfrmYS_CFLR::OpenPlacePicker(int level)
 {
-    QLineEdit* edit = level == 1 ? ui->edBRDZSF : level == 2 ? ui->edBRDZS0 : level == 3 ? ui->edBRDZZ0 : level == 4 ? ui->edBRDZC0 : nullptr;
+    QLineEdit* edit = level == 1   ? ui->edBRDZSF
+                      : level == 2 ? ui->edBRDZS0
+                      : level == 3 ? ui->edBRDZZ0
+                      : level == 4 ? ui->edBRDZC0
+                                   : nullptr;
     // Outside the record's edit the address is read-only: nothing to pick into.
     if (!edit || edit->isReadOnly())
         return;
@@ -655,8 +672,7 @@ bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
             return record->FunctionKey(k);
         return false;
     }
-    if ((k == Qt::Key_F4 || k == Qt::Key_F5) &&
-        (m_visit.EditFlagOther != 0 || m_pages.ActiveTag() == PageTag::Other)) {
+    if ((k == Qt::Key_F4 || k == Qt::Key_F5) && (m_visit.EditFlagOther != 0 || m_pages.ActiveTag() == PageTag::Other)) {
         if (IEncounterPage* other = m_pages.Page(PageTag::Other))
             return other->FunctionKey(k);
         return false;
@@ -742,7 +758,11 @@ bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
     }
     auto* w = qobject_cast<QWidget*>(watched);
     if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-        const int level = w == ui->edBRDZSF ? 1 : w == ui->edBRDZS0 ? 2 : w == ui->edBRDZZ0 ? 3 : w == ui->edBRDZC0 ? 4 : 0;
+        const int level = w == ui->edBRDZSF   ? 1
+                          : w == ui->edBRDZS0 ? 2
+                          : w == ui->edBRDZZ0 ? 3
+                          : w == ui->edBRDZC0 ? 4
+                                              : 0;
         if (level > 0 && !static_cast<QLineEdit*>(w)->isReadOnly()) {
             OpenPlacePicker(level);
             return true;

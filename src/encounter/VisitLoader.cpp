@@ -51,7 +51,6 @@ void loadRegistrationColumns(t_Ghxx& g, const DbResult& r)
     g.GHLBMC = loaderText(r, "GHLBMC");
 }
 
-
 }  // namespace
 
 VisitLoader::VisitLoader(DbSession& db, VisitContext& visit, IVisitView& view, EncounterPages& pages)
@@ -79,8 +78,8 @@ void VisitLoader::LoadPatientHeader(DbResult* row)
 
     m_view.ShowPatientCaption();
 
-    auto card = m_db.exec({QStringLiteral("select kmh000,ickh00 from ic_yhxx00 where zt0000='1' and brid00=?"),
-                          {p.BRID00.toDb()}});
+    auto card = m_db.exec(
+        {QStringLiteral("select kmh000,ickh00 from ic_yhxx00 where zt0000='1' and brid00=?"), {p.BRID00.toDb()}});
     if (card.next()) {
         p.KMH000 = card.value(0).toString().trimmed();
         p.ICKH00 = card.value(1).toString().trimmed();
@@ -141,7 +140,8 @@ void VisitLoader::LoadRegistration(DbResult& r)
 
     // The card of the registration's own patient: a way in that loads the registration
     // before the patient has none in CurBrxx yet.
-    const QString patient = r.indexOf(QStringLiteral("BRID00")) >= 0 ? loaderTrimmed(r, "BRID00") : m_visit.CurBrxx.BRID00.toString();
+    const QString patient =
+        r.indexOf(QStringLiteral("BRID00")) >= 0 ? loaderTrimmed(r, "BRID00") : m_visit.CurBrxx.BRID00.toString();
     // A registration paid in cash is opened as one without a card. The row is the
     // registration's own row of SF_BRXXB0 (the view carries its every column, and
     // GHH000 is unique there): its LBBH00 answers without reading that row again.
@@ -207,18 +207,18 @@ void VisitLoader::ClearPatientHeader()
 {
     t_Brxx& p = m_visit.CurBrxx;
     p.BRID00 = DbId::none();
-    for (QString* f : {&p.BRXM00, &p.BRXB00, &p.BRCSRQ, &p.BRNL00, &p.BRBLH0, &p.FBBH00, &p.FBMC00, &p.YBLB00,
-                       &p.ybzxlb, &p.YBBRLB, &p.YBMC00, &p.BRLX00, &p.BRZY00, &p.KMH000, &p.BRXX00, &p.BRTZ00,
-                       &p.BRZTQK})
+    for (QString* f :
+         {&p.BRXM00, &p.BRXB00, &p.BRCSRQ, &p.BRNL00, &p.BRBLH0, &p.FBBH00, &p.FBMC00, &p.YBLB00, &p.ybzxlb, &p.YBBRLB,
+          &p.YBMC00, &p.BRLX00, &p.BRZY00, &p.KMH000, &p.BRXX00, &p.BRTZ00, &p.BRZTQK})
         f->clear();
     p.ZYE000 = Money();
     p.ZYE001 = Money();
     p.KYJE00 = Money();
     p.BRSS00 = 0;
     p.SFXNH0 = QStringLiteral("N");
-    for (VisitField f : {VisitField::EditBLH, VisitField::EditBRXX, VisitField::EditBRFB, VisitField::EdtBRDZ0, VisitField::edBRDZSF,
-                         VisitField::edBRDZS0, VisitField::edBRDZZ0, VisitField::edBRDZC0, VisitField::edBRZY00,
-                         VisitField::EditBRDH})
+    for (VisitField f :
+         {VisitField::EditBLH, VisitField::EditBRXX, VisitField::EditBRFB, VisitField::EdtBRDZ0, VisitField::edBRDZSF,
+          VisitField::edBRDZS0, VisitField::edBRDZZ0, VisitField::edBRDZC0, VisitField::edBRZY00, VisitField::EditBRDH})
         m_view.SetFieldText(f, QString());
     m_view.SetRegionIndex(0);
     m_view.SetAthlete(false);
@@ -307,9 +307,9 @@ void VisitLoader::SetItemPickerFilters()
         m_view.SetCommandEnabled(EncounterCommand::btnLISJYJGCK, true);
         // The department's own list of special diseases, when it keeps one.
         QStringList departmentCodes;
-        auto dept = m_db.exec(
-            {QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00='科室特殊病种目录' and BH0000=?"),
-            {QString::number(Login().CurDeptNo)}});
+        auto dept =
+            m_db.exec({QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00='科室特殊病种目录' and BH0000=?"),
+                       {QString::number(Login().CurDeptNo)}});
         while (dept.next())
             departmentCodes << dept.value(0).toString();
         QString sql = QStringLiteral("select MC0000, BH0000 from BM_TSBZB0 where YBZXLB=?");

@@ -33,10 +33,10 @@ TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveV
         DbSession::OnFailure onFailure(db, stop);
         try {
             db.exec({QStringLiteral(
-                        "update SF_BRXXB0 set JZRQ00=COALESCE(NULLIF(JZRQ00,''),to_char(localtimestamp,'YYYYMMDD')),"
-                        "JZSJ00=COALESCE(NULLIF(JZSJ00,''),to_char(localtimestamp,'HH24:MI:SS')),"
-                        "JZKS00=?,JZYS00=?,JZYSXM=? where JZYS00=0 and GHH000=?"),
-                    {v.deptId.trimmed().toLongLong(), doctor.toLongLong(), v.empName, PaddedGhh(v.GHH000)}});
+                         "update SF_BRXXB0 set JZRQ00=COALESCE(NULLIF(JZRQ00,''),to_char(localtimestamp,'YYYYMMDD')),"
+                         "JZSJ00=COALESCE(NULLIF(JZSJ00,''),to_char(localtimestamp,'HH24:MI:SS')),"
+                         "JZKS00=?,JZYS00=?,JZYSXM=? where JZYS00=0 and GHH000=?"),
+                     {v.deptId.trimmed().toLongLong(), doctor.toLongLong(), v.empName, PaddedGhh(v.GHH000)}});
         } catch (const DbError& e) {
             stop(e);
         }
@@ -47,18 +47,19 @@ TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveV
     if (!v.visitClosed && !recordOnly) {
         const QString ghh = v.GHH000;
         const auto stop = [ghh](const DbError& e) {
-            throw TSaveStopped(TSaveStop::detailBox(
-                QStringLiteral("提示信息"), QStringLiteral("修改挂号号\"") + ghh + QStringLiteral("\"的THBZ='2'时出错!"), e,
-                RegistrationHeldText()));
+            throw TSaveStopped(
+                TSaveStop::detailBox(QStringLiteral("提示信息"),
+                                     QStringLiteral("修改挂号号\"") + ghh + QStringLiteral("\"的THBZ='2'时出错!"), e,
+                                     RegistrationHeldText()));
         };
         DbSession::OnFailure onFailure(db, stop);
         try {
             db.exec({QStringLiteral(
-                        "update SF_BRXXB0 set THBZ00='2',JZYS00=CASE WHEN COALESCE(JZYS00,0)=0 THEN ? ELSE JZYS00 END,"
-                        "JZRQ00=COALESCE(NULLIF(JZRQ00,''),to_char(localtimestamp,'YYYYMMDD')),"
-                        "JZSJ00=COALESCE(NULLIF(JZSJ00,''),to_char(localtimestamp,'HH24:MI:SS'))"
-                        " where GHH000=? and THBZ00='1'"),
-                    {doctor.toLongLong(), PaddedGhh(v.GHH000)}});
+                         "update SF_BRXXB0 set THBZ00='2',JZYS00=CASE WHEN COALESCE(JZYS00,0)=0 THEN ? ELSE JZYS00 END,"
+                         "JZRQ00=COALESCE(NULLIF(JZRQ00,''),to_char(localtimestamp,'YYYYMMDD')),"
+                         "JZSJ00=COALESCE(NULLIF(JZSJ00,''),to_char(localtimestamp,'HH24:MI:SS'))"
+                         " where GHH000=? and THBZ00='1'"),
+                     {doctor.toLongLong(), PaddedGhh(v.GHH000)}});
         } catch (const DbError& e) {
             stop(e);
         }
@@ -106,7 +107,8 @@ bool TVisitSave::TBtnSaveClick()
     if (m_db.commitInDoubt()) {
         switch (m_db.settleCommitInDoubt()) {
         case DbSession::CommitOutcome::Committed:
-            ShowInfo(QStringLiteral("上次保存时与数据库服务器的连接中断，但那次保存已经完成，不再重复保存。请重新打开本次就诊核对。"));
+            ShowInfo(QStringLiteral(
+                "上次保存时与数据库服务器的连接中断，但那次保存已经完成，不再重复保存。请重新打开本次就诊核对。"));
             return false;
         case DbSession::CommitOutcome::Unknown:
             ShowWarning(QStringLiteral("数据库服务器暂时无法连接，还不能确认上次保存是否已经完成，请稍后再保存。"));

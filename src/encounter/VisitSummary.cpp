@@ -55,7 +55,8 @@ TVisitSummaryTotals TVisitSummary::Load(const QString& GHID00)
     bool ok = false;
     const qlonglong id = GHID00.trimmed().toLongLong(&ok);
     if (ok)
-        m_rows = m_db.exec({QStringLiteral("select * from VW_YS_CFZL00 where GHID00=? order by CFBZ00,CFLB00,CFLSH0"), {id}});
+        m_rows = m_db.exec(
+            {QStringLiteral("select * from VW_YS_CFZL00 where GHID00=? order by CFBZ00,CFLB00,CFLSH0"), {id}});
     for (int r = 0; r < m_rows.size(); ++r) {
         const Money amount = Money::fromDb(m_rows.valueAt(r, m_rows.indexOf(QStringLiteral("CFZJE0"))));
         if (IsPrescription(r))
@@ -90,7 +91,8 @@ DbResult TVisitSummary::Lines(int row) const
 {
     const QString number = Text(row, "CFLSH0");
     if (IsPrescription(row))
-        return m_db.exec({QStringLiteral("select * from VW_YS_BSCFMX where CFLSH0=? order by ZB0000,CFID00"), {number}});
+        return m_db.exec(
+            {QStringLiteral("select * from VW_YS_BSCFMX where CFLSH0=? order by ZB0000,CFID00"), {number}});
     return m_db.exec({QStringLiteral("select * from VW_YS_BSZLMX where CFLSH0=? order by XH0000"), {number}});
 }
 
@@ -137,7 +139,8 @@ bool TVisitSummary::DeletePrescription(int row, const QString& doctorId, const Q
         UnitOfWork work(m_db);
         // The desk may have charged it while the question was open: read again under a
         // lock, so a charge either waits for this delete or stops it.
-        auto locked = m_db.exec({QStringLiteral("select CFZT00,YSGZH0 from YF_MZCF00 where CFLSH0=? for update"), {padded}});
+        auto locked =
+            m_db.exec({QStringLiteral("select CFZT00,YSGZH0 from YF_MZCF00 where CFLSH0=? for update"), {padded}});
         if (!locked.next() || summaryDoctor(locked.value(1)) != doctor)
             refusal = summaryNotOwn;
         else if (summaryTrimmed(locked.value(0)) != QStringLiteral("0"))

@@ -25,35 +25,35 @@ SqlStatement OrderLinesStatement(bool prescription, const QString& number);
 
 // What the popup decides by: the current row of the orders list.
 struct THistoryOrderRow {
-    QString CFBZ00;  // "1" a prescription, "2" a request
-    QString ZT0000;  // the order's state
-    QString CFLB00;  // the category ("4" a lab request)
-    QString KDYS00;  // the ordering doctor
-    QString KDJGTS;  // days since it was ordered
+    QString CFBZ00;         // "1" a prescription, "2" a request
+    QString ZT0000;         // the order's state
+    QString CFLB00;         // the category ("4" a lab request)
+    QString KDYS00;         // the ordering doctor
+    QString KDJGTS;         // days since it was ordered
     bool Reversed = false;  // CXCFH0 holds a reversal's number
 };
 
 // The workstation's settings the popup reads.
 struct TOrderPopupSettings {
-    bool RefundHere = true;  // not the one-patient window with WsParams.YS_brcx "Y"
-    QString ReversalDaysLimit;  // WsParams.YS_BSCXJMXMCXYXTS ("0": none)
+    bool RefundHere = true;          // not the one-patient window with WsParams.YS_brcx "Y"
+    QString ReversalDaysLimit;       // WsParams.YS_BSCXJMXMCXYXTS ("0": none)
     bool LabResultsOffered = false;  // the laboratory connected and its interface not "N"
 };
 
 // The items shown for a row; the others are hidden.
 struct TOrderPopupItems {
-    bool ImageTextReport = false;  // 图文报告
-    bool ImageBrowse = false;  // 图象浏览
-    bool TextReport = false;  // 文字报告
-    bool ExamResult = false;  // 查看检查结果
-    bool Reversal = false;  // 冲消申请
+    bool ImageTextReport = false;     // 图文报告
+    bool ImageBrowse = false;         // 图象浏览
+    bool TextReport = false;          // 文字报告
+    bool ExamResult = false;          // 查看检查结果
+    bool Reversal = false;            // 冲消申请
     bool ReversalWithdrawal = false;  // 撤销冲消申请
-    bool Void = false;  // 作废
-    bool SpecialDisease = false;  // 修改特殊病种
-    bool LabReport = false;  // 检验报告查看, where the laboratory's report is offered at all
-    bool SaveAsTemplate = false;  // 处方另存为模版
-    bool LabResults = false;  // 查看检验结果
-    bool Refresh = false;  // 刷新(&R)
+    bool Void = false;                // 作废
+    bool SpecialDisease = false;      // 修改特殊病种
+    bool LabReport = false;           // 检验报告查看, where the laboratory's report is offered at all
+    bool SaveAsTemplate = false;      // 处方另存为模版
+    bool LabResults = false;          // 查看检验结果
+    bool Refresh = false;             // 刷新(&R)
 };
 
 // The popup's items for a row of the member's list, the employee empNo asking; listFocused
@@ -67,7 +67,7 @@ TOrderPopupItems OrderPopupItems(HistoryMember member, const THistoryOrderRow& r
 // the one-patient history, where it shows every visit again.
 struct TVisitPopupItems {
     bool CancelRequest = false;  // 退号申请
-    bool Refresh = false;  // 刷新(&R)
+    bool Refresh = false;        // 刷新(&R)
 };
 TVisitPopupItems VisitPopupItems(HistoryMember member, const QString& jzys00, const QString& thbz00, int empNo);
 

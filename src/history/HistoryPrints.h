@@ -75,7 +75,7 @@ public:
 
 // What the print button of a visit list needs of its window.
 struct TVisitListPrint {
-    SqlStatement List;  // the statement the visit list was opened with
+    SqlStatement List;      // the statement the visit list was opened with
     bool RegDates = false;  // the pickers of the registration dates and their tick
     QDate RegFrom, RegTo;
     bool OnsetDates = false;

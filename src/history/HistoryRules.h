@@ -20,11 +20,11 @@ class DbSession;
 
 // The five windows of the family; they differ only where the member says so.
 enum class HistoryMember {
-    Dept,  // TfrmYS_Bscx, the department's history (the head of the family)
+    Dept,      // TfrmYS_Bscx, the department's history (the head of the family)
     Hospital,  // TfrmYS_QYBscx, the whole hospital's
-    Doctor,  // TfrmYS_BYSBscx, this doctor's
-    Export,  // TfrmYS_MZBLDC, the history with the record export
-    Patient,  // TfrmYs_Bscx_gr, the history of the patient open in the encounter window
+    Doctor,    // TfrmYS_BYSBscx, this doctor's
+    Export,    // TfrmYS_MZBLDC, the history with the record export
+    Patient,   // TfrmYs_Bscx_gr, the history of the patient open in the encounter window
 };
 
 // The program's name under which the windows' grid layouts are kept.
@@ -37,7 +37,7 @@ inline constexpr const char* kScopeDoctor = "本医生病史查询";
 
 // What the search panel asks of the visit list. "全部" in a box is the code "0".
 struct TVisitFilter {
-    QString QueryMode;  // the head's scope (kScope…)
+    QString QueryMode;            // the head's scope (kScope…)
     bool HospitalFilter = false;  // WsParams.YS_SFFYCXTJ "Y"
     QString HospitalId;
     QString FeeClass;
@@ -50,11 +50,11 @@ struct TVisitFilter {
     bool OnsetDates = false;
     QDate OnsetFrom, OnsetTo;
     bool SkipFreeNumbers = false;  // "过滤免费号及空诊断" ticked and the parameter is not "N"
-    QString FreeNumberClasses;  // WsParams.YS_BRCXGLGHLB
-    bool OwnVisitsOnly = true;  // "只显示本医师的挂号" (the export window's list)
-    QString DoctorId;  // the hospital window's chosen doctor (YGBH00), empty for any
-    int EmpNo = 0;  // the logged-in doctor
-    int DeptNo = 0;  // the login department
+    QString FreeNumberClasses;     // WsParams.YS_BRCXGLGHLB
+    bool OwnVisitsOnly = true;     // "只显示本医师的挂号" (the export window's list)
+    QString DoctorId;              // the hospital window's chosen doctor (YGBH00), empty for any
+    int EmpNo = 0;                 // the logged-in doctor
+    int DeptNo = 0;                // the login department
 };
 
 // The visit list of a member: its select list, " from vw_ys_brjbdj where 1=1 ", one

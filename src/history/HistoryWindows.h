@@ -79,17 +79,17 @@ private:
 
     // The widgets, each under its objectName.
     struct ExportUi {
-        QPushButton* btnAllSelect = nullptr;  // "全选(&A)"
+        QPushButton* btnAllSelect = nullptr;     // "全选(&A)"
         QPushButton* btnAllNotSelect = nullptr;  // "全不选(&N)"
-        QPushButton* btnExportExcel = nullptr;  // "导出Excel"
-        QPushButton* btnBLZHWB = nullptr;  // "批量转文本"
+        QPushButton* btnExportExcel = nullptr;   // "导出Excel"
+        QPushButton* btnBLZHWB = nullptr;        // "批量转文本"
         // The panel "BLOB批量转文本" of the batch conversion (dragged by the mouse).
         QFrame* pnlPLZWB = nullptr;
         QDateEdit* dtp_From = nullptr;
         QDateEdit* dtp_End = nullptr;
         QProgressBar* pbBatch = nullptr;
-        QPushButton* btnOkPLZH = nullptr;  // "开始"
-        QPushButton* btnStopZH = nullptr;  // "停止"
+        QPushButton* btnOkPLZH = nullptr;      // "开始"
+        QPushButton* btnStopZH = nullptr;      // "停止"
         QPushButton* btnCancelPLZH = nullptr;  // "取消"
     };
     ExportUi exportUi;

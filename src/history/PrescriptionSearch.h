@@ -10,11 +10,11 @@
 
 struct TPrescriptionSearch {
     bool hospitalWide = false;
-    int doctor = -1;  // the logged-in doctor (own search only)
-    QDate from, to;  // the entry date SRRQ00, both ends included
-    QString recordNo;  // 病历号, as typed; blank: any
-    QString regNo;  // 挂号号, as typed; blank: any
-    QString name;  // 病人姓名, contained in the name; blank: any
+    int doctor = -1;    // the logged-in doctor (own search only)
+    QDate from, to;     // the entry date SRRQ00, both ends included
+    QString recordNo;   // 病历号, as typed; blank: any
+    QString regNo;      // 挂号号, as typed; blank: any
+    QString name;       // 病人姓名, contained in the name; blank: any
     QString diagnosis;  // 主诊断名, the exact disease name; blank: any
     // The onset range (hospital-wide only): a bound counts only with a diagnosis.
     QDate onsetFrom, onsetTo;

@@ -23,10 +23,10 @@ bool ReadResultPatient(DbSession& db, const QString& patientId, QString& name, Q
 
 // What "影像与检验结果查看" asks for.
 struct TResultSearch {
-    bool lab = true;  // "检验" (LBBH00 4), else "影像" (3)
+    bool lab = true;         // "检验" (LBBH00 4), else "影像" (3)
     bool outpatient = true;  // "门诊号", else "住院号"
-    QString number;  // the registration or admission number; empty: any
-    QString patientId;  // the card's patient; empty: any
+    QString number;          // the registration or admission number; empty: any
+    QString patientId;       // the card's patient; empty: any
     QDate from, to;
 };
 // Charged, executed and reported requests with a quantity, never those written off,

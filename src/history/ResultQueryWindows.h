@@ -65,13 +65,13 @@ private:
         QLineEdit* Edtxm = nullptr;
         QLineEdit* edtNL = nullptr;
         QLineEdit* Edtxb = nullptr;
-        QPushButton* btn1 = nullptr;  // 读卡
+        QPushButton* btn1 = nullptr;          // 读卡
         QPushButton* btnFetchData = nullptr;  // 就诊查询
-        QPushButton* btnTwbg = nullptr;  // 图文报告
-        QPushButton* btnTxll = nullptr;  // 图像浏览
-        QPushButton* btnWzbg = nullptr;  // 文字报告
-        QPushButton* btnJybg = nullptr;  // 检验报告
-        QPushButton* btnExit = nullptr;  // 退    出
+        QPushButton* btnTwbg = nullptr;       // 图文报告
+        QPushButton* btnTxll = nullptr;       // 图像浏览
+        QPushButton* btnWzbg = nullptr;       // 文字报告
+        QPushButton* btnJybg = nullptr;       // 检验报告
+        QPushButton* btnExit = nullptr;       // 退    出
         TDBGridEh* DBGridEhCfzl = nullptr;
         TDBGridEh* DBGridEhCfmx = nullptr;
     };
@@ -185,15 +185,15 @@ private:
 
     // The widgets, each under its objectName.
     struct Ui {
-        QPushButton* BtnDK = nullptr;  // 读卡
-        QPushButton* BtnCYXJ = nullptr;  // 出院小结
-        QPushButton* BtnExit = nullptr;  // 退出(&X)
+        QPushButton* BtnDK = nullptr;       // 读卡
+        QPushButton* BtnCYXJ = nullptr;     // 出院小结
+        QPushButton* BtnExit = nullptr;     // 退出(&X)
         TDBGridEh* DBGridEhZyjl = nullptr;  // 住院记录
         TDBGridEh* DBGridEhJcmx = nullptr;  // 检查记录
         QMenu* PmnuJYDDY = nullptr;
         QAction* MyTwbg = nullptr;  // 图文报告
         QAction* MyTxll = nullptr;  // 图象浏览
-        QAction* MyLis = nullptr;  // LIS检验报告
+        QAction* MyLis = nullptr;   // LIS检验报告
     };
     Ui ui;
 };

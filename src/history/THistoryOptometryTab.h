@@ -50,8 +50,8 @@ private:
     struct Ui {
         TDBGridEh* DBGridEh1 = nullptr;
         QTabWidget* YGCF_GJJ = nullptr;
-        QWidget* TsFrame = nullptr;  // 框架镜
-        QWidget* TsContact = nullptr;  // 非框架镜
+        QWidget* TsFrame = nullptr;     // 框架镜
+        QWidget* TsContact = nullptr;   // 非框架镜
         QWidget* PnlQuality = nullptr;  // the frame-quality values, kept hidden
     };
     Ui ui;

@@ -113,20 +113,20 @@ private:
         TDBGridEh* DBGridEhZlmx = nullptr;
         // The popup of the list: the report actions of a request.
         QMenu* PopupMenu1 = nullptr;
-        QAction* MyTwbg = nullptr;  // 图文报告
-        QAction* MyTxll = nullptr;  // 图象浏览
-        QAction* Mywzbg = nullptr;  // 文字报告
+        QAction* MyTwbg = nullptr;   // 图文报告
+        QAction* MyTxll = nullptr;   // 图象浏览
+        QAction* Mywzbg = nullptr;   // 文字报告
         QAction* NCkjcjg = nullptr;  // 查看检查结果
-        QAction* NCxsq = nullptr;  // 冲消申请
+        QAction* NCxsq = nullptr;    // 冲消申请
         QAction* NCxcxsq = nullptr;  // 撤销冲消申请
-        QAction* Nzf = nullptr;  // 作废
-        QAction* NThsq = nullptr;  // 退号申请 (visit grids; no action)
-        QAction* N1 = nullptr;  // 修改特殊病种
+        QAction* Nzf = nullptr;      // 作废
+        QAction* NThsq = nullptr;    // 退号申请 (visit grids; no action)
+        QAction* N1 = nullptr;       // 修改特殊病种
         // 检验报告查看 (in the export window "检验结果报告", JYJGBG).
         QAction* NGzJyjgck = nullptr;
         QAction* NCFSaveAsMB = nullptr;  // 处方另存为模版 (not in the export and one-patient windows)
-        QAction* NCkjyjg = nullptr;  // 查看检验结果 (one-patient window)
-        QAction* MnuRefresh = nullptr;  // 刷新(&R) (one-patient window): the column filter off
+        QAction* NCkjyjg = nullptr;      // 查看检验结果 (one-patient window)
+        QAction* MnuRefresh = nullptr;   // 刷新(&R) (one-patient window): the column filter off
         // The column filter of the one-patient window's orders grid (its double click).
         TDbGridEhFilter* DbGridEhFilter2 = nullptr;
     };

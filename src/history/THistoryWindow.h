@@ -145,7 +145,7 @@ private:
 
     HistoryMember m_member;
     bool m_shown = false;
-    bool m_ghLaid = false;  // the visit list's columns laid and the stored layouts applied
+    bool m_ghLaid = false;       // the visit list's columns laid and the stored layouts applied
     QByteArray m_ghColumnState;  // the list's shown columns, their order and widths
     int m_ghHold = 0;
     int m_hisHold = 0;
@@ -169,9 +169,9 @@ protected:
         QTabWidget* PgConCF = nullptr;
         QWidget* TSGhxx = nullptr;
         TVisitRecordTab* tsJBXX = nullptr;
-        THistoryOrdersTab* tsJZHZ = nullptr;  // the one-patient window's orders tab
+        THistoryOrdersTab* tsJZHZ = nullptr;    // the one-patient window's orders tab
         THistoryOptometryTab* TYGCF = nullptr;  // its optometry tab (shown when optometry is on)
-        QWidget* Panel1 = nullptr;  // the search panel
+        QWidget* Panel1 = nullptr;              // the search panel
         QCheckBox* ChkGhh = nullptr;
         QLineEdit* EditGHH = nullptr;
         QCheckBox* ChkBLH = nullptr;
@@ -182,17 +182,17 @@ protected:
         TCheckedDatePicker* DtpJsrq = nullptr;
         TCheckedDatePicker* DtpFrom = nullptr;
         TCheckedDatePicker* DtpEnD = nullptr;
-        QLineEdit* Edit1 = nullptr;  // the patient's name
-        QLineEdit* EditZZDM = nullptr;  // the main diagnosis: a lookup edit, a plain edit in the hospital window
+        QLineEdit* Edit1 = nullptr;           // the patient's name
+        QLineEdit* EditZZDM = nullptr;        // the main diagnosis: a lookup edit, a plain edit in the hospital window
         TInputEditBDE* IedtZDM000 = nullptr;  // the hospital window's hidden diagnosis lookup
-        TInputEditBDE* IptJZYS = nullptr;  // the hospital window's doctor
+        TInputEditBDE* IptJZYS = nullptr;     // the hospital window's doctor
         QLabel* Label14 = nullptr;
         TExpandComboBox* cbbHospName = nullptr;
         QWidget* PnlFB = nullptr;
         TExpandComboBox* edBRFBMC1 = nullptr;  // fee class
-        TExpandComboBox* edBRFBMC = nullptr;  // insurance class
+        TExpandComboBox* edBRFBMC = nullptr;   // insurance class
         QCheckBox* chkGLMFH = nullptr;
-        QPushButton* BitBtn1 = nullptr;  // "查询(&Q)"
+        QPushButton* BitBtn1 = nullptr;    // "查询(&Q)"
         QPushButton* BtnPrint1 = nullptr;  // "打印(&P)"
         TDBGridEh* DBGridEhGH = nullptr;
         QWidget* Panel4 = nullptr;
@@ -204,7 +204,7 @@ protected:
         QPushButton* btnOption = nullptr;
         QPushButton* btnTPrint = nullptr;
         TDbGridEhFilter* GridFilter = nullptr;  // the conditions on the fetched visits
-        TDBgridEhAgent* GridAgent = nullptr;  // the column chooser of the visit list
+        TDBgridEhAgent* GridAgent = nullptr;    // the column chooser of the visit list
     };
     Ui ui;
 };

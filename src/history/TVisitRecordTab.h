@@ -86,22 +86,22 @@ private:
     // The tab's widgets, by the names of the record form's components.
     struct Ui {
         // The header strip.
-        QLineEdit* MEdtJzrq = nullptr;  // "就诊日期:", the digits YYYYMMDDHH under the mask
-        QLineEdit* EdtJzksmc = nullptr;  // "就诊科室："
-        QLineEdit* EdtJzysmc = nullptr;  // "就诊医师："
+        QLineEdit* MEdtJzrq = nullptr;    // "就诊日期:", the digits YYYYMMDDHH under the mask
+        QLineEdit* EdtJzksmc = nullptr;   // "就诊科室："
+        QLineEdit* EdtJzysmc = nullptr;   // "就诊医师："
         QPushButton* BtnPrint = nullptr;  // "打印(&P)"
 
         QTabWidget* PgConBl = nullptr;
-        QWidget* TsCz = nullptr;  // "初诊"
-        QWidget* TsFz = nullptr;  // "复诊"
+        QWidget* TsCz = nullptr;    // "初诊"
+        QWidget* TsFz = nullptr;    // "复诊"
         QWidget* TsBlnr = nullptr;  // "预览"
 
         // First-visit page.
-        QTextEdit* REdtZs = nullptr;  // 主诉
-        QTextEdit* REdtBs = nullptr;  // 病史
+        QTextEdit* REdtZs = nullptr;    // 主诉
+        QTextEdit* REdtBs = nullptr;    // 病史
         QTextEdit* REdtTgjc = nullptr;  // 体格检查
         QTextEdit* REdtJyjc = nullptr;  // 实验室检查
-        QTextEdit* REdtCl = nullptr;  // 处理
+        QTextEdit* REdtCl = nullptr;    // 处理
         QLineEdit* UEdtWd = nullptr;
         QLineEdit* UEdtXl = nullptr;
         QLineEdit* UEdtHx = nullptr;
@@ -118,9 +118,9 @@ private:
         // Follow-up page.
         QTextEdit* REdtBqbh = nullptr;  // 病情变化简要辩证分析
         QTextEdit* REdtFzcl = nullptr;  // 处理
-        QCheckBox* ChkTgjc = nullptr;  // "体格检查"
-        QCheckBox* ChkBczd = nullptr;  // "补充更正诊断"
-        QWidget* PnlFzzd = nullptr;  // hidden: the follow-up diagnosis grids
+        QCheckBox* ChkTgjc = nullptr;   // "体格检查"
+        QCheckBox* ChkBczd = nullptr;   // "补充更正诊断"
+        QWidget* PnlFzzd = nullptr;     // hidden: the follow-up diagnosis grids
         QTableView* DBGridEhFzxyzd = nullptr;
         QWidget* PnlFzZyzd = nullptr;
         QTableView* DbGridEhFzzyzd = nullptr;

@@ -44,16 +44,16 @@ private:
 
     // The widgets, each under its objectName.
     struct Ui {
-        QDateEdit* DTPFrom = nullptr;  // "导出日期："
-        QDateEdit* DTPEnd = nullptr;  // after "------"
+        QDateEdit* DTPFrom = nullptr;         // "导出日期："
+        QDateEdit* DTPEnd = nullptr;          // after "------"
         TExpandComboBox* EcmbLyks = nullptr;  // "导出科室:"
-        QLineEdit* edt1 = nullptr;  // "挂号号:"
-        QPushButton* TBtnQuery = nullptr;  // "查询(&Q)"
-        QPushButton* TBtnCharge = nullptr;  // "打印(&P)"
-        QPushButton* ToolButton1 = nullptr;  // "过滤(&F)"
-        QPushButton* btnRefresh = nullptr;  // "刷新"
-        QPushButton* ToolButton3 = nullptr;  // "选项(&O)"
-        QPushButton* TBtnExit = nullptr;  // "退出(&X)"
+        QLineEdit* edt1 = nullptr;            // "挂号号:"
+        QPushButton* TBtnQuery = nullptr;     // "查询(&Q)"
+        QPushButton* TBtnCharge = nullptr;    // "打印(&P)"
+        QPushButton* ToolButton1 = nullptr;   // "过滤(&F)"
+        QPushButton* btnRefresh = nullptr;    // "刷新"
+        QPushButton* ToolButton3 = nullptr;   // "选项(&O)"
+        QPushButton* TBtnExit = nullptr;      // "退出(&X)"
         TDBGridEh* DBGridEh1 = nullptr;
         TDbGridEhFilter* GridFilter = nullptr;
         TDBgridEhAgent* GridAgent = nullptr;

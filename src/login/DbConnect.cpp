@@ -19,7 +19,6 @@
 #include <functional>
 #include <optional>
 
-
 QString RequiredProgramVersion;
 QString ProgramDeptKinds;
 
@@ -31,7 +30,6 @@ void ResetVersionGlobals()
 
 namespace {
 
-
 // What Oracle's v$session told about a connection: the project function SF_XT_SESSION
 // gives the same facts for a PostgreSQL backend.
 struct SessionFacts {
@@ -42,7 +40,8 @@ struct SessionFacts {
 
 SessionFacts readSessionFacts(DbSession& db, const QString& schemaPrefix)
 {
-    DbResult q = db.exec(QStringLiteral("select SID,SERIAL,PROGRAM from ") + schemaPrefix + QStringLiteral("SF_XT_SESSION()"));
+    DbResult q =
+        db.exec(QStringLiteral("select SID,SERIAL,PROGRAM from ") + schemaPrefix + QStringLiteral("SF_XT_SESSION()"));
     if (!q.next())
         throw DbError(QStringLiteral("SF_XT_SESSION 没有返回会话信息"));
     return {q.value(0), q.value(1), q.value(2).toString().trimmed()};
@@ -54,9 +53,10 @@ void insertConnectionRow(DbSession& db, const QString& schemaPrefix, const QStri
                          const QString& callerName, const SessionFacts& s, const QString& tag)
 {
     db.exec({QStringLiteral(" Insert into ") + schemaPrefix +
-                QStringLiteral("XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,BZ0000) "
-                               " Values(?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'),?)"),
-            {GetLocalIP(), systemCode, s.program + u'+' + callerName.trimmed(), s.sid, s.serial, tag.trimmed()}});
+                 QStringLiteral(
+                     "XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,BZ0000) "
+                     " Values(?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'),?)"),
+             {GetLocalIP(), systemCode, s.program + u'+' + callerName.trimmed(), s.sid, s.serial, tag.trimmed()}});
 }
 
 }  // namespace
@@ -140,9 +140,12 @@ LoginTarget readLoginTarget(IniFile& loginIni)
         return t;
     }
     t.serverName =
-        loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QString::fromLatin1(DefaultServerName)).trimmed();
+        loginIni
+            .readString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QString::fromLatin1(DefaultServerName))
+            .trimmed();
     t.userName =
-        loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("USERNAME"), QString::fromLatin1(DefaultSchemaOwner)).trimmed();
+        loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("USERNAME"), QString::fromLatin1(DefaultSchemaOwner))
+            .trimmed();
     // The owner's name becomes part of a statement (the schema of the connection rows):
     // only a plain name is taken.
     t.owner = SchemaOwnerIdentifier(t.userName);
@@ -159,8 +162,8 @@ std::optional<SessionFacts> bootSessionFacts(DbSession& boot, const DbConnectPar
                                              const std::function<bool(const QString&)>& refuse)
 {
     const DbConnectParams& was = boot.params();
-    const bool ahead = boot.isOpen() && was.service == params.service && was.user == params.user &&
-                       was.password == params.password;
+    const bool ahead =
+        boot.isOpen() && was.service == params.service && was.user == params.user && was.password == params.password;
     auto connectBoot = [&]() -> bool {
         try {
             boot.open(params);
@@ -294,8 +297,9 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
 
     if (UserCode.trimmed() != u"0") {
         try {
-            DbResult q = dm.DBHis.exec({QStringLiteral(" select YGBH00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') "),
-                                        {UserCode.trimmed().toUpper()}});
+            DbResult q = dm.DBHis.exec(
+                {QStringLiteral(" select YGBH00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') "),
+                 {UserCode.trimmed().toUpper()}});
             if (!q.next()) {
                 // The caller tells the user; nothing of the session stays open.
                 dm.CloseWorking();
@@ -338,7 +342,8 @@ bool readProgramLogin(DbSession& Query, const QString& SystemCode, QString& mode
     } catch (const DbError&) {
         // A table without the password-scheme flag: "-1" keeps its users on the masked passwords.
         try {
-            DbResult q = Query.exec({QStringLiteral(" select DLFS00,'-1' MMXSF0 from XT_YYXT00 where XTDM00=?"), {SystemCode}});
+            DbResult q =
+                Query.exec({QStringLiteral(" select DLFS00,'-1' MMXSF0 from XT_YYXT00 where XTDM00=?"), {SystemCode}});
             if ((haveRow = q.next())) {
                 mode = q.value(0).toString().trimmed();
                 scheme = q.value(1).toString().trimmed();
@@ -407,19 +412,24 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
     try {
         DbResult q;
         if (mode == u"0") {
-            q = Query.exec({scheme == u"-1"
-                               ? QStringLiteral(" select YGBH00,' ' YHKL00,DLMM00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') ")
-                               : QStringLiteral(" select YGBH00,YHKL00,DLMM00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') "),
-                           {code}});
+            q = Query.exec(
+                {scheme == u"-1"
+                     ? QStringLiteral(
+                           " select YGBH00,' ' YHKL00,DLMM00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') ")
+                     : QStringLiteral(
+                           " select YGBH00,YHKL00,DLMM00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') "),
+                 {code}});
             if (!q.next())
                 return unknownUser(mode);
             empNo = q.value(0).toLongLong();
             loginForm = q.value(1).toString();
             olderForm = q.value(2).toString();
         } else {
-            q = Query.exec({QStringLiteral(" select b.ICKMM0 DLMM00,a.YHKL00,a.YGBH00 from BM_YGBM00 a,IC_YHXX00 b "
-                                          "where UPPER(a.XKH000)=? and b.ZT0000='1' and a.YGBH00=b.YGBH00 and a.CZBZ00='1' limit 1"),
-                           {code}});
+            q = Query.exec(
+                {QStringLiteral(
+                     " select b.ICKMM0 DLMM00,a.YHKL00,a.YGBH00 from BM_YGBM00 a,IC_YHXX00 b "
+                     "where UPPER(a.XKH000)=? and b.ZT0000='1' and a.YGBH00=b.YGBH00 and a.CZBZ00='1' limit 1"),
+                 {code}});
             if (!q.next())
                 return unknownUser(mode);
             olderForm = q.value(0).toString();
@@ -466,7 +476,9 @@ void PrepareBootstrapConnection(TfrmDB& dm)
     UsePgServiceFileBesideProgram();
     DbConnectParams p;
     p.service =
-        loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QString::fromLatin1(DefaultServerName)).trimmed();
+        loginIni
+            .readString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QString::fromLatin1(DefaultServerName))
+            .trimmed();
     p.user = bootUser;
     p.password = bootPassword;
     try {
@@ -529,9 +541,10 @@ bool CheckDBVersion()
     if (v == u"-1") {
         text = QStringLiteral("本软件已升级为对数据库版本的控制\r\n请联系管理员！\r\n");
     } else {
-        const QString head = GetDelimitedField(v, QStringLiteral("."), 1) + u'.' + GetDelimitedField(v, QStringLiteral("."), 2);
-        const QString tail = QStringLiteral("本软件运行要求的数据库版本为：") + builtIn + QStringLiteral("，实际的数据库版本为：") + v +
-                             QStringLiteral("。");
+        const QString head =
+            GetDelimitedField(v, QStringLiteral("."), 1) + u'.' + GetDelimitedField(v, QStringLiteral("."), 2);
+        const QString tail = QStringLiteral("本软件运行要求的数据库版本为：") + builtIn +
+                             QStringLiteral("，实际的数据库版本为：") + v + QStringLiteral("。");
         if (!builtIn.contains(head))
             text = QStringLiteral("数据库版本错误，软件无法运行，请联系管理员！\r\n") + tail;
         else if (GetDelimitedField(builtIn, QStringLiteral("."), 3) > GetDelimitedField(v, QStringLiteral("."), 3))
@@ -549,7 +562,8 @@ bool CheckSystemVersion()
         return false;
     QString required, kinds;
     try {
-        DbResult q = frmDB->DBHis.exec({QStringLiteral(" Select XTBB00,BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {SystemCode}});
+        DbResult q = frmDB->DBHis.exec(
+            {QStringLiteral(" Select XTBB00,BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {SystemCode}});
         if (q.next()) {
             required = q.value(0).toString().trimmed();
             kinds = q.value(2).toString().trimmed();

@@ -70,7 +70,8 @@ QString programFileAnyCase(const QString& name)
 void readAutoLoginKeys(const IniFile& ini)
 {
     Login().AutoLogin =
-        ini.readString(QStringLiteral("LOGIN"), QStringLiteral("AUTOLOGIN"), QStringLiteral("N")).trimmed() == QLatin1String("Y");
+        ini.readString(QStringLiteral("LOGIN"), QStringLiteral("AUTOLOGIN"), QStringLiteral("N")).trimmed() ==
+        QLatin1String("Y");
     Login().AutoLoginUser = ini.readString(QStringLiteral("LOGIN"), QStringLiteral("AUTOUSER")).trimmed();
     Login().AutoLoginPassword = ini.readString(QStringLiteral("LOGIN"), QStringLiteral("AUTOPASS")).trimmed();
 }

@@ -6,9 +6,9 @@
 
 // The client settings of "Login.INI" beside the program, read once at start by
 // ReadLoginIni into the globals below; the keys that shape the login (automatic login,
-// department and hospital choice, default room) go to Login() (core/SessionContext.h). The file is shared with the hospital's sister
-// programs: keys this program does not know are left alone. A missing file or key gives
-// the default; a key that is present but empty gives the empty text.
+// department and hospital choice, default room) go to Login() (core/SessionContext.h). The file is shared with the
+// hospital's sister programs: keys this program does not know are left alone. A missing file or key gives the default;
+// a key that is present but empty gives the empty text.
 
 // The database server name: the one default of MAIN SERVERNAME, for every reader of the key
 // (start-up, the connect step, the database switch). It names a PostgreSQL connection service.
@@ -57,7 +57,7 @@ extern TInsuranceProgramSettings TljkSettings;
 extern QString VoiceShowEnabled;  // anything but "N" switches the caller display on
 
 // OTHER
-extern QString AllowSeveralCopies;       // SFDXTYX, "Y": a second copy may run
+extern QString AllowSeveralCopies;  // SFDXTYX, "Y": a second copy may run
 // XZDLBM, DeptOnly, YYID00, MRCKBH and CKTCXG go to Login().LoginDeptFixed, LoginDeptOnly,
 // LoginHospitalFilter, DefaultRoomNo and RoomStopOnLeave.
 extern QString CommandLineLoginEnabled;  // JHERMJK, "1": a login handed over on the command line is accepted

@@ -21,14 +21,15 @@ void WriteMenuLog(const QString& mode, const QString& windowCaption, qint64 logN
         DbSession& journal = frmDB->Journal;
         if (mode != QStringLiteral("0")) {
             journal.exec({QStringLiteral("UPDATE XT_CDJCRZ SET TCRQ00=to_char(localtimestamp,'YYYYMMDD'),"
-                                        " TCSJ00=to_char(localtimestamp,'HH24:MI:SS') WHERE LSH000=?"),
-                         {logNo}});
+                                         " TCSJ00=to_char(localtimestamp,'HH24:MI:SS') WHERE LSH000=?"),
+                          {logNo}});
         } else {
             journal.exec({QStringLiteral("INSERT INTO XT_CDJCRZ(LSH000,YGBH00,DLJSJ0,XTDM00,JCID00,IP0000,"
-                                        " CDMC00,DLRQ00,DLSJ00)"
-                                        " VALUES(?,?,?,?,COALESCE(?,' '),?,?,"
-                                        "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
-                         {logNo, Login().CurEmpNo, Login().LocalHostName, SystemCode, Login().DBSessionID, GetLocalIP(), windowCaption}});
+                                         " CDMC00,DLRQ00,DLSJ00)"
+                                         " VALUES(?,?,?,?,COALESCE(?,' '),?,?,"
+                                         "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
+                          {logNo, Login().CurEmpNo, Login().LocalHostName, SystemCode, Login().DBSessionID,
+                           GetLocalIP(), windowCaption}});
         }
     } catch (const DbError& e) {
         qWarning().noquote() << "menu log:" << e.text();

@@ -27,10 +27,7 @@ public:
     {
         qWarning().noquote() << caption << shortText << details;
     }
-    void timedPrompt(QWidget*, const QString& text, const QString&, int) override
-    {
-        qWarning().noquote() << text;
-    }
+    void timedPrompt(QWidget*, const QString& text, const QString&, int) override { qWarning().noquote() << text; }
 };
 }  // namespace
 
@@ -56,9 +53,18 @@ void ShowMsgBox(const QString& text, int kind)
     MessageBoxes().msgBox(DbTextForBox(text), kind, ApplicationTitle());
 }
 
-void ShowWarning(const QString& text) { ShowMsgBox(text, IMessageBoxes::Warning); }
-void ShowError(const QString& text) { ShowMsgBox(text, IMessageBoxes::Error); }
-void ShowInfo(const QString& text) { ShowMsgBox(text, IMessageBoxes::Information); }
+void ShowWarning(const QString& text)
+{
+    ShowMsgBox(text, IMessageBoxes::Warning);
+}
+void ShowError(const QString& text)
+{
+    ShowMsgBox(text, IMessageBoxes::Error);
+}
+void ShowInfo(const QString& text)
+{
+    ShowMsgBox(text, IMessageBoxes::Information);
+}
 
 bool ShowYesNo(const QString& text, const QString& caption)
 {
@@ -109,8 +115,8 @@ bool WriteCardMessageFile(const QString& text)
     const QString stamp = ServerNow().toString(QStringLiteral("yyyyMMddhhmmss"));
     const QByteArray bytes = text.toUtf8();
     for (int n = 0; n < 10000; ++n) {
-        const QString name = n == 0 ? QStringLiteral("error_%1.txt").arg(stamp)
-                                    : QStringLiteral("error_%1_%2.txt").arg(stamp).arg(n);
+        const QString name =
+            n == 0 ? QStringLiteral("error_%1.txt").arg(stamp) : QStringLiteral("error_%1_%2.txt").arg(stamp).arg(n);
         QFile f(dir.filePath(name));
         // NewOnly: two workstations sharing a folder cannot both take one name.
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

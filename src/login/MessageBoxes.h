@@ -29,7 +29,8 @@ public:
         return question(text, caption, false, Yes);
     }
     // The error-detail box; modal.
-    virtual void detailBox(const QString& caption, const QString& shortText, const QString& details, bool showDetails) = 0;
+    virtual void detailBox(const QString& caption, const QString& shortText, const QString& details,
+                           bool showDetails) = 0;
     // The non-modal prompt that closes itself after about seconds + 1 ticks. The text is
     // never empty and seconds at least 1 (ShowTimedPrompt sees to both). A null mainForm
     // means the program's main window.
@@ -56,7 +57,8 @@ bool ShowYesNoCancel(const QString& text, const QString& caption = {});
 // its first "*" when Msg holds a "*", the message of a database error's text (the
 // program's sentence, DbTextForBox), else Msg; the details are Msg, CR LF, Details.
 // Returns 0.
-int ShowDetailMessage(const QString& caption, const QString& msg, const QString& details = {}, bool showDetails = false);
+int ShowDetailMessage(const QString& caption, const QString& msg, const QString& details = {},
+                      bool showDetails = false);
 // The short text that ShowDetailMessage shows for Msg.
 QString DetailShortText(const QString& msg);
 

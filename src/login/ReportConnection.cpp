@@ -4,7 +4,6 @@
 #include "login/DbConnect.h"
 #include "login/LoginIni.h"
 
-
 bool ReportADOOpen = false;
 
 bool ReportConnectionParams(DbSession& query, const QString& serverName, const QString& userName,

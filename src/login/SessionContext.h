@@ -56,10 +56,10 @@ public:
     QString RoomStateOnEntry = QStringLiteral("Y");
 
     // ---- the values of Login.INI that shape this login (ReadLoginIni fills them) -----
-    bool AutoLogin = false;     // LOGIN AUTOLOGIN "Y": automatic login
-    QString AutoLoginUser;      // LOGIN AUTOUSER
-    QString AutoLoginPassword;  // LOGIN AUTOPASS
-    QString LoginDeptFixed;     // OTHER XZDLBM
+    bool AutoLogin = false;                       // LOGIN AUTOLOGIN "Y": automatic login
+    QString AutoLoginUser;                        // LOGIN AUTOUSER
+    QString AutoLoginPassword;                    // LOGIN AUTOPASS
+    QString LoginDeptFixed;                       // OTHER XZDLBM
     QString LoginDeptOnly = QStringLiteral("0");  // OTHER DeptOnly; the handed-over department of a command-line login
     QString LoginHospitalFilter;                  // OTHER YYID00
     QString DefaultRoomNo = QStringLiteral("0");  // OTHER MRCKBH

@@ -9,7 +9,6 @@
 #include "db/SqlRoutines.h"
 #include "login/WorkstationBinding.h"
 
-
 namespace {
 
 // The working connection's own row among the connection rows that the connect step
@@ -17,11 +16,10 @@ namespace {
 // the answer is one row even if the connect step ran twice on this connection.
 QString connectionTag(DbSession& his)
 {
-    DbResult q = his.exec(QStringLiteral(
-        "select trim(IP0000)||'#'||trim(SID000::text)||':'||trim(SERIAL::text)"
-        "||'@'||trim(PROGRAM) BZ0000 from XT_XTLJ00 "
-        "where (SID000,SERIAL) in (select SID,SERIAL from SF_XT_SESSION()) "
-        "order by LJRQ00 desc, LJSJ00 desc limit 1"));
+    DbResult q = his.exec(QStringLiteral("select trim(IP0000)||'#'||trim(SID000::text)||':'||trim(SERIAL::text)"
+                                         "||'@'||trim(PROGRAM) BZ0000 from XT_XTLJ00 "
+                                         "where (SID000,SERIAL) in (select SID,SERIAL from SF_XT_SESSION()) "
+                                         "order by LJRQ00 desc, LJSJ00 desc limit 1"));
     return q.next() ? q.value(0).toString().left(100).trimmed() : QString();
 }
 
@@ -44,8 +42,9 @@ bool WriteLoginLog()
             // without it.
         }
         journal.exec({QStringLiteral("Insert into XT_XTRZ00(LSH000,YGBH00,DLJSJ0,XTDM00,JCID00,BZ0000,DLKS00) "
-                                    "Values(?,?,?,?,COALESCE(CAST(? AS varchar),' '),?,?)"),
-                     {Login().LoginLogNo, Login().CurEmpNo, Login().LocalHostName, SystemCode, Login().DBSessionID, tag, Login().CurDeptNo}});
+                                     "Values(?,?,?,?,COALESCE(CAST(? AS varchar),' '),?,?)"),
+                      {Login().LoginLogNo, Login().CurEmpNo, Login().LocalHostName, SystemCode, Login().DBSessionID,
+                       tag, Login().CurDeptNo}});
     } catch (const DbError& e) {
         ShowDetailMessage(ApplicationTitle(), QStringLiteral("系统登陆失败！") + e.text());
         EndApplication(RefusedExitStatus);
@@ -57,11 +56,13 @@ bool WriteLoginLog()
     Login().DeptHospitalShortName.clear();
     Login().DeptHospitalGroup.clear();
     try {
-        Login().DeptHospitalID = his.scalar({QStringLiteral("select YYID00 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo}})
-                             .toString()
-                             .trimmed();
-        DbResult q = his.exec({QStringLiteral("select YYBZ10,YYBZ20,YYQC00,YYJC00,YYFZ00 from XT_YYXX00 where YYID00=?"),
-                               {Login().DeptHospitalID}});
+        Login().DeptHospitalID =
+            his.scalar({QStringLiteral("select YYID00 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo}})
+                .toString()
+                .trimmed();
+        DbResult q =
+            his.exec({QStringLiteral("select YYBZ10,YYBZ20,YYQC00,YYJC00,YYFZ00 from XT_YYXX00 where YYID00=?"),
+                      {Login().DeptHospitalID}});
         if (q.next()) {
             Login().DeptHospitalName = q.value(2).toString().trimmed();
             Login().DeptHospitalShortName = q.value(3).toString().trimmed();
@@ -86,8 +87,8 @@ void WriteLogoutLog()
         return;
     try {
         frmDB->Journal.exec({QStringLiteral("Update XT_XTRZ00 Set TCRQ00=to_char(localtimestamp,'YYYYMMDD'),"
-                                           "TCSJ00=to_char(localtimestamp,'HH24:MI:SS') where LSH000=?"),
-                            {Login().LoginLogNo}});
+                                            "TCSJ00=to_char(localtimestamp,'HH24:MI:SS') where LSH000=?"),
+                             {Login().LoginLogNo}});
     } catch (const DbError&) {
     }
 }
@@ -127,5 +128,6 @@ void EndSession()
             WriteOperationLog(Login().CurRoomNo, stateOnEntry, QStringLiteral("2"));
     }
     if (!failures.isEmpty())
-        ShowDetailMessage(ApplicationTitle(), QString::fromUtf8(EndSessionReleaseFailedText), failures.join(QStringLiteral("\r\n")), true);
+        ShowDetailMessage(ApplicationTitle(), QString::fromUtf8(EndSessionReleaseFailedText),
+                          failures.join(QStringLiteral("\r\n")), true);
 }

@@ -89,12 +89,13 @@ bool readBindingParameters(DbSession& db, QString& restriction)
 bool chooseRoom(DbSession& db, const QString& preferred)
 {
     try {
-        DbResult q = db.exec({QStringLiteral("select CKBH00,CKMC00,ZT0000 from BM_CKBM00 where BMBH00=? and FLAG00 like ? "
-                                             "order by CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
-                                             "CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
-                                             "CASE WHEN JQBH00=? THEN 0 ELSE 1 END,ZT0000 desc,CKBH00"),
-                              {Login().CurDeptNo, Login().RoomFlagFilter.trimmed(), NumberOrNull(Login().DefaultRoomNo),
-                               NumberOrNull(preferred), NumberOrNull(Login().MachineNo)}});
+        DbResult q =
+            db.exec({QStringLiteral("select CKBH00,CKMC00,ZT0000 from BM_CKBM00 where BMBH00=? and FLAG00 like ? "
+                                    "order by CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
+                                    "CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
+                                    "CASE WHEN JQBH00=? THEN 0 ELSE 1 END,ZT0000 desc,CKBH00"),
+                     {Login().CurDeptNo, Login().RoomFlagFilter.trimmed(), NumberOrNull(Login().DefaultRoomNo),
+                      NumberOrNull(preferred), NumberOrNull(Login().MachineNo)}});
         if (q.next()) {
             Login().CurRoomNo = numberText(q.value(0));
             Login().CurRoomName = q.value(1).toString();
@@ -126,14 +127,14 @@ void WriteOperationLog(const QString& RoomNo, const QString& OldState, const QSt
 {
     if (!frmDB)
         return;
-    const QString text = QStringLiteral("XTDM:") + SystemCode + u' ' + QStringLiteral("操作员:") + Login().CurEmpName + u' ' +
-                         QStringLiteral("操作员机器ip:") + Login().LocalIP + u' ' + QStringLiteral("操作内容：") +
-                         QStringLiteral("窗口") + RoomNo + QStringLiteral("状态") + OldState + QStringLiteral("->") +
-                         NewState;
+    const QString text = QStringLiteral("XTDM:") + SystemCode + u' ' + QStringLiteral("操作员:") + Login().CurEmpName +
+                         u' ' + QStringLiteral("操作员机器ip:") + Login().LocalIP + u' ' +
+                         QStringLiteral("操作内容：") + QStringLiteral("窗口") + RoomNo + QStringLiteral("状态") +
+                         OldState + QStringLiteral("->") + NewState;
     try {
         frmDB->Journal.exec({QStringLiteral("insert into XT_XTCZRZ(CZID00,CZTable,CZLX00,CZRYBM,CZNR00,DATAID) "
-                                           "values(nextval('SQ_XT_XTCZRZ_ID0000'),'BM_CKBM00',1,?,?,?)"),
-                            {Login().CurEmpNo, text, NumberOrNull(RoomNo)}});
+                                            "values(nextval('SQ_XT_XTCZRZ_ID0000'),'BM_CKBM00',1,?,?,?)"),
+                             {Login().CurEmpNo, text, NumberOrNull(RoomNo)}});
     } catch (const DbError&) {
         // The log only reports a change that has already been made; losing it must not
         // undo the change or stop the login.
@@ -176,7 +177,8 @@ bool BindWorkstation()
     }
 
     if (Login().MachineNo != QLatin1String("0"))
-        ExecAndCommit(db, QStringLiteral("update XT_SQIPDZ set ZT0000='1' where JQBH00=?"), {NumberOrNull(Login().MachineNo)});
+        ExecAndCommit(db, QStringLiteral("update XT_SQIPDZ set ZT0000='1' where JQBH00=?"),
+                      {NumberOrNull(Login().MachineNo)});
 
     const QString oldNo = Login().CurRoomNo;
     const QString oldName = Login().CurRoomName;
@@ -187,7 +189,8 @@ bool BindWorkstation()
         return true;
 
     if (!oldNo.isEmpty() && oldNo != Login().CurRoomNo && oldState == QLatin1String("0")) {
-        if (!ShowYesNo(QStringLiteral("请确认该窗口已退出工作！"), oldName.trimmed() + QStringLiteral("可能还在工作中！"))) {
+        if (!ShowYesNo(QStringLiteral("请确认该窗口已退出工作！"),
+                       oldName.trimmed() + QStringLiteral("可能还在工作中！"))) {
             Login().CurRoomNo = oldNo;
             Login().CurRoomName = oldName;
             Login().CurRoomState = oldState;
@@ -195,10 +198,11 @@ bool BindWorkstation()
         }
     }
 
-    if ((Login().RoomStateOnEntry == QLatin1String("Y") || Login().RoomStateOnEntry == QLatin1String("M")) && !Login().CurRoomNo.isEmpty() &&
-        Login().CurRoomState != QLatin1String("0")) {
+    if ((Login().RoomStateOnEntry == QLatin1String("Y") || Login().RoomStateOnEntry == QLatin1String("M")) &&
+        !Login().CurRoomNo.isEmpty() && Login().CurRoomState != QLatin1String("0")) {
         const QString before = Login().CurRoomState;
-        if (ExecAndCommit(db, QStringLiteral("update BM_CKBM00 set ZT0000='0' where CKBH00=?"), {NumberOrNull(Login().CurRoomNo)})) {
+        if (ExecAndCommit(db, QStringLiteral("update BM_CKBM00 set ZT0000='0' where CKBH00=?"),
+                          {NumberOrNull(Login().CurRoomNo)})) {
             WriteOperationLog(Login().CurRoomNo, before, QStringLiteral("0"));
             Login().CurRoomState = QStringLiteral("0");
         }
@@ -230,7 +234,8 @@ int SendVoiceShowRequest(const QString& Act, const QString& Text)
     if (Act == QLatin1String("0") || Act == QLatin1String("Z")) {
         QString port;
         if (QFileInfo::exists(settingsFile)) {
-            port = IniFile(settingsFile).readString(QStringLiteral("MAIN"), QStringLiteral("comport"), QStringLiteral("1"));
+            port = IniFile(settingsFile)
+                       .readString(QStringLiteral("MAIN"), QStringLiteral("comport"), QStringLiteral("1"));
             QFile::remove(settingsFile);
         }
         IniFile settings;

@@ -198,11 +198,11 @@ DbResult SlipDrugLines(DbSession& db, const TSlipRow& row)
     const QString source = dc == u"1" ? QStringLiteral("COALESCE(NULLIF(trim(b.YFID00),''),NULLIF(trim(b.ZJYFID),''))")
                                       : QStringLiteral("NULLIF(trim(b.PSLBID),'')");
     return db.exec({QStringLiteral("select distinct b.ZB0000, b.CFID00, b.YPMC00, b.YPGG00, b.CSL000, b.JLDW00, "
-                                  "f.PCMC00, b.YYSJ00, b.YYSJDW, f.YPYFMC from MZ_DCXMGZ a, YS_CFMX00 b, YF_MZCFMX f "
-                                  "where b.CFLSH0=? and a.DCXMID::text = ANY(?) and b.CFID00=f.CFID00 "
-                                  "and NULLIF(trim(a.LYXMID),'')::numeric = %1::numeric order by b.ZB0000, b.CFID00")
-                       .arg(source),
-                   {PadKey(row.YZCFID.trimmed(), 16), items}});
+                                   "f.PCMC00, b.YYSJ00, b.YYSJDW, f.YPYFMC from MZ_DCXMGZ a, YS_CFMX00 b, YF_MZCFMX f "
+                                   "where b.CFLSH0=? and a.DCXMID::text = ANY(?) and b.CFID00=f.CFID00 "
+                                   "and NULLIF(trim(a.LYXMID),'')::numeric = %1::numeric order by b.ZB0000, b.CFID00")
+                        .arg(source),
+                    {PadKey(row.YZCFID.trimmed(), 16), items}});
 }
 
 namespace {
@@ -210,10 +210,11 @@ namespace {
 DbResult inpatientOrders(DbSession& db, const TSlipRow& row)
 {
     const QString dc = row.DCBZ00.trimmed();
-    return db.exec({QStringLiteral("select YPMC00, YPGG00, MCSL00, JLDW00, LYL000, ZYFYDW from BQ_YPYZMX where %1=?::numeric "
-                                  "order by YZMXID")
-                       .arg(dc == u"2" ? QStringLiteral("YZMXID") : QStringLiteral("YZID00")),
-                   {row.YZCFID.trimmed()}});
+    return db.exec(
+        {QStringLiteral("select YPMC00, YPGG00, MCSL00, JLDW00, LYL000, ZYFYDW from BQ_YPYZMX where %1=?::numeric "
+                        "order by YZMXID")
+             .arg(dc == u"2" ? QStringLiteral("YZMXID") : QStringLiteral("YZID00")),
+         {row.YZCFID.trimmed()}});
 }
 
 }  // namespace
@@ -224,10 +225,11 @@ DbResult DerivedDrugPage(DbSession& db, const TSlipRow& row)
     if (dc == u"0") {
         if (row.ZLDCCF.trimmed().isEmpty())
             return {};
-        return db.exec({QStringLiteral("select f.ZB0000, f.CFID00, f.YPMC00, f.YPGG00, f.CSL000, f.JLDW00, f.PCMC00, "
-                                      "f.YYSJ00, f.YYSJDW, f.YPYFMC from YF_MZCFMX f where f.CFLSH0=? order by f.ZB0000, "
-                                      "f.CFID00"),
-                       {PadKey(row.ZLDCCF.trimmed(), 16)}});
+        return db.exec(
+            {QStringLiteral("select f.ZB0000, f.CFID00, f.YPMC00, f.YPGG00, f.CSL000, f.JLDW00, f.PCMC00, "
+                            "f.YYSJ00, f.YYSJDW, f.YPYFMC from YF_MZCFMX f where f.CFLSH0=? order by f.ZB0000, "
+                            "f.CFID00"),
+             {PadKey(row.ZLDCCF.trimmed(), 16)}});
     }
     if (row.YZCFID.trimmed().isEmpty() || (dc != u"1" && dc != u"2"))
         return {};
@@ -240,7 +242,8 @@ DbResult DerivedDrugPage(DbSession& db, const TSlipRow& row)
 
 QString ConditionSummary(DbSession& db, qint64 ZYGHID)
 {
-    const QByteArray rtf = db.scalar({QStringLiteral("select BLNR00 from YS_BRBL00 where GHID00=?"), {ZYGHID}}).toByteArray();
+    const QByteArray rtf =
+        db.scalar({QStringLiteral("select BLNR00 from YS_BRBL00 where GHID00=?"), {ZYGHID}}).toByteArray();
     QString text = rtf.isEmpty() ? QString() : RtfToPlainText(rtf);
     const int complaint = text.indexOf(QStringLiteral("主诉"));
     if (complaint > 0)
@@ -280,7 +283,8 @@ void TSlipBuilder::Reset()
 
 namespace {
 
-const QString kHeader = QStringLiteral("    项目名称                    金额  数量 次数 开单医生  开单日期 状态 处方号");
+const QString kHeader =
+    QStringLiteral("    项目名称                    金额  数量 次数 开单医生  开单日期 状态 处方号");
 const QString kCompactHeader = QStringLiteral(" 项目名称                  金额(数量)");
 const QString kCompactRule = QStringLiteral(" _____________________________________");
 
@@ -298,7 +302,8 @@ void TSlipBuilder::addTitle()
     if (m_layout.compact) {
         const QString blanks(std::max(0, (38 - slipColumns(name)) / 2), QLatin1Char(' '));
         m_lines.push_back({0, blanks + name});
-        m_lines.push_back({0, blanks + QStringLiteral("打印人:") + m_emp + m_now.toString(QStringLiteral("MM.dd HH:mm"))});
+        m_lines.push_back(
+            {0, blanks + QStringLiteral("打印人:") + m_emp + m_now.toString(QStringLiteral("MM.dd HH:mm"))});
         return;
     }
     // Half of what the title leaves of 50 columns, halves to the even number.
@@ -307,8 +312,8 @@ void TSlipBuilder::addTitle()
     if (slipColumns(t) % 2 == 1)
         t += QLatin1Char(' ');
     m_lines.push_back({0, QStringLiteral("\t ") + t});
-    m_lines.push_back(
-        {0, QStringLiteral("\t                        打印人:") + m_emp + m_now.toString(QStringLiteral("MM.dd HH:mm"))});
+    m_lines.push_back({0, QStringLiteral("\t                        打印人:") + m_emp +
+                              m_now.toString(QStringLiteral("MM.dd HH:mm"))});
 }
 
 void TSlipBuilder::addHeader()
@@ -324,9 +329,9 @@ void TSlipBuilder::addPatientBox(DbSession& db, const TSlipRow& row)
 {
     const bool outpatient = row.MZZYBZ.trimmed() == QLatin1String("0");
     if (m_layout.compact) {
-        m_lines.push_back({1, QStringLiteral("   姓名 ") + fit(row.BRXM00, 8) + QStringLiteral(" 性别 ") + fit(row.XB0000, 2) +
-                                  (outpatient ? QStringLiteral(" 门诊号 ") : QStringLiteral(" 住院号 ")) +
-                                  fit(row.ZYHGHH, 6)});
+        m_lines.push_back(
+            {1, QStringLiteral("   姓名 ") + fit(row.BRXM00, 8) + QStringLiteral(" 性别 ") + fit(row.XB0000, 2) +
+                    (outpatient ? QStringLiteral(" 门诊号 ") : QStringLiteral(" 住院号 ")) + fit(row.ZYHGHH, 6)});
         m_lines.push_back({1, kCompactRule});
         addHeader();
         return;
@@ -340,9 +345,9 @@ void TSlipBuilder::addPatientBox(DbSession& db, const TSlipRow& row)
     labelA = outpatient ? QStringLiteral("挂号日期│") : QStringLiteral(" 床  号 │");
     labelB = outpatient ? QStringLiteral("│门诊号│") : QStringLiteral("│住院号│");
     m_lines.push_back({1, QStringLiteral("   ┌──┬────┬──┬─┬──┬───┬───┬───┬────┬────┐")});
-    m_lines.push_back({1, QStringLiteral("   │姓名│") + fit(row.BRXM00, 8) + QStringLiteral("│性别│") + fit(row.XB0000, 2) +
-                              QStringLiteral("│年龄│") + fit(age, 6) + labelB + fit(row.ZYHGHH, 6) +
-                              QStringLiteral("│") + labelA + fit(first, 8) + QStringLiteral("│")});
+    m_lines.push_back({1, QStringLiteral("   │姓名│") + fit(row.BRXM00, 8) + QStringLiteral("│性别│") +
+                              fit(row.XB0000, 2) + QStringLiteral("│年龄│") + fit(age, 6) + labelB +
+                              fit(row.ZYHGHH, 6) + QStringLiteral("│") + labelA + fit(first, 8) + QStringLiteral("│")});
     m_lines.push_back({1, QStringLiteral("   └──┴────┴──┴─┴──┴───┴───┴───┴────┴────┘")});
     addHeader();
 }
@@ -367,23 +372,25 @@ void TSlipBuilder::addPrescription(DbSession& db, const TSlipRow& row, const QSt
     DbResult drugs = SlipDrugLines(db, row);
     if (drugs.size() == 0)
         return;
-    m_lines.push_back({4, m_layout.compact ? QStringLiteral(" 组  药品[规格]   /次量/频次/持续/用法")
-                                           : QStringLiteral("        组别  药品                规格        次量    频次    "
-                                                            "持续    用法")});
+    m_lines.push_back({4, m_layout.compact
+                              ? QStringLiteral(" 组  药品[规格]   /次量/频次/持续/用法")
+                              : QStringLiteral("        组别  药品                规格        次量    频次    "
+                                               "持续    用法")});
     QString group = QStringLiteral("\x01");
     while (drugs.next()) {
         auto t = [&](const char* f) { return drugs.text(f).trimmed(); };
         if (t("ZB0000") != group) {
             if (group != QStringLiteral("\x01"))
-                m_lines.push_back({4, m_layout.compact ? QStringLiteral(" ____________________________________")
-                                                       : QStringLiteral("        ───────────────────────────────────")});
+                m_lines.push_back({4, m_layout.compact
+                                          ? QStringLiteral(" ____________________________________")
+                                          : QStringLiteral("        ───────────────────────────────────")});
             group = t("ZB0000");
         }
         const QString dose = slipNumber(drugs.value("CSL000")) + t("JLDW00");
         const QString days = slipNumber(drugs.value("YYSJ00")) + t("YYSJDW");
         if (m_layout.compact)
-            m_lines.push_back({4, QLatin1Char(' ') + fit(t("ZB0000"), 2) + t("YPMC00") + u'[' + t("YPGG00") + u']' + dose +
-                                      u'/' + t("PCMC00") + u'/' + days + u'/' + t("YPYFMC")});
+            m_lines.push_back({4, QLatin1Char(' ') + fit(t("ZB0000"), 2) + t("YPMC00") + u'[' + t("YPGG00") + u']' +
+                                      dose + u'/' + t("PCMC00") + u'/' + days + u'/' + t("YPYFMC")});
         else
             m_lines.push_back({4, QStringLiteral("        ") + fit(t("ZB0000"), 6) + fit(t("YPMC00"), 20) +
                                       fit(t("YPGG00"), 12) + fit(dose, 8) + fit(t("PCMC00"), 8) + fit(days, 8) +
@@ -395,18 +402,22 @@ void TSlipBuilder::addPageLines(DbSession& db, const TSlipRow& row, bool reprint
 {
     if (row.page == TSlipPage::Details && !reprint && !row.detailLineId.trimmed().isEmpty()) {
         DbResult d = db.exec({QStringLiteral("select xmmc00,jgdw00,sl0000,ckz000,zxrxm0,zxrq00,zxsj00 from yj_ywmx00 "
-                                            "where yjdjh0=? and id0000=?::numeric"),
-                             {row.YJDJH0, row.detailLineId.trimmed()}});
+                                             "where yjdjh0=? and id0000=?::numeric"),
+                              {row.YJDJH0, row.detailLineId.trimmed()}});
         if (!d.next())
             return;
         auto t = [&](int c) { return d.text(c).trimmed(); };
         if (m_layout.compact) {
             m_lines.push_back({3, QStringLiteral(" 子项目名称                数    量")});
-            m_lines.push_back({3, QLatin1Char(' ') + fit(t(0), 26) + fit(slipNumber(d.value(2)) + u'[' + t(1) + u']', 10)});
+            m_lines.push_back(
+                {3, QLatin1Char(' ') + fit(t(0), 26) + fit(slipNumber(d.value(2)) + u'[' + t(1) + u']', 10)});
         } else {
-            m_lines.push_back({3, QStringLiteral("        子项目名称              单位  数量  参考值  执行医生  执行日期  执行时间")});
-            m_lines.push_back({3, QStringLiteral("        ") + fit(t(0), 24) + fit(t(1), 8) + fit(slipNumber(d.value(2)), 4) +
-                                      fit(t(3), 8) + fit(t(4), 10) + fit(t(5), 10) + t(6)});
+            m_lines.push_back(
+                {3,
+                 QStringLiteral("        子项目名称              单位  数量  参考值  执行医生  执行日期  执行时间")});
+            m_lines.push_back({3, QStringLiteral("        ") + fit(t(0), 24) + fit(t(1), 8) +
+                                      fit(slipNumber(d.value(2)), 4) + fit(t(3), 8) + fit(t(4), 10) + fit(t(5), 10) +
+                                      t(6)});
         }
         return;
     }
@@ -447,18 +458,20 @@ QString TSlipBuilder::itemLine(const TSlipRow& row, bool reprint, const QString&
 {
     if (m_layout.compact) {
         const double amount = row.ZJE000;
-        const QString money = amount > 999   ? QString::asprintf("%5f", amount)
+        const QString money = amount > 999  ? QString::asprintf("%5f", amount)
                               : amount > 99 ? QString::asprintf("%5.1f", amount)
                                             : QString::asprintf("%5.2f", amount);
         return QLatin1Char(' ') + fit(row.ZLXMJC, 26) + fit(money.trimmed() + u'(' + count + u')', 9) +
                (reprint && row.XMZT00.trimmed() == u"3" ? QStringLiteral("补") : QString());
     }
-    const QString word = !reprint ? QStringLiteral("执行")
-                                  : (row.XMZT00.trimmed() == QLatin1String("3") ? QStringLiteral("补打")
-                                                                                 : SlipStateName(row.XMZT00));
-    const QString r = word + QLatin1Char(' ') + (row.YZCFID.trimmed().isEmpty() ? QStringLiteral("无") : row.YZCFID.trimmed());
-    return QStringLiteral("    ") + fit(row.ZLXMJC, 20) + QString::asprintf("%12.2f  ", row.ZJE000) + QStringLiteral("  ") +
-           fit(CountText(row.SL0000), 5) + fit(count, 3) + fit(row.KDYSXM, 10) + fit(row.KDRQ00, 9) + r;
+    const QString word =
+        !reprint ? QStringLiteral("执行")
+                 : (row.XMZT00.trimmed() == QLatin1String("3") ? QStringLiteral("补打") : SlipStateName(row.XMZT00));
+    const QString r =
+        word + QLatin1Char(' ') + (row.YZCFID.trimmed().isEmpty() ? QStringLiteral("无") : row.YZCFID.trimmed());
+    return QStringLiteral("    ") + fit(row.ZLXMJC, 20) + QString::asprintf("%12.2f  ", row.ZJE000) +
+           QStringLiteral("  ") + fit(CountText(row.SL0000), 5) + fit(count, 3) + fit(row.KDYSXM, 10) +
+           fit(row.KDRQ00, 9) + r;
 }
 
 void TSlipBuilder::Add(DbSession& db, const TSlipRow& row, bool reprint, double executedCount)
@@ -494,13 +507,14 @@ void TSlipBuilder::Add(DbSession& db, const TSlipRow& row, bool reprint, double 
         header = true;
     }
     if (!header && newGroup && !m_lines.empty() && m_lines.back().Code != 2) {
-        m_lines.push_back({2, m_layout.compact ? kCompactRule
-                                               : QStringLiteral("    ─────────────────────────────────────")});
+        m_lines.push_back(
+            {2, m_layout.compact ? kCompactRule : QStringLiteral("    ─────────────────────────────────────")});
         addHeader();
     }
     DbResult rec = db.exec(
-        {QStringLiteral("select zxcs00 from yj_ywzxjl where yjdjh0=? order by zxrq00 desc,zxsj00 desc,zxcs00 desc limit 1"),
-        {row.YJDJH0}});
+        {QStringLiteral(
+             "select zxcs00 from yj_ywzxjl where yjdjh0=? order by zxrq00 desc,zxsj00 desc,zxcs00 desc limit 1"),
+         {row.YJDJH0}});
     const QString c = rec.next() ? rec.text(0).trimmed() : CountText(reprint ? row.ZXSL00 : executedCount);
     const TSlipLine item{2, itemLine(row, reprint, c)};
     if (p.isEmpty() || newGroup) {

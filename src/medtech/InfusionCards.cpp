@@ -23,16 +23,21 @@ std::array<QString, kCardLines> infusionCard(const TInfusionGroup& g, const std:
     std::array<QString, kCardLines> c;
     const QString blank(26, QLatin1Char(' '));
     c[0] = c[1] = c[2] = blank;
-    c[3] = firstInBlock ? QStringLiteral("         加     药     单     ") : QStringLiteral("     加     药     单     ");
+    c[3] =
+        firstInBlock ? QStringLiteral("         加     药     单     ") : QStringLiteral("     加     药     单     ");
     c[4] = QStringLiteral("┏━━━━━━━━━━━┓");
-    c[5] = QStringLiteral("┃挂号:") + cardFit(g.GHH000, 8) + QLatin1Char(' ') + cardFit(g.XM0000, 8) + QStringLiteral("┃");
-    c[6] = QStringLiteral("┃") + cardFit(QStringLiteral("时间:") + InfusionTimeText(g.QSSJ00), 22) + QStringLiteral("┃");
+    c[5] =
+        QStringLiteral("┃挂号:") + cardFit(g.GHH000, 8) + QLatin1Char(' ') + cardFit(g.XM0000, 8) + QStringLiteral("┃");
+    c[6] =
+        QStringLiteral("┃") + cardFit(QStringLiteral("时间:") + InfusionTimeText(g.QSSJ00), 22) + QStringLiteral("┃");
     c[7] = QStringLiteral("┣━━━━━━━━━━━┫");
     c[8] = QStringLiteral("┃ 药 名                ┃");
     for (int i = 0; i < kDrugsPerCard; ++i)
-        c[size_t(9 + i)] = QStringLiteral("┃") + cardFit(i < int(drugs.size()) ? drugs[size_t(i)].YPMC00 : QString(), 22) +
+        c[size_t(9 + i)] = QStringLiteral("┃") +
+                           cardFit(i < int(drugs.size()) ? drugs[size_t(i)].YPMC00 : QString(), 22) +
                            QStringLiteral("┃");
-    c[17] = QStringLiteral("┃嘱:") + cardFit(footerInstruction, 10) + QStringLiteral(" NO:") + number + QStringLiteral("┃");
+    c[17] =
+        QStringLiteral("┃嘱:") + cardFit(footerInstruction, 10) + QStringLiteral(" NO:") + number + QStringLiteral("┃");
     c[18] = QStringLiteral("┣━━━━━━━━━━━┫");
     c[19] = QStringLiteral("┃配药       注射       ┃");
     c[20] = QStringLiteral("┗━━━━━━━━━━━┛");
@@ -49,7 +54,8 @@ bool infusionCutMark(int line)
 QString InfusionTimeText(const QString& qssj00)
 {
     const int hour = qssj00.mid(10, 2).trimmed().toInt();
-    const QString h = hour < 13 ? QString::number(hour) + QStringLiteral("AM") : QString::number(hour - 12) + QStringLiteral("PM");
+    const QString h =
+        hour < 13 ? QString::number(hour) + QStringLiteral("AM") : QString::number(hour - 12) + QStringLiteral("PM");
     return qssj00.left(10) + QStringLiteral("  ") + h;
 }
 
@@ -69,7 +75,8 @@ QStringList LayoutInfusionCards(const std::vector<TInfusionGroup>& groups)
             if (across == 0)
                 block[size_t(i)] = QStringLiteral("    ") + card[size_t(i)];
             else
-                block[size_t(i)] += (infusionCutMark(i) ? QStringLiteral("  |  ") : QStringLiteral("     ")) + card[size_t(i)];
+                block[size_t(i)] +=
+                    (infusionCutMark(i) ? QStringLiteral("  |  ") : QStringLiteral("     ")) + card[size_t(i)];
         }
         if (++across == kCardsAcross)
             flush();
@@ -115,9 +122,9 @@ std::vector<TInfusionGroup> ReadInfusionGroups(DbSession& db, const QStringList&
 {
     std::vector<TInfusionGroup> groups;
     auto q = db.exec({QStringLiteral("SELECT ZB0000, MAX(DXSYSL) CS0000, GHH000, XM0000, QSSJ00 FROM VW_YJ_SYKP00 "
-                                    "WHERE YJDJH0 = ANY(?) AND YJKSBH = ? "
-                                    "GROUP BY ZB0000, KDRQ00, QSSJ00, GHH000, XM0000 ORDER BY GHH000, ZB0000, QSSJ00"),
-                     {numbers, dept}});
+                                     "WHERE YJDJH0 = ANY(?) AND YJKSBH = ? "
+                                     "GROUP BY ZB0000, KDRQ00, QSSJ00, GHH000, XM0000 ORDER BY GHH000, ZB0000, QSSJ00"),
+                      {numbers, dept}});
     while (q.next()) {
         TInfusionGroup g;
         g.ZB0000 = q.text(0).trimmed();
@@ -129,10 +136,12 @@ std::vector<TInfusionGroup> ReadInfusionGroups(DbSession& db, const QStringList&
     }
     for (TInfusionGroup& g : groups) {
         const QString prescription = g.ZB0000.section(QLatin1Char('-'), 0, 0);
-        auto d = db.exec({QStringLiteral("SELECT trim(YPMC00) || ' ' || COALESCE(trim_scale(CSL000)::text, '') || ' ' || trim(JLDW00), "
-                                        "YYZF00 FROM YS_CFMX00 WHERE trim(CFLSH0) || '-' || "
-                                        "COALESCE(NULLIF(trim(ZB0000), ''), '0') = ? AND CFLSH0 = trim(?)::bpchar ORDER BY CFID00"),
-                         {g.ZB0000, prescription}});
+        auto d =
+            db.exec({QStringLiteral(
+                         "SELECT trim(YPMC00) || ' ' || COALESCE(trim_scale(CSL000)::text, '') || ' ' || trim(JLDW00), "
+                         "YYZF00 FROM YS_CFMX00 WHERE trim(CFLSH0) || '-' || "
+                         "COALESCE(NULLIF(trim(ZB0000), ''), '0') = ? AND CFLSH0 = trim(?)::bpchar ORDER BY CFID00"),
+                     {g.ZB0000, prescription}});
         while (d.next())
             g.drugs.push_back({d.text(0), FixWidthText(d.text(1).trimmed(), 10, false).trimmed()});
     }

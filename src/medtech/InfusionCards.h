@@ -11,10 +11,10 @@ class DbSession;
 
 // One drug group of the cards (a row of VW_YJ_SYKP00 grouped) with its drugs.
 struct TInfusionGroup {
-    QString ZB0000;   // prescription number, "-", group
-    int CS0000 = 1;   // cards: the highest uses a day
+    QString ZB0000;  // prescription number, "-", group
+    int CS0000 = 1;  // cards: the highest uses a day
     QString GHH000, XM0000;
-    QString QSSJ00;   // "YYYY-MM-DDHH24:MI:SS"
+    QString QSSJ00;  // "YYYY-MM-DDHH24:MI:SS"
     struct Drug {
         QString YPMC00;  // name, dose and unit
         QString YYZF00;  // the instruction (10 columns at most)

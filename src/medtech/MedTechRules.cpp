@@ -37,12 +37,23 @@ TMedTechPatient runGetBrxx(DbSession& db, const QVariant& brid, const QString& c
 {
     using P = TStoredProc;
     P p(QStringLiteral("SProcGetBrxx"), "SP_YJ_GETBRXX", false,
-        {{"PBRID00", P::InOut, P::Number}, {"PMZZYBZ", P::InOut, P::Text}, {"PZYHGHH", P::InOut, P::Text},
-         {"PZYGHID", P::Out, P::Number},   {"PXM0000", P::Out, P::Text},    {"PXB0000", P::Out, P::Text},
-         {"PCH0000", P::Out, P::Text},     {"PYBLB00", P::Out, P::Text},    {"PFBBH00", P::Out, P::Text},
-         {"PFBMC00", P::Out, P::Text},     {"PYBBRLB", P::Out, P::Text},    {"PYBMC00", P::Out, P::Text},
-         {"PKSMC00", P::Out, P::Text},     {"PCSRQ00", P::Out, P::Text},    {"PMZYE00", P::Out, P::Number},
-         {"PZYYE00", P::Out, P::Number},   {"PBRNL00", P::InOut, P::Text}});
+        {{"PBRID00", P::InOut, P::Number},
+         {"PMZZYBZ", P::InOut, P::Text},
+         {"PZYHGHH", P::InOut, P::Text},
+         {"PZYGHID", P::Out, P::Number},
+         {"PXM0000", P::Out, P::Text},
+         {"PXB0000", P::Out, P::Text},
+         {"PCH0000", P::Out, P::Text},
+         {"PYBLB00", P::Out, P::Text},
+         {"PFBBH00", P::Out, P::Text},
+         {"PFBMC00", P::Out, P::Text},
+         {"PYBBRLB", P::Out, P::Text},
+         {"PYBMC00", P::Out, P::Text},
+         {"PKSMC00", P::Out, P::Text},
+         {"PCSRQ00", P::Out, P::Text},
+         {"PMZYE00", P::Out, P::Number},
+         {"PZYYE00", P::Out, P::Number},
+         {"PBRNL00", P::InOut, P::Text}});
     // The header's patient is only read: the look-up must not leave the session in a
     // transaction while the operator goes on.
     p.setOpensTransaction(false);
@@ -106,7 +117,8 @@ QString WorkListSql(const TWorkListFilter& f, QVariantList& values)
         // department; a department list without the login department keeps only what
         // the department executes itself.
         if (f.NoCardCharging) {
-            sql << QStringLiteral(" and ((YJKSBH=?) or (YJKSBH<>? and XMZT00 in ('0','1') and KDYS00=?) or (((b.Zlxmid,kdksbh) in ");
+            sql << QStringLiteral(
+                " and ((YJKSBH=?) or (YJKSBH<>? and XMZT00 in ('0','1') and KDYS00=?) or (((b.Zlxmid,kdksbh) in ");
             values << f.Dept << f.Dept << f.Emp;
         } else {
             sql << QStringLiteral(" and (YJKSBH=? or (((b.Zlxmid,kdksbh) in ");
@@ -114,10 +126,12 @@ QString WorkListSql(const TWorkListFilter& f, QVariantList& values)
         }
         sql << QStringLiteral(" (Select Zlxmid,SQXMKS from vw_XT_xmfwfx where bmbh00=?)) and ( (?::text=',0,') or  "
                               "(strpos(?::text,?::text)>0) ) )");
-        values << f.Dept << f.DeptList << f.DeptList << (QStringLiteral(",") + QString::number(f.Dept) + QStringLiteral(","));
+        values << f.Dept << f.DeptList << f.DeptList
+               << (QStringLiteral(",") + QString::number(f.Dept) + QStringLiteral(","));
         sql << QStringLiteral(")");
     }
-    sql << QStringLiteral(" and  (not  exists  ( select 1 from yj_yw0000 a where a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh)) ");
+    sql << QStringLiteral(
+        " and  (not  exists  ( select 1 from yj_yw0000 a where a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh)) ");
     sql << QStringLiteral(" and  SL0000>0 and coalesce(cxdjh0,'0')='0' ");
     sql << QStringLiteral(" and kdrq00 between ? and ? ");
     values << from << to;
@@ -126,9 +140,11 @@ QString WorkListSql(const TWorkListFilter& f, QVariantList& values)
         values << f.Ward.toLongLong();
     }
     if (!f.Executed && f.Arrears == u"欠费")
-        sql << QStringLiteral(" and exists(select 1 from zy_brzhxx where brid00=b.brid00 and jflbid='2' and zye000<=0) ");
+        sql << QStringLiteral(
+            " and exists(select 1 from zy_brzhxx where brid00=b.brid00 and jflbid='2' and zye000<=0) ");
     else if (!f.Executed && f.Arrears == u"未欠费")
-        sql << QStringLiteral(" and exists(select 1 from zy_brzhxx where brid00=b.brid00 and jflbid='2' and zye000>0) ");
+        sql << QStringLiteral(
+            " and exists(select 1 from zy_brzhxx where brid00=b.brid00 and jflbid='2' and zye000>0) ");
     sql << QStringLiteral(" order by brid00,zyhghh,zyzbid,yzcfid,kdrq00,zlxmid");
     return sql.join(QLatin1Char('\n'));
 }
@@ -186,8 +202,8 @@ QString MultiExecSummary(const std::vector<TMedTechRow>& rows)
     for (int i = 0; i < order.size(); ++i) {
         const Sum& s = sums[order[i]];
         const QString name = QStringLiteral("%1、%2").arg(i + 1).arg(order[i]);
-        text += QStringLiteral("\r\n") + FixWidthText(name, 41, false) + FixWidthText(QString::number(s.count), 8, false) +
-                FixWidthText(QString::number(s.total), 4, false);
+        text += QStringLiteral("\r\n") + FixWidthText(name, 41, false) +
+                FixWidthText(QString::number(s.count), 8, false) + FixWidthText(QString::number(s.total), 4, false);
     }
     return text;
 }
@@ -197,8 +213,12 @@ void ExecuteMedTechRequest(DbSession& db, const QString& yjdjh0, double count, c
 {
     using P = TStoredProc;
     P p(QStringLiteral("SProcYWZX"), "SP_YJ_YWZX00", false,
-        {{"PYJDJH0", P::In, P::Number}, {"PZLXMID", P::In, P::Number}, {"PZXSL00", P::In, P::Number},
-         {"PZXMBZ", P::In, P::Number}, {"PXKH000", P::In, P::Text}, {"PZXKS00", P::In, P::Number}});
+        {{"PYJDJH0", P::In, P::Number},
+         {"PZLXMID", P::In, P::Number},
+         {"PZXSL00", P::In, P::Number},
+         {"PZXMBZ", P::In, P::Number},
+         {"PXKH000", P::In, P::Text},
+         {"PZXKS00", P::In, P::Number}});
     UnitOfWork work(db);
     p.setParam(QStringLiteral("PYJDJH0"), yjdjh0.trimmed());
     p.setParam(QStringLiteral("PZXSL00"), count);
@@ -222,10 +242,11 @@ TSubItemDecision DecideSubItems(DbSession& db, const TMedTechRow& row)
     if (flag.toString().trimmed() == QLatin1String("N") || row.ZXSL00 > 0)
         return d;
     d.WholeCount = db.scalar({QStringLiteral("select count(*) from yj_ywmx00 where yjdjh0=? and zxrq00 is not null "
-                                            "and zxsj00 is not null"),
-                             {row.YJDJH0}})
+                                             "and zxsj00 is not null"),
+                              {row.YJDJH0}})
                        .toInt() > 0;
-    d.PerDetail = db.scalar({QStringLiteral("select count(*) from yj_ywmx00 where yjdjh0=?"), {row.YJDJH0}}).toInt() > 1;
+    d.PerDetail =
+        db.scalar({QStringLiteral("select count(*) from yj_ywmx00 where yjdjh0=?"), {row.YJDJH0}}).toInt() > 1;
     return d;
 }
 
@@ -248,13 +269,15 @@ QString WriteOffListSql(const TWriteOffFilter& f, QVariantList& values)
                           " and kdksbh in (select Sqxmks from vw_xt_xmfwfx where bmbh00=?)))");
     values << f.Dept << f.Dept << f.Dept;
     if (!f.WrittenOff) {
-        sql << QStringLiteral(" and  (not  exists  ( select 'y' from yj_yw0000 a where a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh)) ");
+        sql << QStringLiteral(
+            " and  (not  exists  ( select 'y' from yj_yw0000 a where a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh)) ");
         sql << QStringLiteral(" and ((cxdjh0='0') or (cxdjh0 is null) or sl0000>0)");
         sql << QStringLiteral(" and sfdjh0<>0 and xmzt00 <>'1' ");
         sql << QStringLiteral(" and ((yjlrbz='Y') or (xmzt00<>'2'))");
     } else {
-        sql << QStringLiteral(" and (Exists(select 'y' from yj_yw0000 a where  a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh) "
-                              " or ((cxdjh0<>'0') and (cxdjh0 is not null)))");
+        sql << QStringLiteral(
+            " and (Exists(select 'y' from yj_yw0000 a where  a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh) "
+            " or ((cxdjh0<>'0') and (cxdjh0 is not null)))");
     }
     sql << QStringLiteral(" and kdrq00 between ? and ? ");
     values << from << to;
@@ -282,7 +305,9 @@ void UndoWriteOff(DbSession& db, const QString& yjdjh0, int emp, int dept)
 {
     using P = TStoredProc;
     P p(QStringLiteral("SP_YJ_CXCX00"), "SP_YJ_CXCX00", false,
-        {{"PYJDJH0", P::In, P::Number}, {"PCZY000", P::In, P::Number}, {"PCZYKS0", P::In, P::Number},
+        {{"PYJDJH0", P::In, P::Number},
+         {"PCZY000", P::In, P::Number},
+         {"PCZYKS0", P::In, P::Number},
          {"PCOMMIT", P::In, P::Text}});
     UnitOfWork work(db);
     p.setParam(QStringLiteral("PYJDJH0"), yjdjh0.trimmed());
@@ -332,17 +357,20 @@ void SaveRequestEdit(DbSession& db, const TRequestEdit& e)
     // The detail line carries its item's name, unit and reference value, as the lists and
     // the result entry show them.
     for (const TRequestEdit::Detail& d : e.Details)
-        db.exec({QStringLiteral("INSERT INTO YJ_YWMX00 (ID0000,YJDJH0,ZLXMID,SL0000,XMMC00,JGDW00,CKZ000) "
-                               "SELECT nextval('SQ_YJ_YWMX00_ID0000'),?,?::numeric,?::numeric,z.ZLXMJC,z.JGDW00,z.CKZ000 "
-                               "FROM (SELECT 1) one LEFT JOIN BM_ZLZD00 z ON z.ZLXMID = ?::numeric"),
-                {e.Number, d.ItemId, d.Quantity.trimmed().isEmpty() ? QStringLiteral("1") : d.Quantity.trimmed(), d.ItemId}});
+        db.exec(
+            {QStringLiteral("INSERT INTO YJ_YWMX00 (ID0000,YJDJH0,ZLXMID,SL0000,XMMC00,JGDW00,CKZ000) "
+                            "SELECT nextval('SQ_YJ_YWMX00_ID0000'),?,?::numeric,?::numeric,z.ZLXMJC,z.JGDW00,z.CKZ000 "
+                            "FROM (SELECT 1) one LEFT JOIN BM_ZLZD00 z ON z.ZLXMID = ?::numeric"),
+             {e.Number, d.ItemId, d.Quantity.trimmed().isEmpty() ? QStringLiteral("1") : d.Quantity.trimmed(),
+              d.ItemId}});
     work.commit();
 }
 
 bool RepriceRequest(DbSession& db, const QString& number)
 {
-    TStoredProc proc(QStringLiteral("SP_YJ_YWJJ00"), "SP_YJ_YWJJ00", false,
-                     {{"PYJDJH0", TStoredProc::In, TStoredProc::Text}, {"PCXJJ00", TStoredProc::In, TStoredProc::Number}});
+    TStoredProc proc(
+        QStringLiteral("SP_YJ_YWJJ00"), "SP_YJ_YWJJ00", false,
+        {{"PYJDJH0", TStoredProc::In, TStoredProc::Text}, {"PCXJJ00", TStoredProc::In, TStoredProc::Number}});
     try {
         UnitOfWork work(db);
         proc.setParam(QStringLiteral("PYJDJH0"), number.trimmed());
@@ -469,8 +497,8 @@ TPriceInsurance ReadPriceInsurance(DbSession& db, qint64 patient)
 {
     TPriceInsurance ins;
     DbResult q = db.exec({QStringLiteral("select B.YBZXLB,A.YBBRLB, A.FBBH00  from   BM_BRXXB0 a,IC_YBBRLB b  where  "
-                                        "A.BRID00=? AND B.YBLB00=a.YBLB00 and B.FBBH00=a.FBBH00 "),
-                         {patient}});
+                                         "A.BRID00=? AND B.YBLB00=a.YBLB00 and B.FBBH00=a.FBBH00 "),
+                          {patient}});
     if (q.next()) {
         ins.YBZXLB = q.text(0).trimmed();
         ins.YBBRLB = q.text(1).trimmed();
@@ -488,8 +516,8 @@ TPriceLookupFilter TMedTechPriceLines::ChargeItemFilter(DbSession& db, const TPr
     if (items.isEmpty())
         return f;
     QStringList prefixes, codes;
-    DbResult q = db.exec({QStringLiteral("select LSCL00,GJBM00 from BM_YYSFXM where SFXMID = any(?::numeric[])"),
-                         {QVariant(items)}});
+    DbResult q = db.exec(
+        {QStringLiteral("select LSCL00,GJBM00 from BM_YYSFXM where SFXMID = any(?::numeric[])"), {QVariant(items)}});
     while (q.next()) {
         const QString materials = q.text(0).trimmed();
         if (!materials.isEmpty())
@@ -498,11 +526,12 @@ TPriceLookupFilter TMedTechPriceLines::ChargeItemFilter(DbSession& db, const TPr
             codes << q.text(1).trimmed();
     }
     // A material's code must begin with a listed prefix; an empty code begins with none.
-    f.filter += QStringLiteral(
-        " and ((JSXM00='0' and sfxmid in (select sfxmid from xt_zlsfgx where zlxmid=?::numeric)) "
-        "or (JSXM00='1' and exists (select 1 from unnest(?::text[]) g(c) where g.c like GJBM00||'%'))"
-        " or (JSXM00='2' and coalesce(BH0000,'')<>'' and strpos(?, substr(BH0000,1,6))>0))");
-    f.values << (m_item.isEmpty() ? QVariant() : QVariant(m_item)) << QVariant(codes) << prefixes.join(QLatin1Char(','));
+    f.filter +=
+        QStringLiteral(" and ((JSXM00='0' and sfxmid in (select sfxmid from xt_zlsfgx where zlxmid=?::numeric)) "
+                       "or (JSXM00='1' and exists (select 1 from unnest(?::text[]) g(c) where g.c like GJBM00||'%'))"
+                       " or (JSXM00='2' and coalesce(BH0000,'')<>'' and strpos(?, substr(BH0000,1,6))>0))");
+    f.values << (m_item.isEmpty() ? QVariant() : QVariant(m_item)) << QVariant(codes)
+             << prefixes.join(QLatin1Char(','));
     return f;
 }
 
@@ -525,9 +554,10 @@ void TMedTechPriceLines::FillChargeItem(DbSession& db, int row, const QString& s
 {
     if (row < 0 || row >= static_cast<int>(m_lines.size()))
         return;
-    DbResult q = db.exec({QStringLiteral("SELECT SFXMID,XMMC00,SFJE00,SFXX00,SFSX00,JSXM00,GJBM00,YBBZ00 FROM BM_YYSFXM "
-                                        "WHERE SFXMID=?::numeric"),
-                         {sfxmid.trimmed()}});
+    DbResult q =
+        db.exec({QStringLiteral("SELECT SFXMID,XMMC00,SFJE00,SFXX00,SFSX00,JSXM00,GJBM00,YBBZ00 FROM BM_YYSFXM "
+                                "WHERE SFXMID=?::numeric"),
+                 {sfxmid.trimmed()}});
     if (!q.next())
         return;
     TMedTechPriceLine& l = m_lines[row];
@@ -550,8 +580,8 @@ void TMedTechPriceLines::FillChargeItem(DbSession& db, int row, const QString& s
     const QStringList codes = StandardCodes();
     if (!codes.isEmpty() && (l.SFLB00 == QLatin1String("1") || l.SFLB00 == QLatin1String("2"))) {
         DbResult c = db.exec({QStringLiteral("select GJBM00 from VW_BM_JSGJBM where sfxmid=?::numeric and GJBM00 = "
-                                            "any(?::text[]) order by GJBM00"),
-                             {l.SFXMID, QVariant(codes)}});
+                                             "any(?::text[]) order by GJBM00"),
+                              {l.SFXMID, QVariant(codes)}});
         if (c.next())
             l.GJBM00 = c.text(0).trimmed();
     }
@@ -582,7 +612,7 @@ QString TMedTechPriceLines::Check(DbSession* codesDb)
                 } else {
                     DbResult c = codesDb->exec(
                         {QStringLiteral("select GJBM00 from VW_BM_JSGJBM where sfxmid=?::numeric order by GJBM00"),
-                        {l.SFXMID}});
+                         {l.SFXMID}});
                     if (c.next())
                         l.GJBM00 = c.text(0).trimmed();
                 }
@@ -616,23 +646,28 @@ void TMedTechPriceLines::Save(DbSession& db)
             continue;
         }
         if (l.New) {
-            const QString id = db.scalar(
-                {QStringLiteral("insert into yj_ywjj00 (ID0000,YJDJH0,YJFZH0,SFXMID,SL0000,SFCS00,JJJE00,GFJE00,JZJE00,"
-                               "ZFJE00,SFXX00,SFSX00,YBBZ00,GDBZ00,FJFYBZ,MXID00,GJBM00,SFLB00) values "
-                               "(nextval('SQ_YJ_YWJJ00_ID0000'),?,?::numeric,?::numeric,?::numeric,?::numeric,?::numeric,0,0,"
-                               "round(?::numeric * ?::numeric * ?::numeric, 2),?::numeric,?::numeric,?,?,'N',?::numeric,?,?) "
-                               "returning ID0000"),
-                {l.YJDJH0, l.YJFZH0.isEmpty() ? QVariant() : QVariant(l.YJFZH0), l.SFXMID, l.SL0000, l.SFCS00, l.JJJE00,
-                 l.JJJE00, l.SL0000, l.SFCS00, l.SFXX00.isEmpty() ? QVariant() : QVariant(l.SFXX00),
-                 l.SFSX00.isEmpty() ? QVariant() : QVariant(l.SFSX00), l.YBBZ00.isEmpty() ? QStringLiteral("N") : l.YBBZ00,
-                 l.GDBZ00, l.MXID00.isEmpty() ? QStringLiteral("-1") : l.MXID00, l.GJBM00, l.SFLB00}})
-                                   .toString();
+            const QString id =
+                db.scalar(
+                      {QStringLiteral(
+                           "insert into yj_ywjj00 (ID0000,YJDJH0,YJFZH0,SFXMID,SL0000,SFCS00,JJJE00,GFJE00,JZJE00,"
+                           "ZFJE00,SFXX00,SFSX00,YBBZ00,GDBZ00,FJFYBZ,MXID00,GJBM00,SFLB00) values "
+                           "(nextval('SQ_YJ_YWJJ00_ID0000'),?,?::numeric,?::numeric,?::numeric,?::numeric,?::numeric,0,"
+                           "0,"
+                           "round(?::numeric * ?::numeric * ?::numeric, "
+                           "2),?::numeric,?::numeric,?,?,'N',?::numeric,?,?) "
+                           "returning ID0000"),
+                       {l.YJDJH0, l.YJFZH0.isEmpty() ? QVariant() : QVariant(l.YJFZH0), l.SFXMID, l.SL0000, l.SFCS00,
+                        l.JJJE00, l.JJJE00, l.SL0000, l.SFCS00, l.SFXX00.isEmpty() ? QVariant() : QVariant(l.SFXX00),
+                        l.SFSX00.isEmpty() ? QVariant() : QVariant(l.SFSX00),
+                        l.YBBZ00.isEmpty() ? QStringLiteral("N") : l.YBBZ00, l.GDBZ00,
+                        l.MXID00.isEmpty() ? QStringLiteral("-1") : l.MXID00, l.GJBM00, l.SFLB00}})
+                    .toString();
             inserted.emplace_back(i, id);
             continue;
         }
         db.exec({QStringLiteral("update yj_ywjj00 set jjje00=?::numeric, sfcs00=?::numeric, gjbm00=?, "
-                               "zfje00=round(?::numeric * coalesce(sl0000,1) * ?::numeric, 2) where id0000=?"),
-                {l.JJJE00, l.SFCS00, l.GJBM00, l.JJJE00, l.SFCS00, l.ID0000}});
+                                "zfje00=round(?::numeric * coalesce(sl0000,1) * ?::numeric, 2) where id0000=?"),
+                 {l.JJJE00, l.SFCS00, l.GJBM00, l.JJJE00, l.SFCS00, l.ID0000}});
     }
     // The request's total follows its lines, as the charging desk reads it.
     const QString total = QStringLiteral(
@@ -680,7 +715,8 @@ QString PricingListSql(const TPricingFilter& f, QVariantList& values)
                               " and kdksbh in (select Sqxmks from vw_xt_xmfwfx where bmbh00=?)))");
         values << f.Dept << f.Dept << f.Dept;
     }
-    sql << QStringLiteral(" and  (not  exists  ( select 'y' from yj_yw0000 a where a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh)) ");
+    sql << QStringLiteral(
+        " and  (not  exists  ( select 'y' from yj_yw0000 a where a.cxdjh0=b.yjdjh0 and a.zyhghh=b.zyhghh)) ");
     sql << QStringLiteral(" and ((cxdjh0='0') or (cxdjh0 is null))");
     sql << QStringLiteral(" and kdrq00 between ? and ? ");
     values << from << to;
@@ -690,8 +726,9 @@ QString PricingListSql(const TPricingFilter& f, QVariantList& values)
 
 void PriceRequest(DbSession& db, const QString& number, int mode)
 {
-    TStoredProc proc(QStringLiteral("SP_YJ_YWJJ00"), "SP_YJ_YWJJ00", false,
-                     {{"PYJDJH0", TStoredProc::In, TStoredProc::Text}, {"PCXJJ00", TStoredProc::In, TStoredProc::Number}});
+    TStoredProc proc(
+        QStringLiteral("SP_YJ_YWJJ00"), "SP_YJ_YWJJ00", false,
+        {{"PYJDJH0", TStoredProc::In, TStoredProc::Text}, {"PCXJJ00", TStoredProc::In, TStoredProc::Number}});
     UnitOfWork work(db);
     proc.setParam(QStringLiteral("PYJDJH0"), number.trimmed());
     proc.setParam(QStringLiteral("PCXJJ00"), mode);
@@ -705,7 +742,8 @@ TOwnDeleteResult DeleteOwnRequest(DbSession& db, const QString& number, qint64 g
     // The request and its group are decided under their locks: a request charged meanwhile
     // keeps its price lines, and no charged request of the group is made chargeable again.
     const std::vector<TLockedRequest> rows = LockRequestGroup(db, number, group);
-    const auto own = std::find_if(rows.begin(), rows.end(), [&](const TLockedRequest& r) { return r.YJDJH0 == number.trimmed(); });
+    const auto own =
+        std::find_if(rows.begin(), rows.end(), [&](const TLockedRequest& r) { return r.YJDJH0 == number.trimmed(); });
     if (own == rows.end())
         return TOwnDeleteResult::Changed;
     if (own->YJLRBZ == QLatin1String("N"))
@@ -749,21 +787,24 @@ DbResult AddableChargeItems(DbSession& db, const QString& number, qint64 group, 
     // The same three sets for a group (by YJFZH0) and for a single request (by YJDJH0).
     const QString key = group > 0 ? QStringLiteral("yjfzh0") : QStringLiteral("yjdjh0");
     const QVariant v = group > 0 ? QVariant(group) : QVariant(number);
-    const QString missing = QStringLiteral(" and not exists(select 'Y' from yj_ywjj00 b where b.%1=? and b.sfxmid=c.sfxmid)").arg(key);
+    const QString missing =
+        QStringLiteral(" and not exists(select 'Y' from yj_ywjj00 b where b.%1=? and b.sfxmid=c.sfxmid)").arg(key);
     QString sql =
         QStringLiteral("select f.*,c.BQSFBZ,c.sfcs00,c.fjfybz,c.GDBZ00,1 zxsl00 from yj_yw0000 a,"
                        "xt_zlsfgx c,bm_yysfxm f where a.%1=? and a.zlxmid=c.zlxmid and f.sfxmid=c.sfxmid")
             .arg(key) +
         missing +
-        QStringLiteral(" union select f.*,c.bqsfbz,c.sfcs00,c.fjfybz,c.GDBZ00,1 zxsl00 from xt_zlsfgx c,bm_yysfxm f "
-                       "WHERE F.SFXMID=C.SFXMID AND C.ZLXMID IN (SELECT P.ZLXMID FROM BM_ZLZD00 P WHERE P.ZLXMBH IN ("
-                       "SELECT CASE WHEN LENGTH(N.ZLXMBH)=13 THEN SUBSTR(N.ZLXMBH,1,10) ELSE N.ZLXMBH END "
-                       "FROM YJ_YWMX00 M,BM_ZLZD00 N,YJ_YW0000 W WHERE W.%1=? AND W.YJDJH0=M.YJDJH0 AND M.ZLXMID=N.ZLXMID))")
+        QStringLiteral(
+            " union select f.*,c.bqsfbz,c.sfcs00,c.fjfybz,c.GDBZ00,1 zxsl00 from xt_zlsfgx c,bm_yysfxm f "
+            "WHERE F.SFXMID=C.SFXMID AND C.ZLXMID IN (SELECT P.ZLXMID FROM BM_ZLZD00 P WHERE P.ZLXMBH IN ("
+            "SELECT CASE WHEN LENGTH(N.ZLXMBH)=13 THEN SUBSTR(N.ZLXMBH,1,10) ELSE N.ZLXMBH END "
+            "FROM YJ_YWMX00 M,BM_ZLZD00 N,YJ_YW0000 W WHERE W.%1=? AND W.YJDJH0=M.YJDJH0 AND M.ZLXMID=N.ZLXMID))")
             .arg(key) +
         missing +
-        QStringLiteral(" union select f.*,c.BQSFBZ,c.sfcs00,c.fjfybz,c.GDBZ00,1 zxsl00 from bm_zlzd00 z,bm_yysfxm f,xt_zlsfgx c "
-                       "where z.zlxmbh in (select substr(m.zlxmbh,1,length(m.zlxmbh)-3) from bm_zlzd00 m where m.zlxmid in ("
-                       "select y.zlxmid from yj_yw0000 y where y.%1=?)) and z.zlxmid=c.zlxmid and f.sfxmid=c.sfxmid")
+        QStringLiteral(
+            " union select f.*,c.BQSFBZ,c.sfcs00,c.fjfybz,c.GDBZ00,1 zxsl00 from bm_zlzd00 z,bm_yysfxm f,xt_zlsfgx c "
+            "where z.zlxmbh in (select substr(m.zlxmbh,1,length(m.zlxmbh)-3) from bm_zlzd00 m where m.zlxmid in ("
+            "select y.zlxmid from yj_yw0000 y where y.%1=?)) and z.zlxmid=c.zlxmid and f.sfxmid=c.sfxmid")
             .arg(key) +
         missing;
     if (inpatient)
@@ -784,10 +825,12 @@ void AddChargeItems(DbSession& db, const QString& number, const std::vector<TCha
     for (const TChargeToAdd& i : items) {
         proc.setParam(QStringLiteral("PYJDJH0"), number.trimmed());
         proc.setParam(QStringLiteral("PSFXMID"), i.SFXMID);
-        proc.setParam(QStringLiteral("PSFCS00"), i.SFCS00.trimmed().isEmpty() ? QStringLiteral("1") : i.SFCS00.trimmed());
+        proc.setParam(QStringLiteral("PSFCS00"),
+                      i.SFCS00.trimmed().isEmpty() ? QStringLiteral("1") : i.SFCS00.trimmed());
         proc.setParam(QStringLiteral("PGDBZ00"), i.GDBZ00);
         proc.setParam(QStringLiteral("PFJFYBZ"), i.FJFYBZ);
-        proc.setParam(QStringLiteral("PSL0000"), i.ZXSL00.trimmed().isEmpty() ? QStringLiteral("1") : i.ZXSL00.trimmed());
+        proc.setParam(QStringLiteral("PSL0000"),
+                      i.ZXSL00.trimmed().isEmpty() ? QStringLiteral("1") : i.ZXSL00.trimmed());
         proc.ExecProc(db);
     }
     work.commit();

@@ -30,17 +30,17 @@ TMedTechPatient GetMedTechPatientById(DbSession& db, qint64 brid);
 
 // What the work list shows.
 struct TWorkListFilter {
-    bool Executed = false;      // "已执行" down: states 3 and 4, else 0 to 2
-    QString Category;           // "0", "1" or empty for both
-    qint64 BRID00 = 0;          // above 0: that patient only
-    int Dept = 0;               // the login department
-    int Emp = 0;                // the operator
+    bool Executed = false;  // "已执行" down: states 3 and 4, else 0 to 2
+    QString Category;       // "0", "1" or empty for both
+    qint64 BRID00 = 0;      // above 0: that patient only
+    int Dept = 0;           // the login department
+    int Emp = 0;            // the operator
     bool NoCardCharging = false;
-    bool MergedScope = true;    // YJ_RHXMLYKSZX other than "N"
+    bool MergedScope = true;                   // YJ_RHXMLYKSZX other than "N"
     QString DeptList = QStringLiteral(",0,");  // YJ_ZDKSYXQXMZX
-    QString From, To;           // "yyyyMMdd", swapped when From is later
-    QString Ward;               // inpatients: the ordering ward's number, empty for every ward
-    QString Arrears;            // with a ward: "欠费", "未欠费" or empty (the open list only)
+    QString From, To;                          // "yyyyMMdd", swapped when From is later
+    QString Ward;                              // inpatients: the ordering ward's number, empty for every ward
+    QString Arrears;                           // with a ward: "欠费", "未欠费" or empty (the open list only)
 };
 // The statement of the work list with its values.
 QString WorkListSql(const TWorkListFilter& f, QVariantList& values);

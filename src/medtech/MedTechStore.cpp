@@ -18,8 +18,9 @@ bool RelatedItemsKept(DbSession& db)
 DbResult ReadWriteOffDetails(DbSession& db, const QString& number)
 {
     return db.exec(
-        {QStringLiteral("Select yjdjh0,zlxmid,xmmc00,jgdw00,ckz000,bz0000,id0000,sl0000\nfrom yj_ywmx00\nwhere yjdjh0=?"),
-        {number}});
+        {QStringLiteral(
+             "Select yjdjh0,zlxmid,xmmc00,jgdw00,ckz000,bz0000,id0000,sl0000\nfrom yj_ywmx00\nwhere yjdjh0=?"),
+         {number}});
 }
 
 DbResult ReadExecutedRequests(DbSession& db, const QStringList& numbers)
@@ -35,17 +36,19 @@ bool EnteredByOtherDepartment(DbSession& db, const QString& number)
 
 bool GroupHasUnpricedBeyond(DbSession& db, qint64 group)
 {
-    return db.scalar({QStringLiteral("Select count(*) from yj_yw0000 where yjfzh0=? and xmzt00 not in('0','1')"), {group}})
+    return db.scalar(
+                 {QStringLiteral("Select count(*) from yj_yw0000 where yjfzh0=? and xmzt00 not in('0','1')"), {group}})
                .toInt() > 0;
 }
 
 TEditableRequest ReadEditableRequest(DbSession& db, const QString& number)
 {
     TEditableRequest r;
-    r.Row = db.exec({QStringLiteral("Select brid00,zyghid,yjdjh0,yjfzh0,zyhghh,brxm00,yexm00,zlxmjc,xb0000,csrq00,kdysxm,"
-                                   "kdksmc,zlxmid,zdid00,jzbz00,bwmc00,bz0000,zdmc00,mzzybz,kdksbh,kdys00,sl0000,kdbq00\n"
-                                   "from vw_yj_yw0000_wzx\nwhere xmzt00 in ('0','5','1') and yjdjh0=?"),
-                    {number}});
+    r.Row =
+        db.exec({QStringLiteral("Select brid00,zyghid,yjdjh0,yjfzh0,zyhghh,brxm00,yexm00,zlxmjc,xb0000,csrq00,kdysxm,"
+                                "kdksmc,zlxmid,zdid00,jzbz00,bwmc00,bz0000,zdmc00,mzzybz,kdksbh,kdys00,sl0000,kdbq00\n"
+                                "from vw_yj_yw0000_wzx\nwhere xmzt00 in ('0','5','1') and yjdjh0=?"),
+                 {number}});
     r.Found = r.Row.next();
     return r;
 }
@@ -68,8 +71,8 @@ std::vector<std::pair<QString, QString>> ReadWardsOfStay(DbSession& db, const QS
 {
     std::vector<std::pair<QString, QString>> wards;
     DbResult w = db.exec({QStringLiteral("select distinct bqh000,bmmc00 from bq_brldxx q,bm_bmbm00 m "
-                                        "where zyid00=? and q.bqh000=m.bmbh00 order by bqh000"),
-                         {stay}});
+                                         "where zyid00=? and q.bqh000=m.bmbh00 order by bqh000"),
+                          {stay}});
     while (w.next())
         wards.emplace_back(w.text("bmmc00"), w.text("bqh000").trimmed());
     return wards;
@@ -79,8 +82,8 @@ std::vector<TEditDetailItem> ReadDetailItems(DbSession& db, const QString& itemI
 {
     std::vector<TEditDetailItem> items;
     DbResult d = db.exec({QStringLiteral("select zlxmjc,zxmid0 zlxmid,zxmbh0 zlxmbh,gdxmbz from VW_YS_YWMXXM "
-                                        "where SJXMID=? order by zxmbh0"),
-                         {itemId}});
+                                         "where SJXMID=? order by zxmbh0"),
+                          {itemId}});
     while (d.next())
         items.push_back({d.text("zlxmjc").trimmed(), d.text("zlxmid").trimmed(), d.text("zlxmbh").trimmed(),
                          d.text("gdxmbz").trimmed() == QLatin1String("Y")});

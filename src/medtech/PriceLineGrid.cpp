@@ -10,7 +10,20 @@
 
 namespace {
 
-enum PriceLineColumn { PlGroup, PlName, PlAmount, PlMultiple, PlQuantity, PlRatio, PlFixed, PlCode, PlClass, PlLow, PlHigh, PlCount };
+enum PriceLineColumn {
+    PlGroup,
+    PlName,
+    PlAmount,
+    PlMultiple,
+    PlQuantity,
+    PlRatio,
+    PlFixed,
+    PlCode,
+    PlClass,
+    PlLow,
+    PlHigh,
+    PlCount
+};
 
 QString priceClassName(const QString& c)
 {
@@ -41,16 +54,18 @@ QStringList priceLookupFields(std::initializer_list<PriceLookupColumn> columns)
 }
 
 const std::initializer_list<PriceLookupColumn> kPriceChargeItemColumns = {
-    {"XMMC00", "名称", 160, true},    {"BH0000", "编码", 70, true},       {"PYSM00", "拼音", 60, true},
-    {"WBSM00", "五笔", 60, true},     {"SFXMID", "SFXMID", 40, false},    {"SFJE00", "收费金额", 70, true},
-    {"GJBM00", "国家编码", 90, true}, {"JSXM00", "JSXM00", 30, false},    {"YBLBMC", "医保类别", 60, true},
+    {"XMMC00", "名称", 160, true},    {"BH0000", "编码", 70, true},    {"PYSM00", "拼音", 60, true},
+    {"WBSM00", "五笔", 60, true},     {"SFXMID", "SFXMID", 40, false}, {"SFJE00", "收费金额", 70, true},
+    {"GJBM00", "国家编码", 90, true}, {"JSXM00", "JSXM00", 30, false}, {"YBLBMC", "医保类别", 60, true},
     {"ZFBL00", "比例", 50, true}};
 constexpr int kChargeItemIdAt = 4;
 constexpr int kChargeItemRatioAt = 9;
 
-const std::initializer_list<PriceLookupColumn> kPriceCodeColumns = {
-    {"GJBM00", "国家编码", 100, true}, {"XMMC00", "收费项目名称", 160, true}, {"PYSM00", "拼音码", 60, true},
-    {"WBSM00", "五笔码", 60, true},    {"SFJE00", "收费金额", 70, true}};
+const std::initializer_list<PriceLookupColumn> kPriceCodeColumns = {{"GJBM00", "国家编码", 100, true},
+                                                                    {"XMMC00", "收费项目名称", 160, true},
+                                                                    {"PYSM00", "拼音码", 60, true},
+                                                                    {"WBSM00", "五笔码", 60, true},
+                                                                    {"SFJE00", "收费金额", 70, true}};
 
 // A typing key without Shift, Ctrl or Alt: digit, letter, numeric pad or Space.
 bool isPriceLookupKey(const QKeyEvent* e)
@@ -93,9 +108,9 @@ TPriceLineGrid::TPriceLineGrid(QWidget* parent) : QTableWidget(parent)
 {
     setColumnCount(PlCount);
     setHorizontalHeaderLabels({QStringLiteral("分组号"), QStringLiteral("收费项目"), QStringLiteral("估价金额"),
-                               QStringLiteral("倍数"), QStringLiteral("数量"), QStringLiteral("自付"), QStringLiteral("必收"),
-                               QStringLiteral("国家编码"), QStringLiteral("标志"), QStringLiteral("下限"),
-                               QStringLiteral("上限")});
+                               QStringLiteral("倍数"), QStringLiteral("数量"), QStringLiteral("自付"),
+                               QStringLiteral("必收"), QStringLiteral("国家编码"), QStringLiteral("标志"),
+                               QStringLiteral("下限"), QStringLiteral("上限")});
     verticalHeader()->setVisible(false);
     connect(this, &QTableWidget::itemChanged, this, [this] {
         if (!m_filling)
@@ -162,11 +177,16 @@ bool TPriceLineGrid::cellEditable(int row, int column) const
         return false;
     const TMedTechPriceLine& l = const_cast<TPriceLineGrid*>(this)->m_lines.lines()[i];
     switch (column) {
-    case PlName: return m_pickers && l.NameEditable();
-    case PlAmount: return l.AmountEditable();
-    case PlMultiple: return true;
-    case PlCode: return m_pickers && l.CodeEditable();
-    default: return false;
+    case PlName:
+        return m_pickers && l.NameEditable();
+    case PlAmount:
+        return l.AmountEditable();
+    case PlMultiple:
+        return true;
+    case PlCode:
+        return m_pickers && l.CodeEditable();
+    default:
+        return false;
     }
 }
 
@@ -179,9 +199,17 @@ void TPriceLineGrid::Fill()
         if (l.Deleted)
             continue;
         insertRow(row);
-        const QStringList cells{l.YJFZH0, l.XMMC00, l.JJJE00, l.SFCS00, l.SL0000, l.ZFBL00,
+        const QStringList cells{l.YJFZH0,
+                                l.XMMC00,
+                                l.JJJE00,
+                                l.SFCS00,
+                                l.SL0000,
+                                l.ZFBL00,
                                 l.GDBZ00 == QLatin1String("Y") ? QStringLiteral("是") : QStringLiteral("否"),
-                                l.GJBM00, priceClassName(l.SFLB00), l.SFXX00, l.SFSX00};
+                                l.GJBM00,
+                                priceClassName(l.SFLB00),
+                                l.SFXX00,
+                                l.SFSX00};
         for (int c = 0; c < PlCount; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             // The charge item and the national code change only through their lookups.

@@ -141,14 +141,16 @@ void TfrmYJ_Config::Prepare()
     m_ui.ChkSingleAuto->setChecked(read("单项自动", "N") == QLatin1String("Y"));
     m_ui.ChkMultiAuto->setChecked(read("多项自动", "N") == QLatin1String("Y"));
     const bool mayChange = MainCommandEnabled(QStringLiteral("S_SZCS"));
-    for (QWidget* w : std::initializer_list<QWidget*>{m_ui.EdtLength, m_ui.EdtFeed, m_ui.ChkPaging, m_ui.ChkSingleAuto, m_ui.ChkMultiAuto})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_ui.EdtLength, m_ui.EdtFeed, m_ui.ChkPaging, m_ui.ChkSingleAuto,
+                                                      m_ui.ChkMultiAuto})
         w->setEnabled(mayChange);
     updateOk();
 }
 
 void TfrmYJ_Config::updateOk()
 {
-    m_ui.BtnOk->setEnabled(!m_ui.EdtLength->text().isEmpty() && !m_ui.EdtFeed->text().isEmpty() && !m_ui.EdtPosition->text().isEmpty());
+    m_ui.BtnOk->setEnabled(!m_ui.EdtLength->text().isEmpty() && !m_ui.EdtFeed->text().isEmpty() &&
+                           !m_ui.EdtPosition->text().isEmpty());
 }
 
 void TfrmYJ_Config::BtnResetClick()
@@ -205,4 +207,3 @@ void TfrmYJ_SykDyPreview::BtnPrintClick()
     if (m_output)
         m_output(doc);
 }
-

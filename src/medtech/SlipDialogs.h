@@ -86,4 +86,3 @@ private:
     QStringList m_lines;
     TSlipOutput m_output;
 };
-

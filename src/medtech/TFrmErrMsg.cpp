@@ -24,9 +24,10 @@ const int kErrColumns = 8;
 
 QStringList errTitles(bool failures)
 {
-    return {QStringLiteral(" "), QStringLiteral("病人姓名"), QStringLiteral("诊疗项目"),
-            failures ? QStringLiteral("执行结果") : QStringLiteral("出错原因"), QStringLiteral("单据号"),
-            QStringLiteral("性别"), QStringLiteral("类别"), QStringLiteral("挂号号住院号")};
+    return {QStringLiteral(" "),        QStringLiteral("病人姓名"),
+            QStringLiteral("诊疗项目"), failures ? QStringLiteral("执行结果") : QStringLiteral("出错原因"),
+            QStringLiteral("单据号"),   QStringLiteral("性别"),
+            QStringLiteral("类别"),     QStringLiteral("挂号号住院号")};
 }
 }  // namespace
 
@@ -92,7 +93,8 @@ void TFrmErrMsg::FormShow()
     m_ui.SG->setRowCount(static_cast<int>(m_failures.size()));
     for (size_t i = 0; i < m_failures.size(); ++i) {
         const TExecFailure& f = m_failures[i];
-        const QStringList cells{QString::number(i + 1), f.Name, f.Item, f.Error, f.Number, f.Sex, f.Category, f.VisitNumber};
+        const QStringList cells{QString::number(i + 1), f.Name, f.Item, f.Error, f.Number, f.Sex, f.Category,
+                                f.VisitNumber};
         for (int c = 0; c < kErrColumns; ++c)
             m_ui.SG->setItem(static_cast<int>(i), c, new QTableWidgetItem(cells[c]));
     }
@@ -107,9 +109,16 @@ void TFrmErrMsg::addExecutedRows()
     int row = m_ui.SG->rowCount();
     m_ui.SG->setRowCount(row + q.size());
     while (q.next()) {
-        const QString category = q.text("MZZYBZ").trimmed() == QLatin1String("1") ? QStringLiteral("住院") : QStringLiteral("门诊");
-        const QStringList cells{QString::number(row + 1), q.text("BRXM00"), q.text("ZLXMJC").trimmed(), QStringLiteral("执行成功"),
-                                q.text("YJDJH0").trimmed(), q.text("XB0000"), category, q.text("ZYHGHH").trimmed()};
+        const QString category =
+            q.text("MZZYBZ").trimmed() == QLatin1String("1") ? QStringLiteral("住院") : QStringLiteral("门诊");
+        const QStringList cells{QString::number(row + 1),
+                                q.text("BRXM00"),
+                                q.text("ZLXMJC").trimmed(),
+                                QStringLiteral("执行成功"),
+                                q.text("YJDJH0").trimmed(),
+                                q.text("XB0000"),
+                                category,
+                                q.text("ZYHGHH").trimmed()};
         for (int c = 0; c < kErrColumns; ++c)
             m_ui.SG->setItem(row, c, new QTableWidgetItem(cells[c]));
         ++row;
@@ -142,7 +151,8 @@ QString TFrmErrMsg::SaveText() const
     QString out;
     for (int r = 0; r < m_ui.SG->rowCount(); ++r) {
         out += rowText(r) + QStringLiteral("\r\n");
-        out += titles[3] + QLatin1Char(':') + (m_ui.SG->item(r, 3) ? m_ui.SG->item(r, 3)->text() : QString()) + QStringLiteral("\r\n\r\n");
+        out += titles[3] + QLatin1Char(':') + (m_ui.SG->item(r, 3) ? m_ui.SG->item(r, 3)->text() : QString()) +
+               QStringLiteral("\r\n\r\n");
     }
     return out;
 }

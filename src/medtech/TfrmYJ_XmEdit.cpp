@@ -84,28 +84,41 @@ void TfrmYJ_XmEdit::createWidgets()
     m_ui.CmbBoxYe = new QComboBox(this);
     m_ui.CmbBoxYe->setObjectName(QStringLiteral("CmbBoxYe"));
     m_ui.InpEdtSqxm = editLookup(this, "InpEdtSqxm", QStringLiteral("VW_YJ_FBFYYZ"),
-                                 {{"zlxmjc", "诊疗项目简称", true}, {"zlxmbh", "项目编号", true}, {"SFJE00", "收费金额", true},
-                                  {"wbsm00", "五笔", false}, {"zlxmid", "项目", false}, {"pysm00", "拼音", false},
-                                  {"YBLBMC", "医保类别", true}, {"ZFBL00", "自付", true}},
+                                 {{"zlxmjc", "诊疗项目简称", true},
+                                  {"zlxmbh", "项目编号", true},
+                                  {"SFJE00", "收费金额", true},
+                                  {"wbsm00", "五笔", false},
+                                  {"zlxmid", "项目", false},
+                                  {"pysm00", "拼音", false},
+                                  {"YBLBMC", "医保类别", true},
+                                  {"ZFBL00", "自付", true}},
                                  QStringLiteral("zlxmbh"), QStringLiteral("zlxmjc"));
     m_ui.InpEdtLczd = editLookup(this, "InpEdtLczd", QStringLiteral("vw_xt_icd900"),
-                                 {{"jbmc00", "诊断名称", true}, {"icd900", "ICD9码", true}, {"pysm00", "拼音", false},
+                                 {{"jbmc00", "诊断名称", true},
+                                  {"icd900", "ICD9码", true},
+                                  {"pysm00", "拼音", false},
                                   {"wbsm00", "五笔", false}},
                                  QStringLiteral("icd900"), QStringLiteral("jbmc00"));
     m_ui.InpEdtLczd->setMaxLength(30);
-    m_ui.InpEdtBwmc = editLookup(this, "InpEdtBwmc", QStringLiteral("bm_zdms00"),
-                                 {{"zdMSmc", "名称", true}, {"zdmsh0", "编号", true}, {"pysm00", "拼音", false},
-                                  {"wbsm00", "五笔", false}},
-                                 QStringLiteral("zdmsh0"), QStringLiteral("zdmsmc"));
+    m_ui.InpEdtBwmc = editLookup(
+        this, "InpEdtBwmc", QStringLiteral("bm_zdms00"),
+        {{"zdMSmc", "名称", true}, {"zdmsh0", "编号", true}, {"pysm00", "拼音", false}, {"wbsm00", "五笔", false}},
+        QStringLiteral("zdmsh0"), QStringLiteral("zdmsmc"));
     m_ui.InpEdtBwmc->setMaxLength(16);
     m_ui.InpEdtYS = editLookup(this, "InpEdtYS", QStringLiteral("bm_ygbm00"),
-                               {{"zwxm00", "中文姓名", true}, {"xkh000", "胸卡号", true}, {"pysm00", "拼音", false},
-                                {"wbsm00", "五笔", false}, {"ygbh00", "员工", false}},
+                               {{"zwxm00", "中文姓名", true},
+                                {"xkh000", "胸卡号", true},
+                                {"pysm00", "拼音", false},
+                                {"wbsm00", "五笔", false},
+                                {"ygbh00", "员工", false}},
                                QStringLiteral("xkh000"), QStringLiteral("zwxm00"),
                                QStringLiteral("(strpos(ygxz00,'0')>0 or strpos(ygxz00,'1')>0)"));
     m_ui.InpEdtKdks = editLookup(this, "InpEdtKdks", QStringLiteral("bm_bmbm00"),
-                                 {{"bmmc00", "部门名称", true}, {"bh0000", "部门编号", true}, {"pysm00", "拼音", false},
-                                  {"wbsm00", "五笔", false}, {"bmbh00", "部门", false}},
+                                 {{"bmmc00", "部门名称", true},
+                                  {"bh0000", "部门编号", true},
+                                  {"pysm00", "拼音", false},
+                                  {"wbsm00", "五笔", false},
+                                  {"bmbh00", "部门", false}},
                                  QStringLiteral("bh0000"), QStringLiteral("bmmc00"),
                                  QStringLiteral("bmxz00 in ('0','1','5','9') and flag00='1'"));
     m_ui.EdtBz = line("EdtBz", false);
@@ -201,7 +214,7 @@ void TfrmYJ_XmEdit::showEvent(QShowEvent* e)
 }
 
 QTreeWidgetItem* TfrmYJ_XmEdit::addDetail(const QString& name, const QString& quantity, const QString& id,
-                                         const QString& code, bool ticked)
+                                          const QString& code, bool ticked)
 {
     auto* i = new QTreeWidgetItem(m_ui.LstVwMxxm, {name, quantity});
     i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
@@ -283,7 +296,8 @@ void TfrmYJ_XmEdit::FormShow()
             o.FilterValues = {p.YBBRLB, p.YBLB00, p.FBBH00};
         } else {
             o.TableName = QStringLiteral("VW_YJ_FBFYYZ");
-            o.FilterStr = QStringLiteral("((ybbrlb='0' and ybzxlb='0' and fbbh00='1' and sfsfxm='Y') or (sfsfxm='N')) ");
+            o.FilterStr =
+                QStringLiteral("((ybbrlb='0' and ybzxlb='0' and fbbh00='1' and sfsfxm='Y') or (sfsfxm='N')) ");
             o.FilterValues.clear();
         }
         m_ui.InpEdtSqxm->setQueryOption(o);
@@ -298,7 +312,8 @@ void TfrmYJ_XmEdit::FormShow()
     }
 }
 
-TfrmYJ_XmEdit::Choice TfrmYJ_XmEdit::choice(TInputEditBDE* edit, int idColumn, int codeColumn, const Choice& primed) const
+TfrmYJ_XmEdit::Choice TfrmYJ_XmEdit::choice(TInputEditBDE* edit, int idColumn, int codeColumn,
+                                            const Choice& primed) const
 {
     if (!edit->SelectedValues.isEmpty() && edit->text().trimmed() == edit->SelectedValues.value(0).trimmed())
         return {edit->SelectedValues.value(idColumn).trimmed(), edit->SelectedValues.value(codeColumn).trimmed(),

@@ -50,22 +50,21 @@ TfrmYJ_Xmcx::TfrmYJ_Xmcx(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     main->addWidget(header);
     main->addWidget(split, 1);
 
-    m_list = new TMedTechGridModel(
-        {{QStringLiteral("YJDJH0"), QStringLiteral("单据号"), {}},
-         {QStringLiteral("YJFZH0"), QStringLiteral("分组号"), {}},
-         {QStringLiteral("ZYHGHH"), QStringLiteral("门诊/住院号"), {}},
-         {QStringLiteral("BRXM00"), QStringLiteral("病人姓名"), {}},
-         {QStringLiteral("ZLXMJC"), QStringLiteral("诊疗项目"), {}},
-         {QStringLiteral("XMZT00"), QStringLiteral("项目状态"), RequestStateName},
-         {QStringLiteral("SL0000"), QStringLiteral("数量"), {}},
-         {QStringLiteral("ZXSL00"), QStringLiteral("已执行数"), {}},
-         {QStringLiteral("ZJE000"), QStringLiteral("总金额"), {}},
-         {QStringLiteral("KDYSXM"), QStringLiteral("开单医生"), {}},
-         {QStringLiteral("KDKSMC"), QStringLiteral("申请部门"), {}},
-         {QStringLiteral("KDRQ00"), QStringLiteral("开单日期"), MedTechDateText},
-         {QStringLiteral("LRXM00"), QStringLiteral("操作员"), {}},
-         {QStringLiteral("CXDJH0"), QStringLiteral("冲销单据号"), {}}},
-        this);
+    m_list = new TMedTechGridModel({{QStringLiteral("YJDJH0"), QStringLiteral("单据号"), {}},
+                                    {QStringLiteral("YJFZH0"), QStringLiteral("分组号"), {}},
+                                    {QStringLiteral("ZYHGHH"), QStringLiteral("门诊/住院号"), {}},
+                                    {QStringLiteral("BRXM00"), QStringLiteral("病人姓名"), {}},
+                                    {QStringLiteral("ZLXMJC"), QStringLiteral("诊疗项目"), {}},
+                                    {QStringLiteral("XMZT00"), QStringLiteral("项目状态"), RequestStateName},
+                                    {QStringLiteral("SL0000"), QStringLiteral("数量"), {}},
+                                    {QStringLiteral("ZXSL00"), QStringLiteral("已执行数"), {}},
+                                    {QStringLiteral("ZJE000"), QStringLiteral("总金额"), {}},
+                                    {QStringLiteral("KDYSXM"), QStringLiteral("开单医生"), {}},
+                                    {QStringLiteral("KDKSMC"), QStringLiteral("申请部门"), {}},
+                                    {QStringLiteral("KDRQ00"), QStringLiteral("开单日期"), MedTechDateText},
+                                    {QStringLiteral("LRXM00"), QStringLiteral("操作员"), {}},
+                                    {QStringLiteral("CXDJH0"), QStringLiteral("冲销单据号"), {}}},
+                                   this);
     m_ui.DBGridEhYw->setModel(m_list);
     m_details = new TMedTechGridModel({{QStringLiteral("XMMC00"), QStringLiteral("项目名称"), {}},
                                        {QStringLiteral("JGDW00"), QStringLiteral("结果单位"), {}},
@@ -95,7 +94,8 @@ TfrmYJ_Xmcx::TfrmYJ_Xmcx(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
         m_list->clear();
         m_details->clear();
     });
-    connect(m_ui.DBGridEhYw->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentRowChanged(); });
+    connect(m_ui.DBGridEhYw->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { currentRowChanged(); });
 }
 
 void TfrmYJ_Xmcx::showEvent(QShowEvent* e)
@@ -275,7 +275,8 @@ void TfrmYJ_Xmcx::TBtnArrangeClick()
         return;
     bool again = false;
     if (text("XMZT00") == QLatin1String("2") && text("ZXSL00").toDouble() < text("SL0000").toDouble())
-        again = ShowYesNo(QStringLiteral("是否重新申请项目:") + name + QStringLiteral("已经执行的部分?"), QStringLiteral("询问"));
+        again = ShowYesNo(QStringLiteral("是否重新申请项目:") + name + QStringLiteral("已经执行的部分?"),
+                          QStringLiteral("询问"));
     const int row = m_ui.DBGridEhYw->currentIndex().row();
     const QString next = m_list->text(row + 1, QStringLiteral("YJDJH0"));
     try {

@@ -323,7 +323,8 @@ void TfrmYJ_Xmjj::ToolButton8Click()
         ShowDetailMessage(windowTitle(), e.text());
         return;
     }
-    if (!ShowYesNo(QStringLiteral("您是否要删除诊疗项目申请单:") + text("ZLXMJC") + QStringLiteral("？"), QStringLiteral("询问")))
+    if (!ShowYesNo(QStringLiteral("您是否要删除诊疗项目申请单:") + text("ZLXMJC") + QStringLiteral("？"),
+                   QStringLiteral("询问")))
         return;
     const QString next = m_list->text(m_ui.DBGridEhYw->currentIndex().row() + 1, QStringLiteral("YJDJH0"));
     try {

@@ -83,18 +83,25 @@ std::vector<TMedTechColumn> detailColumns()
 
 std::vector<TMedTechColumn> drugColumns()
 {
-    return {{QStringLiteral("ZB0000"), QStringLiteral("组别"), {}},     {QStringLiteral("YPMC00"), QStringLiteral("药品"), {}},
-            {QStringLiteral("YPGG00"), QStringLiteral("规格"), {}},     {QStringLiteral("CSL000"), QStringLiteral("次量"), {}},
-            {QStringLiteral("JLDW00"), QStringLiteral("单位"), {}},     {QStringLiteral("PCMC00"), QStringLiteral("频次"), {}},
-            {QStringLiteral("YYSJ00"), QStringLiteral("持续"), {}},     {QStringLiteral("YYSJDW"), QStringLiteral("持续单位"), {}},
+    return {{QStringLiteral("ZB0000"), QStringLiteral("组别"), {}},
+            {QStringLiteral("YPMC00"), QStringLiteral("药品"), {}},
+            {QStringLiteral("YPGG00"), QStringLiteral("规格"), {}},
+            {QStringLiteral("CSL000"), QStringLiteral("次量"), {}},
+            {QStringLiteral("JLDW00"), QStringLiteral("单位"), {}},
+            {QStringLiteral("PCMC00"), QStringLiteral("频次"), {}},
+            {QStringLiteral("YYSJ00"), QStringLiteral("持续"), {}},
+            {QStringLiteral("YYSJDW"), QStringLiteral("持续单位"), {}},
             {QStringLiteral("YPYFMC"), QStringLiteral("用法"), {}}};
 }
 
 std::vector<TMedTechColumn> orderColumns()
 {
-    return {{QStringLiteral("YPMC00"), QStringLiteral("药品"), {}},   {QStringLiteral("YPGG00"), QStringLiteral("规格"), {}},
-            {QStringLiteral("MCSL00"), QStringLiteral("次量"), {}},   {QStringLiteral("JLDW00"), QStringLiteral("单位"), {}},
-            {QStringLiteral("LYL000"), QStringLiteral("总数量"), {}}, {QStringLiteral("ZYFYDW"), QStringLiteral("单位"), {}}};
+    return {{QStringLiteral("YPMC00"), QStringLiteral("药品"), {}},
+            {QStringLiteral("YPGG00"), QStringLiteral("规格"), {}},
+            {QStringLiteral("MCSL00"), QStringLiteral("次量"), {}},
+            {QStringLiteral("JLDW00"), QStringLiteral("单位"), {}},
+            {QStringLiteral("LYL000"), QStringLiteral("总数量"), {}},
+            {QStringLiteral("ZYFYDW"), QStringLiteral("单位"), {}}};
 }
 
 std::vector<TMedTechColumn> relatedColumns()
@@ -337,7 +344,8 @@ void TfrmYJ_Xmzx::connectEvents()
         LoadPatientByNumber();
         LoadWorkList();
     });
-    connect(m_ui.DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentRowChanged(); });
+    connect(m_ui.DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { currentRowChanged(); });
     connect(m_ui.DBGridEh1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         Money sum;
         for (int r : selectedRows())
@@ -514,7 +522,9 @@ void TfrmYJ_Xmzx::BtnReadCardClick()
         m_cardState = 1;
         const TMedTechPatient p = GetMedTechPatientById(m_db, m_brid);
         fillHeader(p, true);
-        m_ui.CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
+        m_ui.CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0")   ? 0
+                                         : p.Category == QLatin1String("1") ? 1
+                                                                            : -1);
         m_ui.PnlBQ->setVisible(m_ui.CmbBoxBrlb->currentIndex() == 1);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
@@ -544,9 +554,9 @@ void TfrmYJ_Xmzx::LoadWorkList()
 {
     TWorkListFilter f;
     f.Executed = m_ui.YZX->isChecked();
-    f.Category = m_ui.CmbBoxBrlb->currentIndex() == 0 ? QStringLiteral("0")
+    f.Category = m_ui.CmbBoxBrlb->currentIndex() == 0   ? QStringLiteral("0")
                  : m_ui.CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1")
-                                                   : QString();
+                                                        : QString();
     f.BRID00 = m_brid;
     f.Dept = Login().CurDeptNo;
     f.Emp = Login().CurEmpNo;
@@ -629,7 +639,9 @@ void TfrmYJ_Xmzx::showDetailPage(int row)
     QWidget* shown = m_ui.DBGridMx;
     const TSlipRow r = slipRowAt(row);
     switch (page) {
-    case TSlipPage::Related: shown = m_ui.DBGridRelated; break;
+    case TSlipPage::Related:
+        shown = m_ui.DBGridRelated;
+        break;
     case TSlipPage::Condition: {
         QString text = ConditionSummary(m_db, r.ZYGHID);
         if (!r.SM0000.trimmed().isEmpty())
@@ -646,7 +658,8 @@ void TfrmYJ_Xmzx::showDetailPage(int row)
         m_orders->setResult(DerivedDrugPage(m_db, r));
         shown = m_ui.DBGridYzmx;
         break;
-    case TSlipPage::Details: break;
+    case TSlipPage::Details:
+        break;
     }
     for (int t = 1; t < m_ui.PageControl->count(); ++t)
         m_ui.PageControl->setTabVisible(t, m_ui.PageControl->widget(t) == shown);
@@ -661,10 +674,11 @@ void TfrmYJ_Xmzx::loadPriceLines()
         return;
     }
     try {
-        m_ui.DBGridYwjj->SetRequest(m_list->text(row, QStringLiteral("ZLXMID")), m_list->text(row, QStringLiteral("SL0000")),
-                               ReadPriceInsurance(m_db, m_list->text(row, QStringLiteral("BRID00")).toLongLong()));
+        m_ui.DBGridYwjj->SetRequest(m_list->text(row, QStringLiteral("ZLXMID")),
+                                    m_list->text(row, QStringLiteral("SL0000")),
+                                    ReadPriceInsurance(m_db, m_list->text(row, QStringLiteral("BRID00")).toLongLong()));
         m_ui.DBGridYwjj->Open(m_db, m_list->text(row, QStringLiteral("YJDJH0")),
-                         m_list->text(row, QStringLiteral("YJFZH0")).toLongLong(), false);
+                              m_list->text(row, QStringLiteral("YJFZH0")).toLongLong(), false);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }

@@ -196,15 +196,16 @@ void TfrmYJ_Xmzx::TBtnSingleExecClick()
         if (d.PerDetail) {
             const int mx = std::max(0, m_ui.DBGridMx->currentIndex().row());
             const QString name = m_details->text(mx, QStringLiteral("XMMC00"));
-            const bool one = ShowYesNoCancel(QStringLiteral("是否执行子项目：") + name + QStringLiteral("？\r按“是”执行子项目:") +
-                                                 name + QStringLiteral("\r按“否”执行父项目:") + row.ZLXMJC +
-                                                 QStringLiteral("\r按“取消”不执行任何项目"),
-                                             QStringLiteral("询问"));
+            const bool one = ShowYesNoCancel(
+                QStringLiteral("是否执行子项目：") + name + QStringLiteral("？\r按“是”执行子项目:") + name +
+                    QStringLiteral("\r按“否”执行父项目:") + row.ZLXMJC + QStringLiteral("\r按“取消”不执行任何项目"),
+                QStringLiteral("询问"));
             if (one) {
                 detailItem = m_details->text(mx, QStringLiteral("ZLXMID"));
                 count = row.SL0000;
             }
-        } else if (!ShowYesNo(QStringLiteral("是否执行项目：") + row.ZLXMJC + QStringLiteral("？\r执行数量为：") + CountText(count),
+        } else if (!ShowYesNo(QStringLiteral("是否执行项目：") + row.ZLXMJC + QStringLiteral("？\r执行数量为：") +
+                                  CountText(count),
                               QStringLiteral("询问"))) {
             return;
         }

@@ -29,9 +29,10 @@ TfrmYj_Xmjj_Add::TfrmYj_Xmjj_Add(DbSession& db, DbResult candidates, const QStri
     m_ui.DbgridSfxm = new QTableWidget(this);
     m_ui.DbgridSfxm->setObjectName(QStringLiteral("DbgridSfxm"));
     m_ui.DbgridSfxm->setColumnCount(AcCount);
-    m_ui.DbgridSfxm->setHorizontalHeaderLabels({QStringLiteral("收费项目名称"), QStringLiteral("单位"), QStringLiteral("计价金额"),
-                                           QStringLiteral("倍数"), QStringLiteral("执行数量"), QStringLiteral("附加费用"),
-                                           QStringLiteral("必收"), QStringLiteral("收费下限"), QStringLiteral("收费上限")});
+    m_ui.DbgridSfxm->setHorizontalHeaderLabels(
+        {QStringLiteral("收费项目名称"), QStringLiteral("单位"), QStringLiteral("计价金额"), QStringLiteral("倍数"),
+         QStringLiteral("执行数量"), QStringLiteral("附加费用"), QStringLiteral("必收"), QStringLiteral("收费下限"),
+         QStringLiteral("收费上限")});
     m_ui.DbgridSfxm->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_ui.DbgridSfxm->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_ui.DbgridSfxm->verticalHeader()->setVisible(false);
@@ -54,12 +55,16 @@ TfrmYj_Xmjj_Add::TfrmYj_Xmjj_Add(DbSession& db, DbResult candidates, const QStri
     int row = 0;
     m_ui.DbgridSfxm->setRowCount(candidates.size());
     while (candidates.next()) {
-        const QStringList cells{candidates.text("xmmc00").trimmed(), candidates.text("dw0000").trimmed(),
+        const QStringList cells{candidates.text("xmmc00").trimmed(),
+                                candidates.text("dw0000").trimmed(),
                                 candidates.text("sfje00").trimmed(),
-                                candidates.text("sfcs00").trimmed().isEmpty() ? QStringLiteral("1")
-                                                                              : CountText(candidates.text("sfcs00").toDouble()),
-                                QStringLiteral("1"), addFlagText(candidates.text("fjfybz")),
-                                addFlagText(candidates.text("gdbz00")), candidates.text("sfxx00").trimmed(),
+                                candidates.text("sfcs00").trimmed().isEmpty()
+                                    ? QStringLiteral("1")
+                                    : CountText(candidates.text("sfcs00").toDouble()),
+                                QStringLiteral("1"),
+                                addFlagText(candidates.text("fjfybz")),
+                                addFlagText(candidates.text("gdbz00")),
+                                candidates.text("sfxx00").trimmed(),
                                 candidates.text("sfsx00").trimmed()};
         for (int c = 0; c < AcCount; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
@@ -86,7 +91,8 @@ void TfrmYj_Xmjj_Add::BitBtn1Click()
     std::sort(rows.begin(), rows.end());
     std::vector<TChargeToAdd> items;
     for (int r : rows)
-        items.push_back({m_ui.DbgridSfxm->item(r, AcName)->data(Qt::UserRole).toString(), m_ui.DbgridSfxm->item(r, AcMultiple)->text(),
+        items.push_back({m_ui.DbgridSfxm->item(r, AcName)->data(Qt::UserRole).toString(),
+                         m_ui.DbgridSfxm->item(r, AcMultiple)->text(),
                          m_ui.DbgridSfxm->item(r, AcFixed)->data(Qt::UserRole).toString(),
                          m_ui.DbgridSfxm->item(r, AcAdditional)->data(Qt::UserRole).toString(),
                          m_ui.DbgridSfxm->item(r, AcQuantity)->text()});

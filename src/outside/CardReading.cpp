@@ -105,9 +105,8 @@ QStringList codesOfWord(const QString& word)
     DbSession& db = his();
     DbResult q;
     if (isGroupWord(word)) {
-        QString sql = QStringLiteral(
-            "Select KLDH00,KLLB00,KHQZBH From IC_KLDM00 where SYBZ00 <> '0'"
-            " and KLDH00 not in ('ALL','YY-ALL','YB-ALL','CK','JMCK')");
+        QString sql = QStringLiteral("Select KLDH00,KLLB00,KHQZBH From IC_KLDM00 where SYBZ00 <> '0'"
+                                     " and KLDH00 not in ('ALL','YY-ALL','YB-ALL','CK','JMCK')");
         if (word == QLatin1String("YY-ALL"))
             sql += QStringLiteral(" and KLLB00 = '0'");
         else if (word == QLatin1String("YB-ALL"))
@@ -116,9 +115,9 @@ QStringList codesOfWord(const QString& word)
         q = db.exec(sql);
     } else {
         q = db.exec({QStringLiteral("Select KLDH00,KLLB00,KHQZBH from IC_KLDM00 where SYBZ00 <> '0'"
-                                   " and KLDH00 not in ('ALL','YY-ALL','YB-ALL','CK','JMCK')"
-                                   " and KLDH00 = ?"),
-                    {word}});
+                                    " and KLDH00 not in ('ALL','YY-ALL','YB-ALL','CK','JMCK')"
+                                    " and KLDH00 = ?"),
+                     {word}});
     }
     QStringList codes;
     while (q.next())
@@ -303,7 +302,7 @@ bool CheckReaderLibraryVersion()
         // touched. A failed insert changes nothing.
         try {
             journal.exec({QStringLiteral("insert into XT_XTCS00(NAME00,VALUE0) values('IC_BBH',?)"),
-                         {QString::number(version)}});
+                          {QString::number(version)}});
         } catch (const DbError& e) {
             qWarning().noquote() << "IC_BBH not recorded:" << e.text();
         }
@@ -427,8 +426,9 @@ std::optional<TCardRead> ReadCardNo(const QString& mode)
                     CurCardReader == QLatin1String("YKT-1B1") || CurCardReader == QLatin1String("YKT-1");
                 const bool swipeType = type == QLatin1String("YB-FZYB") || type == QLatin1String("YB-FJYB") ||
                                        type == QLatin1String("YB-MTYB");
-                if ((ytkReader && swipeType) || (type == QLatin1String("YB-LYYB") && InsProgramRunning == QLatin1String("Y") &&
-                                                 IckSettings.AUTOO == zero)) {
+                if ((ytkReader && swipeType) ||
+                    (type == QLatin1String("YB-LYYB") && InsProgramRunning == QLatin1String("Y") &&
+                     IckSettings.AUTOO == zero)) {
                     exchanged = one;
                     if (ExchangeInsuranceRequest(QStringLiteral("2"), read.number, read.innerNumber)) {
                         code = 0;
@@ -506,9 +506,9 @@ std::optional<TCardRead> ReadCardNo(const QString& mode)
         }
         if (id != Login().HospitalID && !read.number.startsWith(QLatin1String("OLD")) && !otherHospitalListed(id)) {
             read = {};
-            const QString refuse =
-                SysParameter ? SysParameter->GetCS(QStringLiteral("SF_BRWJKSFQYXTS"), QStringLiteral("N"))
-                             : QStringLiteral("N");
+            const QString refuse = SysParameter
+                                       ? SysParameter->GetCS(QStringLiteral("SF_BRWJKSFQYXTS"), QStringLiteral("N"))
+                                       : QStringLiteral("N");
             if (refuse == QLatin1String("N"))
                 cardMessage(QStringLiteral("该卡不是本院合法使用卡片！"));
             else
@@ -599,8 +599,8 @@ int CheckCardOwner(const QString& mode, const QString& BRID00)
 {
     if (!isPatientId(BRID00))
         return 1;
-    DbResult q = his().exec({QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1'"),
-                             {BRID00.trimmed()}});
+    DbResult q =
+        his().exec({QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1'"), {BRID00.trimmed()}});
     if (!q.next())
         return 1;
     const QString owned = q.value(0).toString();
@@ -619,8 +619,8 @@ int GetPatientCardKind(const QString& BRID00)
 {
     if (!isPatientId(BRID00))
         return 0;
-    DbResult q = his().exec({QStringLiteral("select KLDH00 from IC_YHXX00 where BRID00=? and ZT0000='1'"),
-                             {BRID00.trimmed()}});
+    DbResult q =
+        his().exec({QStringLiteral("select KLDH00 from IC_YHXX00 where BRID00=? and ZT0000='1'"), {BRID00.trimmed()}});
     if (!q.next())
         return 0;
     const QString kind = q.value(0).toString().trimmed();

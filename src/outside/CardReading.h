@@ -29,20 +29,20 @@ inline constexpr int MaxCardTypesPerReader = 8;
 // The marker that ends a reader's card-type list.
 inline constexpr const char* CardTypeListEnd = "END";
 
-extern int CardReaderCount;             // 1 to 4 (0 when COM holds no entry)
-extern std::array<int, 4> CardPorts;    // 1 to 4 a COM port, 100 a USB reader
+extern int CardReaderCount;           // 1 to 4 (0 when COM holds no entry)
+extern std::array<int, 4> CardPorts;  // 1 to 4 a COM port, 100 a USB reader
 extern taICKJ CardReaders;
 extern taICKL CardTypeTexts;
 extern taaICKL CardTypeLists;
-extern QStringList CardTypeQueue;       // the list ReadCardNo walks; ends with "END"
-extern int CurCardPort;                 // the reader being tried
+extern QStringList CardTypeQueue;  // the list ReadCardNo walks; ends with "END"
+extern int CurCardPort;            // the reader being tried
 extern QString CurCardReader;
 
 // What a chip-card read gives.
 struct TCardRead {
-    QString number;       // the card number
-    QString innerNumber;  // the inner number
-    QString type;         // the card type read (IC_KLDM00.KLDH00)
+    QString number;                        // the card number
+    QString innerNumber;                   // the inner number
+    QString type;                          // the card type read (IC_KLDM00.KLDH00)
     CardSource source = CardSource::Chip;  // how it was read: always by a chip-card reader
 };
 

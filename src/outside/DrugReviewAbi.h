@@ -37,16 +37,14 @@ typedef int (*PassGetState_Fn)(const char* query);
 typedef int (*PassDoCommand_Fn)(int command);
 /* card number, registration number, name, sex, birth date "YYYY-MM-DD", weight, height,
    "deptNo/deptName", "empNo/empName", and one more text, all as the encounter hands them. */
-typedef int (*PassSetPatientInfo_Fn)(const char* card, const char* registration, const char* name,
-                                     const char* sex, const char* birth, const char* weight,
-                                     const char* height, const char* department, const char* doctor,
-                                     const char* extra);
+typedef int (*PassSetPatientInfo_Fn)(const char* card, const char* registration, const char* name, const char* sex,
+                                     const char* birth, const char* weight, const char* height, const char* department,
+                                     const char* doctor, const char* extra);
 /* One drug line before a review: line number, drug code, name, single dose, dose unit,
    frequency, start date, end date, usage, group, "0", the doctor. */
 typedef int (*PassSetRecipeInfo_Fn)(const char* line, const char* drug, const char* name, const char* dose,
-                                    const char* unit, const char* frequency, const char* start,
-                                    const char* end, const char* usage, const char* group, const char* flag,
-                                    const char* doctor);
+                                    const char* unit, const char* frequency, const char* start, const char* end,
+                                    const char* usage, const char* group, const char* flag, const char* doctor);
 /* The drug the query commands and the floating hint refer to: code, name, unit, usage. */
 typedef int (*PassSetQueryDrug_Fn)(const char* drug, const char* name, const char* unit, const char* usage);
 /* The warning level of a line sent (its number as text). */

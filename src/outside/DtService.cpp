@@ -47,8 +47,8 @@ TReviewWait DtReviewCall(int command, const QString& text, int& result, int seco
     const QByteArray t = text.toUtf8();
     try {
         const TReviewWait wait = RunReviewCall(
-            QString::fromLatin1(DtServiceName), [lib, fn, command, t, answer] { *answer = fn(command, 0, t.constData()); },
-            seconds);
+            QString::fromLatin1(DtServiceName),
+            [lib, fn, command, t, answer] { *answer = fn(command, 0, t.constData()); }, seconds);
         if (wait == TReviewWait::Answered)
             result = *answer;
         return wait;

@@ -33,8 +33,7 @@ void ShowLisConnectError()
                           IMessageBoxes::Information, QStringLiteral("怡捷检验系统提示"));
 }
 
-template <class Fn>
-bool ConnectLibrary(std::unique_ptr<OutsideLibrary>& held, const QString& name, const char* entry)
+template <class Fn> bool ConnectLibrary(std::unique_ptr<OutsideLibrary>& held, const QString& name, const char* entry)
 {
     held.reset();
     auto lib = std::make_unique<OutsideLibrary>(name);
@@ -126,9 +125,8 @@ public:
                     const QString& kind, int option, int languageId, bool flag1, bool flag2) override
     {
         call<clsPsearch_ShowSearch_Fn>(Lis().inOut.get(), "clsPsearch_ShowSearch", dateFrom.toUtf8().constData(),
-                                       dateTo.toUtf8().constData(), user.toUtf8().constData(),
-                                       key.toUtf8().constData(), kind.toUtf8().constData(), option, languageId,
-                                       flag1 ? -1 : 0, flag2 ? -1 : 0);
+                                       dateTo.toUtf8().constData(), user.toUtf8().constData(), key.toUtf8().constData(),
+                                       kind.toUtf8().constData(), option, languageId, flag1 ? -1 : 0, flag2 ? -1 : 0);
     }
     int ReportStatus(const QString& kind, const QString& group, int zero) override
     {
@@ -138,8 +136,8 @@ public:
             return -1;
         try {
             const auto fn = lib->requireEntry<clsPsearch_ReportStatus_Fn>("clsPsearch_ReportStatus");
-            status = lib->invoke("clsPsearch_ReportStatus", fn, kind.toUtf8().constData(),
-                                 group.toUtf8().constData(), zero);
+            status =
+                lib->invoke("clsPsearch_ReportStatus", fn, kind.toUtf8().constData(), group.toUtf8().constData(), zero);
         } catch (const OutsideLibraryError& e) {
             qWarning().noquote() << e.text();
             return -1;
@@ -155,8 +153,7 @@ public:
 private:
     // Calls an entry of a held library; false when the library is not held, the entry is
     // missing or the call threw (an answer of a void entry is taken as success).
-    template <class Fn, class... A>
-    static bool call(OutsideLibrary* lib, const char* entry, A... args)
+    template <class Fn, class... A> static bool call(OutsideLibrary* lib, const char* entry, A... args)
     {
         if (!lib)
             return false;
@@ -173,8 +170,7 @@ private:
             return false;
         }
     }
-    template <class Fn, class... A>
-    static bool inOut(const char* entry, A... args)
+    template <class Fn, class... A> static bool inOut(const char* entry, A... args)
     {
         return call<Fn>(Lis().inOut.get(), entry, args...);
     }

@@ -21,7 +21,6 @@ bool LisReportSearchConnected();
 // Lets go of both libraries.
 void DisconnectLis();
 
-
 // The laboratory objects' operations as the workstation's request routines use them
 // (requests/LisRequests.h). Booleans are the objects' answers: true means success; an
 // operation of an object that is not connected, or whose entry is missing or throws,

@@ -31,7 +31,8 @@ qint64 monotonicMs()
 // The first magnetic card type of IC_KLDM00, empty when there is none.
 QString magneticType()
 {
-    DbResult q = CardSession().exec(QStringLiteral("select KLDH00 from IC_KLDM00 where KLDH00 in ('CK','JMCK') LIMIT 1"));
+    DbResult q =
+        CardSession().exec(QStringLiteral("select KLDH00 from IC_KLDM00 where KLDH00 in ('CK','JMCK') LIMIT 1"));
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
@@ -106,8 +107,8 @@ std::optional<TMagneticCard> ReadMagneticCard(const QString& state, const QStrin
     }
 
     DbResult q = CardSession().exec({QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
-                                            " where ICKH00 = ? and ICKNBH = ? and ZT0000 = ?"),
-                             {decoded, decoded, state}});
+                                                    " where ICKH00 = ? and ICKNBH = ? and ZT0000 = ?"),
+                                     {decoded, decoded, state}});
     if (!q.next()) {
         ShowWarning(state == QLatin1String("0") ? QStringLiteral("该卡为非法卡或不是空白卡！")
                                                 : QStringLiteral("该卡为非法卡或不是有效卡！"));
@@ -123,7 +124,8 @@ std::optional<TMagneticCard> ReadMagneticCard(const QString& state, const QStrin
     } else if (returnKind == QLatin1String("1")) {
         lineEdit->setText(card.number);
     } else {
-        DbResult r = CardSession().exec({QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00 = ?"), {card.patientId}});
+        DbResult r =
+            CardSession().exec({QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00 = ?"), {card.patientId}});
         if (!r.next()) {
             ShowWarning(QStringLiteral("该病人不存在！"));
             return std::nullopt;

@@ -31,10 +31,10 @@ inline constexpr char16_t CardEnterKey = u'\r';
 
 // What a magnetic card gives: its row of IC_YHXX00.
 struct TMagneticCard {
-    QString number;     // ICKH00 (its inner number is the same)
-    QString patientId;  // BRID00
-    QString faceNo;     // KMH000
-    QString recordNo;   // BM_BRXXB0.BRBLH0 of the patient, read for ReturnKind "2"
+    QString number;                            // ICKH00 (its inner number is the same)
+    QString patientId;                         // BRID00
+    QString faceNo;                            // KMH000
+    QString recordNo;                          // BM_BRXXB0.BRBLH0 of the patient, read for ReturnKind "2"
     CardSource source = CardSource::Magnetic;  // how it was read: through the magnetic card edit
 };
 

@@ -27,8 +27,7 @@ QByteArray u8(const QString& s)
 }
 
 // The first N texts as UTF-8 for one call, a missing text as an empty one.
-template <std::size_t N>
-std::array<QByteArray, N> u8Texts(const QStringList& texts)
+template <std::size_t N> std::array<QByteArray, N> u8Texts(const QStringList& texts)
 {
     std::array<QByteArray, N> out;
     for (std::size_t i = 0; i < N; ++i)
@@ -153,8 +152,8 @@ int CK_DKH(const QString& mode, const QString& cardType, const QString& swiped, 
     auto fn = lib.requireEntry<CK_DKH_Fn>("CK_DKH");
     const int capacity = qMax(maxLength, 0) + 1;
     QByteArray out = outBuffer(capacity);
-    const int code = lib.invoke("CK_DKH", fn, u8(mode).constData(), u8(cardType).constData(),
-                                u8(swiped).constData(), out.data(), capacity);
+    const int code = lib.invoke("CK_DKH", fn, u8(mode).constData(), u8(cardType).constData(), u8(swiped).constData(),
+                                out.data(), capacity);
     decoded = fromBuffer(out);
     return code;
 }
@@ -252,10 +251,10 @@ bool QueryLisResultDll(qint64 application, const OutsideConnection& connection, 
     auto fn = lib.requireEntry<QueryJgFromLis_Fn>("QueryJgFromLis");
     const auto s = u8Texts<11>(texts);
     const ConnectionArg conn(connection);
-    const int found = lib.invoke("QueryJgFromLis", fn, MzysWindowId(application), conn.get(), s[0].constData(),
-                                 s[1].constData(), s[2].constData(), s[3].constData(), s[4].constData(),
-                                 s[5].constData(), s[6].constData(), s[7].constData(), s[8].constData(),
-                                 s[9].constData(), s[10].constData(), flag);
+    const int found =
+        lib.invoke("QueryJgFromLis", fn, MzysWindowId(application), conn.get(), s[0].constData(), s[1].constData(),
+                   s[2].constData(), s[3].constData(), s[4].constData(), s[5].constData(), s[6].constData(),
+                   s[7].constData(), s[8].constData(), s[9].constData(), s[10].constData(), flag);
     if (!found) {
         ShowInfo(QStringLiteral("查找不到检验记录!"));
         return false;
@@ -320,8 +319,7 @@ const QString kChronicDll = QStringLiteral("Chronicdisease.dll");
 
 // Runs one entry of Chronicdisease.dll; a missing entry or an exception in the call shows
 // "调用慢性病<entry>失败!". False when the library was missing or the call failed.
-template <class F, class Call>
-bool callChronic(const char* entryName, Call call)
+template <class F, class Call> bool callChronic(const char* entryName, Call call)
 {
     OutsideLibrary lib(kChronicDll);
     if (!loadOrShowMissing(lib))
@@ -397,8 +395,7 @@ bool CrisisValueCheckBusy()
     return g_crisisBusy;
 }
 
-CrisisValueBusyScope::CrisisValueBusyScope()
-    : m_previous(g_crisisBusy)
+CrisisValueBusyScope::CrisisValueBusyScope() : m_previous(g_crisisBusy)
 {
     g_crisisBusy = true;
 }
@@ -473,12 +470,12 @@ bool JwRegister(const char* entry, const OutsideConnection& connection, const QS
     return true;
 }
 
-#define MZYS_JW_REGISTER(ENTRY)                                                                                  \
-    bool JwRegister##ENTRY(const OutsideConnection& connection, const QString& patientId,                        \
-                           const QString& registrationNo, qint64 application, const QString& empNo,              \
-                           const QString& deptNo)                                                                \
-    {                                                                                                            \
-        return JwRegister(#ENTRY, connection, patientId, registrationNo, application, empNo, deptNo);           \
+#define MZYS_JW_REGISTER(ENTRY)                                                                                        \
+    bool JwRegister##ENTRY(const OutsideConnection& connection, const QString& patientId,                              \
+                           const QString& registrationNo, qint64 application, const QString& empNo,                    \
+                           const QString& deptNo)                                                                      \
+    {                                                                                                                  \
+        return JwRegister(#ENTRY, connection, patientId, registrationNo, application, empNo, deptNo);                  \
     }
 MZYS_JW_REGISTER(GXYDJ)
 MZYS_JW_REGISTER(TNBDJ)
@@ -519,8 +516,8 @@ QStringList PacsResultViewerTexts(const ExamResultCall& c)
         address = r.JCLBWZ.isEmpty() ? c.pacsReportAddress : r.JCLBWZ;
     else
         address = c.pacsImageAddress;
-    return {r.BRID00, r.ZYHGHH, r.MZZYBZ, address, r.YJDJH0, r.JKBH01, r.JCLBMC, c.deptInterfaceCode, r.ZXKS01,
-            c.cardNo};
+    return {r.BRID00, r.ZYHGHH, r.MZZYBZ, address, r.YJDJH0, r.JKBH01, r.JCLBMC, c.deptInterfaceCode,
+            r.ZXKS01, c.cardNo};
 }
 
 bool ShowExamResultLibrary(const ExamResultCall& call)

@@ -45,8 +45,7 @@ void SetOutsideWindowHandle(qint64 handle);
 int ICK_DKH(const QString& mode, int port, const QString& readerModel, const QString& cardType, QString& cardNo,
             QString& innerNo);
 // CK_DKH("1", card type, swiped text, out decoded number, 255).
-int CK_DKH(const QString& mode, const QString& cardType, const QString& swiped, QString& decoded,
-           int maxLength = 255);
+int CK_DKH(const QString& mode, const QString& cardType, const QString& swiped, QString& decoded, int maxLength = 255);
 // The message text of a reader code; callers without a reader pass "11" and "22".
 QString ICK_ErrorString(int code, const QString& readerModel, const QString& cardType);
 // The library's version.
@@ -73,8 +72,7 @@ int DrugReviewDtywzx(int command, int second, const QString& text);
 // QueryJgFromLis(application handle, connection, eleven short strings, flag): the texts
 // are passed through in order (missing ones empty). Cannot be loaded: the missing-library
 // box, false; a missing entry raises; a false answer: ShowInfo "查找不到检验记录!", false.
-bool QueryLisResultDll(qint64 application, const OutsideConnection& connection, const QStringList& texts,
-                       int flag);
+bool QueryLisResultDll(qint64 application, const OutsideConnection& connection, const QStringList& texts, int flag);
 
 // ---- MXBReg.dll: chronic-disease registration ----------------------------------------
 // The library step of ChronicRegister (common/OutsideCalls.h, which looks at
@@ -160,15 +158,12 @@ bool JwRegisterNXGDJ(const OutsideConnection& connection, const QString& patient
                      qint64 application, const QString& empNo, const QString& deptNo);
 bool JwRegisterGXBDJ(const OutsideConnection& connection, const QString& patientId, const QString& registrationNo,
                      qint64 application, const QString& empNo, const QString& deptNo);
-bool JwRegisterEXZLDJ(const OutsideConnection& connection, const QString& patientId,
-                      const QString& registrationNo, qint64 application, const QString& empNo,
-                      const QString& deptNo);
-bool JwRegisterMZFBDJ(const OutsideConnection& connection, const QString& patientId,
-                      const QString& registrationNo, qint64 application, const QString& empNo,
-                      const QString& deptNo);
-bool JwRegisterZXJSJBDJ(const OutsideConnection& connection, const QString& patientId,
-                        const QString& registrationNo, qint64 application, const QString& empNo,
-                        const QString& deptNo);
+bool JwRegisterEXZLDJ(const OutsideConnection& connection, const QString& patientId, const QString& registrationNo,
+                      qint64 application, const QString& empNo, const QString& deptNo);
+bool JwRegisterMZFBDJ(const OutsideConnection& connection, const QString& patientId, const QString& registrationNo,
+                      qint64 application, const QString& empNo, const QString& deptNo);
+bool JwRegisterZXJSJBDJ(const OutsideConnection& connection, const QString& patientId, const QString& registrationNo,
+                        qint64 application, const QString& empNo, const QString& deptNo);
 
 // ---- LisRslt<n>.dll / PACSRslt<n>.dll: the library step of ShowExamResult ---------------
 // ShowExamResult (common/OutsideCalls.h) finds the department's interface code and the
@@ -177,7 +172,7 @@ struct ExamResultRow {  // the columns of VW_YS_JCJYD0 that the viewers get
     QString YJDJH0, BRID00, MZZYBZ, ZYHGHH, ZYGHID, YJKSBH, ZXKS01, JKBH01, JCLBMC, JCLBWZ;
 };
 struct ExamResultCall {
-    QString kind;               // "0" image-text report, "1" image browse, "2" lab report
+    QString kind;  // "0" image-text report, "1" image browse, "2" lab report
     ExamResultRow row;
     QString deptInterfaceCode;  // JKBH01 of BM_BMBM00 for CurDeptNo
     QString lisVendor;          // WsParams.XT_LISCJDM: n of "LisRslt" + n + ".dll"

@@ -31,8 +31,7 @@ void ShowMissingLibraryBox(const QString& windowsName)
                       QStringLiteral("缺少文件") + windowsName + QStringLiteral(",请与系统管理员联系."));
 }
 
-OutsideLibrary::OutsideLibrary(const QString& windowsName, const QString& folder)
-    : m_name(windowsName)
+OutsideLibrary::OutsideLibrary(const QString& windowsName, const QString& folder) : m_name(windowsName)
 {
     m_lib.setFileName(OutsideLibraryPath(windowsName, folder));
 }
@@ -74,8 +73,8 @@ QFunctionPointer OutsideLibrary::resolve(const char* entry)
 
 void OutsideLibrary::throwEntryMissing(const char* entryName) const
 {
-    throw OutsideEntryMissing(QStringLiteral("动态链接库%1中找不到入口函数%2")
-                                  .arg(m_name, QString::fromLatin1(entryName)));
+    throw OutsideEntryMissing(
+        QStringLiteral("动态链接库%1中找不到入口函数%2").arg(m_name, QString::fromLatin1(entryName)));
 }
 
 void OutsideLibrary::throwCallFailed(const char* entryName, const QString& what) const

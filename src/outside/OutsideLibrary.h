@@ -71,14 +71,9 @@ public:
 
     // The entry by name; null when the library has no such entry (or is not loaded).
     QFunctionPointer resolve(const char* entry);
-    template <class F>
-    F entry(const char* entryName)
-    {
-        return reinterpret_cast<F>(resolve(entryName));
-    }
+    template <class F> F entry(const char* entryName) { return reinterpret_cast<F>(resolve(entryName)); }
     // The entry by name; a missing entry raises OutsideEntryMissing naming it.
-    template <class F>
-    F requireEntry(const char* entryName)
+    template <class F> F requireEntry(const char* entryName)
     {
         F f = entry<F>(entryName);
         if (!f)

@@ -43,8 +43,8 @@ typedef struct MzysConnection {
 /* --- ICK_DLL.dll (card readers, electronic wallet) ----------------------------- */
 /* Reads a card. cardNo and innerNo hold 140 "0" characters on entry. 0 = read; 23 and
    above: not this card type. */
-typedef int (*ICK_DKH_Fn)(const char* mode, int port, const char* readerModel, const char* cardType,
-                          char* cardNo, char* innerNo, int capacity);
+typedef int (*ICK_DKH_Fn)(const char* mode, int port, const char* readerModel, const char* cardType, char* cardNo,
+                          char* innerNo, int capacity);
 /* Decodes a swiped magnetic card. 0 = success. capacity is the old 255 plus the zero. */
 typedef int (*CK_DKH_Fn)(const char* mode, const char* cardType, const char* swiped, char* decoded, int capacity);
 /* The message text of a reader code. */
@@ -55,9 +55,9 @@ typedef int (*ICK_DLL_BBH_Fn)(void);
 /* Wallet information; balance in fen. 0 = success. */
 typedef int (*SBK_YKT_ICGETINFO_Fn)(const char* hospitalId, int mode, char* cardInfo, int* balance, int capacity);
 /* Wallet purchase, amount in fen; the eight outputs in the order of the electronic-wallet purchase. 0 = success. */
-typedef int (*SBK_YKT_ICPURCHASE_Fn)(const char* hospitalId, int amountFen, const char* timeStamp,
-                                     char* transaction, char* counter, int* balanceAfter, char* unused,
-                                     char* account, char* idNo, char* cardNo, char* verification, int capacity);
+typedef int (*SBK_YKT_ICPURCHASE_Fn)(const char* hospitalId, int amountFen, const char* timeStamp, char* transaction,
+                                     char* counter, int* balanceAfter, char* unused, char* account, char* idNo,
+                                     char* cardNo, char* verification, int capacity);
 
 /* --- dtywzxUI.dll (drug-use review) ------------------------------------------- */
 typedef int (*dtywzxUI_Fn)(int command, int second, const char* text);
@@ -65,8 +65,8 @@ typedef int (*dtywzxUI_Fn)(int command, int second, const char* text);
 /* --- QueryResult.dll (laboratory result query) -------------------------------- */
 typedef int (*QueryJgFromLis_Fn)(MzysWindowId application, const MzysConnection* connection, const char* s1,
                                  const char* s2, const char* s3, const char* s4, const char* s5, const char* s6,
-                                 const char* s7, const char* s8, const char* s9, const char* s10,
-                                 const char* s11, int flag);
+                                 const char* s7, const char* s8, const char* s9, const char* s10, const char* s11,
+                                 int flag);
 
 /* --- MXBReg.dll (chronic-disease registration) -------------------------------- */
 typedef int (*MXB_Reg_Fn)(MzysWindowId application, const MzysConnection* connection, const char* text,
@@ -84,8 +84,8 @@ typedef void (*CheckExistsExamHealth_Fn)(const char* a, const char* b, const cha
 
 /* --- CrisisValueCheck.dll (laboratory critical values) ------------------------ */
 typedef int (*Conn_LISADO_Fn)(const MzysConnection* connection, MzysWindowId screen);
-typedef void (*Get_ZFLISXXX_Fn)(const MzysConnection* connection, MzysWindowId screen, const char* empName,
-                                int empNo, const char* systemCode, const char* flag, MzysWindowId application);
+typedef void (*Get_ZFLISXXX_Fn)(const MzysConnection* connection, MzysWindowId screen, const char* empName, int empNo,
+                                const char* systemCode, const char* flag, MzysWindowId application);
 
 /* --- DLL_JCZLYY.dll (exam appointment) ---------------------------------------- */
 typedef int (*JCZLYY_BYDLL_Fn)(MzysWindowId application, const MzysConnection* connection, int empNo,
@@ -100,17 +100,15 @@ typedef void (*JwRegister_Fn)(const MzysConnection* connection, const char* pati
 /* The patient id, two 8-byte zero values, the employee number, the connection, the
    application and the system code. The result is not used. */
 typedef int (*CallMaternalIntF_Fn)(double patientId, int64_t zero1, int64_t zero2, double empNo,
-                                   const MzysConnection* connection, MzysWindowId application,
-                                   const char* systemCode);
+                                   const MzysConnection* connection, MzysWindowId application, const char* systemCode);
 
 /* --- LisRslt<n>.dll and PACSRslt<n>.dll (result viewers) ---------------------- */
 typedef void (*QueryLisResult_Fn)(MzysWindowId application, const MzysConnection* connection, const char* s1,
                                   const char* s2, const char* s3, const char* s4, const char* s5, const char* s6,
                                   const char* s7, const char* s8, const char* s9);
 typedef void (*QueryPacsResult1_Fn)(MzysWindowId application, const MzysConnection* connection, const char* s1,
-                                    const char* s2, const char* s3, const char* s4, const char* s5,
-                                    const char* s6, const char* s7, const char* s8, const char* s9,
-                                    const char* s10);
+                                    const char* s2, const char* s3, const char* s4, const char* s5, const char* s6,
+                                    const char* s7, const char* s8, const char* s9, const char* s10);
 
 /* --- ZhifangLisIntf.dll (laboratory results) ---------------------------------- */
 typedef void (*QueryJyResult_Fn)(const char* a, const char* b, const char* c);
@@ -157,9 +155,8 @@ typedef void (*clsInOut_SetField_Fn)(const char* field, const char* kind, const 
 typedef void (*clsPsearch_Setbilled_Fn)(const char* cardNo, const char* group, const char* test, char* reply,
                                         int capacity);
 /* LIS_PSIO: opens the result search with its fields (dates "yyyy-MM-dd"). */
-typedef void (*clsPsearch_ShowSearch_Fn)(const char* dateFrom, const char* dateTo, const char* user,
-                                         const char* key, const char* kind, int option, int languageId,
-                                         int flag1, int flag2);
+typedef void (*clsPsearch_ShowSearch_Fn)(const char* dateFrom, const char* dateTo, const char* user, const char* key,
+                                         const char* kind, int option, int languageId, int flag1, int flag2);
 /* LIS_PS: the report status of a group (kind "1", group, 0); 1 and 3: no report yet. */
 typedef int (*clsPsearch_ReportStatus_Fn)(const char* kind, const char* group, int zero);
 /* LIS_PS: shows the report of a group after the client's four-digit code. */
@@ -168,7 +165,11 @@ typedef void (*clsPsearch_ShowReport_Fn)(const char* clientCode, const char* gro
 /* TO_ZFXK (the blood bank): hands one transfusion request over; 23 texts in UTF-8 (an
    empty text for an empty argument), a zero-terminated answer that the library keeps
    until it is unloaded: "TRUE" accepted, any other text a refusal. */
-typedef const char* (*ZFXKSJCZ_Fn)(const char* a1, const char* a2, const char* a3, const char* a4, const char* a5, const char* a6, const char* a7, const char* a8, const char* a9, const char* a10, const char* a11, const char* a12, const char* a13, const char* a14, const char* a15, const char* a16, const char* a17, const char* a18, const char* a19, const char* a20, const char* a21, const char* a22, const char* a23);
+typedef const char* (*ZFXKSJCZ_Fn)(const char* a1, const char* a2, const char* a3, const char* a4, const char* a5,
+                                   const char* a6, const char* a7, const char* a8, const char* a9, const char* a10,
+                                   const char* a11, const char* a12, const char* a13, const char* a14, const char* a15,
+                                   const char* a16, const char* a17, const char* a18, const char* a19, const char* a20,
+                                   const char* a21, const char* a22, const char* a23);
 
 #ifdef __cplusplus
 }

@@ -7,8 +7,7 @@
 namespace {
 
 // Up to N texts as UTF-8, missing ones empty; kept while a call uses their pointers.
-template <size_t N>
-std::array<QByteArray, N> PassTexts(const QStringList& texts)
+template <size_t N> std::array<QByteArray, N> PassTexts(const QStringList& texts)
 {
     std::array<QByteArray, N> out;
     for (size_t i = 0; i < N && i < size_t(texts.size()); ++i)
@@ -44,9 +43,9 @@ public:
             return;
         auto fn = m_lib->requireEntry<PassSetPatientInfo_Fn>("PassSetPatientInfo");
         const auto t = PassTexts<10>(texts);
-        m_lib->invoke("PassSetPatientInfo", fn, t[0].constData(), t[1].constData(), t[2].constData(),
-                      t[3].constData(), t[4].constData(), t[5].constData(), t[6].constData(), t[7].constData(),
-                      t[8].constData(), t[9].constData());
+        m_lib->invoke("PassSetPatientInfo", fn, t[0].constData(), t[1].constData(), t[2].constData(), t[3].constData(),
+                      t[4].constData(), t[5].constData(), t[6].constData(), t[7].constData(), t[8].constData(),
+                      t[9].constData());
     }
     void SetQueryDrug(const QStringList& texts) override
     {
@@ -54,8 +53,7 @@ public:
             return;
         auto fn = m_lib->requireEntry<PassSetQueryDrug_Fn>("PassSetQueryDrug");
         const auto t = PassTexts<4>(texts);
-        m_lib->invoke("PassSetQueryDrug", fn, t[0].constData(), t[1].constData(), t[2].constData(),
-                      t[3].constData());
+        m_lib->invoke("PassSetQueryDrug", fn, t[0].constData(), t[1].constData(), t[2].constData(), t[3].constData());
     }
     void SetFloatWinPos(int left, int top, int right, int bottom) override
     {
@@ -66,8 +64,8 @@ public:
     }
     bool LastReady() const override { return !busy() && m_lastReady; }
 
-    TReviewWait ReviewLines(const std::vector<QStringList>& lines, int command, bool readWarnings,
-                            TLinesReview& result, int seconds) override
+    TReviewWait ReviewLines(const std::vector<QStringList>& lines, int command, bool readWarnings, TLinesReview& result,
+                            int seconds) override
     {
         result = TLinesReview();
         // The thread owns its copies: when the save stops waiting, they live on with it.
@@ -84,9 +82,9 @@ public:
                     auto recipe = lib->requireEntry<PassSetRecipeInfo_Fn>("PassSetRecipeInfo");
                     for (const QStringList& line : lines) {
                         const auto t = PassTexts<12>(line);
-                        recipe(t[0].constData(), t[1].constData(), t[2].constData(), t[3].constData(),
-                               t[4].constData(), t[5].constData(), t[6].constData(), t[7].constData(),
-                               t[8].constData(), t[9].constData(), t[10].constData(), t[11].constData());
+                        recipe(t[0].constData(), t[1].constData(), t[2].constData(), t[3].constData(), t[4].constData(),
+                               t[5].constData(), t[6].constData(), t[7].constData(), t[8].constData(), t[9].constData(),
+                               t[10].constData(), t[11].constData());
                     }
                     lib->requireEntry<PassDoCommand_Fn>("PassDoCommand")(command);
                     if (!readWarnings)

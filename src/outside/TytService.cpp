@@ -21,8 +21,7 @@ OutsideLibrary* TytForWindow()
     return KeptTyt().get();
 }
 
-template <class F>
-void TytCallText(const char* entry, const QString& text)
+template <class F> void TytCallText(const char* entry, const QString& text)
 {
     OutsideLibrary* lib = TytForWindow();
     if (!lib)
@@ -32,8 +31,7 @@ void TytCallText(const char* entry, const QString& text)
     lib->invoke(entry, fn, t.constData());
 }
 
-template <class F>
-void TytCallNone(const char* entry)
+template <class F> void TytCallNone(const char* entry)
 {
     OutsideLibrary* lib = TytForWindow();
     if (!lib)

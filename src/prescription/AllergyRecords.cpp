@@ -23,9 +23,9 @@ const char* const kGmVisitRows = "from BM_BRGMXX a join BM_YGBM00 b on b.YGBH00 
 
 const QStringList& PhysiologicalStateNames()
 {
-    static const QStringList names{QStringLiteral("孕妇"),           QStringLiteral("哺乳期"),
-                                   QStringLiteral("肝功能不全"),     QStringLiteral("肝功能严重不全"),
-                                   QStringLiteral("肾功能不全"),     QStringLiteral("肾功能严重不全")};
+    static const QStringList names{QStringLiteral("孕妇"),       QStringLiteral("哺乳期"),
+                                   QStringLiteral("肝功能不全"), QStringLiteral("肝功能严重不全"),
+                                   QStringLiteral("肾功能不全"), QStringLiteral("肾功能严重不全")};
     return names;
 }
 
@@ -54,8 +54,8 @@ void AllergyRecords::Refresh()
     m_states.fill(false);
     const QStringList& names = PhysiologicalStateNames();
     auto states = m_db.exec({QStringLiteral("select a.DM0000, a.MC0000 ") + QString::fromLatin1(kGmVisitRows) +
-                                QStringLiteral("and a.JLFL00 = '4'"),
-                            {m_brid.toDb(), m_ghid.toDb()}});
+                                 QStringLiteral("and a.JLFL00 = '4'"),
+                             {m_brid.toDb(), m_ghid.toDb()}});
     while (states.next()) {
         bool ok = false;
         const int n = GmText(states.value(0)).toInt(&ok);
@@ -65,10 +65,10 @@ void AllergyRecords::Refresh()
     m_rows.clear();
     m_deleted.clear();
     auto rows = m_db.exec({QStringLiteral("select a.ID0000, a.JLFL00, a.DM0000, a.MC0000, a.SFYX00, a.LRRQ00, "
-                                         "a.LRSJ00, a.CZY000, b.ZWXM00 ") +
-                              QString::fromLatin1(kGmVisitRows) +
-                              QStringLiteral("and a.JLFL00 <> '4' order by a.JLFL00, a.LRRQ00, a.LRSJ00, a.ID0000"),
-                          {m_brid.toDb(), m_ghid.toDb()}});
+                                          "a.LRSJ00, a.CZY000, b.ZWXM00 ") +
+                               QString::fromLatin1(kGmVisitRows) +
+                               QStringLiteral("and a.JLFL00 <> '4' order by a.JLFL00, a.LRRQ00, a.LRSJ00, a.ID0000"),
+                           {m_brid.toDb(), m_ghid.toDb()}});
     while (rows.next()) {
         TAllergyRow r;
         r.ID0000 = DbId::fromDb(rows.value(0));
@@ -107,24 +107,23 @@ void AllergyRecords::SavePhysiologicalStates(const std::array<bool, 6>& checked)
         for (int i = 0; i < 6; ++i) {
             const QVariantList key{m_brid.toDb(), m_ghid.toDb(), names[i]};
             if (checked[size_t(i)]) {
-                const bool exists =
-                    m_db.exec({QStringLiteral("select 1 from BM_BRGMXX") + where, key}).size() > 0;
+                const bool exists = m_db.exec({QStringLiteral("select 1 from BM_BRGMXX") + where, key}).size() > 0;
                 if (exists) {
-                    m_db.exec({QStringLiteral("update BM_BRGMXX set XGRQ00 = ") + serverDate + QStringLiteral(", XGSJ00 = ") +
-                                  serverTime + QStringLiteral(", XGR000 = ?") + where,
-                              QVariantList{m_employee} + key});
+                    m_db.exec({QStringLiteral("update BM_BRGMXX set XGRQ00 = ") + serverDate +
+                                   QStringLiteral(", XGSJ00 = ") + serverTime + QStringLiteral(", XGR000 = ?") + where,
+                               QVariantList{m_employee} + key});
                 } else {
                     m_db.exec({QStringLiteral("insert into BM_BRGMXX (ID0000, BRID00, GHID00, MZBZ00, JLFL00, DM0000, "
-                                             "MC0000, LRRQ00, LRSJ00, CZY000, SFYX00) values "
-                                             "(nextval('SQ_BM_BRGMXX_ID0000'), ?, ?, '0', '4', ?, ?, ?, ?, ?, 'Y')"),
-                              {m_brid.toDb(), m_ghid.toDb(), QStringLiteral("%1").arg(i + 1, 3, 10, QChar(u'0')),
-                               names[i], now.toString(QStringLiteral("yyyyMMdd")),
-                               now.toString(QStringLiteral("HH:mm:ss")), m_employee}});
+                                              "MC0000, LRRQ00, LRSJ00, CZY000, SFYX00) values "
+                                              "(nextval('SQ_BM_BRGMXX_ID0000'), ?, ?, '0', '4', ?, ?, ?, ?, ?, 'Y')"),
+                               {m_brid.toDb(), m_ghid.toDb(), QStringLiteral("%1").arg(i + 1, 3, 10, QChar(u'0')),
+                                names[i], now.toString(QStringLiteral("yyyyMMdd")),
+                                now.toString(QStringLiteral("HH:mm:ss")), m_employee}});
                 }
             } else {
                 m_db.exec({QStringLiteral("update BM_BRGMXX set SFYX00 = 'N', XGRQ00 = ") + serverDate +
-                              QStringLiteral(", XGSJ00 = ") + serverTime + QStringLiteral(", XGR000 = ?") + where,
-                          QVariantList{m_employee} + key});
+                               QStringLiteral(", XGSJ00 = ") + serverTime + QStringLiteral(", XGR000 = ?") + where,
+                           QVariantList{m_employee} + key});
             }
         }
         work.commit();
@@ -176,15 +175,16 @@ bool AllergyRecords::SaveGrid(TAllergyRefusal& refusal)
             r.SFYX00 = QStringLiteral("Y");
         if (r.ID0000.isNone()) {
             m_db.exec({QStringLiteral("insert into BM_BRGMXX (ID0000, BRID00, GHID00, MZBZ00, JLFL00, DM0000, MC0000, "
-                                     "LRRQ00, LRSJ00, CZY000, SFYX00, XGRQ00, XGSJ00, XGR000) values "
-                                     "(nextval('SQ_BM_BRGMXX_ID0000'), ?, ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {m_brid.toDb(), m_ghid.toDb(), r.JLFL00, r.DM0000, r.MC0000, r.LRRQ00, r.LRSJ00,
-                       NumberOrNull(r.CZY000), r.SFYX00, date, time, m_employee}});
+                                      "LRRQ00, LRSJ00, CZY000, SFYX00, XGRQ00, XGSJ00, XGR000) values "
+                                      "(nextval('SQ_BM_BRGMXX_ID0000'), ?, ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {m_brid.toDb(), m_ghid.toDb(), r.JLFL00, r.DM0000, r.MC0000, r.LRRQ00, r.LRSJ00,
+                        NumberOrNull(r.CZY000), r.SFYX00, date, time, m_employee}});
         } else {
-            m_db.exec({QStringLiteral("update BM_BRGMXX set JLFL00 = ?, DM0000 = ?, MC0000 = ?, CZY000 = ?, SFYX00 = ?, "
-                                     "XGRQ00 = ?, XGSJ00 = ?, XGR000 = ? where ID0000 = ?"),
-                      {r.JLFL00, r.DM0000, r.MC0000, NumberOrNull(r.CZY000), r.SFYX00, date, time, m_employee,
-                       r.ID0000.toDb()}});
+            m_db.exec(
+                {QStringLiteral("update BM_BRGMXX set JLFL00 = ?, DM0000 = ?, MC0000 = ?, CZY000 = ?, SFYX00 = ?, "
+                                "XGRQ00 = ?, XGSJ00 = ?, XGR000 = ? where ID0000 = ?"),
+                 {r.JLFL00, r.DM0000, r.MC0000, NumberOrNull(r.CZY000), r.SFYX00, date, time, m_employee,
+                  r.ID0000.toDb()}});
         }
     }
     work.commit();
@@ -194,23 +194,25 @@ bool AllergyRecords::SaveGrid(TAllergyRefusal& refusal)
 int AllergyRecords::CopyFromLatestVisit()
 {
     // The visit of the patient's newest valid row elsewhere.
-    const QVariant from = m_db.scalar(
-        {QStringLiteral("select GHID00 from BM_BRGMXX where BRID00 = ? and GHID00 <> ? and SFYX00 = 'Y' "
-                       "and JLFL00 <> '4' order by LRRQ00 desc, LRSJ00 desc, ID0000 desc limit 1"),
-        {m_brid.toDb(), m_ghid.toDb()}});
+    const QVariant from =
+        m_db.scalar({QStringLiteral("select GHID00 from BM_BRGMXX where BRID00 = ? and GHID00 <> ? and SFYX00 = 'Y' "
+                                    "and JLFL00 <> '4' order by LRRQ00 desc, LRSJ00 desc, ID0000 desc limit 1"),
+                     {m_brid.toDb(), m_ghid.toDb()}});
     if (from.isNull())
         return 0;
     std::set<QString> held;
-    auto present = m_db.exec({QStringLiteral("select DM0000 from BM_BRGMXX where BRID00 = ? and GHID00 = ? and SFYX00 = 'Y'"),
-                             {m_brid.toDb(), m_ghid.toDb()}});
+    auto present =
+        m_db.exec({QStringLiteral("select DM0000 from BM_BRGMXX where BRID00 = ? and GHID00 = ? and SFYX00 = 'Y'"),
+                   {m_brid.toDb(), m_ghid.toDb()}});
     while (present.next())
         held.insert(GmText(present.value(0)));
     for (const TAllergyRow& r : m_rows)
         if (r.SFYX00 == QStringLiteral("Y"))
             held.insert(r.DM0000);
-    auto rows = m_db.exec({QStringLiteral("select JLFL00, DM0000, MC0000 from BM_BRGMXX where BRID00 = ? and GHID00 = ? "
-                                         "and SFYX00 = 'Y' and JLFL00 <> '4' order by JLFL00, LRRQ00, LRSJ00, ID0000"),
-                          {m_brid.toDb(), from}});
+    auto rows =
+        m_db.exec({QStringLiteral("select JLFL00, DM0000, MC0000 from BM_BRGMXX where BRID00 = ? and GHID00 = ? "
+                                  "and SFYX00 = 'Y' and JLFL00 <> '4' order by JLFL00, LRRQ00, LRSJ00, ID0000"),
+                   {m_brid.toDb(), from}});
     int added = 0;
     while (rows.next()) {
         const QString code = GmText(rows.value(1));
@@ -231,8 +233,8 @@ QStringList AllergyRecords::VisitAllergies(DbSession& db, DbId ghid, const QStri
 {
     QStringList out;
     auto q = db.exec({QStringLiteral("select MC0000 from BM_BRGMXX where GHID00 = ? and MZBZ00 = '0' and SFYX00 = 'Y' "
-                                    "and strpos(?, JLFL00) > 0 order by LRRQ00, LRSJ00, ID0000"),
-                     {ghid.toDb(), classes}});
+                                     "and strpos(?, JLFL00) > 0 order by LRRQ00, LRSJ00, ID0000"),
+                      {ghid.toDb(), classes}});
     while (q.next())
         out << GmText(q.value(0));
     return out;

@@ -25,14 +25,14 @@ const QStringList& PhysiologicalStateNames();
 
 struct TAllergyRow {
     enum State { Stored, New, Changed };
-    DbId ID0000;       // none for a row not yet written
-    QString JLFL00;    // class
-    QString DM0000;    // code from the lookup
-    QString MC0000;    // name from the lookup
+    DbId ID0000;     // none for a row not yet written
+    QString JLFL00;  // class
+    QString DM0000;  // code from the lookup
+    QString MC0000;  // name from the lookup
     QString SFYX00 = QStringLiteral("Y");
     QString LRRQ00, LRSJ00;  // entry date and time
-    QString CZY000;    // entering employee
-    QString ZWXM00;    // the entering employee's name (shown)
+    QString CZY000;          // entering employee
+    QString ZWXM00;          // the entering employee's name (shown)
     State state = New;
 };
 

@@ -30,14 +30,13 @@ QString DcTenThousandths(qint64 v)
 
 }  // namespace
 
-bool CheckSpecialDiseaseDrug(DbSession& db, const QString& drugId, const QString& specialDisease,
-                             const QString& ybzxlb)
+bool CheckSpecialDiseaseDrug(DbSession& db, const QString& drugId, const QString& specialDisease, const QString& ybzxlb)
 {
     const QString centre = ybzxlb.trimmed();
     if (centre.isEmpty() || specialDisease.trimmed().isEmpty() || !WsParams.YS_XZYPSSFPDTSBZML)
         return true;
     const QString text = db.scalar({QStringLiteral("select SF_YF_TSBZYPXZTS(?::numeric,?,?)"),
-                                   {NumberOrNull(RxDrugId(drugId)), specialDisease.trimmed(), centre}})
+                                    {NumberOrNull(RxDrugId(drugId)), specialDisease.trimmed(), centre}})
                              .toString();
     if (text.trimmed().isEmpty())
         return true;
@@ -50,33 +49,34 @@ QString SpecialDiseaseDrugHint(DbSession& db, const QString& patientId, const QS
 {
     if (WsParams.YS_TSBZXZCFXM != YesNoM::Yes || specialDisease.trimmed().isEmpty())
         return {};
-    return db.scalar({QStringLiteral("select SF_YS_GETTSBZTSXX(?::numeric,?::numeric,?)"),
-                     {NumberOrNull(patientId), NumberOrNull(RxDrugId(drugId)), specialDisease.trimmed()}})
+    return db
+        .scalar({QStringLiteral("select SF_YS_GETTSBZTSXX(?::numeric,?::numeric,?)"),
+                 {NumberOrNull(patientId), NumberOrNull(RxDrugId(drugId)), specialDisease.trimmed()}})
         .toString()
         .trimmed();
 }
 
 QString DrugMonitoringText(DbSession& db, const QString& drugId)
 {
-    return db.scalar({QStringLiteral("select NDJCTS from BM_YD0000 where YPNM00=?::numeric"),
-                     {NumberOrNull(RxDrugId(drugId))}})
+    return db
+        .scalar(
+            {QStringLiteral("select NDJCTS from BM_YD0000 where YPNM00=?::numeric"), {NumberOrNull(RxDrugId(drugId))}})
         .toString()
         .trimmed();
 }
 
-double RecentQuantityOfDrug(DbSession& db, const QString& patientId, const QString& drugId,
-                            const QString& stockFactor)
+double RecentQuantityOfDrug(DbSession& db, const QString& patientId, const QString& drugId, const QString& stockFactor)
 {
     const double factor = stockFactor.trimmed().toDouble();
     if (factor <= 0)
         return 0;
     // Each line's quantity in stock units, rounded as the pharmacy's copy counts it.
-    const QVariant sum = db.scalar(
-        {QStringLiteral("select COALESCE(sum(round(m.YPZSL0*m.ZHL000/?::numeric,3)),0) from YF_MZCFMX m"
-                       " join YF_MZCF00 c on c.CFLSH0=m.CFLSH0"
-                       " where c.SRRQ00>=to_char(localtimestamp - interval '15 days','YYYYMMDD')"
-                       " and COALESCE(c.CFZT00,'0')<>'3' and c.BRID00=?::numeric and m.YPNM00=?::numeric"),
-        {stockFactor.trimmed(), NumberOrNull(patientId), NumberOrNull(RxDrugId(drugId))}});
+    const QVariant sum =
+        db.scalar({QStringLiteral("select COALESCE(sum(round(m.YPZSL0*m.ZHL000/?::numeric,3)),0) from YF_MZCFMX m"
+                                  " join YF_MZCF00 c on c.CFLSH0=m.CFLSH0"
+                                  " where c.SRRQ00>=to_char(localtimestamp - interval '15 days','YYYYMMDD')"
+                                  " and COALESCE(c.CFZT00,'0')<>'3' and c.BRID00=?::numeric and m.YPNM00=?::numeric"),
+                   {stockFactor.trimmed(), NumberOrNull(patientId), NumberOrNull(RxDrugId(drugId))}});
     return sum.toDouble();
 }
 
@@ -97,7 +97,7 @@ DrugChoiceAnswer AskDrugChoiceSteps(DbSession& db, const TDrugChoiceAsk& a, cons
     }
     if (a.historyAsked) {
         const QString history = db.scalar({QStringLiteral("select SF_YS_GETBRLSYPYYL(?::numeric,?::numeric)"),
-                                          {NumberOrNull(RxDrugId(a.drugId)), NumberOrNull(a.patientId)}})
+                                           {NumberOrNull(RxDrugId(a.drugId)), NumberOrNull(a.patientId)}})
                                     .toString();
         if (!history.trimmed().isEmpty()) {
             if (WsParams.YS_YYSYTSTS.contains(u'Y')) {
@@ -119,8 +119,8 @@ double UsageDoseFactor(DbSession& db, const QString& usageId)
 {
     if (usageId.trimmed().isEmpty())
         return 1;
-    const QVariant f = db.scalar({QStringLiteral("select YFDYJL from VW_BM_YPYF00 where trim(YFID00)=? and YFDYJL<>1"),
-                                 {usageId.trimmed()}});
+    const QVariant f = db.scalar(
+        {QStringLiteral("select YFDYJL from VW_BM_YPYF00 where trim(YFID00)=? and YFDYJL<>1"), {usageId.trimmed()}});
     return f.isNull() ? 1 : f.toDouble();
 }
 
@@ -146,7 +146,7 @@ QString UsageDoseText(double perUnit, double factor)
 QString UsageDose(DbSession& db, const QString& drugId, double factor)
 {
     DbResult q = db.exec({QStringLiteral("select COALESCE(ZJJL2J,-1) from BM_YD0000 where YPNM00=?::numeric"),
-                         {NumberOrNull(RxDrugId(drugId))}});
+                          {NumberOrNull(RxDrugId(drugId))}});
     if (!q.next())
         return WithoutTrailingZeros(QString::number(factor, 'f', 4));
     const double perUnit = q.value(0).toDouble();
@@ -159,7 +159,7 @@ QString DoseQuantity(DbSession& db, const QString& drugId, const QString& dose, 
 {
     try {
         const QVariant v = db.scalar({QStringLiteral("select SF_YS_GETCLY(?::numeric,?,?::numeric)"),
-                                     {NumberOrNull(RxDrugId(drugId)), dose.trimmed(), NumberOrNull(patientId)}});
+                                      {NumberOrNull(RxDrugId(drugId)), dose.trimmed(), NumberOrNull(patientId)}});
         return v.isNull() ? dose : v.toString().trimmed();
     } catch (const DbError&) {
         return dose;
@@ -190,7 +190,8 @@ QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines
             lines.deleteRow(r);
             continue;
         }
-        lines.setValue(r, QStringLiteral("LSDJ00"), TPrescriptionLinesModel::UnitPrice(q.text(0), q.text(1), q.text(2)));
+        lines.setValue(r, QStringLiteral("LSDJ00"),
+                       TPrescriptionLinesModel::UnitPrice(q.text(0), q.text(1), q.text(2)));
         if (patientInsured && !selfPay) {
             lines.setValue(r, QStringLiteral("YBLB00"), q.text(3).trimmed());
             lines.setValue(r, QStringLiteral("ZFBL00"), WithoutTrailingZeros(q.text(4).trimmed()));

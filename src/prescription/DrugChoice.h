@@ -35,8 +35,8 @@ QString DrugMonitoringText(DbSession& db, const QString& drugId);
 // special disease chosen on the page.
 struct TDrugChoiceAsk {
     QString drugId;
-    QString stockFactor;   // K2J000 of the picker's row
-    QString stockUnit;     // KCDW00 of the picker's row
+    QString stockFactor;  // K2J000 of the picker's row
+    QString stockUnit;    // KCDW00 of the picker's row
     QString patientId;
     QString ybzxlb;
     QString specialDisease;
@@ -65,8 +65,7 @@ DrugChoiceAnswer AskDrugChoiceSteps(DbSession& db, const TDrugChoiceAsk& ask, co
 // What the patient got of the drug in the prescriptions of the last 15 days that were not
 // voided (the pharmacy's copies), in stock units (each line's quantity × its factor over
 // the stock factor, rounded to 3 places); 0 when none.
-double RecentQuantityOfDrug(DbSession& db, const QString& patientId, const QString& drugId,
-                            const QString& stockFactor);
+double RecentQuantityOfDrug(DbSession& db, const QString& patientId, const QString& drugId, const QString& stockFactor);
 
 // TfrmYS_CFLR.GetUsageDoseFactor: YFDYJL of the usage (1 when it puts none on the dose).
 double UsageDoseFactor(DbSession& db, const QString& usageId);

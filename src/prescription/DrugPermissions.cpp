@@ -36,8 +36,8 @@ DbResult AskDrugLevels(DbSession& db, const QStringList& ids)
     // The ids through a sub-select: one kept plan for any prescription (see readDrugFacts in
     // PrescriptionChecks.cpp).
     return db.exec({QStringLiteral("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"
-                                  " where YPNM00 = ANY((select ?::numeric[])::numeric[])"),
-                   {QVariant(ids)}});
+                                   " where YPNM00 = ANY((select ?::numeric[])::numeric[])"),
+                    {QVariant(ids)}});
 }
 
 QString DrugLevelId(const QVariant& YPNM00)
@@ -80,9 +80,9 @@ QString SpecialistDrugRefusal(DbSession& db, const TCachedRowsModel& lines, cons
         return {};
     QSet<QString> refused;
     auto q = db.exec({QStringLiteral("select distinct k.YPNM00 from BM_ZKYYKZ k where k.YPNM00 = ANY(?::numeric[])"
-                                    " and not exists(select 1 from VW_YS_ZKYYYPJYSXX v where v.YPNM00=k.YPNM00"
-                                    " and v.YSGZH0=?::numeric)"),
-                     {QVariant(ids), doctorId.trimmed().isEmpty() ? QStringLiteral("-1") : doctorId.trimmed()}});
+                                     " and not exists(select 1 from VW_YS_ZKYYYPJYSXX v where v.YPNM00=k.YPNM00"
+                                     " and v.YSGZH0=?::numeric)"),
+                      {QVariant(ids), doctorId.trimmed().isEmpty() ? QStringLiteral("-1") : doctorId.trimmed()}});
     while (q.next())
         refused.insert(RxDrugId(q.value(0).toString()));
     QString list;
@@ -109,8 +109,8 @@ DbResult AbortionControlDrugCount(DbSession& db, const QStringList& drugIds)
     if (ids.isEmpty())
         return DbResult();
     return db.exec({QStringLiteral("select count(*) COU from BM_TYZD00 where ZDMC00='人流控制药品目录' and"
-                                  " DJ0000 = ANY(?::numeric[])"),
-                   {QVariant(ids)}});
+                                   " DJ0000 = ANY(?::numeric[])"),
+                    {QVariant(ids)}});
 }
 
 bool HasAbortionControlDrug(DbResult count)

@@ -10,23 +10,23 @@
 // picker searches and its condition for the page, its pharmacy, the doctor and the
 // patient. Every value is bound ("?" in order), never written into the condition.
 struct TDrugPickerInputs {
-    int tag = 1;                   // 1 western/patent, 2 herbal, 3 narcotic
-    QStringList classes;           // the drug classes of the page (LBBH00), types 1 and 2
-    QString pharmacy;              // YFBMBH of the page's pharmacy combo
-    QChar scope = u'0';            // common-dictionary scope: "0" all, "1" department, "2" own
-    QString deptId;                // FDeptId
-    QString doctorId;              // FDoctorId
+    int tag = 1;          // 1 western/patent, 2 herbal, 3 narcotic
+    QStringList classes;  // the drug classes of the page (LBBH00), types 1 and 2
+    QString pharmacy;     // YFBMBH of the page's pharmacy combo
+    QChar scope = u'0';   // common-dictionary scope: "0" all, "1" department, "2" own
+    QString deptId;       // FDeptId
+    QString doctorId;     // FDoctorId
     TPrescriberLevels levels;
     QString allowedKinds = QStringLiteral("012");  // FAllowedCfKinds (narcotic kinds)
-    TPatientCover cover;           // the patient's
-    QString specialDisease;        // the code chosen in the page's shown combo
+    TPatientCover cover;                           // the patient's
+    QString specialDisease;                        // the code chosen in the page's shown combo
 };
 
 struct TDrugPickerFilter {
     QString table;
     QString filter;
     QVariantList values;
-    bool insured = false;          // an insured view (the note column BZ0000 shows)
+    bool insured = false;  // an insured view (the note column BZ0000 shows)
 };
 
 TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in);

@@ -82,8 +82,8 @@ QHash<QString, QString> RqFrequencyNames(DbSession& db, const std::vector<QVaria
     QHash<QString, QString> names;
     if (ids.isEmpty())
         return names;
-    DbResult r = db.exec({QStringLiteral("select PCID00, PCMC00 from BM_PC0000 where PCID00 = any(?) and YXBZ00='Y'"),
-                         {ids}});
+    DbResult r =
+        db.exec({QStringLiteral("select PCID00, PCMC00 from BM_PC0000 where PCID00 = any(?) and YXBZ00='Y'"), {ids}});
     while (r.next())
         names.insert(r.value(0).toString().trimmed(), RqTrimRight(r.value(1).toString()));
     return names;
@@ -155,17 +155,17 @@ void PadToFour(QString& x, int count, const QString& empty)
 
 // One TYT drug line element.
 struct TytLineValues {
-    QString drugId, drugName, recMainNo, recSubNo, dosage, units, administration, freqId, freqText, start, stop,
-        dept, prescNo, doctorId, doctor;
+    QString drugId, drugName, recMainNo, recSubNo, dosage, units, administration, freqId, freqText, start, stop, dept,
+        prescNo, doctorId, doctor;
 };
 
 QString TytLineElement(const TytLineValues& v)
 {
-    return QStringLiteral("<PatOrderDrug ") + QStringLiteral("drugID='") + RqX(v.drugId) + QStringLiteral("' drugName='") +
-           RqX(v.drugName) + QStringLiteral("' ") + QStringLiteral("recMainNo='") + RqX(v.recMainNo) +
-           QStringLiteral("' recSubNo='") + RqX(v.recSubNo) + QStringLiteral("' ") + QStringLiteral("dosage='") +
-           RqX(v.dosage) + QStringLiteral("' doseUnits='") + RqX(v.units) + QStringLiteral("' ") +
-           QStringLiteral("administrationID='") + RqX(v.administration) + QStringLiteral("' ") +
+    return QStringLiteral("<PatOrderDrug ") + QStringLiteral("drugID='") + RqX(v.drugId) +
+           QStringLiteral("' drugName='") + RqX(v.drugName) + QStringLiteral("' ") + QStringLiteral("recMainNo='") +
+           RqX(v.recMainNo) + QStringLiteral("' recSubNo='") + RqX(v.recSubNo) + QStringLiteral("' ") +
+           QStringLiteral("dosage='") + RqX(v.dosage) + QStringLiteral("' doseUnits='") + RqX(v.units) +
+           QStringLiteral("' ") + QStringLiteral("administrationID='") + RqX(v.administration) + QStringLiteral("' ") +
            QStringLiteral("performFreqDictID='") + RqX(v.freqId) + QStringLiteral("' performFreqDictText='") +
            RqX(v.freqText) + QStringLiteral("' ") + QStringLiteral("startDateTime='") + RqX(v.start) +
            QStringLiteral("' stopDateTime='") + RqX(v.stop) + QStringLiteral("' ") + QStringLiteral("doctorDept='") +
@@ -295,8 +295,8 @@ QString PassDeptText(const TReviewVisit& v)
 
 QStringList PassPatientTexts(const TReviewVisit& v)
 {
-    return {v.ICKH00, v.GHH000, v.BRXM00, v.BRXB00, ReviewBirthDate(v.BRCSRQ), QString(), QString(), PassDeptText(v),
-            PassDoctorText(v), QString()};
+    return {v.ICKH00,  v.GHH000,  v.BRXM00,        v.BRXB00,          ReviewBirthDate(v.BRCSRQ),
+            QString(), QString(), PassDeptText(v), PassDoctorText(v), QString()};
 }
 
 QString GetPassFrequency(DbSession& db, const QString& pcid)
@@ -354,11 +354,11 @@ std::vector<QStringList> PassRecipeTexts(DbSession& db, const TReviewVisit& v, i
 
 QString BuildDtOtherPrescriptionsXml(DbSession& db, DbId ghid, const QString& cflsh0)
 {
-    const auto rows = RqRows(db.exec(
-        {QStringLiteral("select  a.*,'0' as CFMXZT,'N' as CFSFFZ,b.THBZ00 CFTHBZ,b.THYY00 "
-                       "from YS_CFMX00 a,YS_CFXXB0 b where b.GHID00=? and a.CFLSH0<>?  and a.CXBZ00='Z' "
-                       "and a.CFLSH0=b.CFLSH0 order by a.CFLSH0,a.ZB0000,a.CFID00"),
-        {ghid.toDb(), PadKey(cflsh0.trimmed(), PrescriptionNoWidth)}}));
+    const auto rows = RqRows(
+        db.exec({QStringLiteral("select  a.*,'0' as CFMXZT,'N' as CFSFFZ,b.THBZ00 CFTHBZ,b.THYY00 "
+                                "from YS_CFMX00 a,YS_CFXXB0 b where b.GHID00=? and a.CFLSH0<>?  and a.CXBZ00='Z' "
+                                "and a.CFLSH0=b.CFLSH0 order by a.CFLSH0,a.ZB0000,a.CFID00"),
+                 {ghid.toDb(), PadKey(cflsh0.trimmed(), PrescriptionNoWidth)}}));
     const auto names = RqFrequencyNames(db, rows);
     QString x;
     for (const QVariantMap& l : rows)
@@ -384,8 +384,8 @@ QString BuildDtReviewXml(DbSession& db, YesNoM mode, const TReviewVisit& v, int 
         x += QStringLiteral("<department_code>") + RqX(v.windowDeptId) + QStringLiteral("</department_code>");
         x += QStringLiteral("<department_name>") + RqX(v.deptName) + QStringLiteral("</department_name>");
         x += QStringLiteral("<case_id>") + RqX(v.BRBLH0) + QStringLiteral("</case_id>");
-        x += QStringLiteral("<patient_information weight='") + QStringLiteral("' height='") + QStringLiteral("' age='") +
-             RqX(ReviewBirthDate(v.BRCSRQ)) + QStringLiteral("'>");
+        x += QStringLiteral("<patient_information weight='") + QStringLiteral("' height='") +
+             QStringLiteral("' age='") + RqX(ReviewBirthDate(v.BRCSRQ)) + QStringLiteral("'>");
         x += QStringLiteral("<patrent_name>") + RqX(v.BRXM00) + QStringLiteral("</patrent_name>");
         x += QStringLiteral("<patrent_sex>") + RqX(v.BRXB00) + QStringLiteral("</patrent_sex>");
         x += empties;
@@ -407,8 +407,8 @@ QString BuildDtReviewXml(DbSession& db, YesNoM mode, const TReviewVisit& v, int 
     x += QStringLiteral("<department_code>") + RqX(v.windowDeptId) + QStringLiteral("</department_code>");
     x += QStringLiteral("<department_name>") + RqX(v.deptName) + QStringLiteral("</department_name>");
     x += QStringLiteral("<case_id>") + RqX(v.BRBLH0) + QStringLiteral("</case_id>");
-    x += QStringLiteral("<inhos_code>") + RqX(v.GHH000) + QStringLiteral("</inhos_code>") +
-         QStringLiteral("<bed_no>") + QStringLiteral("</bed_no>");
+    x += QStringLiteral("<inhos_code>") + RqX(v.GHH000) + QStringLiteral("</inhos_code>") + QStringLiteral("<bed_no>") +
+         QStringLiteral("</bed_no>");
     x += QStringLiteral("<patient_information weight='") + RqX(v.BRTZ00) + QStringLiteral("' height='") +
          QStringLiteral("' age='") + RqX(ReviewBirthDate(v.BRCSRQ)) + QStringLiteral("'>");
     x += QStringLiteral("<patrent_name>") + RqX(v.BRXM00) + QStringLiteral("</patrent_name>");
@@ -418,10 +418,11 @@ QString BuildDtReviewXml(DbSession& db, YesNoM mode, const TReviewVisit& v, int 
     x += QStringLiteral("<allergic_history>");
     int cases = 0;
     try {
-        DbResult r = db.exec({QStringLiteral("select CASE WHEN JLFL00='3' THEN 'Y'||DM0000 ELSE DM0000 END DM0000,MC0000 "
-                                            "from BM_BRGMXX where BRID00=? and GHID00=? and JLFL00 in ('1','2','3') "
-                                            "and SFYX00='Y' and MZBZ00='0' order by ID0000"),
-                             {v.BRID00.toDb(), v.GHID00.toDb()}});
+        DbResult r =
+            db.exec({QStringLiteral("select CASE WHEN JLFL00='3' THEN 'Y'||DM0000 ELSE DM0000 END DM0000,MC0000 "
+                                    "from BM_BRGMXX where BRID00=? and GHID00=? and JLFL00 in ('1','2','3') "
+                                    "and SFYX00='Y' and MZBZ00='0' order by ID0000"),
+                     {v.BRID00.toDb(), v.GHID00.toDb()}});
         while (r.next()) {
             x += QStringLiteral("<case>") + QStringLiteral("<case_code>") + RqX(RqValue(r.value(0))) +
                  QStringLiteral("</case_code>") + QStringLiteral("<case_name>") + RqX(RqValue(r.value(1))) +
@@ -453,8 +454,8 @@ QString BuildDtReviewXml(DbSession& db, YesNoM mode, const TReviewVisit& v, int 
     int states = 0;
     try {
         DbResult r = db.exec({QStringLiteral("select DM0000,MC0000 from BM_BRGMXX where BRID00=? and GHID00=? "
-                                            "and JLFL00='4' and SFYX00='Y' and MZBZ00='0' order by ID0000"),
-                             {v.BRID00.toDb(), v.GHID00.toDb()}});
+                                             "and JLFL00='4' and SFYX00='Y' and MZBZ00='0' order by ID0000"),
+                              {v.BRID00.toDb(), v.GHID00.toDb()}});
         while (r.next()) {
             x += QStringLiteral("<diagnose>") + RqX(RqValue(r.value(1))) + QStringLiteral("</diagnose>");
             ++states;
@@ -522,8 +523,8 @@ QString BuildTytDiagnosesXml(DbSession& db, DbId ghid, const QString& mode)
 {
     QString x = QStringLiteral("<PatOrderDiagnoses>");
     if (mode == QLatin1String("0")) {
-        DbResult r = db.exec({QStringLiteral("select ICD900, ZDMC00, ZZDBZ0 from VW_YS_BRZDXX_TYTJK where GHID00=?"),
-                             {ghid.toDb()}});
+        DbResult r = db.exec(
+            {QStringLiteral("select ICD900, ZDMC00, ZZDBZ0 from VW_YS_BRZDXX_TYTJK where GHID00=?"), {ghid.toDb()}});
         while (r.next())
             x += QStringLiteral("<PatOrderDiagnosis ") + QStringLiteral("diagnosisID='") + RqX(RqValue(r.value(0))) +
                  QStringLiteral("' diagnosisName='") + RqX(RqValue(r.value(1))) + QStringLiteral("' ") +
@@ -538,8 +539,8 @@ QString BuildTytAllergiesXml(DbSession& db, DbId brid, DbId ghid, const QString&
     QString x = QStringLiteral("<PatOrderDrugSensitives>");
     if (mode == QLatin1String("0")) {
         DbResult r = db.exec({QStringLiteral("select DM0000 from BM_BRGMXX where MZBZ00='0' and BRID00=? and GHID00=? "
-                                            "and SFYX00='Y' and JLFL00='2' order by ID0000"),
-                             {brid.toDb(), ghid.toDb()}});
+                                             "and SFYX00='Y' and JLFL00='2' order by ID0000"),
+                              {brid.toDb(), ghid.toDb()}});
         while (r.next()) {
             const QString code = RqValue(r.value(0));
             if (!code.isEmpty())
@@ -555,9 +556,10 @@ QString BuildTytSymptomsXml(DbSession& db, DbId brid, DbId ghid, const QString& 
 {
     QString x = QStringLiteral("<PatOrderSymptoms>");
     if (mode == QLatin1String("0")) {
-        DbResult r = db.exec({QStringLiteral("select DM0000, MC0000 from VW_YS_BRZZXX_TYTJK where MZBZ00='0' and BRID00=? "
-                                            "and GHID00=? and SFYX00='Y'"),
-                             {brid.toDb(), ghid.toDb()}});
+        DbResult r =
+            db.exec({QStringLiteral("select DM0000, MC0000 from VW_YS_BRZZXX_TYTJK where MZBZ00='0' and BRID00=? "
+                                    "and GHID00=? and SFYX00='Y'"),
+                     {brid.toDb(), ghid.toDb()}});
         while (r.next()) {
             const QString code = RqValue(r.value(0));
             if (!code.isEmpty())
@@ -573,10 +575,11 @@ QString BuildTytDoctorXml(const TReviewVisit& v, const QString& titleId, const Q
 {
     return QStringLiteral("<DoctorDeptID>") + RqX(v.deptNo) + QStringLiteral("</DoctorDeptID>") +
            QStringLiteral("<DoctorDeptName>") + RqX(v.deptName) + QStringLiteral("</DoctorDeptName>") +
-           QStringLiteral("<DoctorID>") + RqX(v.empNo) + QStringLiteral("</DoctorID>") + QStringLiteral("<DoctorName>") +
-           RqX(v.empName) + QStringLiteral("</DoctorName>") + QStringLiteral("<DoctorTitleID>") + RqX(titleId) +
-           QStringLiteral("</DoctorTitleID>") + QStringLiteral("<DoctorTitleName>") + RqX(titleName) +
-           QStringLiteral("</DoctorTitleName>") + QStringLiteral("<SysFlag>1</SysFlag>");
+           QStringLiteral("<DoctorID>") + RqX(v.empNo) + QStringLiteral("</DoctorID>") +
+           QStringLiteral("<DoctorName>") + RqX(v.empName) + QStringLiteral("</DoctorName>") +
+           QStringLiteral("<DoctorTitleID>") + RqX(titleId) + QStringLiteral("</DoctorTitleID>") +
+           QStringLiteral("<DoctorTitleName>") + RqX(titleName) + QStringLiteral("</DoctorTitleName>") +
+           QStringLiteral("<SysFlag>1</SysFlag>");
 }
 
 QString TytLineKey(const TReviewLine& line, int counter)
@@ -624,11 +627,11 @@ QString BuildTytOtherDrugLinesXml(DbSession& db, DbId ghid, const QString& cflsh
 {
     const auto rows = RqRows(db.exec(
         {QStringLiteral("select  a.*,'0' as CFMXZT,'N' as CFSFFZ,b.THBZ00 CFTHBZ,b.THYY00,b.SRRQ00,c.ZWXM00,b.GHKS00,"
-                       "b.SRSJ00,c.XKH000 from YS_CFMX00 a join YS_CFXXB0 b on a.CFLSH0=b.CFLSH0 "
-                       "left join BM_YGBM00 c on b.YSGZH0=c.YGBH00 join BM_YD0000 d on a.YPNM00=d.YPNM00 "
-                       "where b.GHID00=? and a.CFLSH0<>?  and a.CXBZ00='Z' and d.LBBH00<>'2' "
-                       "order by a.CFLSH0,a.ZB0000,a.CFID00"),
-        {ghid.toDb(), PadKey(cflsh0.trimmed(), PrescriptionNoWidth)}}));
+                        "b.SRSJ00,c.XKH000 from YS_CFMX00 a join YS_CFXXB0 b on a.CFLSH0=b.CFLSH0 "
+                        "left join BM_YGBM00 c on b.YSGZH0=c.YGBH00 join BM_YD0000 d on a.YPNM00=d.YPNM00 "
+                        "where b.GHID00=? and a.CFLSH0<>?  and a.CXBZ00='Z' and d.LBBH00<>'2' "
+                        "order by a.CFLSH0,a.ZB0000,a.CFID00"),
+         {ghid.toDb(), PadKey(cflsh0.trimmed(), PrescriptionNoWidth)}}));
     const auto names = RqFrequencyNames(db, rows);
     QString x;
     int counter = 10;
@@ -689,7 +692,8 @@ std::vector<TTytResultRow> ParseTytAnswer(const QString& answer)
     for (qsizetype at = answer.indexOf(table); at >= 0; at = answer.indexOf(table, at + table.size())) {
         const qsizetype from = at + table.size();
         rows.push_back({element(from, QStringLiteral("recMainNo")), element(from, QStringLiteral("recSubNo")),
-                        element(from, QStringLiteral("check_alertLevel")), element(from, QStringLiteral("strChecksum"))});
+                        element(from, QStringLiteral("check_alertLevel")),
+                        element(from, QStringLiteral("strChecksum"))});
     }
     return rows;
 }

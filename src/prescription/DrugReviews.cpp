@@ -108,7 +108,8 @@ bool DrSaveRequest(const QString& xml)
 
 void DrNoAnswerWarning(const QString& service)
 {
-    ShowWarning(service + QStringLiteral("在") + QString::number(ReviewAnswerSeconds) + QStringLiteral("秒内没有应答！"));
+    ShowWarning(service + QStringLiteral("在") + QString::number(ReviewAnswerSeconds) +
+                QStringLiteral("秒内没有应答！"));
 }
 
 }  // namespace
@@ -285,8 +286,8 @@ TTytOutcome TytCheckPrescriptions(DbSession& db, const TReviewVisit& v, const QS
             return out;
         const bool editing = DrEditing(v.editWestern) || DrEditing(v.editHerbal) || DrEditing(v.editNarcotic);
         const bool pageOfAnswer = DrPrescriptionTag(active.tag);
-        out.result = ApplyTytAnswer(db, v, answer, pageOfAnswer ? active : TReviewPage{}, editing && pageOfAnswer,
-                                    refresh);
+        out.result =
+            ApplyTytAnswer(db, v, answer, pageOfAnswer ? active : TReviewPage{}, editing && pageOfAnswer, refresh);
     } catch (const std::exception&) {
         out.result = QStringLiteral("-1");
     }

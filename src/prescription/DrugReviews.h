@@ -19,16 +19,16 @@ struct TPrescriptionDraft;
 
 // The page a review looks at.
 struct TReviewPage {
-    int tag = 0;                                // 1 western, 2 herbal, 3 narcotic
-    TPrescriptionLinesModel* lines = nullptr;   // the page's grid
-    QString number;                             // its prescription number
+    int tag = 0;                               // 1 western, 2 herbal, 3 narcotic
+    TPrescriptionLinesModel* lines = nullptr;  // the page's grid
+    QString number;                            // its prescription number
 };
 
 // ---- PASS ---------------------------------------------------------------------------------
 
 struct TPassOutcome {
-    int result = 0;         // 3 when a line got light 4 (black)
-    bool answered = true;   // false: PASS did not answer in time
+    int result = 0;        // 3 when a line got light 4 (black)
+    bool answered = true;  // false: PASS did not answer in time
 };
 // TfrmYS_CFLR.PassCheckLines(Command): the page's drug lines to PASS, the command, and
 // after commands 1, 2, 3, 33 and 34 each line's light (level + 1) into TSYS00. Nothing

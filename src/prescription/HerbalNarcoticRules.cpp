@@ -43,7 +43,8 @@ THerbalUsage DefaultHerbalUsage(DbSession& db, const QString& pharmacyText, cons
         pharmacyText.contains(QStringLiteral("颗粒")))
         return HnFirstUsage(db, QStringLiteral("select ZJYFMC, YFID00 from VW_BM_YPZJYF where ZJYFMC like '%冲服%' "
                                                "order by YFID00 limit 1"));
-    return HnFirstUsage(db, QStringLiteral("select ZJYFMC, YFID00 from VW_BM_YPZJYF where YFID00 = ?"), {QStringLiteral("55")});
+    return HnFirstUsage(db, QStringLiteral("select ZJYFMC, YFID00 from VW_BM_YPZJYF where YFID00 = ?"),
+                        {QStringLiteral("55")});
 }
 
 THerbalUsage HerbalUsageForDecoction(DbSession& db, int decoctedDoses, const QString& oralSwitch)
@@ -122,7 +123,7 @@ THerbalRefusal HerbalHeaderRefusal(const THerbalHeaderFacts& f)
     // be stored as no instruction at all.
     if (!f.wholeDoseTyped.trimmed().isEmpty())
         return {QStringLiteral("InputEditBDE_ZYZJZF"), QStringLiteral("整剂嘱咐\"") + f.wholeDoseTyped.trimmed() +
-                                                          QStringLiteral("\"不在嘱咐列表中，请从列表中选择！")};
+                                                           QStringLiteral("\"不在嘱咐列表中，请从列表中选择！")};
     if (f.wholeDoseRequired && f.wholeDose.trimmed().isEmpty())
         return {QStringLiteral("InputEditBDE_ZYZJZF"), QStringLiteral("整剂医嘱不能为空！")};
     if (f.lines <= 0)
@@ -164,14 +165,17 @@ QString ConcentratedFlag(const QString& amount)
     return t.isEmpty() || !ok || v > 200 ? QStringLiteral("N") : QStringLiteral("Y");
 }
 
-
 SqlIdentifier PharmacyListView(PharmacyList list)
 {
     switch (list) {
-    case PharmacyList::Patent: return SqlIdentifier("VW_XT_ZCYFWFX");
-    case PharmacyList::Herbal: return SqlIdentifier("VW_XT_CYFWFX");
-    case PharmacyList::Narcotic: return SqlIdentifier("VW_XT_DMYFWFX");
-    case PharmacyList::Western: break;
+    case PharmacyList::Patent:
+        return SqlIdentifier("VW_XT_ZCYFWFX");
+    case PharmacyList::Herbal:
+        return SqlIdentifier("VW_XT_CYFWFX");
+    case PharmacyList::Narcotic:
+        return SqlIdentifier("VW_XT_DMYFWFX");
+    case PharmacyList::Western:
+        break;
     }
     return SqlIdentifier("VW_XT_XYFWFX");
 }
@@ -186,8 +190,8 @@ QString PharmacyListCondition(PharmacyList list)
 
 QString FirstPharmacyName(DbSession& db, PharmacyList list, qint64 department, const QString& excluded)
 {
-    auto q = db.exec({QStringLiteral("select BMMC00 from ") + PharmacyListView(list).text() + QStringLiteral(" where ") +
-                         PharmacyListCondition(list) + QStringLiteral(" limit 1"),
-                     {department, excluded}});
+    auto q = db.exec({QStringLiteral("select BMMC00 from ") + PharmacyListView(list).text() +
+                          QStringLiteral(" where ") + PharmacyListCondition(list) + QStringLiteral(" limit 1"),
+                      {department, excluded}});
     return q.next() ? q.text(0).trimmed() : QString();
 }

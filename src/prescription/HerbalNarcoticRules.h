@@ -24,10 +24,10 @@ QString FirstPharmacyName(DbSession& db, PharmacyList list, qint64 department, c
 
 // What a herbal pharmacy does to the decocted doses (EditDJTS).
 struct THerbalPharmacyEffect {
-    bool granule = false;         // its name holds "颗粒" (and the list offers a choice)
-    bool decoctedEnabled = true;  // a granule pharmacy: disabled, and its value "0"
+    bool granule = false;           // its name holds "颗粒" (and the list offers a choice)
+    bool decoctedEnabled = true;    // a granule pharmacy: disabled, and its value "0"
     bool decoctedReadOnly = false;  // one of YS_BYXXZDJYF: read-only
-    bool defaultUsage = false;    // SetDefaultHerbalUsage applies to the usage
+    bool defaultUsage = false;      // SetDefaultHerbalUsage applies to the usage
 };
 // listCount: the entries of the pharmacy list; readOnlyCodes: YS_BYXXZDJYF, comma-separated;
 // dbHospitalId: DBHospitalID.
@@ -67,13 +67,13 @@ TDecoctedExit DecoctedDosesExit(const QString& text, const QString& doses, bool 
 
 // The herbal header as the page holds it at save.
 struct THerbalHeaderFacts {
-    QString pharmacy;        // CmbCYLYF text
-    QString doses;           // EditZYTS
-    QString dosesPerDay;     // EditMRJS
-    QString decocted;        // EditDJTS
-    QString timesPerDay;     // ECbMRFYCS text
-    QString usage;           // IptEdtCYYF
-    QString wholeDose;       // InputEditBDE_ZYZJZF, a note chosen from its list
+    QString pharmacy;                // CmbCYLYF text
+    QString doses;                   // EditZYTS
+    QString dosesPerDay;             // EditMRJS
+    QString decocted;                // EditDJTS
+    QString timesPerDay;             // ECbMRFYCS text
+    QString usage;                   // IptEdtCYYF
+    QString wholeDose;               // InputEditBDE_ZYZJZF, a note chosen from its list
     bool wholeDoseRequired = false;  // DefaultDecoctionMethodFlag "Y"
     int lines = 0;
     // The whole-dose edit's text when it is no note of the list (typed and never chosen:

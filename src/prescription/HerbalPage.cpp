@@ -170,22 +170,27 @@ void THerbalPrescriptionPage::buildPickers()
     // What a chosen herb fills into its line, by name; the list shows the names, the
     // strength, price and stock and the insurance.
     o.FieldList = {QStringLiteral("YPMC00"), QStringLiteral("药品名称"), QStringLiteral("140"), QStringLiteral("是"),
-                   QStringLiteral("YPNM00"), QStringLiteral("YPNM00"), QStringLiteral("0"), QStringLiteral("否"),
-                   QStringLiteral("YPGG00"), QStringLiteral("规格"), QStringLiteral("80"), QStringLiteral("是"),
-                   QStringLiteral("JLDW00"), QStringLiteral("JLDW00"), QStringLiteral("0"), QStringLiteral("否"),
-                   QStringLiteral("MZFYDW"), QStringLiteral("MZFYDW"), QStringLiteral("0"), QStringLiteral("否"),
-                   QStringLiteral("M2J000"), QStringLiteral("M2J000"), QStringLiteral("0"), QStringLiteral("否"),
-                   QStringLiteral("K2J000"), QStringLiteral("K2J000"), QStringLiteral("0"), QStringLiteral("否"),
-                   QStringLiteral("LSJ000"), QStringLiteral("LSJ000"), QStringLiteral("0"), QStringLiteral("否"),
-                   QStringLiteral("FYDJ00"), QStringLiteral("单价"), QStringLiteral("60"), QStringLiteral("是"),
-                   QStringLiteral("XYKC00"), QStringLiteral("库存"), QStringLiteral("60"), QStringLiteral("是"),
-                   QStringLiteral("CYL000"), QStringLiteral("CYL000"), QStringLiteral("0"), QStringLiteral("否"),
-                   QStringLiteral("PYSM00"), QStringLiteral("拼音"), QStringLiteral("60"), QStringLiteral("是"),
-                   QStringLiteral("WBSM00"), QStringLiteral("WBSM00"), QStringLiteral("0"), QStringLiteral("否"),
-                   QStringLiteral("YPBM00"), QStringLiteral("YPBM00"), QStringLiteral("0"), QStringLiteral("否")};
-    o.FieldList += HpFieldList({{"YBLBMC", "医保", "50"}, {"ZFBL00", "自付", "40"}, {"YBLB00", "", ""},
-                                {"MRYYZF", "", ""}, {"YPYFMC", "", ""}, {"NBLBMC", "新农合", "50"},
-                                {"NBZFBL", "新农合自付", "60"}, {"BZ0000", "备注", "80"}});
+                   QStringLiteral("YPNM00"), QStringLiteral("YPNM00"),   QStringLiteral("0"),   QStringLiteral("否"),
+                   QStringLiteral("YPGG00"), QStringLiteral("规格"),     QStringLiteral("80"),  QStringLiteral("是"),
+                   QStringLiteral("JLDW00"), QStringLiteral("JLDW00"),   QStringLiteral("0"),   QStringLiteral("否"),
+                   QStringLiteral("MZFYDW"), QStringLiteral("MZFYDW"),   QStringLiteral("0"),   QStringLiteral("否"),
+                   QStringLiteral("M2J000"), QStringLiteral("M2J000"),   QStringLiteral("0"),   QStringLiteral("否"),
+                   QStringLiteral("K2J000"), QStringLiteral("K2J000"),   QStringLiteral("0"),   QStringLiteral("否"),
+                   QStringLiteral("LSJ000"), QStringLiteral("LSJ000"),   QStringLiteral("0"),   QStringLiteral("否"),
+                   QStringLiteral("FYDJ00"), QStringLiteral("单价"),     QStringLiteral("60"),  QStringLiteral("是"),
+                   QStringLiteral("XYKC00"), QStringLiteral("库存"),     QStringLiteral("60"),  QStringLiteral("是"),
+                   QStringLiteral("CYL000"), QStringLiteral("CYL000"),   QStringLiteral("0"),   QStringLiteral("否"),
+                   QStringLiteral("PYSM00"), QStringLiteral("拼音"),     QStringLiteral("60"),  QStringLiteral("是"),
+                   QStringLiteral("WBSM00"), QStringLiteral("WBSM00"),   QStringLiteral("0"),   QStringLiteral("否"),
+                   QStringLiteral("YPBM00"), QStringLiteral("YPBM00"),   QStringLiteral("0"),   QStringLiteral("否")};
+    o.FieldList += HpFieldList({{"YBLBMC", "医保", "50"},
+                                {"ZFBL00", "自付", "40"},
+                                {"YBLB00", "", ""},
+                                {"MRYYZF", "", ""},
+                                {"YPYFMC", "", ""},
+                                {"NBLBMC", "新农合", "50"},
+                                {"NBZFBL", "新农合自付", "60"},
+                                {"BZ0000", "备注", "80"}});
     o.FieldNumber = int(o.FieldList.size() / 4);
     o.InputFieldBM = QStringLiteral("YPBM00");
     o.InputFieldMC = QStringLiteral("YPMC00");
@@ -193,18 +198,21 @@ void THerbalPrescriptionPage::buildPickers()
     o.InputFieldWBM = QStringLiteral("WBSM00");
     IptEdtZyyp->setQueryOption(o);
     IptEdtZyyp->InputFieldIndex = svPYM;
-    IptEdtXmyf = HpPicker(this, "IptEdtXmyf", QStringLiteral("VW_BM_YPXMYF"),
-                          HpFieldList({{"YPYFMC", "细目用法", "100"}, {"YFID00", "编码", "40"},
-                                       {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
-                          {});
-    IptEdtZYMXyfsm = HpPicker(this, "IptEdtZYMXyfsm", QStringLiteral("BM_YPYFSM"),
-                              HpFieldList({{"YFSMMC", "嘱咐", "120"}, {"YFSMID", "编码", "40"},
-                                           {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
-                              QStringLiteral("(DJLTS0='1' OR DJLTS0 IS NULL)"));
-    IptEdtZYCQLY = HpPicker(this, "IptEdtZYCQLY", QStringLiteral("BM_YPYFSM"),
-                            HpFieldList({{"YFSMMC", "超期理由", "120"}, {"YFSMID", "编码", "40"},
-                                         {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
-                            QStringLiteral("DJLTS0='2'"));
+    IptEdtXmyf = HpPicker(
+        this, "IptEdtXmyf", QStringLiteral("VW_BM_YPXMYF"),
+        HpFieldList(
+            {{"YPYFMC", "细目用法", "100"}, {"YFID00", "编码", "40"}, {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
+        {});
+    IptEdtZYMXyfsm = HpPicker(
+        this, "IptEdtZYMXyfsm", QStringLiteral("BM_YPYFSM"),
+        HpFieldList(
+            {{"YFSMMC", "嘱咐", "120"}, {"YFSMID", "编码", "40"}, {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
+        QStringLiteral("(DJLTS0='1' OR DJLTS0 IS NULL)"));
+    IptEdtZYCQLY = HpPicker(
+        this, "IptEdtZYCQLY", QStringLiteral("BM_YPYFSM"),
+        HpFieldList(
+            {{"YFSMMC", "超期理由", "120"}, {"YFSMID", "编码", "40"}, {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
+        QStringLiteral("DJLTS0='2'"));
     for (TInputEditBDE* e : {IptEdtZyyp, IptEdtXmyf, IptEdtZYMXyfsm, IptEdtZYCQLY})
         addPicker(e);
     setDrugPicker(IptEdtZyyp);
@@ -217,8 +225,8 @@ void THerbalPrescriptionPage::connectHeader()
     // The usage of the whole prescription, one of the decoction methods; a text that is
     // none gives the chosen one back.
     HpSetUp(ui().IptEdtCYYF, QStringLiteral("VW_BM_YPZJYF"),
-            HpFieldList({{"ZJYFMC", "用法", "100"}, {"YFID00", "编码", "40"}, {"PYSM00", "拼音码", "60"},
-                         {"WBSM00", "", ""}}),
+            HpFieldList(
+                {{"ZJYFMC", "用法", "100"}, {"YFID00", "编码", "40"}, {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
             {});
     ui().IptEdtCYYF->installEventFilter(this);
     connect(ui().IptEdtCYYF, &QLineEdit::returnPressed, this, [this] {
@@ -244,8 +252,8 @@ void THerbalPrescriptionPage::connectHeader()
     });
     connect(ui().chk_sfjj, &QCheckBox::clicked, this, [this](bool on) {
         if (editing() && on && ui().EditDJTS->value() == 0) {
-            MessageBoxes().msgBox(QStringLiteral("代煎量必须大于零的时候 “急煎” 才能选择！"), IMessageBoxes::Information,
-                                  QStringLiteral("提示"));
+            MessageBoxes().msgBox(QStringLiteral("代煎量必须大于零的时候 “急煎” 才能选择！"),
+                                  IMessageBoxes::Information, QStringLiteral("提示"));
             ui().chk_sfjj->setChecked(false);
         }
     });
@@ -257,7 +265,6 @@ void THerbalPrescriptionPage::connectHeader()
     connect(ui().pharmacy, &QComboBox::activated, this, [this] { PharmacyChanged(); });
     ui().pharmacy->installEventFilter(this);
 }
-
 
 void THerbalPrescriptionPage::fieldTyped(int row, const QString& field)
 {
@@ -384,8 +391,8 @@ void THerbalPrescriptionPage::linesRemoved()
 void THerbalPrescriptionPage::fillHerbalPharmacies()
 {
     const TEncounterState& st = Frame()->State();
-    FillExpandComboBox(ui().pharmacy, PharmacyListView(PharmacyList::Herbal), PharmacyListCondition(PharmacyList::Herbal),
-                       "BMMC00", "YFBMBH", -1, false,
+    FillExpandComboBox(ui().pharmacy, PharmacyListView(PharmacyList::Herbal),
+                       PharmacyListCondition(PharmacyList::Herbal), "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
     if (ui().pharmacy->count() > 0)
         ui().pharmacy->setCurrentIndex(0);
@@ -438,7 +445,8 @@ void THerbalPrescriptionPage::pharmacyEffect(bool usage)
 {
     const THerbalPharmacyEffect e =
         HerbalPharmacyEffect(ui().pharmacy->currentText(), ui().pharmacy->currentValue(), ui().pharmacy->count(),
-                             Frame()->Session()
+                             Frame()
+                                 ->Session()
                                  .scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00='YS_BYXXZDJYF'"))
                                  .toString(),
                              DBHospitalID);
@@ -475,7 +483,8 @@ void THerbalPrescriptionPage::NewDocument()
     ui().EditZYTS->setValue(std::min(ui().EditZYTS->maximum(), std::min(99, int(WsParams.YS_ZYMRTS))));
     ui().EditDJTS->setValue(0);
     ui().chk_sfjj->setChecked(false);
-    for (QLineEdit* e : {ui().edt_njjl, ui().edt_DYCJSL, ui().edt_DYCJQL, ui().edt_DECJSL, ui().edt_DECJQL, ui().EditYyzf, ui().IptEdtCYPC})
+    for (QLineEdit* e : {ui().edt_njjl, ui().edt_DYCJSL, ui().edt_DYCJQL, ui().edt_DECJSL, ui().edt_DECJQL,
+                         ui().EditYyzf, ui().IptEdtCYPC})
         e->clear();
     ui().EditMRJS->setValue(1);
     ui().ECbMRFYCS->setCurrentIndex(WsParams.YS_ZYMRFYCSMRFS ? 1 : 0);
@@ -608,7 +617,7 @@ void THerbalPrescriptionPage::pickerChosen(TInputEditBDE* picker)
         QString text = current;
         if (chosen)
             text = WsParams.YS_CDJLSFTCZF == YesNoM::Yes && !current.isEmpty() ? current + QStringLiteral("  ") + note
-                                                                                : note;
+                                                                               : note;
         else if (WsParams.YS_CDJLSFTCZF == YesNoM::No)
             text.clear();
         m_lines.setValue(row, QStringLiteral("YYZF00"), text.isEmpty() ? QVariant() : QVariant(LeftColumns(text, 30)));
@@ -671,9 +680,12 @@ void THerbalPrescriptionPage::herbChosen(int row, const QVariantMap& r)
     set("XMYFMC", text("YPYFMC").isEmpty() ? QVariant() : QVariant(text("YPYFMC")));
     set("ZJYFID", m_usageId);
     const bool selfPay = TPatientCover::Of(patient).IsSelfPay();
-    set("ZFBL00", selfPay ? QVariant(QStringLiteral("1"))
-                          : text("ZFBL00").isEmpty() ? QVariant() : QVariant(WithoutTrailingZeros(text("ZFBL00"))));
-    set("YBLB00", selfPay ? QVariant(QStringLiteral("7")) : text("YBLB00").isEmpty() ? QVariant() : QVariant(text("YBLB00")));
+    set("ZFBL00", selfPay                    ? QVariant(QStringLiteral("1"))
+                  : text("ZFBL00").isEmpty() ? QVariant()
+                                             : QVariant(WithoutTrailingZeros(text("ZFBL00"))));
+    set("YBLB00", selfPay                    ? QVariant(QStringLiteral("7"))
+                  : text("YBLB00").isEmpty() ? QVariant()
+                                             : QVariant(text("YBLB00")));
     const QString usual = text("CYL000");
     if (!usual.isEmpty() && WsParams.YS_YPMRSZ) {
         set("CSL000", WithoutTrailingZeros(usual));
@@ -695,12 +707,14 @@ void THerbalPrescriptionPage::herbChosen(int row, const QVariantMap& r)
 bool THerbalPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
 {
     // Esc in the usage edit goes back to the herb the last picker was over.
-    if (watched == ui().IptEdtCYYF && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+    if (watched == ui().IptEdtCYYF && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
         DBgEhCYCF->setFocus();
         DBgEhCYCF->GoTo(m_pickRow, HpDrug);
         return true;
     }
-    if ((watched == ui().InputEditBDE_ZYZJZF || watched == ui().IptEdtCYYF) && e->type() == QEvent::FocusOut && editing()) {
+    if ((watched == ui().InputEditBDE_ZYZJZF || watched == ui().IptEdtCYYF) && e->type() == QEvent::FocusOut &&
+        editing()) {
         // Only a note of the list is an instruction the prescription can keep; only a
         // decoction method of the list a usage (the chosen one comes back).
         auto* edit = static_cast<TInputEditBDE*>(watched);
@@ -739,12 +753,12 @@ bool THerbalPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
         } else if (e->type() == QEvent::FocusOut) {
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                QMetaObject::invokeMethod(this, [this] { EditDJTSExit(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { EditDJTSExit(); }, Qt::QueuedConnection);
         }
     }
     return TPrescriptionEntryPage::eventFilter(watched, e);
 }
-
 
 int THerbalPrescriptionPage::pickerColumn(TInputEditBDE* picker) const
 {
@@ -908,4 +922,3 @@ void THerbalPrescriptionPage::RemoveBlankLines()
         renumber();
     }
 }
-

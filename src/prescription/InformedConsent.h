@@ -11,21 +11,21 @@ class QWidget;
 
 // What the form shows.
 struct TConsentForm {
-    QString hospital;         // the first title line
-    QString BRXM00, BRXB00;   // patient and sex
-    QString age;              // whole years rounded up, followed by "岁"
-    QString ICKH00;           // the active card, empty without one
-    QString SRRQ00;           // entry date of the prescription
-    QString BMMC00;           // prescribing department
-    QString CFLSH0;           // the prescription number
-    QString diagnosis;        // mmo_jbzd
-    QString drugs;            // mmo_bqxy: the over-dose lines
-    QString contact;          // edt_lxfs
-    QString ZWXM00;           // the prescribing doctor
+    QString hospital;                 // the first title line
+    QString BRXM00, BRXB00;           // patient and sex
+    QString age;                      // whole years rounded up, followed by "岁"
+    QString ICKH00;                   // the active card, empty without one
+    QString SRRQ00;                   // entry date of the prescription
+    QString BMMC00;                   // prescribing department
+    QString CFLSH0;                   // the prescription number
+    QString diagnosis;                // mmo_jbzd
+    QString drugs;                    // mmo_bqxy: the over-dose lines
+    QString contact;                  // edt_lxfs
+    QString ZWXM00;                   // the prescribing doctor
     bool doctorWithoutPhone = false;  // the caption then asks for the number
     // kept for the insert of a new consent
     QString BRID00, GHID00, GHH000, YSGZH0, GHKS00;
-    bool found = false;       // the prescription (or the stored consent) was there
+    bool found = false;  // the prescription (or the stored consent) was there
 };
 
 class InformedConsent {

@@ -40,10 +40,12 @@ std::vector<TInjectionCardRow> InjectionCardItems(DbSession& db, const TPrescrip
     std::vector<TInjectionCardRow> rows;
     for (int r = 0; r < lines.rowCount(); ++r) {
         const QString usage = lines.text(r, QStringLiteral("YFID00")).trimmed();
-        if (usage.isEmpty() || !itemOfUsage.contains(usage) || lines.text(r, QStringLiteral("YPMC00")).trimmed().isEmpty())
+        if (usage.isEmpty() || !itemOfUsage.contains(usage) ||
+            lines.text(r, QStringLiteral("YPMC00")).trimmed().isEmpty())
             continue;
-        rows.push_back({lines.text(r, QStringLiteral("YPMC00")).trimmed(), lines.text(r, QStringLiteral("YPGG00")).trimmed(),
-                        itemOfUsage.value(usage), lines.text(r, QStringLiteral("PCMC")).trimmed(),
+        rows.push_back({lines.text(r, QStringLiteral("YPMC00")).trimmed(),
+                        lines.text(r, QStringLiteral("YPGG00")).trimmed(), itemOfUsage.value(usage),
+                        lines.text(r, QStringLiteral("PCMC")).trimmed(),
                         lines.text(r, QStringLiteral("ZXCS00")).trimmed(), executingDept});
     }
     return rows;
@@ -57,8 +59,9 @@ TfrmZSZ::TfrmZSZ(QWidget* parent, DbSession& db, TPrescriptionLinesModel& lines,
     setWindowTitle(QStringLiteral("注射证"));
     gridZSZ = new QTableWidget(0, 6, this);
     gridZSZ->setObjectName(QStringLiteral("gridZSZ"));
-    gridZSZ->setHorizontalHeaderLabels({QStringLiteral("药品名称"), QStringLiteral("药品规格"), QStringLiteral("诊疗项目简称"),
-                                        QStringLiteral("频次"), QStringLiteral("执行次数"), QStringLiteral("医技科室名称")});
+    gridZSZ->setHorizontalHeaderLabels({QStringLiteral("药品名称"), QStringLiteral("药品规格"),
+                                        QStringLiteral("诊疗项目简称"), QStringLiteral("频次"),
+                                        QStringLiteral("执行次数"), QStringLiteral("医技科室名称")});
     gridZSZ->verticalHeader()->hide();
     gridZSZ->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(gridZSZ, &QTableWidget::cellDoubleClicked, this, [this] { gridZSZDblClick(); });

@@ -32,7 +32,7 @@ public:
             std::function<void()> save);
 
     void btnRefreshClick();
-    void btnEditClick();     // BeginInjectionCardEdit
+    void btnEditClick();  // BeginInjectionCardEdit
     void btnCancelClick();
     void btnSaveClick();
     // The double click on the card: the execution count asked for the row's drug (the

@@ -20,7 +20,6 @@ int LcWhole(const QString& text)
 
 }  // namespace
 
-
 bool DurationAbove(const QString& duration, const QString& unit, const TDurationLimit& limit)
 {
     const QString d = duration.trimmed();
@@ -69,7 +68,8 @@ QString KindLimitRefusal(const TKindLimit& k)
 
 QString KindCountWarning(const TKindLimit& k)
 {
-    return QStringLiteral("一张处方所开的药品种类已经达到或超过了：") + QString::number(k.warnAt) + QStringLiteral("种!");
+    return QStringLiteral("一张处方所开的药品种类已经达到或超过了：") + QString::number(k.warnAt) +
+           QStringLiteral("种!");
 }
 
 int CountNonInfusionLines(DbSession& db, const TCachedRowsModel& lines, bool everyLineCounts)
@@ -88,8 +88,8 @@ int CountNonInfusionLines(DbSession& db, const TCachedRowsModel& lines, bool eve
     QSet<QString> infusions;
     if (!usages.isEmpty()) {
         auto q = db.exec({QStringLiteral("select distinct b.YFID00 from BQ_YFLB00 a,BM_YPYF00 b where a.YFLBID=b.YFLBID"
-                                        " and b.YFID00 = ANY(?) and a.YFLBMC like '%输液%'"),
-                         {QVariant(usages)}});
+                                         " and b.YFID00 = ANY(?) and a.YFLBMC like '%输液%'"),
+                          {QVariant(usages)}});
         while (q.next())
             infusions.insert(q.value(0).toString().trimmed());
     }

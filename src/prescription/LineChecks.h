@@ -16,9 +16,9 @@ struct TDurationLimit {
     int weeks = 0;
     int hours = 0;
 };
-inline constexpr TDurationLimit DurationLimit15{15, 2, 360};   // western "Y"
-inline constexpr TDurationLimit DurationLimit30{30, 4, 720};   // western "M"
-inline constexpr TDurationLimit DurationLimit7{7, 1, 168};     // the reason rule, narcotic lines
+inline constexpr TDurationLimit DurationLimit15{15, 2, 360};  // western "Y"
+inline constexpr TDurationLimit DurationLimit30{30, 4, 720};  // western "M"
+inline constexpr TDurationLimit DurationLimit7{7, 1, 168};    // the reason rule, narcotic lines
 bool DurationAbove(const QString& duration, const QString& unit, const TDurationLimit& limit);
 
 // The western duration rule's refusal (WsParams.YS_XZCXSJ "Y" or "M") for a line, empty
@@ -65,4 +65,3 @@ QString ColumnLabel(const TCachedRowsModel& lines, const QString& field);
 // A drug id as the database and the rules compare it: the digits of a whole number
 // ("1001", "1001.0" and 1001 give "1001"); empty when none.
 QString RxDrugId(const QString& text);
-

@@ -60,13 +60,13 @@ QList<TObservationBed> ObservationBeds(DbSession& db, int filter)
                                              : QStringList{QStringLiteral("0"), QStringLiteral("1")};
     QList<TObservationBed> beds;
     auto q = db.exec({QStringLiteral("select COALESCE(b.BMMC00,' '),a.CH0000,a.CWZT00 from BM_LGCW00 a"
-                                    " left join BM_BMBM00 b on b.BMBH00=a.BQH000"
-                                    " where a.CWZT00 = ANY(?) order by a.BQH000,a.CH0000"),
-                     {QVariant(states)}});
+                                     " left join BM_BMBM00 b on b.BMBH00=a.BQH000"
+                                     " where a.CWZT00 = ANY(?) order by a.BQH000,a.CH0000"),
+                      {QVariant(states)}});
     while (q.next())
-        beds.push_back({q.value(0).toString(), q.value(1).toString().trimmed(),
-                        q.value(2).toString().trimmed() == QStringLiteral("1") ? QStringLiteral("占用")
-                                                                                : QStringLiteral("空床")});
+        beds.push_back(
+            {q.value(0).toString(), q.value(1).toString().trimmed(),
+             q.value(2).toString().trimmed() == QStringLiteral("1") ? QStringLiteral("占用") : QStringLiteral("空床")});
     return beds;
 }
 

@@ -19,24 +19,24 @@ QString YgText(const QVariant& v)
 const std::vector<TOptometryField>& FrameFields()
 {
     static const std::vector<F> f = {
-        {"YYQJ00", "EditYYQJ", F::Edit, nullptr},     {"YYZJ00", "EditYYZJ", F::Edit, nullptr},
-        {"YYZX00", "EditYYZX", F::Edit, nullptr},     {"YYJZSL", "EditYYJZSL", F::Edit, nullptr},
+        {"YYQJ00", "EditYYQJ", F::Edit, nullptr},       {"YYZJ00", "EditYYZJ", F::Edit, nullptr},
+        {"YYZX00", "EditYYZX", F::Edit, nullptr},       {"YYJZSL", "EditYYJZSL", F::Edit, nullptr},
         {"YYSLFX", "ChBTJYYY", F::FarNear, "ChBTJYYJ"}, {"YYTJ00", "EditYYYSTJ", F::Edit, nullptr},
-        {"YYJSTJ", "EditYYJSTJ", F::Edit, nullptr},   {"YYZFJ", "EditYYZFJ", F::Edit, nullptr},
-        {"YYLJ00", "EditYYLJ", F::Edit, nullptr},     {"YYDX00", "EcmbYYDX", F::Combo, nullptr},
-        {"ZYQJ00", "EditZYQJ", F::Edit, nullptr},     {"ZYZJ00", "EditZYZJ", F::Edit, nullptr},
-        {"ZYZX00", "EditZYZX", F::Edit, nullptr},     {"ZYJZSL", "EditZYJZSL", F::Edit, nullptr},
+        {"YYJSTJ", "EditYYJSTJ", F::Edit, nullptr},     {"YYZFJ", "EditYYZFJ", F::Edit, nullptr},
+        {"YYLJ00", "EditYYLJ", F::Edit, nullptr},       {"YYDX00", "EcmbYYDX", F::Combo, nullptr},
+        {"ZYQJ00", "EditZYQJ", F::Edit, nullptr},       {"ZYZJ00", "EditZYZJ", F::Edit, nullptr},
+        {"ZYZX00", "EditZYZX", F::Edit, nullptr},       {"ZYJZSL", "EditZYJZSL", F::Edit, nullptr},
         {"ZYSLFX", "ChBTJZYY", F::FarNear, "ChBTJZYJ"}, {"ZYTJ00", "EditZYYSTJ", F::Edit, nullptr},
-        {"ZYJSTJ", "EditZYJSTJ", F::Edit, nullptr},   {"ZYZFJ", "EditZYZFJ", F::Edit, nullptr},
-        {"ZYLJ00", "EditZYLJ", F::Edit, nullptr},     {"ZYDX00", "EcmbZYDX", F::Combo, nullptr},
+        {"ZYJSTJ", "EditZYJSTJ", F::Edit, nullptr},     {"ZYZFJ", "EditZYZFJ", F::Edit, nullptr},
+        {"ZYLJ00", "EditZYLJ", F::Edit, nullptr},       {"ZYDX00", "EcmbZYDX", F::Combo, nullptr},
         {"SYSLFX", "ChBSYTJY", F::FarNear, "ChBSYTJJ"}, {"SYTJ00", "EditSYYSTJ", F::Edit, nullptr},
-        {"SYJSTJ", "EditSYJSTJ", F::Edit, nullptr},   {"ZDY000", "EcmbZDY", F::Combo, nullptr},
-        {"GXCD00", "EditGXCD", F::Edit, nullptr},     {"GXGD00", "EditGXGD", F::Edit, nullptr},
-        {"SZHC00", "EditSZHC", F::Edit, nullptr},     {"JWHC00", "EditJWHC", F::Edit, nullptr},
-        {"ZPZL00", "EditZPZL", F::Edit, nullptr},     {"ZX0000", "EditZX", F::Edit, nullptr},
-        {"JHZXJ0", "EditJHZXJ", F::Edit, nullptr},    {"DDCC00", "EditDDCC", F::Edit, nullptr},
-        {"DDGD00", "EditDDGD", F::Edit, nullptr},     {"ZJ0000", "EditZJ", F::Edit, nullptr},
-        {"JH0000", "EditJH", F::Edit, nullptr},       {"QGD000", "EditQGD", F::Edit, nullptr},
+        {"SYJSTJ", "EditSYJSTJ", F::Edit, nullptr},     {"ZDY000", "EcmbZDY", F::Combo, nullptr},
+        {"GXCD00", "EditGXCD", F::Edit, nullptr},       {"GXGD00", "EditGXGD", F::Edit, nullptr},
+        {"SZHC00", "EditSZHC", F::Edit, nullptr},       {"JWHC00", "EditJWHC", F::Edit, nullptr},
+        {"ZPZL00", "EditZPZL", F::Edit, nullptr},       {"ZX0000", "EditZX", F::Edit, nullptr},
+        {"JHZXJ0", "EditJHZXJ", F::Edit, nullptr},      {"DDCC00", "EditDDCC", F::Edit, nullptr},
+        {"DDGD00", "EditDDGD", F::Edit, nullptr},       {"ZJ0000", "EditZJ", F::Edit, nullptr},
+        {"JH0000", "EditJH", F::Edit, nullptr},         {"QGD000", "EditQGD", F::Edit, nullptr},
         {"BZ0000", "EditBZ", F::Edit, nullptr},
     };
     return f;
@@ -45,12 +45,12 @@ const std::vector<TOptometryField>& FrameFields()
 const std::vector<TOptometryField>& ContactFields()
 {
     static const std::vector<F> f = {
-        {"YYLX00", "EcmbYYLX", F::Combo, nullptr},   {"YYSJ00", "EcmbYYSJ", F::Combo, nullptr},
-        {"YYZJ01", "EditYYZJ00", F::Edit, nullptr},  {"YYQLBJ", "EditYYQLBJ", F::Edit, nullptr},
-        {"YYQGDS", "EditYYQGDS", F::Edit, nullptr},  {"YYSL00", "EditYYSL", F::Edit, nullptr},
-        {"ZYLX00", "EcmbZYLX", F::Combo, nullptr},   {"ZYSJ00", "EcmbZYSJ", F::Combo, nullptr},
-        {"ZYZJ01", "EditZYZJ00", F::Edit, nullptr},  {"ZYQLBJ", "EditZYQLBJ", F::Edit, nullptr},
-        {"ZYQGDS", "EditZYQGDS", F::Edit, nullptr},  {"ZYSL00", "EditZYSL", F::Edit, nullptr},
+        {"YYLX00", "EcmbYYLX", F::Combo, nullptr},  {"YYSJ00", "EcmbYYSJ", F::Combo, nullptr},
+        {"YYZJ01", "EditYYZJ00", F::Edit, nullptr}, {"YYQLBJ", "EditYYQLBJ", F::Edit, nullptr},
+        {"YYQGDS", "EditYYQGDS", F::Edit, nullptr}, {"YYSL00", "EditYYSL", F::Edit, nullptr},
+        {"ZYLX00", "EcmbZYLX", F::Combo, nullptr},  {"ZYSJ00", "EcmbZYSJ", F::Combo, nullptr},
+        {"ZYZJ01", "EditZYZJ00", F::Edit, nullptr}, {"ZYQLBJ", "EditZYQLBJ", F::Edit, nullptr},
+        {"ZYQGDS", "EditZYQGDS", F::Edit, nullptr}, {"ZYSL00", "EditZYSL", F::Edit, nullptr},
         {"BZ0000", "EditBZ1", F::Edit, nullptr},
     };
     return f;
@@ -90,20 +90,20 @@ std::vector<TOptometryEntry> OptometryRecords::OpenPrescriptions(const QString& 
 {
     std::vector<TOptometryEntry> out;
     auto q = m_db.exec({QStringLiteral("select a.YGLSH0, a.KDRQ00, a.KDSJ00, case a.CFLX00 when '0' then '框架镜' "
-                                      "when '1' then '非框架镜' end, a.CFLX00 from YS_YGCFB0 a "
-                                      "join VW_YS_YXGH00_YS b on b.GHID00 = a.GHID00 "
-                                      "where a.CFZT00 = '0' and b.GHH000 = ? order by a.YGLSH0"),
-                       {PadKey(ghh000.trimmed(), RegistrationNoWidth)}});
+                                       "when '1' then '非框架镜' end, a.CFLX00 from YS_YGCFB0 a "
+                                       "join VW_YS_YXGH00_YS b on b.GHID00 = a.GHID00 "
+                                       "where a.CFZT00 = '0' and b.GHH000 = ? order by a.YGLSH0"),
+                        {PadKey(ghh000.trimmed(), RegistrationNoWidth)}});
     while (q.next())
-        out.push_back({YgText(q.value(0)), YgText(q.value(1)), YgText(q.value(2)), YgText(q.value(3)),
-                       YgText(q.value(4))});
+        out.push_back(
+            {YgText(q.value(0)), YgText(q.value(1)), YgText(q.value(2)), YgText(q.value(3)), YgText(q.value(4))});
     return out;
 }
 
 bool OptometryRecords::HasValidRegistration(const QString& ghh000)
 {
     return m_db.exec({QStringLiteral("select 1 from VW_YS_YXGH00_YS where GHH000 = ? limit 1"),
-                     {PadKey(ghh000.trimmed(), RegistrationNoWidth)}})
+                      {PadKey(ghh000.trimmed(), RegistrationNoWidth)}})
                .size() > 0;
 }
 
@@ -152,17 +152,18 @@ void OptometryRecords::Save(bool adding, const TSaveFacts& facts, const QMap<QSt
     UnitOfWork work(m_db);
     if (adding) {
         QStringList marks(columns.size(), QStringLiteral("?"));
-        m_db.exec({QStringLiteral("insert into YS_YGCFB0 (YGLSH0, CFZT00, CFLX00, KDRQ00, KDSJ00, ") + columns.join(u',') +
-                      QStringLiteral(") values (?, '0', ?, to_char(localtimestamp,'YYYYMMDD'), "
-                                     "to_char(localtimestamp,'HH24:MI:SS'), ") +
-                      marks.join(u',') + u')',
-                  QVariantList{NumberOrNull(facts.number), facts.kind} + binds});
+        m_db.exec({QStringLiteral("insert into YS_YGCFB0 (YGLSH0, CFZT00, CFLX00, KDRQ00, KDSJ00, ") +
+                       columns.join(u',') +
+                       QStringLiteral(") values (?, '0', ?, to_char(localtimestamp,'YYYYMMDD'), "
+                                      "to_char(localtimestamp,'HH24:MI:SS'), ") +
+                       marks.join(u',') + u')',
+                   QVariantList{NumberOrNull(facts.number), facts.kind} + binds});
     } else {
         QStringList sets;
         for (const QString& c : columns)
             sets << c + QStringLiteral("=?");
         m_db.exec({QStringLiteral("update YS_YGCFB0 set ") + sets.join(u',') + QStringLiteral(" where YGLSH0 = ?"),
-                  binds + QVariantList{NumberOrNull(facts.number)}});
+                   binds + QVariantList{NumberOrNull(facts.number)}});
     }
     work.commit();
 }
@@ -174,7 +175,7 @@ bool OptometryRecords::Delete(const QString& number)
     // under a lock, so a charge either waits for the delete or stops it.
     m_db.exec({QStringLiteral("select YGLSH0 from YS_YGCFB0 where YGLSH0 = ? for update"), {NumberOrNull(number)}});
     if (m_db.exec({QStringLiteral("select 1 from YF_MZCF00 where YGLSH0 = ? and CFZT00 in ('1','2','5') for update"),
-                  {NumberOrNull(number)}})
+                   {NumberOrNull(number)}})
             .size() > 0)
         return false;
     m_db.exec({QStringLiteral("delete from YS_YGCFB0 where YGLSH0 = ?"), {NumberOrNull(number)}});

@@ -22,7 +22,6 @@ bool GateIsRequestPage(int tag)
            tag == PageTag::LabLN || tag == PageTag::ExamLN;
 }
 
-
 [[noreturn]] void GateWarnAndAbort(const QString& text)
 {
     ShowWarning(text);
@@ -43,7 +42,9 @@ QString OrderKindOfPage(int tag, int westernKindItem)
     case PageTag::Herbal:
         return QStringLiteral("Y");
     case PageTag::Western:
-        return westernKindItem == 1 ? QStringLiteral("YN") : westernKindItem == 0 ? QStringLiteral("X") : QStringLiteral("N");
+        return westernKindItem == 1   ? QStringLiteral("YN")
+               : westernKindItem == 0 ? QStringLiteral("X")
+                                      : QStringLiteral("N");
     case PageTag::Narcotic:
         return QStringLiteral("D");
     default:
@@ -51,7 +52,8 @@ QString OrderKindOfPage(int tag, int westernKindItem)
     }
 }
 
-void CheckNewOrderAllowed(DbSession& db, const VisitContext& visit, IOrderGateView& view, const QString& allowedKinds, const QString& origin)
+void CheckNewOrderAllowed(DbSession& db, const VisitContext& visit, IOrderGateView& view, const QString& allowedKinds,
+                          const QString& origin)
 {
     const int tag = view.ActiveTag();
     TStoredProc sp(QStringLiteral("SP_YS_XZCFTSXZ"), "SP_YS_XZCFTSXZ", false,
@@ -76,9 +78,9 @@ void CheckNewOrderAllowed(DbSession& db, const VisitContext& visit, IOrderGateVi
     if (answer == QStringLiteral("N")) {
         if (message.contains(kDiagnosisMarker) && western) {
             auto q = db.exec({QStringLiteral("select (select count(*) from YS_BRZDXX where GHID00=? and SFXYZD='0') as "
-                                            "ZYZDSL,(select count(*) from YS_BRZDXX where GHID00=? and SFXYZD='1') "
-                                            "as XYZDSL"),
-                             {visit.CurGhxx.GHID00.toDb(), visit.CurGhxx.GHID00.toDb()}});
+                                             "ZYZDSL,(select count(*) from YS_BRZDXX where GHID00=? and SFXYZD='1') "
+                                             "as XYZDSL"),
+                              {visit.CurGhxx.GHID00.toDb(), visit.CurGhxx.GHID00.toDb()}});
             q.next();
             const bool hasTcm = q.value(0).toInt() > 0;
             const bool hasWestern = q.value(1).toInt() > 0;
@@ -89,7 +91,8 @@ void CheckNewOrderAllowed(DbSession& db, const VisitContext& visit, IOrderGateVi
             }
             if (item == 1) {
                 if (allowedKinds.contains(u'0') && hasWestern) {
-                    if (!ShowYesNo(shown + QStringLiteral("\r\n请问是否进行西药处方的开具？"), QStringLiteral("处方选择")))
+                    if (!ShowYesNo(shown + QStringLiteral("\r\n请问是否进行西药处方的开具？"),
+                                   QStringLiteral("处方选择")))
                         throw SilentAbort();
                     view.SetWesternKindItem(0);
                     return;
@@ -98,7 +101,8 @@ void CheckNewOrderAllowed(DbSession& db, const VisitContext& visit, IOrderGateVi
             }
             if (item == 0) {
                 if (allowedKinds.contains(u'1') && hasTcm) {
-                    if (!ShowYesNo(shown + QStringLiteral("\r\n请问是否进行成药处方的开具？"), QStringLiteral("处方选择")))
+                    if (!ShowYesNo(shown + QStringLiteral("\r\n请问是否进行成药处方的开具？"),
+                                   QStringLiteral("处方选择")))
                         throw SilentAbort();
                     view.SetWesternKindItem(1);
                     return;

@@ -35,4 +35,5 @@ QString OrderKindOfPage(int tag, int westernKindItem);
 // shows the refusal or question and throws SilentAbort, which ends the caller. The
 // doctor's allowed kinds (FAllowedCfKinds: "0" western, "1" patent) decide which switch
 // is offered. Database errors reach the caller.
-void CheckNewOrderAllowed(DbSession& db, const VisitContext& visit, IOrderGateView& view, const QString& allowedKinds, const QString& origin);
+void CheckNewOrderAllowed(DbSession& db, const VisitContext& visit, IOrderGateView& view, const QString& allowedKinds,
+                          const QString& origin);

@@ -36,8 +36,8 @@ QString OverDosePasswordRefusal(DbSession& db, const QString& loginMode, const Q
     const QString badge = user.toUpper();
     auto q = loginMode == QStringLiteral("IC")
                  ? db.exec({QStringLiteral("select a.YGBH00 from BM_YGBM00 a,IC_YHXX00 b where b.ZT0000='1' and "
-                                          "a.YGBH00=b.YGBH00 and UPPER(a.XKH000)=?"),
-                           {badge}})
+                                           "a.YGBH00=b.YGBH00 and UPPER(a.XKH000)=?"),
+                            {badge}})
                  : db.exec({QStringLiteral("select YGBH00 from BM_YGBM00 where UPPER(XKH000)=?"), {badge}});
     if (!q.next())
         return QStringLiteral("      无此用户      ");
@@ -132,7 +132,8 @@ TOverDoseAnswer CheckOverDose(DbSession& db, const QString& drugId, const QStrin
         return answer;
     answer.overDose = true;
     if (WsParams.YS_CDJLSFTCZF == YesNoM::M) {
-        ShowInfo(QStringLiteral("药品 ") + name + QStringLiteral(" 每次剂量超过最大限量：") + WithoutTrailingZeros(maximum));
+        ShowInfo(QStringLiteral("药品 ") + name + QStringLiteral(" 每次剂量超过最大限量：") +
+                 WithoutTrailingZeros(maximum));
         if (!dialogs.ConfirmOverDose(db))
             return answer;
     }

@@ -51,5 +51,4 @@ struct TOverDoseAnswer {
     bool overDose = false;
     QString reason;
 };
-TOverDoseAnswer CheckOverDose(DbSession& db, const QString& drugId, const QString& dose,
-                              IPrescriptionDialogs& dialogs);
+TOverDoseAnswer CheckOverDose(DbSession& db, const QString& drugId, const QString& dose, IPrescriptionDialogs& dialogs);

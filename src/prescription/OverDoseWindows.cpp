@@ -78,7 +78,8 @@ bool TfrmYS_CDJLQR::eventFilter(QObject* watched, QEvent* e)
 
 void TfrmYS_CDJLQR::btnOKClick()
 {
-    const QString refusal = OverDosePasswordRefusal(m_db, m_loginMode, m_systemCode, edtUser->text(), edtPasswd->text());
+    const QString refusal =
+        OverDosePasswordRefusal(m_db, m_loginMode, m_systemCode, edtUser->text(), edtPasswd->text());
     if (refusal.isEmpty()) {
         accept();
         return;

@@ -30,9 +30,9 @@ TIdentityRefusal PdwRequiredRefusal(const TPatientIdentity& id, const QString& r
 {
     const QString r = rule.trimmed();
     if (r == QStringLiteral("4")) {
-        const std::pair<const QString*, const char*> order[] = {
-            {&id.BRZJBH, "edBRZJBH"}, {&id.BRLXXM, "edBRLXXM"}, {&id.LXRXB0, "ECmbBRXB"},
-            {&id.BRLXDH, "edBRLXDH"}, {&id.LXRSFZ, "EditLXRZJH"}, {&id.BRLXDZ, "edBRLXDZ"}};
+        const std::pair<const QString*, const char*> order[] = {{&id.BRZJBH, "edBRZJBH"},   {&id.BRLXXM, "edBRLXXM"},
+                                                                {&id.LXRXB0, "ECmbBRXB"},   {&id.BRLXDH, "edBRLXDH"},
+                                                                {&id.LXRSFZ, "EditLXRZJH"}, {&id.BRLXDZ, "edBRLXDZ"}};
         for (const auto& [value, control] : order)
             if (value->trimmed().isEmpty())
                 return {QStringLiteral("所有的资料都要填写！"), QString::fromLatin1(control)};
@@ -47,7 +47,6 @@ TIdentityRefusal PdwRequiredRefusal(const TPatientIdentity& id, const QString& r
     }
     return {};
 }
-
 
 }  // namespace
 
@@ -172,9 +171,10 @@ TfrmYS_DMBRXX::TfrmYS_DMBRXX(DbSession& db, DbId patient, QWidget* parent) : QDi
     layout->addLayout(buttons);
 
     if (!patient.isNone()) {
-        auto q = db.exec({QStringLiteral("SELECT BRXM00,BRZJBH,BRLXXM,COALESCE(LXRXB0,'男性') LXRXB0,BRLXDH,LXRSFZ,BRLXDZ"
-                                        " FROM BM_BRXXB0 WHERE BRID00=?"),
-                         {patient.toDb()}});
+        auto q =
+            db.exec({QStringLiteral("SELECT BRXM00,BRZJBH,BRLXXM,COALESCE(LXRXB0,'男性') LXRXB0,BRLXDH,LXRSFZ,BRLXDZ"
+                                    " FROM BM_BRXXB0 WHERE BRID00=?"),
+                     {patient.toDb()}});
         if (q.next()) {
             edBRXM00->setText(q.value(0).toString().trimmed());
             edBRZJBH->setText(q.value(1).toString().trimmed());
@@ -192,9 +192,12 @@ TfrmYS_DMBRXX::TfrmYS_DMBRXX(DbSession& db, DbId patient, QWidget* parent) : QDi
 TPatientIdentity TfrmYS_DMBRXX::Identity() const
 {
     // ID numbers are kept without the blanks typed between their groups.
-    return {RemoveIdNumberBlanks(edBRZJBH->text()).toUpper(), edBRLXXM->text().trimmed(),
-            ECmbBRXB->currentText().trimmed(), edBRLXDH->text().trimmed(),
-            RemoveIdNumberBlanks(EditLXRZJH->text()).toUpper(), edBRLXDZ->text().trimmed()};
+    return {RemoveIdNumberBlanks(edBRZJBH->text()).toUpper(),
+            edBRLXXM->text().trimmed(),
+            ECmbBRXB->currentText().trimmed(),
+            edBRLXDH->text().trimmed(),
+            RemoveIdNumberBlanks(EditLXRZJH->text()).toUpper(),
+            edBRLXDZ->text().trimmed()};
 }
 
 bool TfrmYS_DMBRXX::eventFilter(QObject* watched, QEvent* e)

@@ -13,7 +13,8 @@ class QPushButton;
 // "病人身份证信息": the patient's ID number for a prescription with an abortion-control
 // drug. The name is shown and cannot be changed; 确定 takes the number without its blanks
 // when it is a well-formed number — length, digits, a birth date that exists, the check
-// character ("请输入正确的身份证号!" otherwise, and the window stays); 退出 leaves without one. The caller stores the number.
+// character ("请输入正确的身份证号!" otherwise, and the window stays); 退出 leaves without one. The caller stores the
+// number.
 class TFrmYS_BRSFZSR : public QDialog {
     Q_OBJECT
 public:

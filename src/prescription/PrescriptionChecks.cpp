@@ -126,15 +126,15 @@ namespace {
 DbResult readDrugFacts(DbSession& db, const QStringList& ids)
 {
     return db.exec({QStringLiteral("select YPNM00,YPMC00,ZDXL00,NDJCTS,LBBH00,SJDJ00 from BM_YD0000"
-                                  " where YPNM00 = ANY((select ?::numeric[])::numeric[])"),
-                   {QVariant(ids)}});
+                                   " where YPNM00 = ANY((select ?::numeric[])::numeric[])"),
+                    {QVariant(ids)}});
 }
 
 DbResult readDrugStock(DbSession& db, const QString& pharmacy, const QStringList& ids)
 {
     return db.exec({QStringLiteral("select YPNM00,LBBH00,SJKCSL,YKKCSL,M2J000 from VW_YS_YPKCXX"
-                                  " where YFBMBH=?::numeric and YPNM00 = ANY((select ?::numeric[])::numeric[])"),
-                   {pharmacy, QVariant(ids)}});
+                                   " where YFBMBH=?::numeric and YPNM00 = ANY((select ?::numeric[])::numeric[])"),
+                    {pharmacy, QVariant(ids)}});
 }
 
 }  // namespace
@@ -205,7 +205,7 @@ void TPrescriptionChecks::loadStock()
     if (ids.isEmpty() || pharmacy.isEmpty())
         return;
     DbResult q = m_pre.valid && m_pre.ids == ids && m_pre.pharmacy == pharmacy ? m_pre.stock
-                                                                              : readDrugStock(m_db, pharmacy, ids);
+                                                                               : readDrugStock(m_db, pharmacy, ids);
     while (q.next()) {
         StockRow s;
         s.found = true;
@@ -236,8 +236,8 @@ bool TPrescriptionChecks::BeforeSave()
     try {
         prefetch();
         const int current = m_draft.currentRow;
-        const bool currentHasDrug = current >= 0 && current < lines.rowCount() &&
-                                    !RxDrugId(lines.text(current, PcF("YPNM00"))).isEmpty();
+        const bool currentHasDrug =
+            current >= 0 && current < lines.rowCount() && !RxDrugId(lines.text(current, PcF("YPNM00"))).isEmpty();
         if (tag == PageTag::Narcotic) {
             if (WsParams.YS_SFBXTXDMZD && !m_draft.narcoticDiagnosisChosen)
                 return refuseAt(QStringLiteral("IptEdtDMZD"), QStringLiteral("毒麻诊断不能为空!"));
@@ -452,8 +452,7 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
         m_draft.showAmount(m_total);
     if (!amountLimitRule(m_total))
         return false;
-    if (WsParams.InsuredSelfPaidWarning && m_visit.Cover().IsInsured() &&
-        !selfPaid.isEmpty())
+    if (WsParams.InsuredSelfPaidWarning && m_visit.Cover().IsInsured() && !selfPaid.isEmpty())
         return MessageBoxes().question(selfPaid + QStringLiteral("\r\n\r\n") +
                                            QStringLiteral("    您是否已经告之病人以上药品为自费药，请问是否继续保存?"),
                                        QStringLiteral("询问"), false, IMessageBoxes::Yes) == IMessageBoxes::Yes;
@@ -482,7 +481,8 @@ bool TPrescriptionChecks::CheckHerbalPrescriptionLines()
     for (int r = 0; r < lines.rowCount(); ++r) {
         const QString id = RxDrugId(lines.text(r, PcF("YPNM00")));
         if (!id.isEmpty() && seen.contains(id))
-            return refuse(QStringLiteral("药品\"") + lines.text(r, PcF("YPMC00")).trimmed() + QStringLiteral("\"重复！"),
+            return refuse(QStringLiteral("药品\"") + lines.text(r, PcF("YPMC00")).trimmed() +
+                              QStringLiteral("\"重复！"),
                           r, PcF("YPMC00"));
         if (PcNumber(lines.text(r, PcF("CSL000"))).isZero())
             return refuse(QStringLiteral("次用量不能为0"), r, PcF("CSL000"));
@@ -519,7 +519,8 @@ bool TPrescriptionChecks::CheckPharmacyStock()
         const QString name = lines.text(r, PcF("YPMC00")).trimmed();
         const StockRow& s = stock(id);
         if (!s.found || PcNumber(s.SJKCSL) <= Money())
-            return refuse(QStringLiteral("在'") + pharmacy + QStringLiteral("'中,已没有'") + name + QStringLiteral("'药品"),
+            return refuse(QStringLiteral("在'") + pharmacy + QStringLiteral("'中,已没有'") + name +
+                              QStringLiteral("'药品"),
                           r, PcF("YPMC00"));
         const auto units = StockInPrescriptionUnits(accounts ? s.YKKCSL : s.SJKCSL, s.M2J000);
         if (!units || PcNumber(lines.text(r, PcF("YPZSL0"))) > Money::fromYuan(*units))
@@ -561,11 +562,12 @@ bool TPrescriptionChecks::CheckPrescriptionDrugCategories()
     QMap<QString, Category> categories;
     if (!ids.isEmpty()) {
         auto q = m_db.exec({QStringLiteral("select YPNM00,SJDJ00,LBBH00,SP_ZS_GETDMYPBZ(YPNM00) from BM_YD0000"
-                                          " where YPNM00 = ANY(?::numeric[])"),
-                           {QVariant(ids)}});
+                                           " where YPNM00 = ANY(?::numeric[])"),
+                            {QVariant(ids)}});
         while (q.next())
-            categories.insert(RxDrugId(q.value(0).toString()),
-                              {PcWhole(q.value(1).toString()), q.value(2).toString().trimmed(), q.value(3).toInt() == 1});
+            categories.insert(
+                RxDrugId(q.value(0).toString()),
+                {PcWhole(q.value(1).toString()), q.value(2).toString().trimmed(), q.value(3).toInt() == 1});
     }
     const QString allowed = m_draft.allowedKinds;
     int counted = 0, secondClass = 0;
@@ -689,7 +691,8 @@ bool TPrescriptionChecks::CheckLineOnEntry(int row)
         return askOrRefuse(QStringLiteral("在'") + pharmacy + QStringLiteral("'中,已没有'") + name +
                                (tag == PageTag::Western ? QStringLiteral("'药品,是否继续增加？")
                                                         : QStringLiteral("'药品！是否继续增加？")),
-                           QStringLiteral("在'") + pharmacy + QStringLiteral("'中,已没有'") + name + QStringLiteral("'药品"));
+                           QStringLiteral("在'") + pharmacy + QStringLiteral("'中,已没有'") + name +
+                               QStringLiteral("'药品"));
     const auto units = StockInPrescriptionUnits(s.SJKCSL, s.M2J000);
     if (!units || PcNumber(lines.text(row, PcF("YPZSL0"))) > Money::fromYuan(*units))
         return askOrRefuse(QStringLiteral("在'") + pharmacy + QStringLiteral("'中,药品'") + name +
@@ -737,14 +740,15 @@ void CheckDiagnosisForDrugKinds(DbSession& db, const QString& cflsh0)
     QStringList lines;
     try {
         const QString no = PadKey(cflsh0.trimmed(), PrescriptionNoWidth);
-        auto q = db.exec({QStringLiteral(
-                             "select distinct c.LBBH00 from YS_CFXXB0 a,YS_CFMX00 b,BM_YD0000 c where a.CFLSH0=? and "
-                             "a.CFLSH0=b.CFLSH0 and b.YPNM00=c.YPNM00 and c.LBBH00='0' and not exists(select 1 from "
-                             "YS_BRZDXX d where d.GHH000=a.GHH000 and d.GHID00=a.GHID00 and d.SFXYZD='1') union "
-                             "select distinct c.LBBH00 from YS_CFXXB0 a,YS_CFMX00 b,BM_YD0000 c where a.CFLSH0=? and "
-                             "a.CFLSH0=b.CFLSH0 and b.YPNM00=c.YPNM00 and c.LBBH00 in ('1','2') and not exists(select 1 "
-                             "from YS_BRZDXX d where d.GHH000=a.GHH000 and d.GHID00=a.GHID00 and d.SFXYZD='0') order by 1"),
-                         {no, no}});
+        auto q =
+            db.exec({QStringLiteral(
+                         "select distinct c.LBBH00 from YS_CFXXB0 a,YS_CFMX00 b,BM_YD0000 c where a.CFLSH0=? and "
+                         "a.CFLSH0=b.CFLSH0 and b.YPNM00=c.YPNM00 and c.LBBH00='0' and not exists(select 1 from "
+                         "YS_BRZDXX d where d.GHH000=a.GHH000 and d.GHID00=a.GHID00 and d.SFXYZD='1') union "
+                         "select distinct c.LBBH00 from YS_CFXXB0 a,YS_CFMX00 b,BM_YD0000 c where a.CFLSH0=? and "
+                         "a.CFLSH0=b.CFLSH0 and b.YPNM00=c.YPNM00 and c.LBBH00 in ('1','2') and not exists(select 1 "
+                         "from YS_BRZDXX d where d.GHH000=a.GHH000 and d.GHID00=a.GHID00 and d.SFXYZD='0') order by 1"),
+                     {no, no}});
         while (q.next()) {
             const QString c = q.value(0).toString().trimmed();
             if (c == QStringLiteral("0"))

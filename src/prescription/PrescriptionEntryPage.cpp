@@ -214,7 +214,8 @@ void TPrescriptionEntryPage::startEntry(int flag, int mode)
 void TPrescriptionEntryPage::beginNewPrescription()
 {
     IEncounterFrame* f = Frame();
-    const QString no = f->Session().scalar({QStringLiteral("select SF_YK_GETLSH(?)"), {QStringLiteral("MZYF_MZCFH")}})
+    const QString no = f->Session()
+                           .scalar({QStringLiteral("select SF_YK_GETLSH(?)"), {QStringLiteral("MZYF_MZCFH")}})
                            .toString()
                            .trimmed();
     Rules()->CurrentNumber() = no;
@@ -307,7 +308,8 @@ void TPrescriptionEntryPage::repriceLines()
         appendBlankLine();
     renumber();
     if (!missing.isEmpty())
-        ShowInfo(QStringLiteral("药房") + ui().pharmacy->currentText().trimmed() + QStringLiteral("没有药品") + missing.join(u','));
+        ShowInfo(QStringLiteral("药房") + ui().pharmacy->currentText().trimmed() + QStringLiteral("没有药品") +
+                 missing.join(u','));
     showAmount(false);
 }
 
@@ -341,9 +343,9 @@ QString TPrescriptionEntryPage::lineTotal(int row, const QString& content, int p
     return Frame()
         ->Session()
         .scalar({QStringLiteral("select SF_YS_LYLJS0(?,?::numeric,?::numeric,?,?::integer,?::numeric,?,"
-                               "?::numeric,?::numeric)"),
-                {t("YPNM00"), t("CSL000"), content, t("PCID00"), periods, visit.CurBrxx.BRID00.toDb(),
-                 special ? QStringLiteral("Y") : QStringLiteral("N"), f2j, visit.CurGhxx.GHID00.toDb()}})
+                                "?::numeric,?::numeric)"),
+                 {t("YPNM00"), t("CSL000"), content, t("PCID00"), periods, visit.CurBrxx.BRID00.toDb(),
+                  special ? QStringLiteral("Y") : QStringLiteral("N"), f2j, visit.CurGhxx.GHID00.toDb()}})
         .toString()
         .trimmed();
 }

@@ -11,8 +11,8 @@
 bool LoadPrescriptionLayout(TReportEngine& engine, const QString& fileName)
 {
     QFile file(ProgramFile(fileName));
-    const QString missing =
-        QStringLiteral("”") + QFileInfo(fileName).completeBaseName() + QStringLiteral("“模板文件不存在，请和管理员联系！");
+    const QString missing = QStringLiteral("”") + QFileInfo(fileName).completeBaseName() +
+                            QStringLiteral("“模板文件不存在，请和管理员联系！");
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
         ShowMsgBox(missing, IMessageBoxes::Plain);
         return false;

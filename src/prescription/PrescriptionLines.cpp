@@ -44,11 +44,11 @@ QList<TCachedRowsModel::Column> TPrescriptionLinesModel::GridColumns()
       << RxGridColumn("PCMC", "频  次", true) << RxGridColumn("YYSJ00", "持续用药\n数量")
       << RxGridColumn("LCDW", "持续用药\n单位", true) << RxGridColumn("YPZSL0", "药品总量\n数量")
       << RxGridColumn("CFDW00", "药品总量\n单位", true) << RxGridColumn("ZXCS00", "执行次数")
-      << RxGridColumn("PSMC", "皮试", true) << RxGridColumn("YYZF00", "嘱  咐")
-      << RxGridColumn("LSDJ00", "单 价", true) << RxGridColumn("SFZBY0", "自备")
-      << RxGridColumn("YBLB00", "医保类别", true) << RxGridColumn("ZFBL00", "自付比率", true)
-      << RxGridColumn("CQLY00", "超期理由", true) << RxGridColumn("CFTHBZ", "退回\n原因", true)
-      << RxGridColumn("THYY00", "退回\n说明", true) << RxGridColumn("ZFFSBZ", "自费标志");
+      << RxGridColumn("PSMC", "皮试", true) << RxGridColumn("YYZF00", "嘱  咐") << RxGridColumn("LSDJ00", "单 价", true)
+      << RxGridColumn("SFZBY0", "自备") << RxGridColumn("YBLB00", "医保类别", true)
+      << RxGridColumn("ZFBL00", "自付比率", true) << RxGridColumn("CQLY00", "超期理由", true)
+      << RxGridColumn("CFTHBZ", "退回\n原因", true) << RxGridColumn("THYY00", "退回\n说明", true)
+      << RxGridColumn("ZFFSBZ", "自费标志");
     c[15].pickCodes = {QStringLiteral("Y"), QStringLiteral("N")};
     c[15].pickNames = {QStringLiteral("是"), QStringLiteral("否")};
     c[16].pickCodes = {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
@@ -81,13 +81,13 @@ const QStringList& TPrescriptionLinesModel::WrittenFields()
 void TPrescriptionLinesModel::LoadLines(DbSession& db, const QString& cflsh0)
 {
     const QString no = cflsh0.trimmed();
-    load(db.exec({QStringLiteral(
-                     "select a.*,'0' as CFMXZT,'N' as CFSFFZ,b.THBZ00 as CFTHBZ,b.THYY00,f.YPYFMC as YFMC,"
-                     "p.PCMC00 as PCMC,p.ZQDW00 as LCDW,s.PSMC00 as PSMC"
-                     " from YS_CFMX00 a join YS_CFXXB0 b on a.CFLSH0=b.CFLSH0"
-                     " left join BM_YPYF00 f on f.YFID00=a.YFID00 left join BM_PC0000 p on p.PCID00=a.PCID00"
-                     " left join BM_PS0000 s on s.PSID00=a.PSLBID"
-                     " where a.CFLSH0=? order by a.ZB0000,a.CFID00"),
+    load(
+        db.exec({QStringLiteral("select a.*,'0' as CFMXZT,'N' as CFSFFZ,b.THBZ00 as CFTHBZ,b.THYY00,f.YPYFMC as YFMC,"
+                                "p.PCMC00 as PCMC,p.ZQDW00 as LCDW,s.PSMC00 as PSMC"
+                                " from YS_CFMX00 a join YS_CFXXB0 b on a.CFLSH0=b.CFLSH0"
+                                " left join BM_YPYF00 f on f.YFID00=a.YFID00 left join BM_PC0000 p on p.PCID00=a.PCID00"
+                                " left join BM_PS0000 s on s.PSID00=a.PSLBID"
+                                " where a.CFLSH0=? order by a.ZB0000,a.CFID00"),
                  {no.isEmpty() ? QString() : PadKey(no, PrescriptionNoWidth)}}));
 }
 
@@ -108,8 +108,8 @@ Money TPrescriptionLinesModel::Amount() const
 {
     std::vector<TAmountLine> lines;
     for (int r = 0; r < rowCount(); ++r)
-        lines.push_back({text(r, QStringLiteral("YPZSL0")), text(r, QStringLiteral("LSDJ00")),
-                         text(r, QStringLiteral("SFZBY0"))});
+        lines.push_back(
+            {text(r, QStringLiteral("YPZSL0")), text(r, QStringLiteral("LSDJ00")), text(r, QStringLiteral("SFZBY0"))});
     return PrescriptionAmount(lines);
 }
 
@@ -156,7 +156,8 @@ void TPrescriptionLinesModel::SetDrug(int row, const QVariantMap& d, const DrugO
         setValue(row, QStringLiteral("ZFBL00"), QStringLiteral("1"));
         setValue(row, QStringLiteral("YBLB00"), QStringLiteral("7"));
     } else {
-        setValue(row, QStringLiteral("ZFBL00"), t("ZFBL00").isEmpty() ? QVariant() : QVariant(WithoutTrailingZeros(t("ZFBL00"))));
+        setValue(row, QStringLiteral("ZFBL00"),
+                 t("ZFBL00").isEmpty() ? QVariant() : QVariant(WithoutTrailingZeros(t("ZFBL00"))));
         setValue(row, QStringLiteral("YBLB00"), t("YBLB00").isEmpty() ? QVariant() : QVariant(t("YBLB00")));
     }
     setValue(row, QStringLiteral("F2J000"), v("F2J000"));
@@ -266,7 +267,8 @@ void TPrescriptionLinesModel::SetReviewLight(int row, int light)
 QVariant TPrescriptionLinesModel::data(const QModelIndex& idx, int role) const
 {
     if (role == Qt::BackgroundRole && idx.isValid() && idx.column() == columnOf(m_lightField)) {
-        const QColor c = ReviewLightColour(CurrentLightScale(), value(idx.row(), QStringLiteral("TSYS00")), m_westernGrid);
+        const QColor c =
+            ReviewLightColour(CurrentLightScale(), value(idx.row(), QStringLiteral("TSYS00")), m_westernGrid);
         if (c.isValid())
             return c;
     }
@@ -292,7 +294,8 @@ void TPrescriptionLinesModel::SetRowColours(const QColor& templateBackground, bo
     m_templateBackground = templateBackground;
     m_insuredBlue = insuredBlue;
     if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole, Qt::BackgroundRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::ForegroundRole, Qt::BackgroundRole});
 }
 
 void TPrescriptionLinesModel::SetReturnedPrescription(bool returned)

@@ -38,10 +38,10 @@ public:
     // A drug chosen in the picker for a row: the values of the picker's row by name.
     struct DrugOptions {
         YesNoM nameRule = YesNoM::Yes;  // WsParams.YS_XSYPBM: which of the drug's names
-        bool selfPay = false;    // a self-paying patient's line: "7" and ratio 1
-        bool defaults = false;   // WsParams.YS_YPMRSZ 'Y': the drug's usual dose, usage, frequency
-        QString dose;            // the dose proposed for it (GetDoseQuantity), with defaults
-        QString skinTestId;      // the default skin test of a drug that needs one; empty none
+        bool selfPay = false;           // a self-paying patient's line: "7" and ratio 1
+        bool defaults = false;          // WsParams.YS_YPMRSZ 'Y': the drug's usual dose, usage, frequency
+        QString dose;                   // the dose proposed for it (GetDoseQuantity), with defaults
+        QString skinTestId;             // the default skin test of a drug that needs one; empty none
     };
     void SetDrug(int row, const QVariantMap& drug, const DrugOptions& options);
     // The price of one prescription unit from a stock unit's retail price and the base
@@ -82,6 +82,7 @@ public:
     void SetRowColours(const QColor& templateBackground, bool insuredBlue);
     void SetReturnedPrescription(bool returned);
     bool AnyCancelledOut() const;
+
 private:
     QVariant lineColour(int row, int column, int role) const;
     QString m_lightField = QStringLiteral("ZB0000");

@@ -108,8 +108,8 @@ bool PrescriptionPageRules::LoadPrescription(const QString& number)
     if (!found) {
         // A number that no longer exists (deleted elsewhere) falls back to the visit's latest.
         header = m_db.exec({select + QStringLiteral("cflsh0=(select max(cflsh0) from YS_CFXXB0 where GHH000=?") +
-                               kindCondition() + QStringLiteral(")"),
-                           {PadKey(m_frame.Visit().CurGhxx.GHH000.trimmed(), RegistrationNoWidth)}});
+                                kindCondition() + QStringLiteral(")"),
+                            {PadKey(m_frame.Visit().CurGhxx.GHH000.trimmed(), RegistrationNoWidth)}});
         found = header.next();
         if (!found) {
             showEmpty();
@@ -137,13 +137,13 @@ bool PrescriptionPageRules::LoadPrescription(const QString& number)
         // The whole prescription's usage, frequency and instruction come from its first line.
         const QVariantMap& first = m_shown.lines.front();
         auto usage = m_db.exec({QStringLiteral("select YFID00,YPYFMC from BM_YPYF00 where YFID00=?"),
-                               {PadKey(RxTrimmed(first.value("ZJYFID")), 3)}});
+                                {PadKey(RxTrimmed(first.value("ZJYFID")), 3)}});
         if (usage.next()) {
             m_shown.usageName = RxTrimmed(usage.value(1));
             m_shown.usageId = RxTrimmed(usage.value(0));
         }
         auto frequency = m_db.exec({QStringLiteral("select PCMC00 from BM_PC0000 where PCID00=? and YXBZ00='Y'"),
-                                   {RxTrimmed(first.value("PCID00"))}});
+                                    {RxTrimmed(first.value("PCID00"))}});
         if (frequency.next())
             m_shown.frequencyName = RxTrimmed(frequency.value(0));
         m_shown.instruction = RxTrimmed(first.value("YYZF00"));
@@ -271,14 +271,13 @@ void PrescriptionPageRules::openLines()
     const QString no = CurrentNumber();
     if (no.isEmpty() || no == QStringLiteral("0"))
         return;
-    auto q = m_db.exec(
-        {QStringLiteral("select a.*,'0' as cfmxzt,'N' as cfsffz,b.THBZ00 CFTHBZ,b.THYY00,"
-                       "(select YPYFMC from BM_YPYF00 where YFID00=a.YFID00) YFMC,"
-                       "(select PCMC00 from BM_PC0000 where PCID00=a.PCID00 and YXBZ00='Y') PCMC,"
-                       "(select PSMC00 from BM_PS0000 where PSID00=a.PSLBID and YXBZ00='1') PSMC "
-                       "from YS_CFMX00 a,YS_CFXXB0 b where a.CFLSH0=? and a.CFLSH0=b.CFLSH0 "
-                       "order by a.ZB0000,a.CFID00"),
-        {PadKey(no, PrescriptionNoWidth)}});
+    auto q = m_db.exec({QStringLiteral("select a.*,'0' as cfmxzt,'N' as cfsffz,b.THBZ00 CFTHBZ,b.THYY00,"
+                                       "(select YPYFMC from BM_YPYF00 where YFID00=a.YFID00) YFMC,"
+                                       "(select PCMC00 from BM_PC0000 where PCID00=a.PCID00 and YXBZ00='Y') PCMC,"
+                                       "(select PSMC00 from BM_PS0000 where PSID00=a.PSLBID and YXBZ00='1') PSMC "
+                                       "from YS_CFMX00 a,YS_CFXXB0 b where a.CFLSH0=? and a.CFLSH0=b.CFLSH0 "
+                                       "order by a.ZB0000,a.CFID00"),
+                        {PadKey(no, PrescriptionNoWidth)}});
     int row = 0;
     while (q.next()) {
         QVariantMap line;
@@ -318,12 +317,12 @@ void LoadVisitPrescriptionNumbers(DbSession& db, VisitContext& visit)
     if (ghh.isEmpty())
         return;
     auto q = db.exec({QStringLiteral("with v as (select CFLSH0, YPDLBH, CFXZ00 from YS_CFXXB0 where GHH000=?) "
-                                    "select (select max(CFLSH0) from v where YPDLBH in ('0','1') and CFXZ00='0'), "
-                                    "(select YPDLBH from v where CFLSH0=(select max(CFLSH0) from v where YPDLBH in "
-                                    "('0','1') and CFXZ00='0')), "
-                                    "(select max(CFLSH0) from v where YPDLBH='2' and CFXZ00='0'), "
-                                    "(select max(CFLSH0) from v where CFXZ00<>'0')"),
-                     {PadKey(ghh, RegistrationNoWidth)}});
+                                     "select (select max(CFLSH0) from v where YPDLBH in ('0','1') and CFXZ00='0'), "
+                                     "(select YPDLBH from v where CFLSH0=(select max(CFLSH0) from v where YPDLBH in "
+                                     "('0','1') and CFXZ00='0')), "
+                                     "(select max(CFLSH0) from v where YPDLBH='2' and CFXZ00='0'), "
+                                     "(select max(CFLSH0) from v where CFXZ00<>'0')"),
+                      {PadKey(ghh, RegistrationNoWidth)}});
     if (!q.next())
         return;
     visit.CurOperYwdh.WesternCFLSH0 = RxTrimmed(q.value(0));
@@ -351,18 +350,20 @@ void PrescriptionPageRules::UpdatePrevNextButtons(const QString& key, PrevNextSc
     }
     // The narcotic page counts only what this system writes ("1") through a western or
     // patent pharmacy.
-    const QString kind = m_tag == PageTag::Narcotic ? QStringLiteral(" and YPDLBH in ('0','1') and CFXZ00='1'")
-                                                    : kindCondition();
+    const QString kind =
+        m_tag == PageTag::Narcotic ? QStringLiteral(" and YPDLBH in ('0','1') and CFXZ00='1'") : kindCondition();
     const QString filter = scope == PrevNextScope::Visit ? QStringLiteral("GHH000=?") : QStringLiteral("BRID00=?");
     const QVariant value = scope == PrevNextScope::Visit
                                ? QVariant(PadKey(m_frame.Visit().CurGhxx.GHH000.trimmed(), RegistrationNoWidth))
                                : m_frame.Visit().CurBrxx.BRID00.toDb();
     // Each side only asks whether one such prescription exists.
-    const QString side = QStringLiteral("exists(select 1 from YS_CFXXB0 where ") + filter +
-                         QStringLiteral(" and trim(CFLSH0)~'^[0-9]+$' and trim(CFLSH0)::numeric %1 cast(? as numeric)") +
-                         kind + QStringLiteral(")");
-    auto q = m_db.exec({QStringLiteral("select ") + side.arg(QStringLiteral("<")) + QStringLiteral(", ") + side.arg(QStringLiteral(">")),
-                       {value, k, value, k}});
+    const QString side =
+        QStringLiteral("exists(select 1 from YS_CFXXB0 where ") + filter +
+        QStringLiteral(" and trim(CFLSH0)~'^[0-9]+$' and trim(CFLSH0)::numeric %1 cast(? as numeric)") + kind +
+        QStringLiteral(")");
+    auto q = m_db.exec({QStringLiteral("select ") + side.arg(QStringLiteral("<")) + QStringLiteral(", ") +
+                            side.arg(QStringLiteral(">")),
+                        {value, k, value, k}});
     const bool below = q.next() && q.value(0).toBool();
     const bool above = q.isValid() && q.value(1).toBool();
     m_frame.SetCommandEnabled(C::TBtnPrev, below);
@@ -397,7 +398,7 @@ QString PrescriptionPageRules::PrescriptionStateLine(const QString& number, cons
     if (mode == QStringLiteral("1"))
         return {};
     auto q = m_db.exec({QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0=?"),
-                       {PadKey(number.trimmed(), PrescriptionNoWidth)}});
+                        {PadKey(number.trimmed(), PrescriptionNoWidth)}});
     return q.next() ? GetPrescriptionStateName(RxTrimmed(q.value(0))) : QString();
 }
 
@@ -446,7 +447,8 @@ bool PrescriptionPageRules::DeleteCurrent()
         // The desk may have charged it (or another doctor taken it) while the question was
         // open: the pharmacy copy is read again under a lock, so a charge either waits for
         // this delete or stops it.
-        auto locked = m_db.exec({QStringLiteral("select CFZT00,YSGZH0 from YF_MZCF00 where CFLSH0=? for update"), {padded}});
+        auto locked =
+            m_db.exec({QStringLiteral("select CFZT00,YSGZH0 from YF_MZCF00 where CFLSH0=? for update"), {padded}});
         if (!locked.next() || RxNumberText(locked.value(1)) != m_frame.State().FDoctorId.trimmed()) {
             refusal = QStringLiteral("为该病人接诊或会诊时,无权删除非本医师处方!");
         } else if (!PharmacyStateAllowsChange(RxTrimmed(locked.value(0)))) {
@@ -457,8 +459,8 @@ bool PrescriptionPageRules::DeleteCurrent()
             // gone ("0" none), asked before anything is deleted.
             QString rederive = QStringLiteral("0");
             if (m_tag == PageTag::Western)
-                rederive = RxTrimmed(m_db.scalar({QStringLiteral("select SF_YS_DELETECFCL(?, ?)"),
-                                                 {m_frame.Visit().CurGhxx.GHID00.toDb(), no}}));
+                rederive = RxTrimmed(m_db.scalar(
+                    {QStringLiteral("select SF_YS_DELETECFCL(?, ?)"), {m_frame.Visit().CurGhxx.GHID00.toDb(), no}}));
             if (m_tag == PageTag::Narcotic) {
                 m_db.exec({QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key});
                 m_db.exec({QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key});

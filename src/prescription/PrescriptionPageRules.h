@@ -12,29 +12,29 @@ class VisitContext;
 // What a prescription page shows of its prescription: the header fields, the lines and
 // what its loader decided. Texts as the edits show them.
 struct TPrescriptionShown {
-    QString CFLSH0;        // the number edit (empty for an empty page)
+    QString CFLSH0;  // the number edit (empty for an empty page)
     QString amount = QStringLiteral("0.00");
     QString doctor;
     QString state;
-    QString entryTime;     // "YYYYMMDD HH:MM:SS"
-    QString YFBMBH;        // pharmacy code of the header
-    QString pharmacyName;  // its name (the combo's text)
-    QString YPDLBH;        // western: "0" western, "1" patent; narcotic: the pharmacy's drug class
-    QString TSBZBH;        // special disease
-    QString doctorCopyState;   // YS_CFXXB0.CFZT00
-    QString pharmacyState;     // YF_MZCF00.CFZT00 ("" without a pharmacy copy)
+    QString entryTime;        // "YYYYMMDD HH:MM:SS"
+    QString YFBMBH;           // pharmacy code of the header
+    QString pharmacyName;     // its name (the combo's text)
+    QString YPDLBH;           // western: "0" western, "1" patent; narcotic: the pharmacy's drug class
+    QString TSBZBH;           // special disease
+    QString doctorCopyState;  // YS_CFXXB0.CFZT00
+    QString pharmacyState;    // YF_MZCF00.CFZT00 ("" without a pharmacy copy)
     // herbal header
     QString ZYTS00, ZYDJS0, ZYNJJL, ZYMRJS, DYCJSL, DYCJQL, DECJSL, DECJQL;
-    bool urgent = false;         // chk_sfjj
-    int timesPerDayItem = 0;     // ECbMRFYCS: "" 0, "2" 1, "3" 2
-    QString wholeDoseInstruction;  // InputEditBDE_ZYZJZF
+    bool urgent = false;             // chk_sfjj
+    int timesPerDayItem = 0;         // ECbMRFYCS: "" 0, "2" 1, "3" 2
+    QString wholeDoseInstruction;    // InputEditBDE_ZYZJZF
     QString wholeDoseInstructionId;  // its note id (ZJZFID)
-    QString usageName, usageId;    // IptEdtCYYF
-    QString frequencyName;         // IptEdtCYPC
-    QString instruction;           // EditYyzf
+    QString usageName, usageId;      // IptEdtCYYF
+    QString frequencyName;           // IptEdtCYPC
+    QString instruction;             // EditYyzf
     // narcotic header
-    QString diagnosisName;  // IptEdtDMZD
-    QString address;        // IptEdtBRDZ
+    QString diagnosisName;        // IptEdtDMZD
+    QString address;              // IptEdtBRDZ
     bool durationHidden = false;  // YYSJ00 and LCDW of DBgEhDMCF
     // the lines: the columns of YS_CFMX00 by name, with CFMXZT, CFSFFZ, CFTHBZ, THYY00 and
     // the names the grid looks up (YFMC, PCMC, PSMC); ROWNUM on herbal lines
@@ -55,8 +55,8 @@ enum class PrevNextScope { Visit, Patient };
 // The loading, display and navigation of one prescription page (tag 1 western/patent,
 // 2 herbal, 3 narcotic) and the deletion of its prescription. Which prescription is
 // current follows the visit's CurOperYwdh; the page's edit flag is the visit's
-// EditFlagWestern, EditFlagHerbal or EditFlagNarcotic. The shared buttons and status texts go through the frame. Database
-// errors of the loaders reach the caller.
+// EditFlagWestern, EditFlagHerbal or EditFlagNarcotic. The shared buttons and status texts go through the frame.
+// Database errors of the loaders reach the caller.
 class PrescriptionPageRules {
 public:
     PrescriptionPageRules(int tag, IEncounterFrame& frame);

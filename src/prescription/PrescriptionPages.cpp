@@ -49,10 +49,11 @@ TQueryOption WholeDoseInstructionQuery()
     o.TableName = QStringLiteral("BM_YPYFSM");
     o.FilterStr = QStringLiteral("(DJLTS0='1' OR DJLTS0 IS NULL)");
     o.RecordNumber = 30;
-    o.FieldList = QStringList{QStringLiteral("YFSMMC"), QStringLiteral("整剂嘱咐"), QStringLiteral("120"), QStringLiteral("是"),
-                              QStringLiteral("YFSMID"), QStringLiteral("编码"), QStringLiteral("40"), QStringLiteral("是"),
-                              QStringLiteral("PYSM00"), QStringLiteral("拼音码"), QStringLiteral("60"), QStringLiteral("是"),
-                              QStringLiteral("WBSM00"), QStringLiteral("WBSM00"), QStringLiteral("0"), QStringLiteral("否")};
+    o.FieldList =
+        QStringList{QStringLiteral("YFSMMC"), QStringLiteral("整剂嘱咐"), QStringLiteral("120"), QStringLiteral("是"),
+                    QStringLiteral("YFSMID"), QStringLiteral("编码"),     QStringLiteral("40"),  QStringLiteral("是"),
+                    QStringLiteral("PYSM00"), QStringLiteral("拼音码"),   QStringLiteral("60"),  QStringLiteral("是"),
+                    QStringLiteral("WBSM00"), QStringLiteral("WBSM00"),   QStringLiteral("0"),   QStringLiteral("否")};
     o.FieldNumber = 4;
     o.InputFieldBM = QStringLiteral("YFSMID");
     o.InputFieldMC = QStringLiteral("YFSMMC");
@@ -70,22 +71,35 @@ struct RxColumn {
 
 // The grid columns of the western/patent and narcotic sheets, and of the herbal sheet.
 const RxColumn kWesternColumns[] = {
-    {"ZB0000", "组别"},         {"YPMC00", "药品名称"},        {"YPGG00", "规格"},
-    {"CSL000", "每次剂量 数量"}, {"JLDW00", "每次剂量 单位"},   {"YFMC", "用法"},
-    {"PCMC", "频次"},           {"YYSJ00", "持续用药 数量"},   {"YYSJDW", "持续用药 单位"},
-    {"YPZSL0", "药品总量 数量"}, {"CFDW00", "药品总量 单位"},   {"ZXCS00", "执行次数"},
-    {"PSMC", "皮试"},           {"YYZF00", "嘱咐"},            {"LSDJ00", "单价"},
-    {"SFZBY0", "自备"},         {"YBLB00", "医保类别"},        {"ZFBL00", "自付比率"},
-    {"CQLY00", "超期理由"},     {"CFTHBZ", "退回 原因"},       {"THYY00", "退回 说明"},
+    {"ZB0000", "组别"},
+    {"YPMC00", "药品名称"},
+    {"YPGG00", "规格"},
+    {"CSL000", "每次剂量 数量"},
+    {"JLDW00", "每次剂量 单位"},
+    {"YFMC", "用法"},
+    {"PCMC", "频次"},
+    {"YYSJ00", "持续用药 数量"},
+    {"YYSJDW", "持续用药 单位"},
+    {"YPZSL0", "药品总量 数量"},
+    {"CFDW00", "药品总量 单位"},
+    {"ZXCS00", "执行次数"},
+    {"PSMC", "皮试"},
+    {"YYZF00", "嘱咐"},
+    {"LSDJ00", "单价"},
+    {"SFZBY0", "自备"},
+    {"YBLB00", "医保类别"},
+    {"ZFBL00", "自付比率"},
+    {"CQLY00", "超期理由"},
+    {"CFTHBZ", "退回 原因"},
+    {"THYY00", "退回 说明"},
     {"ZFFSBZ", "自费标志"},
 };
 const RxColumn kHerbalColumns[] = {
-    {"ROWNUM", "序号"},         {"YPMC00", "药品名称"},        {"YPGG00", "规格"},
-    {"CSL000", "每次剂量 数量"}, {"JLDW00", "每次剂量 单位"},   {"YPZSL0", "药品总量 数量"},
-    {"CFDW00", "药品总量 单位"}, {"LSDJ00", "单价"},            {"XMYFMC", "细目用法"},
-    {"SFZBY0", "自备"},         {"YBLB00", "医保类别"},        {"ZFBL00", "自付比率"},
-    {"YYZF00", "嘱咐"},         {"CQLY00", "超期理由"},        {"CFTHBZ", "退回 原因"},
-    {"THYY00", "退回 说明"},    {"ZFFSBZ", "自费标志"},
+    {"ROWNUM", "序号"},          {"YPMC00", "药品名称"},      {"YPGG00", "规格"},          {"CSL000", "每次剂量 数量"},
+    {"JLDW00", "每次剂量 单位"}, {"YPZSL0", "药品总量 数量"}, {"CFDW00", "药品总量 单位"}, {"LSDJ00", "单价"},
+    {"XMYFMC", "细目用法"},      {"SFZBY0", "自备"},          {"YBLB00", "医保类别"},      {"ZFBL00", "自付比率"},
+    {"YYZF00", "嘱咐"},          {"CQLY00", "超期理由"},      {"CFTHBZ", "退回 原因"},     {"THYY00", "退回 说明"},
+    {"ZFFSBZ", "自费标志"},
 };
 
 // The names of one sheet's components, in the order of TPrescriptionPage's members.
@@ -306,11 +320,12 @@ QWidget* TPrescriptionPage::buildNarcoticHeader()
     TQueryOption o;
     o.TableName = QStringLiteral("BM_DMZD00");
     o.RecordNumber = 30;
-    o.FieldList = QStringList{QStringLiteral("BZMC00"), QStringLiteral("病症名称"), QStringLiteral("160"), QStringLiteral("是"),
-                              QStringLiteral("BZID00"), QStringLiteral("病症ID"), QStringLiteral("60"), QStringLiteral("是"),
-                              QStringLiteral("BZBH00"), QStringLiteral("病症编号"), QStringLiteral("80"), QStringLiteral("是"),
-                              QStringLiteral("PYSM00"), QStringLiteral("PYSM00"), QStringLiteral("0"), QStringLiteral("否"),
-                              QStringLiteral("WBSM00"), QStringLiteral("WBSM00"), QStringLiteral("0"), QStringLiteral("否")};
+    o.FieldList =
+        QStringList{QStringLiteral("BZMC00"), QStringLiteral("病症名称"), QStringLiteral("160"), QStringLiteral("是"),
+                    QStringLiteral("BZID00"), QStringLiteral("病症ID"),   QStringLiteral("60"),  QStringLiteral("是"),
+                    QStringLiteral("BZBH00"), QStringLiteral("病症编号"), QStringLiteral("80"),  QStringLiteral("是"),
+                    QStringLiteral("PYSM00"), QStringLiteral("PYSM00"),   QStringLiteral("0"),   QStringLiteral("否"),
+                    QStringLiteral("WBSM00"), QStringLiteral("WBSM00"),   QStringLiteral("0"),   QStringLiteral("否")};
     o.FieldNumber = 5;
     o.InputFieldBM = QStringLiteral("BZID00");
     o.InputFieldMC = QStringLiteral("BZMC00");
@@ -598,7 +613,7 @@ void TPrescriptionPage::MitemBRTZClick()
         // The visit's patient carries the weight just written.
         try {
             auto q = m_frame->Session().exec({QStringLiteral("select BRTZ00 from BM_BRXXB0 where BRID00=?"),
-                                             {m_frame->Visit().CurBrxx.BRID00.toDb()}});
+                                              {m_frame->Visit().CurBrxx.BRID00.toDb()}});
             if (q.next())
                 m_frame->Visit().CurBrxx.BRTZ00 = q.text(0).trimmed();
         } catch (const DbError& e) {
@@ -628,9 +643,8 @@ void TPrescriptionPage::fillPharmacies(int kindIndex)
         return;
     const TEncounterState& st = m_frame->State();
     const PharmacyList list = kindIndex == 1 ? PharmacyList::Patent : PharmacyList::Western;
-    FillExpandComboBox(m_ui->pharmacy, PharmacyListView(list), PharmacyListCondition(list),
-                       "BMMC00", "YFBMBH", -1, false,
-                       {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &m_frame->Session());
+    FillExpandComboBox(m_ui->pharmacy, PharmacyListView(list), PharmacyListCondition(list), "BMMC00", "YFBMBH", -1,
+                       false, {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &m_frame->Session());
     m_pharmacyKind = kindIndex;
 }
 
@@ -695,7 +709,7 @@ void TPrescriptionPage::render()
     if (m_tag == PageTag::Western) {
         const int kind = s.lines.empty() && m_ui->ECmbYplb ? std::max(0, m_ui->ECmbYplb->currentIndex())
                          : s.YPDLBH == QStringLiteral("1") ? 1
-                                                            : 0;
+                                                           : 0;
         if (kind != m_pharmacyKind)
             fillPharmacies(kind);
     }
@@ -705,7 +719,8 @@ void TPrescriptionPage::render()
         m_ui->pharmacy->setEditText(s.pharmacyName);
     // The patient's special diseases; the prescription's own selected (the empty first
     // entry when it has none or the list no longer offers it).
-    ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, m_ui->specialDisease, m_ui->specialDiseaseLabel);
+    ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, m_ui->specialDisease,
+                                m_ui->specialDiseaseLabel);
     SelectSpecialDisease(m_ui->specialDisease, s.TSBZBH);
     // An empty sheet leaves the kind as the doctor left it.
     if (m_ui->ECmbYplb && !s.lines.empty())
@@ -799,14 +814,16 @@ void TPrescriptionPage::SetReadOnly(bool readOnly)
     for (QSpinBox* s : findChildren<QSpinBox*>())
         s->setReadOnly(readOnly);
     m_ui->grid->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                   : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+                                         : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     // Every control of the sheet's header and lines follows, and shows by its colour
     // whether it may be typed into.
-    const QColor colour = readOnly ? DelphiColour(m_settings.readOnlyColour) : QApplication::palette().color(QPalette::Base);
+    const QColor colour =
+        readOnly ? DelphiColour(m_settings.readOnlyColour) : QApplication::palette().color(QPalette::Base);
     std::vector<QWidget*> off{m_ui->pharmacy, m_ui->specialDisease};
     std::vector<QWidget*> readOnlyEdits;
     if (m_tag == PageTag::Herbal) {
-        off.insert(off.end(), {m_ui->IptEdtCYYF, m_ui->chk_sfjj, m_ui->ECbMRFYCS, m_ui->edt_DYCJSL, m_ui->edt_DYCJQL, m_ui->edt_DECJSL, m_ui->edt_DECJQL});
+        off.insert(off.end(), {m_ui->IptEdtCYYF, m_ui->chk_sfjj, m_ui->ECbMRFYCS, m_ui->edt_DYCJSL, m_ui->edt_DYCJQL,
+                               m_ui->edt_DECJSL, m_ui->edt_DECJQL});
         readOnlyEdits = {m_ui->edt_njjl, m_ui->IptEdtCYPC, m_ui->EditYyzf, m_ui->InputEditBDE_ZYZJZF};
     } else if (m_tag == PageTag::Narcotic) {
         readOnlyEdits = {m_ui->IptEdtDMZD, m_ui->IptEdtBRDZ};
@@ -843,9 +860,9 @@ bool TPrescriptionPage::DeleteCurrent()
     // The prescriptions that remain are reviewed again: their lights no longer count the
     // deleted one's lines.
     if (deleted && WsParams.XT_SFSYTYTYYSCXT && m_frame) {
-        const TTytOutcome tyt = TytCheckPrescriptions(m_frame->Session(), ReviewVisitOf(*m_frame), QStringLiteral("0"),
-                                                      TReviewPage{m_tag, nullptr, QString()},
-                                                      [this] { m_frame->ShowActivePage(); });
+        const TTytOutcome tyt =
+            TytCheckPrescriptions(m_frame->Session(), ReviewVisitOf(*m_frame), QStringLiteral("0"),
+                                  TReviewPage{m_tag, nullptr, QString()}, [this] { m_frame->ShowActivePage(); });
         if (!tyt.answered)
             ShowWarning(QStringLiteral("太元通用药审查系统在") + QString::number(ReviewAnswerSeconds) +
                         QStringLiteral("秒内没有应答！"));

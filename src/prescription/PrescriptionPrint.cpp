@@ -23,10 +23,9 @@ struct THeaderBox {
     const char* memo;
 };
 constexpr THeaderBox kHeaderBoxes[] = {
-    {-1, "MemoXZKS"},   {-2, "MemoYYMC"},  {-3, "MemoCFXZMC"}, {-4, "MemoBLH000"}, {-5, "MemoXM"},
-    {-6, "MemoKB"},     {-7, "MemoSFZH"},  {-8, "MemoDBRXM"},  {-9, "MemoDBRSFZH"}, {-10, "MemoLXRDZ"},
-    {-11, "MemoLCZD"},  {-12, "MemoRp"},   {-13, "MemoMXBT"},  {-14, "MemoZYCFXX"}, {-15, "MemoSHTP"},
-    {-16, "MemoHDFY"},  {-17, "MemoHJ"},   {-18, "MemoBY"},
+    {-1, "MemoXZKS"},  {-2, "MemoYYMC"},    {-3, "MemoCFXZMC"},  {-4, "MemoBLH000"}, {-5, "MemoXM"},    {-6, "MemoKB"},
+    {-7, "MemoSFZH"},  {-8, "MemoDBRXM"},   {-9, "MemoDBRSFZH"}, {-10, "MemoLXRDZ"}, {-11, "MemoLCZD"}, {-12, "MemoRp"},
+    {-13, "MemoMXBT"}, {-14, "MemoZYCFXX"}, {-15, "MemoSHTP"},   {-16, "MemoHDFY"},  {-17, "MemoHJ"},   {-18, "MemoBY"},
 };
 
 const char* headerBoxOf(int code)
@@ -78,11 +77,11 @@ TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number
     p.copyLabel = layout == QLatin1String("2") ? QStringLiteral("第二联") : QStringLiteral("第一联");
 
     // 2. Drug class and form category of the pharmacy copy.
-    DbResult head = db.read(
-        {QStringLiteral("select YPDLBH,ZYDJS0,TRIM(CFDGS0) CFDGS0, ") +
-            (outpatient ? QStringLiteral(" SF_YF_GETCFDGS0(CFLSH0,'0') CFDGS1 from YF_MZCF00 WHERE CFLSH0=?")
-                        : QStringLiteral(" SF_YF_GETCFDGS0(CFLSH0,'1') CFDGS1 from YF_ZYCF00 WHERE CFLSH0=?")),
-        {key}});
+    DbResult head =
+        db.read({QStringLiteral("select YPDLBH,ZYDJS0,TRIM(CFDGS0) CFDGS0, ") +
+                     (outpatient ? QStringLiteral(" SF_YF_GETCFDGS0(CFLSH0,'0') CFDGS1 from YF_MZCF00 WHERE CFLSH0=?")
+                                 : QStringLiteral(" SF_YF_GETCFDGS0(CFLSH0,'1') CFDGS1 from YF_ZYCF00 WHERE CFLSH0=?")),
+                 {key}});
     if (head.next()) {
         p.drugClass = head.text(QStringLiteral("YPDLBH")).trimmed();
         p.category = head.text(QStringLiteral("CFDGS0")).trimmed();
@@ -124,14 +123,14 @@ TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number
 
     // 5. Layout "3": the department line of the database.
     if (layout == QLatin1String("3") && outpatient) {
-        DbResult dept = db.read(
-            {QStringLiteral("SELECT trim(COALESCE(GETCFJNDJCTS(B.CFLSH0),''))||' '||"
-                           "CASE WHEN strpos(C.BMMC00,'急')=0 THEN CASE WHEN strpos(C.BMMC00,'儿')=0 THEN '' "
-                           "ELSE '儿科' END ELSE '急诊' END XZKS00"
-                           " FROM SF_BRXXB0 A,YF_MZCF00 B,BM_BMBM00 C"
-                           " WHERE A.GHID00=B.GHID00 AND A.JZKS00=C.BMBH00"
-                           " AND B.CFLSH0=?"),
-            {key}});
+        DbResult dept =
+            db.read({QStringLiteral("SELECT trim(COALESCE(GETCFJNDJCTS(B.CFLSH0),''))||' '||"
+                                    "CASE WHEN strpos(C.BMMC00,'急')=0 THEN CASE WHEN strpos(C.BMMC00,'儿')=0 THEN '' "
+                                    "ELSE '儿科' END ELSE '急诊' END XZKS00"
+                                    " FROM SF_BRXXB0 A,YF_MZCF00 B,BM_BMBM00 C"
+                                    " WHERE A.GHID00=B.GHID00 AND A.JZKS00=C.BMBH00"
+                                    " AND B.CFLSH0=?"),
+                     {key}});
         if (dept.next()) {
             const QString text = dept.text(0).trimmed();
             if (!text.isEmpty())
@@ -144,10 +143,11 @@ TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number
 
     // 7. The header rows, in the order they come. The view's name is one of the four
     // above, never input.
-    const bool categoryHospital = p.category.size() == 1 && p.category >= QLatin1String("2") &&
-                                  p.category <= QLatin1String("5");
+    const bool categoryHospital =
+        p.category.size() == 1 && p.category >= QLatin1String("2") && p.category <= QLatin1String("5");
     const bool categoryKind = p.category == QLatin1String("0") || p.category == QLatin1String("1");
-    DbResult rows = db.read({QStringLiteral("select * from ") + p.headerView + QStringLiteral(" Where CFLSH0=?"), {key}});
+    DbResult rows =
+        db.read({QStringLiteral("select * from ") + p.headerView + QStringLiteral(" Where CFLSH0=?"), {key}});
     const int idCol = rows.indexOf(QStringLiteral("CFID00"));
     const int textCol = rows.indexOf(QStringLiteral("CFMX00"));
     while (rows.next()) {
@@ -243,7 +243,8 @@ bool PrescriptionPrintButtonClick(DbSession& db, int pageTag, int activeTag, con
 
 bool PrintSummaryPrescription(DbSession& db, const QString& CFBZ00, const QString& CFLSH0)
 {
-    if (CFBZ00 != QLatin1String("1") || CFLSH0.trimmed().isEmpty() || WsParams.YS_MZCFSFTD != PrescriptionPrinting::AtOnce)
+    if (CFBZ00 != QLatin1String("1") || CFLSH0.trimmed().isEmpty() ||
+        WsParams.YS_MZCFSFTD != PrescriptionPrinting::AtOnce)
         return false;
     PrintPrescriptionOnPrinter(db, CFLSH0, QStringLiteral("0"));
     return true;
@@ -256,12 +257,12 @@ bool PrintUnpaidPrescriptions(DbSession& db, qint64 GHID00)
     if (WsParams.YS_MZCFSFTD != PrescriptionPrinting::AtOnce)
         return false;
     DbResult q = db.read({QStringLiteral("select CFLSH0 FROM YF_MZCF00 A WHERE GHID00=?"
-                                        " AND BCCFH0 IS NULL AND NOT EXISTS "
-                                        " (SELECT 1 FROM YF_MZCF00 WHERE GHID00=? and BCCFH0= A.CFLSH0) "
-                                        " AND CFZJE0>0  AND CFZT00 IN ('0','1','2')"
-                                        " and COALESCE(BZ0000,' ') not like '%诊疗项目带出处方%'"
-                                        " order by CFLSH0"),
-                         {GHID00, GHID00}});
+                                         " AND BCCFH0 IS NULL AND NOT EXISTS "
+                                         " (SELECT 1 FROM YF_MZCF00 WHERE GHID00=? and BCCFH0= A.CFLSH0) "
+                                         " AND CFZJE0>0  AND CFZT00 IN ('0','1','2')"
+                                         " and COALESCE(BZ0000,' ') not like '%诊疗项目带出处方%'"
+                                         " order by CFLSH0"),
+                          {GHID00, GHID00}});
     if (q.isEmpty())
         return false;
     // The user's prescription printer for these prints, the one before afterwards.

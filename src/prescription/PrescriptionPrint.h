@@ -32,16 +32,16 @@ QString PrescriptionLayoutFile(const QString& category, const QString& drugClass
 
 // Everything a print of one prescription is made of.
 struct TPrescriptionPrint {
-    QString number;      // as the caller gave it
-    QString source;      // "0" outpatient, any other inpatient
-    QString mode;        // "1" preview with the reprint mark, "0" print, any other print plainly
-    QString drugClass;   // YPDLBH of the pharmacy copy; empty without one
-    QString category;    // CFDGS0, else SF_YF_GETCFDGS0
+    QString number;     // as the caller gave it
+    QString source;     // "0" outpatient, any other inpatient
+    QString mode;       // "1" preview with the reprint mark, "0" print, any other print plainly
+    QString drugClass;  // YPDLBH of the pharmacy copy; empty without one
+    QString category;   // CFDGS0, else SF_YF_GETCFDGS0
     QString headerView;
     QString linesView;
     QString layoutFile;  // the layout's file name
     bool layoutFound = false;
-    QString copyLabel;   // "第一联" or "第二联"
+    QString copyLabel;  // "第一联" or "第二联"
     // The layout read, its text boxes filled, its grid's rows (GridData) the print rows.
     TPrintTemplate report;
 };

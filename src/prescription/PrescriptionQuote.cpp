@@ -118,10 +118,10 @@ std::vector<QVariantMap> pqSourceLines(DbSession& db, const TPrescriptionQuoteCo
     // The price of one prescription unit from the drug's retail price of its stock unit; the
     // dose brought from the unit the line was written in to the drug's unit of today (a
     // line without its factor keeps its dose).
-    QString sql = QStringLiteral(
-        "select a.CFID00,a.CFLSH0,a.YPNM00,a.YPGG00,"
-        "round(b.LSJ000/NULLIF(b.K2J000,0)*(CASE WHEN ?='Y' THEN c.F2J000 ELSE b.M2J000 END),4) LSDJ00,"
-        "a.YFID00,a.PCID00,");
+    QString sql =
+        QStringLiteral("select a.CFID00,a.CFLSH0,a.YPNM00,a.YPGG00,"
+                       "round(b.LSJ000/NULLIF(b.K2J000,0)*(CASE WHEN ?='Y' THEN c.F2J000 ELSE b.M2J000 END),4) LSDJ00,"
+                       "a.YFID00,a.PCID00,");
     if (c.tag == PageTag::Herbal)
         sql += QStringLiteral("a.CSL000,a.JLDW00,");
     else
@@ -145,7 +145,8 @@ std::vector<QVariantMap> pqSourceLines(DbSession& db, const TPrescriptionQuoteCo
     // Only what the pharmacy keeps and has not stopped, where the hospital says so.
     if (WsParams.YS_YYSXFSSFXZYPXS)
         sql += QStringLiteral(" and c.PDXH00<>'0' and COALESCE(c.ZTBZ00,'0')='0'");
-    sql += c.tag == PageTag::Herbal ? QStringLiteral(" order by a.CFID00") : QStringLiteral(" order by a.ZB0000,a.CFID00");
+    sql +=
+        c.tag == PageTag::Herbal ? QStringLiteral(" order by a.CFID00") : QStringLiteral(" order by a.ZB0000,a.CFID00");
     return pqRows(db.read({sql, values}));
 }
 
@@ -182,7 +183,7 @@ QString pqStockText(const TPrescriptionQuoteContext& c, const QString& missing, 
                     (shortage ? QStringLiteral("缺货！") : QStringLiteral("被药房停止使用！"));
         else
             text += c.pharmacyName + QStringLiteral("药品") + listOf(stopped) +
-                    (herbal      ? QStringLiteral("编码已停用，请选择更换另一药品编码信息！")
+                    (herbal     ? QStringLiteral("编码已停用，请选择更换另一药品编码信息！")
                      : shortage ? QStringLiteral("编码已停用，请选择更换另一药品编码信息！！！")
                                 : QStringLiteral("编码已停用，请选择更换另一药品编码信息！！"));
     }
@@ -214,7 +215,8 @@ TQuoteSource FindQuoteSource(DbSession& db, const TPrescriptionQuoteContext& c)
     // The nearest prescription in the direction pressed, numbers compared as numbers.
     sql += QStringLiteral(" and trim(a.CFLSH0)~'^[0-9]+$' and trim(a.CFLSH0)::numeric %1 cast(? as numeric)"
                           " order by trim(a.CFLSH0)::numeric %2 limit 1")
-               .arg(c.next ? QStringLiteral(">") : QStringLiteral("<"), c.next ? QStringLiteral("asc") : QStringLiteral("desc"));
+               .arg(c.next ? QStringLiteral(">") : QStringLiteral("<"),
+                    c.next ? QStringLiteral("asc") : QStringLiteral("desc"));
     values << cursor;
     DbResult r = db.read({sql, values});
     if (!r.next())
@@ -352,10 +354,10 @@ std::pair<QVariant, QVariant> quotedInsuranceOf(DbSession& db, const TPrescripti
     QString ratio = QStringLiteral("1");
     if (c.cover.InScheme()) {
         DbResult ins = db.read({QStringLiteral("select YBLB00,ZFBL00 from ") + DrugListFor(c.tag, c.cover).view +
-                                   QStringLiteral(" where YPNM00=? and YFBMBH=? and YBZXLB=? and YBBRLB=? and FBBH00=?"
-                                                  " limit 1"),
-                               {NumberOrNull(drug), NumberOrNull(c.pharmacyCode), c.cover.Scheme(),
-                                c.cover.PatientClass(), c.cover.FeeClass()}});
+                                    QStringLiteral(" where YPNM00=? and YFBMBH=? and YBZXLB=? and YBBRLB=? and FBBH00=?"
+                                                   " limit 1"),
+                                {NumberOrNull(drug), NumberOrNull(c.pharmacyCode), c.cover.Scheme(),
+                                 c.cover.PatientClass(), c.cover.FeeClass()}});
         // An insured patient's drug without an insurance row has neither.
         klass.clear();
         ratio.clear();
@@ -428,7 +430,7 @@ TPrescriptionQuoteOutcome QuotePrescription(DbSession& db, TPrescriptionQuoteCon
     // 12. One line per source line.
     const bool dayLimitFree =
         (WsParams.YS_SFXZFNHYBBRZDTS.trimmed() == QLatin1String("0") || !c.cover.InsuredDayLimited()) &&
-                              WsParams.YS_CFXZZDTS.trimmed() == QLatin1String("0");
+        WsParams.YS_CFXZZDTS.trimmed() == QLatin1String("0");
     for (const QVariantMap& l : lines) {
         const int row = target.AppendLine();
         writeQuotedLine(c, target, row, l, groupBase, dayLimitFree);

@@ -46,9 +46,9 @@ struct TPrescriptionQuoteContext {
     QString doctorId;            // CurEmpNo (the doctor's own prescriptions only, YS_ZYYBRCF)
     QString pharmacyCode;        // YFBMBH of the page's pharmacy; empty without one
     QString pharmacyName;
-    QString number;              // the prescription being written (CFLSH0 of the new lines)
-    TPatientCover cover;         // the patient's
-    TPrescriberLevels levels;    // the doctor's levels
+    QString number;            // the prescription being written (CFLSH0 of the new lines)
+    TPatientCover cover;       // the patient's
+    TPrescriberLevels levels;  // the doctor's levels
     // herbal: the decoction usage and frequency the new lines take
     QString herbalUsageId;
     QString herbalFrequencyId;
@@ -60,12 +60,12 @@ struct TPrescriptionQuoteContext {
 };
 
 struct TPrescriptionQuoteOutcome {
-    bool found = false;       // a source prescription was found (the cursor moved to it)
-    QString source;           // its number
-    bool refused = false;     // found, but nothing quoted (recent use, prescribing levels)
-    int appended = 0;         // lines appended
-    QString missing;          // "\"name(id)\"," for each drug the pharmacy does not keep
-    QString stopped;          // the same for the drugs it has stopped
+    bool found = false;    // a source prescription was found (the cursor moved to it)
+    QString source;        // its number
+    bool refused = false;  // found, but nothing quoted (recent use, prescribing levels)
+    int appended = 0;      // lines appended
+    QString missing;       // "\"name(id)\"," for each drug the pharmacy does not keep
+    QString stopped;       // the same for the drugs it has stopped
 };
 
 // The source prescription of the context (steps 3 and 4): its number, entry date and time

@@ -32,8 +32,8 @@ QString GetDepartmentName(DbSession& db, qint64 bmbh)
 int CountTodayPrescriptions(DbSession& db, DbId brid)
 {
     const QVariant n = db.scalar({QStringLiteral("SELECT Count(*) field0 FROM YS_CFXXB0 Where "
-                                                "srrq00=to_char(localtimestamp,'yyyymmdd')::bpchar and brid00=?"),
-                                 {brid.toDb()}});
+                                                 "srrq00=to_char(localtimestamp,'yyyymmdd')::bpchar and brid00=?"),
+                                  {brid.toDb()}});
     return n.toInt();
 }
 
@@ -90,46 +90,46 @@ void DeriveRequests(DbSession& db, const QString& cflsh0, const QString& GHH000,
                     const QString& empName, bool herbal)
 {
     db.exec({QStringLiteral("select SP_YS_YJXMZDDC(?, ?, ?, ?, ?)"),
-            {cflsh0.trimmed(), GHH000.trimmed(), empName,
-             GHLBMC.trimmed() == QStringLiteral("急诊") ? QStringLiteral("Y") : QStringLiteral("N"),
-             herbal ? QStringLiteral("1") : QStringLiteral("0")}});
+             {cflsh0.trimmed(), GHH000.trimmed(), empName,
+              GHLBMC.trimmed() == QStringLiteral("急诊") ? QStringLiteral("Y") : QStringLiteral("N"),
+              herbal ? QStringLiteral("1") : QStringLiteral("0")}});
 }
 
 void CopyToPharmacy(DbSession& db, const TPharmacyCopyFacts& facts, const QString& supplemented)
 {
     const QString no = PadKey(facts.CFLSH0.trimmed(), PrescriptionNoWidth);
     db.exec({QStringLiteral(
-                "insert into YF_MZCF00 (CFLSH0,YFBMBH,GHID00,GHH000,BRID00,BRXM00,XB0000,CSRQ00,DJH000,YSGZH0,YSXM00,"
-                "SSKS00,GHKS00,ZYTS00,YPDLBH,CFXZ00,BZID00,BZMC00,CFZT00,SFKSLY,PSZT00,FJFDJH,CZY000,SRRQ00,SRSJ00,"
-                "CFZJE0,BRDZ00,BZ0000,CFSRBZ,ZYDJS0,ZYMRCS,BCCFH0,TSBZBH,ZYSFJJ,ZYSFNJ,ZYNJJL,ZJZFID,ZYMRJS,TSYS00,"
-                "DYCJSL,DYCJQL,DECJSL,DECJQL,BRZJBH) "
-                "select a.CFLSH0,a.YFBMBH,a.GHID00,a.GHH000,a.BRID00,a.BRXM00,a.XB0000,?,a.DJH000,a.YSGZH0,?,"
-                "a.SSKS00,a.GHKS00,a.ZYTS00,a.YPDLBH,a.CFXZ00,a.BZID00,b.BZMC00,?,'N','0',a.FJFDJH,a.CZY000,a.SRRQ00,"
-                "a.SRSJ00,a.CFZJE0,a.BRDZ00,null,'0',a.ZYDJS0,a.ZYMRCS,?,a.TSBZBH,a.ZYSFJJ,a.ZYSFNJ,a.ZYNJJL,"
-                "a.ZJZFID,a.ZYMRJS,a.TSYS00,a.DYCJSL,a.DYCJQL,a.DECJSL,a.DECJQL,a.BRZJBH "
-                "from YS_CFXXB0 a left join BM_DMZD00 b on a.BZID00=b.BZID00 where a.CFLSH0=?"),
-            {facts.birthDate, facts.employeeName,
-             facts.herbalUnderReview ? QStringLiteral("4") : QStringLiteral("0"), supplemented, no}});
+                 "insert into YF_MZCF00 (CFLSH0,YFBMBH,GHID00,GHH000,BRID00,BRXM00,XB0000,CSRQ00,DJH000,YSGZH0,YSXM00,"
+                 "SSKS00,GHKS00,ZYTS00,YPDLBH,CFXZ00,BZID00,BZMC00,CFZT00,SFKSLY,PSZT00,FJFDJH,CZY000,SRRQ00,SRSJ00,"
+                 "CFZJE0,BRDZ00,BZ0000,CFSRBZ,ZYDJS0,ZYMRCS,BCCFH0,TSBZBH,ZYSFJJ,ZYSFNJ,ZYNJJL,ZJZFID,ZYMRJS,TSYS00,"
+                 "DYCJSL,DYCJQL,DECJSL,DECJQL,BRZJBH) "
+                 "select a.CFLSH0,a.YFBMBH,a.GHID00,a.GHH000,a.BRID00,a.BRXM00,a.XB0000,?,a.DJH000,a.YSGZH0,?,"
+                 "a.SSKS00,a.GHKS00,a.ZYTS00,a.YPDLBH,a.CFXZ00,a.BZID00,b.BZMC00,?,'N','0',a.FJFDJH,a.CZY000,a.SRRQ00,"
+                 "a.SRSJ00,a.CFZJE0,a.BRDZ00,null,'0',a.ZYDJS0,a.ZYMRCS,?,a.TSBZBH,a.ZYSFJJ,a.ZYSFNJ,a.ZYNJJL,"
+                 "a.ZJZFID,a.ZYMRJS,a.TSYS00,a.DYCJSL,a.DYCJQL,a.DECJSL,a.DECJQL,a.BRZJBH "
+                 "from YS_CFXXB0 a left join BM_DMZD00 b on a.BZID00=b.BZID00 where a.CFLSH0=?"),
+             {facts.birthDate, facts.employeeName, facts.herbalUnderReview ? QStringLiteral("4") : QStringLiteral("0"),
+              supplemented, no}});
     db.exec({QStringLiteral(
-                "insert into YF_MZCFMX (CFID00,CFLSH0,YPNM00,YPMC00,YPGG00,LSDJ00,YPYFMC,PCMC00,CSL000,JLDW00,YYSJ00,"
-                "YYSJDW,YFSMMC,ZB0000,ZJYFMC,XMYFMC,YPZSL0,CFDW00,ZHL000,CXBZ00,SFXS00,SFZBY0,THBZ00,PSLBID,ZFBL00,"
-                "YBLB00,BZ0000,ZXCS00,CQLY00,F2J000,TSYS00,ZFFSBZ) "
-                "select a.CFID00,a.CFLSH0,a.YPNM00,a.YPMC00,a.YPGG00,a.LSDJ00*d.NSBL00,b.YPYFMC,c.PCMC00,"
-                "round(a.CSL000/d.NSBL00,4),a.JLDW00,a.YYSJ00,a.YYSJDW,a.YYZF00,a.ZB0000,b.YPYFMC,a.XMYFMC,"
-                "round(a.YPZSL0/d.NSBL00,3),a.CFDW00,a.ZHL000,'Z','Y',a.SFZBY0,'0',a.PSLBID,a.ZFBL00,a.YBLB00,"
-                "a.YYZF00,a.ZXCS00,a.CQLY00,a.F2J000,a.TSYS00,a.ZFFSBZ "
-                "from YS_CFMX00 a join BM_YD0000 d on a.YPNM00=d.YPNM00 "
-                "left join BM_YPYF00 b on a.YFID00=b.YFID00 left join BM_PC0000 c on a.PCID00=c.PCID00 "
-                "where a.CFLSH0=?"),
-            {no}});
+                 "insert into YF_MZCFMX (CFID00,CFLSH0,YPNM00,YPMC00,YPGG00,LSDJ00,YPYFMC,PCMC00,CSL000,JLDW00,YYSJ00,"
+                 "YYSJDW,YFSMMC,ZB0000,ZJYFMC,XMYFMC,YPZSL0,CFDW00,ZHL000,CXBZ00,SFXS00,SFZBY0,THBZ00,PSLBID,ZFBL00,"
+                 "YBLB00,BZ0000,ZXCS00,CQLY00,F2J000,TSYS00,ZFFSBZ) "
+                 "select a.CFID00,a.CFLSH0,a.YPNM00,a.YPMC00,a.YPGG00,a.LSDJ00*d.NSBL00,b.YPYFMC,c.PCMC00,"
+                 "round(a.CSL000/d.NSBL00,4),a.JLDW00,a.YYSJ00,a.YYSJDW,a.YYZF00,a.ZB0000,b.YPYFMC,a.XMYFMC,"
+                 "round(a.YPZSL0/d.NSBL00,3),a.CFDW00,a.ZHL000,'Z','Y',a.SFZBY0,'0',a.PSLBID,a.ZFBL00,a.YBLB00,"
+                 "a.YYZF00,a.ZXCS00,a.CQLY00,a.F2J000,a.TSYS00,a.ZFFSBZ "
+                 "from YS_CFMX00 a join BM_YD0000 d on a.YPNM00=d.YPNM00 "
+                 "left join BM_YPYF00 b on a.YFID00=b.YFID00 left join BM_PC0000 c on a.PCID00=c.PCID00 "
+                 "where a.CFLSH0=?"),
+             {no}});
 }
 
 TPharmacyRow ReadWesternPharmacyRow(DbSession& db, DbId ghid, const QString& cflsh0)
 {
     const QString no = PadKey(cflsh0, PrescriptionNoWidth);
     auto q = db.exec({QStringLiteral("select CFZT00,YSXM00,bccfh0 from YF_MZCF00 where ghid00=? and "
-                                    "(cflsh0=? or bccfh0=?) order by cflsh0"),
-                     {ghid.toDb(), no, no}});
+                                     "(cflsh0=? or bccfh0=?) order by cflsh0"),
+                      {ghid.toDb(), no, no}});
     TPharmacyRow row;
     bool first = true;
     const int rows = q.size();
@@ -149,8 +149,8 @@ TPharmacyRow ReadWesternPharmacyRow(DbSession& db, DbId ghid, const QString& cfl
 
 TPharmacyRow ReadPharmacyRow(DbSession& db, const QString& cflsh0)
 {
-    auto q = db.exec({QStringLiteral("select CFZT00,YSXM00 from YF_MZCF00 where cflsh0=?"),
-                     {PadKey(cflsh0, PrescriptionNoWidth)}});
+    auto q = db.exec(
+        {QStringLiteral("select CFZT00,YSXM00 from YF_MZCF00 where cflsh0=?"), {PadKey(cflsh0, PrescriptionNoWidth)}});
     TPharmacyRow row;
     if (q.next()) {
         row.found = true;
@@ -172,8 +172,7 @@ QVariant RxNumberOr(const QString& text, const QVariant& fallback = QVariant())
 }  // namespace
 
 void WritePrescriptionHeader(DbSession& db, const VisitContext& visit, int tag, int editFlag,
-                             const TPrescriptionHeader& h,
-                             const QString& doctorId, const QString& loginDeptId)
+                             const TPrescriptionHeader& h, const QString& doctorId, const QString& loginDeptId)
 {
     TSaveVisit v;
     v.GHID00 = visit.CurGhxx.GHID00;
@@ -189,7 +188,8 @@ void WritePrescriptionHeader(DbSession& db, const VisitContext& visit, int tag, 
     WritePrescriptionHeader(db, tag, editFlag, h, v);
 }
 
-void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescriptionHeader& h, const TSaveVisit& visit)
+void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescriptionHeader& h,
+                             const TSaveVisit& visit)
 {
     const QString& doctorId = visit.doctorId;
     const QString& loginDeptId = visit.deptId;
@@ -244,7 +244,8 @@ void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescr
         sets << QStringLiteral("SRRQ00=to_char(localtimestamp,'yyyymmdd')")
              << QStringLiteral("SRSJ00=to_char(localtimestamp,'hh24:mi:ss')");
         values << no;
-        db.exec({QStringLiteral("update YS_CFXXB0 set ") + sets.join(u',') + QStringLiteral(" where CFLSH0=?"), values});
+        db.exec(
+            {QStringLiteral("update YS_CFXXB0 set ") + sets.join(u',') + QStringLiteral(" where CFLSH0=?"), values});
         return;
     }
     put("CFLSH0", no);
@@ -264,8 +265,9 @@ void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescr
         values << v;
     }
     names << QStringLiteral("SRRQ00") << QStringLiteral("SRSJ00");
-    marks << QStringLiteral("to_char(localtimestamp,'yyyymmdd')") << QStringLiteral("to_char(localtimestamp,'hh24:mi:ss')");
+    marks << QStringLiteral("to_char(localtimestamp,'yyyymmdd')")
+          << QStringLiteral("to_char(localtimestamp,'hh24:mi:ss')");
     db.exec({QStringLiteral("insert into YS_CFXXB0 (") + names.join(u',') + QStringLiteral(") values (") +
-                marks.join(u',') + u')',
-            values});
+                 marks.join(u',') + u')',
+             values});
 }

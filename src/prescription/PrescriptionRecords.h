@@ -51,22 +51,22 @@ Money RoundCentsHalfEven(qint64 unitsTimes10000);
 
 // The header fields a page hands to the save, as its edits hold them (texts as typed).
 struct TPrescriptionHeader {
-    QString CFLSH0;      // the page's number
-    QString YFBMBH;      // code of the page's pharmacy combo
-    QString YPDLBH;      // western: the kind combo ("0"/"1"); narcotic: the pharmacy's drug class
-    QString ZYTS00;      // herbal EditZYTS, narcotic seEditZYTS
-    QString ZYDJS0;      // herbal EditDJTS
-    int timesPerDayItem = 0;  // herbal ECbMRFYCS: items "", "2", "3"
-    QString BZID00;      // narcotic: the diagnosis picked in IptEdtDMZD; empty none
-    Money CFZJE0;        // FPrescriptionAmount
-    QString BRDZ00;      // narcotic IptEdtBRDZ
-    QString TSBZBH;      // the page's special-disease combo; empty none
-    bool ZYSFJJ = false; // herbal chk_sfjj
-    QString ZYNJJL;      // herbal edt_njjl, may be empty
-    QString ZJZFID;      // herbal whole-dose instruction picked
-    QString ZYMRJS;      // herbal EditMRJS
+    QString CFLSH0;                          // the page's number
+    QString YFBMBH;                          // code of the page's pharmacy combo
+    QString YPDLBH;                          // western: the kind combo ("0"/"1"); narcotic: the pharmacy's drug class
+    QString ZYTS00;                          // herbal EditZYTS, narcotic seEditZYTS
+    QString ZYDJS0;                          // herbal EditDJTS
+    int timesPerDayItem = 0;                 // herbal ECbMRFYCS: items "", "2", "3"
+    QString BZID00;                          // narcotic: the diagnosis picked in IptEdtDMZD; empty none
+    Money CFZJE0;                            // FPrescriptionAmount
+    QString BRDZ00;                          // narcotic IptEdtBRDZ
+    QString TSBZBH;                          // the page's special-disease combo; empty none
+    bool ZYSFJJ = false;                     // herbal chk_sfjj
+    QString ZYNJJL;                          // herbal edt_njjl, may be empty
+    QString ZJZFID;                          // herbal whole-dose instruction picked
+    QString ZYMRJS;                          // herbal EditMRJS
     QString DYCJSL, DYCJQL, DECJSL, DECJQL;  // herbal decoction edits, may be empty
-    int TSYS00 = -1;     // the light of the last review at save
+    int TSYS00 = -1;                         // the light of the last review at save
 };
 // The save's header statement for a page (tag 1, 2, 3): a new prescription (flag 2)
 // inserted with all its columns, a modified one (flag 1) updated by its number keeping
@@ -82,11 +82,11 @@ void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescr
 
 // What the rebuild of the pharmacy copy needs beyond the doctor's copy.
 struct TPharmacyCopyFacts {
-    QString CFLSH0;              // the number saved
-    bool anyPageModified = false;  // one of the three prescription pages has flag 1
+    QString CFLSH0;                  // the number saved
+    bool anyPageModified = false;    // one of the three prescription pages has flag 1
     bool herbalUnderReview = false;  // herbal page with YF_ZYCF_SFSH on: state "4"
-    QString birthDate;           // the visit's CurBrxx.BRCSRQ
-    QString employeeName;        // CurEmpName
+    QString birthDate;               // the visit's CurBrxx.BRCSRQ
+    QString employeeName;            // CurEmpName
 };
 // Inside the save's unit of work, after the doctor's header and lines are written: the old
 // pharmacy copy of the number removed (keeping its BCCFH0) when a page is being modified,

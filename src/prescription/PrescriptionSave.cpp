@@ -30,13 +30,13 @@ bool RxNumericColumn(const QString& c)
 
 const QStringList& HerbalWrittenFields()
 {
-    static const QStringList fields{
-        QStringLiteral("YPNM00"), QStringLiteral("YPMC00"), QStringLiteral("YPGG00"), QStringLiteral("LSDJ00"),
-        QStringLiteral("YFID00"), QStringLiteral("PCID00"), QStringLiteral("CSL000"), QStringLiteral("JLDW00"),
-        QStringLiteral("ZJYFID"), QStringLiteral("XMYFMC"), QStringLiteral("YYZF00"), QStringLiteral("SFZBY0"),
-        QStringLiteral("YPZSL0"), QStringLiteral("CFDW00"), QStringLiteral("ZHL000"), QStringLiteral("ZFBL00"),
-        QStringLiteral("YBLB00"), QStringLiteral("THBZ00"), QStringLiteral("TSYS00"), QStringLiteral("CQLY00"),
-        QStringLiteral("ZFFSBZ")};
+    static const QStringList fields{QStringLiteral("YPNM00"), QStringLiteral("YPMC00"), QStringLiteral("YPGG00"),
+                                    QStringLiteral("LSDJ00"), QStringLiteral("YFID00"), QStringLiteral("PCID00"),
+                                    QStringLiteral("CSL000"), QStringLiteral("JLDW00"), QStringLiteral("ZJYFID"),
+                                    QStringLiteral("XMYFMC"), QStringLiteral("YYZF00"), QStringLiteral("SFZBY0"),
+                                    QStringLiteral("YPZSL0"), QStringLiteral("CFDW00"), QStringLiteral("ZHL000"),
+                                    QStringLiteral("ZFBL00"), QStringLiteral("YBLB00"), QStringLiteral("THBZ00"),
+                                    QStringLiteral("TSYS00"), QStringLiteral("CQLY00"), QStringLiteral("ZFFSBZ")};
     return fields;
 }
 
@@ -65,7 +65,8 @@ DbResult SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, c
                                bool existing)
 {
     const QString no = PadKey(cflsh0.trimmed(), PrescriptionNoWidth);
-    const QStringList& columns = kind == PageTag::Herbal ? HerbalWrittenFields() : TPrescriptionLinesModel::WrittenFields();
+    const QStringList& columns =
+        kind == PageTag::Herbal ? HerbalWrittenFields() : TPrescriptionLinesModel::WrittenFields();
     QStringList kept;
     std::vector<const QVariantMap*> updates, inserts;
     for (const QVariantMap& line : lines) {
@@ -84,7 +85,8 @@ DbResult SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, c
     auto arrays = [&](const std::vector<const QVariantMap*>& rows) {
         QVariantList values;
         for (const QString& c : columns) {
-            const QString from = kind == PageTag::Herbal && c == QStringLiteral("YFID00") ? QStringLiteral("ZJYFID") : c;
+            const QString from =
+                kind == PageTag::Herbal && c == QStringLiteral("YFID00") ? QStringLiteral("ZJYFID") : c;
             QStringList a;
             for (const QVariantMap* r : rows)
                 a << RxArrayText(r->value(from));
@@ -107,10 +109,10 @@ DbResult SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, c
         QVariantList values{QVariant(ids)};
         values << arrays(updates);
         values << no;
-        db.exec({QStringLiteral("update YS_CFMX00 a set ") + sets.join(u',') + QStringLiteral(" from unnest(?::text[],") +
-                    types.join(u',') + QStringLiteral(") as t(id,") + colNames.join(u',') +
-                    QStringLiteral(") where a.CFID00=t.id::numeric and a.CFLSH0=?"),
-                values});
+        db.exec({QStringLiteral("update YS_CFMX00 a set ") + sets.join(u',') +
+                     QStringLiteral(" from unnest(?::text[],") + types.join(u',') + QStringLiteral(") as t(id,") +
+                     colNames.join(u',') + QStringLiteral(") where a.CFID00=t.id::numeric and a.CFLSH0=?"),
+                 values});
     }
     DbResult newIds;
     if (!inserts.empty()) {
@@ -120,11 +122,11 @@ DbResult SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, c
         QVariantList values{no};
         values << arrays(inserts);
         newIds = db.exec({QStringLiteral("insert into YS_CFMX00 (CFID00,CFLSH0,") + columns.join(u',') +
-                             QStringLiteral(") select nextval('SQ_YS_CFMX00_CFID00'),?,") + exprs.join(u',') +
-                             QStringLiteral(" from (select * from unnest(") + types.join(u',') +
-                             QStringLiteral(") with ordinality as u(") + colNames.join(u',') +
-                             QStringLiteral(",n) order by n) t returning CFID00"),
-                         values});
+                              QStringLiteral(") select nextval('SQ_YS_CFMX00_CFID00'),?,") + exprs.join(u',') +
+                              QStringLiteral(" from (select * from unnest(") + types.join(u',') +
+                              QStringLiteral(") with ordinality as u(") + colNames.join(u',') +
+                              QStringLiteral(",n) order by n) t returning CFID00"),
+                          values});
     }
     return newIds;
 }
@@ -140,8 +142,8 @@ QString DrugPermissionRefusal(const TPrescriberLevels& doctor, const std::vector
     const int valuable = doctor.GZDJ00.trimmed().toInt();
     for (const QVariantMap& line : lines) {
         const QVariantMap d = levelsOf.value(RxArrayText(line.value(QStringLiteral("YPNM00"))));
-        const QString name = QStringLiteral("[") + d.value(QStringLiteral("YPMC00")).toString().trimmed() +
-                             QStringLiteral("]!");
+        const QString name =
+            QStringLiteral("[") + d.value(QStringLiteral("YPMC00")).toString().trimmed() + QStringLiteral("]!");
         if (RxLevel(d.value(QStringLiteral("KSSJB0"))) > antibiotic)
             return QStringLiteral("抗生素权限不足：") + name;
         if (RxLevel(d.value(QStringLiteral("CFJB00"))) > prescription)
@@ -161,7 +163,7 @@ QString DrugPermissionRefusal(const TPrescriberLevels& doctor, const std::vector
 
 SaveStep TPrescriptionSavePart::Step() const
 {
-    return m_draft.tag == PageTag::Herbal ? SaveStep::Herbal
+    return m_draft.tag == PageTag::Herbal     ? SaveStep::Herbal
            : m_draft.tag == PageTag::Narcotic ? SaveStep::Narcotic
                                               : SaveStep::Western;
 }
@@ -262,9 +264,10 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
             // The desk may have charged it (or the pharmacy dispensed it) since the
             // modify began: then the pharmacy's copy is no longer the doctor's to rebuild.
             auto q = db.exec({QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0=? for update"),
-                             {PadKey(no, PrescriptionNoWidth)}});
+                              {PadKey(no, PrescriptionNoWidth)}});
             if (q.next() && !PharmacyStateAllowsChange(q.value(0).toString().trimmed()))
-                throw TSaveStopped(TSaveStop::warning(QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！")));
+                throw TSaveStopped(
+                    TSaveStop::warning(QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！")));
             supplemented = RemovePharmacyCopy(db, no);
         } catch (const DbError& e) {
             lockStop(e);
@@ -284,19 +287,20 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
         throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QString::fromUtf8(failure), e));
     };
     const auto copyStop = [](const DbError& e) {
-        throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("向药房提交处方时出错!"), e));
+        throw TSaveStopped(
+            TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("向药房提交处方时出错!"), e));
     };
     try {
         DbSession::OnFailure onFailure(db, patientStop);
         if (!m_draft.confirmedIdNumber.isEmpty()) {
             db.exec({QStringLiteral("update BM_BRXXB0 set BRZJBH=? where BRID00=?"),
-                    {m_draft.confirmedIdNumber, visit.BRID00.toDb()}});
+                     {m_draft.confirmedIdNumber, visit.BRID00.toDb()}});
             visit.BRZJBH = m_draft.confirmedIdNumber;
         }
         if (const auto& id = m_draft.confirmedIdentity) {
             db.exec({QStringLiteral("update BM_BRXXB0 set BRZJBH=?,BRLXXM=?,LXRXB0=?,BRLXDH=?,LXRSFZ=?,BRLXDZ=?"
-                                   " where BRID00=?"),
-                    {id->BRZJBH, id->BRLXXM, id->LXRXB0, id->BRLXDH, id->LXRSFZ, id->BRLXDZ, visit.BRID00.toDb()}});
+                                    " where BRID00=?"),
+                     {id->BRZJBH, id->BRLXXM, id->LXRXB0, id->BRLXDH, id->LXRSFZ, id->BRLXDZ, visit.BRID00.toDb()}});
             visit.BRZJBH = id->BRZJBH;
         }
     } catch (const DbError& e) {

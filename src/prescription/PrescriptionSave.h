@@ -40,26 +40,28 @@ QString DrugPermissionRefusal(const TPrescriberLevels& doctor, const std::vector
 // the header itself.
 struct TPrescriptionDraft {
     TPrescriptionDraft(int tag, QString& number, int& editFlag, TPrescriptionLinesModel& lines)
-        : tag(tag), number(number), editFlag(editFlag), lines(lines) {}
+        : tag(tag), number(number), editFlag(editFlag), lines(lines)
+    {
+    }
     int tag;
     QString& number;
     int& editFlag;
     TPrescriptionLinesModel& lines;
     TPrescriptionHeader header;
-    TPrescriberLevels levels;     // the doctor's levels (FPrescriberLevels)
-    int currentRow = -1;          // the grid's current line (per-dose maximum of the save)
+    TPrescriberLevels levels;        // the doctor's levels (FPrescriberLevels)
+    int currentRow = -1;             // the grid's current line (per-dose maximum of the save)
     bool herbalUnderReview = false;  // WsParams.YF_ZYCF_SFSH on: herbal pharmacy state "4"
-    std::function<void()> collect;                    // header from the page's controls
+    std::function<void()> collect;   // header from the page's controls
     std::function<void(int row, const QString& field)> focusCell;  // a check's place
-    std::function<void()> saved;                      // after the commit: show the page again
+    std::function<void()> saved;                                   // after the commit: show the page again
     // The herbal header's checks (they come after the lines' in the save's order); false
     // refuses. Unset: only "no lines" is refused.
     std::function<bool()> headerChecks;
 
     // What the checks before the save know of the page besides its lines.
-    QString pharmacyName;          // the pharmacy combo's text (the stock messages name it)
-    int pharmacyKind = 0;          // narcotic page: the drug class its pharmacy keeps (2 herbal)
-    bool narcoticDiagnosisChosen = true;  // narcotic page: IptEdtDMZD has a chosen entry
+    QString pharmacyName;                          // the pharmacy combo's text (the stock messages name it)
+    int pharmacyKind = 0;                          // narcotic page: the drug class its pharmacy keeps (2 herbal)
+    bool narcoticDiagnosisChosen = true;           // narcotic page: IptEdtDMZD has a chosen entry
     QString allowedKinds = QStringLiteral("012");  // FAllowedCfKinds
     IPrescriptionDialogs* dialogs = nullptr;       // null: the program's windows
     // CalcDrugLineTotal of the page for a line (kind "0", herbal "2").
@@ -102,7 +104,10 @@ void CheckDiagnosisForDrugKinds(DbSession& db, const QString& cflsh0);
 // Where the prescription writers leave, in TSaveRun::shared, the prescriptions whose
 // derived requests TDerivedRequestsPart writes (number → herbal): a map, since a question
 // writes every part again.
-inline QString DerivedRequestsKey() { return QStringLiteral("DerivedRequests"); }
+inline QString DerivedRequestsKey()
+{
+    return QStringLiteral("DerivedRequests");
+}
 
 // The requests the usages of the prescriptions written in this save derive
 // (SP_YS_YJXMZDDC: an infusion its 静脉输液, a skin test its fee), written in the save's

@@ -86,7 +86,9 @@ TFrmYS_CFZQTYS::TFrmYS_CFZQTYS(QWidget* parent, DbSession& db, const QString& pr
         w->setToolTip(QStringLiteral("只读,不能编辑"));
 
     auto* grid = new QGridLayout;
-    auto label = [&](const char* text, int r, int c) { grid->addWidget(new QLabel(QString::fromUtf8(text), this), r, c); };
+    auto label = [&](const char* text, int r, int c) {
+        grid->addWidget(new QLabel(QString::fromUtf8(text), this), r, c);
+    };
     label("患者姓名:", 0, 0);
     grid->addWidget(edt_hzxm, 0, 1);
     label("性别:", 0, 2);
@@ -106,9 +108,10 @@ TFrmYS_CFZQTYS::TFrmYS_CFZQTYS(QWidget* parent, DbSession& db, const QString& pr
     label("现因病情需要,使用:", 4, 0);
     grid->addWidget(mmo_bqxy, 4, 1, 1, 5);
 
-    auto* sentence = new QLabel(QStringLiteral("使用过程中,患者可能会出现呼吸、循环、消化等系统不良反应,一旦出现不适症状,"
-                                               "请及时就诊或联系开具药物医生,医生联系方式为:"),
-                                this);
+    auto* sentence =
+        new QLabel(QStringLiteral("使用过程中,患者可能会出现呼吸、循环、消化等系统不良反应,一旦出现不适症状,"
+                                  "请及时就诊或联系开具药物医生,医生联系方式为:"),
+                   this);
     sentence->setWordWrap(true);
     auto* contactRow = new QHBoxLayout;
     contactRow->addWidget(edt_lxfs);
@@ -116,9 +119,10 @@ TFrmYS_CFZQTYS::TFrmYS_CFZQTYS(QWidget* parent, DbSession& db, const QString& pr
     contactRow->addWidget(edt_ysxm);
     contactRow->addWidget(new QLabel(QStringLiteral("签名:"), this));
     contactRow->addStretch(1);
-    auto* agree = new QLabel(QStringLiteral("患者已经明白治疗带来的益处及可能带来的不适.同意接受治疗,并在下面签字(请用钢笔书写"
-                                            "\"志愿使用\",并签名):"),
-                             this);
+    auto* agree =
+        new QLabel(QStringLiteral("患者已经明白治疗带来的益处及可能带来的不适.同意接受治疗,并在下面签字(请用钢笔书写"
+                                  "\"志愿使用\",并签名):"),
+                   this);
     agree->setWordWrap(true);
 
     btn_ok = new QPushButton(QStringLiteral("保存"), this);
@@ -216,7 +220,8 @@ void TFrmYS_CFZQTYS::btn_okClick()
     try {
         InformedConsent(m_db).Save(m_form, m_isNew, m_operator);
     } catch (const DbError& e) {
-        ShowDetailMessage(QStringLiteral("保存知情同意书数据出错!"), QStringLiteral("保存知情同意书数据出错!"), e.text());
+        ShowDetailMessage(QStringLiteral("保存知情同意书数据出错!"), QStringLiteral("保存知情同意书数据出错!"),
+                          e.text());
         return;
     }
     if (MessageBoxes().question(QStringLiteral("是否进行知情同意书的打印？"), QStringLiteral("选择"), false,
@@ -228,19 +233,18 @@ void TFrmYS_CFZQTYS::btn_okClick()
 
 QStringList TFrmYS_CFZQTYS::MemoNames() const
 {
-    return {QStringLiteral("Memo_Date"), QStringLiteral("Memo_hzxm"), QStringLiteral("Memo_XB"),
-            QStringLiteral("Memo_NL"),   QStringLiteral("Memo_kh"),   QStringLiteral("Memo_sj"),
+    return {QStringLiteral("Memo_Date"), QStringLiteral("Memo_hzxm"),  QStringLiteral("Memo_XB"),
+            QStringLiteral("Memo_NL"),   QStringLiteral("Memo_kh"),    QStringLiteral("Memo_sj"),
             QStringLiteral("Memo_ks"),   QStringLiteral("Memo_cflsh"), QStringLiteral("Memo_jbzd"),
-            QStringLiteral("Memo_cfmx"), QStringLiteral("Memo_lxfs"), QStringLiteral("Memo_ysxm"),
+            QStringLiteral("Memo_cfmx"), QStringLiteral("Memo_lxfs"),  QStringLiteral("Memo_ysxm"),
             QStringLiteral("Memo_Title")};
 }
 
 QStringList TFrmYS_CFZQTYS::MemoValues() const
 {
-    return {ZqToday(),          edt_hzxm->text(),         edt_xb->text(),    edt_nl->text(),
-            edt_kh->text(),     edt_sj->text(),           edt_ks->text(),    edt_cflsh->text(),
-            mmo_jbzd->toPlainText(), mmo_bqxy->toPlainText(), edt_lxfs->text(), edt_ysxm->text(),
-            lbl_title1->text()};
+    return {ZqToday(),        edt_hzxm->text(), edt_xb->text(),    edt_nl->text(),          edt_kh->text(),
+            edt_sj->text(),   edt_ks->text(),   edt_cflsh->text(), mmo_jbzd->toPlainText(), mmo_bqxy->toPlainText(),
+            edt_lxfs->text(), edt_ysxm->text(), lbl_title1->text()};
 }
 
 void TFrmYS_CFZQTYS::PrintConsent()
@@ -251,7 +255,7 @@ void TFrmYS_CFZQTYS::PrintConsent()
     report.SetPaperSize(int(WsParams.YS_BLPAGEWIDTH), int(WsParams.YS_BLPAGEHEIGHT));
     SetLayoutValues(report, MemoNames(), MemoValues());
     const QString printer = !QString(WsParams.YS_BLPrinter).trimmed().isEmpty() ? QString(WsParams.YS_BLPrinter)
-                                                                              : QString(WsParams.YS_CFPrinter);
+                                                                                : QString(WsParams.YS_CFPrinter);
     report.ShowReport(this, printer);
 }
 

@@ -15,7 +15,8 @@ class TReportEngine;
 class TFrmYS_CFZQTYS : public QDialog {
     Q_OBJECT
 public:
-    TFrmYS_CFZQTYS(QWidget* parent, DbSession& db, const QString& prescriptionNo, bool isNew, const QString& operatorId);
+    TFrmYS_CFZQTYS(QWidget* parent, DbSession& db, const QString& prescriptionNo, bool isNew,
+                   const QString& operatorId);
 
     // Creates the form, shows it modally (RunModal) and frees it.
     static void Open(QWidget* parent, DbSession& db, const QString& prescriptionNo, bool isNew,

@@ -67,10 +67,8 @@ void TFrmYS_OSZJYY::showEvent(QShowEvent* e)
 
 void RegisterPrescriptionWindows()
 {
-    RegisterWindowClass(QStringLiteral("TFrmYS_OSZJYY"), [](QWidget* parent) -> QWidget* {
-        return new TFrmYS_OSZJYY(parent);
-    });
-    RegisterWindowClass(QStringLiteral("TfrmYS_JKWTS0"), [](QWidget* parent) -> QWidget* {
-        return new TfrmYS_JKWTS0(parent);
-    });
+    RegisterWindowClass(QStringLiteral("TFrmYS_OSZJYY"),
+                        [](QWidget* parent) -> QWidget* { return new TFrmYS_OSZJYY(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_JKWTS0"),
+                        [](QWidget* parent) -> QWidget* { return new TfrmYS_JKWTS0(parent); });
 }

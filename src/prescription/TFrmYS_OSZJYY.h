@@ -33,7 +33,7 @@ private:
     std::unique_ptr<IWebPageView> m_view;
 
     // The window's widgets by their names (tests find them by these object names).
-    QWidget* Panel1 = nullptr;  // the address panel
+    QWidget* Panel1 = nullptr;   // the address panel
     QLineEdit* Edit1 = nullptr;  // the address
 };
 

@@ -129,16 +129,16 @@ std::vector<QVariantMap> readTemplateLines(DbSession& db, const QStringList& lin
     // without one keeps the dose as it stands (so does a factor of 0 or none).
     return tuRows(db.read(
         {QStringLiteral("select a.MXID00,a.MBID00,a.YPNM00,CASE WHEN COALESCE(trim(b.MZKFDW),'')<>'' THEN "
-                       "Round(a.JL0000/COALESCE(NULLIF(b.F2J000,0),1),4) ELSE a.JL0000 END JL0000,"
-                       "a.YPZSL0,COALESCE(NULLIF(trim(b.MZKFDW),''),b.jldw00) JLDW00,a.ZSL000,a.ZLDW00,a.LSDJ00,"
-                       "a.ZHL000,a.MBYPMC YPMC00,a.YPGG00,a.LBBH00,a.Z2J000,a.M2J000,a.K2J000,a.ZYFYDW,a.MZFYDW,"
-                       "a.KCDW00,a.YYSJ00,a.YYSJDW,a.PCID00,a.ZQCS00,a.PCMC00,a.ZQCD00,a.YFID00,a.YFMC00,a.XMYFID,"
-                       "a.YYZF00,a.XMYFMC,a.ZNXH00,a.TS0000,a.ZB0000,a.ZBBH00,b.LSJ000 DLSJ00,"
-                       "a.YPZSL0/NULLIF(b.M2J000,0) MZDWSL,a.YPTYM0,b.YPMCLB,b.F2J000,b.CFJB00,b.DPDJ00,b.MZDJ00,"
-                       "b.SJDJ00,b.KSSJB0,b.GZDJ00,a.MBYPMC YPMCX0,b.YPMC00 YPMCY0,a.MBQZFS,b.QZFS00"
-                       " from VW_XT_YPMBMX a,BM_YD0000 b where a.ypnm00=b.ypnm00 and a.MXID00 = ANY(?::numeric[])") +
-            classFilter + QStringLiteral(" order by a.zbbh00,a.znxh00,a.mxid00"),
-        values}));
+                        "Round(a.JL0000/COALESCE(NULLIF(b.F2J000,0),1),4) ELSE a.JL0000 END JL0000,"
+                        "a.YPZSL0,COALESCE(NULLIF(trim(b.MZKFDW),''),b.jldw00) JLDW00,a.ZSL000,a.ZLDW00,a.LSDJ00,"
+                        "a.ZHL000,a.MBYPMC YPMC00,a.YPGG00,a.LBBH00,a.Z2J000,a.M2J000,a.K2J000,a.ZYFYDW,a.MZFYDW,"
+                        "a.KCDW00,a.YYSJ00,a.YYSJDW,a.PCID00,a.ZQCS00,a.PCMC00,a.ZQCD00,a.YFID00,a.YFMC00,a.XMYFID,"
+                        "a.YYZF00,a.XMYFMC,a.ZNXH00,a.TS0000,a.ZB0000,a.ZBBH00,b.LSJ000 DLSJ00,"
+                        "a.YPZSL0/NULLIF(b.M2J000,0) MZDWSL,a.YPTYM0,b.YPMCLB,b.F2J000,b.CFJB00,b.DPDJ00,b.MZDJ00,"
+                        "b.SJDJ00,b.KSSJB0,b.GZDJ00,a.MBYPMC YPMCX0,b.YPMC00 YPMCY0,a.MBQZFS,b.QZFS00"
+                        " from VW_XT_YPMBMX a,BM_YD0000 b where a.ypnm00=b.ypnm00 and a.MXID00 = ANY(?::numeric[])") +
+             classFilter + QStringLiteral(" order by a.zbbh00,a.znxh00,a.mxid00"),
+         values}));
 }
 
 // The drugs' notes shown, and what the patient was given of them lately (western and
@@ -148,13 +148,13 @@ QString showNotesAndRecentUse(DbSession& db, const std::vector<QVariantMap>& lin
 {
     QString recent;
     for (const QVariantMap& l : lines) {
-        DbResult note =
-            db.read({QStringLiteral("SELECT NDJCTS,ZDXL00 FROM BM_YD0000 WHERE YPNM00=?"), {NumberOrNull(tuText(l, "YPNM00"))}});
+        DbResult note = db.read({QStringLiteral("SELECT NDJCTS,ZDXL00 FROM BM_YD0000 WHERE YPNM00=?"),
+                                 {NumberOrNull(tuText(l, "YPNM00"))}});
         if (note.next() && !note.text(0).trimmed().isEmpty())
             ShowInfo(tuText(l, "YPMC00") + u':' + note.text(0));
         if (askRecent) {
             DbResult use = db.read({QStringLiteral("select SF_YS_GETBRLSYPYYL(?,?) VTS000"),
-                                   {NumberOrNull(tuText(l, "YPNM00")), NumberOrNull(c.BRID00)}});
+                                    {NumberOrNull(tuText(l, "YPNM00")), NumberOrNull(c.BRID00)}});
             const QString v = use.next() ? use.text(0).trimmed() : QString();
             if (!v.isEmpty())
                 recent += v + u'\r';
@@ -170,15 +170,16 @@ std::pair<QString, QString> insuranceClassOf(DbSession& db, const QString& drug,
     QString klass = QStringLiteral("7");
     QString ratio = QStringLiteral("1");
     if (c.cover.InScheme()) {
-        DbResult ins = c.tag == PageTag::Narcotic
-                           ? db.read({QStringLiteral("select YBLB00,ZFBL00 from BM_YBSFDY where SFYP00='Y' and "
-                                                    "SFXMID=? and YBZXLB=? and YBBRLB=? and FBBH00=?"),
-                                     {NumberOrNull(drug), c.cover.Scheme(), c.cover.PatientClass(), c.cover.FeeClass()}})
-                           : db.read({QStringLiteral("select YBLB00,ZFBL00 from ") + DrugListFor(c.tag, c.cover).view +
-                                          QStringLiteral(" where ypnm00=? and "
-                                                         "YFBMBH=? and YBZXLB=? and YBBRLB=? and FBBH00=?"),
-                                     {NumberOrNull(drug), NumberOrNull(c.pharmacyCode), c.cover.Scheme(),
-                                      c.cover.PatientClass(), c.cover.FeeClass()}});
+        DbResult ins =
+            c.tag == PageTag::Narcotic
+                ? db.read({QStringLiteral("select YBLB00,ZFBL00 from BM_YBSFDY where SFYP00='Y' and "
+                                          "SFXMID=? and YBZXLB=? and YBBRLB=? and FBBH00=?"),
+                           {NumberOrNull(drug), c.cover.Scheme(), c.cover.PatientClass(), c.cover.FeeClass()}})
+                : db.read({QStringLiteral("select YBLB00,ZFBL00 from ") + DrugListFor(c.tag, c.cover).view +
+                               QStringLiteral(" where ypnm00=? and "
+                                              "YFBMBH=? and YBZXLB=? and YBBRLB=? and FBBH00=?"),
+                           {NumberOrNull(drug), NumberOrNull(c.pharmacyCode), c.cover.Scheme(), c.cover.PatientClass(),
+                            c.cover.FeeClass()}});
         if (ins.next()) {
             klass = ins.text(0).trimmed();
             ratio = tuNumberText(ins.text(1));
@@ -255,8 +256,7 @@ void fillTemplateLine(ITemplateLineTarget& target, int row, const QVariantMap& l
         const int group = std::abs(int(tuNumber(l, "ZBBH00")));
         if (group > 0 && grouped)
             set("ZB0000", QString::number(group));
-        const bool ruleApplies =
-            WsParams.YS_SFXZFNHYBBRZDTS == QLatin1String("0") || !c.cover.InsuredDayLimited();
+        const bool ruleApplies = WsParams.YS_SFXZFNHYBBRZDTS == QLatin1String("0") || !c.cover.InsuredDayLimited();
         const QString total = target.Text(row, QStringLiteral("YPZSL0")).trimmed();
         if (ruleApplies && WsParams.YS_CFXZZDTS == QLatin1String("0") &&
             (total.isEmpty() || Money::parseOr0(total).isZero()))
@@ -271,13 +271,14 @@ void reportMissing(const QStringList& missing, const TTemplateUseContext& c)
     if (WsParams.YS_WKCTSFS != QLatin1String("1"))
         ShowInfo(QStringLiteral("药房") + c.pharmacyName + QStringLiteral("没有药品") + list);
     else
-        ShowInfo(c.pharmacyName + QStringLiteral("药品") + list + QStringLiteral(" 编码已停用,请选择更换另一药品编码信息"));
+        ShowInfo(c.pharmacyName + QStringLiteral("药品") + list +
+                 QStringLiteral(" 编码已停用,请选择更换另一药品编码信息"));
 }
 
 }  // namespace
 
-TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lineIds,
-                                           const TTemplateUseContext& c, ITemplateLineTarget& target)
+TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lineIds, const TTemplateUseContext& c,
+                                           ITemplateLineTarget& target)
 {
     TTemplateUseOutcome out;
     if (lineIds.isEmpty())
@@ -306,8 +307,7 @@ TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lin
         grouped = grouped || (!tuText(l, "ZB0000").isEmpty() && tuText(l, "ZB0000") != QLatin1String("0"));
 
     // 5. The drugs' notes, and what the patient was given of them lately.
-    const QString recent =
-        showNotesAndRecentUse(db, lines, c, c.tag == PageTag::Western || c.tag == PageTag::Narcotic);
+    const QString recent = showNotesAndRecentUse(db, lines, c, c.tag == PageTag::Western || c.tag == PageTag::Narcotic);
     // 6. Recent use stops the application where the hospital wants it so.
     if (!recent.isEmpty() && WsParams.YS_YYSYTSTS.contains(u'Y')) {
         ShowWarning(recent);
@@ -327,9 +327,9 @@ TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lin
             continue;
         previousDrug = drug;
         // 7.1 Stock and price in the page's pharmacy; the view is one of the program's.
-        DbResult stock = db.read({QStringLiteral("select LSJ000 from ") + stockView +
-                                     QStringLiteral(" where YFBMBH=? and YPNM00=? limit 1"),
-                                 {NumberOrNull(c.pharmacyCode), NumberOrNull(drug)}});
+        DbResult stock = db.read(
+            {QStringLiteral("select LSJ000 from ") + stockView + QStringLiteral(" where YFBMBH=? and YPNM00=? limit 1"),
+             {NumberOrNull(c.pharmacyCode), NumberOrNull(drug)}});
         if (!stock.next()) {
             out.missing << u'"' + tuText(l, "YPMC00") + u'(' + drug + QStringLiteral(")\"");
             continue;

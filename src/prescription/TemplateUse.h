@@ -66,9 +66,9 @@ struct TTemplateUseContext {
 
 // What came of an application.
 struct TTemplateUseOutcome {
-    bool refused = false;   // nothing applied: a permission, the dictionary or recent use
-    int applied = 0;        // lines appended
-    QStringList missing;    // "\"name(id)\"" of the drugs the pharmacy does not keep
+    bool refused = false;  // nothing applied: a permission, the dictionary or recent use
+    int applied = 0;       // lines appended
+    QStringList missing;   // "\"name(id)\"" of the drugs the pharmacy does not keep
 };
 
 // The chosen template line ids applied to the page's lines (Part of 4.121, the drug

@@ -29,7 +29,8 @@ namespace {
 
 const QStringList& YgBaseItems()
 {
-    static const QStringList items{QStringLiteral("上"), QStringLiteral("下"), QStringLiteral("左"), QStringLiteral("右")};
+    static const QStringList items{QStringLiteral("上"), QStringLiteral("下"), QStringLiteral("左"),
+                                   QStringLiteral("右")};
     return items;
 }
 const QStringList& YgDominantItems()
@@ -44,8 +45,8 @@ const QStringList& YgTypeItems()
 }
 const QStringList& YgDesignItems()
 {
-    static const QStringList items{QStringLiteral(" "),        QStringLiteral("BOEO"),     QStringLiteral("BOXO"),
-                                   QStringLiteral("双非球"),   QStringLiteral("后环曲面"), QStringLiteral("前环曲面"),
+    static const QStringList items{QStringLiteral(" "),          QStringLiteral("BOEO"),     QStringLiteral("BOXO"),
+                                   QStringLiteral("双非球"),     QStringLiteral("后环曲面"), QStringLiteral("前环曲面"),
                                    QStringLiteral("符合环曲面"), QStringLiteral("ROSE-K")};
     return items;
 }
@@ -60,29 +61,63 @@ QPushButton* YgButton(const char* name, const char* caption, QWidget* parent)
 
 // The Enter path of the window, by object name: each box and the one that follows it.
 const char* const kYgChain[][2] = {
-    {"EditGHH", "EditYYQJ"},     {"EditLXDH", "EditDZ"},
+    {"EditGHH", "EditYYQJ"},
+    {"EditLXDH", "EditDZ"},
     // right eye
-    {"EditYYQJ", "EditYYZJ"},    {"EditYYZJ", "EditYYZX"},     {"EditYYZX", "EditYYJZSL"},
-    {"EditYYJZSL", "ChBTJYYY"},  {"ChBTJYYY", "EditYYYSTJ"},   {"EditYYYSTJ", "ChBTJYYJ"},
-    {"ChBTJYYJ", "EditYYJSTJ"},  {"EditYYJSTJ", "EditYYZFJ"},  {"EditYYZFJ", "EditYYLJ"},
-    {"EditYYLJ", "EcmbYYDX"},    {"EcmbYYDX", "EditZYQJ"},
+    {"EditYYQJ", "EditYYZJ"},
+    {"EditYYZJ", "EditYYZX"},
+    {"EditYYZX", "EditYYJZSL"},
+    {"EditYYJZSL", "ChBTJYYY"},
+    {"ChBTJYYY", "EditYYYSTJ"},
+    {"EditYYYSTJ", "ChBTJYYJ"},
+    {"ChBTJYYJ", "EditYYJSTJ"},
+    {"EditYYJSTJ", "EditYYZFJ"},
+    {"EditYYZFJ", "EditYYLJ"},
+    {"EditYYLJ", "EcmbYYDX"},
+    {"EcmbYYDX", "EditZYQJ"},
     // left eye and both eyes
-    {"EditZYQJ", "EditZYZJ"},    {"EditZYZJ", "EditZYZX"},     {"EditZYZX", "EditZYJZSL"},
-    {"EditZYJZSL", "ChBTJZYY"},  {"ChBTJZYY", "EditZYYSTJ"},   {"EditZYYSTJ", "ChBTJZYJ"},
-    {"ChBTJZYJ", "EditZYJSTJ"},  {"EditZYJSTJ", "EditZYZFJ"},  {"EditZYZFJ", "EditZYLJ"},
-    {"EditZYLJ", "EcmbZYDX"},    {"EcmbZYDX", "ChBSYTJY"},     {"ChBSYTJY", "EditSYYSTJ"},
-    {"EditSYYSTJ", "ChBSYTJJ"},  {"ChBSYTJJ", "EditSYJSTJ"},   {"EditSYJSTJ", "EcmbZDY"},
+    {"EditZYQJ", "EditZYZJ"},
+    {"EditZYZJ", "EditZYZX"},
+    {"EditZYZX", "EditZYJZSL"},
+    {"EditZYJZSL", "ChBTJZYY"},
+    {"ChBTJZYY", "EditZYYSTJ"},
+    {"EditZYYSTJ", "ChBTJZYJ"},
+    {"ChBTJZYJ", "EditZYJSTJ"},
+    {"EditZYJSTJ", "EditZYZFJ"},
+    {"EditZYZFJ", "EditZYLJ"},
+    {"EditZYLJ", "EcmbZYDX"},
+    {"EcmbZYDX", "ChBSYTJY"},
+    {"ChBSYTJY", "EditSYYSTJ"},
+    {"EditSYYSTJ", "ChBSYTJJ"},
+    {"ChBSYTJJ", "EditSYJSTJ"},
+    {"EditSYJSTJ", "EcmbZDY"},
     {"EcmbZDY", "EditBZ"},
     // lens checks
-    {"EditGXCD", "EditGXGD"},    {"EditGXGD", "EditSZHC"},     {"EditSZHC", "EditJWHC"},
-    {"EditJWHC", "EditZPZL"},    {"EditZPZL", "EditZX"},       {"EditZX", "EditJHZXJ"},
-    {"EditJHZXJ", "EditDDCC"},   {"EditDDCC", "EditDDGD"},     {"EditDDGD", "EditZJ"},
-    {"EditZJ", "EditJH"},        {"EditJH", "EditQGD"},        {"EditQGD", "EditBZ"},
+    {"EditGXCD", "EditGXGD"},
+    {"EditGXGD", "EditSZHC"},
+    {"EditSZHC", "EditJWHC"},
+    {"EditJWHC", "EditZPZL"},
+    {"EditZPZL", "EditZX"},
+    {"EditZX", "EditJHZXJ"},
+    {"EditJHZXJ", "EditDDCC"},
+    {"EditDDCC", "EditDDGD"},
+    {"EditDDGD", "EditZJ"},
+    {"EditZJ", "EditJH"},
+    {"EditJH", "EditQGD"},
+    {"EditQGD", "EditBZ"},
     // contact lenses
-    {"EcmbYYLX", "EcmbYYSJ"},    {"EcmbYYSJ", "EditYYZJ00"},   {"EditYYZJ00", "EditYYQLBJ"},
-    {"EditYYQLBJ", "EditYYQGDS"}, {"EditYYQGDS", "EditYYSL"},  {"EditYYSL", "EcmbZYLX"},
-    {"EcmbZYLX", "EcmbZYSJ"},    {"EcmbZYSJ", "EditZYZJ00"},   {"EditZYZJ00", "EditZYQLBJ"},
-    {"EditZYQLBJ", "EditZYQGDS"}, {"EditZYQGDS", "EditZYSL"},  {"EditZYSL", "EditBZ1"},
+    {"EcmbYYLX", "EcmbYYSJ"},
+    {"EcmbYYSJ", "EditYYZJ00"},
+    {"EditYYZJ00", "EditYYQLBJ"},
+    {"EditYYQLBJ", "EditYYQGDS"},
+    {"EditYYQGDS", "EditYYSL"},
+    {"EditYYSL", "EcmbZYLX"},
+    {"EcmbZYLX", "EcmbZYSJ"},
+    {"EcmbZYSJ", "EditZYZJ00"},
+    {"EditZYZJ00", "EditZYQLBJ"},
+    {"EditZYQLBJ", "EditZYQGDS"},
+    {"EditZYQGDS", "EditZYSL"},
+    {"EditZYSL", "EditBZ1"},
 };
 
 }  // namespace
@@ -264,7 +299,9 @@ void TfrmYS_YGCFLR::buildFramePage(QWidget* page)
         auto* box = new QGroupBox(caption, page);
         auto* g = new QGridLayout(box);
         const QString e = QString::fromLatin1(p);  // "YY" right, "ZY" left
-        auto name = [&](const char* stem) { return (QStringLiteral("Edit") + e + QString::fromLatin1(stem)).toLatin1(); };
+        auto name = [&](const char* stem) {
+            return (QStringLiteral("Edit") + e + QString::fromLatin1(stem)).toLatin1();
+        };
         int col = 0;
         auto add = [&](const char* label, QWidget* w, const char* unit = nullptr) {
             g->addWidget(new QLabel(QString::fromUtf8(label), box), 0, col++);
@@ -298,7 +335,8 @@ void TfrmYS_YGCFLR::buildFramePage(QWidget* page)
                 g->addWidget(new QLabel(QString::fromUtf8(unit), box), 2, col++);
         };
         add3("棱镜", edit(name("LJ").constData(), box), "△");
-        add3("底    向", combo((QStringLiteral("Ecmb") + e + QStringLiteral("DX")).toLatin1().constData(), YgBaseItems(), box));
+        add3("底    向",
+             combo((QStringLiteral("Ecmb") + e + QStringLiteral("DX")).toLatin1().constData(), YgBaseItems(), box));
         layout->addWidget(box);
     };
     eye(QStringLiteral("右眼视力情况"), "YY");
@@ -333,7 +371,8 @@ void TfrmYS_YGCFLR::buildFramePage(QWidget* page)
     for (const TOptometryField& f : FrameFields()) {
         m_fields.insert(QString::fromLatin1(f.column), page->findChild<QWidget*>(QString::fromLatin1(f.widget)));
         if (f.kind == TOptometryField::FarNear)
-            m_nearBoxes.insert(QString::fromLatin1(f.column), page->findChild<QWidget*>(QString::fromLatin1(f.nearWidget)));
+            m_nearBoxes.insert(QString::fromLatin1(f.column),
+                               page->findChild<QWidget*>(QString::fromLatin1(f.nearWidget)));
     }
 }
 
@@ -360,7 +399,8 @@ void TfrmYS_YGCFLR::buildContactPage(QWidget* page)
     g->addWidget(edit("EditBZ1", page), 3, 1, 1, 6);
     g->setRowStretch(4, 1);
     for (const TOptometryField& f : ContactFields())
-        m_fields.insert(QString::fromLatin1(f.column) + (f.column == QStringLiteral("BZ0000") ? QStringLiteral("#1") : QString()),
+        m_fields.insert(QString::fromLatin1(f.column) +
+                            (f.column == QStringLiteral("BZ0000") ? QStringLiteral("#1") : QString()),
                         page->findChild<QWidget*>(QString::fromLatin1(f.widget)));
 }
 
@@ -405,7 +445,8 @@ void TfrmYS_YGCFLR::SetEditMode(int mode)
     for (QWidget* w : findChildren<QWidget*>()) {
         if (w->window() != this || contact->isAncestorOf(w) || w == EditGHH || w == EditBRXX || w == EditYGCFH)
             continue;
-        if (auto* e = qobject_cast<QLineEdit*>(w); e && e->parentWidget() != nullptr && !qobject_cast<QComboBox*>(w->parentWidget()))
+        if (auto* e = qobject_cast<QLineEdit*>(w);
+            e && e->parentWidget() != nullptr && !qobject_cast<QComboBox*>(w->parentWidget()))
             e->setReadOnly(browse);
         else if (qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w))
             w->setEnabled(!browse);
@@ -487,7 +528,8 @@ QMap<QString, QString> TfrmYS_YGCFLR::boxValues() const
             if (auto* e = qobject_cast<QLineEdit*>(w))
                 out.insert(column, e->text().trimmed());
             else if (auto* c = qobject_cast<QComboBox*>(w))
-                out.insert(column, c->currentText() == QStringLiteral(" ") ? c->currentText() : c->currentText().trimmed());
+                out.insert(column,
+                           c->currentText() == QStringLiteral(" ") ? c->currentText() : c->currentText().trimmed());
             else if (auto* b = qobject_cast<QCheckBox*>(w))
                 out.insert(column, FarNearCode(b->isChecked(),
                                                qobject_cast<QCheckBox*>(m_nearBoxes.value(column))->isChecked()));
@@ -663,7 +705,7 @@ void TfrmYS_YGCFLR::BtnDeleteClick()
         return;
     try {
         if (m_db.exec({QStringLiteral("select 1 from YF_MZCF00 where YGLSH0 = ? and CFZT00 in ('1','2','5')"),
-                      {NumberOrNull(number)}})
+                       {NumberOrNull(number)}})
                 .size() > 0) {
             ShowWarning(QStringLiteral("对不起！该处方已配镜，你无法进行删除操作！"));
             return;
@@ -706,13 +748,14 @@ void TfrmYS_YGCFLR::BtnPrintClick()
     const bool frame = FramePage();
     try {
         auto row = m_db.exec({QStringLiteral("select * from vw_ys_ygcfdy where YGLSH0 = ? and CFLX00 = ?"),
-                             {NumberOrNull(number), frame ? QStringLiteral("0") : QStringLiteral("1")}});
+                              {NumberOrNull(number), frame ? QStringLiteral("0") : QStringLiteral("1")}});
         if (!row.next()) {
             ShowWarning(QStringLiteral("对不起!该处方无效,不能打印!"));
             return;
         }
         TReportEngine report;
-        if (!LoadPrescriptionLayout(report, frame ? QStringLiteral("配镜单.fr3") : QStringLiteral("隐形眼镜配镜单.fr3")))
+        if (!LoadPrescriptionLayout(report,
+                                    frame ? QStringLiteral("配镜单.fr3") : QStringLiteral("隐形眼镜配镜单.fr3")))
             return;
         SetLayoutRow(report, row);
         if (!report.PrintReport()) {

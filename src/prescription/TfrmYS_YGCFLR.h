@@ -86,29 +86,29 @@ private:
 
     QLineEdit* EditGHH = nullptr;
     QLineEdit* EditBRXX = nullptr;
-    QLineEdit* EditYGCFH = nullptr;  // "验光处方号："
-    TInputEditBDE* IEdtYS = nullptr; // "开单医生:"
+    QLineEdit* EditYGCFH = nullptr;   // "验光处方号："
+    TInputEditBDE* IEdtYS = nullptr;  // "开单医生:"
     QLineEdit* EditLXDH = nullptr;
     QLineEdit* EditDZ = nullptr;
-    QTabWidget* Pages = nullptr;     // "框架镜", "非框架镜"
+    QTabWidget* Pages = nullptr;       // "框架镜", "非框架镜"
     QWidget* PnlLensChecks = nullptr;  // the lens checks, never shown
     QLabel* LblNotice = nullptr;
-    QPushButton* BtnAdd = nullptr;     // "增加(&A)"
-    QPushButton* BtnModify = nullptr;  // "修改(&U)"
-    QPushButton* BtnDelete = nullptr;  // "删除(&D)"
-    QPushButton* BtnSave = nullptr;    // "保存(&S)"
-    QPushButton* BtnCancel = nullptr;  // "取消(&C)"
-    QPushButton* BtnRefresh = nullptr; // "刷新(&R)"
-    QPushButton* BtnPrint = nullptr;   // "打印(&P)"
-    QPushButton* BtnExit = nullptr;    // "退出(&E)"
+    QPushButton* BtnAdd = nullptr;      // "增加(&A)"
+    QPushButton* BtnModify = nullptr;   // "修改(&U)"
+    QPushButton* BtnDelete = nullptr;   // "删除(&D)"
+    QPushButton* BtnSave = nullptr;     // "保存(&S)"
+    QPushButton* BtnCancel = nullptr;   // "取消(&C)"
+    QPushButton* BtnRefresh = nullptr;  // "刷新(&R)"
+    QPushButton* BtnPrint = nullptr;    // "打印(&P)"
+    QPushButton* BtnExit = nullptr;     // "退出(&E)"
 
     DbSession& m_db;
     const VisitContext& m_visit;
     OptometryRecords m_records;
-    QMap<QString, QWidget*> m_fields;  // by column
+    QMap<QString, QWidget*> m_fields;     // by column
     QMap<QString, QWidget*> m_nearBoxes;  // far/near columns: the "近" box
-    QList<QWidget*> m_chain;           // the Enter path, in order
-    TOptometryDoctor m_doctor;         // OptometryDoctor
+    QList<QWidget*> m_chain;              // the Enter path, in order
+    TOptometryDoctor m_doctor;            // OptometryDoctor
     int m_mode = 0;
     bool m_opened = false;
 };

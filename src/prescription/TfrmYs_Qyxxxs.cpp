@@ -18,9 +18,9 @@ TfrmYs_Qyxxxs::TfrmYs_Qyxxxs(QWidget* parent) : QDialog(parent)
 
     DBGridEhYwmx = new QTableWidget(0, 5, this);
     DBGridEhYwmx->setObjectName(QStringLiteral("DBGridEhYwmx"));
-    DBGridEhYwmx->setHorizontalHeaderLabels(
-        {QStringLiteral("姓名"), QStringLiteral("取药药房"), QStringLiteral("取药窗口"), QStringLiteral("取药序号"),
-         QStringLiteral("处方号")});
+    DBGridEhYwmx->setHorizontalHeaderLabels({QStringLiteral("姓名"), QStringLiteral("取药药房"),
+                                             QStringLiteral("取药窗口"), QStringLiteral("取药序号"),
+                                             QStringLiteral("处方号")});
     DBGridEhYwmx->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEhYwmx->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEhYwmx->verticalHeader()->hide();

@@ -94,10 +94,10 @@ TfrmZS_GMJBSLQK::TfrmZS_GMJBSLQK(QWidget* parent, DbSession& db, VisitContext& v
     o.TableName = QStringLiteral("VW_ZS_GETBRGMJSLQK");
     o.RecordNumber = 30;
     o.FieldList = {QStringLiteral("MC0000"), QStringLiteral("名称"), QStringLiteral("160"), QStringLiteral("是"),
-                   QStringLiteral("DM0000"), QStringLiteral("代码"), QStringLiteral("80"), QStringLiteral("是"),
-                   QStringLiteral("PYSM00"), QStringLiteral("拼音"), QStringLiteral("70"), QStringLiteral("是"),
-                   QStringLiteral("WBSM00"), QStringLiteral("五笔"), QStringLiteral("70"), QStringLiteral("是"),
-                   QStringLiteral("JLFL00"), QStringLiteral("分类"), QStringLiteral("40"), QStringLiteral("否")};
+                   QStringLiteral("DM0000"), QStringLiteral("代码"), QStringLiteral("80"),  QStringLiteral("是"),
+                   QStringLiteral("PYSM00"), QStringLiteral("拼音"), QStringLiteral("70"),  QStringLiteral("是"),
+                   QStringLiteral("WBSM00"), QStringLiteral("五笔"), QStringLiteral("70"),  QStringLiteral("是"),
+                   QStringLiteral("JLFL00"), QStringLiteral("分类"), QStringLiteral("40"),  QStringLiteral("否")};
     o.FieldNumber = 5;
     o.InputFieldBM = QStringLiteral("DM0000");
     o.InputFieldMC = QStringLiteral("MC0000");
@@ -183,8 +183,10 @@ void TfrmZS_GMJBSLQK::render()
         put(ColClass, row.JLFL00);
         put(ColCode, row.DM0000);
         put(ColName, row.MC0000);
-        auto* valid = new QTableWidgetItem(row.SFYX00 == QStringLiteral("N") ? QStringLiteral("否") : QStringLiteral("是"));
-        valid->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | (editable ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
+        auto* valid =
+            new QTableWidgetItem(row.SFYX00 == QStringLiteral("N") ? QStringLiteral("否") : QStringLiteral("是"));
+        valid->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                        (editable ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
         valid->setCheckState(row.SFYX00 == QStringLiteral("N") ? Qt::Unchecked : Qt::Checked);
         DBGridEh1->setItem(r, ColValid, valid);
         put(ColDate, row.LRRQ00);
@@ -393,20 +395,26 @@ bool TfrmZS_GMJBSLQK::eventFilter(QObject* watched, QEvent* event)
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
                 // Enter takes the choice and returns to the grid on "是否有效".
                 const int serial = m_lookupSerial;
-                QMetaObject::invokeMethod(this, [this, serial] {
-                    if (serial != m_lookupSerial)
-                        return;
-                    leaveLookup();
-                    DBGridEh1->setFocus();
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, serial] {
+                        if (serial != m_lookupSerial)
+                            return;
+                        leaveLookup();
+                        DBGridEh1->setFocus();
+                    },
+                    Qt::QueuedConnection);
             }
         } else if (event->type() == QEvent::FocusOut && !InpEdt->hintWindow()->isVisible()) {
             // Only this opening of the lookup ends so: a later one stays.
             const int serial = m_lookupSerial;
-            QMetaObject::invokeMethod(this, [this, serial] {
-                if (serial == m_lookupSerial)
-                    leaveLookup();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, serial] {
+                    if (serial == m_lookupSerial)
+                        leaveLookup();
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }

@@ -58,13 +58,13 @@ private:
     QTableWidget* DBGridEh1 = nullptr;
     TInputEditBDE* InpEdt = nullptr;
     std::array<QCheckBox*, 6> States{};  // ChkState1 … ChkState6: "孕妇" … "肾功能严重不全", codes "001" … "006"
-    QPushButton* BtnAdd = nullptr;       // "增加"
-    QPushButton* BtnModify = nullptr;    // "修改"
-    QPushButton* BtnDelete = nullptr;    // "删除"
-    QPushButton* BtnCopy = nullptr;      // "提取"
-    QPushButton* BtnSave = nullptr;      // "保存"
-    QPushButton* BtnCancel = nullptr;    // "取消"
-    QPushButton* BtnExit = nullptr;      // "退出"
+    QPushButton* BtnAdd = nullptr;     // "增加"
+    QPushButton* BtnModify = nullptr;  // "修改"
+    QPushButton* BtnDelete = nullptr;  // "删除"
+    QPushButton* BtnCopy = nullptr;    // "提取"
+    QPushButton* BtnSave = nullptr;    // "保存"
+    QPushButton* BtnCancel = nullptr;  // "取消"
+    QPushButton* BtnExit = nullptr;    // "退出"
 
     DbSession& m_db;
     QStringList m_classes;

@@ -74,7 +74,8 @@ TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, int tag)
     const bool dm = tag == PageTag::Narcotic;
     DBgEhXYCF = buildLineGrid(dm ? QStringLiteral("DBgEhDMCF") : QStringLiteral("DBgEhXYCF"));
     DBgEhXYCF->setStyleSheet(QStringLiteral("QTableView { background: rgb(255, 243, 232); }"));
-    static const int widths[] = {36, 180, 90, 60, 40, 72, 72, 52, 36, 56, 40, 52, 40, 100, 60, 36, 56, 52, 72, 50, 60, 50};
+    static const int widths[] = {36, 180, 90,  60, 40, 72, 72, 52, 36, 56, 40,
+                                 52, 40,  100, 60, 36, 56, 52, 72, 50, 60, 50};
     for (int c = 0; c < int(std::size(widths)); ++c)
         DBgEhXYCF->setColumnWidth(c, widths[c]);
     DBgEhXYCF->setColumnHidden(21, true);
@@ -91,67 +92,127 @@ void TWesternPrescriptionPage::buildPickers()
     // list shows the names, strength, price, stock, insurance and the notes.
     IptEdtXyyp = makePicker(
         dm ? "IptEdtDMYP" : "IptEdtXyyp", DrugListFor(dm ? PageTag::Narcotic : PageTag::Western, TPatientCover()).view,
-        dm ? WpFieldList({{"YPMC00", "药品名称", "160"}, {"YPNM00", "", ""},        {"YPBM00", "", ""},
-                          {"LBBH00", "", ""},           {"ypmc02", "药品名称二", "120"}, {"YPGG00", "规格", "100"},
-                          {"PYSM00", "", ""},           {"WBSM00", "", ""},        {"JLDW00", "", ""},
-                          {"MZFYDW", "", ""},           {"LSJ000", "", ""},        {"KCDW00", "", ""},
-                          {"K2J000", "", ""},           {"M2J000", "", ""},        {"FYDJ00", "单价", "60"},
-                          {"XYKC00", "库存", "60"},      {"YBLBMC", "医保", "50"},   {"ZFBL00", "自付", "40"},
-                          {"YBLB00", "", ""},           {"YFID00", "", ""},        {"PCID00", "", ""},
-                          {"ZQCD00", "", ""},           {"YYSJDW", "", ""},        {"CYL000", "", ""},
-                          {"ZQS000", "", ""},           {"YPSPMC", "", ""},        {"ypmclb", "", ""},
-                          {"F2J000", "", ""},           {"MRYYZF", "", ""},        {"NBLBMC", "新农合", "50"},
-                          {"NBZFBL", "新农合自付", "60"}, {"ZQCS00", "", ""},        {"YPYFMC", "", ""},
+        dm ? WpFieldList({{"YPMC00", "药品名称", "160"},
+                          {"YPNM00", "", ""},
+                          {"YPBM00", "", ""},
+                          {"LBBH00", "", ""},
+                          {"ypmc02", "药品名称二", "120"},
+                          {"YPGG00", "规格", "100"},
+                          {"PYSM00", "", ""},
+                          {"WBSM00", "", ""},
+                          {"JLDW00", "", ""},
+                          {"MZFYDW", "", ""},
+                          {"LSJ000", "", ""},
+                          {"KCDW00", "", ""},
+                          {"K2J000", "", ""},
+                          {"M2J000", "", ""},
+                          {"FYDJ00", "单价", "60"},
+                          {"XYKC00", "库存", "60"},
+                          {"YBLBMC", "医保", "50"},
+                          {"ZFBL00", "自付", "40"},
+                          {"YBLB00", "", ""},
+                          {"YFID00", "", ""},
+                          {"PCID00", "", ""},
+                          {"ZQCD00", "", ""},
+                          {"YYSJDW", "", ""},
+                          {"CYL000", "", ""},
+                          {"ZQS000", "", ""},
+                          {"YPSPMC", "", ""},
+                          {"ypmclb", "", ""},
+                          {"F2J000", "", ""},
+                          {"MRYYZF", "", ""},
+                          {"NBLBMC", "新农合", "50"},
+                          {"NBZFBL", "新农合自付", "60"},
+                          {"ZQCS00", "", ""},
+                          {"YPYFMC", "", ""},
                           {"PCMC00", "", ""}})
-           : WpFieldList({{"YPMC00", "药品名称", "160"}, {"YPNM00", "", ""},        {"YPBM00", "", ""},
-                          {"LBBH00", "", ""},           {"ypmc02", "药品名称二", "120"}, {"YPGG00", "规格", "100"},
-                          {"PYSM00", "", ""},           {"WBSM00", "", ""},        {"JLDW00", "", ""},
-                          {"MZFYDW", "", ""},           {"LSJ000", "", ""},        {"KCDW00", "", ""},
-                          {"K2J000", "", ""},           {"M2J000", "", ""},        {"FYDJ00", "单价", "60"},
-                          {"XYKC00", "库存", "60"},      {"YBLBMC", "医保", "50"},   {"ZFBL00", "自付", "40"},
-                          {"YBLB00", "", ""},           {"YFID00", "", ""},        {"PCID00", "", ""},
-                          {"ZQCD00", "", ""},           {"YYSJDW", "", ""},        {"CYL000", "", ""},
-                          {"ZQS000", "", ""},           {"SFPSYY", "", ""},        {"YPSPMC", "", ""},
-                          {"BZ0000", "备注", "80"},      {"JXMC00", "剂型", "50"},   {"ypmclb", "", ""},
-                          {"F2J000", "", ""},           {"YPBZ00", "药品备注", "80"}, {"MRYYZF", "", ""},
-                          {"NBLBMC", "新农合", "50"},    {"NBZFBL", "新农合自付", "60"}, {"ZDJKDJ", "重点监控", "60"},
-                          {"ZQCS00", "", ""},           {"YPYFMC", "", ""},        {"PCMC00", "", ""}}),
+           : WpFieldList({{"YPMC00", "药品名称", "160"},
+                          {"YPNM00", "", ""},
+                          {"YPBM00", "", ""},
+                          {"LBBH00", "", ""},
+                          {"ypmc02", "药品名称二", "120"},
+                          {"YPGG00", "规格", "100"},
+                          {"PYSM00", "", ""},
+                          {"WBSM00", "", ""},
+                          {"JLDW00", "", ""},
+                          {"MZFYDW", "", ""},
+                          {"LSJ000", "", ""},
+                          {"KCDW00", "", ""},
+                          {"K2J000", "", ""},
+                          {"M2J000", "", ""},
+                          {"FYDJ00", "单价", "60"},
+                          {"XYKC00", "库存", "60"},
+                          {"YBLBMC", "医保", "50"},
+                          {"ZFBL00", "自付", "40"},
+                          {"YBLB00", "", ""},
+                          {"YFID00", "", ""},
+                          {"PCID00", "", ""},
+                          {"ZQCD00", "", ""},
+                          {"YYSJDW", "", ""},
+                          {"CYL000", "", ""},
+                          {"ZQS000", "", ""},
+                          {"SFPSYY", "", ""},
+                          {"YPSPMC", "", ""},
+                          {"BZ0000", "备注", "80"},
+                          {"JXMC00", "剂型", "50"},
+                          {"ypmclb", "", ""},
+                          {"F2J000", "", ""},
+                          {"YPBZ00", "药品备注", "80"},
+                          {"MRYYZF", "", ""},
+                          {"NBLBMC", "新农合", "50"},
+                          {"NBZFBL", "新农合自付", "60"},
+                          {"ZDJKDJ", "重点监控", "60"},
+                          {"ZQCS00", "", ""},
+                          {"YPYFMC", "", ""},
+                          {"PCMC00", "", ""}}),
         {QStringLiteral("YPBM00"), QStringLiteral("YPMC00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")}, {});
     IptEdtXyyp->DispWinWidth = 700;
-    IptEdtXyyf = makePicker(dm ? "IptEdtDMYF" : "IptEdtXyyf", QStringLiteral("VW_BM_YPYF00"),
-                            WpFieldList({{"YPYFMC", "用法", "100"}, {"YFID00", "", ""}, {"PYSM00", "拼音码", "60"},
-                                         {"WBSM00", "", ""}, {"bz0000", "", ""}, {"YFDYJL", "", ""}}),
-                            {QStringLiteral("YFID00"), QStringLiteral("YPYFMC"), QStringLiteral("PYSM00"),
-                             QStringLiteral("WBSM00")},
-                            {});
+    IptEdtXyyf = makePicker(
+        dm ? "IptEdtDMYF" : "IptEdtXyyf", QStringLiteral("VW_BM_YPYF00"),
+        WpFieldList({{"YPYFMC", "用法", "100"},
+                     {"YFID00", "", ""},
+                     {"PYSM00", "拼音码", "60"},
+                     {"WBSM00", "", ""},
+                     {"bz0000", "", ""},
+                     {"YFDYJL", "", ""}}),
+        {QStringLiteral("YFID00"), QStringLiteral("YPYFMC"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")}, {});
     IptEdtXyyf->OrderField = QStringLiteral("ORDER0");
-    IptEdtXypc = makePicker(dm ? "IptEdtDMPC" : "IptEdtXypc", QStringLiteral("VW_BM_PC0000"),
-                            WpFieldList({{"PCMC00", "频次", "100"}, {"PCID00", "", ""}, {"PYSM00", "拼音码", "60"},
-                                         {"WBSM00", "", ""}, {"SM0000", "说明", "100"}, {"ZQCD00", "", ""},
-                                         {"ZQDW00", "", ""}, {"ZQCS00", "", ""}, {"BH0000", "", ""}}),
-                            {QStringLiteral("BH0000"), QStringLiteral("PCMC00"), QStringLiteral("PYSM00"),
-                             QStringLiteral("WBSM00")},
-                            QStringLiteral("(MZZYBZ='0' or MZZYBZ='1')"));
+    IptEdtXypc = makePicker(
+        dm ? "IptEdtDMPC" : "IptEdtXypc", QStringLiteral("VW_BM_PC0000"),
+        WpFieldList({{"PCMC00", "频次", "100"},
+                     {"PCID00", "", ""},
+                     {"PYSM00", "拼音码", "60"},
+                     {"WBSM00", "", ""},
+                     {"SM0000", "说明", "100"},
+                     {"ZQCD00", "", ""},
+                     {"ZQDW00", "", ""},
+                     {"ZQCS00", "", ""},
+                     {"BH0000", "", ""}}),
+        {QStringLiteral("BH0000"), QStringLiteral("PCMC00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")},
+        QStringLiteral("(MZZYBZ='0' or MZZYBZ='1')"));
     IptEdtXypc->OrderField = QStringLiteral("ORDER0");
-    IptEdtXYCQLY = makePicker(dm ? "IptEdtDMCQLY" : "IptEdtXYCQLY", QStringLiteral("BM_YPYFSM"),
-                              WpFieldList({{"YFSMMC", "超期理由", "120"}, {"YFSMID", "编码", "40"},
-                                           {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
-                              {QStringLiteral("YFSMID"), QStringLiteral("YFSMMC"), QStringLiteral("PYSM00"),
-                               QStringLiteral("WBSM00")},
-                              QStringLiteral("DJLTS0='2'"));
+    IptEdtXYCQLY = makePicker(
+        dm ? "IptEdtDMCQLY" : "IptEdtXYCQLY", QStringLiteral("BM_YPYFSM"),
+        WpFieldList(
+            {{"YFSMMC", "超期理由", "120"}, {"YFSMID", "编码", "40"}, {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
+        {QStringLiteral("YFSMID"), QStringLiteral("YFSMMC"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")},
+        QStringLiteral("DJLTS0='2'"));
     IptEdtXYCQLY->InputFieldIndex = svBM;
-    IptEdtXyps = makePicker(dm ? "IptEdtDMPS" : "IptEdtXyps", QStringLiteral("BM_PS0000"),
-                            WpFieldList({{"PSMC00", "皮试", "80"}, {"PSID00", "", ""}, {"PSDM00", "代码", "40"},
-                                         {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
-                            {QStringLiteral("PSDM00"), QStringLiteral("PSMC00"), QStringLiteral("PYSM00"),
-                             QStringLiteral("WBSM00")},
-                            QStringLiteral("YXBZ00='1'"));
-    IptEdtXyyfsm = makePicker(dm ? "IptEdtDMYFSM" : "IptEdtXyyfsm", QStringLiteral("BM_YPYFSM"),
-                              WpFieldList({{"YFSMMC", "嘱咐", "120"}, {"YFSMID", "编码", "40"},
-                                           {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
-                              {QStringLiteral("YFSMID"), QStringLiteral("YFSMMC"), QStringLiteral("PYSM00"),
-                               QStringLiteral("WBSM00")},
-                              QStringLiteral("(DJLTS0='1' OR DJLTS0 IS NULL)"));
+    IptEdtXyps = makePicker(
+        dm ? "IptEdtDMPS" : "IptEdtXyps", QStringLiteral("BM_PS0000"),
+        WpFieldList({{"PSMC00", "皮试", "80"},
+                     {"PSID00", "", ""},
+                     {"PSDM00", "代码", "40"},
+                     {"PYSM00", "拼音码", "60"},
+                     {"WBSM00", "", ""}}),
+        {QStringLiteral("PSDM00"), QStringLiteral("PSMC00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")},
+        QStringLiteral("YXBZ00='1'"));
+    IptEdtXyyfsm = makePicker(
+        dm ? "IptEdtDMYFSM" : "IptEdtXyyfsm", QStringLiteral("BM_YPYFSM"),
+        WpFieldList(
+            {{"YFSMMC", "嘱咐", "120"}, {"YFSMID", "编码", "40"}, {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
+        {QStringLiteral("YFSMID"), QStringLiteral("YFSMMC"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")},
+        QStringLiteral("(DJLTS0='1' OR DJLTS0 IS NULL)"));
 
     setDrugPicker(IptEdtXyyp);
 }
@@ -334,7 +395,10 @@ void TWesternPrescriptionPage::NewDocument()
     if (ui().pharmacy->currentIndex() < 0 && ui().pharmacy->count() > 0)
         ui().pharmacy->setCurrentIndex(0);
     // An insured patient's prescription under a special disease: the window asks which.
-    newSpecialDisease(narcotic() ? SpecialDiseaseAsks{SpecialDiseaseAsk::D, SpecialDiseaseAsk::Y, SpecialDiseaseAsk::G} : SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::M, SpecialDiseaseAsk::D, SpecialDiseaseAsk::E, SpecialDiseaseAsk::F, SpecialDiseaseAsk::G});
+    newSpecialDisease(narcotic()
+                          ? SpecialDiseaseAsks{SpecialDiseaseAsk::D, SpecialDiseaseAsk::Y, SpecialDiseaseAsk::G}
+                          : SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::M, SpecialDiseaseAsk::D,
+                                               SpecialDiseaseAsk::E, SpecialDiseaseAsk::F, SpecialDiseaseAsk::G});
     startEntry(2, OperMode::Add);
     f->SetCommandEnabled(EncounterCommand::TBtnPrev, true);
     f->SetCommandEnabled(EncounterCommand::TBtnLast, true);
@@ -420,8 +484,8 @@ void TWesternPrescriptionPage::actZSZExecute()
 void TWesternPrescriptionPage::fillNarcoticPharmacies()
 {
     const TEncounterState& st = Frame()->State();
-    FillExpandComboBox(ui().pharmacy, PharmacyListView(PharmacyList::Narcotic), PharmacyListCondition(PharmacyList::Narcotic),
-                       "BMMC00", "YFBMBH", -1, false,
+    FillExpandComboBox(ui().pharmacy, PharmacyListView(PharmacyList::Narcotic),
+                       PharmacyListCondition(PharmacyList::Narcotic), "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
 }
 
@@ -429,7 +493,7 @@ QString TWesternPrescriptionPage::narcoticPharmacyClass() const
 {
     const QVariant c = Frame()->Session().scalar(
         {QStringLiteral("select min(YPDLBH) from VW_XT_DMYFWFX where SLBMBH=? and YFBMBH=?::numeric"),
-        {Frame()->State().FDeptId.toLongLong(), ui().pharmacy->currentValue().trimmed()}});
+         {Frame()->State().FDeptId.toLongLong(), ui().pharmacy->currentValue().trimmed()}});
     return c.isNull() || c.toString().trimmed().isEmpty() ? QStringLiteral("0") : c.toString().trimmed();
 }
 
@@ -511,7 +575,6 @@ void TWesternPrescriptionPage::collectHeader()
     m_draft->currentRow = current.isValid() ? current.row() : -1;
 }
 
-
 QString TWesternPrescriptionPage::narcoticDiagnosisId() const
 {
     const QString diagnosis = ui().IptEdtDMZD->text().trimmed();
@@ -524,8 +587,8 @@ QString TWesternPrescriptionPage::narcoticDiagnosisId() const
     return Frame()
         ->Session()
         .scalar({QStringLiteral("select BZID00 from BM_DMZD00 where trim(BZMC00)=? or trim(BZBH00)=? "
-                               "order by BZID00 limit 1"),
-                {diagnosis, diagnosis}})
+                                "order by BZID00 limit 1"),
+                 {diagnosis, diagnosis}})
         .toString()
         .trimmed();
 }
@@ -573,7 +636,6 @@ void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
     if (picker == IptEdtXyyp && chosen)
         ReviewDrugChosen(row);
 }
-
 
 void TWesternPrescriptionPage::frequencyChosen(int row, const QVariantMap& r)
 {
@@ -691,7 +753,8 @@ void TWesternPrescriptionPage::noteChosen(int row, const QVariantMap& r, bool ch
     if (chosen) {
         // With YS_CDJLSFTCZF 'Y' the note joins the instruction (an over-dose reason in it
         // stays); else it replaces it.
-        text = WsParams.YS_CDJLSFTCZF == YesNoM::Yes && !current.isEmpty() ? current + QStringLiteral("  ") + note : note;
+        text =
+            WsParams.YS_CDJLSFTCZF == YesNoM::Yes && !current.isEmpty() ? current + QStringLiteral("  ") + note : note;
     } else if (WsParams.YS_CDJLSFTCZF == YesNoM::No) {
         text.clear();
     }

@@ -127,9 +127,9 @@ private:
     // narcotic sheet names its grid DBgEhDMCF and its pickers IptEdtDMYP, IptEdtDMYF …).
     QPushButton* btnZSZ = nullptr;
     TDictGrid* DBgEhXYCF = nullptr;
-    TInputEditBDE* IptEdtXyyp = nullptr;  // drug
-    TInputEditBDE* IptEdtXyyf = nullptr;  // usage
-    TInputEditBDE* IptEdtXypc = nullptr;  // frequency
+    TInputEditBDE* IptEdtXyyp = nullptr;    // drug
+    TInputEditBDE* IptEdtXyyf = nullptr;    // usage
+    TInputEditBDE* IptEdtXypc = nullptr;    // frequency
     TInputEditBDE* IptEdtXYCQLY = nullptr;  // over-limit reason
     TInputEditBDE* IptEdtXyps = nullptr;    // skin test (IptEdtDMPS on the narcotic sheet)
     TInputEditBDE* IptEdtXyyfsm = nullptr;  // usage note (IptEdtDMYFSM)

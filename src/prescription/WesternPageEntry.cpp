@@ -250,8 +250,7 @@ void TWesternPrescriptionPage::CalcDrugLineTotal(int row)
     const int periods = byDoses ? ui().seEditZYTS->value() : int(t("YYSJ00").toDouble());
     if (dose.units() <= 0 || content.units() <= 0 || periods < 0 || (!byDoses && t("PCID00").isEmpty()))
         return;
-    const QString f2j =
-        byDoses || Money::parseOr0(t("F2J000")).isZero() ? QStringLiteral("1") : t("F2J000");
+    const QString f2j = byDoses || Money::parseOr0(t("F2J000")).isZero() ? QStringLiteral("1") : t("F2J000");
     QString total;
     try {
         total = lineTotal(row, t("ZHL000"), periods, f2j);

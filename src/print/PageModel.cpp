@@ -262,10 +262,10 @@ QColor WindowsColor(qint64 value)
     if (v & 0x80000000u) {
         // System colours: the few the templates use, as a default Windows shows them.
         switch (v & 0xFFu) {
-        case 5:  // clWindow
+        case 5:   // clWindow
         case 14:  // clHighlightText
             return Qt::white;
-        case 4:  // clMenu
+        case 4:   // clMenu
         case 15:  // clBtnFace
             return QColor(0xF0, 0xF0, 0xF0);
         case 16:  // clBtnShadow

@@ -90,7 +90,7 @@ struct TxxGridCol {
     bool Present = false;  // false for a position no column row filled
     std::vector<TGridHead> Heads;
     QString Field;
-    int Align = 0;  // 0 left, 1 right, 2 centre
+    int Align = 0;     // 0 left, 1 right, 2 centre
     int PageType = 0;  // which summary rows: 0 page, 1 total, 2 both
     int DataType = 0;  // 0 text, 1 count, 2 sum
     TGridSummarySet PageSet;
@@ -187,7 +187,7 @@ public:
     QString MainSql;
     double Zoom = 1.0;
     QString TemplateName;
-    int PaperWidth = 0;  // mm
+    int PaperWidth = 0;   // mm
     int PaperHeight = 0;  // mm
     qint64 Color = 0, BorderColor = 0;
     int Orientation = 0;

@@ -24,7 +24,7 @@ class QWidget;
 class TReportEngine {
 public:
     // The names the layouts and the report centre know the datasets by.
-    static QString MainDatasetName();  // "主数据Dataset"
+    static QString MainDatasetName();   // "主数据Dataset"
     static QString TitleDatasetName();  // "参数dataset"
 
     TReportEngine();

@@ -92,17 +92,17 @@ private:
     QLineEdit* EdtPage = nullptr;
     QMenuBar* MainMenu = nullptr;
     QAction* actPrintCurrent = nullptr;  // tag 1
-    QAction* actPrintAll = nullptr;  // tag 2
-    QAction* actPrintRange = nullptr;  // tag 3
+    QAction* actPrintAll = nullptr;      // tag 2
+    QAction* actPrintRange = nullptr;    // tag 3
     QAction* actPrinter = nullptr;
     QAction* actClose = nullptr;
     QAction* actFirst = nullptr;  // tags 1-4
     QAction* actPrior = nullptr;
     QAction* actNext = nullptr;
     QAction* actLast = nullptr;
-    QAction* actZoom100 = nullptr;  // tag 5
+    QAction* actZoom100 = nullptr;    // tag 5
     QAction* actZoomWidth = nullptr;  // tag 1
-    QAction* actZoomPage = nullptr;  // tag 0
+    QAction* actZoomPage = nullptr;   // tag 0
 
     void PrintPreviewZoomChange();
     void PrintPreviewChange();

@@ -26,7 +26,7 @@ public:
         QString text;
         int fontSize = 9;
         bool bold = false;
-        int top = 0;  // 0.1 mm, without the cell origin
+        int top = 0;     // 0.1 mm, without the cell origin
         int height = 0;  // 0.1 mm
         bool aboveGrid = false;
     };
@@ -96,6 +96,6 @@ private:
     TPrintTemplate& m_tpl;
     TPageDocument& m_doc;
     std::vector<TitleLine> m_titles;
-    int m_mirrorTop = 0;  // the page's first row in the workbook (its header row)
+    int m_mirrorTop = 0;        // the page's first row in the workbook (its header row)
     int m_mirrorFirstData = 0;  // the page's first row of data in the workbook
 };

@@ -7,9 +7,9 @@
 // One SQL parameter of a template (a row of t_sqlparams) with what the user gave it.
 struct TSqlParam {
     QString Name;
-    int EditType = 0;  // F_EditType: the input kind of the parameter dialog, 0-6
-    int ValueType = 0;  // F_ValueType: 0 and 2 a text, 1 a number
-    QString ComboStr;  // F_ComboStr: list query or fixed list of the input
+    int EditType = 0;     // F_EditType: the input kind of the parameter dialog, 0-6
+    int ValueType = 0;    // F_ValueType: 0 and 2 a text, 1 a number
+    QString ComboStr;     // F_ComboStr: list query or fixed list of the input
     QString DisplayText;  // what "CS_" names print
     // The value that takes the place of ":Name" in the template's queries, as typed or
     // chosen; it is bound, never written into the statement.

@@ -15,13 +15,13 @@ class DbSession;
 // The inputs of TfrmYS_CRBFK0: the choice numbers of the four radio groups (-1 none),
 // the month of the first symptoms, the "无症状" box and the ALT.
 struct THepatitisCard {
-    int hbsAgTime = -1;  // rgHBsAg → YXSJ00
-    QDate firstSymptoms;  // edCXYGSJ → CXYGSJ "YYYYMM"
+    int hbsAgTime = -1;       // rgHBsAg → YXSJ00
+    QDate firstSymptoms;      // edCXYGSJ → CXYGSJ "YYYYMM"
     bool noSymptoms = false;  // ChBYGTZ00 → YGTZ00 "0" ticked, else "1"
-    QString alt;  // edALT → ALT000, trimmed
-    int antiHBc = -1;  // rgHBCJG0 → HBCJG0
-    int liverBiopsy = -1;  // rgYGJCJG → YGJCJG
-    int recovery = -1;  // rgHBSJC0 → HBSJC0
+    QString alt;              // edALT → ALT000, trimmed
+    int antiHBc = -1;         // rgHBCJG0 → HBCJG0
+    int liverBiopsy = -1;     // rgYGJCJG → YGJCJG
+    int recovery = -1;        // rgHBSJC0 → HBSJC0
 };
 
 // A stored hepatitis-B card: its FKID00 and inputs. Found false when there is none.

@@ -8,7 +8,7 @@
 // bytes). Written by our own code: the whole file is replaced at once, so a failure leaves
 // the file that was there.
 struct TDbfTable {
-    QStringList fields;  // at most 10 characters each
+    QStringList fields;       // at most 10 characters each
     QList<QStringList> rows;  // one text per field
 };
 

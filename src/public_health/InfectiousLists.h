@@ -15,11 +15,11 @@ class DbSession;
 // as a bound parameter; only the view's name and the fixed conditions are text.
 
 // The status choices (EcbSFDJ) by the value kept beside each item.
-inline constexpr const char* StatusAll = "0";  // 全部
-inline constexpr const char* StatusRegistered = "1";  // 已登记
-inline constexpr const char* StatusUnregistered = "2";  // 未登记
+inline constexpr const char* StatusAll = "0";            // 全部
+inline constexpr const char* StatusRegistered = "1";     // 已登记
+inline constexpr const char* StatusUnregistered = "2";   // 未登记
 inline constexpr const char* StatusNotInfectious = "3";  // 非传染病病人
-inline constexpr const char* StatusEveryPatient = "4";  // 所有病人 (hospital list)
+inline constexpr const char* StatusEveryPatient = "4";   // 所有病人 (hospital list)
 
 // The confirmation choices (EcmbSFQR) by index.
 enum TConfirmChoice { ConfirmNo = 0, ConfirmYes = 1, ConfirmAll = 2 };
@@ -60,8 +60,8 @@ DbResult ReadInfectiousAttachedCard(DbSession& db, const QString& cardId);
 // the chosen disease's code and name.
 struct TDiagnosisCorrection {
     QString registrationNo;  // GHH000
-    QString diseaseCode;  // XZZDID
-    QString diseaseName;  // XZZDMC
+    QString diseaseCode;     // XZZDID
+    QString diseaseName;     // XZZDMC
 };
 // Writes the corrections to the visits' registration rows in one unit of work and commits;
 // a refusal rolls them all back and reaches the caller as DbError.

@@ -52,7 +52,7 @@ private:
     DbResult m_result;
     QList<int> m_sourceColumns;
     QMap<int, QMap<QString, QString>> m_changed;  // row -> upper-case field -> value
-    QMap<int, QMap<QString, QString>> m_stored;  // changes stored since the rows were read
+    QMap<int, QMap<QString, QString>> m_stored;   // changes stored since the rows were read
     // The value a row shows for a field: a change typed, else one stored, else the row's.
     bool overlay(int row, const QString& upperField, QString& value) const;
 };

@@ -19,18 +19,18 @@ struct TReportCardEntry {
     bool newLayout = false;
 
     // ---- the patient -----------------------------------------------------------------
-    QString name;  // EcbHZXM
+    QString name;                 // EcbHZXM
     bool nameIsFirstItem = true;  // the name combo shows its first item (the patient's own name)
-    QString parent;  // EdtHEJZ
-    QString department;  // EdtKS (shown only)
-    QString identityNo;  // EdtSFZH
-    QString sex;  // EcbXB
-    bool birthKnown = false;  // the tick box of dtpCSRQ
+    QString parent;               // EdtHEJZ
+    QString department;           // EdtKS (shown only)
+    QString identityNo;           // EdtSFZH
+    QString sex;                  // EcbXB
+    bool birthKnown = false;      // the tick box of dtpCSRQ
     QDate birthDate;
-    QString age;  // EdtNL
+    QString age;        // EdtNL
     QString actualAge;  // Edt_SZNL; its unit is box 73 岁, 74 月 or 75 天
-    QString workUnit;  // EdtGZDW
-    QString phone;  // EdtLXDH
+    QString workUnit;   // EdtGZDW
+    QString phone;      // EdtLXDH
     // Older layout: the combos 病人属于 EcbBRSY, 职业 EcbZY, 病历分类 EcbBLFL1 and EcbBLFL2,
     // 卡片类型 EcbKPLX as shown. Newer layout: OriginText, OccupationText, CaseClassText,
     // CaseCourseText and CardKindText of the window.
@@ -43,39 +43,39 @@ struct TReportCardEntry {
 
     // ---- the address -------------------------------------------------------------------
     QString province, city, county, township;  // EcbSheng, EcbShi, EcbXian, EcbXiang
-    QString village, houseNo;  // EcbSZC, EcbMP, as typed
-    QString fullAddress;  // EdtLXDZ
+    QString village, houseNo;                  // EcbSZC, EcbMP, as typed
+    QString fullAddress;                       // EdtLXDZ
 
     // ---- the disease -------------------------------------------------------------------
-    QDate onsetDate;  // dtpFBRQ
-    QDate diagnosisDate;  // dtpZDRQ
-    QTime diagnosisTime;  // dtpZDSJ
-    bool dead = false;  // ChbSWRQ
-    QDate deathDate;  // DtpSWRQ / dtpSWRQ
-    QString diseaseName;  // EdtJBMC
-    QString closeContact;  // EcbYWXTZZ's code: "0" 无, "1" 有
-    QString otherDiseases;  // EdtQTCRB0
-    QString correctedName;  // EdtDZJBMC
-    QString withdrawReason;  // EdtTKYY00
-    QString remark;  // EdtBZ
+    QDate onsetDate;                                                   // dtpFBRQ
+    QDate diagnosisDate;                                               // dtpZDRQ
+    QTime diagnosisTime;                                               // dtpZDSJ
+    bool dead = false;                                                 // ChbSWRQ
+    QDate deathDate;                                                   // DtpSWRQ / dtpSWRQ
+    QString diseaseName;                                               // EdtJBMC
+    QString closeContact;                                              // EcbYWXTZZ's code: "0" 无, "1" 有
+    QString otherDiseases;                                             // EdtQTCRB0
+    QString correctedName;                                             // EdtDZJBMC
+    QString withdrawReason;                                            // EdtTKYY00
+    QString remark;                                                    // EdtBZ
     std::vector<bool> boxes = std::vector<bool>(kLastBox + 1, false);  // CheckBox1 … CheckBox114
 
     // ---- the report --------------------------------------------------------------------
-    QString reporter;  // EdtTKYS as shown
-    QString reporterStaffNo;  // the sixth value of its chosen row; empty when none was chosen
-    QDate reportDate;  // dtpTKRQ
-    QTime fillTime;  // dtpTKSJ
-    QString reportingUnit;  // EdtBGDW (newer layout)
+    QString reporter;            // EdtTKYS as shown
+    QString reporterStaffNo;     // the sixth value of its chosen row; empty when none was chosen
+    QDate reportDate;            // dtpTKRQ
+    QTime fillTime;              // dtpTKSJ
+    QString reportingUnit;       // EdtBGDW (newer layout)
     QString reportingUnitPhone;  // EdtBGDWDH (newer layout)
 
     // ---- the window's state ------------------------------------------------------------
-    QString visitId;  // the opening's CardVisitId
+    QString visitId;       // the opening's CardVisitId
     qint64 patientId = 0;  // the opening's CardPatientId (0 for none)
     // The card in hand (the opening's CardId): a write puts the id it wrote here; a
     // failed one leaves it as it was.
     DbId cardId;
-    QString shownCardNo;  // LbllKPBH: the number of the card on screen, empty for a new card
-    QString diagnosisId;  // ZDXXID of the card query's current row
+    QString shownCardNo;       // LbllKPBH: the number of the card on screen, empty for a new card
+    QString diagnosisId;       // ZDXXID of the card query's current row
     QString attachedCardLink;  // AttachedCardLink
 };
 
@@ -112,10 +112,10 @@ void ShowDuplicateCardNotice(DbSession& db, qint64 patientId, const QString& dis
 
 // How a write of the card ended.
 enum class TCardWrite {
-    Saved,  // committed (a failed marking of the visit afterwards is reported)
-    Refused,  // a rule refused (message shown); nothing written
+    Saved,              // committed (a failed marking of the visit afterwards is reported)
+    Refused,            // a rule refused (message shown); nothing written
     NeedsAttachedCard,  // a hepatitis-B card without its attached card: the window offers it
-    Failed,  // an error; rolled back, "保存失败! "/"确认失败! " shown
+    Failed,             // an error; rolled back, "保存失败! "/"确认失败! " shown
 };
 
 // The card write of a save (steps W1 to W13): the row of the visit and card number

@@ -66,11 +66,11 @@ bool IsDuplicateCard(const QString& earlierYmd, const QDate& diagnosisDate, bool
 // ---- value lists ---------------------------------------------------------------------
 
 // The older layout's combos.
-QStringList OldOriginItems();  // 病人属于
+QStringList OldOriginItems();      // 病人属于
 QStringList OldOccupationItems();  // 职业, 20 items
-QStringList OldCaseClassItems();  // 病历分类, first part
+QStringList OldCaseClassItems();   // 病历分类, first part
 QStringList OldCaseCourseItems();  // second part
-QStringList OldCardKindItems();  // 卡片类型
+QStringList OldCardKindItems();    // 卡片类型
 // The occupations that need work unit and phone under "YS_CRBDJSFGFBRZY" (older layout).
 QStringList OldOccupationsNeedingWorkUnit();
 // The boxes that need them in the newer layout.

@@ -18,18 +18,18 @@ class TInputEditBDE;
 struct TReportCardWindow::Ui {
     // ---- toolbar ------------------------------------------------------------------------
     QWidget* ToolBar1 = nullptr;
-    QToolButton* TBtnAdd = nullptr;  // 新增
-    QToolButton* TBtnEdit = nullptr;  // 修改(&E)
-    QToolButton* TBtnSave = nullptr;  // 保存(&S)
-    QToolButton* TBtnCancel = nullptr;  // 取消(&C)
+    QToolButton* TBtnAdd = nullptr;      // 新增
+    QToolButton* TBtnEdit = nullptr;     // 修改(&E)
+    QToolButton* TBtnSave = nullptr;     // 保存(&S)
+    QToolButton* TBtnCancel = nullptr;   // 取消(&C)
     QToolButton* TBtnRefresh = nullptr;  // 刷新(&R)
-    QToolButton* btnQR = nullptr;  // 确认(&Q)
-    QToolButton* TBtnExit = nullptr;  // 关闭(&X)
+    QToolButton* btnQR = nullptr;        // 确认(&Q)
+    QToolButton* TBtnExit = nullptr;     // 关闭(&X)
     // The attached cards, the print and the export (ReportCardAttached.cpp).
-    QToolButton* BtnEditFK = nullptr;  // 修改附卡
-    QToolButton* btnprint = nullptr;  // 打印(&P)
+    QToolButton* BtnEditFK = nullptr;   // 修改附卡
+    QToolButton* btnprint = nullptr;    // 打印(&P)
     QToolButton* BtnPrintFK = nullptr;  // 附卡打印
-    QToolButton* btnExport = nullptr;  // 导出(&D)
+    QToolButton* btnExport = nullptr;   // 导出(&D)
 
     // ---- card number and kind -------------------------------------------------------------
     QWidget* Panel2 = nullptr;
@@ -52,7 +52,7 @@ struct TReportCardWindow::Ui {
     QLineEdit* EdtGZDW = nullptr;
     QLineEdit* EdtLXDH = nullptr;
     QComboBox* EcbBRSY = nullptr;  // older layout
-    QComboBox* EcbZY = nullptr;  // older layout
+    QComboBox* EcbZY = nullptr;    // older layout
     QLineEdit* EdtQTZY = nullptr;  // newer layout
     TExpandComboBox* EcbSheng = nullptr;
     TExpandComboBox* EcbShi = nullptr;
@@ -60,7 +60,7 @@ struct TReportCardWindow::Ui {
     TExpandComboBox* EcbXiang = nullptr;
     QLineEdit* EcbSZC = nullptr;
     QLineEdit* EcbMP = nullptr;
-    QLineEdit* EdtLXDZ = nullptr;  // hidden
+    QLineEdit* EdtLXDZ = nullptr;   // hidden
     QComboBox* EcbBLFL1 = nullptr;  // older layout
     QComboBox* EcbBLFL2 = nullptr;  // older layout
     TCardDatePicker* dtpFBRQ = nullptr;
@@ -76,16 +76,16 @@ struct TReportCardWindow::Ui {
     QLineEdit* EdtBZ = nullptr;
     TInputEditBDE* EdtDZJBMC = nullptr;
     QLineEdit* EdtTKYY00 = nullptr;
-    QLineEdit* EdtBGDW = nullptr;  // newer layout
+    QLineEdit* EdtBGDW = nullptr;    // newer layout
     QLineEdit* EdtBGDWDH = nullptr;  // newer layout
     TInputEditBDE* EdtTKYS = nullptr;
     TCardDatePicker* dtpTKSJ = nullptr;
     TCardDatePicker* dtpTKRQ = nullptr;
 
     // ---- the diseases ---------------------------------------------------------------------
-    QGroupBox* GroupBox2 = nullptr;  // 甲类传染病
-    QGroupBox* GroupBox1 = nullptr;  // 乙类传染病
-    QGroupBox* GroupBox3 = nullptr;  // 丙类传染病
+    QGroupBox* GroupBox2 = nullptr;       // 甲类传染病
+    QGroupBox* GroupBox1 = nullptr;       // 乙类传染病
+    QGroupBox* GroupBox3 = nullptr;       // 丙类传染病
     QGroupBox* GroupBox_QTCRB = nullptr;  // 其他法定管理以及重点监测传染病
     QWidget* Panel3 = nullptr;
     QLineEdit* EdtQTCRB0 = nullptr;

@@ -206,7 +206,7 @@ struct TfrmCR_CRBRXX::Ui {
     TInputEditBDE* Iedtqrr = nullptr;
     QRadioButton* rb_JZRQ = nullptr;
     QRadioButton* rb_BGRQ = nullptr;
-    TInputEditBDE* EditZDMC = nullptr;  // hospital list: the correction editor
+    TInputEditBDE* EditZDMC = nullptr;         // hospital list: the correction editor
     TDBgridEhAgent* DBgridEhAgent1 = nullptr;  // hospital list: the column chooser
     TDBGridEh* DBGridEh1 = nullptr;
     TDBGridEh* DBGridEh_HZ = nullptr;

@@ -41,13 +41,14 @@ TDiagnosisKeyDecision DecideDiagnosisKey(bool western, const QString& field, boo
     if (western) {
         if (f == QStringLiteral("ZDMC00")) {
             if (s.inputMode == QStringLiteral("0")) {
-                const bool forced = (s.entryMode == QStringLiteral("N") || s.entryMode == QStringLiteral("K")) &&
-                                    !s.module8Z01;
+                const bool forced =
+                    (s.entryMode == QStringLiteral("N") || s.entryMode == QStringLiteral("K")) && !s.module8Z01;
                 return entryNameEdit(forced, s, space, TDiagnosisKeyAction::WesternNameEdit);
             }
             if (s.inputMode == QStringLiteral("1")) {
-                const bool opens = (s.entryMode == QStringLiteral("N") || s.entryMode == QStringLiteral("K") || space) &&
-                                   !s.module8Z01;
+                const bool opens =
+                    (s.entryMode == QStringLiteral("N") || s.entryMode == QStringLiteral("K") || space) &&
+                    !s.module8Z01;
                 return opens ? TDiagnosisKeyDecision{TDiagnosisKeyAction::IcdPicker, lower}
                              : TDiagnosisKeyDecision{TDiagnosisKeyAction::Nothing, {}};
             }

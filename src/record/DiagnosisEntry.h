@@ -9,30 +9,30 @@
 // puts the row into edit, leaves the key to the grid (free text in the cell) or does
 // nothing. The window carries the decision out.
 enum class TDiagnosisKeyAction {
-    NotConsidered,       // not a key of this step (modifiers, other keys, read-only grid)
-    Nothing,             // swallowed
-    LeaveToGrid,         // the grid takes the key (free text)
-    WesternNameEdit,     // ShowWesternDiagnosisEdit, empty start text
-    IcdPicker,           // OpenIcdPicker with startText
-    TcmNameEdit,         // ShowTcmDiagnosisEdit, empty start text
-    PositionEdit,        // InpEdtTYZD for positions (hint FWMC00), startText
-    PartEdit,            // InpEdtTYZD for body parts (hint BWMC00), startText
-    RemarkEdit,          // ShowDiagnosisRemarkEdit, empty start text
-    RowIntoEdit,         // the row is put into edit
+    NotConsidered,    // not a key of this step (modifiers, other keys, read-only grid)
+    Nothing,          // swallowed
+    LeaveToGrid,      // the grid takes the key (free text)
+    WesternNameEdit,  // ShowWesternDiagnosisEdit, empty start text
+    IcdPicker,        // OpenIcdPicker with startText
+    TcmNameEdit,      // ShowTcmDiagnosisEdit, empty start text
+    PositionEdit,     // InpEdtTYZD for positions (hint FWMC00), startText
+    PartEdit,         // InpEdtTYZD for body parts (hint BWMC00), startText
+    RemarkEdit,       // ShowDiagnosisRemarkEdit, empty start text
+    RowIntoEdit,      // the row is put into edit
 };
 
 struct TDiagnosisKey {
-    int key = 0;                 // Qt key code
-    QString text;                // the key's character
-    bool modifiers = false;      // Shift, Alt or Ctrl held
+    int key = 0;             // Qt key code
+    QString text;            // the key's character
+    bool modifiers = false;  // Shift, Alt or Ctrl held
 };
 
 struct TDiagnosisEntrySettings {
-    QString inputMode = QStringLiteral("0");   // "YS_MZYSZDSRFS": "0" lookup edit, "1" ICD picker
-    QString entryMode = QStringLiteral("Y");   // WsParams.YS_SRZDYZD: "Y", "N", "K", "M"
-    bool module8Z01 = false;                   // HasModule8Z01: the user types free names
-    bool imeActive = false;                    // an input method editor is active on the keyboard
-    YesNoM remarkSetting = YesNoM::Yes;  // WsParams.YS_ZDBZSRSFXSBW
+    QString inputMode = QStringLiteral("0");  // "YS_MZYSZDSRFS": "0" lookup edit, "1" ICD picker
+    QString entryMode = QStringLiteral("Y");  // WsParams.YS_SRZDYZD: "Y", "N", "K", "M"
+    bool module8Z01 = false;                  // HasModule8Z01: the user types free names
+    bool imeActive = false;                   // an input method editor is active on the keyboard
+    YesNoM remarkSetting = YesNoM::Yes;       // WsParams.YS_ZDBZSRSFXSBW
 };
 
 struct TDiagnosisKeyDecision {

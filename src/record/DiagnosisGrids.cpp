@@ -38,8 +38,10 @@ namespace {
 QString dxInputMode()
 {
     switch (WsParams.DiagnosisNameInput) {
-    case DiagnosisInput::Lookup: return QStringLiteral("0");
-    case DiagnosisInput::Picker: return QStringLiteral("1");
+    case DiagnosisInput::Lookup:
+        return QStringLiteral("0");
+    case DiagnosisInput::Picker:
+        return QStringLiteral("1");
     }
     return {};
 }
@@ -51,9 +53,18 @@ TInputEditBDE* dxLookup(QWidget* parent, const char* name, const QString& table,
     e->setObjectName(QString::fromLatin1(name));
     TQueryOption o;
     o.TableName = table;
-    o.FieldList = {nameField, nameTitle, QStringLiteral("200"), QStringLiteral("是"),
-                   codeField, codeTitle, QStringLiteral("80"),  QStringLiteral("是"),
-                   QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("80"), QStringLiteral("是")};
+    o.FieldList = {nameField,
+                   nameTitle,
+                   QStringLiteral("200"),
+                   QStringLiteral("是"),
+                   codeField,
+                   codeTitle,
+                   QStringLiteral("80"),
+                   QStringLiteral("是"),
+                   QStringLiteral("PYSM00"),
+                   QStringLiteral("拼音首码"),
+                   QStringLiteral("80"),
+                   QStringLiteral("是")};
     o.FieldNumber = 3;
     o.InputFieldBM = codeField;
     o.InputFieldMC = nameField;
@@ -382,8 +393,9 @@ bool TDiagnosisGrids::gridKey(TDictGrid* grid, bool western, QKeyEvent* e)
         return true;
     case TDiagnosisKeyAction::PositionEdit:
     case TDiagnosisKeyAction::PartEdit:
-        openPositionLookup(grid, row, d.action == TDiagnosisKeyAction::PositionEdit ? QStringLiteral("FWMC00")
-                                                                                   : QStringLiteral("BWMC00"),
+        openPositionLookup(grid, row,
+                           d.action == TDiagnosisKeyAction::PositionEdit ? QStringLiteral("FWMC00")
+                                                                         : QStringLiteral("BWMC00"),
                            d.startText);
         return true;
     case TDiagnosisKeyAction::Nothing:
@@ -413,8 +425,8 @@ bool TDiagnosisGrids::offerDiagnosisList(TDictGrid* grid)
         const QString prefix = typed.toLower() + u'%';
         const QVariant offer = m_db->scalar(
             {QStringLiteral("select not exists(select 1 from vw_ys_jbzdzd where JBMC00=?) and exists(select 1 from"
-                           " vw_ys_jbzdzd where lower(PYSM00) like ? or lower(WBSM00) like ?)"),
-            {typed, prefix, prefix}});
+                            " vw_ys_jbzdzd where lower(PYSM00) like ? or lower(WBSM00) like ?)"),
+             {typed, prefix, prefix}});
         if (!offer.toBool())
             return false;
     } catch (const DbError&) {

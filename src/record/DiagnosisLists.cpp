@@ -29,14 +29,13 @@ TCachedRowsModel::Column DxColumn(const char* field, const char* title, QStringL
     return c;
 }
 
-
 QString DxText(const TCachedRowsModel& m, int row, const char* field)
 {
     return m.text(row, QString::fromLatin1(field)).trimmed();
 }
 
-const char* const kDxFields[] = {"ZZDBZ0", "ICD900", "ZDMSMC", "ZDMC00", "SFYZ00", "JZYS00", "JZYSXM", "JZKS00",
-                                 "FWMC00", "BWMC00"};
+const char* const kDxFields[] = {"ZZDBZ0", "ICD900", "ZDMSMC", "ZDMC00", "SFYZ00",
+                                 "JZYS00", "JZYSXM", "JZKS00", "FWMC00", "BWMC00"};
 
 void PlaceCursor(const std::function<void(const TDiagnosisLists::TCheckPlace&)>& focus, bool tcm, int row, int column)
 {
@@ -46,23 +45,24 @@ void PlaceCursor(const std::function<void(const TDiagnosisLists::TCheckPlace&)>&
 
 }  // namespace
 
-TDiagnosisLists::TDiagnosisLists() : m_western(std::make_unique<TCachedRowsModel>()), m_tcm(std::make_unique<TCachedRowsModel>())
+TDiagnosisLists::TDiagnosisLists()
+    : m_western(std::make_unique<TCachedRowsModel>()), m_tcm(std::make_unique<TCachedRowsModel>())
 {
     const QStringList yesNo{QStringLiteral("1"), QStringLiteral("0")};
     const QStringList yesNoNames{QStringLiteral("是"), QStringLiteral("否")};
-    m_western->setColumns({DxColumn("ZZDBZ0", "类别",
-                                    {WesternDiagnosisCode(WesternDiagnosisKind::Main),
-                                     WesternDiagnosisCode(WesternDiagnosisKind::Other),
-                                     WesternDiagnosisCode(WesternDiagnosisKind::Subordinate)},
-                                    {QStringLiteral("主要"), QStringLiteral("其它"), QStringLiteral("丛属")}),
-                           DxColumn("FWMC00", "方位", {}, {}, false, 100), DxColumn("BWMC00", "部位", {}, {}, false, 200),
-                           DxColumn("ZDMC00", "西医诊断名称", {}, {}, false, 60), DxColumn("ZDMSMC", "备注", {}, {}, false, 200),
-                           DxColumn("SFYZ00", "疑诊", yesNo, yesNoNames), DxColumn("ICDJMC", "ICD码", {}, {}, true)});
-    m_tcm->setColumns({DxColumn("ZZDBZ0", "类别",
-                                {TcmCategoryCode(TcmCategory::Disease), TcmCategoryCode(TcmCategory::Syndrome)},
-                                {QStringLiteral("疾病"), QStringLiteral("证型")}),
-                       DxColumn("ZDMC00", "中医诊断名称", {}, {}, false, 60), DxColumn("SFYZ00", "疑诊", yesNo, yesNoNames),
-                       DxColumn("ZDMSMC", "备注", {}, {}, false, 200), DxColumn("ICDJMC", "ICD码", {}, {}, true)});
+    m_western->setColumns(
+        {DxColumn("ZZDBZ0", "类别",
+                  {WesternDiagnosisCode(WesternDiagnosisKind::Main), WesternDiagnosisCode(WesternDiagnosisKind::Other),
+                   WesternDiagnosisCode(WesternDiagnosisKind::Subordinate)},
+                  {QStringLiteral("主要"), QStringLiteral("其它"), QStringLiteral("丛属")}),
+         DxColumn("FWMC00", "方位", {}, {}, false, 100), DxColumn("BWMC00", "部位", {}, {}, false, 200),
+         DxColumn("ZDMC00", "西医诊断名称", {}, {}, false, 60), DxColumn("ZDMSMC", "备注", {}, {}, false, 200),
+         DxColumn("SFYZ00", "疑诊", yesNo, yesNoNames), DxColumn("ICDJMC", "ICD码", {}, {}, true)});
+    m_tcm->setColumns(
+        {DxColumn("ZZDBZ0", "类别", {TcmCategoryCode(TcmCategory::Disease), TcmCategoryCode(TcmCategory::Syndrome)},
+                  {QStringLiteral("疾病"), QStringLiteral("证型")}),
+         DxColumn("ZDMC00", "中医诊断名称", {}, {}, false, 60), DxColumn("SFYZ00", "疑诊", yesNo, yesNoNames),
+         DxColumn("ZDMSMC", "备注", {}, {}, false, 200), DxColumn("ICDJMC", "ICD码", {}, {}, true)});
     for (TCachedRowsModel* m : {m_western.get(), m_tcm.get()})
         for (const char* f : {"ZDXXID", "GHID00", "GHH000", "ICD900", "JZYS00", "JZYSXM", "JZKS00", "SFXYZD", "SFCRB0",
                               "FWMC00", "BWMC00"})
@@ -74,17 +74,19 @@ TDiagnosisLists::~TDiagnosisLists() = default;
 void TDiagnosisLists::Load(DbSession& db, DbId ghid, const QString& GHRQ00, bool asNew)
 {
     m_western->load(db.exec(
-        {QStringLiteral("select a.ZDXXID,a.GHID00,a.GHH000,a.ZZDBZ0,a.ICD900,a.ZDMSMC,a.JZYS00,a.JZYSXM,a.JZKS00,a.ZDMC00,"
-                       "a.SFYZ00,a.SFXYZD,b.SFCRB0,(SELECT TRIM(ICD900)||' '||JBMC00 FROM XT_ICD900 WHERE ICD900=a.ICD900)"
-                       " ICDJMC,a.FWMC00,a.BWMC00 from YS_BRZDXX a left join XT_ICD900 b on a.ICD900=b.ICD900"
-                       " where a.SFXYZD='1' and a.GHID00=? and exists(select 1 from SF_BRXXB0 where GHID00=a.GHID00"
-                       " and GHRQ00>=?) order by a.ZZDBZ0,a.ZDXXID"),
-        {ghid.toDb(), GHRQ00.isEmpty() ? QStringLiteral("19000101") : GHRQ00}}));
-    m_tcm->load(db.exec(
-        {QStringLiteral("select a.ZDXXID,a.GHID00,a.GHH000,a.ZZDBZ0,a.ICD900,a.ZDMSMC,a.JZYS00,a.JZYSXM,a.JZKS00,a.ZDMC00,"
-                       "a.SFYZ00,a.SFXYZD,a.BWMC00,a.FWMC00,trim(a.ICD900) ICDJMC"
-                       " from YS_BRZDXX a where a.SFXYZD='0' and a.GHID00=? order by a.ZZDBZ0,a.ZDXXID"),
-        {ghid.toDb()}}));
+        {QStringLiteral(
+             "select a.ZDXXID,a.GHID00,a.GHH000,a.ZZDBZ0,a.ICD900,a.ZDMSMC,a.JZYS00,a.JZYSXM,a.JZKS00,a.ZDMC00,"
+             "a.SFYZ00,a.SFXYZD,b.SFCRB0,(SELECT TRIM(ICD900)||' '||JBMC00 FROM XT_ICD900 WHERE ICD900=a.ICD900)"
+             " ICDJMC,a.FWMC00,a.BWMC00 from YS_BRZDXX a left join XT_ICD900 b on a.ICD900=b.ICD900"
+             " where a.SFXYZD='1' and a.GHID00=? and exists(select 1 from SF_BRXXB0 where GHID00=a.GHID00"
+             " and GHRQ00>=?) order by a.ZZDBZ0,a.ZDXXID"),
+         {ghid.toDb(), GHRQ00.isEmpty() ? QStringLiteral("19000101") : GHRQ00}}));
+    m_tcm->load(
+        db.exec({QStringLiteral(
+                     "select a.ZDXXID,a.GHID00,a.GHH000,a.ZZDBZ0,a.ICD900,a.ZDMSMC,a.JZYS00,a.JZYSXM,a.JZKS00,a.ZDMC00,"
+                     "a.SFYZ00,a.SFXYZD,a.BWMC00,a.FWMC00,trim(a.ICD900) ICDJMC"
+                     " from YS_BRZDXX a where a.SFXYZD='0' and a.GHID00=? order by a.ZZDBZ0,a.ZDXXID"),
+                 {ghid.toDb()}}));
     m_loaded = asNew ? DbId() : ghid;
     if (asNew)
         for (TCachedRowsModel* m : {m_western.get(), m_tcm.get()})
@@ -278,13 +280,14 @@ bool TDiagnosisLists::checkTcmSyndrome(DbSession& db, const std::function<void(c
         bool refused = !hasSyndrome && tcmRows;
         if (!hasSyndrome && !tcmRows && syndromeRule == YesNoM::M)
             refused = db.scalar({QStringLiteral("select count(*) as CFSL00 from YS_CFXXB0 where GHID00=? and "
-                                               "(YPDLBH='1' or YPDLBH='2')"),
-                                {m_writer.GHID00.toDb()}})
+                                                "(YPDLBH='1' or YPDLBH='2')"),
+                                 {m_writer.GHID00.toDb()}})
                           .toInt() > 0;
         if (refused) {
             PlaceCursor(focus, false, 0, 0);
-            ShowWarning(tcmRows ? QStringLiteral("对不起，系统已经定义在有填写中医诊断的时候必须要填写证型类诊断！")
-                                : QStringLiteral("对不起，系统已经定义在开具成药或者是草药处方后必须要填写证型类诊断！"));
+            ShowWarning(tcmRows
+                            ? QStringLiteral("对不起，系统已经定义在有填写中医诊断的时候必须要填写证型类诊断！")
+                            : QStringLiteral("对不起，系统已经定义在开具成药或者是草药处方后必须要填写证型类诊断！"));
             const TcmCategory first = FirstTcmCategory(WsParams.TcmSyndromeFirst);
             if (!hasDisease) {
                 const int r = AppendTcm();
@@ -311,8 +314,7 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
         t.rowCount() == 0) {
         ShowInfo(QStringLiteral("对不起，系统要求你先录入诊断并保存后，才继续此操作！"));
         const int tr = AppendTcm();
-        t.setValue(tr, QStringLiteral("ZZDBZ0"),
-                   TcmCategoryCode(FirstTcmCategory(WsParams.TcmSyndromeFirst)));
+        t.setValue(tr, QStringLiteral("ZZDBZ0"), TcmCategoryCode(FirstTcmCategory(WsParams.TcmSyndromeFirst)));
         const int wr = AppendWestern();
         w.setValue(wr, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
         PlaceCursor(focus, false, wr, 1);
@@ -331,8 +333,7 @@ bool TDiagnosisLists::CheckRegistrationDiagnoses(DbSession& db, bool required,
     if (required && w.rowCount() == 0 && t.rowCount() == 0) {
         ShowInfo(QStringLiteral("对不起，系统要求你先录入诊断并保存后，才继续此操作！"));
         const int tr = AppendTcm();
-        t.setValue(tr, QStringLiteral("ZZDBZ0"),
-                   TcmCategoryCode(FirstTcmCategory(WsParams.TcmSyndromeFirst)));
+        t.setValue(tr, QStringLiteral("ZZDBZ0"), TcmCategoryCode(FirstTcmCategory(WsParams.TcmSyndromeFirst)));
         const int wr = AppendWestern();
         w.setValue(wr, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
         PlaceCursor(focus, false, wr, 1);
@@ -396,34 +397,36 @@ DbResult TDiagnosisLists::WritePageLines(DbSession& db, const TSaveVisit& visit)
     }
     const QString ghh = PadKey(visit.GHH000.trimmed(), 12);
     db.exec({QStringLiteral("delete from YS_BRZDXX where GHH000=? and SFXYZD = ANY(?) and ZDXXID <> ALL(?::numeric[])"),
-            {ghh, kinds, kept}});
+             {ghh, kinds, kept}});
     if (!updIds.isEmpty()) {
         QVariantList values{QVariant(updIds)};
         for (const QStringList& a : upd)
             values << QVariant(a);
-        db.exec({QStringLiteral("update YS_BRZDXX a set ZZDBZ0=NULLIF(t.z,''),ICD900=NULLIF(t.icd,''),ZDMSMC=NULLIF(t.ms,''),"
-                               "ZDMC00=NULLIF(t.mc,''),SFYZ00=NULLIF(t.yz,''),JZYS00=NULLIF(t.ys,'')::numeric,"
-                               "JZYSXM=NULLIF(t.xm,''),FWMC00=NULLIF(t.fw,''),BWMC00=NULLIF(t.bw,'')"
-                               " from unnest(?::text[],?::text[],?::text[],?::text[],?::text[],?::text[],?::text[],"
-                               "?::text[],?::text[],?::text[],?::text[]) as t(id,z,icd,ms,mc,yz,ys,xm,ks,fw,bw)"
-                               " where a.ZDXXID=t.id::numeric"),
-                values});
+        db.exec({QStringLiteral(
+                     "update YS_BRZDXX a set ZZDBZ0=NULLIF(t.z,''),ICD900=NULLIF(t.icd,''),ZDMSMC=NULLIF(t.ms,''),"
+                     "ZDMC00=NULLIF(t.mc,''),SFYZ00=NULLIF(t.yz,''),JZYS00=NULLIF(t.ys,'')::numeric,"
+                     "JZYSXM=NULLIF(t.xm,''),FWMC00=NULLIF(t.fw,''),BWMC00=NULLIF(t.bw,'')"
+                     " from unnest(?::text[],?::text[],?::text[],?::text[],?::text[],?::text[],?::text[],"
+                     "?::text[],?::text[],?::text[],?::text[]) as t(id,z,icd,ms,mc,yz,ys,xm,ks,fw,bw)"
+                     " where a.ZDXXID=t.id::numeric"),
+                 values});
     }
     DbResult newIds;
     if (!ins.first().isEmpty()) {
         QVariantList values{visit.GHID00.toDb(), ghh};
         for (const QStringList& a : ins)
             values << QVariant(a);
-        newIds = db.exec({QStringLiteral("insert into YS_BRZDXX (ZDXXID,GHID00,GHH000,ZZDBZ0,ICD900,ZDMSMC,JZYS00,JZYSXM,JZKS00,"
-                               "ZDMC00,SFYZ00,SFXYZD,ZDRQ00,ZDSJ00,BWMC00,FWMC00)"
-                               " select nextval('SQ_YS_BRZDXX_ZDXXID'),?,?,NULLIF(t.z,''),NULLIF(t.icd,''),"
-                               "NULLIF(t.ms,''),NULLIF(t.ys,'')::numeric,NULLIF(t.xm,''),NULLIF(t.ks,'')::numeric,"
-                               "NULLIF(t.mc,''),NULLIF(t.yz,''),t.kind,to_char(localtimestamp,'YYYYMMDD'),"
-                               "to_char(localtimestamp,'HH24:MI:SS'),NULLIF(t.bw,''),NULLIF(t.fw,'')"
-                               " from (select * from unnest(?::text[],?::text[],?::text[],?::text[],?::text[],?::text[],"
-                               "?::text[],?::text[],?::text[],?::text[],?::text[]) with ordinality as u(z,icd,ms,mc,yz,"
-                               "ys,xm,ks,fw,bw,kind,n) order by n) t returning ZDXXID"),
-                values});
+        newIds = db.exec(
+            {QStringLiteral("insert into YS_BRZDXX (ZDXXID,GHID00,GHH000,ZZDBZ0,ICD900,ZDMSMC,JZYS00,JZYSXM,JZKS00,"
+                            "ZDMC00,SFYZ00,SFXYZD,ZDRQ00,ZDSJ00,BWMC00,FWMC00)"
+                            " select nextval('SQ_YS_BRZDXX_ZDXXID'),?,?,NULLIF(t.z,''),NULLIF(t.icd,''),"
+                            "NULLIF(t.ms,''),NULLIF(t.ys,'')::numeric,NULLIF(t.xm,''),NULLIF(t.ks,'')::numeric,"
+                            "NULLIF(t.mc,''),NULLIF(t.yz,''),t.kind,to_char(localtimestamp,'YYYYMMDD'),"
+                            "to_char(localtimestamp,'HH24:MI:SS'),NULLIF(t.bw,''),NULLIF(t.fw,'')"
+                            " from (select * from unnest(?::text[],?::text[],?::text[],?::text[],?::text[],?::text[],"
+                            "?::text[],?::text[],?::text[],?::text[],?::text[]) with ordinality as u(z,icd,ms,mc,yz,"
+                            "ys,xm,ks,fw,bw,kind,n) order by n) t returning ZDXXID"),
+             values});
     }
     return newIds;
 }
@@ -458,7 +461,8 @@ void TDiagnosisLists::CarryOverLastDiagnoses(DbSession& db, DbId GHID00, const Q
             if (DxText(*m, r, "ZDXXID").isEmpty())
                 continue;
             const QVariant stored = m->originalValue(r, QStringLiteral("GHID00"));
-            const DbId from = DbId::fromText((stored.isValid() ? stored.toString() : DxText(*m, r, "GHID00")).trimmed());
+            const DbId from =
+                DbId::fromText((stored.isValid() ? stored.toString() : DxText(*m, r, "GHID00")).trimmed());
             if (!from.isNone() && from != GHID00 && !earlier.contains(from))
                 earlier << from;
         }
@@ -466,7 +470,7 @@ void TDiagnosisLists::CarryOverLastDiagnoses(DbSession& db, DbId GHID00, const Q
         try {
             UnitOfWork work(db);
             db.exec({QStringLiteral("Update YS_BRZDXX SET GHID00=?, ghh000=? where ghid00=?"),
-                    {GHID00.toDb(), PadKey(GHH000.trimmed(), 12), from.toDb()}});
+                     {GHID00.toDb(), PadKey(GHH000.trimmed(), 12), from.toDb()}});
             work.commit();
         } catch (const DbError&) {
             ShowWarning(QStringLiteral("传入病人上次诊断信息失败！"));

@@ -20,7 +20,6 @@
 
 namespace {
 
-
 bool HlHasPatient(const THealthLinkVisit& v)
 {
     const QString id = v.BRID00.trimmed();
@@ -62,8 +61,8 @@ bool THealthLinks::HealthNetCardNumber(const THealthLinkVisit& v, QString& card)
 {
     card.clear();
     if (IsInsuranceFeeClass(v.FBBH00)) {
-        DbResult r = m_db.exec({QStringLiteral("select ybkh00 from bm_brxxb0 where brid00=?::numeric"),
-                               {v.BRID00.trimmed()}});
+        DbResult r =
+            m_db.exec({QStringLiteral("select ybkh00 from bm_brxxb0 where brid00=?::numeric"), {v.BRID00.trimmed()}});
         if (!r.next())
             return false;
         const QString insured = r.value(0).toString().trimmed();
@@ -158,11 +157,11 @@ void THealthLinks::EcombJWXXDJChange(const QString& entry, const THealthLinkVisi
 {
     static const struct {
         const char* entry;
-        bool (*call)(const OutsideConnection&, const QString&, const QString&, qint64, const QString&,
-                     const QString&);
+        bool (*call)(const OutsideConnection&, const QString&, const QString&, qint64, const QString&, const QString&);
     } kRegisters[] = {
-        {"高血压档案", JwRegisterGXYDJ},   {"糖尿病档案", JwRegisterTNBDJ},   {"脑血管档案", JwRegisterNXGDJ},
-        {"冠心病档案", JwRegisterGXBDJ},   {"恶性肿瘤档案", JwRegisterEXZLDJ}, {"慢阻肺病档案", JwRegisterMZFBDJ},
+        {"高血压档案", JwRegisterGXYDJ},          {"糖尿病档案", JwRegisterTNBDJ},
+        {"脑血管档案", JwRegisterNXGDJ},          {"冠心病档案", JwRegisterGXBDJ},
+        {"恶性肿瘤档案", JwRegisterEXZLDJ},       {"慢阻肺病档案", JwRegisterMZFBDJ},
         {"重性精神疾病档案", JwRegisterZXJSJBDJ},
     };
     if (entry.trimmed().isEmpty())

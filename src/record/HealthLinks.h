@@ -13,13 +13,13 @@ class DbSession;
 
 // The visit values a link uses, taken when the link is followed.
 struct THealthLinkVisit {
-    QString BRID00;   // the patient id, "-1" (or empty) when none is open
-    QString FBBH00;   // fee class; "3" insured
-    QString ICKH00;   // the number of the patient's valid card, empty when none
-    QString BRZJBH;   // the ID-card number
-    QString GHH000;   // the registration number, trimmed
-    QString empNo;    // the user's staff number
-    QString deptNo;   // the login department
+    QString BRID00;  // the patient id, "-1" (or empty) when none is open
+    QString FBBH00;  // fee class; "3" insured
+    QString ICKH00;  // the number of the patient's valid card, empty when none
+    QString BRZJBH;  // the ID-card number
+    QString GHH000;  // the registration number, trimmed
+    QString empNo;   // the user's staff number
+    QString deptNo;  // the login department
 };
 
 class THealthLinks {

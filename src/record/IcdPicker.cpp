@@ -27,11 +27,15 @@ QString icdLikeLiteral(const QString& text)
 QString icdFieldName(TIcdField f)
 {
     switch (f) {
-    case TIcdField::BM: return QStringLiteral("ICD900");
-    case TIcdField::MC: return QStringLiteral("JBMC00");
-    case TIcdField::WB: return QStringLiteral("WBSM00");
+    case TIcdField::BM:
+        return QStringLiteral("ICD900");
+    case TIcdField::MC:
+        return QStringLiteral("JBMC00");
+    case TIcdField::WB:
+        return QStringLiteral("WBSM00");
     case TIcdField::PY:
-    case TIcdField::ALL: break;
+    case TIcdField::ALL:
+        break;
     }
     return QStringLiteral("PYSM00");
 }
@@ -41,16 +45,20 @@ QString icdTextFor(TIcdField f, const QString& text)
 {
     switch (f) {
     case TIcdField::PY:
-    case TIcdField::WB: return text.toLower();
-    case TIcdField::BM: return text.toUpper();
-    default: return text;
+    case TIcdField::WB:
+        return text.toLower();
+    case TIcdField::BM:
+        return text.toUpper();
+    default:
+        return text;
     }
 }
 
 QString icdPattern(TIcdDirection d, const QString& text)
 {
     switch (d) {
-    case TIcdDirection::QHPP: return u'%' + icdLikeLiteral(text) + u'%';
+    case TIcdDirection::QHPP:
+        return u'%' + icdLikeLiteral(text) + u'%';
     case TIcdDirection::WQPP: {
         // Each character literal, as MakeWholeFuzzyPattern places them.
         QString out = QStringLiteral("%");
@@ -58,12 +66,16 @@ QString icdPattern(TIcdDirection d, const QString& text)
             out += icdLikeLiteral(QString::fromUcs4(&c, 1)) + u'%';
         return out;
     }
-    case TIcdDirection::XHPP: break;
+    case TIcdDirection::XHPP:
+        break;
     }
     return icdLikeLiteral(text) + u'%';
 }
 
-QString icdOwnerCondition() { return QStringLiteral("(cjr000=? or cjks00=? or yxfw00='2')"); }
+QString icdOwnerCondition()
+{
+    return QStringLiteral("(cjr000=? or cjks00=? or yxfw00='2')");
+}
 
 }  // namespace
 
@@ -97,11 +109,16 @@ TIcdSearchSettings IcdSearchSettingsOf(const QString& FZSRF0, const QString& IPT
 QString IcdFieldCaption(TIcdField f)
 {
     switch (f) {
-    case TIcdField::BM: return QStringLiteral("编码");
-    case TIcdField::MC: return QStringLiteral("名称");
-    case TIcdField::PY: return QStringLiteral("拼音");
-    case TIcdField::WB: return QStringLiteral("五笔");
-    case TIcdField::ALL: break;
+    case TIcdField::BM:
+        return QStringLiteral("编码");
+    case TIcdField::MC:
+        return QStringLiteral("名称");
+    case TIcdField::PY:
+        return QStringLiteral("拼音");
+    case TIcdField::WB:
+        return QStringLiteral("五笔");
+    case TIcdField::ALL:
+        break;
     }
     return QStringLiteral("所有");
 }
@@ -109,32 +126,46 @@ QString IcdFieldCaption(TIcdField f)
 QString IcdFieldMenuText(TIcdField f)
 {
     switch (f) {
-    case TIcdField::PY: return QStringLiteral("拼音码");
-    case TIcdField::WB: return QStringLiteral("五笔码");
-    default: return IcdFieldCaption(f);
+    case TIcdField::PY:
+        return QStringLiteral("拼音码");
+    case TIcdField::WB:
+        return QStringLiteral("五笔码");
+    default:
+        return IcdFieldCaption(f);
     }
 }
 
 QString IcdDirectionCaption(TIcdDirection d)
 {
     switch (d) {
-    case TIcdDirection::XHPP: return QStringLiteral("向后");
-    case TIcdDirection::QHPP: return QStringLiteral("前后");
-    case TIcdDirection::WQPP: break;
+    case TIcdDirection::XHPP:
+        return QStringLiteral("向后");
+    case TIcdDirection::QHPP:
+        return QStringLiteral("前后");
+    case TIcdDirection::WQPP:
+        break;
     }
     return QStringLiteral("完全");
 }
 
-QString IcdDirectionMenuText(TIcdDirection d) { return IcdDirectionCaption(d) + QStringLiteral("模糊匹配"); }
+QString IcdDirectionMenuText(TIcdDirection d)
+{
+    return IcdDirectionCaption(d) + QStringLiteral("模糊匹配");
+}
 
 TIcdField NextIcdField(TIcdField f)
 {
     switch (f) {
-    case TIcdField::BM: return TIcdField::MC;
-    case TIcdField::MC: return TIcdField::PY;
-    case TIcdField::PY: return TIcdField::WB;
-    case TIcdField::WB: return TIcdField::ALL;
-    case TIcdField::ALL: break;
+    case TIcdField::BM:
+        return TIcdField::MC;
+    case TIcdField::MC:
+        return TIcdField::PY;
+    case TIcdField::PY:
+        return TIcdField::WB;
+    case TIcdField::WB:
+        return TIcdField::ALL;
+    case TIcdField::ALL:
+        break;
     }
     return TIcdField::BM;
 }
@@ -142,9 +173,12 @@ TIcdField NextIcdField(TIcdField f)
 TIcdDirection NextIcdDirection(TIcdDirection d)
 {
     switch (d) {
-    case TIcdDirection::XHPP: return TIcdDirection::QHPP;
-    case TIcdDirection::QHPP: return TIcdDirection::WQPP;
-    case TIcdDirection::WQPP: break;
+    case TIcdDirection::XHPP:
+        return TIcdDirection::QHPP;
+    case TIcdDirection::QHPP:
+        return TIcdDirection::WQPP;
+    case TIcdDirection::WQPP:
+        break;
     }
     return TIcdDirection::XHPP;
 }
@@ -160,14 +194,17 @@ QString MakeWholeFuzzyPattern(const QString& text)
 QString IcdSourceView(int scope)
 {
     switch (scope) {
-    case 2: return QStringLiteral("vw_ys_ysjbzd");
-    case 1: return QStringLiteral("vw_ys_ksjbzd");
-    default: return QStringLiteral("vw_ys_jbzdzd");
+    case 2:
+        return QStringLiteral("vw_ys_ysjbzd");
+    case 1:
+        return QStringLiteral("vw_ys_ksjbzd");
+    default:
+        return QStringLiteral("vw_ys_jbzdzd");
     }
 }
 
 SqlStatement BuildIcdSearch(int scope, const TIcdSearchSettings& settings, const QString& text, qint64 empNo,
-                             qint64 deptNo, const QStringList& taggedFields)
+                            qint64 deptNo, const QStringList& taggedFields)
 {
     SqlStatement st;
     const QString t = text.trimmed();
@@ -182,8 +219,9 @@ SqlStatement BuildIcdSearch(int scope, const TIcdSearchSettings& settings, const
         const QString typed = icdTextFor(f, t);
         st.values << icdPattern(settings.direction, typed);
         if (settings.direction != TIcdDirection::XHPP && !typed.isEmpty() && taggedFields.contains(field.toUpper())) {
-            sql = u'(' + sql + QStringLiteral(" and (SF_XT_JSBQ(") + field + QStringLiteral(") @> CAST(? AS text[]) or SF_XT_JSBQ(") +
-                  field + QStringLiteral(") @> ARRAY[chr(1)]))");
+            sql = u'(' + sql + QStringLiteral(" and (SF_XT_JSBQ(") + field +
+                  QStringLiteral(") @> CAST(? AS text[]) or SF_XT_JSBQ(") + field +
+                  QStringLiteral(") @> ARRAY[chr(1)]))");
             st.values << QVariant(LookupSearchTags(typed, settings.direction == TIcdDirection::QHPP ? pvQHPP : pvWQPP));
         }
         return sql;
@@ -205,7 +243,8 @@ SqlStatement IcdChapterRowsStatement(int scope, qint64 empNo, qint64 deptNo)
 {
     SqlStatement st;
     if (scope != 1 && scope != 2) {
-        st.sql = QStringLiteral("select BH0000,ICD000,trim(JBLBSM) JBLBSM,ZDYBZ0 from vw_ys_icd100_tree ORDER BY ICD000");
+        st.sql =
+            QStringLiteral("select BH0000,ICD000,trim(JBLBSM) JBLBSM,ZDYBZ0 from vw_ys_icd100_tree ORDER BY ICD000");
         return st;
     }
     // The nodes that hold a common diagnosis of the list.
@@ -237,7 +276,8 @@ QList<TIcdTreeNode> BuildIcdChapterTree(QList<TIcdChapter> rows)
 {
     for (TIcdChapter& r : rows)
         r.code = r.code.toUpper();
-    std::stable_sort(rows.begin(), rows.end(), [](const TIcdChapter& a, const TIcdChapter& b) { return a.code < b.code; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TIcdChapter& a, const TIcdChapter& b) { return a.code < b.code; });
     QList<TIcdTreeNode> out;
     QList<int> path;  // indexes into out, from the top
     for (const TIcdChapter& r : rows) {
@@ -269,8 +309,8 @@ SqlStatement BuildChapterDiseases(DbSession& db, int scope, const TIcdChapter& n
         st.values << node.code;
     } else {
         DbResult q = db.exec({QStringLiteral("select substr(ICD000,1,3) StartNO,substr(ICD000,5,3) EndNO from "
-                                            "VW_YS_ICD100_TREE where BH0000=?"),
-                             {node.code}});
+                                             "VW_YS_ICD100_TREE where BH0000=?"),
+                              {node.code}});
         const QString start = q.next() ? q.value(0).toString() : QString();
         const QString end = q.isValid() ? q.value(1).toString().trimmed() : QString();
         if (!end.isEmpty()) {

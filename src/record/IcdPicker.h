@@ -29,8 +29,8 @@ struct TIcdSearchSettings {
 TIcdSearchSettings IcdSearchSettingsOf(const QString& FZSRF0, const QString& IPTDRT, const QString& RTNRUM);
 
 // The captions of the buttons and the names of their menu items.
-QString IcdFieldCaption(TIcdField f);      // 编码, 名称, 拼音, 五笔, 所有
-QString IcdFieldMenuText(TIcdField f);     // 编码, 名称, 拼音码, 五笔码, 所有
+QString IcdFieldCaption(TIcdField f);           // 编码, 名称, 拼音, 五笔, 所有
+QString IcdFieldMenuText(TIcdField f);          // 编码, 名称, 拼音码, 五笔码, 所有
 QString IcdDirectionCaption(TIcdDirection d);   // 向后, 前后, 完全
 QString IcdDirectionMenuText(TIcdDirection d);  // 向后模糊匹配, 前后模糊匹配, 完全模糊匹配
 // The buttons cycle 编码 → 名称 → 拼音 → 五笔 → 所有 → 编码 and 向后 → 前后 → 完全 → 向后.
@@ -45,7 +45,6 @@ QString MakeWholeFuzzyPattern(const QString& text);
 // department's common diagnoses), vw_ys_ysjbzd (2, the doctor's).
 QString IcdSourceView(int scope);
 
-
 // TfrmICDBM.SearchDiseases: the scope's diseases that are the doctor's, the department's
 // or everyone's, whose search field matches the text, in the field's order (pinyin for
 // all four), cut at the row limit. The text is trimmed; the pinyin and wubi are matched
@@ -55,7 +54,7 @@ QString IcdSourceView(int scope);
 // index, XT_JSBQ00) takes its candidates by those tags, so it reads only the rows that can
 // match rather than the whole dictionary; the result is the same.
 SqlStatement BuildIcdSearch(int scope, const TIcdSearchSettings& settings, const QString& text, qint64 empNo,
-                             qint64 deptNo, const QStringList& taggedFields = {});
+                            qint64 deptNo, const QStringList& taggedFields = {});
 
 // One row of the chapter tree as read: node code (BH0000, upper-cased), title, own-class
 // flag (ZDYBZ0, "0" a range of ICD categories).

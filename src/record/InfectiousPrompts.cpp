@@ -8,7 +8,6 @@
 
 namespace {
 
-
 // Cards and reported diagnoses count from this date on ("YYYYMMDD"): 365 days back with
 // "YS_CRBZDTXBGKJGYZNWDW" "Y", else the first of January.
 QString infectiousWindowStart()
@@ -36,14 +35,14 @@ bool InfectiousReminderNeeded(DbSession& db, qint64 patientId, const QString& na
         windowB = QStringLiteral(" and yqbgbz='1' and zdrq00>=") + start;
     }
     DbResult card = db.exec({QStringLiteral("select 1 NUM from YS_CRBDJ0 where brid00=? and trim(jbmc00)=?") + windowA +
-                                QStringLiteral(" limit 1"),
-                            {patientId, trimmedName}});
+                                 QStringLiteral(" limit 1"),
+                             {patientId, trimmedName}});
     if (card.next())
         return false;
     DbResult reported = db.exec({QStringLiteral("select 1 NUM from ys_brzdxx where ghid00 in (select ghid00 from "
-                                               "sf_brxxb0 where brid00=?) and trim(zdmc00)=?") +
-                                    windowB + QStringLiteral(" limit 1"),
-                                {patientId, trimmedName}});
+                                                "sf_brxxb0 where brid00=?) and trim(zdmc00)=?") +
+                                     windowB + QStringLiteral(" limit 1"),
+                                 {patientId, trimmedName}});
     return !reported.next();
 }
 
@@ -56,8 +55,8 @@ QStringList CollectInfectiousDiagnosisCodes(DbSession& db, const QList<TDiagnosi
         if (!r.ICD900.trimmed().isEmpty())
             typed << r.ICD900.trimmed();
     if (!typed.isEmpty()) {
-        DbResult known = db.exec({QStringLiteral("select ICD900 from XT_ICD900 where ICD900 = any(CAST(? AS text[]))"),
-                                 {QVariant(typed)}});
+        DbResult known = db.exec(
+            {QStringLiteral("select ICD900 from XT_ICD900 where ICD900 = any(CAST(? AS text[]))"), {QVariant(typed)}});
         QStringList found;
         while (known.next())
             found << known.value(0).toString();
@@ -70,8 +69,8 @@ QStringList CollectInfectiousDiagnosisCodes(DbSession& db, const QList<TDiagnosi
         if (name.isEmpty() || (!r.ICD900.trimmed().isEmpty() && codes.contains(r.ICD900.trimmed())))
             continue;
         DbResult k = db.exec({QStringLiteral("select BH0000 from BM_TYZD00 where ZDMC00='门诊自定义诊断传染病字眼' and "
-                                            "BH0000 is not null and strpos(?, MC0000)>0 and YXBZ00='1' limit 1"),
-                             {name}});
+                                             "BH0000 is not null and strpos(?, MC0000)>0 and YXBZ00='1' limit 1"),
+                              {name}});
         if (k.next()) {
             const QString code = k.value(0).toString().trimmed();
             if (!code.isEmpty() && !codes.contains(code))
@@ -84,7 +83,8 @@ QStringList CollectInfectiousDiagnosisCodes(DbSession& db, const QList<TDiagnosi
 bool CheckInfectiousReported(DbSession& db, qint64 patientId, qint64 visitId, const QList<TDiagnosisLine>& western,
                              const QList<TDiagnosisLine>& tcm)
 {
-    const QStringList codes = CollectInfectiousDiagnosisCodes(db, tcm, CollectInfectiousDiagnosisCodes(db, western, {}));
+    const QStringList codes =
+        CollectInfectiousDiagnosisCodes(db, tcm, CollectInfectiousDiagnosisCodes(db, western, {}));
     if (codes.isEmpty())
         return true;
     QVariantList values{QVariant(codes), patientId};
@@ -97,10 +97,11 @@ bool CheckInfectiousReported(DbSession& db, qint64 patientId, qint64 visitId, co
         tail = QStringLiteral(" and c.MZID00=?");
         values << visitId;
     }
-    const QVariant missing = db.scalar({QStringLiteral("select count(*) from XT_ICD900 a where a.ICD900 = any(CAST(? AS "
-                                                      "text[])) and a.SFCRB0<>'0' and not exists (select 1 from "
-                                                      "YS_CRBDJ0 c where c.BRID00=? and c.JBMC00=a.JBMC00") +
-                                           tail + u')',
-                                       values});
+    const QVariant missing =
+        db.scalar({QStringLiteral("select count(*) from XT_ICD900 a where a.ICD900 = any(CAST(? AS "
+                                  "text[])) and a.SFCRB0<>'0' and not exists (select 1 from "
+                                  "YS_CRBDJ0 c where c.BRID00=? and c.JBMC00=a.JBMC00") +
+                       tail + u')',
+                   values});
     return missing.toLongLong() == 0;
 }

@@ -25,8 +25,8 @@ QString TInfectiousCard::VisitCardId(DbSession& db, DbId visit)
 {
     if (visit.isNone())
         return {};
-    DbResult q = db.exec({QStringLiteral("select DJID00 from YS_CRBDJ0 where MZID00=? order by DJID00 limit 1"),
-                         {visit.toDb()}});
+    DbResult q = db.exec(
+        {QStringLiteral("select DJID00 from YS_CRBDJ0 where MZID00=? order by DJID00 limit 1"), {visit.toDb()}});
     return q.next() ? q.text(0).trimmed() : QString();
 }
 

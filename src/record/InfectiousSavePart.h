@@ -51,7 +51,9 @@ private:
 class TInfectiousSavePart : public IVisitSavePart {
 public:
     TInfectiousSavePart(TDiagnosisLists& lists, std::function<int()> recordFlag, TInfectiousCard& card)
-        : m_lists(lists), m_recordFlag(std::move(recordFlag)), m_card(card) {}
+        : m_lists(lists), m_recordFlag(std::move(recordFlag)), m_card(card)
+    {
+    }
 
     SaveStep Step() const override { return SaveStep::Record; }
     bool TakesPart(const TSaveRun& run) const override;

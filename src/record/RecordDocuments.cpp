@@ -35,8 +35,8 @@ TDocumentValues ConstitutionValues(const VisitContext& visit, const TRecordPageT
 {
     const QString d = page.dateDigits;
     TDocumentValues v;
-    v[QStringLiteral("MemoSJ")] = d.mid(0, 4) + QStringLiteral("年") + d.mid(4, 2) + QStringLiteral("月") + d.mid(6, 2) +
-                                  QStringLiteral("日") + page.time;
+    v[QStringLiteral("MemoSJ")] = d.mid(0, 4) + QStringLiteral("年") + d.mid(4, 2) + QStringLiteral("月") +
+                                  d.mid(6, 2) + QStringLiteral("日") + page.time;
     v[QStringLiteral("MemoKB")] = page.deptName;
     v[QStringLiteral("MemoGHH")] = visit.CurGhxx.GHH000.trimmed();
     v[QStringLiteral("MemoXM")] = FixWidthText(visit.CurBrxx.BRXM00, 10, false);
@@ -76,10 +76,10 @@ TDocumentValues CertificateValues(DbSession& db, const VisitContext& visit, cons
     v[QStringLiteral("MemoXM")] = visit.CurBrxx.BRXM00;
     v[QStringLiteral("MemoCBRQM")] = visit.CurBrxx.BRXM00;
     v[QStringLiteral("MemoXB")] = visit.CurBrxx.BRXB00;
-    v[QStringLiteral("MemoCSNY")] = visit.CurBrxx.BRCSRQ.mid(0, 4) + QStringLiteral("年") + visit.CurBrxx.BRCSRQ.mid(4, 2) +
-                                    QStringLiteral("月");
-    DbResult q = db.exec({QStringLiteral("SELECT TYDWMC, YBKH00, BRZJBH FROM BM_BRXXB0 WHERE BRID00=?"),
-                         {visit.CurBrxx.BRID00.toDb()}});
+    v[QStringLiteral("MemoCSNY")] =
+        visit.CurBrxx.BRCSRQ.mid(0, 4) + QStringLiteral("年") + visit.CurBrxx.BRCSRQ.mid(4, 2) + QStringLiteral("月");
+    DbResult q = db.exec(
+        {QStringLiteral("SELECT TYDWMC, YBKH00, BRZJBH FROM BM_BRXXB0 WHERE BRID00=?"), {visit.CurBrxx.BRID00.toDb()}});
     if (q.next()) {
         v[QStringLiteral("MemoYBKH")] = RdValue(q, "YBKH00");
         v[QStringLiteral("MemoSSDW")] = RdValue(q, "TYDWMC");
@@ -123,18 +123,18 @@ QList<TDocumentValues> ConsentValues(DbSession& db, const QString& ghh)
 {
     DbResult q = db.exec(
         {QStringLiteral("select z.*, b.BRXM00, b.BRXB00, CASE WHEN b.BRCSRQ ~ '^[0-9]{8}$' THEN"
-                       " ceil((extract(year from a.d)*12 + extract(month from a.d) + extract(day from a.d)/31.0)/12.0)"
-                       "::int || '岁' END BRNL00,"
-                       " (select ICKH00 from IC_YHXX00 i where i.BRID00=z.BRID00 and i.ZT0000='1' limit 1) ICKH00,"
-                       " c.SRRQ00, k.BMMC00, y.ZWXM00"
-                       " from YS_ZQTYS0 z left join BM_BRXXB0 b on b.BRID00=z.BRID00"
-                       " left join lateral (select age(localtimestamp, CASE WHEN b.BRCSRQ ~ '^[0-9]{8}$' THEN"
-                       " to_date(b.BRCSRQ,'YYYYMMDD') END::timestamp) d) a on true"
-                       " left join YS_CFXXB0 c on c.CFLSH0=z.CFLSH0"
-                       " left join BM_BMBM00 k on k.BMBH00=c.GHKS00"
-                       " left join BM_YGBM00 y on y.YGBH00=c.YSGZH0"
-                       " where z.GHH000=? order by z.TYSID0"),
-        {ghh.trimmed()}});
+                        " ceil((extract(year from a.d)*12 + extract(month from a.d) + extract(day from a.d)/31.0)/12.0)"
+                        "::int || '岁' END BRNL00,"
+                        " (select ICKH00 from IC_YHXX00 i where i.BRID00=z.BRID00 and i.ZT0000='1' limit 1) ICKH00,"
+                        " c.SRRQ00, k.BMMC00, y.ZWXM00"
+                        " from YS_ZQTYS0 z left join BM_BRXXB0 b on b.BRID00=z.BRID00"
+                        " left join lateral (select age(localtimestamp, CASE WHEN b.BRCSRQ ~ '^[0-9]{8}$' THEN"
+                        " to_date(b.BRCSRQ,'YYYYMMDD') END::timestamp) d) a on true"
+                        " left join YS_CFXXB0 c on c.CFLSH0=z.CFLSH0"
+                        " left join BM_BMBM00 k on k.BMBH00=c.GHKS00"
+                        " left join BM_YGBM00 y on y.YGBH00=c.YSGZH0"
+                        " where z.GHH000=? order by z.TYSID0"),
+         {ghh.trimmed()}});
     QList<TDocumentValues> all;
     const QDate today = ServerNow().date();
     while (q.next()) {

@@ -20,9 +20,9 @@ using TDocumentValues = QMap<QString, QString>;
 
 // What the record page shows when a document is printed.
 struct TRecordPageTexts {
-    QString dateDigits;   // MEdtJzrq
-    QString time;         // MEdtJzsj
-    QString deptName;     // EdtJzksmc
+    QString dateDigits;                                            // MEdtJzrq
+    QString time;                                                  // MEdtJzsj
+    QString deptName;                                              // EdtJzksmc
     QString complaint, history, examination, auxiliary, handling;  // the first-visit texts
 };
 

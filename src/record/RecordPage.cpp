@@ -160,7 +160,6 @@ QPushButton* RpCardButton(QWidget* parent, const char* name, const QString& text
     return b;
 }
 
-
 // The TCM category a new row starts with, and the other one.
 TcmCategory RpDefaultTcmCategory()
 {
@@ -177,11 +176,10 @@ TcmCategory RpOtherTcmCategory()
 using namespace RecordPageParts;
 
 TRecordPage::TRecordPage(TDiagnosisLists& lists, QWidget* parent)
-    : QWidget(parent),
-      m_lists(lists),
-      m_diagnosisPart(lists, [this] { return EditFlag(); }),
+    : QWidget(parent), m_lists(lists), m_diagnosisPart(lists, [this] { return EditFlag(); }),
       m_card([this](const TReportCardOpening& opening) { ShowReportCard(opening, this); }),
-      m_infectiousPart(lists, [this] { return EditFlag(); }, m_card),
+      m_infectiousPart(
+          lists, [this] { return EditFlag(); }, m_card),
       m_recordPart([this] { return EditFlag(); })
 {
     setObjectName(QStringLiteral("tsJBXX"));
@@ -304,7 +302,7 @@ void TRecordPage::buildDiagnosisGridRules()
     // A western diagnosis of an infectious disease is drawn in red, every cell of its row.
     m_lists.Western().rowColour = [this](int row) {
         return m_lists.Western().text(row, QStringLiteral("SFCRB0")).trimmed() == QStringLiteral("1") ? QColor(Qt::red)
-                                                                                                     : QColor();
+                                                                                                      : QColor();
     };
     // The category lock, on entering the first-visit grid and on every move in the list.
     m_grids->WesternGrid()->installEventFilter(this);
@@ -328,7 +326,8 @@ void TRecordPage::buildDiagnosisGridRules()
         if (OpenPreparations)
             OpenPreparations();
     });
-    for (TDictGrid* g : {m_grids->WesternGrid(), m_grids->TcmGrid(), m_grids->WesternGrid(true), m_grids->TcmGrid(true)}) {
+    for (TDictGrid* g :
+         {m_grids->WesternGrid(), m_grids->TcmGrid(), m_grids->WesternGrid(true), m_grids->TcmGrid(true)}) {
         g->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) {
             PCyzdPopup();
@@ -345,7 +344,8 @@ void TRecordPage::buildDiagnosisGridRules()
         if (grid == m_grids->TcmGrid(true)) {
             if (forward)
                 return m_grids->WesternGrid(true);
-            return ui.REdtFztgjc->isVisibleTo(ui.TsFz) && ui.PnlFzTgjc->isVisibleTo(ui.TsFz) ? ui.REdtFztgjc : ui.REdtBqbh;
+            return ui.REdtFztgjc->isVisibleTo(ui.TsFz) && ui.PnlFzTgjc->isVisibleTo(ui.TsFz) ? ui.REdtFztgjc
+                                                                                             : ui.REdtBqbh;
         }
         if (grid == m_grids->WesternGrid(true))
             return forward ? static_cast<QWidget*>(ui.REdtFzcl) : m_grids->TcmGrid(true);
@@ -383,8 +383,10 @@ void TRecordPage::MitemCyzdClick(QAction* item)
     const bool dept = ui.MitemKscyzd->isChecked();
     const char scope = own ? '2' : dept ? '1' : '0';
     m_grids->SetDiagnosisPickerFilter(QLatin1Char(scope));
-    m_grids->SetTcmDiseasePickerSource(QLatin1Char(own ? '0' : dept ? '2' : '1'), Login().CurEmpName,
-                                       Login().CurDeptName);
+    m_grids->SetTcmDiseasePickerSource(QLatin1Char(own    ? '0'
+                                                   : dept ? '2'
+                                                          : '1'),
+                                       Login().CurEmpName, Login().CurDeptName);
     WsParams.YS_ZDCYZD = scope;
 }
 
@@ -404,7 +406,8 @@ void TRecordPage::BtnZDFLClick()
 
 void TRecordPage::SetCRBComponentReadOnly(bool readOnly)
 {
-    const std::initializer_list<QWidget*> all{ui.CheckCRB_CZ, ui.BtnAdd_CZ, ui.BtnUPDATE_CZ, ui.CheckCRB_FZ, ui.BtnAdd_FZ, ui.BtnUPDATE_FZ};
+    const std::initializer_list<QWidget*> all{ui.CheckCRB_CZ, ui.BtnAdd_CZ, ui.BtnUPDATE_CZ,
+                                              ui.CheckCRB_FZ, ui.BtnAdd_FZ, ui.BtnUPDATE_FZ};
     if (readOnly || !m_frame) {
         for (QWidget* w : all)
             w->setEnabled(false);
@@ -498,7 +501,9 @@ void TRecordPage::fillDictionaryCombos()
         return;
     m_dictionariesFilled = true;
     const std::vector<std::pair<const char*, std::vector<TExpandComboBox*>>> lists{
-        {"SZ0000", {ui.ECmbSz, ui.ECmbFzSz}}, {"ST0000", {ui.ECmbSt, ui.ECmbFzst}}, {"MX0000", {ui.EcmbMx, ui.ECmbFzMx}}};
+        {"SZ0000", {ui.ECmbSz, ui.ECmbFzSz}},
+        {"ST0000", {ui.ECmbSt, ui.ECmbFzst}},
+        {"MX0000", {ui.EcmbMx, ui.ECmbFzMx}}};
     for (const auto& [kind, boxes] : lists) {
         const TDictionaryList l = ReadTonguePulseList(*session(), QString::fromLatin1(kind));
         for (TExpandComboBox* b : boxes) {
@@ -517,9 +522,9 @@ void TRecordPage::appointmentChanged(bool firstVisit)
     QWidget* panel = firstVisit ? ui.Pnl_CZ_YYLB : ui.Pnl_FZ_YYLB;
     QLineEdit* date = firstVisit ? ui.DateEdit_CZ_YYRQ : ui.DateEdit_FZ_YYRQ;
     const std::vector<int> none{-1};
-    const std::vector<int>& flags =
-        !m_frame ? none
-                 : (firstVisit ? m_frame->State().FFirstVisitAppointmentFlags : m_frame->State().FFollowUpAppointmentFlags);
+    const std::vector<int>& flags = !m_frame ? none
+                                             : (firstVisit ? m_frame->State().FFirstVisitAppointmentFlags
+                                                           : m_frame->State().FFollowUpAppointmentFlags);
     const int i = kind->currentIndex();
     date->setVisible(i >= 0 && !panel->isHidden() && i < int(flags.size()) && flags.at(size_t(i)) == 0);
 }
@@ -538,8 +543,8 @@ void TRecordPage::ApplySettings(const TEncounterPageSettings& settings)
     ui.BtnZDFL->setVisible(settings.diagnosisClassButton);
     if (!settings.resultMenuCaption.isEmpty())
         ui.N_JYJCBGCX->setText(settings.resultMenuCaption);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.CheckCRB_CZ, ui.BtnAdd_CZ, ui.BtnUPDATE_CZ, ui.CheckCRB_FZ, ui.BtnAdd_FZ,
-                                                      ui.BtnUPDATE_FZ})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.CheckCRB_CZ, ui.BtnAdd_CZ, ui.BtnUPDATE_CZ, ui.CheckCRB_FZ,
+                                                      ui.BtnAdd_FZ, ui.BtnUPDATE_FZ})
         w->setVisible(settings.infectiousControls);
     for (QTextEdit* e : m_sections) {
         QFont f = e->document()->defaultFont();
@@ -627,8 +632,7 @@ bool TRecordPage::DeleteCurrent()
     }
     const QString caption = this->caption();
     try {
-        if (WsParams.TcmDiagnosisPairRule == YesNoM::M &&
-            VisitTcmPrescriptionCount(*db, v.CurGhxx.GHID00) > 0) {
+        if (WsParams.TcmDiagnosisPairRule == YesNoM::M && VisitTcmPrescriptionCount(*db, v.CurGhxx.GHID00) > 0) {
             ShowWarning(QStringLiteral("对不起，系统已经定义在开具成药或者是草药处方后必须要中医证型类诊断,"
                                        "所以不能直接删除病人病历！"));
             return false;
@@ -716,14 +720,14 @@ void TRecordPage::SetReadOnly(bool readOnly)
         e->setReadOnly(readOnly);
         paint(e);
     }
-    for (QLineEdit* e : {ui.REdtZs, ui.UEdtWd, ui.UEdtXl, ui.UEdtHx, ui.UEdtSsy, ui.UEdtSzy, ui.UEdtFzWd, ui.UEdtFzXl, ui.UEdtFzHx, ui.UEdtFzSsy,
-                         ui.UEdtFzSzy, ui.edtFBRQ00, ui.DateEdit1}) {
+    for (QLineEdit* e : {ui.REdtZs, ui.UEdtWd, ui.UEdtXl, ui.UEdtHx, ui.UEdtSsy, ui.UEdtSzy, ui.UEdtFzWd, ui.UEdtFzXl,
+                         ui.UEdtFzHx, ui.UEdtFzSsy, ui.UEdtFzSzy, ui.edtFBRQ00, ui.DateEdit1}) {
         e->setReadOnly(readOnly);
         paint(e);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.ECmbSz, ui.ECmbSt, ui.EcmbMx, ui.ECmbFzSz, ui.ECmbFzst, ui.ECmbFzMx,
-                                                      ui.Check_CZ_LGBZ, ui.Check_FZ_LGBZ, ui.ExCBox_CZ_YYLB, ui.DateEdit_CZ_YYRQ,
-                                                      ui.ExCBox_FZ_YYLB, ui.DateEdit_FZ_YYRQ})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui.ECmbSz, ui.ECmbSt, ui.EcmbMx, ui.ECmbFzSz, ui.ECmbFzst, ui.ECmbFzMx, ui.Check_CZ_LGBZ, ui.Check_FZ_LGBZ,
+             ui.ExCBox_CZ_YYLB, ui.DateEdit_CZ_YYRQ, ui.ExCBox_FZ_YYLB, ui.DateEdit_FZ_YYRQ})
         w->setEnabled(!readOnly);
     paint(ui.redtBLNR);
     if (readOnly)
@@ -926,8 +930,8 @@ void TRecordPage::focusField(TRecordField f)
     case TRecordField::OnsetDate: {
         // The follow-up sheet's own date when that is the one refused.
         const QString digits = RpDigits(ui.DateEdit1->text());
-        const bool followUpDate = !first && !digits.isEmpty() &&
-                                  !QDate::fromString(digits, QStringLiteral("yyyyMMdd")).isValid();
+        const bool followUpDate =
+            !first && !digits.isEmpty() && !QDate::fromString(digits, QStringLiteral("yyyyMMdd")).isValid();
         FocusRefusedField(followUpDate ? ui.DateEdit1 : ui.edtFBRQ00);
         break;
     }

@@ -255,11 +255,11 @@ private:
     // layouts find them by these object names).
     struct Ui {
         // The header strip.
-        QLineEdit* MEdtJzrq = nullptr;   // visit date and time, digits under the mask
-        QLineEdit* MEdtJzsj = nullptr;   // hidden: the visit time "HH:NN:SS"
+        QLineEdit* MEdtJzrq = nullptr;  // visit date and time, digits under the mask
+        QLineEdit* MEdtJzsj = nullptr;  // hidden: the visit time "HH:NN:SS"
         QLineEdit* EdtJzksmc = nullptr;
         QLineEdit* EdtJzysmc = nullptr;
-        QCheckBox* ChkBoxZRZY = nullptr;  // "择日住院"
+        QCheckBox* ChkBoxZRZY = nullptr;     // "择日住院"
         QToolButton* PrintButton = nullptr;  // "打印病历" with PMenuPrint
         QMenu* PMenuPrint = nullptr;
         QAction* MenuItemBfdybl = nullptr;  // "不完全病历打印"
@@ -305,8 +305,8 @@ private:
         // Follow-up.
         QLineEdit* DateEdit1 = nullptr;
         QTextEdit* REdtBqbh = nullptr;
-        QCheckBox* ChkTgjc = nullptr;   // "体格检查"
-        QCheckBox* ChkBczd = nullptr;   // "补充更正诊断"
+        QCheckBox* ChkTgjc = nullptr;  // "体格检查"
+        QCheckBox* ChkBczd = nullptr;  // "补充更正诊断"
         QWidget* PnlFzTgjc = nullptr;
         QLineEdit* UEdtFzWd = nullptr;
         QLineEdit* UEdtFzXl = nullptr;
@@ -354,9 +354,9 @@ private:
 
         // The diagnosis grids' popup.
         QMenu* PCyzd = nullptr;
-        QAction* MitemGrcyzd = nullptr;   // "个人常用字典"
-        QAction* MitemKscyzd = nullptr;   // "科室常用字典"
-        QAction* MitemZDDYZJ = nullptr;   // "诊断对应本院制剂"
+        QAction* MitemGrcyzd = nullptr;  // "个人常用字典"
+        QAction* MitemKscyzd = nullptr;  // "科室常用字典"
+        QAction* MitemZDDYZJ = nullptr;  // "诊断对应本院制剂"
     };
     Ui ui;
     TDiagnosisLists& m_lists;

@@ -187,7 +187,9 @@ void TRecordPage::buildSheets()
     look.firstVisitScrollName = QStringLiteral("ScrollBox2");
     look.followUpScrollName = QStringLiteral("ScrollBox1");
     look.ticksShowPanels = true;
-    look.section = [this](QWidget* parent, const char* name, int minHeight) { return richEdit(parent, name, minHeight); };
+    look.section = [this](QWidget* parent, const char* name, int minHeight) {
+        return richEdit(parent, name, minHeight);
+    };
     look.vital = [this](QWidget* line, const QString& name, int slot) {
         // The record keeps a temperature of 4 characters with one decimal, the others as counts.
         static const struct {
@@ -240,7 +242,8 @@ void TRecordPage::buildSheets()
         row->addWidget(onset);
         QCheckBox* box = RpCardBox(parent, firstVisit ? "CheckCRB_CZ" : "CheckCRB_FZ");
         QPushButton* add = RpCardButton(parent, firstVisit ? "BtnAdd_CZ" : "BtnAdd_FZ", QStringLiteral("增加"));
-        QPushButton* update = RpCardButton(parent, firstVisit ? "BtnUPDATE_CZ" : "BtnUPDATE_FZ", QStringLiteral("修改"));
+        QPushButton* update =
+            RpCardButton(parent, firstVisit ? "BtnUPDATE_CZ" : "BtnUPDATE_FZ", QStringLiteral("修改"));
         for (QWidget* w : std::initializer_list<QWidget*>{box, add, update})
             row->addWidget(w);
         (firstVisit ? ui.edtFBRQ00 : ui.DateEdit1) = onset;

@@ -99,8 +99,8 @@ void TRecordPage::LoadVisitRecord(DbId GHID)
     // Diagnoses: while the record is written another visit's diagnoses come in as new rows
     // of the open visit (a quote).
     if (editing()) {
-        const QString since = WsParams.YS_XSSCGHZDRQ.trimmed().isEmpty() ? QStringLiteral("19000101")
-                                                                          : WsParams.YS_XSSCGHZDRQ.trimmed();
+        const QString since =
+            WsParams.YS_XSSCGHZDRQ.trimmed().isEmpty() ? QStringLiteral("19000101") : WsParams.YS_XSSCGHZDRQ.trimmed();
         m_lists.Load(*db, GHID, since, true);
     } else {
         m_lists.Load(*db, GHID);
@@ -152,7 +152,6 @@ void TRecordPage::LoadVisitRecord(DbId GHID)
     placeGrids();
     showSectionModified();
 }
-
 
 void TRecordPage::loadRegistration(DbSession& db, DbId GHID)
 {
@@ -282,8 +281,10 @@ bool TRecordPage::ShowVisitRecord(DbId GHID)
             // 上一诊/下一诊 as far as the patient has another visit with a record.
             const DbId patient = visit().CurBrxx.BRID00;
             const bool known = session() && !patient.isNone();
-            m_frame->SetCommandEnabled(C::TBtnPrev, known && !NeighbourRecordVisit(*session(), patient, GHID, false).isNone());
-            m_frame->SetCommandEnabled(C::TBtnLast, known && !NeighbourRecordVisit(*session(), patient, GHID, true).isNone());
+            m_frame->SetCommandEnabled(C::TBtnPrev,
+                                       known && !NeighbourRecordVisit(*session(), patient, GHID, false).isNone());
+            m_frame->SetCommandEnabled(C::TBtnLast,
+                                       known && !NeighbourRecordVisit(*session(), patient, GHID, true).isNone());
             m_frame->SetPageReadOnly(true, PageTag::Record);
             m_frame->FocusCardNumber();
         }
@@ -374,8 +375,8 @@ void TRecordPage::ShowRecordText(DbId GHID, bool IncludeNarrative)
     ComposeRecordText(GHID, IncludeNarrative);
     // A heading that comes twice means a composition over a half-filled page: once more.
     const QString text = ui.redtBLNR->toPlainText();
-    for (const char* heading : {"姓名:", "地址:", "科别：", "主诉：", "病史：", "体格检查：", "辅助检查：", "初步诊断：",
-                                "西医诊断：", "中医诊断：", "处理："}) {
+    for (const char* heading : {"姓名:", "地址:", "科别：", "主诉：", "病史：", "体格检查：", "辅助检查：",
+                                "初步诊断：", "西医诊断：", "中医诊断：", "处理："}) {
         const QString h = QString::fromUtf8(heading);
         const qsizetype first = text.indexOf(h);
         if (first >= 0 && text.indexOf(h, first + 2) >= 0) {
@@ -439,7 +440,8 @@ void TRecordPage::N1Click()
         return;
     // The doctor names the file; the patient's name only proposes it.
     const QString proposed =
-        ProgramFile(visit().CurGhxx.GHH000.trimmed() + visit().CurBrxx.BRXM00.trimmed().remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]"))) +
+        ProgramFile(visit().CurGhxx.GHH000.trimmed() +
+                    visit().CurBrxx.BRXM00.trimmed().remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]"))) +
                     QStringLiteral(".rtf"));
     QFileDialog dialog(window(), QStringLiteral("病历另存"));
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
@@ -558,7 +560,8 @@ void TRecordPage::appendTcmPair()
 void TRecordPage::applyAppointmentDefaults()
 {
     const QString& kind = WsParams.DefaultPaymentKind;
-    if (ui.Pnl_CZ_YYLB->isHidden() || !ui.ExCBox_CZ_YYLB->currentText().trimmed().isEmpty() || kind == QStringLiteral("N"))
+    if (ui.Pnl_CZ_YYLB->isHidden() || !ui.ExCBox_CZ_YYLB->currentText().trimmed().isEmpty() ||
+        kind == QStringLiteral("N"))
         return;
     const int at = int(ui.ExCBox_CZ_YYLB->Values.indexOf(kind));
     if (at < 0)
@@ -597,14 +600,17 @@ void TRecordPage::prefillFollowUp(bool fromEdit)
                 fill(western, append(western), d, western && fromEdit);
             if (rows.isEmpty() && fromEdit) {
                 const int r = append(western);
-                m.setValue(r, QStringLiteral("ZZDBZ0"), western ? WesternDiagnosisCode(WesternDiagnosisKind::Main) : TcmCategoryCode(RpDefaultTcmCategory()));
+                m.setValue(r, QStringLiteral("ZZDBZ0"),
+                           western ? WesternDiagnosisCode(WesternDiagnosisKind::Main)
+                                   : TcmCategoryCode(RpDefaultTcmCategory()));
             }
             continue;
         }
         const QList<TPrefillDiagnosis> rows = RegistrationDiagnoses(*db, western, visit().CurGhxx.GHH000, doctor);
         TPrefillDiagnosis first = rows.isEmpty() ? TPrefillDiagnosis{} : rows.first();
         if (fromEdit && first.ZZDBZ0.isEmpty())
-            first.ZZDBZ0 = western ? WesternDiagnosisCode(WesternDiagnosisKind::Main) : TcmCategoryCode(RpDefaultTcmCategory());
+            first.ZZDBZ0 =
+                western ? WesternDiagnosisCode(WesternDiagnosisKind::Main) : TcmCategoryCode(RpDefaultTcmCategory());
         fill(western, append(western), first, western && fromEdit);
     }
 }

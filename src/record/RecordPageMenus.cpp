@@ -133,7 +133,7 @@ void TRecordPage::PMenuPopup(QWidget* editor)
         a->setVisible(edit);
     const DbId patient = visit().CurBrxx.BRID00;
     ui.N_JMJKXXW->setVisible(OpenHealthNet && !WsParams.ExamAppointmentUrl.trimmed().isEmpty() && !patient.isNone() &&
-                          patient.value() != 0);
+                             patient.value() != 0);
     ui.PMenuItemBlDxSaveAs->setVisible(true);
     static const char* const quote[] = {"引用病史模板", "引用体格检查模板", "引用辅助检查模板", "引用处理模板",
                                         "引用病情变化(复诊)模板"};
@@ -286,8 +286,8 @@ void TRecordPage::takeRecordContent(const TRecordContent& content, bool pastReco
             m.setValue(r, QStringLiteral("ICD900"), d.ICD900);
             m.setValue(r, QStringLiteral("ZDMSMC"), d.ZDMSMC);
             m.setValue(r, QStringLiteral("ZDMC00"), d.ZDMC00);
-            m.setValue(r, QStringLiteral("SFXYZD"), d.SFXYZD.isEmpty() ? (western ? QStringLiteral("1") : QStringLiteral("0"))
-                                                                      : d.SFXYZD);
+            m.setValue(r, QStringLiteral("SFXYZD"),
+                       d.SFXYZD.isEmpty() ? (western ? QStringLiteral("1") : QStringLiteral("0")) : d.SFXYZD);
         }
     };
     addRows(true, content.western);
@@ -333,15 +333,17 @@ TRecordContent TRecordPage::currentContent() const
         c.examination = rich(ui.REdtTgjc);
         c.auxiliary = rich(ui.REdtJyjc);
         c.handling = rich(ui.REdtCl);
-        c.vitals = {ui.UEdtWd->text().trimmed(),  ui.UEdtXl->text().trimmed(),  ui.UEdtHx->text().trimmed(),
-                    ui.UEdtSsy->text().trimmed(), ui.UEdtSzy->text().trimmed(), ui.ECmbSz->currentText().trimmed(),
+        c.vitals = {ui.UEdtWd->text().trimmed(),        ui.UEdtXl->text().trimmed(),
+                    ui.UEdtHx->text().trimmed(),        ui.UEdtSsy->text().trimmed(),
+                    ui.UEdtSzy->text().trimmed(),       ui.ECmbSz->currentText().trimmed(),
                     ui.ECmbSt->currentText().trimmed(), ui.EcmbMx->currentText().trimmed()};
     } else {
         c.change = rich(ui.REdtBqbh);
         c.followUpExamination = rich(ui.REdtFztgjc);
         c.followUpHandling = rich(ui.REdtFzcl);
-        c.followUpVitals = {ui.UEdtFzWd->text().trimmed(),  ui.UEdtFzXl->text().trimmed(),  ui.UEdtFzHx->text().trimmed(),
-                            ui.UEdtFzSsy->text().trimmed(), ui.UEdtFzSzy->text().trimmed(), ui.ECmbFzSz->currentText().trimmed(),
+        c.followUpVitals = {ui.UEdtFzWd->text().trimmed(),        ui.UEdtFzXl->text().trimmed(),
+                            ui.UEdtFzHx->text().trimmed(),        ui.UEdtFzSsy->text().trimmed(),
+                            ui.UEdtFzSzy->text().trimmed(),       ui.ECmbFzSz->currentText().trimmed(),
                             ui.ECmbFzst->currentText().trimmed(), ui.ECmbFzMx->currentText().trimmed()};
     }
     for (bool western : {true, false}) {
@@ -488,9 +490,11 @@ void TRecordPage::MitemMXBZDSClick()
     TCachedRowsModel& w = m_lists.Western();
     for (int r = 0; r < w.rowCount(); ++r)
         western.append({w.text(r, QStringLiteral("ZZDBZ0")), w.text(r, QStringLiteral("ZDMC00"))});
-    const QModelIndex current = (followUpActive() ? m_grids->WesternGrid(true) : m_grids->WesternGrid())->currentIndex();
+    const QModelIndex current =
+        (followUpActive() ? m_grids->WesternGrid(true) : m_grids->WesternGrid())->currentIndex();
     const QString diagnosis = MainDiagnosisText(western, current.isValid() ? current.row() : 0);
-    PrintRecordDocument(QStringLiteral("慢性病诊断书"), CertificateValues(m_frame->Session(), visit(), pageTexts(), diagnosis),
+    PrintRecordDocument(QStringLiteral("慢性病诊断书"),
+                        CertificateValues(m_frame->Session(), visit(), pageTexts(), diagnosis),
                         WsParams.YS_BLPrinter.trimmed(), window());
 }
 

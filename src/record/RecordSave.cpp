@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // The digits of a "YYYY.MM.DD" text ("YYYYMMDD"), whether or not they make a date.
 QString RsDigits(const QString& text)
 {
@@ -77,9 +76,8 @@ TRecordField CheckRecordDraft(const TRecordDraft& draft, const QDate& today, con
             return TRecordField::AppointmentDate;
         }
     }
-    if (a.panelVisible && a.index >= 0 && WsParams.AppointmentPhoneRequired &&
-        WsParams.DoctorEditsDiagnosis && phone.trimmed().isEmpty() &&
-        a.index < int(a.flags.size()) && a.flags.at(size_t(a.index)) >= 0) {
+    if (a.panelVisible && a.index >= 0 && WsParams.AppointmentPhoneRequired && WsParams.DoctorEditsDiagnosis &&
+        phone.trimmed().isEmpty() && a.index < int(a.flags.size()) && a.flags.at(size_t(a.index)) >= 0) {
         ShowWarning(QStringLiteral("选择预约时病人的电话不能为空，请编辑!"));
         return TRecordField::Phone;
     }
@@ -116,7 +114,8 @@ TRecordField CheckRecordDraft(const TRecordDraft& draft, const QDate& today, con
 
 QString RecordChangedElsewhereText()
 {
-    return QStringLiteral("该病人的病历已在其他地方修改并保存，本次修改未保存！请复制本次录入的内容，重新打开病人后再修改。");
+    return QStringLiteral(
+        "该病人的病历已在其他地方修改并保存，本次修改未保存！请复制本次录入的内容，重新打开病人后再修改。");
 }
 
 QString WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& d, bool modify)
@@ -129,24 +128,29 @@ QString WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraf
     auto t = [](const QString& v) { return v.trimmed(); };
     // The version the page read, bound as text; null when not known. The empty version (no
     // row when read) is bound as a text no row's version equals.
-    const QVariant knownVersion = !d.readVersion ? QVariant(QMetaType(QMetaType::QString))
-                                                 : QVariant(d.readVersion->isEmpty() ? QStringLiteral("-") : *d.readVersion);
+    const QVariant knownVersion = !d.readVersion
+                                      ? QVariant(QMetaType(QMetaType::QString))
+                                      : QVariant(d.readVersion->isEmpty() ? QStringLiteral("-") : *d.readVersion);
     if (modify) {
         DbResult updated;
         if (d.firstVisit) {
-            updated = db.exec({QStringLiteral("update YS_BRBQB0 set ZS0000=?,SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
-                                   "SZY000=?,SSY000=?,SFHC00='0',BS0000=?,TGJC00=?,SYSJC0=?,ZDCLNR=?,FBRQ00=?"
-                                   " where GHH000=? and (CAST(? AS text) is null or %1=?) returning %1").arg(version),
-                    {complaint, t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00),
-                     t(d.SZY000), t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.SYSJC0),
-                     RsBlob(d.ZDCLNR), onset, ghh, knownVersion, knownVersion}});
+            updated = db.exec(
+                {QStringLiteral("update YS_BRBQB0 set ZS0000=?,SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
+                                "SZY000=?,SSY000=?,SFHC00='0',BS0000=?,TGJC00=?,SYSJC0=?,ZDCLNR=?,FBRQ00=?"
+                                " where GHH000=? and (CAST(? AS text) is null or %1=?) returning %1")
+                     .arg(version),
+                 {complaint, t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00), t(d.SZY000),
+                  t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.SYSJC0), RsBlob(d.ZDCLNR), onset, ghh,
+                  knownVersion, knownVersion}});
         } else {
-            updated = db.exec({QStringLiteral("update YS_BRBQB0 set SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
-                                   "SZY000=?,SSY000=?,SFHC00='0',BS0000=?,TGJC00=?,ZDCLNR=?,FBRQ00=? where GHH000=?"
-                                   " and (CAST(? AS text) is null or %1=?) returning %1").arg(version),
-                    {t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00), t(d.SZY000),
-                     t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.ZDCLNR), onset, ghh, knownVersion,
-                     knownVersion}});
+            updated = db.exec(
+                {QStringLiteral("update YS_BRBQB0 set SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
+                                "SZY000=?,SSY000=?,SFHC00='0',BS0000=?,TGJC00=?,ZDCLNR=?,FBRQ00=? where GHH000=?"
+                                " and (CAST(? AS text) is null or %1=?) returning %1")
+                     .arg(version),
+                 {t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00), t(d.SZY000),
+                  t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.ZDCLNR), onset, ghh, knownVersion,
+                  knownVersion}});
         }
         if (updated.next())
             return updated.value(0).toString();
@@ -161,33 +165,38 @@ QString WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraf
     // The visit's earlier row goes in the same unit as the new one: a failed save keeps it.
     // A row that is not the version the page read (one another copy of the program wrote
     // since) stops the save: the unit rolls back and puts it back.
-    DbResult earlier = db.exec({QStringLiteral("delete from YS_BRBQB0 where GHID00=? returning %1").arg(version),
-                                {visit.GHID00.toDb()}});
-    const QVariant doctor = visit.doctorId.trimmed().isEmpty() ? QVariant() : QVariant(visit.doctorId.trimmed().toLongLong());
+    DbResult earlier = db.exec(
+        {QStringLiteral("delete from YS_BRBQB0 where GHID00=? returning %1").arg(version), {visit.GHID00.toDb()}});
+    const QVariant doctor =
+        visit.doctorId.trimmed().isEmpty() ? QVariant() : QVariant(visit.doctorId.trimmed().toLongLong());
     DbResult inserted;
     if (d.firstVisit) {
-        inserted = db.exec({QStringLiteral("insert into YS_BRBQB0 (ZS0000,SZ0000,ST0000,MX0000,TW0000,XTCS00,HXCS00,SZY000,SSY000,"
-                               "BS0000,TGJC00,SYSJC0,ZDCLNR,GHID00,BRBQID,GHH000,SFCZ00,SFHC00,JZYS00,SJYS00,JZRQSJ,"
-                               "CZRQ00,CZSJ00,JZYSXM,FBRQ00) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                               "nextval('SQ_YS_BRBQB0_BRBQID'),?,'1','0',?,0,?,to_char(localtimestamp,'YYYYMMDD'),"
-                               "to_char(localtimestamp,'HH24:MI:SS'),?,?) returning ") + version,
-                {complaint, t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00),
-                 t(d.SZY000), t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.SYSJC0), RsBlob(d.ZDCLNR),
-                 visit.GHID00.toDb(), ghh, doctor, visitTime, visit.empName, onset}});
+        inserted = db.exec(
+            {QStringLiteral("insert into YS_BRBQB0 (ZS0000,SZ0000,ST0000,MX0000,TW0000,XTCS00,HXCS00,SZY000,SSY000,"
+                            "BS0000,TGJC00,SYSJC0,ZDCLNR,GHID00,BRBQID,GHH000,SFCZ00,SFHC00,JZYS00,SJYS00,JZRQSJ,"
+                            "CZRQ00,CZSJ00,JZYSXM,FBRQ00) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                            "nextval('SQ_YS_BRBQB0_BRBQID'),?,'1','0',?,0,?,to_char(localtimestamp,'YYYYMMDD'),"
+                            "to_char(localtimestamp,'HH24:MI:SS'),?,?) returning ") +
+                 version,
+             {complaint, t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00), t(d.SZY000),
+              t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.SYSJC0), RsBlob(d.ZDCLNR), visit.GHID00.toDb(),
+              ghh, doctor, visitTime, visit.empName, onset}});
     } else {
-        inserted = db.exec({QStringLiteral("insert into YS_BRBQB0 (SZ0000,ST0000,MX0000,TW0000,XTCS00,HXCS00,SZY000,SSY000,"
-                               "BS0000,TGJC00,ZDCLNR,GHID00,BRBQID,GHH000,SFCZ00,SFHC00,JZYS00,SJYS00,JZRQSJ,CZRQ00,"
-                               "CZSJ00,JZYSXM,FBRQ00) values (?,?,?,?,?,?,?,?,?,?,?,?,nextval('SQ_YS_BRBQB0_BRBQID'),?,"
-                               "'0','0',?,0,?,to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'),"
-                               "?,?) returning ") + version,
-                {t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00), t(d.SZY000),
-                 t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.ZDCLNR), visit.GHID00.toDb(), ghh, doctor,
-                 visitTime, visit.empName, onset}});
+        inserted = db.exec(
+            {QStringLiteral("insert into YS_BRBQB0 (SZ0000,ST0000,MX0000,TW0000,XTCS00,HXCS00,SZY000,SSY000,"
+                            "BS0000,TGJC00,ZDCLNR,GHID00,BRBQID,GHH000,SFCZ00,SFHC00,JZYS00,SJYS00,JZRQSJ,CZRQ00,"
+                            "CZSJ00,JZYSXM,FBRQ00) values (?,?,?,?,?,?,?,?,?,?,?,?,nextval('SQ_YS_BRBQB0_BRBQID'),?,"
+                            "'0','0',?,0,?,to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'),"
+                            "?,?) returning ") +
+                 version,
+             {t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00), t(d.SZY000), t(d.SSY000),
+              RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.ZDCLNR), visit.GHID00.toDb(), ghh, doctor, visitTime,
+              visit.empName, onset}});
     }
     if (!WsParams.YS_YQBGBZSFKYXG)
         db.exec({QStringLiteral("update YS_BRBQB0 set YQBGBZ='1' where GHID00=? and exists (select 1 from YS_CRBDJ0"
-                               " where MZID00=?)"),
-                {visit.GHID00.toDb(), visit.GHID00.toDb()}});
+                                " where MZID00=?)"),
+                 {visit.GHID00.toDb(), visit.GHID00.toDb()}});
     // Looked at last, so that the statements above go to the server together.
     if (d.readVersion) {
         while (earlier.next())
@@ -239,16 +248,16 @@ void WriteRecordPatientPanel(DbSession& db, const TSaveVisit& visit, const TReco
     const QVariant patient = visit.BRID00.toDb();
     if (mode == YesNoM::Yes) {
         db.exec({QStringLiteral("update SF_BRXXB0 set ZDFF00=?,ZLFA00=? where GHH000=?"),
-                {p.ZDFF00, p.ZLFA00, PadKey(visit.GHH000.trimmed(), 12)}});
+                 {p.ZDFF00, p.ZLFA00, PadKey(visit.GHH000.trimmed(), 12)}});
         db.exec({QStringLiteral("update BM_BRXXB0 set BRZY00=?,BRDH00=?,BRJTDZ=?,BRSZSF=?,BRSZS0=?,BRSZZ0=?,BRSZC0=?,"
-                               "BRSZQY=? where BRID00=?"),
-                {p.occupation.trimmed(), p.phone.trimmed(), RecordPanelAddress(p), p.province.trimmed(),
-                 p.city.trimmed(), p.county.trimmed(), p.village.trimmed(), QString::number(p.region), patient}});
+                                "BRSZQY=? where BRID00=?"),
+                 {p.occupation.trimmed(), p.phone.trimmed(), RecordPanelAddress(p), p.province.trimmed(),
+                  p.city.trimmed(), p.county.trimmed(), p.village.trimmed(), QString::number(p.region), patient}});
         db.exec({QStringLiteral("update BM_BRXXB0 set SFYDY0=? where BRID00=?"),
-                {p.athlete ? QStringLiteral("Y") : QStringLiteral("N"), patient}});
+                 {p.athlete ? QStringLiteral("Y") : QStringLiteral("N"), patient}});
     } else if (mode == YesNoM::M) {
         db.exec({QStringLiteral("update BM_BRXXB0 set BRJTDZ=?,BRDH00=? where BRID00=?"),
-                {p.fullAddress.trimmed(), p.phone.trimmed(), patient}});
+                 {p.fullAddress.trimmed(), p.phone.trimmed(), patient}});
     }
 }
 
@@ -323,6 +332,6 @@ int VisitTcmPrescriptionCount(DbSession& db, DbId GHID00)
         return 0;
     return db
         .scalar({QStringLiteral("select count(*) from YS_CFXXB0 where GHID00=? and (YPDLBH='1' or YPDLBH='2')"),
-                {GHID00.toDb()}})
+                 {GHID00.toDb()}})
         .toInt();
 }

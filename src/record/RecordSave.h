@@ -22,12 +22,12 @@ class DbSession;
 // it while the record page is in edit).
 struct TRecordPatientPanel {
     QString province, city, county, village;  // edBRDZSF, edBRDZS0, edBRDZZ0, edBRDZC0
-    QString fullAddress;                       // EdtBRDZ0
-    QString occupation;                        // edBRZY00
-    QString phone;                             // EditBRDH
-    int region = 0;                            // RadioGQY: 0 区域内, 1 区域外
-    bool athlete = false;                      // ChBAYHYDY
-    QString ZDFF00, ZLFA00;                    // the checked indexes of ChLBZDFF, ChLBZLFA
+    QString fullAddress;                      // EdtBRDZ0
+    QString occupation;                       // edBRZY00
+    QString phone;                            // EditBRDH
+    int region = 0;                           // RadioGQY: 0 区域内, 1 区域外
+    bool athlete = false;                     // ChBAYHYDY
+    QString ZDFF00, ZLFA00;                   // the checked indexes of ChLBZDFF, ChLBZLFA
 };
 
 // The appointment fields of one sub-page.
@@ -46,16 +46,16 @@ enum class TRecordField { None, AppointmentKind, AppointmentDate, Phone, OnsetDa
 
 // What the record page holds when the save starts.
 struct TRecordDraft {
-    bool firstVisit = true;  // the first-visit sub-page is the one shown (else follow-up)
-    QString dateDigits;      // MEdtJzrq: "YYYYMMDDHHNN" (or to the hour)
-    QString complaint;       // REdtZs
+    bool firstVisit = true;                          // the first-visit sub-page is the one shown (else follow-up)
+    QString dateDigits;                              // MEdtJzrq: "YYYYMMDDHHNN" (or to the hour)
+    QString complaint;                               // REdtZs
     QString TW0000, XTCS00, HXCS00, SSY000, SZY000;  // the sub-page's vital signs
     QString SZ0000, ST0000, MX0000;                  // its tongue, coating and pulse
     QByteArray BS0000, TGJC00, SYSJC0, ZDCLNR;       // its rich sections (RTF)
-    QString onsetText;            // the sub-page's onset edit (edtFBRQ00 / DateEdit1)
-    QString firstVisitOnsetText;  // edtFBRQ00, which the onset check reads on both
-    bool observed = false;        // Check_CZ_LGBZ / Check_FZ_LGBZ
-    bool admissionDay = false;    // ChkBoxZRZY
+    QString onsetText;                               // the sub-page's onset edit (edtFBRQ00 / DateEdit1)
+    QString firstVisitOnsetText;                     // edtFBRQ00, which the onset check reads on both
+    bool observed = false;                           // Check_CZ_LGBZ / Check_FZ_LGBZ
+    bool admissionDay = false;                       // ChkBoxZRZY
     TRecordAppointment appointment;
     std::optional<TRecordPatientPanel> patientPanel;
     // The record text when the save composes it (MZYS_ZLDSFXSSM "Y").

@@ -42,8 +42,9 @@ void TFrmYS_XZTSBZ::FormShow()
     try {
         // The department's own list of special diseases, when it keeps one.
         QStringList listed;
-        DbResult dept = m_db.exec({QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00='科室特殊病种目录' and BH0000=?"),
-                                  {QString::number(m_deptNo)}});
+        DbResult dept =
+            m_db.exec({QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00='科室特殊病种目录' and BH0000=?"),
+                       {QString::number(m_deptNo)}});
         while (dept.next())
             listed << dept.value(0).toString().trimmed();
         QString where = QStringLiteral("YBZXLB=? order by pxzd00");
@@ -52,8 +53,8 @@ void TFrmYS_XZTSBZ::FormShow()
             where = QStringLiteral("BH0000 = ANY(CAST(? AS text[])) and ") + where;
             values.prepend(QVariant(listed));
         }
-        FillExpandComboBoxEx(EComboTSBZ, "BM_TSBZB0", where, "MC0000",
-                             "BH0000", 0, true, QStringLiteral("无"), values, &m_db);
+        FillExpandComboBoxEx(EComboTSBZ, "BM_TSBZB0", where, "MC0000", "BH0000", 0, true, QStringLiteral("无"), values,
+                             &m_db);
         // The patient's last special disease, proposed when the setting asks for it.
         const QString patient = PatientId.trimmed();
         QString last;

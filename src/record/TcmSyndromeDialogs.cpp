@@ -127,8 +127,9 @@ TFrm_ZYZXLZDXZ::TFrm_ZYZXLZDXZ(DbSession& db, const TSyndromeWriter& writer, QWi
     TQueryOption o;
     o.TableName = QStringLiteral("vw_bm_zyzhzd");
     o.FieldNumber = 2;
-    o.FieldList = {QStringLiteral("ZHMC00"), QStringLiteral("症候诊断名称"), QStringLiteral("200"), QStringLiteral("是"),
-                   QStringLiteral("ZHBH00"), QStringLiteral("症候诊断码"),   QStringLiteral("100"), QStringLiteral("是")};
+    o.FieldList = {
+        QStringLiteral("ZHMC00"), QStringLiteral("症候诊断名称"), QStringLiteral("200"), QStringLiteral("是"),
+        QStringLiteral("ZHBH00"), QStringLiteral("症候诊断码"),   QStringLiteral("100"), QStringLiteral("是")};
     o.InputFieldBM = QStringLiteral("ZHBH00");
     o.InputFieldMC = QStringLiteral("ZHMC00");
     o.InputFieldPYM = QStringLiteral("PYSM00");
@@ -141,9 +142,7 @@ TFrm_ZYZXLZDXZ::TFrm_ZYZXLZDXZ(DbSession& db, const TSyndromeWriter& writer, QWi
     InpEdtZyZhzd->setPalette(info);
     InpEdtZyZhzd->hide();
     InpEdtZyZhzd->installEventFilter(this);
-    connect(InpEdtZyZhzd, &QLineEdit::returnPressed, this, [this] {
-        DBGridEH_haved->setFocus(Qt::OtherFocusReason);
-    });
+    connect(InpEdtZyZhzd, &QLineEdit::returnPressed, this, [this] { DBGridEH_haved->setFocus(Qt::OtherFocusReason); });
 
     btn_ok = new QPushButton(QStringLiteral("确定"), this);
     btn_ok->setObjectName(QStringLiteral("btn_ok"));
@@ -198,8 +197,8 @@ void TFrm_ZYZXLZDXZ::showSuggestions()
 {
     const int current = DBGridEH_select->currentIndex().row();
     m_select->removeRows(0, m_select->rowCount());
-    m_select->setHorizontalHeaderLabels({m_tickTitle, QStringLiteral("编号"), QStringLiteral("药品"),
-                                         QStringLiteral("诊断名称")});
+    m_select->setHorizontalHeaderLabels(
+        {m_tickTitle, QStringLiteral("编号"), QStringLiteral("药品"), QStringLiteral("诊断名称")});
     for (const TSyndromeChoice::Suggestion& s : m_choice.Suggestions()) {
         auto* tick = new QStandardItem;
         tick->setCheckable(true);
@@ -262,7 +261,10 @@ void TFrm_ZYZXLZDXZ::btn_okClick()
     accept();
 }
 
-void TFrm_ZYZXLZDXZ::btn_closeClick() { reject(); }
+void TFrm_ZYZXLZDXZ::btn_closeClick()
+{
+    reject();
+}
 
 void TFrm_ZYZXLZDXZ::reject()
 {

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 }  // namespace
 
 QList<TSyndromeItem> ReadSyndromeItems(DbSession& db)
@@ -39,17 +38,17 @@ bool SyndromeServiceOffered(DbSession& db, DbId ghid, const QString& registratio
     if (WsParams.CategoriesWithoutSyndrome.contains(QLatin1Char(',') + registrationClass.trimmed() + QLatin1Char(',')))
         return false;
     DbResult q = db.exec({QStringLiteral("select 1 from yj_yw0000 a, YS_ZYBZLZ b where a.zlxmid=b.zlxmid and "
-                                        "a.mzzybz='0' and a.zyghid=? and a.sl0000>0 and not exists(select 1 from "
-                                        "yj_yw0000 where zyghid=a.zyghid and cxdjh0=a.yjdjh0) limit 1"),
-                         {ghid.toDb()}});
+                                         "a.mzzybz='0' and a.zyghid=? and a.sl0000>0 and not exists(select 1 from "
+                                         "yj_yw0000 where zyghid=a.zyghid and cxdjh0=a.yjdjh0) limit 1"),
+                          {ghid.toDb()}});
     return !q.next();
 }
 
 bool PrescriptionWantsSyndromes(DbSession& db, const QString& prescriptionNo)
 {
     return db.scalar({QStringLiteral("select count(*) from YS_CFMX00 a,VW_YS_YPDYZXLZYZD b where a.CFLSH0=? and "
-                                    "a.YPNM00=b.YPNM00"),
-                     {prescriptionNo}})
+                                     "a.YPNM00=b.YPNM00"),
+                      {prescriptionNo}})
                .toLongLong() > 0;
 }
 
@@ -57,9 +56,10 @@ QString RequestSyndromeService(DbSession& db, const TSyndromeServiceOrder& o)
 {
     UnitOfWork work(db);
     const QString number =
-        db.execWrite({QStringLiteral("select PYJDJH0 from SP_YS_JCSQWH_SF(NULL, ?, ?, NULL, NULL, NULL, '0', 'N', ?, ?, ?,"
-                                    " 1, NULL, 2, ?, NULL, 'Y', ?, NULL, NULL)"),
-                     {o.ZLXMID.trimmed(), o.GHID00.toDb(), o.empNo, o.deptNo, o.deptNo, o.empNo, o.BRID00.toDb()}})
+        db.execWrite(
+              {QStringLiteral("select PYJDJH0 from SP_YS_JCSQWH_SF(NULL, ?, ?, NULL, NULL, NULL, '0', 'N', ?, ?, ?,"
+                              " 1, NULL, 2, ?, NULL, 'Y', ?, NULL, NULL)"),
+               {o.ZLXMID.trimmed(), o.GHID00.toDb(), o.empNo, o.deptNo, o.deptNo, o.empNo, o.BRID00.toDb()}})
             .valueAt(0, 0)
             .toString()
             .trimmed();
@@ -92,8 +92,8 @@ void TSyndromeChoice::Load(DbSession& db, DbId visitId, const QString& prescript
     RegistrationNo = reg.next() ? reg.text(0) : QString();
 
     m_recorded->load(db.exec({QStringLiteral("select ICD900,ZDMC00,ZDXXID,JZYS00,JZYSXM,JZKS00,GHID00,GHH000 from "
-                                            "YS_BRZDXX where GHID00=? and SFXYZD='0' and ZZDBZ0='2' order by ZDXXID"),
-                             {visitId.toDb()}}));
+                                             "YS_BRZDXX where GHID00=? and SFXYZD='0' and ZZDBZ0='2' order by ZDXXID"),
+                              {visitId.toDb()}}));
     m_recorded->setEditable(true);
     QStringList recorded;
     for (int r = 0; r < m_recorded->rowCount(); ++r)
@@ -101,10 +101,11 @@ void TSyndromeChoice::Load(DbSession& db, DbId visitId, const QString& prescript
     const QString recordedList = QLatin1Char(',') + recorded.join(QLatin1Char(',')) + QLatin1Char(',');
 
     m_suggestions.clear();
-    DbResult q = db.exec({QStringLiteral("select distinct 'N' XZ0000,a.ZHBH00,a.ZHMC00,'N' YYZDBZ,a.YPMC00,a.XH0000 from "
-                                        "VW_YS_YPDYZXLZYZD a,YS_CFMX00 b where b.CFLSH0=? and b.YPNM00=a.YPNM00 "
-                                        "order by a.ZHBH00"),
-                         {prescriptionNo}});
+    DbResult q =
+        db.exec({QStringLiteral("select distinct 'N' XZ0000,a.ZHBH00,a.ZHMC00,'N' YYZDBZ,a.YPMC00,a.XH0000 from "
+                                "VW_YS_YPDYZXLZYZD a,YS_CFMX00 b where b.CFLSH0=? and b.YPNM00=a.YPNM00 "
+                                "order by a.ZHBH00"),
+                 {prescriptionNo}});
     const bool tickAll = WsParams.YS_ZYZXXZSFQBMR;
     while (q.next()) {
         Suggestion s;
@@ -158,16 +159,17 @@ bool TSyndromeChoice::SaveStep(DbSession& db, const TSyndromeWriter& writer)
                 db.exec({QStringLiteral("delete from YS_BRZDXX where ZDXXID=?"), {oldId}});
             } else if (c.kind == TCachedRowsModel::Change::Modify) {
                 db.exec({QStringLiteral("update YS_BRZDXX set ICD900=?, ZDMC00=? where ZDXXID=?"),
-                        {c.values.value(QStringLiteral("ICD900")), c.values.value(QStringLiteral("ZDMC00")), oldId}});
+                         {c.values.value(QStringLiteral("ICD900")), c.values.value(QStringLiteral("ZDMC00")), oldId}});
             } else {
-                db.exec({QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ICD900, JZYS00, JZYSXM, JZKS00, "
-                                       "ZDMC00, ZZDBZ0, SFYZ00, SFXYZD, ZDRQ00, ZDSJ00) values "
-                                       "(nextval('SQ_YS_BRZDXX_ZDXXID'), ?, ?, ?, ?, ?, ?, ?, '2', '0', '0', "
-                                       "to_char(localtimestamp,'YYYYMMDD'), to_char(localtimestamp,'HH24:MI:SS'))"),
-                        {c.values.value(QStringLiteral("GHID00")), c.values.value(QStringLiteral("GHH000")),
-                         c.values.value(QStringLiteral("ICD900")), c.values.value(QStringLiteral("JZYS00")),
-                         c.values.value(QStringLiteral("JZYSXM")), c.values.value(QStringLiteral("JZKS00")),
-                         c.values.value(QStringLiteral("ZDMC00"))}});
+                db.exec(
+                    {QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ICD900, JZYS00, JZYSXM, JZKS00, "
+                                    "ZDMC00, ZZDBZ0, SFYZ00, SFXYZD, ZDRQ00, ZDSJ00) values "
+                                    "(nextval('SQ_YS_BRZDXX_ZDXXID'), ?, ?, ?, ?, ?, ?, ?, '2', '0', '0', "
+                                    "to_char(localtimestamp,'YYYYMMDD'), to_char(localtimestamp,'HH24:MI:SS'))"),
+                     {c.values.value(QStringLiteral("GHID00")), c.values.value(QStringLiteral("GHH000")),
+                      c.values.value(QStringLiteral("ICD900")), c.values.value(QStringLiteral("JZYS00")),
+                      c.values.value(QStringLiteral("JZYSXM")), c.values.value(QStringLiteral("JZKS00")),
+                      c.values.value(QStringLiteral("ZDMC00"))}});
             }
         }
         // 2. Whether a choice is still required.
@@ -183,14 +185,15 @@ bool TSyndromeChoice::SaveStep(DbSession& db, const TSyndromeWriter& writer)
             if (!s.ticked || s.recorded)
                 continue;
             try {
-                db.exec({QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, JZYS00, JZYSXM, "
-                                       "JZKS00, ZDMC00, SFYZ00, SFXYZD, ZDRQ00, ZDSJ00) select "
-                                       "nextval('SQ_YS_BRZDXX_ZDXXID'), GHID00, GHH000, '2', ?, ?, ?, ?, ?, '0', '0', "
-                                       "to_char(localtimestamp,'YYYYMMDD'), to_char(localtimestamp,'HH24:MI:SS') from "
-                                       "SF_BRXXB0 a where GHID00=? and not exists(select 1 from YS_BRZDXX where "
-                                       "GHID00=a.GHID00 and ZZDBZ0='2' and trim(ICD900)=?)"),
-                        {s.ZHBH00.trimmed(), writer.empNo, writer.empName, writer.deptNo, s.ZHMC00,
-                         VisitId.toDb(), s.ZHBH00.trimmed()}});
+                db.exec(
+                    {QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, JZYS00, JZYSXM, "
+                                    "JZKS00, ZDMC00, SFYZ00, SFXYZD, ZDRQ00, ZDSJ00) select "
+                                    "nextval('SQ_YS_BRZDXX_ZDXXID'), GHID00, GHH000, '2', ?, ?, ?, ?, ?, '0', '0', "
+                                    "to_char(localtimestamp,'YYYYMMDD'), to_char(localtimestamp,'HH24:MI:SS') from "
+                                    "SF_BRXXB0 a where GHID00=? and not exists(select 1 from YS_BRZDXX where "
+                                    "GHID00=a.GHID00 and ZZDBZ0='2' and trim(ICD900)=?)"),
+                     {s.ZHBH00.trimmed(), writer.empNo, writer.empName, writer.deptNo, s.ZHMC00, VisitId.toDb(),
+                      s.ZHBH00.trimmed()}});
                 wrote = true;
             } catch (const DbError& e) {
                 // A row that failed is not written: the doctor is told and the dialog

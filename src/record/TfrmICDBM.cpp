@@ -173,8 +173,9 @@ void TfrmICDBM::buildDiseaseViews()
             [this](QTreeWidgetItem* item) { guarded([this, item] { ShowChapterDiseases(item); }); });
 
     m_model = new QStandardItemModel(0, 5, this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("ICD10编码"), QStringLiteral("编码名称"), QStringLiteral("拼音首码"),
-                                        QStringLiteral("五笔首码"), QStringLiteral("传染病")});
+    m_model->setHorizontalHeaderLabels({QStringLiteral("ICD10编码"), QStringLiteral("编码名称"),
+                                        QStringLiteral("拼音首码"), QStringLiteral("五笔首码"),
+                                        QStringLiteral("传染病")});
     const QStringList fieldNames{QStringLiteral("ICD900"), QStringLiteral("JBMC00"), QStringLiteral("PYSM00"),
                                  QStringLiteral("WBSM00"), QStringLiteral("crbmc0")};
     for (int c = 0; c < fieldNames.size(); ++c)
@@ -199,9 +200,15 @@ void TfrmICDBM::buildDiseaseViews()
     connect(DBGridEhICD, &QTableView::doubleClicked, this, [this] { Confirm(); });
 }
 
-QRadioButton* TfrmICDBM::ScopeButton(int index) const { return qobject_cast<QRadioButton*>(m_scopes->button(index)); }
+QRadioButton* TfrmICDBM::ScopeButton(int index) const
+{
+    return qobject_cast<QRadioButton*>(m_scopes->button(index));
+}
 
-int TfrmICDBM::scope() const { return std::max(0, m_scopes->checkedId()); }
+int TfrmICDBM::scope() const
+{
+    return std::max(0, m_scopes->checkedId());
+}
 
 bool TfrmICDBM::guarded(const std::function<void()>& step)
 {
@@ -239,7 +246,10 @@ void TfrmICDBM::SetDirection(TIcdDirection direction)
     SearchDiseases();
 }
 
-void TfrmICDBM::SetSearchText(const QString& text) { m_startText = text; }
+void TfrmICDBM::SetSearchText(const QString& text)
+{
+    m_startText = text;
+}
 
 void TfrmICDBM::showRows(const QList<TIcdRow>& rows)
 {
@@ -350,7 +360,10 @@ void TfrmICDBM::Exit()
     Confirm();
 }
 
-void TfrmICDBM::reject() { Exit(); }
+void TfrmICDBM::reject()
+{
+    Exit();
+}
 
 QString TfrmICDBM::GetSelectedICD() const
 {

@@ -25,7 +25,7 @@ std::optional<BookingPatient> LoadBookingPatient(DbSession& db, DbId patient)
     if (patient.isNone())
         return std::nullopt;
     auto q = db.exec({QStringLiteral("select a.BRXM00,a.BRDH00,a.BRZJBH,a.ICKH00 from VW_BM_BRXXB0 a where a.BRID00=?"),
-                     {patient.toDb()}});
+                      {patient.toDb()}});
     if (!q.next())
         return std::nullopt;
     return BookingPatient{text(q.value(0)), text(q.value(1)), text(q.value(2)), text(q.value(3))};
@@ -33,11 +33,12 @@ std::optional<BookingPatient> LoadBookingPatient(DbSession& db, DbId patient)
 
 std::vector<BookablePeriod> LoadBookablePeriods(DbSession& db, int doctor)
 {
-    auto q = db.exec({QStringLiteral(
-        "select ghmzsj,ghhbid,(select bmmc00 from bm_bmbm00 where bmbh00=a.ghksbh) yyksmc,ghksbh,hzsj00,ghxhs0,"
-        "SYSL00,ZSL000,xq0000,hzdxh0,hzdnum,(select ckmc00 from bm_ckbm00 where ckbh00=a.ghhzck) hzckmc,sfjzjh "
-        "from vw_ys_yymxxx a where ghysbh=? order by ghmzsj,ghqssj,hzsj00"),
-        {doctor}});
+    auto q = db.exec(
+        {QStringLiteral(
+             "select ghmzsj,ghhbid,(select bmmc00 from bm_bmbm00 where bmbh00=a.ghksbh) yyksmc,ghksbh,hzsj00,ghxhs0,"
+             "SYSL00,ZSL000,xq0000,hzdxh0,hzdnum,(select ckmc00 from bm_ckbm00 where ckbh00=a.ghhzck) hzckmc,sfjzjh "
+             "from vw_ys_yymxxx a where ghysbh=? order by ghmzsj,ghqssj,hzsj00"),
+         {doctor}});
     std::vector<BookablePeriod> rows;
     while (q.next()) {
         BookablePeriod p;
@@ -134,8 +135,7 @@ SlotChoice ChooseSlot(const SlotGrid& grid, int row, int col)
 
 BookingInputFault CheckBookingInput(const QString& idNumber, const QString& phone, const QString& period)
 {
-    if (WsParams.BookingIdNumberRequired &&
-        idNumber.trimmed().isEmpty())
+    if (WsParams.BookingIdNumberRequired && idNumber.trimmed().isEmpty())
         return BookingInputFault::IdNumber;
     if (phone.trimmed().isEmpty())
         return BookingInputFault::Phone;
@@ -147,10 +147,14 @@ BookingInputFault CheckBookingInput(const QString& idNumber, const QString& phon
 QString BookingInputFaultText(BookingInputFault fault)
 {
     switch (fault) {
-    case BookingInputFault::IdNumber: return QStringLiteral("证件编号不能为空，请输入!");
-    case BookingInputFault::Phone: return QStringLiteral("电话不能为空，请输入!");
-    case BookingInputFault::Period: return QStringLiteral("请选择预约时段!");
-    case BookingInputFault::None: break;
+    case BookingInputFault::IdNumber:
+        return QStringLiteral("证件编号不能为空，请输入!");
+    case BookingInputFault::Phone:
+        return QStringLiteral("电话不能为空，请输入!");
+    case BookingInputFault::Period:
+        return QStringLiteral("请选择预约时段!");
+    case BookingInputFault::None:
+        break;
     }
     return {};
 }
@@ -165,10 +169,11 @@ bool CheckNoShows(DbSession& db, DbId patient)
     // A setting that is no number sets no limit.
     if (!ok)
         return true;
-    const int missed = db.scalar({QStringLiteral("select count(*) SL from SF_YYBRB0 where BRID00=? "
-                                                "and YYRQ00<to_char(localtimestamp,'YYYYMMDD')::bpchar and YYZT00 in ('0','1')"),
-                                 {patient.toDb()}})
-                           .toInt();
+    const int missed =
+        db.scalar({QStringLiteral("select count(*) SL from SF_YYBRB0 where BRID00=? "
+                                  "and YYRQ00<to_char(localtimestamp,'YYYYMMDD')::bpchar and YYZT00 in ('0','1')"),
+                   {patient.toDb()}})
+            .toInt();
     if (missed < n)
         return true;
     return ShowYesNo(QStringLiteral("该病人爽约次数超过") + limit + QStringLiteral("次，是否继续预约？"),
@@ -227,8 +232,8 @@ bool BookAppointment(DbSession& db, TStoredProc& sp, const BookingRequest& r)
         return true;
     } catch (const DbError& e) {
         RollbackQuietly(db);
-        ShowDetailMessage(QStringLiteral("错误"), QStringLiteral("登记失败！") + BookingFailureReason(e.text()), e.text(),
-                          false);
+        ShowDetailMessage(QStringLiteral("错误"), QStringLiteral("登记失败！") + BookingFailureReason(e.text()),
+                          e.text(), false);
         return false;
     }
 }
@@ -237,8 +242,8 @@ QString ScheduleSpanText(DbSession& db, const QString& ghhbid)
 {
     return text(db.scalar(
         {QStringLiteral("select substr(ghmzsj,1,4)||'-'||substr(ghmzsj,5,2)||'-'||substr(ghmzsj,7,2)||'('||"
-                       "substr(ghqssj,1,5)||'-'||substr(ghjssj,1,5)||')' tsnr00 from sf_ysghhb where ghhbid=?"),
-        {NumberOrNull(ghhbid)}}));
+                        "substr(ghqssj,1,5)||'-'||substr(ghjssj,1,5)||')' tsnr00 from sf_ysghhb where ghhbid=?"),
+         {NumberOrNull(ghhbid)}}));
 }
 
 void BarExtraBookings(DbSession& db, const QString& ghhbid)

@@ -32,18 +32,18 @@ std::vector<BookablePeriod> LoadBookablePeriods(DbSession& db, int doctor);
 // row between two schedules of the day.
 struct SlotCell {
     enum Kind { Empty, DayHeader, Period } kind = Empty;
-    QString text;      // as shown: the header, or the period "HH:MM-HH:MM," and the places left
-    QString date;      // the day "YYYY-MM-DD" (header and periods)
-    QString period;    // "HH:MM-HH:MM"
-    QString places;    // places left
-    QString ghhbid;    // the schedule row
+    QString text;    // as shown: the header, or the period "HH:MM-HH:MM," and the places left
+    QString date;    // the day "YYYY-MM-DD" (header and periods)
+    QString period;  // "HH:MM-HH:MM"
+    QString places;  // places left
+    QString ghhbid;  // the schedule row
     QString dept, room;
     bool last = false;    // the last period of its schedule: an extra booking is possible
     bool full = false;    // no place left
     bool barred = false;  // last period of a schedule that bars extra bookings
 };
 struct SlotGrid {
-    std::vector<QString> headings;           // per column: the weekday
+    std::vector<QString> headings;            // per column: the weekday
     std::vector<std::vector<SlotCell>> rows;  // [row][column]
     int rowCount() const { return static_cast<int>(rows.size()); }
     int columnCount() const { return static_cast<int>(headings.size()); }

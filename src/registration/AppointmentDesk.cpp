@@ -22,9 +22,8 @@ bool phoneOnly()
 }
 
 // The slot lies among the schedule's phone numbers (DHYYMX, comma separated).
-const char* const PhoneSlotCondition =
-    " and exists(select 1 from SF_YSGHHB where GHHBID=a.GHHBID "
-    "and strpos(','||DHYYMX||',', ','||HZXH00||',')>0) ";
+const char* const PhoneSlotCondition = " and exists(select 1 from SF_YSGHHB where GHHBID=a.GHHBID "
+                                       "and strpos(','||DHYYMX||',', ','||HZXH00||',')>0) ";
 
 QString encoded(const QString& v)
 {
@@ -34,8 +33,8 @@ QString encoded(const QString& v)
 
 void ClearAppointmentPatient(DeskAppointment& a)
 {
-    for (QString* f : {&a.BRID00, &a.BRXM00, &a.BRDH00, &a.KMH000, &a.ICKH00, &a.SFZH00, &a.BRXB00, &a.BRNL00,
-                       &a.FBMC00})
+    for (QString* f :
+         {&a.BRID00, &a.BRXM00, &a.BRDH00, &a.KMH000, &a.ICKH00, &a.SFZH00, &a.BRXB00, &a.BRNL00, &a.FBMC00})
         f->clear();
 }
 
@@ -50,8 +49,8 @@ void ClearAppointmentInfo(DeskAppointment& a)
 
 DeskDateRange AppointmentDateRange(DbSession& db)
 {
-    const QDate today = QDate::fromString(
-        text(db.scalar(QStringLiteral("select to_char(localtimestamp,'YYYYMMDD')"))), QStringLiteral("yyyyMMdd"));
+    const QDate today = QDate::fromString(text(db.scalar(QStringLiteral("select to_char(localtimestamp,'YYYYMMDD')"))),
+                                          QStringLiteral("yyyyMMdd"));
     const QDate from = WsParams.YY_SFYXDTYY != Yn::No ? today : today.addDays(1);
     return {from.toString(QStringLiteral("yyyyMMdd")),
             today.addDays(WsParams.YY_YYTQTS).toString(QStringLiteral("yyyyMMdd"))};
@@ -90,8 +89,8 @@ bool ReadAppointmentPatient(DbSession& db, const QString& patientId, const QStri
                             DeskAppointment& a, QString* ssid)
 {
     auto q = db.exec({QStringLiteral("select BRXB00,BRCSRQ,BRJTDZ,BRNL00,BRXM00,BRDH00,BRID00,KYJE00,BRZJBH,FBMC00,"
-                                    "YBKH00 from vw_ys_brxxb0 where BRID00=?"),
-                     {NumberOrNull(patientId)}});
+                                     "YBKH00 from vw_ys_brxxb0 where BRID00=?"),
+                      {NumberOrNull(patientId)}});
     if (!q.next()) {
         ClearAppointmentInfo(a);
         return false;
@@ -116,10 +115,11 @@ bool ReadAppointmentPatient(DbSession& db, const QString& patientId, const QStri
 
 bool HasPendingAppointment(DbSession& db, const QString& name)
 {
-    return db.exec({QStringLiteral("select 1 from sf_yybrb0 a join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
-                                  "where a.YYRQ00>=to_char(localtimestamp,'YYYYMMDD')::bpchar and a.BRXM00=? "
-                                  "and a.YYZT00 in ('1','0') limit 1"),
-                   {name}})
+    return db
+        .exec({QStringLiteral("select 1 from sf_yybrb0 a join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
+                              "where a.YYRQ00>=to_char(localtimestamp,'YYYYMMDD')::bpchar and a.BRXM00=? "
+                              "and a.YYZT00 in ('1','0') limit 1"),
+               {name}})
         .next();
 }
 
@@ -139,7 +139,7 @@ SlotTiming LoadSlotTiming(DbSession& db, const QString& ghhbid)
 {
     SlotTiming t;
     auto q = db.exec({QStringLiteral("select COALESCE(PJZZSJ,0) PJZZSJ,HZQSXH,GHQSSJ from SF_YSGHHB where GHHBID=?"),
-                     {NumberOrNull(ghhbid)}});
+                      {NumberOrNull(ghhbid)}});
     if (q.next()) {
         t.minutesPerPatient = q.value(0).toInt();
         t.firstNumber = q.value(1).toInt();
@@ -158,8 +158,8 @@ QTime SlotTime(const SlotTiming& t, int number)
 
 int LowestFreeSlot(DbSession& db, const QString& ghhbid)
 {
-    QString sql = QStringLiteral(
-        "select MIN(HZXH00) MINXH0 from YS_HBHZXH a where GHHBID=? and BRID00 is null and YYBZ00<>'6' ");
+    QString sql =
+        QStringLiteral("select MIN(HZXH00) MINXH0 from YS_HBHZXH a where GHHBID=? and BRID00 is null and YYBZ00<>'6' ");
     if (phoneOnly())
         sql += QString::fromLatin1(PhoneSlotCondition);
     return db.scalar({sql, {NumberOrNull(ghhbid)}}).toInt();
@@ -188,9 +188,10 @@ QString VisitHistoryText(DbSession& db, const QString& patientId)
 {
     int missed = 0, kept = 0;
     if (patientId > QLatin1String("0")) {
-        auto q = db.exec({QStringLiteral("select YYZT00,count(*) SL from SF_YYBRB0 where BRID00=? "
-                                        "and YYRQ00<to_char(localtimestamp,'YYYYMMDD')::bpchar and YYZT00<>'2' group by YYZT00"),
-                         {NumberOrNull(patientId)}});
+        auto q = db.exec(
+            {QStringLiteral("select YYZT00,count(*) SL from SF_YYBRB0 where BRID00=? "
+                            "and YYRQ00<to_char(localtimestamp,'YYYYMMDD')::bpchar and YYZT00<>'2' group by YYZT00"),
+             {NumberOrNull(patientId)}});
         while (q.next()) {
             if (text(q.value(0)) == QLatin1String("0"))
                 missed += q.value(1).toInt();
@@ -272,8 +273,7 @@ bool SaveSlotAppointment(DbSession& db, TStoredProc& sp, const DeskAppointment& 
 
 bool AppointmentReceiptWanted(const QString& yyid)
 {
-    return !WsParams.BookingReceiptSkipped &&
-           WsParams.YS_YYHZDDYID != QLatin1String("N") && !yyid.isEmpty();
+    return !WsParams.BookingReceiptSkipped && WsParams.YS_YYHZDDYID != QLatin1String("N") && !yyid.isEmpty();
 }
 
 QString AppointmentReceiptSql()
@@ -299,16 +299,17 @@ std::optional<DoctorIntroduction> ReadDoctorIntroduction(DbSession& db, qint64 d
 
 bool IsOfferedSlot(DbSession& db, const QString& ghhbid, int number)
 {
-    return db.exec({QStringLiteral("SELECT 1 FROM YS_HBHZXH WHERE GHHBID=? and YYBZ00<>'6' and HZXH00=?"),
-                   {NumberOrNull(ghhbid), number}})
+    return db
+        .exec({QStringLiteral("SELECT 1 FROM YS_HBHZXH WHERE GHHBID=? and YYBZ00<>'6' and HZXH00=?"),
+               {NumberOrNull(ghhbid), number}})
         .next();
 }
 
 bool ReadChosenPatient(DbSession& db, const QString& patientId, DeskAppointment& a)
 {
     auto q = db.exec({QStringLiteral("select BRXB00,BRCSRQ,BRJTDZ,BRNL00,BRXM00,BRDH00,BRID00,KYJE00,BRZJBH,FBMC00,"
-                                    "YBKH00,ICKH00,KMH000 from vw_ys_brxxb0 where brid00=?"),
-                     {NumberOrNull(patientId)}});
+                                     "YBKH00,ICKH00,KMH000 from vw_ys_brxxb0 where brid00=?"),
+                      {NumberOrNull(patientId)}});
     if (!q.next())
         return false;
     using registration::text;

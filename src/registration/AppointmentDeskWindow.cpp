@@ -123,10 +123,11 @@ void TFrmYYGH::buildFilters()
         TQueryOption o;
         o.TableName = QStringLiteral("BM_GHLBB0");
         o.FilterStr = QStringLiteral("SFYX00='Y'");
-        o.FieldList = QStringList{QStringLiteral("LBMC00"), QStringLiteral("类别名称"), QStringLiteral("100"), QStringLiteral("是"),
-                                  QStringLiteral("PY0000"), QStringLiteral("拼音"),     QStringLiteral("60"),  QStringLiteral("是"),
-                                  QStringLiteral("LBBH00"), QStringLiteral("编号"),     QStringLiteral("50"),  QStringLiteral("是"),
-                                  QStringLiteral("WB0000"), QStringLiteral("五笔"),     QStringLiteral("60"),  QStringLiteral("是")};
+        o.FieldList = QStringList{
+            QStringLiteral("LBMC00"), QStringLiteral("类别名称"), QStringLiteral("100"), QStringLiteral("是"),
+            QStringLiteral("PY0000"), QStringLiteral("拼音"),     QStringLiteral("60"),  QStringLiteral("是"),
+            QStringLiteral("LBBH00"), QStringLiteral("编号"),     QStringLiteral("50"),  QStringLiteral("是"),
+            QStringLiteral("WB0000"), QStringLiteral("五笔"),     QStringLiteral("60"),  QStringLiteral("是")};
         o.FieldNumber = 4;
         o.InputFieldBM = QStringLiteral("LBBH00");
         o.InputFieldMC = QStringLiteral("LBMC00");
@@ -186,7 +187,8 @@ void TFrmYYGH::buildMessagePanel()
 void TFrmYYGH::layOut()
 {
     auto* toolbar = new QHBoxLayout;
-    for (QPushButton* b : {ui.RICKSpBtn, ui.DJSpbtn, ui.BDKDJSpbtn, ui.WLDJSpbtn, ui.Delspbtn, ui.CancleSpBtn, ui.BGSpbtn, ui.ExitSpBtn})
+    for (QPushButton* b :
+         {ui.RICKSpBtn, ui.DJSpbtn, ui.BDKDJSpbtn, ui.WLDJSpbtn, ui.Delspbtn, ui.CancleSpBtn, ui.BGSpbtn, ui.ExitSpBtn})
         toolbar->addWidget(b);
     toolbar->addStretch(1);
     auto* filters = new QHBoxLayout;
@@ -434,7 +436,7 @@ void TFrmYYGH::ShowInfoPanel(bool Success)
     const QPoint gridTop = ui.DBGrid1->viewport()->mapTo(this, QPoint(0, 0));
     const int c = gridTop.y() + cell.top();
     ui.Panel5->move(width() - ui.Panel5->width(),
-                 height() / 2 >= c ? gridTop.y() + cell.bottom() + 3 : qMax(0, c - ui.Panel5->height()));
+                    height() / 2 >= c ? gridTop.y() + cell.bottom() + 3 : qMax(0, c - ui.Panel5->height()));
     ui.LblTitle->setText(QStringLiteral("医生：") + row->YSXM00 + u' ' + intro->sex + u' ' + intro->age);
     ui.LblMessage->setText(intro->expertise);
     ui.Panel5->show();
@@ -446,7 +448,7 @@ bool TFrmYYGH::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::Wheel && watched == ui.DBGrid1 && ui.DBGrid1->rowCount() > 0) {
         const int step = static_cast<QWheelEvent*>(e)->angleDelta().y() < 0 ? 1 : -1;
         ui.DBGrid1->setCurrentCell(qBound(0, ui.DBGrid1->currentRow() + step, ui.DBGrid1->rowCount() - 1),
-                                qMax(0, ui.DBGrid1->currentColumn()));
+                                   qMax(0, ui.DBGrid1->currentColumn()));
         return true;
     }
     if (e->type() == QEvent::KeyRelease && watched == ui.DBGrid1) {

@@ -43,7 +43,6 @@ public:
     const std::vector<DeskSchedule>& Schedules() const { return m_rows; }
     const DeskAppointment& Appointment() const { return m_appointment; }
 
-
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

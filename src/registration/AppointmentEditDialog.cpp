@@ -31,8 +31,7 @@
 
 namespace {
 
-template <class W>
-W* editWidget(QWidget* parent, const char* name, W* w)
+template <class W> W* editWidget(QWidget* parent, const char* name, W* w)
 {
     w->setParent(parent);
     w->setObjectName(QString::fromLatin1(name));
@@ -116,20 +115,28 @@ void TFrmYYXG::buildAppointmentFields()
 {
     ui.YYKSEdit = editWidget(this, "YYKSEdit", new TInputEditBDE);
     ui.YYKSEdit->setQueryOption(editLookup("vw_yy_mzyyks",
-                                        {{{"BMMC00", "部门名称", "是"}}, {{"BMBH00", "编号", "是"}},
-                                         {{"PYSM00", "拼音", "是"}}, {{"WBSM00", "五笔码", "是"}},
-                                         {{"PBRQ00", "PBRQ00", "否"}}},
-                                        "BMBH00", "BMMC00"));
+                                           {{{"BMMC00", "部门名称", "是"}},
+                                            {{"BMBH00", "编号", "是"}},
+                                            {{"PYSM00", "拼音", "是"}},
+                                            {{"WBSM00", "五笔码", "是"}},
+                                            {{"PBRQ00", "PBRQ00", "否"}}},
+                                           "BMBH00", "BMMC00"));
     ui.YYYSEdit = editWidget(this, "YYYSEdit", new TInputEditBDE);
     ui.YYYSEdit->setQueryOption(editLookup("VW_YY_YSXX00",
-                                        {{{"ZWXM00", "姓名", "是"}}, {{"BMMC00", "部门", "是"}},
-                                         {{"XKH000", "胸卡号", "是"}}, {{"PYSM00", "拼音码", "是"}},
-                                         {{"WBSM00", "五笔码", "是"}}, {{"PBRQ00", "排班日期", "是"}},
-                                         {{"PBKSSJ", "起始时间", "是"}}, {{"PBJSSJ", "结束时间", "是"}},
-                                         {{"GHLBMC", "挂号类别", "是"}}, {{"YGBH00", "YGBH00", "否"}},
-                                         {{"GHLBBH", "GHLBBH", "否"}}, {{"GHKSBH", "GHKSBH", "否"}},
-                                         {{"GHHBID", "GHHBID", "否"}}},
-                                        "XKH000", "ZWXM00"));
+                                           {{{"ZWXM00", "姓名", "是"}},
+                                            {{"BMMC00", "部门", "是"}},
+                                            {{"XKH000", "胸卡号", "是"}},
+                                            {{"PYSM00", "拼音码", "是"}},
+                                            {{"WBSM00", "五笔码", "是"}},
+                                            {{"PBRQ00", "排班日期", "是"}},
+                                            {{"PBKSSJ", "起始时间", "是"}},
+                                            {{"PBJSSJ", "结束时间", "是"}},
+                                            {{"GHLBMC", "挂号类别", "是"}},
+                                            {{"YGBH00", "YGBH00", "否"}},
+                                            {{"GHLBBH", "GHLBBH", "否"}},
+                                            {{"GHKSBH", "GHKSBH", "否"}},
+                                            {{"GHHBID", "GHHBID", "否"}}},
+                                           "XKH000", "ZWXM00"));
     for (TInputEditBDE* e : {ui.YYKSEdit, ui.YYYSEdit}) {
         e->setSession(&m_db);
         e->InputFieldIndex = svMC;
@@ -489,8 +496,10 @@ void TFrmYYXG::RICKSpBtnClick()
         }
         QStringList lines;
         for (const Row& r : pending)
-            lines << r.value("YYRQ00") + r.value("YYKSMC") + r.value("YYYSXM") + r.value("YYH000") + QStringLiteral("号");
-        if (ShowYesNo(QStringLiteral("该病人在院内存在有效预约：\n") + lines.join(u'\n') + QStringLiteral("\n是否修改预约？"),
+            lines << r.value("YYRQ00") + r.value("YYKSMC") + r.value("YYYSXM") + r.value("YYH000") +
+                         QStringLiteral("号");
+        if (ShowYesNo(QStringLiteral("该病人在院内存在有效预约：\n") + lines.join(u'\n') +
+                          QStringLiteral("\n是否修改预约？"),
                       QStringLiteral("询问")))
             BGSpbtnClick();
         else if (ShowYesNo(QStringLiteral("是否新增预约？"), QStringLiteral("询问")))
@@ -601,8 +610,9 @@ void TFrmYYXG::BGSpbtnClick()
     Mode = 2;
     SetEditMode(2);
     try {
-        const auto found = BookedAppointmentsOf(m_db, ServerNow().date().addDays(1).toString(QStringLiteral("yyyyMMdd")),
-                                                ui.XMedit->text().trimmed(), ui.DHEdit->text().trimmed());
+        const auto found =
+            BookedAppointmentsOf(m_db, ServerNow().date().addDays(1).toString(QStringLiteral("yyyyMMdd")),
+                                 ui.XMedit->text().trimmed(), ui.DHEdit->text().trimmed());
         if (found.empty()) {
             ShowWarning(QStringLiteral("该病人暂未预约！"));
             CancleSpBtnClick();

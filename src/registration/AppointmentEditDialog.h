@@ -75,7 +75,6 @@ public:
     void DoctorChosen(const QStringList& row);
     void DepartmentChosen(const QStringList& row);
 
-
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 

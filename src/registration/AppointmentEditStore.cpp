@@ -35,7 +35,8 @@ std::vector<AppointmentEditRow> appointmentEditRows(DbSession& db, const QString
 
 std::optional<AppointmentEditRow> ReadEditAppointment(DbSession& db, qint64 id)
 {
-    auto rows = appointmentEditRows(db, QString::fromUtf8(kEditAppointmentSelect) + QStringLiteral("where a.YYID00=?"), {id});
+    auto rows =
+        appointmentEditRows(db, QString::fromUtf8(kEditAppointmentSelect) + QStringLiteral("where a.YYID00=?"), {id});
     if (rows.empty())
         return std::nullopt;
     return rows.front();
@@ -72,24 +73,24 @@ AppointmentSlots ReadAppointmentSlots(DbSession& db, const AppointmentSlotQuery&
         values << s.doctor << s.schedule << NumberOrNull(s.keptSlot);
         out.kept = registration::text(
             db.scalar({QStringLiteral("select a.HZXH00 from YS_HBHZXH a,SF_YSGHHB b where a.YYBZ00<>? "
-                                     "and a.GHHBID=b.GHHBID and b.GHMZSJ=? and b.GHJSSJ>=? and b.GHQSSJ<=? ") +
-                          deptCondition + QStringLiteral(" and b.GHYSBH=? and b.GHHBID=? and a.HZXH00=?"),
-                      values}));
+                                      "and a.GHHBID=b.GHHBID and b.GHMZSJ=? and b.GHJSSJ>=? and b.GHQSSJ<=? ") +
+                           deptCondition + QStringLiteral(" and b.GHYSBH=? and b.GHHBID=? and a.HZXH00=?"),
+                       values}));
     }
     QVariantList values{QStringLiteral("6"), s.day, s.time, s.time};
     if (s.dept >= 1)
         values << s.dept;
     values << s.doctor;
     auto q = db.exec({QStringLiteral("select a.HZXH00 from YS_HBHZXH a,SF_YSGHHB b where a.YYBZ00<>? "
-                                    "and a.GHHBID=b.GHHBID and a.BRID00 is null and b.GHMZSJ=? and b.GHJSSJ>=? "
-                                    "and b.GHQSSJ<=? ") +
-                         deptCondition + QStringLiteral(" and b.GHYSBH=? order by a.HZXH00"),
-                     values});
+                                     "and a.GHHBID=b.GHHBID and a.BRID00 is null and b.GHMZSJ=? and b.GHJSSJ>=? "
+                                     "and b.GHQSSJ<=? ") +
+                          deptCondition + QStringLiteral(" and b.GHYSBH=? order by a.HZXH00"),
+                      values});
     while (q.next())
         out.free << registration::text(q.value(0));
     auto t = db.exec({QStringLiteral("select HZXH00 from YS_HBHZXH where GHHBID=? and BRID00 is not null "
-                                    "and HZXH00<>? order by HZXH00"),
-                     {s.schedule, out.kept.isEmpty() ? QVariant(0) : NumberOrNull(out.kept)}});
+                                     "and HZXH00<>? order by HZXH00"),
+                      {s.schedule, out.kept.isEmpty() ? QVariant(0) : NumberOrNull(out.kept)}});
     while (t.next())
         out.taken << registration::text(t.value(0));
     return out;
@@ -105,10 +106,10 @@ ScheduleFit CheckAppointmentSchedule(DbSession& db, qint64 schedule, qint64 dept
 {
     ScheduleFit fit;
     fit.fits = db.exec({QStringLiteral("Select a.ghhbid from YS_HBHZXH a,SF_YSGHHB b where a.GHHBID=? "
-                                      "and a.GHHBID=b.GHHBID and b.GHKSBH=? and b.GHYSBH=? and b.GHMZSJ=? "
-                                      "and b.GHQSSJ<=? and b.GHJSSJ>=? and (a.BRXM00=? OR a.BRXM00 IS NULL) "
-                                      "and a.YYBZ00<>?"),
-                       {schedule, dept, doctor, day, time, time, name, QStringLiteral("6")}})
+                                       "and a.GHHBID=b.GHHBID and b.GHKSBH=? and b.GHYSBH=? and b.GHMZSJ=? "
+                                       "and b.GHQSSJ<=? and b.GHJSSJ>=? and (a.BRXM00=? OR a.BRXM00 IS NULL) "
+                                       "and a.YYBZ00<>?"),
+                        {schedule, dept, doctor, day, time, time, name, QStringLiteral("6")}})
                    .next();
     if (fit.fits)
         return fit;
@@ -201,8 +202,8 @@ void UpdatePatientPhone(DbSession& db, qint64 patient, const QString& phone)
 bool AppointmentBalanceCovers(DbSession& db, qint64 patient, qint64 feeItem)
 {
     auto q = db.exec({QStringLiteral("select coalesce(a.zfje00,0) sfje00,coalesce(b.kyje00,0) kyje00 "
-                                    "from vw_sf_yysfxm a,vw_ys_brxxb0 b where b.brid00=? and a.sfxmid=?"),
-                     {patient, feeItem}});
+                                     "from vw_sf_yysfxm a,vw_ys_brxxb0 b where b.brid00=? and a.sfxmid=?"),
+                      {patient, feeItem}});
     if (!q.next())
         return false;
     return !(q.money(1) < q.money(0));

@@ -12,9 +12,9 @@ struct PickerColumn {
     const char* title;
 };
 constexpr PickerColumn kPickerColumns[] = {
-    {"BRXM00", "病人姓名"}, {"BRDH00", "电话号码"}, {"YYKSMC", "科室"},   {"YYYSXM", "医生姓名"},
+    {"BRXM00", "病人姓名"}, {"BRDH00", "电话号码"}, {"YYKSMC", "科室"},         {"YYYSXM", "医生姓名"},
     {"YYRQ00", "预约日期"}, {"YYH000", "预约号"},   {"YYJSSJ", "预约结束时间"}, {"YYYGXM", "操作员"},
-    {"DJH000", "单据号"},   {"KMH000", "卡面号"},   {"DJRQ00", "登记日期"}, {"DJSJ00", "登记时间"},
+    {"DJH000", "单据号"},   {"KMH000", "卡面号"},   {"DJRQ00", "登记日期"},     {"DJSJ00", "登记时间"},
 };
 }  // namespace
 
@@ -33,7 +33,8 @@ TFrmYYXX::TFrmYYXX(const std::vector<Row>& rows, QWidget* parent) : QDialog(pare
     DBGridEh1->setHorizontalHeaderLabels(titles);
     for (int r = 0; r < int(rows.size()); ++r)
         for (int c = 0; c < int(std::size(kPickerColumns)); ++c)
-            DBGridEh1->setItem(r, c, new QTableWidgetItem(rows[size_t(r)].value(QString::fromLatin1(kPickerColumns[c].field))));
+            DBGridEh1->setItem(
+                r, c, new QTableWidgetItem(rows[size_t(r)].value(QString::fromLatin1(kPickerColumns[c].field))));
     if (!rows.empty())
         DBGridEh1->setCurrentCell(0, 0);
 

@@ -117,11 +117,21 @@ QString AppointmentChangeRefusal(const QueriedAppointment& a, const QString& tod
 TStoredProc NewAppointmentQueryProc()
 {
     return TStoredProc(QStringLiteral("SP_SF_YYBRB0_INSERT"), "SP_YY_INSERT_SF_YYBRB0", false,
-                       {{"PYYID00", P::In, P::Number}, {"PGHHBID", P::In, P::Number}, {"PYYH000", P::In, P::Number},
-                        {"PBRID00", P::In, P::Number}, {"PBRXM00", P::In, P::Text},   {"PBRDH00", P::In, P::Text},
-                        {"PKMH000", P::In, P::Text},   {"PICKH00", P::In, P::Text},   {"PYYLB00", P::In, P::Text},
-                        {"PYYRQ00", P::In, P::Text},   {"PYYJSSJ", P::In, P::Text},   {"PYYZT00", P::In, P::Text},
-                        {"PYYYGBH", P::In, P::Number}, {"PBZ0000", P::In, P::Text},   {"PCZYBM0", P::In, P::Number},
+                       {{"PYYID00", P::In, P::Number},
+                        {"PGHHBID", P::In, P::Number},
+                        {"PYYH000", P::In, P::Number},
+                        {"PBRID00", P::In, P::Number},
+                        {"PBRXM00", P::In, P::Text},
+                        {"PBRDH00", P::In, P::Text},
+                        {"PKMH000", P::In, P::Text},
+                        {"PICKH00", P::In, P::Text},
+                        {"PYYLB00", P::In, P::Text},
+                        {"PYYRQ00", P::In, P::Text},
+                        {"PYYJSSJ", P::In, P::Text},
+                        {"PYYZT00", P::In, P::Text},
+                        {"PYYYGBH", P::In, P::Number},
+                        {"PBZ0000", P::In, P::Text},
+                        {"PCZYBM0", P::In, P::Number},
                         {"PCZBZ00", P::In, P::Text}});
 }
 

@@ -16,7 +16,8 @@ class DbSession;
 struct AppointmentQueryFilter {
     bool byAppointmentDate = false;  // YYRQ00, else DJRQ00
     QString from, to;
-    QString kind, stopped, state, followUp, referral, remote, vendor;  // YYLB00 TZBZ00 YYZT00 SFCZ00 SFSQZZ SFYD00 WLYYMC
+    QString kind, stopped, state, followUp, referral, remote,
+        vendor;  // YYLB00 TZBZ00 YYZT00 SFCZ00 SFSQZZ SFYD00 WLYYMC
     QString card, name, phone;
     qint64 dept = 0, doctor = 0, desk = 0;
 };

@@ -33,12 +33,12 @@
 namespace {
 // The grid's columns: field and caption; states and kinds shown by their names.
 const char* const QueryColumns[][2] = {
-    {"BRXM00", "病人姓名"}, {"BRXB00", "性别"},       {"BRDH00", "电话"},       {"KMH000", "卡号"},
-    {"BRNL00", "年龄"},     {"BRJTDZ", "家庭地址"},   {"YYKSMC", "预约科室"},   {"YYYSXM", "预约医生"},
-    {"YYRQ00", "预约日期"}, {"YYH000", "预约号"},     {"GHLBMC", "挂号类别"},   {"YYJSSJ", "预约时间"},
-    {"YYZT00", "预约状态"}, {"YYLB00", "类别"},       {"YYYGXM", "操作员"},     {"DJRQ00", "登记日期"},
-    {"DJSJ00", "登记时间"}, {"QXRQ00", "取消日期"},   {"QXSJ00", "取消时间"},   {"QXRXM0", "取消人姓名"},
-    {"BZ0000", "备注"},     {"SFCZ00", "是否复诊"},   {"SFSQZZ", "是否社区转诊"}, {"SFYD00", "是否异地"},
+    {"BRXM00", "病人姓名"}, {"BRXB00", "性别"},     {"BRDH00", "电话"},         {"KMH000", "卡号"},
+    {"BRNL00", "年龄"},     {"BRJTDZ", "家庭地址"}, {"YYKSMC", "预约科室"},     {"YYYSXM", "预约医生"},
+    {"YYRQ00", "预约日期"}, {"YYH000", "预约号"},   {"GHLBMC", "挂号类别"},     {"YYJSSJ", "预约时间"},
+    {"YYZT00", "预约状态"}, {"YYLB00", "类别"},     {"YYYGXM", "操作员"},       {"DJRQ00", "登记日期"},
+    {"DJSJ00", "登记时间"}, {"QXRQ00", "取消日期"}, {"QXSJ00", "取消时间"},     {"QXRXM0", "取消人姓名"},
+    {"BZ0000", "备注"},     {"SFCZ00", "是否复诊"}, {"SFSQZZ", "是否社区转诊"}, {"SFYD00", "是否异地"},
     {"SFHF00", "是否回访"},
 };
 
@@ -62,7 +62,8 @@ QString shownValue(const QString& field, const QString& v)
 }
 
 // A filter combo: items with their values; "全部" filters nothing.
-QComboBox* filterCombo(QWidget* parent, const char* name, std::initializer_list<std::pair<const char*, const char*>> items)
+QComboBox* filterCombo(QWidget* parent, const char* name,
+                       std::initializer_list<std::pair<const char*, const char*>> items)
 {
     auto* c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
@@ -196,9 +197,11 @@ void TFrmYY_YYXXCX::buildFilters()
         d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
         d->setCalendarPopup(true);
     }
-    ui.ExpcomYYFL = filterCombo(this, "ExpcomYYFL", {{"全部", "3"}, {"电话预约", "0"}, {"分诊台预约", "1"}, {"网络预约", "2"}});
+    ui.ExpcomYYFL =
+        filterCombo(this, "ExpcomYYFL", {{"全部", "3"}, {"电话预约", "0"}, {"分诊台预约", "1"}, {"网络预约", "2"}});
     ui.ExpComSFTZ = filterCombo(this, "ExpComSFTZ", {{"全部", "2"}, {"正常", "0"}, {"停诊", "1"}});
-    ui.ExpComZT = filterCombo(this, "ExpComZT", {{"全部", "4"}, {"登记", "0"}, {"确认", "1"}, {"取消", "2"}, {"就诊", "3"}});
+    ui.ExpComZT =
+        filterCombo(this, "ExpComZT", {{"全部", "4"}, {"登记", "0"}, {"确认", "1"}, {"取消", "2"}, {"就诊", "3"}});
     ui.ExpComSFFZ = filterCombo(this, "ExpComSFFZ", {{"全部", "2"}, {"否", "0"}, {"是", "1"}});
     ui.ExpComSFSQZZ = filterCombo(this, "ExpComSFSQZZ", {{"全部", "2"}, {"否", "0"}, {"是", "1"}, {"", ""}});
     ui.ExpComSFYD = filterCombo(this, "ExpComSFYD", {{"全部", "2"}, {"否", "0"}, {"是", "1"}});
@@ -211,21 +214,24 @@ void TFrmYY_YYXXCX::buildFilters()
     ui.DHEdit->setObjectName(QStringLiteral("DHEdit"));
     ui.IptedtFZT = new TInputEditBDE(this);
     ui.IptedtFZT->setObjectName(QStringLiteral("IptedtFZT"));
-    ui.IptedtFZT->setQueryOption(lookupOption("VW_YY_FZTXX0",
-                                           {{"CKMC00", "名称"}, {"PYSM00", "拼音首码"}, {"WBSM00", "五笔首码"}, {"CKBH00", "编号"}},
-                                           "CKBH00", "CKMC00", "PYSM00", "WBSM00"));
+    ui.IptedtFZT->setQueryOption(lookupOption(
+        "VW_YY_FZTXX0", {{"CKMC00", "名称"}, {"PYSM00", "拼音首码"}, {"WBSM00", "五笔首码"}, {"CKBH00", "编号"}},
+        "CKBH00", "CKMC00", "PYSM00", "WBSM00"));
     ui.YYKSEdit = new TInputEditBDE(this);
     ui.YYKSEdit->setObjectName(QStringLiteral("YYKSEdit"));
     ui.YYKSEdit->setQueryOption(lookupOption("vw_yy_ghksxx",
-                                          {{"BMMC00", "部门名称"}, {"BH0000", "编号"}, {"BMBH00", "部门编号"},
-                                           {"PYSM00", "拼音码"}, {"WBSM00", "五笔码"}},
-                                          "BMBH00", "BMMC00", "PYSM00", "WBSM00"));
+                                             {{"BMMC00", "部门名称"},
+                                              {"BH0000", "编号"},
+                                              {"BMBH00", "部门编号"},
+                                              {"PYSM00", "拼音码"},
+                                              {"WBSM00", "五笔码"}},
+                                             "BMBH00", "BMMC00", "PYSM00", "WBSM00"));
     ui.YYYSEdit = new TInputEditBDE(this);
     ui.YYYSEdit->setObjectName(QStringLiteral("YYYSEdit"));
-    ui.YYYSEdit->setQueryOption(lookupOption("vw_yy_ygxx00",
-                                          {{"ZWXM00", "姓名"}, {"XKH000", "胸卡号"}, {"PYSM00", "拼音码"},
-                                           {"WBSM00", "五笔码"}, {"YGBH00", "员工编号"}},
-                                          "YGBH00", "ZWXM00", "PYSM00", "WBSM00"));
+    ui.YYYSEdit->setQueryOption(lookupOption(
+        "vw_yy_ygxx00",
+        {{"ZWXM00", "姓名"}, {"XKH000", "胸卡号"}, {"PYSM00", "拼音码"}, {"WBSM00", "五笔码"}, {"YGBH00", "员工编号"}},
+        "YGBH00", "ZWXM00", "PYSM00", "WBSM00"));
     for (TInputEditBDE* e : {ui.IptedtFZT, ui.YYKSEdit, ui.YYYSEdit}) {
         e->setSession(&m_db);
         e->InputFieldIndex = svPYM;
@@ -249,7 +255,8 @@ void TFrmYY_YYXXCX::buildGrid()
 void TFrmYY_YYXXCX::layOut()
 {
     auto* toolbar = new QHBoxLayout;
-    for (QPushButton* b : {ui.TbtnLookup, ui.TbtnRefresh, ui.TbtnReadICK, ui.TbtnCancel, ui.TbtnEdit, ui.TbtnPrint, ui.TbtnExit})
+    for (QPushButton* b :
+         {ui.TbtnLookup, ui.TbtnRefresh, ui.TbtnReadICK, ui.TbtnCancel, ui.TbtnEdit, ui.TbtnPrint, ui.TbtnExit})
         toolbar->addWidget(b);
     toolbar->addStretch(1);
     auto* filters = new QGridLayout;
@@ -324,8 +331,8 @@ void TFrmYY_YYXXCX::FormShow()
     if (WsParams.YS_YYCXZNCXBYS) {
         ui.YYYSEdit->setEnabled(false);
         ui.YYYSEdit->setText(Login().CurEmpName);
-        ui.YYYSEdit->SelectedValues = QStringList{Login().CurEmpName, QString(), QString(), QString(),
-                                               QString::number(Login().CurEmpNo)};
+        ui.YYYSEdit->SelectedValues =
+            QStringList{Login().CurEmpName, QString(), QString(), QString(), QString::number(Login().CurEmpNo)};
     }
     ui.ExpComWLYYTZ->clear();
     ui.ExpComWLYYTZ->addItem(QStringLiteral("全部"), QString());
@@ -443,11 +450,12 @@ void TFrmYY_YYXXCX::TbtnPrintClick()
 {
     if (Rows().empty())
         return;
-    const QString subtitle = (ui.rbAppointment->isChecked() ? QStringLiteral("预约日期:") : QStringLiteral("登记日期:")) +
-                             dashed(ui.YYDateEditbegin->date()) + QStringLiteral(" 至 ") + dashed(ui.YYDateEditend->date());
+    const QString subtitle =
+        (ui.rbAppointment->isChecked() ? QStringLiteral("预约日期:") : QStringLiteral("登记日期:")) +
+        dashed(ui.YYDateEditbegin->date()) + QStringLiteral(" 至 ") + dashed(ui.YYDateEditend->date());
     ShowGridReport(ui.DBGridEh1, QStringLiteral("预约信息"), subtitle,
-                   QStringLiteral("审核人:_________    制表人: ") + Login().CurEmpName + QStringLiteral("   制表时间:") +
-                       dashed(ServerNow().date()));
+                   QStringLiteral("审核人:_________    制表人: ") + Login().CurEmpName +
+                       QStringLiteral("   制表时间:") + dashed(ServerNow().date()));
 }
 
 bool TFrmYY_YYXXCX::FormKeyDown(QKeyEvent* e)

@@ -36,7 +36,6 @@ public:
     // The listed appointments in the order of the query (the grid's filter only hides some).
     const std::vector<QueriedAppointment>& Rows() const;
 
-
 protected:
     void showEvent(QShowEvent* e) override;
     bool FormKeyDown(QKeyEvent* e) override;

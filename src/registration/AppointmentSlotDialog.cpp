@@ -34,8 +34,7 @@ bool byName(const QString& cardMode)
     return cardMode == QLatin1String("0") && WsParams.BookingWithoutCard;
 }
 
-template <class W>
-W* slotWidget(QWidget* parent, const char* name, W* w)
+template <class W> W* slotWidget(QWidget* parent, const char* name, W* w)
 {
     w->setParent(parent);
     w->setObjectName(QString::fromLatin1(name));
@@ -64,11 +63,10 @@ TfrmYs_yybrgh::TfrmYs_yybrgh(DbSession& db, DeskAppointment& appointment, QWidge
         TQueryOption o;
         o.TableName = QStringLiteral("VW_YS_BRXXB0");
         o.RecordNumber = 100;
-        const char* const fields[][3] = {{"BRXM00", "病人姓名", "是"}, {"BRZJBH", "身份证号", "是"},
-                                         {"BRXB00", "性别", "是"},     {"BRNL00", "年龄", "是"},
-                                         {"KMH000", "卡号", "是"},     {"BRDH00", "电话号码", "是"},
-                                         {"FBMC00", "医保名称", "是"}, {"BRJTDZ", "家庭地址", "是"},
-                                         {"BRID00", "病人ID", "否"}};
+        const char* const fields[][3] = {
+            {"BRXM00", "病人姓名", "是"}, {"BRZJBH", "身份证号", "是"}, {"BRXB00", "性别", "是"},
+            {"BRNL00", "年龄", "是"},     {"KMH000", "卡号", "是"},     {"BRDH00", "电话号码", "是"},
+            {"FBMC00", "医保名称", "是"}, {"BRJTDZ", "家庭地址", "是"}, {"BRID00", "病人ID", "否"}};
         for (const auto& f : fields)
             o.FieldList << QString::fromLatin1(f[0]) << QString::fromUtf8(f[1]) << QStringLiteral("90")
                         << QString::fromUtf8(f[2]);
@@ -135,9 +133,10 @@ TfrmYs_yybrgh::TfrmYs_yybrgh(DbSession& db, DeskAppointment& appointment, QWidge
     main->addLayout(middle, 1);
     main->addLayout(buttons);
 
-    for (QWidget* w : {static_cast<QWidget*>(ui.SFZHEdit), static_cast<QWidget*>(ui.DHEdit), static_cast<QWidget*>(ui.bzedit),
-                       static_cast<QWidget*>(ui.JSSJDTP), static_cast<QWidget*>(ui.edt1), static_cast<QWidget*>(ui.BRXMEdit),
-                       static_cast<QWidget*>(ui.edtBRXX), static_cast<QWidget*>(ui.DBGridEh1)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui.SFZHEdit), static_cast<QWidget*>(ui.DHEdit), static_cast<QWidget*>(ui.bzedit),
+          static_cast<QWidget*>(ui.JSSJDTP), static_cast<QWidget*>(ui.edt1), static_cast<QWidget*>(ui.BRXMEdit),
+          static_cast<QWidget*>(ui.edtBRXX), static_cast<QWidget*>(ui.DBGridEh1)})
         w->installEventFilter(this);
 
     connect(ui.BtnConfirm, &QPushButton::clicked, this, &TfrmYs_yybrgh::BtnConfirmClick);
@@ -323,7 +322,8 @@ bool TfrmYs_yybrgh::eventFilter(QObject* watched, QEvent* e)
     }
     if (watched == ui.edtBRXX) {
         // The lookup sends Enter after a row was chosen; without a choice it stays shown.
-        QMetaObject::invokeMethod(this, [this] { nameChosen(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { nameChosen(); }, Qt::QueuedConnection);
         return false;
     }
     QWidget* next = nullptr;
@@ -361,12 +361,14 @@ void TfrmYs_yybrgh::BtnConfirmClick()
     if (!WsParams.BookingIdNumberUnchecked) {
         try {
             const QString id = ui.SFZHEdit->text().trimmed();
-            if (id != m_a.SFZH00 && ShowYesNo(QStringLiteral("身份证号与原登记号码不一致，是否修改？"), QStringLiteral("询问"))) {
+            if (id != m_a.SFZH00 &&
+                ShowYesNo(QStringLiteral("身份证号与原登记号码不一致，是否修改？"), QStringLiteral("询问"))) {
                 WriteBackPatientIdNumber(m_db, m_a.BRID00, id);
                 m_a.SFZH00 = id;
             }
             const QString phone = ui.DHEdit->text().trimmed();
-            if (phone != m_a.BRDH00 && ShowYesNo(QStringLiteral("电话号码与原登记号码不一致，是否修改？"), QStringLiteral("询问"))) {
+            if (phone != m_a.BRDH00 &&
+                ShowYesNo(QStringLiteral("电话号码与原登记号码不一致，是否修改？"), QStringLiteral("询问"))) {
                 WriteBackPatientPhone(m_db, m_a.BRID00, phone);
                 m_a.BRDH00 = phone;
             }

@@ -32,7 +32,6 @@ public:
     void ClearPatient();
     void ShowVisitHistory();
 
-
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 

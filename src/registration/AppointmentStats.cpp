@@ -42,8 +42,8 @@ QString statConditions(const AppointmentStatFilter& f, QVariantList& values)
         if (f.noCategory)
             parts << QStringLiteral(" a.YYLBID is null ");
         if (!f.categories.isEmpty()) {
-            parts << QStringLiteral(" a.YYLBID::text in (select trim(NBBH00) from ") + QString::fromUtf8(kCategoryRows) +
-                         QStringLiteral(" t where MC0000=any(?::text[])) ");
+            parts << QStringLiteral(" a.YYLBID::text in (select trim(NBBH00) from ") +
+                         QString::fromUtf8(kCategoryRows) + QStringLiteral(" t where MC0000=any(?::text[])) ");
             values << QVariant(f.categories);
         }
         where += QStringLiteral(" and ( ") + parts.join(QStringLiteral("or")) + QStringLiteral(" ) ");
@@ -84,16 +84,17 @@ std::vector<AppointmentStatRow> AppointmentDetail(DbSession& db, const Appointme
 {
     QVariantList values;
     const QString where = statConditions(f, values);
-    return statRows(db,
-                    QStringLiteral("select a.BRBLH0,a.XM0000,a.GHYXM0,a.YYKBRQ,a.BRLXDH,a.BRJTDZ,a.GHKSMC,b.MC0000 YYLBMC "
-                                   "from VW_SF_GHLSXX a join ") +
-                        QString::fromUtf8(kCategoryRows) +
-                        QStringLiteral(" b on b.NBBH00 ~ '^ *[0-9]+ *$' and a.YYLBID=trim(b.NBBH00)::numeric "
-                                       "left join BM_BMBM00 c on a.GHKS00=c.BMBH00") +
-                        where +
-                        QStringLiteral(" and a.YYLBID is not null and trim(b.BZ0000)::numeric>=0 "
-                                       "order by c.PXXH00,a.GHYXM0,b.XSXH00,a.YYKBRQ"),
-                    values);
+    return statRows(
+        db,
+        QStringLiteral("select a.BRBLH0,a.XM0000,a.GHYXM0,a.YYKBRQ,a.BRLXDH,a.BRJTDZ,a.GHKSMC,b.MC0000 YYLBMC "
+                       "from VW_SF_GHLSXX a join ") +
+            QString::fromUtf8(kCategoryRows) +
+            QStringLiteral(" b on b.NBBH00 ~ '^ *[0-9]+ *$' and a.YYLBID=trim(b.NBBH00)::numeric "
+                           "left join BM_BMBM00 c on a.GHKS00=c.BMBH00") +
+            where +
+            QStringLiteral(" and a.YYLBID is not null and trim(b.BZ0000)::numeric>=0 "
+                           "order by c.PXXH00,a.GHYXM0,b.XSXH00,a.YYKBRQ"),
+        values);
 }
 
 std::pair<QDate, QDate> PreviousMonth(const QDate& today)

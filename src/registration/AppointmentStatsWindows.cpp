@@ -132,15 +132,19 @@ void TFrmMZSF_YYQKB::buildCriteria()
     ui.edt_ks = new TInputEditBDE(this);
     ui.edt_ks->setObjectName(QStringLiteral("edt_ks"));
     ui.edt_ks->setQueryOption(statLookup("BM_BMBM00",
-                                      {{{"BMMC00", "科室", "是"}}, {{"PYSM00", "拼音首码", "是"}},
-                                       {{"WBSM00", "五笔首码", "是"}}, {{"BMBH00", "BMBH00", "否"}}},
-                                      "BMBH00", "BMMC00", "BMXZ00='1'"));
+                                         {{{"BMMC00", "科室", "是"}},
+                                          {{"PYSM00", "拼音首码", "是"}},
+                                          {{"WBSM00", "五笔首码", "是"}},
+                                          {{"BMBH00", "BMBH00", "否"}}},
+                                         "BMBH00", "BMMC00", "BMXZ00='1'"));
     ui.edt_ys = new TInputEditBDE(this);
     ui.edt_ys->setObjectName(QStringLiteral("edt_ys"));
     ui.edt_ys->setQueryOption(statLookup("BM_YGBM00",
-                                      {{{"ZWXM00", "姓名", "是"}}, {{"PYSM00", "拼音首码", "是"}},
-                                       {{"WBSM00", "五笔首码", "是"}}, {{"YGBH00", "YGBH00", "否"}}},
-                                      "YGBH00", "ZWXM00", "CZBZ00<>'2'"));
+                                         {{{"ZWXM00", "姓名", "是"}},
+                                          {{"PYSM00", "拼音首码", "是"}},
+                                          {{"WBSM00", "五笔首码", "是"}},
+                                          {{"YGBH00", "YGBH00", "否"}}},
+                                         "YGBH00", "ZWXM00", "CZBZ00<>'2'"));
     for (TInputEditBDE* e : {ui.edt_ks, ui.edt_ys}) {
         e->setSession(&m_db);
         e->InputFieldIndex = svMC;
@@ -178,17 +182,18 @@ void TFrmMZSF_YYQKB::buildGrids()
     ui.btnBtnQuery = statButton(this, "btnBtnQuery", QStringLiteral("统计(&U)"));
     ui.btnBtnTSDY = statButton(this, "btnBtnTSDY", QStringLiteral("特殊打印(&T)"));
     ui.btnBtnExit = statButton(this, "btnBtnExit", QStringLiteral("退出(&X)"));
-    ui.DBGridEh_Data = statGrid(this, "DBGridEh_Data",
-                             {{"GHKSMC", "科室"}, {"GHYXM0", "医生"}, {"YYLBMC", "预约类别名称"}, {"SL0000", "数量"}});
+    ui.DBGridEh_Data =
+        statGrid(this, "DBGridEh_Data",
+                 {{"GHKSMC", "科室"}, {"GHYXM0", "医生"}, {"YYLBMC", "预约类别名称"}, {"SL0000", "数量"}});
     ui.DBGridEh_DetailData = statGrid(this, "DBGridEh_DetailData",
-                                   {{"BRBLH0", "病历号"},
-                                    {"XM0000", "姓名"},
-                                    {"BRLXDH", "联系电话"},
-                                    {"BRJTDZ", "地址"},
-                                    {"YYLBMC", "预约类别"},
-                                    {"YYKBRQ", "预约日期"},
-                                    {"GHYXM0", "医生姓名"},
-                                    {"GHKSMC", "科室"}});
+                                      {{"BRBLH0", "病历号"},
+                                       {"XM0000", "姓名"},
+                                       {"BRLXDH", "联系电话"},
+                                       {"BRJTDZ", "地址"},
+                                       {"YYLBMC", "预约类别"},
+                                       {"YYKBRQ", "预约日期"},
+                                       {"GHYXM0", "医生姓名"},
+                                       {"GHKSMC", "科室"}});
     m_filter = new TDbGridEhFilter(this);
     for (QTableWidget* g : {ui.DBGridEh_Data, ui.DBGridEh_DetailData})
         connect(g, &QTableWidget::cellDoubleClicked, this, [this, g] {
@@ -323,8 +328,7 @@ void TFrmMZSF_YYQKB::btnBtnQueryClick()
         if (ui.chk_YYMX->isChecked()) {
             m_detail = AppointmentDetail(m_db, f);
             fillStatGrid(ui.DBGridEh_DetailData, m_detail);
-            ui.DBGridEh_DetailData->setHorizontalHeaderItem(
-                0, new QTableWidgetItem(QStringLiteral("病历号 (合计:)")));
+            ui.DBGridEh_DetailData->setHorizontalHeaderItem(0, new QTableWidgetItem(QStringLiteral("病历号 (合计:)")));
             ui.DBGridEh_DetailData->setHorizontalHeaderItem(
                 1, new QTableWidgetItem(QStringLiteral("姓名 (") + QString::number(m_detail.size()) + u')'));
         } else {
@@ -375,7 +379,8 @@ QString TFrmMZSF_YYQKB::PrintHeading() const
 void TFrmMZSF_YYQKB::btnBtnTSDYClick()
 {
     const QString footer = QStringLiteral("审核:             制表人: ") + Login().CurEmpName +
-                           QStringLiteral("        打印日期:") + ServerNow().date().toString(QStringLiteral("yyyy-MM-dd"));
+                           QStringLiteral("        打印日期:") +
+                           ServerNow().date().toString(QStringLiteral("yyyy-MM-dd"));
     if (ui.chk_YYMX->isChecked() && !m_detail.empty())
         ShowGridReport(ui.DBGridEh_DetailData, Login().HospitalShortName + QStringLiteral("医生预约情况表(明细)"),
                        PrintHeading(), footer);
@@ -421,11 +426,11 @@ TfrmYS_YYBRCX::TfrmYS_YYBRCX(DbSession& db, QWidget* parent) : TfrmQueryModel(pa
     for (QTimeEdit* t : {ui.dtpYYSJKS, ui.dtpYYSJJS})
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     ui.DBGridEh1 = statGrid(this, "DBGridEh1",
-                         {{"BRXM00", "病人姓名"},
-                          {"JZRQ00", "预约日期"},
-                          {"GHSJD0", "预约时间段"},
-                          {"BRDH00", "联系电话"},
-                          {"BRJTDZ", "联系地址"}});
+                            {{"BRXM00", "病人姓名"},
+                             {"JZRQ00", "预约日期"},
+                             {"GHSJD0", "预约时间段"},
+                             {"BRDH00", "联系电话"},
+                             {"BRJTDZ", "联系地址"}});
     ui.btnQuery = statButton(this, "btnQuery", QStringLiteral("查询(&Q)"));
     ui.btnPrint = statButton(this, "btnPrint", QStringLiteral("打印(&P)"));
     ui.btnFilter = statButton(this, "btnFilter", QStringLiteral("过滤(&F)"));

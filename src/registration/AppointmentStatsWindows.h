@@ -33,7 +33,6 @@ public:
     const std::vector<AppointmentStatRow>& Summary() const { return m_summary; }
     const std::vector<AppointmentStatRow>& Detail() const { return m_detail; }
 
-
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -81,7 +80,6 @@ public:
     void Query();
     void Print();
     const std::vector<AppointmentStatRow>& Rows() const { return m_rows; }
-
 
 private:
     DbSession& m_db;

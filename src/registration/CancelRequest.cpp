@@ -5,9 +5,9 @@
 
 std::vector<ListedRegistration> QueryCancelCandidates(DbSession& db, const CancelCandidateFilter& f)
 {
-    QString sql = QStringLiteral(
-        "select a.*, b.BMMC00 as GHKSMC, c.LBMC00 as GHLBMC_ from SF_BRXXB0 a, BM_BMBM00 b, BM_GHLBB0 c "
-        "where a.GHKS00=b.BMBH00 and a.GHLB00=c.LBBH00 and ");
+    QString sql =
+        QStringLiteral("select a.*, b.BMMC00 as GHKSMC, c.LBMC00 as GHLBMC_ from SF_BRXXB0 a, BM_BMBM00 b, BM_GHLBB0 c "
+                       "where a.GHKS00=b.BMBH00 and a.GHLB00=c.LBBH00 and ");
     QVariantList values;
     switch (f.kind) {
     case CancelQueryKind::Patient: {
@@ -52,8 +52,8 @@ std::vector<ListedRegistration> QueryCancelCandidates(DbSession& db, const Cance
 
 QString CancelRequestRefusal(DbSession& db, const QVariant& patient, const QString& regNo)
 {
-    const QString answer =
-        registration::text(db.scalar({QStringLiteral("select SF_YS_GHRHSQ(?::numeric, ?)"), {patient, regNo.trimmed()}}));
+    const QString answer = registration::text(
+        db.scalar({QStringLiteral("select SF_YS_GHRHSQ(?::numeric, ?)"), {patient, regNo.trimmed()}}));
     const int nul = answer.indexOf(QChar(0));
     return nul >= 0 ? answer.left(nul) : answer;
 }

@@ -43,17 +43,18 @@ int SaveCategoryItems(DbSession& db, const std::vector<CategoryItemLine>& lines,
         db.exec({QStringLiteral("delete from BM_GHXMDY where XMDYID=?"), {id}});
     for (int i = 0; i < int(lines.size()); ++i) {
         const CategoryItemLine& l = lines[size_t(i)];
-        const QVariantList values{l.category.toLongLong(), l.categoryName, l.item.toLongLong(), l.itemName, l.use,
-                                  l.remark};
+        const QVariantList values{
+            l.category.toLongLong(), l.categoryName, l.item.toLongLong(), l.itemName, l.use, l.remark};
         try {
             if (l.state == CategoryItemLine::Added)
-                db.exec({QStringLiteral("insert into BM_GHXMDY (XMDYID, LBBH00, LBMC00, ZLXMID, ZLXMJC, SYBZ00, BZ0000) "
-                                       "values (nextval('SQ_BM_GHXMDY_XMDYID'), ?, ?, ?, ?, ?, ?)"),
-                        values});
+                db.exec(
+                    {QStringLiteral("insert into BM_GHXMDY (XMDYID, LBBH00, LBMC00, ZLXMID, ZLXMJC, SYBZ00, BZ0000) "
+                                    "values (nextval('SQ_BM_GHXMDY_XMDYID'), ?, ?, ?, ?, ?, ?)"),
+                     values});
             else if (l.state == CategoryItemLine::Changed)
                 db.exec({QStringLiteral("update BM_GHXMDY set LBBH00=?, LBMC00=?, ZLXMID=?, ZLXMJC=?, SYBZ00=?, "
-                                       "BZ0000=? where XMDYID=?"),
-                        QVariantList(values) << l.id});
+                                        "BZ0000=? where XMDYID=?"),
+                         QVariantList(values) << l.id});
         } catch (const DbError& e) {
             if (e.sqlState() == QLatin1String("23505"))
                 return i;  // the unit rolls back as it ends

@@ -15,8 +15,8 @@ std::vector<RoomChoice> LoadRoomChoices(DbSession& db, int department, const QSt
 {
     std::vector<RoomChoice> rooms;
     auto q = db.exec({QStringLiteral("select CKBH00,CKMC00 from BM_CKBM00 where BMBH00=? and FLAG00='4' "
-                                    "order by CASE WHEN JQBH00=? THEN 0 ELSE 1 END,ZT0000 desc,CKBH00"),
-                     {department, NumberOrNull(machineNo.trimmed())}});
+                                     "order by CASE WHEN JQBH00=? THEN 0 ELSE 1 END,ZT0000 desc,CKBH00"),
+                      {department, NumberOrNull(machineNo.trimmed())}});
     while (q.next())
         rooms.push_back({q.text(0).trimmed(), q.text(1).trimmed()});
     return rooms;
@@ -40,8 +40,8 @@ RoomSwitch SwitchRoom(DbSession& db, const RoomChoice* chosen, const QString& ca
         };
         bool confirmed = no == heldNo;
         if (!confirmed) {
-            auto working = db.exec({QStringLiteral("select CKBH00 from BM_CKBM00 where CKBH00=? and ZT0000='0'"),
-                                   {NumberOrNull(no)}});
+            auto working = db.exec(
+                {QStringLiteral("select CKBH00 from BM_CKBM00 where CKBH00=? and ZT0000='0'"), {NumberOrNull(no)}});
             if (working.next()) {
                 if (!askTakeOver())
                     return RoomSwitch::Kept;
@@ -56,8 +56,8 @@ RoomSwitch SwitchRoom(DbSession& db, const RoomChoice* chosen, const QString& ca
                 // The room was free when it was read; another workstation may have taken
                 // it since. Read under its lock: taken now, the work is rolled back and the
                 // doctor asked first, as for a room found working.
-                auto now = db.exec({QStringLiteral("select ZT0000 from BM_CKBM00 where CKBH00=? for update"),
-                                   {NumberOrNull(no)}});
+                auto now = db.exec(
+                    {QStringLiteral("select ZT0000 from BM_CKBM00 where CKBH00=? for update"), {NumberOrNull(no)}});
                 if (now.next() && now.text(0).trimmed() == QLatin1String("0")) {
                     uow.rollback();
                     if (!askTakeOver())
@@ -95,7 +95,7 @@ RoomStateChange SetHeldRoomState(DbSession& db, int stateIndex, const QString& c
     try {
         UnitOfWork uow(db);
         db.exec({QStringLiteral("update BM_CKBM00 set ZT0000=? where CKBH00=?"),
-                {state, NumberOrNull(Login().CurRoomNo.trimmed())}});
+                 {state, NumberOrNull(Login().CurRoomNo.trimmed())}});
         uow.commit();
     } catch (const DbError& e) {
         ShowDBError(caption, e);
@@ -135,9 +135,9 @@ ScheduleLimitRow limitRowOf(const DbResult& q)
 std::vector<ScheduleLimitRow> LoadTodaysScheduleRows(DbSession& db, int department, int doctor)
 {
     std::vector<ScheduleLimitRow> rows;
-    auto q = db.exec({QString::fromLatin1(kLimitRowSelect) +
-                         QStringLiteral(" and GHKSBH=? and GHYSBH=? order by GHQSSJ,GHHBID"),
-                     {department, doctor}});
+    auto q = db.exec(
+        {QString::fromLatin1(kLimitRowSelect) + QStringLiteral(" and GHKSBH=? and GHYSBH=? order by GHQSSJ,GHHBID"),
+         {department, doctor}});
     while (q.next())
         rows.push_back(limitRowOf(q));
     return rows;
@@ -145,8 +145,8 @@ std::vector<ScheduleLimitRow> LoadTodaysScheduleRows(DbSession& db, int departme
 
 std::optional<ScheduleLimitRow> LoadTodaysScheduleRow(DbSession& db, const QString& ghhbid)
 {
-    auto q = db.exec({QString::fromLatin1(kLimitRowSelect) + QStringLiteral(" and GHHBID=?"),
-                     {NumberOrNull(ghhbid.trimmed())}});
+    auto q = db.exec(
+        {QString::fromLatin1(kLimitRowSelect) + QStringLiteral(" and GHHBID=?"), {NumberOrNull(ghhbid.trimmed())}});
     if (!q.next())
         return std::nullopt;
     return limitRowOf(q);
@@ -191,13 +191,13 @@ LimitSave SaveScheduleLimit(DbSession& db, const ScheduleLimitRow* row, const Sc
     bool changedMeanwhile = false;
     try {
         UnitOfWork uow(db);
-        const DbResult updated = db.exec(
-            {QStringLiteral("update SF_YSGHHB set SFZJGH=?,tzbz00=?,GHXHS0=?,GHJSSJ=? where GHHBID=? "
-                           "and coalesce(GHXHS0,0)=? and trim(coalesce(GHJSSJ,''))=? "
-                           "and (coalesce(SFZJGH,'0')='1')=? and (coalesce(tzbz00,'0')='1')=?"),
-            {edit.extraAllowed ? QStringLiteral("1") : QStringLiteral("0"),
-             edit.stopped ? QStringLiteral("1") : QStringLiteral("0"), limit, endTime, NumberOrNull(row->GHHBID),
-             row->GHXHS0, row->GHJSSJ, row->SFZJGH, row->TZBZ00}});
+        const DbResult updated =
+            db.exec({QStringLiteral("update SF_YSGHHB set SFZJGH=?,tzbz00=?,GHXHS0=?,GHJSSJ=? where GHHBID=? "
+                                    "and coalesce(GHXHS0,0)=? and trim(coalesce(GHJSSJ,''))=? "
+                                    "and (coalesce(SFZJGH,'0')='1')=? and (coalesce(tzbz00,'0')='1')=?"),
+                     {edit.extraAllowed ? QStringLiteral("1") : QStringLiteral("0"),
+                      edit.stopped ? QStringLiteral("1") : QStringLiteral("0"), limit, endTime,
+                      NumberOrNull(row->GHHBID), row->GHXHS0, row->GHJSSJ, row->SFZJGH, row->TZBZ00}});
         changedMeanwhile = updated.numRowsAffected() != 1;
         if (!changedMeanwhile)
             uow.commit();

@@ -10,7 +10,6 @@ class TickSource;
 // Messages between the doctor and the triage desks (YS_XXJL00): the doctor's rows carry
 // BZ0000 "0", the desk's "1"; SFLL00 is the receiver's read flag.
 
-
 // A desk the doctor may write to: the desks linked (BM_CKDY00) to the consulting room of
 // the doctor's schedule row that covers the present moment.
 struct DeskRow {
@@ -52,8 +51,7 @@ QString ReadyMadeMessage(const QString& patientName);
 // the database's date and time, as one committed row. A failure is rolled back and shown
 // ("发送消息失败"). The boxes are shown here.
 enum class SendResult { Sent, NoRecipient, NoText, Failed };
-SendResult SendDeskMessage(DbSession& db, const MessageRecipient& to, const QString& text, int doctor,
-                           int department);
+SendResult SendDeskMessage(DbSession& db, const MessageRecipient& to, const QString& text, int doctor, int department);
 
 // A poll run on a tick source: each tick runs the poll; a failing poll is logged and the
 // following ticks are skipped, twice as many after each further failure in a row (at most

@@ -108,8 +108,9 @@ TFrm_BRGHCL_DZTTS::TFrm_BRGHCL_DZTTS(DbSession& db, const QString& line1, const 
     ui.DBG_GHXX = new QTableWidget(0, 5, this);
     ui.DBG_GHXX->setObjectName(QStringLiteral("DBG_GHXX"));
     ui.DBG_GHXX->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui.DBG_GHXX->setHorizontalHeaderLabels({QStringLiteral("挂号号"), QStringLiteral("挂号类别"), QStringLiteral("挂号日期"),
-                                         QStringLiteral("挂号操作"), QStringLiteral("接诊日期")});
+    ui.DBG_GHXX->setHorizontalHeaderLabels({QStringLiteral("挂号号"), QStringLiteral("挂号类别"),
+                                            QStringLiteral("挂号日期"), QStringLiteral("挂号操作"),
+                                            QStringLiteral("接诊日期")});
     const bool ask = m_mode == QLatin1String("ASK");
     ui.Label_ask->setVisible(ask);
     ui.btn_cancel->setVisible(ask);
@@ -306,8 +307,8 @@ void TFrmYs_BRGHCL::FormShow()
     }
     // Today's session still running: the doctor's own, else the department's.
     const bool ownCategory = !WsParams.YS_YSSFXZGHLB;
-    const auto running =
-        desk.FindRunningSession(ownCategory ? std::optional<QString>(ui.CmbGHLB->currentData().toString()) : std::nullopt);
+    const auto running = desk.FindRunningSession(
+        ownCategory ? std::optional<QString>(ui.CmbGHLB->currentData().toString()) : std::nullopt);
     if (running) {
         m_session = running->id;
         const QSignalBlocker block(ui.CmbGHLB);
@@ -374,7 +375,8 @@ void TFrmYs_BRGHCL::btn_GHCLClick()
     computeFee(patient, elderlyForFee, inSession ? m_session : 0, inSession ? Login().CurEmpNo : 0);
     showFee();
     if (!m_feeOk) {
-        ShowLargePrompt(QStringLiteral("获取挂号金额有误,"), QStringLiteral("请重新选挂号类别！"), QStringLiteral("MSG"), false);
+        ShowLargePrompt(QStringLiteral("获取挂号金额有误,"), QStringLiteral("请重新选挂号类别！"),
+                        QStringLiteral("MSG"), false);
         return;
     }
     if (!confirmHeldRegistrations(patient))
@@ -401,8 +403,8 @@ bool TFrmYs_BRGHCL::showCardPatient(qint64 patient)
         }
         if (p->inpatient && desk.SystemParameter("YS_ZYBRSFXZMZJZ", "Y") == QLatin1String("Y")) {
             ClearPatient();
-            ShowLargePrompt(QStringLiteral("该病人为住院病人,"), QStringLiteral("不能在门诊就诊！"), QStringLiteral("MSG"),
-                            false);
+            ShowLargePrompt(QStringLiteral("该病人为住院病人,"), QStringLiteral("不能在门诊就诊！"),
+                            QStringLiteral("MSG"), false);
             return false;
         }
         m_patient = patient;
@@ -430,7 +432,8 @@ bool TFrmYs_BRGHCL::confirmHeldRegistrations(qint64 patient)
     try {
         DoctorRegistrationRules desk = rules();
         if (!desk.HasPreRegistration(patient, m_session, ownHospital)) {
-            ShowLargePrompt(QStringLiteral("不能挂号"), QStringLiteral("在本科室没有预挂号过！"), QStringLiteral("MSG"), false);
+            ShowLargePrompt(QStringLiteral("不能挂号"), QStringLiteral("在本科室没有预挂号过！"), QStringLiteral("MSG"),
+                            false);
             return false;
         }
         const HeldQuestion question =
@@ -471,8 +474,8 @@ void TFrmYs_BRGHCL::registerPatient(qint64 patient, bool elderlyForFee)
     computeFee(patient, elderlyForFee, 0, 0);
     showFee();
     ShowLargePrompt(QStringLiteral("挂号成功!挂号号为:") + outcome.number,
-                    QStringLiteral("挂号金额: ") + brghclAmount(m_fee) + QStringLiteral(" 元 !"), QStringLiteral("TIME"),
-                    false);
+                    QStringLiteral("挂号金额: ") + brghclAmount(m_fee) + QStringLiteral(" 元 !"),
+                    QStringLiteral("TIME"), false);
     m_ticks = 1;
     ui.T_Clear_Brxx->start(1000);
     BalanceTick();

@@ -44,19 +44,20 @@ DoctorRegistrationRules::DoctorRegistrationRules(DbSession& db, TStoredProc& reg
 
 QString DoctorRegistrationRules::SystemParameter(const char* name, const char* fallback)
 {
-    const QVariant v = m_db.scalar({QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00=?"),
-                                   {QString::fromLatin1(name)}});
+    const QVariant v =
+        m_db.scalar({QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00=?"), {QString::fromLatin1(name)}});
     return v.isNull() ? QString::fromLatin1(fallback) : v.toString().trimmed();
 }
 
 std::vector<std::pair<QString, QString>> DoctorRegistrationRules::CategoryChoices()
 {
-    const QStringList allowed = m_db.scalar({QStringLiteral("select sf_ys_ghxz00(?,?,0)"), {m_doctor.dept, m_doctor.doctor}})
-                                    .toString()
-                                    .split(u',', Qt::SkipEmptyParts);
+    const QStringList allowed =
+        m_db.scalar({QStringLiteral("select sf_ys_ghxz00(?,?,0)"), {m_doctor.dept, m_doctor.doctor}})
+            .toString()
+            .split(u',', Qt::SkipEmptyParts);
     auto rows = m_db.exec({QStringLiteral("select LBBH00,LBMC00 from VW_BM_GHLBB0 "
-                                         "where LBBH00 = any(cast(? as numeric[])) order by LBBH00"),
-                          {SqlArrayValue(allowed)}});
+                                          "where LBBH00 = any(cast(? as numeric[])) order by LBBH00"),
+                           {SqlArrayValue(allowed)}});
     std::vector<std::pair<QString, QString>> out;
     while (rows.next())
         out.emplace_back(text(rows.value(1)), text(rows.value(0)));
@@ -94,7 +95,8 @@ std::optional<CardPatient> DoctorRegistrationRules::ReadCardPatient(qint64 patie
         return std::nullopt;
     CardPatient c;
     c.inpatient = text(p.value(QStringLiteral("ZYZT00"))) == QLatin1String("1");
-    c.elderly = p.indexOf(QStringLiteral("SFYD00")) >= 0 && text(p.value(QStringLiteral("SFYD00"))) == QLatin1String("1");
+    c.elderly =
+        p.indexOf(QStringLiteral("SFYD00")) >= 0 && text(p.value(QStringLiteral("SFYD00"))) == QLatin1String("1");
     c.ownFeeClass = text(p.value(QStringLiteral("FBBH00"))) == QLatin1String("1");
     c.name = text(p.value(QStringLiteral("BRXM00")));
     c.sex = text(p.value(QStringLiteral("BRXB00")));
@@ -150,9 +152,9 @@ HeldRegistrations DoctorRegistrationRules::ReadHeldRegistrations(qint64 patient,
         held.list = text(rows.value(QStringLiteral("GHRQ00"))) + text(rows.value(QStringLiteral("GHKSMC")));
     } else {
         QStringList pairs;
-        auto d = m_db.exec({QStringLiteral("select distinct GHRQ00,GHKSMC from (") + existing +
-                               QStringLiteral(") t order by GHRQ00"),
-                           ev});
+        auto d = m_db.exec(
+            {QStringLiteral("select distinct GHRQ00,GHKSMC from (") + existing + QStringLiteral(") t order by GHRQ00"),
+             ev});
         while (d.next())
             pairs << text(d.value(0)) + text(d.value(1));
         held.list = pairs.join(QStringLiteral("、"));
@@ -169,8 +171,8 @@ std::vector<QStringList> ValidRegistrationRows(DbSession& db, qint64 patient)
 {
     auto q = db.exec(
         {QStringLiteral("select G.GHH000,L.LBMC00,G.GHRQ00||' '||SUBSTR(G.GHSJ00,1,5) GHRQSJ,G.GHYXM0,G.JZRQ00 "
-                       "from VW_YS_YXGH00 g,BM_GHLBB0 L where BRID00=? AND G.GHLB00=L.LBBH00 order by G.GHH000"),
-        {patient}});
+                        "from VW_YS_YXGH00 g,BM_GHLBB0 L where BRID00=? AND G.GHLB00=L.LBBH00 order by G.GHH000"),
+         {patient}});
     std::vector<QStringList> out;
     while (q.next()) {
         QStringList row;
@@ -242,8 +244,8 @@ DoctorRegistrationOutcome DoctorRegistrationRules::Register(const DoctorRegistra
         out.number = sp.ParamByName(QStringLiteral("AS_GHH000")).asString().trimmed();
         // The new visit counts as seen: its queue entry is closed with it.
         db.exec({QStringLiteral("update SF_HZBR00 set HZZT00='3',YZRQ00=to_char(localtimestamp,'YYYYMMDD'),"
-                               "YZSJ00=to_char(localtimestamp,'HH24:MI:SS') where GHH000=?"),
-                {out.number}});
+                                "YZSJ00=to_char(localtimestamp,'HH24:MI:SS') where GHH000=?"),
+                 {out.number}});
         work.commit();
         out.done = true;
     } catch (const DbError&) {
@@ -272,10 +274,11 @@ void DoctorRegistrationRules::CallNextPatient()
         const QString age = QStringLiteral("(case when b.BRCSRQ ~ '^[0-9]{8}$' then extract(year from "
                                            "age(current_date,to_date(b.BRCSRQ,'YYYYMMDD'))) else 0 end)");
         if (SystemParameter("HS_NLBSYXCL", "N") == QLatin1String("Y"))
-            sql = QStringLiteral("select h.ID0000 from vw_ys_hzbr00 h left join BM_BRXXB0 b on b.BRID00=h.BRID00 "
-                                 "where h.jzks00=? and h.jzys00=? and h.dlxh00>0 and h.HZZT00='0' order by case when ") +
-                  age + QStringLiteral(">=80 then 0 else 1 end,case when ") + age +
-                  QStringLiteral(">=80 then b.BRCSRQ end,h.dlxh00");
+            sql =
+                QStringLiteral("select h.ID0000 from vw_ys_hzbr00 h left join BM_BRXXB0 b on b.BRID00=h.BRID00 "
+                               "where h.jzks00=? and h.jzys00=? and h.dlxh00>0 and h.HZZT00='0' order by case when ") +
+                age + QStringLiteral(">=80 then 0 else 1 end,case when ") + age +
+                QStringLiteral(">=80 then b.BRCSRQ end,h.dlxh00");
         else
             sql = QStringLiteral("select ID0000 from vw_ys_hzbr00 where jzks00=? and jzys00=? and dlxh00>0 "
                                  "and HZZT00='0' order by dlxh00");
@@ -284,7 +287,7 @@ void DoctorRegistrationRules::CallNextPatient()
             return;
         UnitOfWork work(db);
         db.exec({QStringLiteral("select SP_YS_CZJZCL(?,?,?,?,?,?,?)"),
-                {q.value(0), m_doctor.doctor, m_doctor.dept, 4, m_doctor.doctor, QStringLiteral("N"), 0}});
+                 {q.value(0), m_doctor.doctor, m_doctor.dept, 4, m_doctor.doctor, QStringLiteral("N"), 0}});
         work.commit();
     } catch (const DbError&) {
         RollbackQuietly(db);

@@ -25,8 +25,8 @@ struct DeskDoctor {
 
 // The card patient as the window shows him (vw_ys_brxxb0).
 struct CardPatient {
-    bool inpatient = false;  // ZYZT00 "1"
-    bool elderly = false;    // SFYD00 "1", when the view has the column
+    bool inpatient = false;    // ZYZT00 "1"
+    bool elderly = false;      // SFYD00 "1", when the view has the column
     bool ownFeeClass = false;  // FBBH00 "1": the fee is previewed for him when the category changes
     QString name, sex, birth, feeClass, balance, available, recordNo;
 };

@@ -29,9 +29,8 @@ const char* const RosterColumns[][2] = {
     {"WLYYMX", "网络预约号明细"}, {"PJZZSJ", "平均时间(分钟)"},
 };
 // The tabs in order and the weekday each finds (0 all).
-const std::pair<const char*, int> RosterTabs[] = {{"所有 ", 0},   {"星期一 ", 2}, {"星期二 ", 3},
-                                                  {"星期三 ", 4}, {"星期四 ", 5}, {"星期五 ", 6},
-                                                  {"星期六 ", 7}, {"星期日 ", 1}};
+const std::pair<const char*, int> RosterTabs[] = {{"所有 ", 0},   {"星期一 ", 2}, {"星期二 ", 3}, {"星期三 ", 4},
+                                                  {"星期四 ", 5}, {"星期五 ", 6}, {"星期六 ", 7}, {"星期日 ", 1}};
 }  // namespace
 
 std::vector<QHash<QString, QString>> LoadDutyRoster(DbSession& db, const DutyRosterQuery& q)

@@ -94,15 +94,15 @@ void SaveEmergencyPeriods(DbSession& db, const std::vector<EmergencyPeriod>& row
         QVariantList v{p.RQKS00, p.RQJZ00, p.XQKS00, p.XQJZ00, p.SJKS00, p.SJJZ00, p.SFQTJZ, p.SFYX00};
         if (p.id == 0) {
             db.exec({QStringLiteral("insert into YS_JZSJB0 (ID0000,RQKS00,RQJZ00,XQKS00,XQJZ00,SJKS00,SJJZ00,SFQTJZ,"
-                                   "SFYX00) values (nextval('SQ_YS_JZSJB0_ID0000'),") +
-                        Values + u')',
-                    v});
+                                    "SFYX00) values (nextval('SQ_YS_JZSJB0_ID0000'),") +
+                         Values + u')',
+                     v});
         } else {
             v << p.id;
             db.exec({QStringLiteral("update YS_JZSJB0 set (RQKS00,RQJZ00,XQKS00,XQJZ00,SJKS00,SJJZ00,SFQTJZ,SFYX00) = "
-                                   "(") +
-                        Values + QStringLiteral(") where ID0000 = ?"),
-                    v});
+                                    "(") +
+                         Values + QStringLiteral(") where ID0000 = ?"),
+                     v});
         }
     }
     uow.commit();

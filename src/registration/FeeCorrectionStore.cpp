@@ -104,8 +104,8 @@ std::vector<CorrectionRow> CorrectionDetails(DbSession& db, int page, const Corr
 
 QString FirstCardNumber(DbSession& db, const QString& patientId)
 {
-    return registration::text(
-        db.scalar({QStringLiteral("select ICKH00 from ic_yhxx00 where BRID00=? order by ICKH00"), {NumberOrNull(patientId)}}));
+    return registration::text(db.scalar(
+        {QStringLiteral("select ICKH00 from ic_yhxx00 where BRID00=? order by ICKH00"), {NumberOrNull(patientId)}}));
 }
 
 CorrectionOutcome CorrectCharge(DbSession& db, int page, const CorrectionRow& row, const QString& name,
@@ -118,14 +118,15 @@ CorrectionOutcome CorrectCharge(DbSession& db, int page, const CorrectionRow& ro
         const QVariantList common{by.doctor, by.doctorName, by.dept, by.approver, by.reason};
         if (page == 0) {
             out = db.exec({QStringLiteral("select * from SP_SF_BRTF00_CFD000(?,?,?,?,?,?)"),
-                          QVariantList{row.value("BCCFH0")} + common});
+                           QVariantList{row.value("BCCFH0")} + common});
         } else if (page == 1) {
             out = db.exec({QStringLiteral("select * from SP_SF_YJGZ00_YJD000(?,?,?,?,?,?)"),
-                          QVariantList{row.value("CXDJH0")} + common});
+                           QVariantList{row.value("CXDJH0")} + common});
         } else {
-            out = db.exec({QStringLiteral("select * from SP_SF_BRTF00_REG000(?,?,?,?,?,?,?,?,?)"),
-                          QVariantList{NumberOrNull(row.value("MXID00")), NumberOrNull(row.value("DJH000")), name, sex} +
-                              common});
+            out =
+                db.exec({QStringLiteral("select * from SP_SF_BRTF00_REG000(?,?,?,?,?,?,?,?,?)"),
+                         QVariantList{NumberOrNull(row.value("MXID00")), NumberOrNull(row.value("DJH000")), name, sex} +
+                             common});
         }
         if (out.next()) {
             outcome.userMessage = registration::text(out.value(0));

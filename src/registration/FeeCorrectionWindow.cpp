@@ -71,7 +71,8 @@ TfrmZYSF_YJJTK0_TKSH00_REG000::TfrmZYSF_YJJTK0_TKSH00_REG000(QWidget* parent) : 
     edTKYY00 = new QComboBox(this);
     edTKYY00->setObjectName(QStringLiteral("edTKYY00"));
     edTKYY00->setEditable(true);
-    edTKYY00->addItems({QStringLiteral("病人余额足够"), QStringLiteral("病人现金发生短缺"), QStringLiteral("病人挂床")});
+    edTKYY00->addItems(
+        {QStringLiteral("病人余额足够"), QStringLiteral("病人现金发生短缺"), QStringLiteral("病人挂床")});
     edTKSHR0 = new QLineEdit(this);
     edTKSHR0->setObjectName(QStringLiteral("edTKSHR0"));
     edTKSHSJ = new QDateTimeEdit(ServerNow(), this);
@@ -189,23 +190,54 @@ TfrmMZSF_FYXX00_TuiFei::TfrmMZSF_FYXX00_TuiFei(DbSession& db, QWidget* parent)
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     Grids[0] = correctionGrid(this, QStringLiteral("DBGridCF"),
-                              {{"BCCFH0", "被冲处方号"}, {"CFLSH0", "处方号"}, {"GHH000", "挂号号"}, {"BRXM00", "病人姓名"},
-                               {"SRRQ00", "输入日期"}, {"SRSJ00", "输入时间"}, {"CFZJE0", "处方总金额"}, {"DJH000", "记账流水号"}});
+                              {{"BCCFH0", "被冲处方号"},
+                               {"CFLSH0", "处方号"},
+                               {"GHH000", "挂号号"},
+                               {"BRXM00", "病人姓名"},
+                               {"SRRQ00", "输入日期"},
+                               {"SRSJ00", "输入时间"},
+                               {"CFZJE0", "处方总金额"},
+                               {"DJH000", "记账流水号"}});
     DetailGrids[0] = correctionGrid(this, QStringLiteral("DBGridCFMX"),
-                                    {{"CFLSH0", "处方号"}, {"YPNM00", "药品编码"}, {"YPMC00", "药品名称"}, {"YPGG00", "药品规格"},
-                                     {"CFDW00", "单位"}, {"YPZSL0", "数量"}, {"LSDJ00", "单价"}});
+                                    {{"CFLSH0", "处方号"},
+                                     {"YPNM00", "药品编码"},
+                                     {"YPMC00", "药品名称"},
+                                     {"YPGG00", "药品规格"},
+                                     {"CFDW00", "单位"},
+                                     {"YPZSL0", "数量"},
+                                     {"LSDJ00", "单价"}});
     Grids[1] = correctionGrid(this, QStringLiteral("DBGridYJ"),
-                              {{"CXDJH0", "被冲单据号"}, {"YJDJH0", "单据号"}, {"GHH000", "挂号号"}, {"BRXM00", "病人姓名"},
-                               {"XB0000", "性别"}, {"KDRQ00", "开单日期"}, {"KDSJ00", "开单时间"}, {"KDKSMC", "开单科室"},
+                              {{"CXDJH0", "被冲单据号"},
+                               {"YJDJH0", "单据号"},
+                               {"GHH000", "挂号号"},
+                               {"BRXM00", "病人姓名"},
+                               {"XB0000", "性别"},
+                               {"KDRQ00", "开单日期"},
+                               {"KDSJ00", "开单时间"},
+                               {"KDKSMC", "开单科室"},
                                {"KDYSXM", "开单医生"}});
     DetailGrids[1] = correctionGrid(this, QStringLiteral("DBGridYJMX"),
-                                    {{"YJDJH0", "单据号"}, {"SFXMMC", "项目名称"}, {"XMDJ00", "收费标准"}, {"XMSL00", "数量"},
-                                     {"AMOUNT", "合计金额"}, {"ZFJE00", "现金支付"}, {"JZJE00", "记账金额"}, {"GFJE00", "其它支付"},
+                                    {{"YJDJH0", "单据号"},
+                                     {"SFXMMC", "项目名称"},
+                                     {"XMDJ00", "收费标准"},
+                                     {"XMSL00", "数量"},
+                                     {"AMOUNT", "合计金额"},
+                                     {"ZFJE00", "现金支付"},
+                                     {"JZJE00", "记账金额"},
+                                     {"GFJE00", "其它支付"},
                                      {"CXBZ00", "冲销标志"}});
     Grids[2] = correctionGrid(this, QStringLiteral("DBGridFY"),
-                              {{"DJH000", "单据号"}, {"XMMC00", "项目名称"}, {"XMDJ00", "单价"}, {"XMSL00", "数量"},
-                               {"HJJE00", "合计金额"}, {"ZFJE00", "现金支付"}, {"JZJE00", "记账金额"}, {"GFJE00", "其它支付"},
-                               {"JMJE00", "减免金额"}, {"JMSHR0", "审核人"}, {"JMYY00", "原因"}});
+                              {{"DJH000", "单据号"},
+                               {"XMMC00", "项目名称"},
+                               {"XMDJ00", "单价"},
+                               {"XMSL00", "数量"},
+                               {"HJJE00", "合计金额"},
+                               {"ZFJE00", "现金支付"},
+                               {"JZJE00", "记账金额"},
+                               {"GFJE00", "其它支付"},
+                               {"JMJE00", "减免金额"},
+                               {"JMSHR0", "审核人"},
+                               {"JMYY00", "原因"}});
     const QString captions[3] = {QStringLiteral("待审批的处方项目(&P) "), QStringLiteral("待审批的非处方项目(&F) "),
                                  QStringLiteral("未结算的费用列表(&N) ")};
     for (int p = 0; p < 3; ++p) {
@@ -317,8 +349,8 @@ void TfrmMZSF_FYXX00_TuiFei::LoadLists()
     try {
         CorrectionLists read = ReadCorrectionLists(m_db, m_search, m_patientId, m_ybghh);
         if (read.incomplete) {
-            MessageBoxes().msgBox(QStringLiteral("该医保病人数据不完整,查找不到该医保病人的就诊卡号！"), IMessageBoxes::Warning,
-                                  QStringLiteral("操作失败"));
+            MessageBoxes().msgBox(QStringLiteral("该医保病人数据不完整,查找不到该医保病人的就诊卡号！"),
+                                  IMessageBoxes::Warning, QStringLiteral("操作失败"));
             close();
             return;
         }

@@ -24,8 +24,8 @@ using registration::text;
 
 enum FeeItemColumn { CategoryCol = 0, ItemCol = 1, UseCol = 2, RemarkCol = 3, FeeItemColumns = 4 };
 
-const QString kFeeItemHint = QStringLiteral(
-    "此处维护了挂号类别，则不会再收取门诊收费处维护的门诊挂号费。门诊处挂号费请勿删除,金额要与此处一致");
+const QString kFeeItemHint =
+    QStringLiteral("此处维护了挂号类别，则不会再收取门诊收费处维护的门诊挂号费。门诊处挂号费请勿删除,金额要与此处一致");
 
 TQueryOption feeItemLookup(const char* table, std::initializer_list<std::array<const char*, 3>> fields,
                            const char* code, const char* name, const char* py, const char* wb)
@@ -82,17 +82,21 @@ int SaveFeeItemRows(DbSession& db, const std::vector<FeeItemRow>& rows, const st
         db.exec({QStringLiteral("delete from BM_GHFXM0 where GHXMID = ?"), {id}});
     for (int r = 0; r < int(rows.size()); ++r) {
         const FeeItemRow& f = rows[size_t(r)];
-        const QVariantList values{NumberOrNull(f.LBBH00), f.LBMC00, NumberOrNull(f.ZLXMID), f.ZLXMJC,
-                                  f.SYBZ00.isEmpty() ? QStringLiteral("1") : f.SYBZ00, f.BZ0000};
+        const QVariantList values{NumberOrNull(f.LBBH00),
+                                  f.LBMC00,
+                                  NumberOrNull(f.ZLXMID),
+                                  f.ZLXMJC,
+                                  f.SYBZ00.isEmpty() ? QStringLiteral("1") : f.SYBZ00,
+                                  f.BZ0000};
         try {
             if (f.id == 0)
                 db.exec({QStringLiteral("insert into BM_GHFXM0 (GHXMID,LBBH00,LBMC00,ZLXMID,ZLXMJC,SYBZ00,BZ0000) "
-                                       "values (nextval('SQ_BM_GHFXM0_GHXMID'),?,?,?,?,?,?)"),
-                        values});
+                                        "values (nextval('SQ_BM_GHFXM0_GHXMID'),?,?,?,?,?,?)"),
+                         values});
             else
                 db.exec({QStringLiteral("update BM_GHFXM0 set LBBH00=?,LBMC00=?,ZLXMID=?,ZLXMJC=?,SYBZ00=?,BZ0000=? "
-                                       "where GHXMID=?"),
-                        QVariantList(values) << f.id});
+                                        "where GHXMID=?"),
+                         QVariantList(values) << f.id});
         } catch (const DbError& e) {
             if (e.sqlState() == QLatin1String("23505"))
                 return r;  // the unit of work rolls everything back
@@ -129,14 +133,18 @@ TfrmYS_GHSFXM::TfrmYS_GHSFXM(DbSession& db, QWidget* parent) : TfrmOperateModel(
     EditGHLB = new TInputEditBDE(this);
     EditGHLB->setObjectName(QStringLiteral("EditGHLB"));
     EditGHLB->setQueryOption(feeItemLookup("vw_bm_ghlbb0",
-                                           {{{"LBMC00", "挂号类别", "是"}}, {{"LBBH00", "类别编号", "是"}},
-                                            {{"PY0000", "拼音编码", "是"}}, {{"WB0000", "五笔编码", "是"}}},
+                                           {{{"LBMC00", "挂号类别", "是"}},
+                                            {{"LBBH00", "类别编号", "是"}},
+                                            {{"PY0000", "拼音编码", "是"}},
+                                            {{"WB0000", "五笔编码", "是"}}},
                                            "LBBH00", "LBMC00", "PY0000", "WB0000"));
     EditZLXM = new TInputEditBDE(this);
     EditZLXM->setObjectName(QStringLiteral("EditZLXM"));
     EditZLXM->setQueryOption(feeItemLookup("vw_bm_zlzd00",
-                                           {{{"ZLXMJC", "项目简称", "是"}}, {{"ZLXMBH", "项目编号", "是"}},
-                                            {{"PYSM00", "拼音首码", "是"}}, {{"WBSM00", "五笔首码", "是"}},
+                                           {{{"ZLXMJC", "项目简称", "是"}},
+                                            {{"ZLXMBH", "项目编号", "是"}},
+                                            {{"PYSM00", "拼音首码", "是"}},
+                                            {{"WBSM00", "五笔首码", "是"}},
                                             {{"ZLXMID", "项目ID号", "否"}}},
                                            "ZLXMBH", "ZLXMJC", "PYSM00", "WBSM00"));
     for (TInputEditBDE* e : {EditGHLB, EditZLXM}) {
@@ -290,7 +298,8 @@ void TfrmYS_GHSFXM::Delete()
     if (!ShowYesNo(QStringLiteral("真的要删除吗?"), QStringLiteral("询问")))
         return;
     m_bookmark = r;
-    const qint64 id = DBGridEh1->item(r, CategoryCol) ? DBGridEh1->item(r, CategoryCol)->data(Qt::UserRole).toLongLong() : 0;
+    const qint64 id =
+        DBGridEh1->item(r, CategoryCol) ? DBGridEh1->item(r, CategoryCol)->data(Qt::UserRole).toLongLong() : 0;
     try {
         if (id > 0)
             SaveFeeItemRows(m_db, {}, {id});
@@ -447,7 +456,13 @@ bool TfrmYS_GHSFXM::eventFilter(QObject* watched, QEvent* e)
         auto* edit = static_cast<TInputEditBDE*>(watched);
         if (!edit->isVisible() || edit->SelectedValues.isEmpty())
             QMetaObject::invokeMethod(
-                this, [edit] { if (!edit->hasFocus()) { edit->clear(); edit->setVisible(false); } },
+                this,
+                [edit] {
+                    if (!edit->hasFocus()) {
+                        edit->clear();
+                        edit->setVisible(false);
+                    }
+                },
                 Qt::QueuedConnection);
     }
     return TfrmOperateModel::eventFilter(watched, e);

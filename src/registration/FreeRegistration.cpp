@@ -23,8 +23,8 @@ bool OfferedCategories(DbSession& db, const QString& setting, QList<std::pair<QS
     if (codes.isEmpty())
         return false;
     auto rows = db.exec({QStringLiteral("select lbmc00, lbbh00 from VW_BM_GHLBB0"
-                                       " where LBBH00 = ANY(CAST(? AS numeric[])) order by LBBH00"),
-                        {SqlArrayValue(codes)}});
+                                        " where LBBH00 = ANY(CAST(? AS numeric[])) order by LBBH00"),
+                         {SqlArrayValue(codes)}});
     while (rows.next())
         categories.append({rows.text(0).trimmed(), rows.text(1).trimmed()});
     return true;
@@ -33,10 +33,11 @@ bool OfferedCategories(DbSession& db, const QString& setting, QList<std::pair<QS
 bool DepartmentMayRegister(DbSession& db, const QString& categoryName, int department)
 {
     const QString name = categoryName.trimmed();
-    if (db.scalar({QStringLiteral("select count(1) from BM_ZGLBKS where LBMC00=? and YQBZ00='1'"), {name}}).toInt() <= 0)
+    if (db.scalar({QStringLiteral("select count(1) from BM_ZGLBKS where LBMC00=? and YQBZ00='1'"), {name}}).toInt() <=
+        0)
         return true;
     return db.scalar({QStringLiteral("select count(1) from BM_ZGLBKS where BMBH00=? and LBMC00=? and YQBZ00='1'"),
-                     {department, name}})
+                      {department, name}})
                .toInt() >= 1;
 }
 

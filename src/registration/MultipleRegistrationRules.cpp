@@ -13,8 +13,8 @@ std::vector<std::pair<QString, QString>> MultipleRegistrationCategories(DbSessio
                                     .toString()
                                     .split(u',', Qt::SkipEmptyParts);
     auto rows = db.exec({QStringLiteral("select LBBH00, LBMC00 from BM_GHLBB0 where coalesce(SFYX00,'Y')='Y'"
-                                       " and LBBH00 = ANY(CAST(? AS numeric[])) order by LBBH00"),
-                        {SqlArrayValue(allowed)}});
+                                        " and LBBH00 = ANY(CAST(? AS numeric[])) order by LBBH00"),
+                         {SqlArrayValue(allowed)}});
     std::vector<std::pair<QString, QString>> out;
     while (rows.next())
         out.emplace_back(rows.text(1).trimmed(), rows.text(0).trimmed());
@@ -24,8 +24,8 @@ std::vector<std::pair<QString, QString>> MultipleRegistrationCategories(DbSessio
 std::optional<MultipleRegistrationPatient> ReadMultipleRegistrationPatient(DbSession& db, qint64 patient)
 {
     auto row = db.exec({QStringLiteral("select brxm00,brcsrq,brxb00,fbmc00 from bm_brxxb0 a,bm_brfbb0 b"
-                                      " where a.fbbh00=b.fbbh00 and brid00=?"),
-                       {patient}});
+                                       " where a.fbbh00=b.fbbh00 and brid00=?"),
+                        {patient}});
     if (!row.next())
         return std::nullopt;
     return MultipleRegistrationPatient{row.text(0).trimmed(), row.text(1).trimmed(), row.text(2).trimmed(),
@@ -35,8 +35,8 @@ std::optional<MultipleRegistrationPatient> ReadMultipleRegistrationPatient(DbSes
 std::optional<double> ValidCardPatient(DbSession& db, const QString& cardNo)
 {
     auto c = db.exec({QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
-                                    " where ICKH00 = ? and zt0000='1'"),
-                     {cardNo}});
+                                     " where ICKH00 = ? and zt0000='1'"),
+                      {cardNo}});
     if (!c.next())
         return std::nullopt;
     return c.value(2).toDouble();
@@ -128,10 +128,10 @@ std::vector<QStringList> PatientValidRegistrations(DbSession& db, qint64 patient
 {
     auto rows = db.exec(
         {QStringLiteral("select G.GHH000,L.LBMC00,G.GHRQ00||' '||SUBSTR(G.GHSJ00,1,5) GHRQSJ,"
-                       "G.GHYXM0,JZYSXM,JZRQ00,case G.SFCZ00 when '0' then '初诊' when '1' then '复诊' end SFCZ00,"
-                       "case G.THBZ00 when '0' then '已退' end THBZ00 from VW_YS_YXGH00 g,BM_GHLBB0 L "
-                       "where BRID00=? AND G.GHLB00=L.LBBH00 order by G.GHH000"),
-        {patient}});
+                        "G.GHYXM0,JZYSXM,JZRQ00,case G.SFCZ00 when '0' then '初诊' when '1' then '复诊' end SFCZ00,"
+                        "case G.THBZ00 when '0' then '已退' end THBZ00 from VW_YS_YXGH00 g,BM_GHLBB0 L "
+                        "where BRID00=? AND G.GHLB00=L.LBBH00 order by G.GHH000"),
+         {patient}});
     std::vector<QStringList> out;
     while (rows.next()) {
         QStringList row;

@@ -85,8 +85,8 @@ TfrmYs_BRNLXG::TfrmYs_BRNLXG(DbSession& db, QWidget* parent) : QDialog(parent), 
     main->addLayout(grid);
     main->addLayout(buttons);
 
-    for (QWidget* w : {static_cast<QWidget*>(edBRLL00_2), static_cast<QWidget*>(edBRYY00_2),
-                       static_cast<QWidget*>(cbbBRXB00)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(edBRLL00_2), static_cast<QWidget*>(edBRYY00_2), static_cast<QWidget*>(cbbBRXB00)})
         w->installEventFilter(this);
     connect(edBRCSRQ, &QDateEdit::dateChanged, this, [this] {
         if (!m_reacting)
@@ -138,8 +138,8 @@ void TfrmYs_BRNLXG::birthChanged()
 
 void TfrmYs_BRNLXG::ageTyped()
 {
-    const QDate birth = BirthDateFromAge(edBRCSRQ->date(), pidNumber(edBRLL00_2->text()),
-                                         pidNumber(edBRYY00_2->text()), Today());
+    const QDate birth =
+        BirthDateFromAge(edBRCSRQ->date(), pidNumber(edBRLL00_2->text()), pidNumber(edBRYY00_2->text()), Today());
     if (!birth.isValid())
         return;
     m_reacting = true;

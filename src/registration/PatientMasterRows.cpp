@@ -36,7 +36,7 @@ void WritePatientBirthAndSex(DbSession& db, const QString& patientId, const QDat
 {
     UnitOfWork work(db);
     db.exec({QStringLiteral("update BM_BRXXB0 set BRCSRQ=?,BRXB00=? where BRID00=?"),
-            {birth.toString(QStringLiteral("yyyyMMdd")), sex.trimmed(), masterRowKey(patientId)}});
+             {birth.toString(QStringLiteral("yyyyMMdd")), sex.trimmed(), masterRowKey(patientId)}});
     work.commit();
 }
 

@@ -59,12 +59,8 @@ QUrl LabReportUrl(const QString& address, const QString& cardNo)
 
 QueueDesk::QueueDesk(const RegistrationSessions& sessions, QueueWindowKind kind, QString caption,
                      bool autoCallNextPatient)
-    : m_db(sessions.db),
-      m_queueStep(sessions.queueStep),
-      m_registration(sessions.registration),
-      m_kind(kind),
-      m_autoCallNextPatient(autoCallNextPatient),
-      m_caption(std::move(caption))
+    : m_db(sessions.db), m_queueStep(sessions.queueStep), m_registration(sessions.registration), m_kind(kind),
+      m_autoCallNextPatient(autoCallNextPatient), m_caption(std::move(caption))
 {
 }
 
@@ -280,7 +276,8 @@ void QueueDesk::LoadSeenList()
 
 void QueueDesk::LoadSpecialCategories()
 {
-    const int before = inQueueRange(categoryRow, categories.size()) ? categories[static_cast<size_t>(categoryRow)].HZLB00 : -1;
+    const int before =
+        inQueueRange(categoryRow, categories.size()) ? categories[static_cast<size_t>(categoryRow)].HZLB00 : -1;
     categories = LoadSpecialCategoryRows(m_db, m_kind, Login().CurDeptNo, Login().CurEmpNo);
     categoryRow = categories.empty() ? -1 : 0;
     for (size_t i = 0; i < categories.size(); ++i)
@@ -498,7 +495,8 @@ bool QueueDesk::heldByOtherDoctor(bool seenPage, std::optional<QueueEntryBefore>
         before = nullptr;
     int holder = e->JZYS00;
     try {
-        const SqlStatement holderRead{QStringLiteral("select JZYS00 from SF_HZBR00 where ID0000=?"), {e->ID0000.toDb()}};
+        const SqlStatement holderRead{QStringLiteral("select JZYS00 from SF_HZBR00 where ID0000=?"),
+                                      {e->ID0000.toDb()}};
         QVariant now;
         if (before) {
             DbResult held, asItStands;
@@ -629,8 +627,8 @@ QueueDesk::Result QueueDesk::BtnYzClick()
             return Result::None;
         }
         try {
-            auto q = m_db.exec({QStringLiteral("select brxm00 from bm_brxxb0 where brid00=?"),
-                               {NumberOrNull(patient.trimmed())}});
+            auto q = m_db.exec(
+                {QStringLiteral("select brxm00 from bm_brxxb0 where brid00=?"), {NumberOrNull(patient.trimmed())}});
             if (!q.next() || q.text(0).trimmed() != entry.XM0000) {
                 ShowWarning(QStringLiteral("请检查放入的卡是否是病人:\"") + entry.XM0000 + QStringLiteral("\"的卡！"));
                 return Result::None;
@@ -732,7 +730,8 @@ QueueDesk::Result QueueDesk::BtnXzClick()
     if (!WsParams.YS_HZJMSFXSDK) {
         ShowPage(WaitingPage);
         if (!entry.HZXHMC.isEmpty()) {
-            const int row = IsPersonal() ? indexOfGhh(waiting, entry.GHH000) : indexOfNumber(waiting, entry.HZXHMC, false);
+            const int row =
+                IsPersonal() ? indexOfGhh(waiting, entry.GHH000) : indexOfNumber(waiting, entry.HZXHMC, false);
             SetSelected(row);
         }
         return Result::None;
@@ -908,8 +907,8 @@ void QueueDesk::FillQueueBrxx(const DbResult& p)
 {
     Desk.QueueBrxx = t_Brxx::fromRow(p);
     auto card = m_db.exec({QStringLiteral("select kmh000,ickh00 from ic_yhxx00 where zt0000='1' and brid00=? "
-                                         "order by ickh00"),
-                          {Desk.QueueBrxx.BRID00.toDb()}});
+                                          "order by ickh00"),
+                           {Desk.QueueBrxx.BRID00.toDb()}});
     if (card.next()) {
         Desk.QueueBrxx.KMH000 = card.text(0).trimmed();
         Desk.QueueBrxx.ICKH00 = card.text(1).trimmed();
@@ -918,7 +917,8 @@ void QueueDesk::FillQueueBrxx(const DbResult& p)
 
 bool QueueDesk::PrepareWalkInRegistration()
 {
-    if (IsSessionFull(m_db, Login().CurDeptNo, Login().CurEmpNo) && !ShowYesNo(QStringLiteral("挂号已满，是否继续挂号"), m_caption))
+    if (IsSessionFull(m_db, Login().CurDeptNo, Login().CurEmpNo) &&
+        !ShowYesNo(QStringLiteral("挂号已满，是否继续挂号"), m_caption))
         return false;
     if (!openRegistrationWindow || !openRegistrationWindow() || Desk.DeskGhxx.GHLB00.trimmed().isEmpty())
         return false;
@@ -941,7 +941,8 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
         return false;
     Desk.QueueBrxx.BRID00 = DbId::fromText(patient);
     try {
-        auto p = m_db.exec({QStringLiteral("select * from vw_ys_brxxb0 where BRID00=?"), {NumberOrNull(patient.trimmed())}});
+        auto p =
+            m_db.exec({QStringLiteral("select * from vw_ys_brxxb0 where BRID00=?"), {NumberOrNull(patient.trimmed())}});
         if (!p.next()) {
             ShowWarning(QStringLiteral("此卡记录不存在,检查是否把卡插反或非本院卡！"));
             return false;
@@ -1020,9 +1021,7 @@ void QueueDesk::OpenExamReport(const QString& kind)
         if (WsParams.YS_LISBGWZ.trimmed().isEmpty())
             return;
     } else {
-        viewer = WsParams.PACSEXELJ != QLatin1String("N")
-                     ? WsParams.PACSEXELJ
-                     : WsParams.PacsViewerCommand;
+        viewer = WsParams.PACSEXELJ != QLatin1String("N") ? WsParams.PACSEXELJ : WsParams.PacsViewerCommand;
         if (viewer.trimmed().isEmpty())
             return;
     }

@@ -127,13 +127,13 @@ public:
     void SelectByLookup(const QString& picked);
 
     // ---- the buttons -----------------------------------------------------------------------
-    void BtnJzClick();          // 叫诊: call, or recall an entry already called
-    Result BtnYzClick();        // 应诊: accept (left uncommitted)
-    void BtnCzClick();          // 过诊: pass
-    void BtnZJClick();          // 诊结: finish
-    Result BtnXzClick();        // 续诊: continue (or take back an entry put aside)
-    void BtnDDClick();          // 等待: put aside (personal)
-    void BtnYHClick();          // 延后: delay (personal)
+    void BtnJzClick();    // 叫诊: call, or recall an entry already called
+    Result BtnYzClick();  // 应诊: accept (left uncommitted)
+    void BtnCzClick();    // 过诊: pass
+    void BtnZJClick();    // 诊结: finish
+    Result BtnXzClick();  // 续诊: continue (or take back an entry put aside)
+    void BtnDDClick();    // 等待: put aside (personal)
+    void BtnYHClick();    // 延后: delay (personal)
     // The personal window's automatic call: the first waiting entry from the top is called
     // unless one is already called. Only when the user's automatic call is on.
     void CallNextWaiting();

@@ -18,8 +18,30 @@ struct QueueColumns {
         for (size_t i = 0; i < std::size(Names); ++i)
             at[i] = q.indexOf(QString::fromLatin1(Names[i]));
     }
-    enum Column { ID0000, GHH000, BRID00, HZXHMC, XM0000, XB0000, NL0000, JHJZSJ, HZSJ00, GHSJ00, DJSJ00, SFCZ00,
-                  HZZT00, BJBZ00, YSPBID, PBLX00, PBFZMC, JZYS00, BBH000, KSPBFZ, DLXH00, Count };
+    enum Column {
+        ID0000,
+        GHH000,
+        BRID00,
+        HZXHMC,
+        XM0000,
+        XB0000,
+        NL0000,
+        JHJZSJ,
+        HZSJ00,
+        GHSJ00,
+        DJSJ00,
+        SFCZ00,
+        HZZT00,
+        BJBZ00,
+        YSPBID,
+        PBLX00,
+        PBFZMC,
+        JZYS00,
+        BBH000,
+        KSPBFZ,
+        DLXH00,
+        Count
+    };
     static constexpr const char* Names[Count] = {"ID0000", "GHH000", "BRID00", "HZXHMC", "XM0000", "XB0000", "NL0000",
                                                  "JHJZSJ", "HZSJ00", "GHSJ00", "DJSJ00", "SFCZ00", "HZZT00", "BJBZ00",
                                                  "YSPBID", "PBLX00", "PBFZMC", "JZYS00", "BBH000", "KSPBFZ", "DLXH00"};
@@ -99,8 +121,9 @@ QString waitingOrder(QueueWindowKind kind, bool groupsDescending)
 // department, which is asked once for the statement (bound: doctor, department, doctor).
 QString doctorsEntries(const char* x)
 {
-    return QStringLiteral("((x.JZYS00=? and not (x.PBLX00='1' and x.JZYS00=0)) or (x.PBLX00='1' and x.JZYS00=0 and exists "
-                          "(select 1 from XT_YHBM00 d where d.XTDM00='8' and d.BMBH00=? and d.YGBH00=?)))")
+    return QStringLiteral(
+               "((x.JZYS00=? and not (x.PBLX00='1' and x.JZYS00=0)) or (x.PBLX00='1' and x.JZYS00=0 and exists "
+               "(select 1 from XT_YHBM00 d where d.XTDM00='8' and d.BMBH00=? and d.YGBH00=?)))")
         .replace(QStringLiteral("x."), QString::fromLatin1(x) + u'.');
 }
 
@@ -138,11 +161,11 @@ std::vector<QueueEntry> LoadWaitingEntries(DbSession& db, QueueWindowKind kind, 
 {
     std::vector<QueueEntry> rows;
     // The mark comes in the row of every entry, and alone in one row when none waits.
-    auto q = db.exec({QStringLiteral("select ") + QLatin1String(WaitingColumns) +
-                         QStringLiteral(",s.* from ") + QLatin1String(ReadMark) +
-                         QStringLiteral(" left join VW_YS_HZBRKS x on x.jzks00=? and ") + waitingKind(kind, "x") +
-                         QStringLiteral(" and ") + doctorsEntries("x") + waitingOrder(kind, groupsDescending),
-                     {doctor, department, doctor, department, doctor}});
+    auto q = db.exec({QStringLiteral("select ") + QLatin1String(WaitingColumns) + QStringLiteral(",s.* from ") +
+                          QLatin1String(ReadMark) + QStringLiteral(" left join VW_YS_HZBRKS x on x.jzks00=? and ") +
+                          waitingKind(kind, "x") + QStringLiteral(" and ") + doctorsEntries("x") +
+                          waitingOrder(kind, groupsDescending),
+                      {doctor, department, doctor, department, doctor}});
     rows.reserve(static_cast<size_t>(std::max(q.size(), 0)));
     const QueueColumns columns(q);
     while (q.next()) {
@@ -172,18 +195,19 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
     const auto queueRows = [kind](const char* marker) {
         return QStringLiteral("select h.ID0000,h.BBH000,COALESCE(h.HZZT00 in ('0','1','2','4') and ") +
                waitingKind(kind, "h") +
-               QStringLiteral(" and (h.JZYS00=? or (h.PBLX00='1' and h.JZYS00=0)),false) LB from SF_HZBR00 h "
-                              "where h.JZKS00=(select ?::numeric) and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar "
-                              "and h.BBH000") +
+               QStringLiteral(
+                   " and (h.JZYS00=? or (h.PBLX00='1' and h.JZYS00=0)),false) LB from SF_HZBR00 h "
+                   "where h.JZKS00=(select ?::numeric) and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar "
+                   "and h.BBH000") +
                QLatin1String(marker);
     };
     // The entries that left the department's day (rare: a registration cancelled, an entry
     // moved; a day's few are walked) by the same writers (bound: department, marker, the
     // running ones).
-    const QString leftRows = QStringLiteral(
-        "select d.ID0000,d.BBH000,null::boolean from YS_HZBRSC d "
-        "where d.JZKS00=(select ?::numeric) and d.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar "
-        "and (d.BBH000>=(select ?::bigint) or d.BBH000 = any ((select ?::bigint[])::bigint[]))");
+    const QString leftRows =
+        QStringLiteral("select d.ID0000,d.BBH000,null::boolean from YS_HZBRSC d "
+                       "where d.JZKS00=(select ?::numeric) and d.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar "
+                       "and (d.BBH000>=(select ?::bigint) or d.BBH000 = any ((select ?::bigint[])::bigint[]))");
     // Each of those rows that may be in the list (Listed, or Left: it may have come back)
     // is read through the view by its key, in the same statement: the list needs one round
     // trip, and the rows are those of the changes' snapshot. The list's conditions on the
@@ -196,18 +220,18 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
     const QVariant xip(since.XIP);
     QueueChanges changes;
     // Every value unseen by the planner: one plan serves every run, made once.
-    auto q = db.exec(SqlStatement(QStringLiteral("select s.*,c.ID0000 CID,c.BBH000 CBBH,c.LB,") +
-                                      QLatin1String(WaitingColumns) + QStringLiteral(" from ") +
-                                      QLatin1String(ReadMark) + QStringLiteral(" left join (") +
-                                      queueRows(">=(select ?::bigint)") +
-                                      QStringLiteral(" union all select r.* from (select v from unnest((select "
-                                                     "?::bigint[])) v where pg_visible_in_snapshot(v::text::xid8, "
-                                                     "pg_current_snapshot())) x(v) cross join lateral (") +
-                                      queueRows("=x.v offset 0") + QStringLiteral(") r union all ") + leftRows +
-                                      QStringLiteral(") c on true") + entries,
-                                  {doctor, doctor, department, since.XMAX, xip, doctor, department, department,
-                                   since.XMAX, xip, department, doctor, department, doctor})
-                         .plannedForAnyValues());
+    auto q =
+        db.exec(SqlStatement(QStringLiteral("select s.*,c.ID0000 CID,c.BBH000 CBBH,c.LB,") +
+                                 QLatin1String(WaitingColumns) + QStringLiteral(" from ") + QLatin1String(ReadMark) +
+                                 QStringLiteral(" left join (") + queueRows(">=(select ?::bigint)") +
+                                 QStringLiteral(" union all select r.* from (select v from unnest((select "
+                                                "?::bigint[])) v where pg_visible_in_snapshot(v::text::xid8, "
+                                                "pg_current_snapshot())) x(v) cross join lateral (") +
+                                 queueRows("=x.v offset 0") + QStringLiteral(") r union all ") + leftRows +
+                                 QStringLiteral(") c on true") + entries,
+                             {doctor, doctor, department, since.XMAX, xip, doctor, department, department, since.XMAX,
+                              xip, department, doctor, department, doctor})
+                    .plannedForAnyValues());
     const int idColumn = q.indexOf(QStringLiteral("CID"));
     const int markerColumn = q.indexOf(QStringLiteral("CBBH"));
     const int listedColumn = q.indexOf(QStringLiteral("LB"));
@@ -221,8 +245,9 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
             continue;
         const QVariant listed = q.value(listedColumn);
         changes.rows.push_back({DbId::fromDb(q.value(idColumn)), q.value(markerColumn).toLongLong(),
-                                listed.isNull() ? QueueChange::Left
-                                                : listed.toBool() ? QueueChange::Listed : QueueChange::NotListed});
+                                listed.isNull()   ? QueueChange::Left
+                                : listed.toBool() ? QueueChange::Listed
+                                                  : QueueChange::NotListed});
         if (!q.isNull(entryColumn))
             changes.entries.push_back(queueEntryOf(q, columns));
     }
@@ -270,12 +295,12 @@ std::vector<QueueEntry> LoadSeenEntries(DbSession& db, QueueWindowKind kind, int
 std::vector<SpecialCategory> LoadSpecialCategoryRows(DbSession& db, QueueWindowKind kind, int department, int doctor)
 {
     std::vector<SpecialCategory> rows;
-    auto q = db.exec({QStringLiteral("select total,a.hzlb00,hzlbmc from bm_hzlb00 a,"
-                                    "(select count(*) total,hzlb00 from VW_YS_HZBR00 "
-                                    "where hzlb00>1 and jzys00=? and jzks00=? and PBLX00=? group by hzlb00) b "
-                                    "where a.hzlb00=b.hzlb00 order by a.hzlb00"),
-                     {doctor, department,
-                      kind == QueueWindowKind::Personal ? QStringLiteral("0") : QStringLiteral("1")}});
+    auto q =
+        db.exec({QStringLiteral("select total,a.hzlb00,hzlbmc from bm_hzlb00 a,"
+                                "(select count(*) total,hzlb00 from VW_YS_HZBR00 "
+                                "where hzlb00>1 and jzys00=? and jzks00=? and PBLX00=? group by hzlb00) b "
+                                "where a.hzlb00=b.hzlb00 order by a.hzlb00"),
+                 {doctor, department, kind == QueueWindowKind::Personal ? QStringLiteral("0") : QStringLiteral("1")}});
     while (q.next())
         rows.push_back({q.value(1).toInt(), q.text(2).trimmed(), q.value(0).toInt()});
     return rows;
@@ -298,12 +323,12 @@ std::vector<AppointmentLine> LoadAppointmentLines(DbSession& db, int department,
 {
     std::vector<AppointmentLine> rows;
     auto q = db.exec({QStringLiteral("select a.YYH000,a.YYJSSJ,a.YYZT00,a.BRXM00,a.BRXB00 from vw_yy_bryyxxcx a "
-                                    "where a.YYRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and a.YYKSBH=? "
-                                    "and a.YYYSBH=? and a.YYZT00<>'2' order by a.GHHBID,a.YYH000"),
-                     {department, doctor}});
+                                     "where a.YYRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and a.YYKSBH=? "
+                                     "and a.YYYSBH=? and a.YYZT00<>'2' order by a.GHHBID,a.YYH000"),
+                      {department, doctor}});
     while (q.next())
-        rows.push_back({q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed(), q.text(3).trimmed(),
-                        q.text(4).trimmed()});
+        rows.push_back(
+            {q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed(), q.text(3).trimmed(), q.text(4).trimmed()});
     return rows;
 }
 
@@ -311,22 +336,23 @@ int CountDueAppointments(DbSession& db, int department, int doctor)
 {
     return db
         .scalar({QStringLiteral("select count(1) num from vw_yy_bryyxxcx a "
-                               "where a.YYRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and a.YYZT00 in ('0','1') "
-                               "and a.YYKSBH=? and a.YYYSBH=? "
-                               "and to_char(localtimestamp-interval '1 hour','HH24:MI:SS')::bpchar<a.YYJSSJ "
-                               "and to_char(localtimestamp+interval '1 hour','HH24:MI:SS')::bpchar>=a.YYJSSJ"),
-                {department, doctor}})
+                                "where a.YYRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and a.YYZT00 in ('0','1') "
+                                "and a.YYKSBH=? and a.YYYSBH=? "
+                                "and to_char(localtimestamp-interval '1 hour','HH24:MI:SS')::bpchar<a.YYJSSJ "
+                                "and to_char(localtimestamp+interval '1 hour','HH24:MI:SS')::bpchar>=a.YYJSSJ"),
+                 {department, doctor}})
         .toInt();
 }
 
 QueueFind FindQueueRegistration(DbSession& db, const QString& patientId, int department, int doctor)
 {
     const QVariant patient = NumberOrNull(patientId.trimmed());
-    auto q = db.exec({QStringLiteral("select HZXHMC,GHH000,0 k from vw_ys_hzbr00 where BRID00=? and jzks00=? and jzys00=? "
-                                    "union all "
-                                    "select HZXHMC,GHH000,1 k from vw_ys_yzbr00 where BRID00=? and jzks00=? and jzys00=? "
-                                    "order by k"),
-                     {patient, department, doctor, patient, department, doctor}});
+    auto q =
+        db.exec({QStringLiteral("select HZXHMC,GHH000,0 k from vw_ys_hzbr00 where BRID00=? and jzks00=? and jzys00=? "
+                                "union all "
+                                "select HZXHMC,GHH000,1 k from vw_ys_yzbr00 where BRID00=? and jzks00=? and jzys00=? "
+                                "order by k"),
+                 {patient, department, doctor, patient, department, doctor}});
     if (!q.next())
         return {};
     return {q.text(1).trimmed(), q.text(0).trimmed()};
@@ -335,10 +361,10 @@ QueueFind FindQueueRegistration(DbSession& db, const QString& patientId, int dep
 bool IsSessionFull(DbSession& db, int department, int doctor)
 {
     auto q = db.exec({QStringLiteral("select GHLBBH,GHLBMC,GHXHS0,GHYGHS from SF_YSGHHB where GHKSBH=? and GHYSBH=? "
-                                    "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar "
-                                    "and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS')::bpchar "
-                                    "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS')::bpchar order by GHQSSJ,GHHBID"),
-                     {department, doctor}});
+                                     "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar "
+                                     "and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS')::bpchar "
+                                     "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS')::bpchar order by GHQSSJ,GHHBID"),
+                      {department, doctor}});
     if (!q.next())
         return false;
     const int limit = q.value(2).toInt();
@@ -349,13 +375,13 @@ int CountDepartmentQueueRooms(DbSession& db, int department)
 {
     return db
         .scalar({QStringLiteral("select count(*) vcount from bm_ckbm00 where bmbh00=? and PBLX00='1' and flag00='4'"),
-                {department}})
+                 {department}})
         .toInt();
 }
 
 QString ValidCardNumber(DbSession& db, const QString& patientId)
 {
     auto q = db.exec({QStringLiteral("select ickh00 from ic_yhxx00 where zt0000='1' and brid00=? order by ickh00"),
-                     {NumberOrNull(patientId.trimmed())}});
+                      {NumberOrNull(patientId.trimmed())}});
     return q.next() ? q.text(0).trimmed() : QString();
 }

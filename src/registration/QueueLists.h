@@ -14,10 +14,10 @@ class DbSession;
 
 // One entry as the windows keep it: what every operation reads from the selected item.
 struct QueueEntry {
-    DbId ID0000;        // the entry (SF_HZBR00.ID0000)
-    QString GHH000;     // registration number, trimmed
-    QString BRID00;     // patient
-    QString HZXHMC;     // queue number as the patient knows it
+    DbId ID0000;     // the entry (SF_HZBR00.ID0000)
+    QString GHH000;  // registration number, trimmed
+    QString BRID00;  // patient
+    QString HZXHMC;  // queue number as the patient knows it
     QString XM0000, XB0000, NL0000;
     QString JHJZSJ;     // "候诊时间" of the personal window
     QString HZSJ00;     // "候诊时间" of the department window

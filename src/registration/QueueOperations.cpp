@@ -54,8 +54,8 @@ void RunQueueStep(DbSession& db, TStoredProc& sp, const QueueStepCall& call, Uni
 bool RequestRecall(DbSession& db, DbId entry)
 {
     UnitOfWork uow(db);
-    const auto q = db.exec({QStringLiteral("update SF_HZBR00 set BJBZ00='1' where ID0000=? and JHCS00>0"),
-                           {entry.toDb()}});
+    const auto q =
+        db.exec({QStringLiteral("update SF_HZBR00 set BJBZ00='1' where ID0000=? and JHCS00>0"), {entry.toDb()}});
     const bool changed = q.numRowsAffected() > 0;
     uow.commit();
     return changed;
@@ -94,8 +94,8 @@ void GiveBackQueueEntry(DbSession& db, const QueueEntryBefore& before, int docto
         return;
     UnitOfWork uow(db);
     db.exec({QStringLiteral("update SF_HZBR00 set HZZT00=?, JZYS00=?, YZRQ00=?, YZSJ00=?, BJBZ00=?"
-                           " where ID0000=? and HZZT00='1' and JZYS00=?"),
-            {before.HZZT00, before.JZYS00, before.YZRQ00, before.YZSJ00, before.BJBZ00, before.entry.toDb(), doctor}});
+                            " where ID0000=? and HZZT00='1' and JZYS00=?"),
+             {before.HZZT00, before.JZYS00, before.YZRQ00, before.YZSJ00, before.BJBZ00, before.entry.toDb(), doctor}});
     uow.commit();
 }
 
@@ -112,8 +112,7 @@ TStoredProc NewSp_Ys_hzdlwh()
 
 TStoredProc NewSP_YS_YYBRYH()
 {
-    return TStoredProc(QStringLiteral("SP_YS_YYBRYH"), "SP_YS_YYBRYH", false,
-                       {{"ad_ID0000", P::In, P::Number}});
+    return TStoredProc(QStringLiteral("SP_YS_YYBRYH"), "SP_YS_YYBRYH", false, {{"ad_ID0000", P::In, P::Number}});
 }
 
 void MoveQueueEntry(DbSession& db, TStoredProc& sp, DbId moved, DbId target, int operatorNo)

@@ -19,12 +19,12 @@ enum class QueueStep { Accept = 1, Pass = 2, Finish = 3, Call = 4, Continue = 5,
 
 // One call of SP_YS_CZJZCL, every parameter of it.
 struct QueueStepCall {
-    DbId entry;            // PID0000: the entry (SF_HZBR00.ID0000)
+    DbId entry;  // PID0000: the entry (SF_HZBR00.ID0000)
     QueueStep step = QueueStep::Call;
-    bool commit = true;    // PCOMMIT "Y"; "N" leaves the step to the caller's commit
-    int doctor = 0;        // PJZYS00 and PCZY000: the doctor who acts
-    int department = 0;    // PJZKS00: the login department
-    qint64 callRoom = 0;   // PGHHZCK: the room that calls (the department queue); 0 none
+    bool commit = true;   // PCOMMIT "Y"; "N" leaves the step to the caller's commit
+    int doctor = 0;       // PJZYS00 and PCZY000: the doctor who acts
+    int department = 0;   // PJZKS00: the login department
+    qint64 callRoom = 0;  // PGHHZCK: the room that calls (the department queue); 0 none
 };
 // The call for the logged-in doctor and department (CurEmpNo, CurDeptNo).
 QueueStepCall QueueStepFor(DbId entry, QueueStep step, bool commit, qint64 callRoom = 0);

@@ -15,8 +15,7 @@ inline constexpr const char* QueueRowMime = "application/x-mzys-queue-row";
 
 // The rows of a vector the owner keeps; reset() after the vector changed. Each column
 // answers the roles it knows for a row; the others are empty.
-template <class Row>
-class RowTableModel : public QAbstractTableModel {
+template <class Row> class RowTableModel : public QAbstractTableModel {
 public:
     struct Column {
         QString caption;

@@ -30,8 +30,8 @@ std::vector<QHash<QString, QString>> ListRequests(DbSession& db, qint64 patient,
 std::vector<QStringList> RequestLines(DbSession& db, const QString& requestNo)
 {
     auto lines = db.exec({QStringLiteral("Select yjdjh0,zlxmid,xmmc00,jgdw00,ckz000,bz0000,id0000,sl0000"
-                                        " from yj_ywmx00 where yjdjh0=? order by id0000"),
-                         {requestNo}});
+                                         " from yj_ywmx00 where yjdjh0=? order by id0000"),
+                          {requestNo}});
     std::vector<QStringList> out;
     while (lines.next()) {
         QStringList line;
@@ -52,25 +52,25 @@ int Confirm(DbSession& db, const QStringList& numbers, DbId patient, int departm
     // The chosen rows and the charged requests they refund are held while the amounts are
     // added up: a refund written meanwhile by another desk cannot slip past the check.
     db.exec({QStringLiteral("select 1 from YJ_YW0000 where YJDJH0 = ANY(CAST(? AS text[]))"
-                           " or YJDJH0 in (select CXDJH0 from YJ_YW0000 where YJDJH0 = ANY(CAST(? AS text[])))"
-                           " order by YJDJH0 for update"),
-            {chosen, chosen}});
-    auto over = db.exec({QStringLiteral(
-                            "select string_agg(v.YJDJH0, ',' order by v.YJDJH0) from VW_YS_YW0000_TFQR v"
-                            " where v.YJDJH0 = ANY(CAST(? AS text[])) and v.BRID00=? and v.KDKSBH=?"
-                            "   and (v.TFJE00 > v.YSJE00"
-                            "        or (v.CXDJH0 is not null and (select -sum(c.ZJE000) from YJ_YW0000 c"
-                            "             where c.CXDJH0=v.CXDJH0 and c.SL0000<0 and c.XMZT00<>'6') > v.YSJE00))"),
-                        {chosen, patient.toDb(), department}});
+                            " or YJDJH0 in (select CXDJH0 from YJ_YW0000 where YJDJH0 = ANY(CAST(? AS text[])))"
+                            " order by YJDJH0 for update"),
+             {chosen, chosen}});
+    auto over =
+        db.exec({QStringLiteral("select string_agg(v.YJDJH0, ',' order by v.YJDJH0) from VW_YS_YW0000_TFQR v"
+                                " where v.YJDJH0 = ANY(CAST(? AS text[])) and v.BRID00=? and v.KDKSBH=?"
+                                "   and (v.TFJE00 > v.YSJE00"
+                                "        or (v.CXDJH0 is not null and (select -sum(c.ZJE000) from YJ_YW0000 c"
+                                "             where c.CXDJH0=v.CXDJH0 and c.SL0000<0 and c.XMZT00<>'6') > v.YSJE00))"),
+                 {chosen, patient.toDb(), department}});
     const QString refused = over.next() ? over.text(0).trimmed() : QString();
     if (!refused.isEmpty()) {
         error = QStringLiteral("退费金额超过收费金额,不能确认:") + refused;
         return 0;  // the unit rolls back
     }
     auto done = db.exec({QStringLiteral("update YJ_YW0000 set QRYSBH=?, QRRQ00=to_char(localtimestamp,'YYYYMMDD')"
-                                       " where YJDJH0 in (select v.YJDJH0 from VW_YS_YW0000_TFQR v"
-                                       "   where v.YJDJH0 = ANY(CAST(? AS text[])) and v.BRID00=? and v.KDKSBH=?)"),
-                        {doctor, chosen, patient.toDb(), department}});
+                                        " where YJDJH0 in (select v.YJDJH0 from VW_YS_YW0000_TFQR v"
+                                        "   where v.YJDJH0 = ANY(CAST(? AS text[])) and v.BRID00=? and v.KDKSBH=?)"),
+                         {doctor, chosen, patient.toDb(), department}});
     const int stamped = done.numRowsAffected();
     work.commit();
     return stamped;

@@ -63,7 +63,7 @@ QString GetPatientValidCardNo(DbSession& db, qint64 patient)
 {
     return registration::text(
         db.scalar({QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1' order by ICKH00 limit 1"),
-                  {patient}}));
+                   {patient}}));
 }
 
 double RegistrationCashTotal(DbSession& db, const QString& regNo)
@@ -87,15 +87,15 @@ QString RegistrationCancelRefusal(DbSession& db, const QString& regNo)
     const QString n = regNo.trimmed();
     // A drug counts as dispensed while its dispensed lines outweigh its return lines.
     if (db.scalar({QStringLiteral("select count(1) from YF_MZCF00 a, YF_MZCFMX b where a.CFLSH0=b.CFLSH0 and "
-                                 "a.GHH000=trim(?)::bpchar and ((YPZSL0>0 and CFZT00 not in ('0','3','4')) or "
-                                 "(YPZSL0<0 and CFZT00 not in ('3'))) group by YPNM00 having sum(YPZSL0)>0 limit 1"),
-                  {n}})
+                                  "a.GHH000=trim(?)::bpchar and ((YPZSL0>0 and CFZT00 not in ('0','3','4')) or "
+                                  "(YPZSL0<0 and CFZT00 not in ('3'))) group by YPNM00 having sum(YPZSL0)>0 limit 1"),
+                   {n}})
             .toInt() >= 1)
         return QStringLiteral("有处方未退药，不能退号!");
     if (db.scalar({QStringLiteral("select count(1) from YJ_YW0000 where MZZYBZ='0' and ZYHGHH=trim(?)::bpchar and "
-                                 "((SL0000>0 and XMZT00 not in ('0','1','6')) or (SL0000<0 and XMZT00 not in ('6'))) "
-                                 "group by ZLXMID having sum(SL0000)>0 limit 1"),
-                  {n}})
+                                  "((SL0000>0 and XMZT00 not in ('0','1','6')) or (SL0000<0 and XMZT00 not in ('6'))) "
+                                  "group by ZLXMID having sum(SL0000)>0 limit 1"),
+                   {n}})
             .toInt() >= 1)
         return QStringLiteral("有医技单未冲，不能退号!");
     return {};
@@ -103,17 +103,19 @@ QString RegistrationCancelRefusal(DbSession& db, const QString& regNo)
 
 int UnbilledRequestCount(DbSession& db, const QString& regNo)
 {
-    return db.scalar({QStringLiteral("select count(*) from YJ_YW0000 where MZZYBZ='0' and ZYHGHH=trim(?)::bpchar and "
-                                    "SL0000>0 and XMZT00 in ('0','1')"),
-                     {regNo.trimmed()}})
+    return db
+        .scalar({QStringLiteral("select count(*) from YJ_YW0000 where MZZYBZ='0' and ZYHGHH=trim(?)::bpchar and "
+                                "SL0000>0 and XMZT00 in ('0','1')"),
+                 {regNo.trimmed()}})
         .toInt();
 }
 
 int UnbilledPrescriptionCount(DbSession& db, const QString& regNo)
 {
-    return db.scalar({QStringLiteral("select count(*) from YF_MZCF00 where GHH000=trim(?)::bpchar and CFZJE0>0 and "
-                                    "CFZT00 in ('0','4')"),
-                     {regNo.trimmed()}})
+    return db
+        .scalar({QStringLiteral("select count(*) from YF_MZCF00 where GHH000=trim(?)::bpchar and CFZJE0>0 and "
+                                "CFZT00 in ('0','4')"),
+                 {regNo.trimmed()}})
         .toInt();
 }
 
@@ -124,7 +126,8 @@ QString VoidUnbilledAndRequestCancel(DbSession& db, const QString& regNo, int se
     if (seenBy != 0) {
         // The doctor's request stands only on a registration still seen by him: another
         // workstation may have cancelled it or handed it to another doctor meanwhile.
-        auto q = db.exec({QStringLiteral("select THBZ00, JZYS00 from SF_BRXXB0 where GHH000=trim(?)::bpchar for update"), {n}});
+        auto q = db.exec(
+            {QStringLiteral("select THBZ00, JZYS00 from SF_BRXXB0 where GHH000=trim(?)::bpchar for update"), {n}});
         if (!q.next())
             return QStringLiteral("没找到挂号！");
         if (registration::text(q.value(0)) != QLatin1String("2"))
@@ -132,12 +135,13 @@ QString VoidUnbilledAndRequestCancel(DbSession& db, const QString& regNo, int se
         if (q.value(1).toLongLong() != seenBy)
             return QStringLiteral("该挂号已由其他医生接诊，不能申请退号！");
     }
-    db.execWrite({QStringLiteral("update YJ_YW0000 set XMZT00='6' where ZYHGHH=trim(?)::bpchar and MZZYBZ='0' and SL0000>0 "
-                                "and XMZT00 in ('0','1')"),
-                 {n}});
+    db.execWrite(
+        {QStringLiteral("update YJ_YW0000 set XMZT00='6' where ZYHGHH=trim(?)::bpchar and MZZYBZ='0' and SL0000>0 "
+                        "and XMZT00 in ('0','1')"),
+         {n}});
     db.execWrite({QStringLiteral("update YF_MZCF00 set CFZT00='3' where GHH000=trim(?)::bpchar and CFZJE0>0 and "
-                                "CFZT00 in ('0','4')"),
-                 {n}});
+                                 "CFZT00 in ('0','4')"),
+                  {n}});
     // Not on a registration already cancelled: "1" would bring it back to life.
     db.execWrite({QStringLiteral("update SF_BRXXB0 set THBZ00='1' where GHH000=trim(?)::bpchar and THBZ00<>'0'"), {n}});
     uow.commit();
@@ -148,17 +152,17 @@ TStoredProc NewRegistrationEditProc()
 {
     return TStoredProc(
         QStringLiteral("SP_SF_BRGHXX_EDIT00"), "SP_SF_BRGHXX_EDIT00", false,
-        {{"AS_SFNLYD", P::In, P::Text},   {"AS_HZLB00", P::In, P::Text},   {"AS_ICKH00", P::In, P::Text},
-         {"AS_GHH000", P::In, P::Text},   {"AS_YBGHH0", P::In, P::Text},   {"AS_BRBLH0", P::In, P::Text},
-         {"AS_GHLBMC", P::In, P::Text},   {"AS_SFCZ00", P::In, P::Text},   {"AS_XM0000", P::In, P::Text},
-         {"AS_XB0000", P::In, P::Text},   {"AS_CSRQ00", P::In, P::Text},   {"AS_FBMC00", P::In, P::Text},
-         {"AD_GHY000", P::In, P::Number}, {"AS_GHYXM0", P::In, P::Text},   {"AD_CZYKS0", P::In, P::Number},
-         {"AD_GHKS00", P::In, P::Number}, {"AD_JZYS00", P::In, P::Number}, {"AS_JZYSXM", P::In, P::Text},
-         {"AD_GHHBID", P::In, P::Number}, {"AS_YJJXH0", P::In, P::Text},   {"AD_GHF000", P::In, P::Number},
-         {"AD_GRZHZF", P::In, P::Number}, {"AD_TCJJZF", P::In, P::Number}, {"AD_ZFJE00", P::In, P::Number},
-         {"AS_ZPZH00", P::In, P::Text},   {"AS_CZBZ00", P::In, P::Text},   {"AS_SFSBLF", P::In, P::Text},
+        {{"AS_SFNLYD", P::In, P::Text},    {"AS_HZLB00", P::In, P::Text},    {"AS_ICKH00", P::In, P::Text},
+         {"AS_GHH000", P::In, P::Text},    {"AS_YBGHH0", P::In, P::Text},    {"AS_BRBLH0", P::In, P::Text},
+         {"AS_GHLBMC", P::In, P::Text},    {"AS_SFCZ00", P::In, P::Text},    {"AS_XM0000", P::In, P::Text},
+         {"AS_XB0000", P::In, P::Text},    {"AS_CSRQ00", P::In, P::Text},    {"AS_FBMC00", P::In, P::Text},
+         {"AD_GHY000", P::In, P::Number},  {"AS_GHYXM0", P::In, P::Text},    {"AD_CZYKS0", P::In, P::Number},
+         {"AD_GHKS00", P::In, P::Number},  {"AD_JZYS00", P::In, P::Number},  {"AS_JZYSXM", P::In, P::Text},
+         {"AD_GHHBID", P::In, P::Number},  {"AS_YJJXH0", P::In, P::Text},    {"AD_GHF000", P::In, P::Number},
+         {"AD_GRZHZF", P::In, P::Number},  {"AD_TCJJZF", P::In, P::Number},  {"AD_ZFJE00", P::In, P::Number},
+         {"AS_ZPZH00", P::In, P::Text},    {"AS_CZBZ00", P::In, P::Text},    {"AS_SFSBLF", P::In, P::Text},
          {"AD_ZFDJH0", P::Out, P::Number}, {"AD_TJDJH0", P::Out, P::Number}, {"AD_GRDJH0", P::Out, P::Number},
-         {"AS_YHMSG0", P::Out, P::Text},  {"AS_SYSMSG", P::Out, P::Text}});
+         {"AS_YHMSG0", P::Out, P::Text},   {"AS_SYSMSG", P::Out, P::Text}});
 }
 
 RegistrationEditResult RunRegistrationEdit(DbSession& db, TStoredProc& sp, const RegistrationEdit& e, int employee,

@@ -23,19 +23,20 @@ std::vector<std::pair<QString, QString>> namesAndCodes(DbResult rows)
 
 int CountPatientRegistrations(DbSession& db, DbId patient)
 {
-    return db.scalar({QStringLiteral("select count(*) from sf_brxxb0 where brid00=? and thbz00<>'0'"
-                                    " and GHLB00<>-99999"),
-                     {patient.toDb()}})
+    return db
+        .scalar({QStringLiteral("select count(*) from sf_brxxb0 where brid00=? and thbz00<>'0'"
+                                " and GHLB00<>-99999"),
+                 {patient.toDb()}})
         .toInt();
 }
 
 std::optional<double> HoursSinceLastRegistration(DbSession& db, DbId patient)
 {
-    const QVariant hours = db.scalar(
-        {QStringLiteral("select round(cast(extract(epoch from (localtimestamp - to_timestamp(GHRQ00||GHSJ00,"
-                       "'YYYYMMDDHH24:MI:SS')))/3600 as numeric),1) from sf_brxxb0"
-                       " where GHID00=(select max(ghid00) from sf_brxxb0 b where brid00=?)"),
-        {patient.toDb()}});
+    const QVariant hours =
+        db.scalar({QStringLiteral("select round(cast(extract(epoch from (localtimestamp - to_timestamp(GHRQ00||GHSJ00,"
+                                  "'YYYYMMDDHH24:MI:SS')))/3600 as numeric),1) from sf_brxxb0"
+                                  " where GHID00=(select max(ghid00) from sf_brxxb0 b where brid00=?)"),
+                   {patient.toDb()}});
     if (hours.isNull())
         return std::nullopt;
     return hours.toDouble();
@@ -49,19 +50,19 @@ QString AllowedRegistrationCategories(DbSession& db, int department, int doctor,
 std::vector<std::pair<QString, QString>> ReadRegistrationCategories(DbSession& db, const QStringList& codes)
 {
     return namesAndCodes(db.exec({QStringLiteral("select LBMC00, LBBH00 from BM_GHLBB0 where coalesce(SFYX00,'Y')='Y'"
-                                                " and LBBH00<>-99999 and LBBH00 = ANY(CAST(? AS numeric[]))"
-                                                " order by LBBH00"),
-                                 {SqlArrayValue(codes)}}));
+                                                 " and LBBH00<>-99999 and LBBH00 = ANY(CAST(? AS numeric[]))"
+                                                 " order by LBBH00"),
+                                  {SqlArrayValue(codes)}}));
 }
 
 QString WalkInDefaultCategory(DbSession& db, int department, int doctor)
 {
-    const QVariant now = db.scalar(
-        {QStringLiteral("select GHLBBH from SF_YSGHHB where GHKSBH=? and GHYSBH=?"
-                       " and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar"
-                       " and GHQSSJ<=to_char(localtimestamp,'hh24:mi:ss')::bpchar"
-                       " and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')::bpchar order by GHJSSJ limit 1"),
-        {department, doctor}});
+    const QVariant now =
+        db.scalar({QStringLiteral("select GHLBBH from SF_YSGHHB where GHKSBH=? and GHYSBH=?"
+                                  " and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar"
+                                  " and GHQSSJ<=to_char(localtimestamp,'hh24:mi:ss')::bpchar"
+                                  " and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')::bpchar order by GHJSSJ limit 1"),
+                   {department, doctor}});
     if (!now.isNull() && !now.toString().trimmed().isEmpty())
         return now.toString().trimmed();
     return db.scalar({QStringLiteral("select MRGHLB from BM_YGBM00 where YGBH00=?"), {doctor}}).toString().trimmed();
@@ -95,8 +96,8 @@ void WritePatientRegion(DbSession& db, DbId patient, const QString& region)
 bool HasRecordedVisit(DbSession& db, DbId patient, DbId from, bool earlier)
 {
     return db.exec({QStringLiteral("select 1 from ys_brbqb0 where ") + QLatin1String(RecordedVisits) +
-                       (earlier ? QStringLiteral("<? limit 1") : QStringLiteral(">? limit 1")),
-                   {from.toDb(), patient.toDb(), from.toDb()}})
+                        (earlier ? QStringLiteral("<? limit 1") : QStringLiteral(">? limit 1")),
+                    {from.toDb(), patient.toDb(), from.toDb()}})
                .size() > 0;
 }
 
@@ -114,20 +115,21 @@ DbId AdjacentRecordedVisit(DbSession& db, DbId patient, DbId from, bool earlier)
 DbId LastRecordedVisit(DbSession& db, DbId patient)
 {
     return DbId::fromDb(db.scalar({QStringLiteral("select coalesce(max(GHID00),0) from YS_BRBQB0 where GHID00 in"
-                                                 " (select GHID00 from SF_BRXXB0 b where BRID00=?)"),
-                                  {patient.toDb()}}));
+                                                  " (select GHID00 from SF_BRXXB0 b where BRID00=?)"),
+                                   {patient.toDb()}}));
 }
 
 bool VisitSeenBy(DbSession& db, DbId ghid, int doctor)
 {
-    return db.exec({QStringLiteral("select 1 from SF_BRXXB0 where GHID00=? and JZYS00=?"), {ghid.toDb(), doctor}}).size() >
-           0;
+    return db.exec({QStringLiteral("select 1 from SF_BRXXB0 where GHID00=? and JZYS00=?"), {ghid.toDb(), doctor}})
+               .size() > 0;
 }
 
 std::optional<TVisitOnset> ReadVisitOnset(DbSession& db, DbId ghid)
 {
-    auto record = db.exec({QStringLiteral("select FBRQ00, ZS0000 from YS_BRBQB0 where GHID00=? order by BRBQID desc limit 1"),
-                          {ghid.toDb()}});
+    auto record =
+        db.exec({QStringLiteral("select FBRQ00, ZS0000 from YS_BRBQB0 where GHID00=? order by BRBQID desc limit 1"),
+                 {ghid.toDb()}});
     if (!record.next())
         return std::nullopt;
     return TVisitOnset{QDate::fromString(record.text(0).trimmed(), QStringLiteral("yyyyMMdd")),
@@ -143,8 +145,8 @@ QStringList GeneralDictionaryNames(DbSession& db, const QString& list)
 {
     QStringList names;
     auto q = db.exec({QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00=? and coalesce(YXBZ00,'1')='1'"
-                                    " and MC0000 is not null"),
-                     {list}});
+                                     " and MC0000 is not null"),
+                      {list}});
     while (q.next())
         names << q.text(0).trimmed();
     return names;
@@ -158,10 +160,10 @@ bool InfectiousUnreported(DbSession& db, const QStringList& codes, DbId patient,
     else if (window == TReportWindow::ThisYear)
         within = QStringLiteral(" and c.CZRQ00>=(to_char(localtimestamp,'YYYY')||'0101')::bpchar");
     return db.scalar({QStringLiteral("select count(*) from XT_ICD900 a where a.ICD900 = any(CAST(? AS text[]))"
-                                    " and a.SFCRB0<>'0' and not exists (select 1 from YS_CRBDJ0 c where c.BRID00=?"
-                                    " and c.JBMC00=a.JBMC00") +
-                         within + u')',
-                     {QVariant(codes), patient.toDb()}})
+                                     " and a.SFCRB0<>'0' and not exists (select 1 from YS_CRBDJ0 c where c.BRID00=?"
+                                     " and c.JBMC00=a.JBMC00") +
+                          within + u')',
+                      {QVariant(codes), patient.toDb()}})
                .toLongLong() != 0;
 }
 
@@ -190,29 +192,29 @@ QString DiagnosisRestriction(DbSession& db, const QString& category, int doctor,
 void InsertComplaintRow(DbSession& db, const TComplaintRow& row)
 {
     db.exec({QStringLiteral("insert into YS_BRBQB0 (BRBQID,GHID00,GHH000,ZS0000,JZYS00,SJYS00,JZRQSJ,CZRQ00,CZSJ00,"
-                           "JZYSXM,FBRQ00) values (nextval('SQ_YS_BRBQB0_BRBQID'),?,?,?,?,0,"
-                           "to_char(localtimestamp,'YYYYMMDDHH24MI'),to_char(localtimestamp,'YYYYMMDD'),"
-                           "to_char(localtimestamp,'HH24:MI:SS'),?,?)"),
-            {row.ghid.toDb(), PadKey(row.ghh, 12), row.complaint, row.doctor, row.doctorName, row.onset}});
+                            "JZYSXM,FBRQ00) values (nextval('SQ_YS_BRBQB0_BRBQID'),?,?,?,?,0,"
+                            "to_char(localtimestamp,'YYYYMMDDHH24MI'),to_char(localtimestamp,'YYYYMMDD'),"
+                            "to_char(localtimestamp,'HH24:MI:SS'),?,?)"),
+             {row.ghid.toDb(), PadKey(row.ghh, 12), row.complaint, row.doctor, row.doctorName, row.onset}});
 }
 
 void MarkReportedIfCarded(DbSession& db, DbId ghid, DbId patient, int doctor)
 {
     db.exec({QStringLiteral("update YS_BRBQB0 set YQBGBZ='1' where GHID00=? and (exists (select 1 from YS_CRBDJ0"
-                           " where MZID00=?) or exists (select 1 from YS_CRBDJ0 where BRID00=? and CZY000=?"
-                           " and CZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and MZID00<? and not exists"
-                           " (select 1 from SF_BRXXB0 where GHID00=YS_CRBDJ0.MZID00)))"),
-            {ghid.toDb(), ghid.toDb(), patient.toDb(), doctor, ghid.toDb()}});
+                            " where MZID00=?) or exists (select 1 from YS_CRBDJ0 where BRID00=? and CZY000=?"
+                            " and CZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and MZID00<? and not exists"
+                            " (select 1 from SF_BRXXB0 where GHID00=YS_CRBDJ0.MZID00)))"),
+             {ghid.toDb(), ghid.toDb(), patient.toDb(), doctor, ghid.toDb()}});
 }
 
 std::vector<QStringList> PreparationsForDiagnoses(DbSession& db, const QString& ghid, const QString& hospitalId)
 {
     auto rows = db.exec(
         {QStringLiteral("select distinct a.YPBM00, a.YPMC00, a.YPGG00 from VW_YS_BYZJYPDDYZD a, YS_BRZDXX b"
-                       " where a.ZDICD0=trim(b.ICD900) and b.GHID00=?"
-                       " and exists(select 1 from XT_XTCS00 where NAME00='YS_TZDDYZJYYID' and strpos(VALUE0, ?)>0)"
-                       " order by a.YPBM00"),
-        {NumberOrNull(ghid), u'/' + hospitalId + u'/'}});
+                        " where a.ZDICD0=trim(b.ICD900) and b.GHID00=?"
+                        " and exists(select 1 from XT_XTCS00 where NAME00='YS_TZDDYZJYYID' and strpos(VALUE0, ?)>0)"
+                        " order by a.YPBM00"),
+         {NumberOrNull(ghid), u'/' + hospitalId + u'/'}});
     std::vector<QStringList> out;
     while (rows.next())
         out.push_back({rows.text(0).trimmed(), rows.text(1).trimmed(), rows.text(2).trimmed()});

@@ -28,17 +28,18 @@ RegistrationCharge ReadRegistrationCharge(DbSession& db, const QString& regNo)
     // reversal stay beside the new one, and the patient holds only the new one.
     RegistrationCharge c;
     auto q = db.exec({QStringLiteral("select COALESCE(sum(HJJE00),0), COALESCE(min(DJH000),0) from SF_BRFY00 f "
-                                    "where CXDJH0=0 and trim(MZH000)=? and "
-                                    "not exists (select 1 from SF_BRFY00 x where x.CXDJH0=f.DJH000)"),
-                     {regNo.trimmed()}});
+                                     "where CXDJH0=0 and trim(MZH000)=? and "
+                                     "not exists (select 1 from SF_BRFY00 x where x.CXDJH0=f.DJH000)"),
+                      {regNo.trimmed()}});
     if (q.next()) {
         c.chargedBefore = regedit_rules::amount(q.value(0));
         c.firstDocument = q.value(1).toLongLong();
     }
     if (c.firstDocument != 0)
-        c.recordBook = db.scalar({QStringLiteral("select count(*) from SF_FYMX00 where XMMC00='病历工本费' and DJH000=?"),
-                                 {c.firstDocument}})
-                           .toInt() > 0;
+        c.recordBook =
+            db.scalar({QStringLiteral("select count(*) from SF_FYMX00 where XMMC00='病历工本费' and DJH000=?"),
+                       {c.firstDocument}})
+                .toInt() > 0;
     return c;
 }
 
@@ -69,11 +70,10 @@ AdditionalFees ReadAdditionalFees(DbSession& db, const QString& firstVisit, cons
         }
         return f;
     };
-    const QString base =
-        QStringLiteral("select FPXMMC, SFJE00 from VW_SF_FJGHF0 where BRLBMC=? and LBMC00=?");
-    AdditionalFees f = department != 0
-                           ? collect(base + QStringLiteral(" and FJGHKS=? order by FPXMMC"), {firstVisit, category, department})
-                           : collect(base + QStringLiteral(" order by FPXMMC"), {firstVisit, category});
+    const QString base = QStringLiteral("select FPXMMC, SFJE00 from VW_SF_FJGHF0 where BRLBMC=? and LBMC00=?");
+    AdditionalFees f = department != 0 ? collect(base + QStringLiteral(" and FJGHKS=? order by FPXMMC"),
+                                                 {firstVisit, category, department})
+                                       : collect(base + QStringLiteral(" order by FPXMMC"), {firstVisit, category});
     if (fallback && f.text.isEmpty())
         f = collect(base + QStringLiteral(" and FJGHKS is null order by FPXMMC"), {firstVisit, category});
     return f;
@@ -91,14 +91,15 @@ QStringList PriorityItems(DbSession& db)
 std::vector<std::pair<QString, qint64>> ChangeCategoryChoices(DbSession& db, int department, int employee,
                                                               qint64 patient)
 {
-    const QString ids = registration::text(db.scalar({QStringLiteral("select sf_ys_ghxz00(?,?,?)"),
-                                                     {department, employee, patient}}));
+    const QString ids =
+        registration::text(db.scalar({QStringLiteral("select sf_ys_ghxz00(?,?,?)"), {department, employee, patient}}));
     QStringList list;
     for (const QString& id : ids.split(u',', Qt::SkipEmptyParts))
         list << id.trimmed();
     std::vector<std::pair<QString, qint64>> rows;
-    auto q = db.exec({QStringLiteral("select LBMC00, LBBH00 from VW_BM_GHLBB0 where LBBH00::text = ANY(?) order by LBBH00"),
-                     {list}});
+    auto q =
+        db.exec({QStringLiteral("select LBMC00, LBBH00 from VW_BM_GHLBB0 where LBBH00::text = ANY(?) order by LBBH00"),
+                 {list}});
     while (q.next())
         rows.emplace_back(registration::text(q.value(0)), q.value(1).toLongLong());
     return rows;
@@ -116,8 +117,8 @@ bool ZeroFeeRefused(DbSession& db, bool cancel, double chargedBefore, double new
     const bool carriesItems =
         WsParams.RegistrationCarriesItems &&
         db.scalar({QStringLiteral("select count(1) from BM_GHFXM0 a, BM_GHLBB0 b where a.LBBH00=b.LBBH00 and "
-                                 "b.LBMC00=? and a.SYBZ00='1'"),
-                  {category.trimmed()}})
+                                  "b.LBMC00=? and a.SYBZ00='1'"),
+                   {category.trimmed()}})
                 .toInt() > 0;
     const Yn charges = WsParams.RegistrationChangeCharges;
     if (charges == Yn::No && !carriesItems)
@@ -131,7 +132,8 @@ bool ZeroFeeRefused(DbSession& db, bool cancel, double chargedBefore, double new
 
 QDate ChangeListStartDate(DbSession& db, const QDate& today)
 {
-    const QVariant flag = db.scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00='SF_PARAMS_GHYXTS' limit 1"));
+    const QVariant flag =
+        db.scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00='SF_PARAMS_GHYXTS' limit 1"));
     if (flag.isValid() && registration::text(flag) == QLatin1String("N"))
         return today;
     const QVariant row = db.scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00='GHYXTS' limit 1"));
@@ -150,8 +152,8 @@ RegistrationPatient LoadRegistrationPatient(DbSession& db, qint64 patient)
 {
     RegistrationPatient p;
     auto q = db.exec({QStringLiteral("select YBLB00, BRZJBH, BRMZ00, BRZY00, TYDWMC, BRJTDZ from BM_BRXXB0 "
-                                    "where BRID00=?"),
-                     {patient}});
+                                     "where BRID00=?"),
+                      {patient}});
     if (q.next()) {
         p.insuranceClass = registration::text(q.value(0));
         p.idNo = registration::text(q.value(1));
@@ -165,7 +167,8 @@ RegistrationPatient LoadRegistrationPatient(DbSession& db, qint64 patient)
 
 qint64 RegistrationOperator(DbSession& db, const QString& regNo)
 {
-    return db.scalar({QStringLiteral("select GHY000 from SF_BRXXB0 where GHH000=trim(?)::bpchar"), {regNo.trimmed()}}).toLongLong();
+    return db.scalar({QStringLiteral("select GHY000 from SF_BRXXB0 where GHH000=trim(?)::bpchar"), {regNo.trimmed()}})
+        .toLongLong();
 }
 
 QVariant CardHolder(DbSession& db, const QString& cardNo)
@@ -190,7 +193,7 @@ QString PatientFirstValidCard(DbSession& db, qint64 patient)
 {
     return registration::text(
         db.scalar({QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1' order by ICKH00 limit 1"),
-                  {patient}}));
+                   {patient}}));
 }
 
 QDate YmdTextToDate(const QString& text)

@@ -149,7 +149,7 @@ TRegistrationEditDetail::TRegistrationEditDetail(DbSession& db, bool cancel, QWi
 
     auto* form = new QGridLayout;
     const std::pair<const char*, QWidget*> fields[] = {
-        {"姓名", ui.edtXM},     {"性别", ui.cmbXB},       {"出生日期", ui.dtpCSRQ}, {"民族", ui.edtMZ},
+        {"姓名", ui.edtXM},       {"性别", ui.cmbXB},       {"出生日期", ui.dtpCSRQ}, {"民族", ui.edtMZ},
         {"证件号码", ui.edtZJHM}, {"家庭地址", ui.edtJTDZ}, {"费别", ui.edtFB},       {"单位名称", ui.edtDWMC},
         {"是否初诊", ui.cmbSFCZ}, {"病历号", ui.edtBLH},    {"挂号号", ui.edtGHH},    {"挂号类别", ui.cmbGHLB},
         {"挂号科室", ui.edtGHKS}, {"医生姓名", ui.edtYSXM}, {"挂号合计", ui.edtGHHJ}, {"附加费", ui.edtFJF},
@@ -199,8 +199,9 @@ void TRegistrationEditDetail::SetMode(const QString& mode)
         ui.btnOK->setText(QStringLiteral("退号(&Q)"));
         ChangeKind = QStringLiteral("0");
         ui.edtBLH->setReadOnly(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{ui.edtXM, ui.cmbXB, ui.dtpCSRQ, ui.edtFB, ui.cmbSFCZ, ui.cmbGHLB, ui.edtGHKS,
-                                                          ui.edtYSXM, ui.cmbLNYD, ui.cmbYXJB, ui.chkBLBF})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{ui.edtXM, ui.cmbXB, ui.dtpCSRQ, ui.edtFB, ui.cmbSFCZ, ui.cmbGHLB,
+                                             ui.edtGHKS, ui.edtYSXM, ui.cmbLNYD, ui.cmbYXJB, ui.chkBLBF})
             w->setEnabled(false);
         ui.chkBLBF->show();
         ui.btnPrint->hide();
@@ -208,8 +209,9 @@ void TRegistrationEditDetail::SetMode(const QString& mode)
         ui.btnOK->setText(QStringLiteral("改号(&Q)"));
         ChangeKind = QStringLiteral("1");
         // Only the category changes here.
-        for (QWidget* w : std::initializer_list<QWidget*>{ui.edtBLH, ui.edtXM, ui.cmbXB, ui.dtpCSRQ, ui.edtFB, ui.cmbSFCZ, ui.edtGHKS,
-                                                          ui.edtYSXM, ui.cmbLNYD, ui.cmbYXJB, ui.edtGHDH, ui.edtGFZH})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{ui.edtBLH, ui.edtXM, ui.cmbXB, ui.dtpCSRQ, ui.edtFB, ui.cmbSFCZ,
+                                             ui.edtGHKS, ui.edtYSXM, ui.cmbLNYD, ui.cmbYXJB, ui.edtGHDH, ui.edtGFZH})
             w->setEnabled(false);
         ui.chkBLBF->hide();
     }
@@ -308,7 +310,7 @@ void TRegistrationEditDetail::ComputeCategoryFee()
 void TRegistrationEditDetail::ComputeAdditionalFees()
 {
     const ::AdditionalFees f = ReadAdditionalFees(m_db, ui.cmbSFCZ->currentText(), ui.cmbGHLB->currentText(),
-                                                ui.edtGHKSID->text().trimmed().toLongLong(), true);
+                                                  ui.edtGHKSID->text().trimmed().toLongLong(), true);
     AdditionalFees = f.sum;
     AdditionalFeeText = f.text;
     if (ui.chkBLBF->isChecked())
@@ -447,7 +449,8 @@ void TRegistrationEditDetail::SaveRegistrationChange()
     if (!r.ok()) {
         if (m_cancel)
             ShowDetailMessage(QStringLiteral("退号失败"),
-                              QStringLiteral("退费失败，但已提出退号申请。") + r.userMessage.trimmed(), r.systemMessage);
+                              QStringLiteral("退费失败，但已提出退号申请。") + r.userMessage.trimmed(),
+                              r.systemMessage);
         else
             ShowDetailMessage(QStringLiteral("操作失败"), r.userMessage.trimmed(), r.systemMessage);
         return;
@@ -538,9 +541,9 @@ TRegistrationEditList::TRegistrationEditList(const RegistrationSessions& session
 
     auto* filters = new QGridLayout;
     auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };
-    const std::pair<const char*, QWidget*> row[] = {{"挂号日期", ui.dtpBegin}, {"至", ui.dtpEnd}, {"卡号", ui.edtKH},
-                                                    {"病历号", ui.edtBLH},    {"挂号号", ui.edtGHH}, {"姓名", ui.edtXM},
-                                                    {"性别", ui.edtXB}};
+    const std::pair<const char*, QWidget*> row[] = {
+        {"挂号日期", ui.dtpBegin}, {"至", ui.dtpEnd},  {"卡号", ui.edtKH}, {"病历号", ui.edtBLH},
+        {"挂号号", ui.edtGHH},     {"姓名", ui.edtXM}, {"性别", ui.edtXB}};
     int c = 0;
     for (const auto& [caption, w] : row) {
         QLabel* l = label(caption);
@@ -612,7 +615,8 @@ void TRegistrationEditList::FormShow()
     const bool icTypes = HasPatientICCardTypes();
     const int magMode = GetMagCardMode();
     if (m_cancel)
-        SetCardInputControls(ui.btnReadCard, ui.edtKH, QApplication::palette().color(QPalette::ToolTipBase), icTypes, magMode);
+        SetCardInputControls(ui.btnReadCard, ui.edtKH, QApplication::palette().color(QPalette::ToolTipBase), icTypes,
+                             magMode);
     else
         SetupCardInput(ui.btnReadCard, ui.edtKH, icTypes, magMode);
     const QDate today = ServerNow().date();
@@ -666,7 +670,8 @@ void TRegistrationEditList::fillGrid()
     ui.grid->setRowCount(int(m_rows.size()));
     for (int r = 0; r < int(m_rows.size()); ++r)
         for (int c = 0; c < int(std::size(ListColumns)); ++c)
-            ui.grid->setItem(r, c, new QTableWidgetItem(m_rows[size_t(r)].value(QString::fromLatin1(ListColumns[c][0]))));
+            ui.grid->setItem(r, c,
+                             new QTableWidgetItem(m_rows[size_t(r)].value(QString::fromLatin1(ListColumns[c][0]))));
     if (!m_rows.empty())
         ui.grid->setCurrentCell(0, 0);
     AutoFitGridColumns(ui.grid);
@@ -791,7 +796,8 @@ void TRegistrationEditList::OkClick()
         const QString regNo = row.value(QStringLiteral("GHH000"));
         if (m_cancel) {
             if (row.value(QStringLiteral("LBBH00")) != QLatin1String("0") &&
-                ui.edtKH->text().trimmed() != GetPatientValidCardNo(db, row.value(QStringLiteral("BRID00")).toLongLong())) {
+                ui.edtKH->text().trimmed() !=
+                    GetPatientValidCardNo(db, row.value(QStringLiteral("BRID00")).toLongLong())) {
                 closeQuery();
                 boxWithCaption(QStringLiteral("请先读卡后,再进行本操作!"), QStringLiteral("提示"));
                 return;
@@ -806,7 +812,8 @@ void TRegistrationEditList::OkClick()
             QString refusal;
             if (row.value(QStringLiteral("YBGHH0")) != QLatin1String("0") &&
                 row.value(QStringLiteral("LBBH00")) == QLatin1String("0"))
-                refusal = QStringLiteral("您所选择的病人是是现金医保病人，不能直接修改医保病人的挂号信息,请先退号后再重新挂号！");
+                refusal = QStringLiteral(
+                    "您所选择的病人是是现金医保病人，不能直接修改医保病人的挂号信息,请先退号后再重新挂号！");
             else if (row.value(QStringLiteral("GHY000")).toLongLong() != Login().CurEmpNo &&
                      WsParams.SF_GHXGSFBRCZ == Yn::Yes)
                 refusal = QStringLiteral("挂号修改只能由原操作员进行修改!您只能将该病人退号后,再进行重新挂号！");

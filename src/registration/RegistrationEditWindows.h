@@ -59,7 +59,6 @@ public:
     qint64 ScheduleId = 0;
     QString OwnCategory;  // the registration's category (change window)
 
-
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 

@@ -25,13 +25,14 @@ QVariant scheduleRow(DbSession& db, QueueWindowKind kind, const t_Ghxx& desk)
     QVariant id;
     if (kind == QueueWindowKind::Personal)
         id = db.scalar({QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? and GHYSBH=? and GHLBBH=? "
-                                      "and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar order by GHQSSJ,GHHBID"),
-                       {Login().CurDeptNo, Login().CurEmpNo, NumberOrNull(desk.GHLB00)}});
+                                       "and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar order by GHQSSJ,GHHBID"),
+                        {Login().CurDeptNo, Login().CurEmpNo, NumberOrNull(desk.GHLB00)}});
     else
-        id = db.scalar({QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? "
-                                      "and ((PBLX00='1') or (GHYSBH=? and PBLX00='0')) "
-                                      "and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar order by GHYSBH desc,GHHBID"),
-                       {Login().CurDeptNo, Login().CurEmpNo}});
+        id = db.scalar(
+            {QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? "
+                            "and ((PBLX00='1') or (GHYSBH=? and PBLX00='0')) "
+                            "and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar order by GHYSBH desc,GHHBID"),
+             {Login().CurDeptNo, Login().CurEmpNo}});
     return id.isValid() && !id.isNull() ? id : QVariant(0);
 }
 
@@ -44,9 +45,9 @@ void repointReservedVisit(DbSession& db, const QVariant& reserved, const QVarian
     db.exec({QStringLiteral("update YS_BRBQB0 set GHID00=? WHERE GHID00=?"), {ghid, reserved}});
     db.exec({QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE MZID00=? and BRID00=?"), {ghid, reserved, patient}});
     db.exec({QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE BRID00=? and CZY000=? "
-                           "and CZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and MZID00<>? "
-                           "and not exists (select 1 from SF_BRXXB0 r where r.GHID00=YS_CRBDJ0.MZID00)"),
-            {ghid, patient, Login().CurEmpNo, ghid}});
+                            "and CZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and MZID00<>? "
+                            "and not exists (select 1 from SF_BRXXB0 r where r.GHID00=YS_CRBDJ0.MZID00)"),
+             {ghid, patient, Login().CurEmpNo, ghid}});
 }
 
 }  // namespace
@@ -118,7 +119,7 @@ bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind,
             throw DbError(userMsg + systemMsg);  // the unit rolls everything back
 
         auto q = db.exec({QStringLiteral("select GHID00,LBBH00,ZDFF00,ZLFA00 from SF_BRXXB0 where GHH000=?"),
-                         {PadKey(desk.DeskGhxx.GHH000, 12)}});
+                          {PadKey(desk.DeskGhxx.GHH000, 12)}});
         if (!q.next())
             throw DbError(QStringLiteral("挂号记录") + desk.DeskGhxx.GHH000 + QStringLiteral("不存在"));
         const QVariant ghid = q.value(0);

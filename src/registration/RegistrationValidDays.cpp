@@ -11,9 +11,9 @@ namespace {
 std::vector<ListedRegistration> validDaysRegistrations(DbSession& db, const QString& where, const QVariant& value)
 {
     auto q = db.exec({QStringLiteral("select a.BRID00, a.BRBLH0, a.GHH000, a.GHRQ00, b.BMMC00, a.GHYXTS, a.JZYSXM, "
-                                    "c.LBMC00 from SF_BRXXB0 a, BM_BMBM00 b, BM_GHLBB0 c where ") +
-                         where + QStringLiteral(" and a.GHKS00=b.BMBH00 and a.GHLB00=c.LBBH00 order by a.GHH000 desc"),
-                     {value}});
+                                     "c.LBMC00 from SF_BRXXB0 a, BM_BMBM00 b, BM_GHLBB0 c where ") +
+                          where + QStringLiteral(" and a.GHKS00=b.BMBH00 and a.GHLB00=c.LBBH00 order by a.GHH000 desc"),
+                      {value}});
     std::vector<ListedRegistration> rows;
     while (q.next()) {
         ListedRegistration row;
@@ -28,8 +28,8 @@ std::vector<ListedRegistration> validDaysRegistrations(DbSession& db, const QStr
 std::optional<AccountPatient> ReadAccountPatient(DbSession& db, qint64 patient)
 {
     auto q = db.exec({QStringLiteral("select BRID00, BRXM00, BRXB00, BRCSRQ, FBMC00, ZYE000 from VW_YJ_MZBRZH "
-                                    "where BRID00=?"),
-                     {patient}});
+                                     "where BRID00=?"),
+                      {patient}});
     if (!q.next())
         return std::nullopt;
     AccountPatient p;

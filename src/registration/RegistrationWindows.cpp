@@ -34,22 +34,19 @@ namespace {
 
 // The windows take the working session, or the sessions and shared routine components of
 // the data module, from the factory that opens them.
-template <class Window>
-QWidget* WithSession(QWidget* parent)
+template <class Window> QWidget* WithSession(QWidget* parent)
 {
     return new Window(WorkingSession(), parent);
 }
 
 // A statistic that only reads goes through the report session, which may read from a
 // standby and plans each statement for its dates.
-template <class Window>
-QWidget* WithReportSession(QWidget* parent)
+template <class Window> QWidget* WithReportSession(QWidget* parent)
 {
     return new Window(ReportSession(), parent);
 }
 
-template <class Window>
-QWidget* WithSessions(QWidget* parent)
+template <class Window> QWidget* WithSessions(QWidget* parent)
 {
     return new Window(DataModuleSessions(), parent);
 }

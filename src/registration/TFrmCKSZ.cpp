@@ -68,7 +68,8 @@ void TFrmCKSZ::FormShow()
 void TFrmCKSZ::BtnOKClick()
 {
     const int i = ui.EpCmbBoxCK->currentIndex();
-    const RoomChoice* chosen = i >= 0 && i < static_cast<int>(m_rooms.size()) ? &m_rooms[static_cast<size_t>(i)] : nullptr;
+    const RoomChoice* chosen =
+        i >= 0 && i < static_cast<int>(m_rooms.size()) ? &m_rooms[static_cast<size_t>(i)] : nullptr;
     const RoomSwitch result = SwitchRoom(m_db, chosen, windowTitle());
     if (result == RoomSwitch::Switched || result == RoomSwitch::Released)
         accept();

@@ -94,8 +94,12 @@ TFrmYS_TFQR::TFrmYS_TFQR(const RegistrationSessions& sessions, QWidget* parent)
     DTPEnd = new QDateEdit(ServerNow().date(), this);
     DTPEnd->setObjectName(QStringLiteral("DTPEnd"));
     int col = 0;
-    for (const auto& [label, edit] : std::initializer_list<std::pair<const char*, QWidget*>>{
-             {"卡号", EdtKH}, {"姓名", Edtxm}, {"科别", EdtKb}, {"年龄", UMEdtCsrq}, {"性别", Edtxb}, {"费别", EdtFb}}) {
+    for (const auto& [label, edit] : std::initializer_list<std::pair<const char*, QWidget*>>{{"卡号", EdtKH},
+                                                                                             {"姓名", Edtxm},
+                                                                                             {"科别", EdtKb},
+                                                                                             {"年龄", UMEdtCsrq},
+                                                                                             {"性别", Edtxb},
+                                                                                             {"费别", EdtFb}}) {
         patient->addWidget(new QLabel(QString::fromUtf8(label), this), 0, col++);
         patient->addWidget(edit, 0, col++);
     }
@@ -116,9 +120,8 @@ TFrmYS_TFQR::TFrmYS_TFQR(const RegistrationSessions& sessions, QWidget* parent)
     layout->addWidget(DBGridEhYw, 3);
     DBGridEhYwmx = new QTableWidget(0, 5, this);
     DBGridEhYwmx->setObjectName(QStringLiteral("DBGridEhYwmx"));
-    DBGridEhYwmx->setHorizontalHeaderLabels(
-        {QStringLiteral("项目名称"), QStringLiteral("结果单位"), QStringLiteral("数量"), QStringLiteral("参考值"),
-         QStringLiteral("备注")});
+    DBGridEhYwmx->setHorizontalHeaderLabels({QStringLiteral("项目名称"), QStringLiteral("结果单位"),
+                                             QStringLiteral("数量"), QStringLiteral("参考值"), QStringLiteral("备注")});
     DBGridEhYwmx->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEhYwmx->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(DBGridEhYwmx, 2);
@@ -169,9 +172,8 @@ void TFrmYS_TFQR::PatientRead(const QString& patientId, bool byCardButton)
         Edtxb->setText(sp.ParamByName(QStringLiteral("PXB0000")).asString().trimmed());
         UMEdtCsrq->setText(sp.ParamByName(QStringLiteral("PBRNL00")).asString().trimmed());
         EdtKb->setText(sp.ParamByName(QStringLiteral("PKSMC00")).asString().trimmed());
-        EdtFb->setText(sp.ParamByName(byCardButton ? QStringLiteral("PYBMC00") : QStringLiteral("PFBMC00"))
-                           .asString()
-                           .trimmed());
+        EdtFb->setText(
+            sp.ParamByName(byCardButton ? QStringLiteral("PYBMC00") : QStringLiteral("PFBMC00")).asString().trimmed());
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         ClearAll();
@@ -278,8 +280,7 @@ void TFrmYS_TFQR::TlBtnOKClick()
     numbers.sort();
     QString error;
     try {
-        RefundConfirmation::Confirm(m_db, numbers, DbId(qint64(m_patient)), Login().CurDeptNo,
-                                    Login().CurEmpNo, error);
+        RefundConfirmation::Confirm(m_db, numbers, DbId(qint64(m_patient)), Login().CurDeptNo, Login().CurEmpNo, error);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;

@@ -22,7 +22,7 @@
 
 namespace yxts_dialog {
 const char* const DaysColumns[][2] = {
-    {"BRBLH0", "病历号"}, {"GHH000", "挂号号"}, {"BMMC00", "挂号科室"},
+    {"BRBLH0", "病历号"},   {"GHH000", "挂号号"},   {"BMMC00", "挂号科室"},
     {"LBMC00", "挂号类别"}, {"JZYSXM", "就诊医师"}, {"GHRQ00", "挂号日期"},
 };
 
@@ -80,9 +80,8 @@ TfrmYJ_Bgghyxts::TfrmYJ_Bgghyxts(DbSession& db, QWidget* parent) : QDialog(paren
 
     auto* form = new QGridLayout;
     const std::pair<const char*, QWidget*> fields[] = {
-        {"卡号", edtKH},     {"姓名", edtXM},       {"性别", edtXB},      {"出生日期", edtCSRQ},
-        {"费别", edtFB},     {"账户余额", edtZHYE}, {"挂号号", edtGHH},   {"挂号科室", edtKS},
-        {"挂号日期", edtGHRQ}, {"有效天数", spnYXTS},
+        {"卡号", edtKH},       {"姓名", edtXM},    {"性别", edtXB},     {"出生日期", edtCSRQ}, {"费别", edtFB},
+        {"账户余额", edtZHYE}, {"挂号号", edtGHH}, {"挂号科室", edtKS}, {"挂号日期", edtGHRQ}, {"有效天数", spnYXTS},
     };
     int i = 0;
     for (const auto& [caption, w] : fields) {
@@ -248,7 +247,8 @@ bool TfrmYJ_Bgghyxts::eventFilter(QObject* watched, QEvent* e)
         QChar key = k->text().at(0);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            const std::optional<TMagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), edtKH, key);
+            const std::optional<TMagneticCard> card =
+                ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), edtKH, key);
             if (card)
                 patientChosen(card->patientId.trimmed().toLongLong(), true);
         } catch (const DbError& err) {

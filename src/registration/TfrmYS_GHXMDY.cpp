@@ -86,8 +86,8 @@ TfrmYS_GHXMDY::TfrmYS_GHXMDY(DbSession& db, QWidget* parent) : TfrmOperateModel(
     btnLast = toolButton(this, "btnLast", QStringLiteral("末记录"));
     grid = new QTableWidget(0, 4, this);
     grid->setObjectName(QStringLiteral("grid"));
-    grid->setHorizontalHeaderLabels({QStringLiteral("挂号类别"), QStringLiteral("诊疗项目"), QStringLiteral("使用标志"),
-                                     QStringLiteral("备注")});
+    grid->setHorizontalHeaderLabels(
+        {QStringLiteral("挂号类别"), QStringLiteral("诊疗项目"), QStringLiteral("使用标志"), QStringLiteral("备注")});
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid->verticalHeader()->setVisible(false);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -98,16 +98,20 @@ TfrmYS_GHXMDY::TfrmYS_GHXMDY(DbSession& db, QWidget* parent) : TfrmOperateModel(
     edtLB->DataBaseName = QStringLiteral("His_DB");
     edtLB->InputFieldIndex = svPYM;
     edtLB->setQueryOption(lookup("vw_bm_ghlbb0",
-                                 {{{"LBMC00", "挂号类别", "是"}}, {{"LBBH00", "类别编号", "是"}},
-                                  {{"PY0000", "拼音编码", "是"}}, {{"WB0000", "五笔编码", "是"}}},
+                                 {{{"LBMC00", "挂号类别", "是"}},
+                                  {{"LBBH00", "类别编号", "是"}},
+                                  {{"PY0000", "拼音编码", "是"}},
+                                  {{"WB0000", "五笔编码", "是"}}},
                                  "LBBH00", "LBMC00", "PY0000", "WB0000"));
     edtXM = new TInputEditBDE(grid->viewport());
     edtXM->setObjectName(QStringLiteral("edtXM"));
     edtXM->DataBaseName = QStringLiteral("His_DB");
     edtXM->InputFieldIndex = svPYM;
     edtXM->setQueryOption(lookup("vw_bm_zlzd00",
-                                 {{{"ZLXMJC", "项目简称", "是"}}, {{"ZLXMBH", "项目编号", "是"}},
-                                  {{"PYSM00", "拼音首码", "是"}}, {{"WBSM00", "五笔首码", "是"}},
+                                 {{{"ZLXMJC", "项目简称", "是"}},
+                                  {{"ZLXMBH", "项目编号", "是"}},
+                                  {{"PYSM00", "拼音首码", "是"}},
+                                  {{"WBSM00", "五笔首码", "是"}},
                                   {{"ZLXMID", "项目ID号", "否"}}},
                                  "ZLXMBH", "ZLXMJC", "PYSM00", "WBSM00"));
     for (TInputEditBDE* e : {edtLB, edtXM}) {
@@ -128,8 +132,8 @@ TfrmYS_GHXMDY::TfrmYS_GHXMDY(DbSession& db, QWidget* parent) : TfrmOperateModel(
         status->addWidget(l, 1);
 
     auto* bar = new QHBoxLayout;
-    for (QPushButton* b : {btnAdd, btnDelete, btnModify, btnSave, btnCancel, btnRefresh, btnFirst, btnPrior, btnNext,
-                           btnLast, btnExit})
+    for (QPushButton* b :
+         {btnAdd, btnDelete, btnModify, btnSave, btnCancel, btnRefresh, btnFirst, btnPrior, btnNext, btnLast, btnExit})
         bar->addWidget(b);
     bar->addStretch(1);
     auto* main = new QVBoxLayout(this);

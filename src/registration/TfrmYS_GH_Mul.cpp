@@ -162,7 +162,8 @@ bool TfrmYS_GH_Mul::fillCategories(double patient)
     const QSignalBlocker block(ECmbGhlb);
     ECmbGhlb->clear();
     const QVariant patientValue = patient > 0 ? QVariant(qint64(patient)) : QVariant(0);
-    for (const auto& [name, code] : MultipleRegistrationCategories(m_db, Login().CurDeptNo, Login().CurEmpNo, patientValue))
+    for (const auto& [name, code] :
+         MultipleRegistrationCategories(m_db, Login().CurDeptNo, Login().CurEmpNo, patientValue))
         ECmbGhlb->addItem(name, code);
     return ECmbGhlb->count() > 0;
 }
@@ -246,9 +247,10 @@ void TfrmYS_GH_Mul::ECmbGhlbChange()
     m_cash = Money();
     m_feeOk = false;
     if (ECmbGhlb->currentIndex() >= 0)
-        m_feeOk = CalcRegFee(ECmbGhlb->currentData().toString(), ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-                   ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"),
-                   Login().CurDeptNo, mulPatientId(m_patient), m_total, m_cash, Login().CurEmpNo, DbId(0));
+        m_feeOk = CalcRegFee(ECmbGhlb->currentData().toString(),
+                             ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                             ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"),
+                             Login().CurDeptNo, mulPatientId(m_patient), m_total, m_cash, Login().CurEmpNo, DbId(0));
     showFee();
 }
 
@@ -311,7 +313,8 @@ void TfrmYS_GH_Mul::BtnConfirmClick()
     }
     if (categoryName != u"本院职工" && WsParams.MZYS_GHLBTSYZ == Yn::Yes)
         WsParams.DefaultGhlbBh = category.toInt();
-    ShowInfo(QStringLiteral("挂号成功!挂号号为: \n") + outcome.numbers.join(QStringLiteral("、")) + QStringLiteral(" !"));
+    ShowInfo(QStringLiteral("挂号成功!挂号号为: \n") + outcome.numbers.join(QStringLiteral("、")) +
+             QStringLiteral(" !"));
     accept();
 }
 
@@ -342,9 +345,9 @@ TfrmYJ_ShowYxgh::TfrmYJ_ShowYxgh(DbSession& db, QWidget* parent) : QDialog(paren
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setColumnCount(8);
-    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("挂号号"), QStringLiteral("挂号类别"), QStringLiteral("挂号日期"),
-                                        QStringLiteral("挂号操作"), QStringLiteral("接诊医生"), QStringLiteral("接诊日期"),
-                                        QStringLiteral("初/复"), QStringLiteral("退回")});
+    DBGrid1->setHorizontalHeaderLabels(
+        {QStringLiteral("挂号号"), QStringLiteral("挂号类别"), QStringLiteral("挂号日期"), QStringLiteral("挂号操作"),
+         QStringLiteral("接诊医生"), QStringLiteral("接诊日期"), QStringLiteral("初/复"), QStringLiteral("退回")});
     layout->addWidget(DBGrid1);
 }
 

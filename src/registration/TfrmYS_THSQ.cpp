@@ -27,8 +27,9 @@
 
 namespace thsq_window {
 const char* const CandidateColumns[][2] = {
-    {"GHH000", "挂号号"},   {"XM0000", "病人姓名"}, {"XB0000", "性别"},     {"CSRQ00", "出生日期"}, {"GHKSMC", "挂号科室"},
-    {"GHYXM0", "挂号员"},   {"GHRQ00", "挂号日期"}, {"GHSJ00", "挂号时间"}, {"JZYSXM", "就诊医师"},
+    {"GHH000", "挂号号"},   {"XM0000", "病人姓名"}, {"XB0000", "性别"},
+    {"CSRQ00", "出生日期"}, {"GHKSMC", "挂号科室"}, {"GHYXM0", "挂号员"},
+    {"GHRQ00", "挂号日期"}, {"GHSJ00", "挂号时间"}, {"JZYSXM", "就诊医师"},
 };
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)

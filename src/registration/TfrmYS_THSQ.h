@@ -35,7 +35,6 @@ public:
     // The patient of the last card read or swiped here; empty before any.
     QString CancelRequestPatientId;
 
-
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -147,8 +147,7 @@ TfrmYs_Brhzcl::TfrmYs_Brhzcl(const RegistrationSessions& sessions, QWidget* pare
 {
 }
 
-TfrmYs_Brhzcl_NEW::TfrmYs_Brhzcl_NEW(const RegistrationSessions& sessions, QWidget* parent,
-                                     bool autoCallNextPatient)
+TfrmYs_Brhzcl_NEW::TfrmYs_Brhzcl_NEW(const RegistrationSessions& sessions, QWidget* parent, bool autoCallNextPatient)
     : TfrmYs_Brhzcl(sessions, QueueWindowKind::Department, parent, autoCallNextPatient)
 {
     setObjectName(QStringLiteral("frmYs_Brhzcl_NEW"));
@@ -206,7 +205,8 @@ void TfrmYs_Brhzcl::buildLists()
     QueueDesk& d = *m_desk;
 
     std::vector<QueueEntryColumn> waiting{queueNumberWithState("序号"), entryText(" 姓 名", &QueueEntry::XM0000),
-                                     entryText("性别", &QueueEntry::XB0000), entryText("年龄", &QueueEntry::NL0000)};
+                                          entryText("性别", &QueueEntry::XB0000),
+                                          entryText("年龄", &QueueEntry::NL0000)};
     if (personal) {
         waiting.push_back(entryText("候诊时间", &QueueEntry::JHJZSJ));
         waiting.push_back(entryText("挂号时间", &QueueEntry::GHSJ00));
@@ -232,19 +232,28 @@ void TfrmYs_Brhzcl::buildLists()
         });
     m_waitingModel.reset(waitingModel);
 
-    std::vector<QueueEntryColumn> seen{queueNumberWithState("序号"), entryText("姓名", &QueueEntry::XM0000),
-                                  personal ? entryText("候诊时间", &QueueEntry::JHJZSJ) : entryText("候诊时间", &QueueEntry::HZSJ00),
-                                  entryText("初诊", &QueueEntry::SFCZ00), entryText("性别", &QueueEntry::XB0000),
-                                  entryText("年龄", &QueueEntry::NL0000), entryText("挂号号", &QueueEntry::GHH000)};
+    std::vector<QueueEntryColumn> seen{queueNumberWithState("序号"),
+                                       entryText("姓名", &QueueEntry::XM0000),
+                                       personal ? entryText("候诊时间", &QueueEntry::JHJZSJ)
+                                                : entryText("候诊时间", &QueueEntry::HZSJ00),
+                                       entryText("初诊", &QueueEntry::SFCZ00),
+                                       entryText("性别", &QueueEntry::XB0000),
+                                       entryText("年龄", &QueueEntry::NL0000),
+                                       entryText("挂号号", &QueueEntry::GHH000)};
     if (!personal)
         seen.push_back(entryText("分组", &QueueEntry::PBFZMC));
     m_seenModel = std::make_unique<QueueEntryModel>(&d.seen, std::move(seen));
 
-    std::vector<QueueEntryColumn> special{entryText("序号", &QueueEntry::HZXHMC), entryText(" 姓  名", &QueueEntry::XM0000),
-                                     personal ? entryText("候诊时间", &QueueEntry::JHJZSJ) : entryText("候诊时间", &QueueEntry::HZSJ00),
-                                     entryText("挂号时间", &QueueEntry::DJSJ00), entryText("初诊", &QueueEntry::SFCZ00),
-                                     entryText("性别", &QueueEntry::XB0000), entryText("出生日期", &QueueEntry::NL0000),
-                                     entryText("挂号号", &QueueEntry::GHH000), queueEntryId()};
+    std::vector<QueueEntryColumn> special{entryText("序号", &QueueEntry::HZXHMC),
+                                          entryText(" 姓  名", &QueueEntry::XM0000),
+                                          personal ? entryText("候诊时间", &QueueEntry::JHJZSJ)
+                                                   : entryText("候诊时间", &QueueEntry::HZSJ00),
+                                          entryText("挂号时间", &QueueEntry::DJSJ00),
+                                          entryText("初诊", &QueueEntry::SFCZ00),
+                                          entryText("性别", &QueueEntry::XB0000),
+                                          entryText("出生日期", &QueueEntry::NL0000),
+                                          entryText("挂号号", &QueueEntry::GHH000),
+                                          queueEntryId()};
     if (!personal)
         special.push_back(entryText("分组", &QueueEntry::PBFZMC));
     auto* specialModel = new QueueEntryModel(&d.special, std::move(special));
@@ -254,35 +263,36 @@ void TfrmYs_Brhzcl::buildLists()
     using CategoryModel = RowTableModel<SpecialCategory>;
     m_categoryModel = std::make_unique<CategoryModel>(
         &d.categories,
-        std::vector<CategoryModel::Column>{
-            {QStringLiteral("候诊类别"),
-             [](const SpecialCategory& c, int role) -> QVariant {
-                 return role == Qt::DisplayRole ? QVariant(c.HZLBMC) : QVariant();
-             }},
-            {QStringLiteral("人数"), [](const SpecialCategory& c, int role) -> QVariant {
-                 return role == Qt::DisplayRole ? QVariant(c.TOTAL) : QVariant();
-             }}});
+        std::vector<CategoryModel::Column>{{QStringLiteral("候诊类别"),
+                                            [](const SpecialCategory& c, int role) -> QVariant {
+                                                return role == Qt::DisplayRole ? QVariant(c.HZLBMC) : QVariant();
+                                            }},
+                                           {QStringLiteral("人数"), [](const SpecialCategory& c, int role) -> QVariant {
+                                                return role == Qt::DisplayRole ? QVariant(c.TOTAL) : QVariant();
+                                            }}});
 
     using AppointmentModel = RowTableModel<AppointmentLine>;
     auto appointmentText = [](const char* caption, QString AppointmentLine::*field) {
-        return AppointmentModel::Column{QString::fromUtf8(caption), [field](const AppointmentLine& a, int role) -> QVariant {
+        return AppointmentModel::Column{QString::fromUtf8(caption),
+                                        [field](const AppointmentLine& a, int role) -> QVariant {
                                             return role == Qt::DisplayRole ? QVariant(a.*field) : QVariant();
                                         }};
     };
     auto* appointmentModel = new AppointmentModel(
-        &d.appointments,
-        std::vector<AppointmentModel::Column>{
-            appointmentText("序号", &AppointmentLine::YYH000), appointmentText("预约时间", &AppointmentLine::YYJSSJ),
-            appointmentText("病人姓名", &AppointmentLine::BRXM00), appointmentText("性别", &AppointmentLine::BRXB00),
-            {QStringLiteral("状态"), [](const AppointmentLine& a, int role) -> QVariant {
-                 if (role != Qt::DisplayRole)
-                     return {};
-                 if (a.YYZT00 == QLatin1String("0") || a.YYZT00 == QLatin1String("1"))
-                     return QStringLiteral("登记");
-                 if (a.YYZT00 == QLatin1String("3"))
-                     return QStringLiteral("就诊");
-                 return a.YYZT00;
-             }}});
+        &d.appointments, std::vector<AppointmentModel::Column>{
+                             appointmentText("序号", &AppointmentLine::YYH000),
+                             appointmentText("预约时间", &AppointmentLine::YYJSSJ),
+                             appointmentText("病人姓名", &AppointmentLine::BRXM00),
+                             appointmentText("性别", &AppointmentLine::BRXB00),
+                             {QStringLiteral("状态"), [](const AppointmentLine& a, int role) -> QVariant {
+                                  if (role != Qt::DisplayRole)
+                                      return {};
+                                  if (a.YYZT00 == QLatin1String("0") || a.YYZT00 == QLatin1String("1"))
+                                      return QStringLiteral("登记");
+                                  if (a.YYZT00 == QLatin1String("3"))
+                                      return QStringLiteral("就诊");
+                                  return a.YYZT00;
+                              }}});
     appointmentModel->setRowBackground([](const AppointmentLine& a) -> QVariant {
         return a.YYZT00 == QLatin1String("3") ? QVariant(QColor(Qt::cyan)) : QVariant();
     });
@@ -316,7 +326,8 @@ void TfrmYs_Brhzcl::buildLayout()
     buildSeenListMenu();
     wireEvents();
 
-    ui.Timer1 = new MessagePoll(QStringLiteral("候诊病人处理的消息提示"), [this] { Timer1Timer(); }, this);
+    ui.Timer1 = new MessagePoll(
+        QStringLiteral("候诊病人处理的消息提示"), [this] { Timer1Timer(); }, this);
     ui.Timer2 = NewTickSource(this);
     ui.Timer2->setObjectName(personal ? QStringLiteral("Timer2") : QStringLiteral("tmrRefreshBr"));
     connect(ui.Timer2, &TickSource::tick, this, &TfrmYs_Brhzcl::Timer2Timer);
@@ -465,7 +476,8 @@ QHBoxLayout* TfrmYs_Brhzcl::buildButtons(bool personal)
     ui.BtnYH->setVisible(false);
     ui.BtnDD->setVisible(personal);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {ui.BtnJz, ui.BtnYz, ui.BtnCz, ui.BtnZJ, ui.BtnXz, ui.BtnDD, ui.BtnYH, ui.BitBtn1, ui.BtnRefresh, ui.BtnQuery})
+    for (QPushButton* b :
+         {ui.BtnJz, ui.BtnYz, ui.BtnCz, ui.BtnZJ, ui.BtnXz, ui.BtnDD, ui.BtnYH, ui.BitBtn1, ui.BtnRefresh, ui.BtnQuery})
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(ui.BtnExit);
@@ -617,9 +629,11 @@ void TfrmYs_Brhzcl::configureLookup()
                    QStringLiteral("HZXHMC"), QStringLiteral("序号"),   QStringLiteral("50"), QStringLiteral("是"),
                    QStringLiteral("BRID00"), QStringLiteral("BRID00"), QStringLiteral("0"),  QStringLiteral("否")};
     if (personal)
-        o.FieldList << QStringLiteral("GHH000") << QStringLiteral("挂号号") << QStringLiteral("0") << QStringLiteral("否");
+        o.FieldList << QStringLiteral("GHH000") << QStringLiteral("挂号号") << QStringLiteral("0")
+                    << QStringLiteral("否");
     o.FieldNumber = static_cast<int>(o.FieldList.size() / 4);
-    o.FilterStr = personal ? QStringLiteral("jzks00=? and jzys00=?") : QStringLiteral("jzks00=? and (jzys00=? or jzys00=0)");
+    o.FilterStr =
+        personal ? QStringLiteral("jzks00=? and jzys00=?") : QStringLiteral("jzks00=? and (jzys00=? or jzys00=0)");
     o.FilterValues = {Login().CurDeptNo, Login().CurEmpNo};
     o.InputFieldBM = QStringLiteral("HZXHMC");
     o.InputFieldMC = QStringLiteral("XM0000");
@@ -646,7 +660,8 @@ void TfrmYs_Brhzcl::FormCreate()
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
-    SetCardInputControls(ui.TBtnReadICK, ui.EdtKh, QApplication::palette().color(QPalette::ToolTipBase), icTypes, magMode);
+    SetCardInputControls(ui.TBtnReadICK, ui.EdtKh, QApplication::palette().color(QPalette::ToolTipBase), icTypes,
+                         magMode);
     ui.BtnDkFind->setVisible(icTypes);
     if (m_desk->IsPersonal()) {
         ui.DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);

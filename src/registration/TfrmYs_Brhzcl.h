@@ -114,42 +114,42 @@ private:
     // The widgets, by the object names tests find them by.
     struct Ui {
         QTabWidget* PageControl1 = nullptr;
-        QWidget* TabSheet1 = nullptr;         // "当日候诊病人"
-        QWidget* TabSheet2 = nullptr;         // "已诊病人"
-        QueueListView* LstvwHzdl = nullptr;   // the waiting list
-        QueueListView* DBGridEh1 = nullptr;   // the seen list
-        QGroupBox* RadioGroup1 = nullptr;     // "诊结" / "等待"
+        QWidget* TabSheet1 = nullptr;        // "当日候诊病人"
+        QWidget* TabSheet2 = nullptr;        // "已诊病人"
+        QueueListView* LstvwHzdl = nullptr;  // the waiting list
+        QueueListView* DBGridEh1 = nullptr;  // the seen list
+        QGroupBox* RadioGroup1 = nullptr;    // "诊结" / "等待"
         QRadioButton* RadioFinished = nullptr;
         QRadioButton* RadioAside = nullptr;
-        QLabel* LabelCZBR = nullptr;          // "辅助查找:"
+        QLabel* LabelCZBR = nullptr;  // "辅助查找:"
         TInputEditBDE* IptEdtCZBR = nullptr;
-        QPushButton* BtnDkFind = nullptr;     // "读卡(&R)" under the list
+        QPushButton* BtnDkFind = nullptr;  // "读卡(&R)" under the list
         QWidget* Panel2 = nullptr;
-        QLabel* Label3 = nullptr;             // "已预约未取号0人"
-        QGroupBox* PanelAdd = nullptr;        // "添加候诊病人"
-        QLabel* LabelKh = nullptr;            // "卡号："
+        QLabel* Label3 = nullptr;       // "已预约未取号0人"
+        QGroupBox* PanelAdd = nullptr;  // "添加候诊病人"
+        QLabel* LabelKh = nullptr;      // "卡号："
         QLineEdit* EdtKh = nullptr;
         QPushButton* TBtnReadICK = nullptr;
         QPushButton* BtnAdd = nullptr;
-        QGroupBox* PanelSpecial = nullptr;    // "特殊候诊病人类别" and "特殊候诊病人列表"
+        QGroupBox* PanelSpecial = nullptr;  // "特殊候诊病人类别" and "特殊候诊病人列表"
         QueueListView* DBGridEhTsBrlb = nullptr;
         QueueListView* LstVwTsbr = nullptr;
         QWidget* PanelAppointments = nullptr;
         QueueListView* dbgrdhYYBRXX = nullptr;
         QLabel* LabelAppointmentCount = nullptr;
-        QPushButton* BtnJz = nullptr;         // "叫诊(&C)"
-        QPushButton* BtnYz = nullptr;         // "应诊(&A)"
-        QPushButton* BtnCz = nullptr;         // "过诊(&F)"
-        QPushButton* BtnRefresh = nullptr;    // "刷新(&R)"
-        QPushButton* BtnExit = nullptr;       // "退出(&X)"
-        QPushButton* BtnZJ = nullptr;         // "诊结(&E)"
-        QPushButton* BtnXz = nullptr;         // "续诊(&G)"
-        QPushButton* BitBtn1 = nullptr;       // "消息(&M)"
-        QPushButton* BtnYH = nullptr;         // "延后(&Y)"
-        QPushButton* BtnDD = nullptr;         // "等待(&K)"
-        QPushButton* BtnQuery = nullptr;      // "查询(&Q)", hidden
+        QPushButton* BtnJz = nullptr;       // "叫诊(&C)"
+        QPushButton* BtnYz = nullptr;       // "应诊(&A)"
+        QPushButton* BtnCz = nullptr;       // "过诊(&F)"
+        QPushButton* BtnRefresh = nullptr;  // "刷新(&R)"
+        QPushButton* BtnExit = nullptr;     // "退出(&X)"
+        QPushButton* BtnZJ = nullptr;       // "诊结(&E)"
+        QPushButton* BtnXz = nullptr;       // "续诊(&G)"
+        QPushButton* BitBtn1 = nullptr;     // "消息(&M)"
+        QPushButton* BtnYH = nullptr;       // "延后(&Y)"
+        QPushButton* BtnDD = nullptr;       // "等待(&K)"
+        QPushButton* BtnQuery = nullptr;    // "查询(&Q)", hidden
         QStatusBar* StatusBar1 = nullptr;
-        QLabel* PanelLimit = nullptr;         // the value after "限制挂号数" (stays empty)
+        QLabel* PanelLimit = nullptr;  // the value after "限制挂号数" (stays empty)
         QLabel* PanelWaitingCount = nullptr;
         QLabel* PanelSeenCount = nullptr;
         QLabel* PanelLegend = nullptr;
@@ -160,8 +160,8 @@ private:
         QAction* MyLisBg = nullptr;
         QAction* MyPacsBg = nullptr;
         QAction* MyYydj = nullptr;
-        MessagePoll* Timer1 = nullptr;   // the message poll, 5 s
-        TickSource* Timer2 = nullptr;    // the refresh, 60 s (tmrRefreshBr in the department window)
+        MessagePoll* Timer1 = nullptr;  // the message poll, 5 s
+        TickSource* Timer2 = nullptr;   // the refresh, 60 s (tmrRefreshBr in the department window)
     } ui;
 };
 

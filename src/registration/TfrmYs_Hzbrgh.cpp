@@ -13,7 +13,8 @@ TfrmYs_Hzbrgh::TfrmYs_Hzbrgh(DbSession& db, QWidget* parent) : TfrmYs_gh(db, par
     setObjectName(QStringLiteral("frmYs_Hzbrgh"));
     // The walk-in grids: category, name, suspected, remark (no position, body part or code);
     // the name is the second column, where a row starts.
-    setUpWalkIn({QStringLiteral("ZZDBZ0"), QStringLiteral("ZDMC00"), QStringLiteral("SFYZ00"), QStringLiteral("ZDMSMC")});
+    setUpWalkIn(
+        {QStringLiteral("ZZDBZ0"), QStringLiteral("ZDMC00"), QStringLiteral("SFYZ00"), QStringLiteral("ZDMSMC")});
 }
 
 void TfrmYs_Hzbrgh::SetDesk(TDeskRegistration& desk)

@@ -32,12 +32,12 @@ protected:
 private:
     // The widgets, by the object names tests find them by.
     struct Ui {
-        QComboBox* ECombosjd = nullptr;   // start times, codes GHHBID
-        QTimeEdit* EditYzjssj = nullptr;  // end time
-        QLineEdit* Editghlbmc = nullptr;  // category, read-only
-        QLineEdit* EditYzdyXhs = nullptr; // limit, whole numbers
-        QCheckBox* CheckBox1 = nullptr;   // "允许增加挂号"
-        QCheckBox* CheckBox2 = nullptr;   // "医生停诊"
+        QComboBox* ECombosjd = nullptr;    // start times, codes GHHBID
+        QTimeEdit* EditYzjssj = nullptr;   // end time
+        QLineEdit* Editghlbmc = nullptr;   // category, read-only
+        QLineEdit* EditYzdyXhs = nullptr;  // limit, whole numbers
+        QCheckBox* CheckBox1 = nullptr;    // "允许增加挂号"
+        QCheckBox* CheckBox2 = nullptr;    // "医生停诊"
         QPushButton* BtnOK = nullptr;
         QPushButton* BtnExit = nullptr;
     } ui;

@@ -89,7 +89,8 @@ TfrmYs_Xxclq::TfrmYs_Xxclq(DbSession& db, DbSession& journal, QWidget* parent, Q
     connect(DBGridEh1, &QTableWidget::cellDoubleClicked, this, [this] { DBGridEh1DblClick(); });
     connect(DBGridEhHzdl, &QTableWidget::cellDoubleClicked, this, [this] { DBGridEhHzdlDblClick(); });
 
-    Timer1 = new MessagePoll(QStringLiteral("消息处理器的消息刷新"), [this] { Timer1Timer(); }, this);
+    Timer1 = new MessagePoll(
+        QStringLiteral("消息处理器的消息刷新"), [this] { Timer1Timer(); }, this);
 }
 
 int TfrmYs_Xxclq::Open(DbSession& db, DbSession& journal, QWidget* parent, const QString& patientName)
@@ -173,9 +174,8 @@ void TfrmYs_Xxclq::Timer1Timer()
     // Errors reach the poll, which logs them and waits longer: the shared connection and
     // whatever is pending on it stay as they are.
     const int row = DBGridEhHzdl->currentRow();
-    const QString keep = row >= 0 && row < static_cast<int>(m_messages.size())
-                             ? m_messages[static_cast<size_t>(row)].ID0000
-                             : QString();
+    const QString keep =
+        row >= 0 && row < static_cast<int>(m_messages.size()) ? m_messages[static_cast<size_t>(row)].ID0000 : QString();
     m_messages = ::LoadMessages(m_db, Login().CurEmpNo);
     ReloadMessages(keep);
 }

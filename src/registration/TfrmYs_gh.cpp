@@ -57,7 +57,6 @@ bool ghDiagnosisPanelOff()
 
 }  // namespace
 
-
 TfrmYs_gh::TfrmYs_gh(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYs_gh"));
@@ -166,7 +165,8 @@ bool TfrmYs_gh::eventFilter(QObject* watched, QEvent* e)
     // Enter walks from the onset date to the complaint and from the complaint to the grids.
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (watched == ui.InpEdtTYZD || watched == ui.InpEdtXYZDBWMS)) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            (watched == ui.InpEdtTYZD || watched == ui.InpEdtXYZDBWMS)) {
             wordChosen(static_cast<TInputEditBDE*>(watched));
             return true;
         }
@@ -225,8 +225,8 @@ void TfrmYs_gh::FormShow()
 void TfrmYs_gh::prepareDiagnosisPanel()
 {
     ui.edtFBRQ00->setDate(ServerNow().date());
-    m_lists->SetWriter({QString::number(Login().CurEmpNo), Login().CurEmpName, QString::number(Login().CurDeptNo),
-                        DbId(), QString()});
+    m_lists->SetWriter(
+        {QString::number(Login().CurEmpNo), Login().CurEmpName, QString::number(Login().CurDeptNo), DbId(), QString()});
     ui.Grids->SetContext(&m_db, Login().CurEmpNo, Login().CurDeptNo, m_visit->CurBrxx.BRID00);
     m_lists->SetEditing(true);
     loadGrids();
@@ -416,12 +416,12 @@ void TfrmYs_gh::CmbGHLBChange()
     const bool chosen = !m_walkIn && !schedule.isNone();
     m_total = Money();
     m_cash = Money();
-    m_feeOk = CalcRegFee(ui.CmbGHLB->currentData().toString(), ui.ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-                         ui.ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"),
-                         Login().CurDeptNo, m_visit->CurBrxx.BRID00, m_total, m_cash, chosen ? Login().CurEmpNo : 0,
-                         chosen ? schedule : DbId(0));
+    m_feeOk = CalcRegFee(
+        ui.CmbGHLB->currentData().toString(), ui.ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+        ui.ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"), Login().CurDeptNo,
+        m_visit->CurBrxx.BRID00, m_total, m_cash, chosen ? Login().CurEmpNo : 0, chosen ? schedule : DbId(0));
     ui.Label3->setText(QStringLiteral("挂号费用:") + ghMoneyText(m_total) + QStringLiteral("元，其中现金支付:") +
-                    ghMoneyText(m_cash) + QStringLiteral("元"));
+                       ghMoneyText(m_cash) + QStringLiteral("元"));
 }
 
 void TfrmYs_gh::BtnConfirmClick()
@@ -462,7 +462,9 @@ void TfrmYs_gh::BtnConfirmClick()
     if (!m_feeOk)
         return;
     Money chargedTotal, chargedCash;
-    if (!m_walkIn && !CalcRegFeeCharged(ui.CmbGHLB->currentData().toString(), ui.ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+    if (!m_walkIn &&
+        !CalcRegFeeCharged(ui.CmbGHLB->currentData().toString(),
+                           ui.ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
                            ui.ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"),
                            Login().CurDeptNo, m_visit->CurBrxx.BRID00, chargedTotal, chargedCash))
         return;

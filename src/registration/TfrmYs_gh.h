@@ -107,17 +107,17 @@ private:
         QCheckBox* ChkHz = nullptr;
         QCheckBox* ChkBoxLnyd = nullptr;
         // 病 生 理：the patient's special physiology handed to the visit (CurTSBSL) at the confirm
-        QCheckBox* CheckBox1 = nullptr;  // 孕妇
-        QCheckBox* CheckBox2 = nullptr;  // 哺乳期
-        QCheckBox* CheckBox3 = nullptr;  // 肝功不全
-        QCheckBox* CheckBox4 = nullptr;  // 肾功不全
+        QCheckBox* CheckBox1 = nullptr;     // 孕妇
+        QCheckBox* CheckBox2 = nullptr;     // 哺乳期
+        QCheckBox* CheckBox3 = nullptr;     // 肝功不全
+        QCheckBox* CheckBox4 = nullptr;     // 肾功不全
         QCheckBox* Chk_DYFW_BS = nullptr;   // 本市
         QCheckBox* Chk_DYFW_FBS = nullptr;  // 非本市
         QPushButton* TBtnPrev = nullptr;    // 上一诊(&F)
         QPushButton* TBtnLast = nullptr;    // 下一诊(&L)
         QMenu* PMenu_ZD = nullptr;
-        QAction* MitemGrcyzd = nullptr;     // 个人常用诊断字典
-        QAction* MitemKscyzd = nullptr;     // 科室常用诊断字典
+        QAction* MitemGrcyzd = nullptr;  // 个人常用诊断字典
+        QAction* MitemKscyzd = nullptr;  // 科室常用诊断字典
         QPushButton* BtnConfirm = nullptr;
         QPushButton* BtnCancel = nullptr;
         QDateEdit* edtFBRQ00 = nullptr;  // 发病日期
@@ -175,5 +175,5 @@ private:
     bool m_shown = false;
     DbId m_browse;
     TDictGrid* m_wordGrid = nullptr;  // the grid and cell a word lookup fills
-    QModelIndex m_wordCell;  // the visit id the earlier-visit buttons browse from
+    QModelIndex m_wordCell;           // the visit id the earlier-visit buttons browse from
 };

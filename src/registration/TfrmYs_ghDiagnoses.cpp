@@ -61,9 +61,18 @@ TInputEditBDE* ghWordLookup(QWidget* parent, const char* name, const QString& ta
     e->setObjectName(QString::fromLatin1(name));
     TQueryOption o;
     o.TableName = table;
-    o.FieldList = {nameField, nameTitle, QStringLiteral("160"), QStringLiteral("是"),
-                   codeField, codeTitle, QStringLiteral("60"),  QStringLiteral("是"),
-                   QStringLiteral("PYSM00"), QStringLiteral("拼音码"), QStringLiteral("80"), QStringLiteral("是")};
+    o.FieldList = {nameField,
+                   nameTitle,
+                   QStringLiteral("160"),
+                   QStringLiteral("是"),
+                   codeField,
+                   codeTitle,
+                   QStringLiteral("60"),
+                   QStringLiteral("是"),
+                   QStringLiteral("PYSM00"),
+                   QStringLiteral("拼音码"),
+                   QStringLiteral("80"),
+                   QStringLiteral("是")};
     o.FieldNumber = 3;
     o.InputFieldBM = codeField;
     o.InputFieldMC = nameField;
@@ -119,9 +128,10 @@ void TfrmYs_gh::buildDiagnosisPanel(QVBoxLayout* layout)
     chainAppendedCategories(ui.Grids->WesternGrid(), true);
     chainAppendedCategories(ui.Grids->TcmGrid(), false);
     ui.InpEdtTYZD = ghWordLookup(ui.Grids, "InpEdtTYZD", QStringLiteral("VW_YS_ZDFWBW"), QStringLiteral("MC0000"),
-                              QStringLiteral("方位"), QStringLiteral("BH0000"), QStringLiteral("编码"));
-    ui.InpEdtXYZDBWMS = ghWordLookup(ui.Grids, "InpEdtXYZDBWMS", QStringLiteral("VW_YS_GHZDBZMS"), QStringLiteral("ZDMSMC"),
-                                  QStringLiteral("部位名称"), QStringLiteral("ZDMSH0"), QStringLiteral("部位码"));
+                                 QStringLiteral("方位"), QStringLiteral("BH0000"), QStringLiteral("编码"));
+    ui.InpEdtXYZDBWMS =
+        ghWordLookup(ui.Grids, "InpEdtXYZDBWMS", QStringLiteral("VW_YS_GHZDBZMS"), QStringLiteral("ZDMSMC"),
+                     QStringLiteral("部位名称"), QStringLiteral("ZDMSH0"), QStringLiteral("部位码"));
     // Enter in a word lookup is taken here: passed on, it would press the dialog's default
     // button.
     ui.InpEdtTYZD->installEventFilter(this);
@@ -190,12 +200,14 @@ void TfrmYs_gh::placeWordLookups(TDictGrid* grid, bool western)
         TCachedRowsModel& list = western ? m_lists->Western() : m_lists->Tcm();
         const QModelIndex at = grid->currentIndex();
         if (m_walkIn || !m_lists->Editing() || !at.isValid() || t.isEmpty() ||
-            (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) || (!t[0].isLetterOrNumber() && t[0] != u' '))
+            (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) ||
+            (!t[0].isLetterOrNumber() && t[0] != u' '))
             return key(e);
         const QString column = list.columns().at(at.column()).field;
         if (western && (column == u"FWMC00" || column == u"BWMC00")) {
             ui.InpEdtTYZD->QueryOption().FilterStr = QStringLiteral("ZDMC00=?");
-            ui.InpEdtTYZD->QueryOption().FilterValues = {column == u"FWMC00" ? QStringLiteral("诊断方位") : QStringLiteral("诊断部位")};
+            ui.InpEdtTYZD->QueryOption().FilterValues = {column == u"FWMC00" ? QStringLiteral("诊断方位")
+                                                                             : QStringLiteral("诊断部位")};
             showWordLookup(ui.InpEdtTYZD, grid, at, t.trimmed());
             return true;
         }
@@ -232,7 +244,8 @@ void TfrmYs_gh::wordChosen(TInputEditBDE* edit)
         return;
     auto* list = qobject_cast<TCachedRowsModel*>(m_wordGrid->model());
     const QStringList v = edit->SelectedValues;
-    if (list && m_lists->Editing() && !v.isEmpty() && !edit->text().trimmed().isEmpty() && m_wordCell.row() < list->rowCount())
+    if (list && m_lists->Editing() && !v.isEmpty() && !edit->text().trimmed().isEmpty() &&
+        m_wordCell.row() < list->rowCount())
         list->setValue(m_wordCell.row(), list->columns().at(m_wordCell.column()).field, v[0].trimmed());
     edit->hide();
     edit->clear();
@@ -273,7 +286,8 @@ void TfrmYs_gh::loadGrids()
 void TfrmYs_gh::EnsureDefaultRows()
 {
     if (m_lists->Western().rowCount() == 0)
-        m_lists->Western().setValue(m_lists->AppendWestern(), QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
+        m_lists->Western().setValue(m_lists->AppendWestern(), QStringLiteral("ZZDBZ0"),
+                                    WesternDiagnosisCode(WesternDiagnosisKind::Main));
     if (m_lists->Tcm().rowCount() == 0) {
         const TcmCategory first = FirstTcmCategory(WsParams.TcmSyndromeFirst);
         TCachedRowsModel& tcm = m_lists->Tcm();
@@ -323,8 +337,7 @@ void TfrmYs_gh::ShowBrzd(DbId ghid)
 {
     DbSession& db = m_db;
     m_lists->Load(db, ghid, WsParams.YS_XSSCGHZDRQ, true);
-    const bool othersOnlyShown =
-        WsParams.OthersDiagnosesReadOnly && !VisitSeenBy(db, ghid, Login().CurEmpNo);
+    const bool othersOnlyShown = WsParams.OthersDiagnosesReadOnly && !VisitSeenBy(db, ghid, Login().CurEmpNo);
     if (othersOnlyShown) {
         QString text = QStringLiteral("以下诊断为病人当时诊断记录,仅供查看:");
         bool any = false;
@@ -399,8 +412,9 @@ QString TfrmYs_gh::WesternLookupTable() const
 void TfrmYs_gh::SwitchWesternDictionary()
 {
     QString& table = ui.Grids->WesternLookup()->QueryOption().TableName;
-    table = table.compare(QStringLiteral("VW_YS_JBZDZD_BM"), Qt::CaseInsensitive) == 0 ? QStringLiteral("VW_YS_JBZDZD")
-                                                                                       : QStringLiteral("VW_YS_JBZDZD_BM");
+    table = table.compare(QStringLiteral("VW_YS_JBZDZD_BM"), Qt::CaseInsensitive) == 0
+                ? QStringLiteral("VW_YS_JBZDZD")
+                : QStringLiteral("VW_YS_JBZDZD_BM");
 }
 
 void TfrmYs_gh::LoadPhysiologyBoxes()
@@ -433,8 +447,8 @@ bool TfrmYs_gh::infectiousReported()
                                        lines(m_lists->Western()), lines(m_lists->Tcm()));
     // The walk-in window asks for a card of the patient's within the reporting window (any
     // card for a disease reported once only), never for a card of one visit.
-    const QStringList codes =
-        CollectInfectiousDiagnosisCodes(db, lines(m_lists->Tcm()), CollectInfectiousDiagnosisCodes(db, lines(m_lists->Western()), {}));
+    const QStringList codes = CollectInfectiousDiagnosisCodes(
+        db, lines(m_lists->Tcm()), CollectInfectiousDiagnosisCodes(db, lines(m_lists->Western()), {}));
     if (codes.isEmpty())
         return true;
     TReportWindow window = TReportWindow::AnyTime;

@@ -30,18 +30,18 @@ std::optional<qint64> lockedFreeSlot(DbSession& db, const QVariant& schedule)
 {
     db.exec({QStringLiteral("select 1 from YS_HBHZXH where GHHBID=? for update"), {schedule}});
     const qint64 taken = db.scalar({QStringLiteral("select COALESCE(max(HZXH00),0) from YS_HBHZXH where GHHBID=? "
-                                                  "and BRID00 is not null and YYBZ00='1'"),
-                                   {schedule}})
+                                                   "and BRID00 is not null and YYBZ00='1'"),
+                                    {schedule}})
                              .toLongLong();
     const qint64 last = db.scalar({QStringLiteral("select COALESCE(max(HZXH00),0) from YS_HBHZXH where GHHBID=? "
-                                                 "and YYBZ00='1'"),
-                                  {schedule}})
+                                                  "and YYBZ00='1'"),
+                                   {schedule}})
                             .toLongLong();
     if (taken != 0 && last != 0 && taken >= last)
         return std::nullopt;
     const qint64 slot = db.scalar({QStringLiteral("select COALESCE(min(HZXH00),0) from YS_HBHZXH where GHHBID=? "
-                                                 "and YYBZ00='1' and HZXH00 between ? and ?"),
-                                  {schedule, taken + 1, last}})
+                                                  "and YYBZ00='1' and HZXH00 between ? and ?"),
+                                   {schedule, taken + 1, last}})
                             .toLongLong();
     return slot == 0 ? 1 : slot;
 }
@@ -59,7 +59,7 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
     TransferOutcome out;
     const SessionContext& login = Login();
     out.ownedByDesk = db.scalar({QStringLiteral("select count(*) from YS_BRBQB0 where GHH000=? and JZYSXM<>?"),
-                                {PadKey(reg.GHH000.trimmed(), 12), login.CurEmpName}})
+                                 {PadKey(reg.GHH000.trimmed(), 12), login.CurEmpName}})
                           .toInt() == 0;
 
     const qint64 dept = target.dept != 0 ? target.dept : login.CurDeptNo;
@@ -73,9 +73,9 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
     if (WsParams.YS_JZZGHSFZYXZYS && emergency) {
         const bool holds =
             db.scalar({QStringLiteral("select count(*) from BM_BMBM00 where FLAG00='1' and BMXZ00='1' "
-                                     "and BMBH00 in (select BMBH00 from VW_XT_YHBMQX where XTDM00='8' and YGBH00=?) "
-                                     "and BMBH00=?"),
-                      {doctor, dept}})
+                                      "and BMBH00 in (select BMBH00 from VW_XT_YHBMQX where XTDM00='8' and YGBH00=?) "
+                                      "and BMBH00=?"),
+                       {doctor, dept}})
                 .toInt() > 0;
         if (!holds) {
             out.refusal = QStringLiteral("该医生没有该部门权限!");
@@ -95,12 +95,12 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
     QVariant schedule;
     if (WsParams.YS_HSZYGH) {
         schedule = db.scalar({QStringLiteral("select GHHBID from SF_YSGHHB where GHYSBH=? "
-                                            "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar "
-                                            "and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS')::bpchar "
-                                            "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS')::bpchar and TZBZ00='0' "
-                                            "and (((GHXHS0-YYXHS0)>(GHYGHS-GHYYHS) and SFZJGH='0') or SFZJGH='1') "
-                                            "order by GHHBID limit 1"),
-                             {doctor}});
+                                             "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar "
+                                             "and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS')::bpchar "
+                                             "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS')::bpchar and TZBZ00='0' "
+                                             "and (((GHXHS0-YYXHS0)>(GHYGHS-GHYYHS) and SFZJGH='0') or SFZJGH='1') "
+                                             "order by GHHBID limit 1"),
+                              {doctor}});
         if (!schedule.isValid() || schedule.isNull()) {
             out.keepsDoctor = false;
             out.refusal = QStringLiteral("该医生这个时间不就诊!");
@@ -127,19 +127,19 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
     // pool (doctor 0); the queue entry still names a doctor.
     const bool pool = target.dept != 0 && target.doctor == 0;
     db.exec({QStringLiteral("update SF_BRXXB0 set SFZGH0='1', JZKS00=?, GHKS00=?, JZYS00=?, JZYSXM=? where GHID00=?"),
-            {dept, dept, pool ? qint64(0) : doctor, pool ? QString() : doctorName, NumberOrNull(reg.GHID00)}});
+             {dept, dept, pool ? qint64(0) : doctor, pool ? QString() : doctorName, NumberOrNull(reg.GHID00)}});
     // The queue entry takes the number given; without one it keeps its own.
     if (noSlotInQueue || !numbered)
         db.exec({QStringLiteral("update SF_HZBR00 set HZZT00='0', JZKS00=?, JZKSMC=?, GHYS00=?, GHYSXM=? "
-                               "where GHH000=(select GHH000 from SF_BRXXB0 where GHID00=?) and HZZT00<>'3'"),
-                {dept, deptName, doctor, doctorName, NumberOrNull(reg.GHID00)}});
+                                "where GHH000=(select GHH000 from SF_BRXXB0 where GHID00=?) and HZZT00<>'3'"),
+                 {dept, deptName, doctor, doctorName, NumberOrNull(reg.GHID00)}});
     else
         db.exec({QStringLiteral("update SF_HZBR00 set HZZT00='0', JZKS00=?, JZKSMC=?, GHYS00=?, GHYSXM=?, HZXH00=? "
-                               "where GHH000=(select GHH000 from SF_BRXXB0 where GHID00=?) and HZZT00<>'3'"),
-                {dept, deptName, doctor, doctorName, slot, NumberOrNull(reg.GHID00)}});
+                                "where GHH000=(select GHH000 from SF_BRXXB0 where GHID00=?) and HZZT00<>'3'"),
+                 {dept, deptName, doctor, doctorName, slot, NumberOrNull(reg.GHID00)}});
     if (scheduled && WsParams.YS_HSGHXZHZXH)
         db.exec({QStringLiteral("update YS_HBHZXH set BRID00=?, BRXM00=? where GHHBID=? and HZXH00=?"),
-                {NumberOrNull(reg.BRID00), reg.BRXM00, schedule, slot}});
+                 {NumberOrNull(reg.BRID00), reg.BRXM00, schedule, slot}});
     work.commit();
     out.done = true;
     return out;

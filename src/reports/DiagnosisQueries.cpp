@@ -109,7 +109,8 @@ SqlStatement InpatientDiagnosisStatement(const TInpatientDiagnosisQuery& q)
 {
     SqlStatement st;
     st.add(QStringLiteral("select * from VW_YS_ZYBRXXXX a where 1=1 "));
-    st.add(q.byAdmission ? QStringLiteral(" and  (ryrq00 between ? and ?)") : QStringLiteral(" and  (cyrq00 between ? and ?)"),
+    st.add(q.byAdmission ? QStringLiteral(" and  (ryrq00 between ? and ?)")
+                         : QStringLiteral(" and  (cyrq00 between ? and ?)"),
            {diagDay(q.from), diagDay(q.to)});
     diagCommonFilters(st, q.diagnosis, QStringLiteral("ZDKS00"), q.dept, QStringLiteral("ZDYS00"), q.doctor, q.patient,
                       q.kind);
@@ -121,13 +122,12 @@ SqlStatement InpatientDiagnosisStatement(const TInpatientDiagnosisQuery& q)
 QString ToggleDiagnosisReportFlag(DbSession& db, bool outpatient, const QString& key, const QString& diagnosis)
 {
     UnitOfWork work(db);
-    const QString flip = QStringLiteral(
-        " set YQBGBZ=CASE COALESCE(YQBGBZ,'0') WHEN '2' THEN '1' WHEN '1' THEN '0' ELSE '1' END");
-    const QString sql = outpatient
-                            ? QStringLiteral("update YS_BRZDXX") + flip +
-                                  QStringLiteral(" where GHH000=trim(?)::bpchar and ZDMC00=? returning YQBGBZ")
-                            : QStringLiteral("update BQ_BRZDXX") + flip +
-                                  QStringLiteral(" where ZYID00=?::numeric and ZDMC00=? returning YQBGBZ");
+    const QString flip =
+        QStringLiteral(" set YQBGBZ=CASE COALESCE(YQBGBZ,'0') WHEN '2' THEN '1' WHEN '1' THEN '0' ELSE '1' END");
+    const QString sql = outpatient ? QStringLiteral("update YS_BRZDXX") + flip +
+                                         QStringLiteral(" where GHH000=trim(?)::bpchar and ZDMC00=? returning YQBGBZ")
+                                   : QStringLiteral("update BQ_BRZDXX") + flip +
+                                         QStringLiteral(" where ZYID00=?::numeric and ZDMC00=? returning YQBGBZ");
     const QVariant now = db.scalar({sql, {key.trimmed(), diagnosis}});
     work.commit();
     if (!now.isValid() || now.isNull())

@@ -18,17 +18,17 @@ inline constexpr const char* kDiagnosisByVisitHospital = "市中医院";
 
 struct TDiagnosisQuery {
     QDate from, to;
-    QString diagnosis;              // a picked disease name; empty: any
-    std::optional<qint64> dept;     // a picked department
-    std::optional<qint64> doctor;   // a picked doctor
-    QString patient;                // the name typed; blank: any
-    QString kind;                   // "西医诊断", "中医诊断"; else any
-    QString system;                 // "门诊", "住院"; else both
-    QString visit;                  // "初诊", "复诊"; else both
-    QString region;                 // "区域内", "区域外"; else both
-    QList<int> methods;             // checked diagnosis methods, indexes 0 and 1
-    QList<int> plans;               // checked treatment plans, indexes 0 to 4
-    bool byVisit = false;           // the visit's department and doctor columns
+    QString diagnosis;             // a picked disease name; empty: any
+    std::optional<qint64> dept;    // a picked department
+    std::optional<qint64> doctor;  // a picked doctor
+    QString patient;               // the name typed; blank: any
+    QString kind;                  // "西医诊断", "中医诊断"; else any
+    QString system;                // "门诊", "住院"; else both
+    QString visit;                 // "初诊", "复诊"; else both
+    QString region;                // "区域内", "区域外"; else both
+    QList<int> methods;            // checked diagnosis methods, indexes 0 and 1
+    QList<int> plans;              // checked treatment plans, indexes 0 to 4
+    bool byVisit = false;          // the visit's department and doctor columns
 };
 
 // The conditions after "where": the date part (a diagnosis without date counts by its

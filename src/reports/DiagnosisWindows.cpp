@@ -60,8 +60,8 @@ TInputEditBDE* diagnosisLookup(QWidget* parent)
     TQueryOption o;
     o.TableName = QStringLiteral("VW_YJ_ZDYWZD");
     o.FieldNumber = 4;
-    o.FieldList = diagFields({"JBMC00", "主诊断", "200", "是", "ICD900", "ICD9码", "80", "是", "PYSM00", "拼音首码", "70",
-                              "是", "WBSM00", "五笔首码", "70", "是"});
+    o.FieldList = diagFields({"JBMC00", "主诊断", "200", "是", "ICD900", "ICD9码", "80", "是", "PYSM00", "拼音首码",
+                              "70", "是", "WBSM00", "五笔首码", "70", "是"});
     o.InputFieldBM = QStringLiteral("ICD900");
     o.InputFieldMC = QStringLiteral("JBMC00");
     o.InputFieldPYM = QStringLiteral("PYSM00");
@@ -79,8 +79,9 @@ TInputEditBDE* departmentLookup(QWidget* parent)
     TQueryOption o;
     o.TableName = QStringLiteral("VW_YJ_KDKS00");
     o.FieldNumber = 5;
-    o.FieldList = diagFields({"bmmc00", "部门名称", "120", "是", "bh0000", "部门编号", "70", "是", "pysm00", "拼音首码", "70",
-                              "是", "wbsm00", "五笔首码", "70", "是", "bmbh00", "部门", "60", "否"});
+    o.FieldList = diagFields({"bmmc00", "部门名称", "120",      "是",   "bh0000", "部门编号", "70",
+                              "是",     "pysm00",   "拼音首码", "70",   "是",     "wbsm00",   "五笔首码",
+                              "70",     "是",       "bmbh00",   "部门", "60",     "否"});
     o.InputFieldBM = QStringLiteral("bh0000");
     o.InputFieldMC = QStringLiteral("bmmc00");
     o.InputFieldPYM = QStringLiteral("pysm00");
@@ -99,8 +100,9 @@ TInputEditBDE* doctorLookup(QWidget* parent)
     TQueryOption o;
     o.TableName = QStringLiteral("bm_ygbm00");
     o.FieldNumber = 5;
-    o.FieldList = diagFields({"zwxm00", "中文姓名", "80", "是", "xkh000", "胸卡号", "70", "是", "pysm00", "拼音首码", "70", "是",
-                              "wbsm00", "五笔首码", "70", "是", "ygbh00", "员工", "60", "否"});
+    o.FieldList =
+        diagFields({"zwxm00", "中文姓名", "80", "是", "xkh000", "胸卡号", "70", "是", "pysm00", "拼音首码", "70", "是",
+                    "wbsm00", "五笔首码", "70", "是", "ygbh00", "员工",   "60", "否"});
     o.FilterStr = QString::fromLatin1(kDoctorFilter);
     o.InputFieldBM = QStringLiteral("xkh000");
     o.InputFieldMC = QStringLiteral("zwxm00");
@@ -154,8 +156,7 @@ QString diagDots(const QDate& d)
 }
 
 // The tool row both diagnosis query windows share, into whichever window's widgets.
-template <typename Ui>
-QHBoxLayout* diagnosisTools(QWidget* owner, Ui& ui)
+template <typename Ui> QHBoxLayout* diagnosisTools(QWidget* owner, Ui& ui)
 {
     auto* tools = new QHBoxLayout;
     ui.TBtnQuery = StatButton(owner, "TBtnQuery", "查询(&Q)");
@@ -165,7 +166,8 @@ QHBoxLayout* diagnosisTools(QWidget* owner, Ui& ui)
     ui.TBtnPrint = StatButton(owner, "TBtnPrint", "打印(&P)");
     ui.TBtnExit = StatButton(owner, "TBtnExit", "退出(&X)");
     ui.BtnTSDY = StatButton(owner, "BtnTSDY", "特殊打印");
-    for (QPushButton* b : {ui.TBtnQuery, ui.TBtnSelect, ui.TBtnFilter, ui.TBtnRefresh, ui.TBtnPrint, ui.TBtnExit, ui.BtnTSDY})
+    for (QPushButton* b :
+         {ui.TBtnQuery, ui.TBtnSelect, ui.TBtnFilter, ui.TBtnRefresh, ui.TBtnPrint, ui.TBtnExit, ui.BtnTSDY})
         tools->addWidget(b);
     tools->addStretch(1);
     return tools;
@@ -240,31 +242,34 @@ TfrmYJ_QueryJB::TfrmYJ_QueryJB(QWidget* parent) : TfrmQueryModel(parent)
 
     ui.DBGridEhGH = NewStatGrid(this, "DBGridEhGH");
     col->addWidget(ui.DBGridEhGH, 1);
-    m_model = NewStatModel(
-        this, ui.DBGridEhGH, QueryJB,
-        {StatCol("ZDRQ02", "诊断日期", TStatColumn::Text, "合计"), StatCol("LBMC00", "病人类别", TStatColumn::Count),
-         StatCol("GHH000", "挂号号住院号"), StatCol("XM0000", "姓名"), StatCol("XB0000", "性别"), StatCol("BRNL00", "年龄"),
-         StatCol("ZDLB00", "诊断类别"), StatCol("JBMC00", "诊断名称"), StatCol("GHRYRQ", "就诊日期"),
-         StatCol("FBRQ00", "发病日期"), StatCol("ZDKSMC", "诊断科室"), StatCol("ZDYSXM", "诊断医生"),
-         StatCol("BRJTDZ", "病家庭地址"), StatCol("YQBGBZ", "上报"), StatCol("BRZY00", "病人职业"),
-         StatCol("TYDWMC", "单位"), StatCol("SFCZ00", "是否初诊")});
+    m_model = NewStatModel(this, ui.DBGridEhGH, QueryJB,
+                           {StatCol("ZDRQ02", "诊断日期", TStatColumn::Text, "合计"),
+                            StatCol("LBMC00", "病人类别", TStatColumn::Count), StatCol("GHH000", "挂号号住院号"),
+                            StatCol("XM0000", "姓名"), StatCol("XB0000", "性别"), StatCol("BRNL00", "年龄"),
+                            StatCol("ZDLB00", "诊断类别"), StatCol("JBMC00", "诊断名称"), StatCol("GHRYRQ", "就诊日期"),
+                            StatCol("FBRQ00", "发病日期"), StatCol("ZDKSMC", "诊断科室"), StatCol("ZDYSXM", "诊断医生"),
+                            StatCol("BRJTDZ", "病家庭地址"), StatCol("YQBGBZ", "上报"), StatCol("BRZY00", "病人职业"),
+                            StatCol("TYDWMC", "单位"), StatCol("SFCZ00", "是否初诊")});
     ui.DbGridEhFilter1 = new TDbGridEhFilter(this);
     ui.DbGridEhFilter1->DbGridEh = ui.DBGridEhGH;
     ui.GridAgent = new TDBgridEhAgent(this);
     ui.GridAgent->Source = ui.DBGridEhGH;
 
-    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnQuery, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
     connect(ui.TBtnSelect, &QPushButton::clicked, this, [this] {
         if (QueryJB.Active())
             ui.GridAgent->Execute();
     });
     connect(ui.TBtnFilter, &QPushButton::clicked, this, [this] { ui.DbGridEhFilter1->FilterCurrentColumn(); });
     connect(ui.TBtnRefresh, &QPushButton::clicked, this, [this] { ui.DbGridEhFilter1->ClearFilter(); });
-    connect(ui.TBtnPrint, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
+    connect(ui.TBtnPrint, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
     connect(ui.BtnTSDY, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnTSDYClick(); }); });
     connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(ui.CheckBOtherMessage, &QCheckBox::toggled, this, [this] { CheckBOtherMessageClick(); });
-    connect(ui.DBGridEhGH, &QTableView::doubleClicked, this, [this] { RunGuarded(windowTitle(), [this] { DBGridEhGHDblClick(); }); });
+    connect(ui.DBGridEhGH, &QTableView::doubleClicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { DBGridEhGHDblClick(); }); });
     SortStatGridByTitles(ui.DBGridEhGH, QueryJB);
 }
 
@@ -314,8 +319,8 @@ void TfrmYJ_QueryJB::scopeSetUp()
 {
     DbSession& db = StatReadSession();
     if (m_scope == QStringLiteral("YS")) {
-        DbResult r = db.exec(
-            {QStringLiteral("select zwxm00,xkh000,pysm00,wbsm00,ygbh00 from bm_ygbm00 where YGBH00=?"), {Login().CurEmpNo}});
+        DbResult r = db.exec({QStringLiteral("select zwxm00,xkh000,pysm00,wbsm00,ygbh00 from bm_ygbm00 where YGBH00=?"),
+                              {Login().CurEmpNo}});
         if (r.first()) {
             QStringList values;
             for (int c = 0; c < r.columnCount(); ++c)
@@ -331,8 +336,8 @@ void TfrmYJ_QueryJB::scopeSetUp()
         ui.LabelKdks->setVisible(false);
         ui.InpEdtKdks->setVisible(false);
     } else if (m_scope == QStringLiteral("KS")) {
-        DbResult r = db.exec(
-            {QStringLiteral("select bmmc00,bh0000,pysm00,wbsm00,bmbh00 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo}});
+        DbResult r = db.exec({QStringLiteral("select bmmc00,bh0000,pysm00,wbsm00,bmbh00 from BM_BMBM00 where BMBH00=?"),
+                              {Login().CurDeptNo}});
         if (r.first()) {
             QStringList values;
             for (int c = 0; c < r.columnCount(); ++c)
@@ -398,8 +403,10 @@ void TfrmYJ_QueryJB::DBGridEhGHDblClick()
     if (!cur.isValid() || cur.column() != m_model->columnOf(QStringLiteral("YQBGBZ")))
         return;
     const int row = cur.row();
-    const bool outpatient = StatRowValue(ui.DBGridEhGH, row, QStringLiteral("LBMC00")).toString() == QStringLiteral("门诊");
-    const QString key = StatRowValue(ui.DBGridEhGH, row, outpatient ? QStringLiteral("GHH000") : QStringLiteral("GHID00")).toString();
+    const bool outpatient =
+        StatRowValue(ui.DBGridEhGH, row, QStringLiteral("LBMC00")).toString() == QStringLiteral("门诊");
+    const QString key =
+        StatRowValue(ui.DBGridEhGH, row, outpatient ? QStringLiteral("GHH000") : QStringLiteral("GHID00")).toString();
     const QString name = StatRowValue(ui.DBGridEhGH, row, QStringLiteral("JBMC00")).toString();
     const QString shown = ToggleDiagnosisReportFlag(StatSession(), outpatient, key, name);
     // The grid mirrors the stored flag; rows are never written back from the grid.
@@ -409,7 +416,8 @@ void TfrmYJ_QueryJB::DBGridEhGHDblClick()
 
 QString TfrmYJ_QueryJB::dateLine() const
 {
-    return QStringLiteral("统计日期:") + diagDots(ui.DTPBegin->date()) + QStringLiteral("至") + diagDots(ui.DTPEnd->date());
+    return QStringLiteral("统计日期:") + diagDots(ui.DTPBegin->date()) + QStringLiteral("至") +
+           diagDots(ui.DTPEnd->date());
 }
 
 void TfrmYJ_QueryJB::TBtnPrintClick()
@@ -464,28 +472,30 @@ TFrmYS_CYBRXXXX::TFrmYS_CYBRXXXX(QWidget* parent) : TfrmRootModel(parent)
 
     ui.DBGridEh1 = NewStatGrid(this, "DBGridEh1");
     col->addWidget(ui.DBGridEh1, 1);
-    m_model = NewStatModel(
-        this, ui.DBGridEh1, QueryZD,
-        {StatCol("ZDRQ00", "诊断日期", TStatColumn::Text, "合计"), StatCol("FBMC00", "病人费别", TStatColumn::Count),
-         StatCol("ZYH000", "住院号"), StatCol("XM0000", "姓名"), StatCol("XB0000", "性别"), StatCol("BRNL00", "年龄"),
-         StatCol("ZDLB00", "诊断类别"), StatCol("JBMC00", "诊断名称"), StatCol("RYRQ00", "入院日期"),
-         StatCol("RYZDMC", "入院诊断"), StatCol("ZDKSMC", "诊断科室"), StatCol("ZDYSXM", "诊断医生"),
-         StatCol("CYRQ00", "出院日期"), StatCol("CYZDMC", "出院诊断"), StatCol("ZGQK00", "转归情况"),
-         StatCol("BRJTDZ", "病家庭地址"), StatCol("BRZY00", "病人职业"), StatCol("TYDWMC", "单位"),
-         StatCol("BRSZQY", "区域")});
+    m_model = NewStatModel(this, ui.DBGridEh1, QueryZD,
+                           {StatCol("ZDRQ00", "诊断日期", TStatColumn::Text, "合计"),
+                            StatCol("FBMC00", "病人费别", TStatColumn::Count), StatCol("ZYH000", "住院号"),
+                            StatCol("XM0000", "姓名"), StatCol("XB0000", "性别"), StatCol("BRNL00", "年龄"),
+                            StatCol("ZDLB00", "诊断类别"), StatCol("JBMC00", "诊断名称"), StatCol("RYRQ00", "入院日期"),
+                            StatCol("RYZDMC", "入院诊断"), StatCol("ZDKSMC", "诊断科室"), StatCol("ZDYSXM", "诊断医生"),
+                            StatCol("CYRQ00", "出院日期"), StatCol("CYZDMC", "出院诊断"), StatCol("ZGQK00", "转归情况"),
+                            StatCol("BRJTDZ", "病家庭地址"), StatCol("BRZY00", "病人职业"), StatCol("TYDWMC", "单位"),
+                            StatCol("BRSZQY", "区域")});
     ui.DbGridEhFilter1 = new TDbGridEhFilter(this);
     ui.DbGridEhFilter1->DbGridEh = ui.DBGridEh1;
     ui.GridAgent = new TDBgridEhAgent(this);
     ui.GridAgent->Source = ui.DBGridEh1;
 
-    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnQuery, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
     connect(ui.TBtnSelect, &QPushButton::clicked, this, [this] {
         if (QueryZD.Active())
             ui.GridAgent->Execute();
     });
     connect(ui.TBtnFilter, &QPushButton::clicked, this, [this] { ui.DbGridEhFilter1->FilterCurrentColumn(); });
     connect(ui.TBtnRefresh, &QPushButton::clicked, this, [this] { ui.DbGridEhFilter1->ClearFilter(); });
-    connect(ui.TBtnPrint, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
+    connect(ui.TBtnPrint, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
     connect(ui.BtnTSDY, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnTSDYClick(); }); });
     connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     SortStatGridByTitles(ui.DBGridEh1, QueryZD);
@@ -533,7 +543,8 @@ void TFrmYS_CYBRXXXX::TBtnQueryClick()
 
 QString TFrmYS_CYBRXXXX::dateLine() const
 {
-    return QStringLiteral("统计日期:") + diagDots(ui.DTPBegin->date()) + QStringLiteral("至") + diagDots(ui.DTPEnd->date());
+    return QStringLiteral("统计日期:") + diagDots(ui.DTPBegin->date()) + QStringLiteral("至") +
+           diagDots(ui.DTPEnd->date());
 }
 
 void TFrmYS_CYBRXXXX::TBtnPrintClick()

@@ -62,17 +62,17 @@ SqlStatement IncomeTimeCondition(const TIncomeRun& run)
     SqlStatement st;
     st.add(QStringLiteral(" and ( (1 <> 1) "));
     const QString doctor = run.executing ? QStringLiteral("A.ZXYS00") : QStringLiteral("A.KDYS00");
-    const QString day = run.perVisit ? QStringLiteral("I.GHRQ00")
+    const QString day = run.perVisit    ? QStringLiteral("I.GHRQ00")
                         : run.executing ? QStringLiteral("A.ZXRQ00")
                                         : QStringLiteral("A.CZRQ00");
-    const QString time = run.perVisit ? QStringLiteral("I.GHSJ00")
+    const QString time = run.perVisit    ? QStringLiteral("I.GHSJ00")
                          : run.executing ? QStringLiteral("A.ZXSJ00")
                                          : QStringLiteral("A.CZSJ00");
     for (const auto& r : run.ranges) {
         if (r.first.trimmed().isEmpty() || r.second.trimmed().isEmpty())
             continue;
-        const SqlStatement range =
-            dayTimeRange(day, time, incomeDay(run.fromDate), incomeDay(run.toDate), r.first.trimmed(), r.second.trimmed());
+        const SqlStatement range = dayTimeRange(day, time, incomeDay(run.fromDate), incomeDay(run.toDate),
+                                                r.first.trimmed(), r.second.trimmed());
         st.add(QStringLiteral(" or ( "));
         st.add(range.sql, range.values);
         st.add(QStringLiteral(" and %1=?").arg(doctor), {run.doctor});
@@ -101,8 +101,9 @@ SqlStatement IncomeRawRowsStatement(const TIncomeRun& run, qint64 runId)
                               "from SF_FYMX00 A join SF_BRFY00 B on A.DJH000=B.DJH000 "
                               "join SF_BRXXB0 C on B.MZID00=C.GHID00 where "),
                {runId});
-        const SqlStatement days = dayTimeRange(QStringLiteral("C.GHRQ00"), QStringLiteral("C.GHSJ00"),
-                                               incomeDay(run.fromDate), incomeDay(run.toDate), range.first, range.second);
+        const SqlStatement days =
+            dayTimeRange(QStringLiteral("C.GHRQ00"), QStringLiteral("C.GHSJ00"), incomeDay(run.fromDate),
+                         incomeDay(run.toDate), range.first, range.second);
         st.add(days.sql, days.values);
         st.add(QStringLiteral(" and ") + doctor + QStringLiteral("=?"), {run.doctor});
         const SqlStatement h = IncomeHospitalCondition(run);
@@ -142,8 +143,8 @@ qint64 IncomeNewRunId(DbSession& db)
 TIncomeResult IncomePivot(DbSession& db, qint64 runId, TIncomeKind kind)
 {
     DbResult r = db.execWrite({QStringLiteral("select AD_ID0000, AS_YHMSG0, AS_SYSMSG from "
-                                             "SP_YS_MZYS00_TJ0000(AD_INID00 => ?, AS_TJLB00 => ?)"),
-                              {runId, kind == TIncomeKind::Invoice ? QStringLiteral("0") : QStringLiteral("1")}});
+                                              "SP_YS_MZYS00_TJ0000(AD_INID00 => ?, AS_TJLB00 => ?)"),
+                               {runId, kind == TIncomeKind::Invoice ? QStringLiteral("0") : QStringLiteral("1")}});
     TIncomeResult out;
     if (r.next()) {
         out.id = r.value(0).toLongLong();
@@ -165,13 +166,14 @@ SqlStatement IncomeResultStatement(bool perVisit, qint64 resultId)
                                   "order by (A.BMBH00=9999999999) desc, ZWXM00, A.BMBH00"),
                {resultId});
     else
-        st.add(QStringLiteral("select B.YGBH00, A.BMBH00, case when A.BMBH00=9999999999 then ' 总 计' else B.ZWXM00 end "
-                              "ZWXM00, A.XMHJ00, C.BMMC00, A.YPHJ00, A.SFXM99, ") +
-                   categoryFields() +
-                   QStringLiteral(" from BM_YYSFTJ A left join BM_YGBM00 B on A.BMBH00=B.YGBH00 "
-                                  "left join BM_BMBM00 C on A.SFXM99=C.BMBH00 where A.ID0000=? "
-                                  "order by A.SFXM99, B.ZWXM00, A.BMBH00"),
-               {resultId});
+        st.add(
+            QStringLiteral("select B.YGBH00, A.BMBH00, case when A.BMBH00=9999999999 then ' 总 计' else B.ZWXM00 end "
+                           "ZWXM00, A.XMHJ00, C.BMMC00, A.YPHJ00, A.SFXM99, ") +
+                categoryFields() +
+                QStringLiteral(" from BM_YYSFTJ A left join BM_YGBM00 B on A.BMBH00=B.YGBH00 "
+                               "left join BM_BMBM00 C on A.SFXM99=C.BMBH00 where A.ID0000=? "
+                               "order by A.SFXM99, B.ZWXM00, A.BMBH00"),
+            {resultId});
     return st;
 }
 
@@ -198,8 +200,8 @@ QMap<int, QString> IncomeCategoryCaptions(DbSession& db, TIncomeKind kind, qint6
         return out;
     }
     DbResult r = db.exec({QStringLiteral("select B.GHKSBH, A.HSXMMC from VW_BM_EJHSXM A, BM_GHKSTJ_KSDY00 B "
-                                        "where B.ID0000=? and A.EJHSBH=trim(B.GHKSMC)"),
-                         {resultId}});
+                                         "where B.ID0000=? and A.EJHSBH=trim(B.GHKSMC)"),
+                          {resultId}});
     while (r.next()) {
         bool ok = false;
         const int n = r.text(0).trimmed().toInt(&ok);

@@ -71,10 +71,10 @@ QMap<int, QString> IncomeCategoryCaptions(DbSession& db, TIncomeKind kind, qint6
 // ordering department; the total row takes them all.
 struct TIncomeCell {
     TIncomeKind kind = TIncomeKind::Invoice;
-    int column = 0;          // 1..80
-    QString caption;         // the column's caption (accounting categories are matched by name)
+    int column = 0;   // 1..80
+    QString caption;  // the column's caption (accounting categories are matched by name)
     bool perVisit = true;
-    QVariant key;            // BMBH00 of the row
-    QVariant dept;           // SFXM99 of a department-wise row
+    QVariant key;   // BMBH00 of the row
+    QVariant dept;  // SFXM99 of a department-wise row
 };
 SqlStatement IncomeDetailStatement(const TIncomeCell& cell, const SqlStatement& runCondition);

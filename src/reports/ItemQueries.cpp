@@ -28,34 +28,36 @@ SqlStatement YjywRequestStatement(const TYjywFilter& f)
     SqlStatement st;
     const QDate from = std::min(f.from, f.to), to = std::max(f.from, f.to);
     if (f.byChargeDay) {
-        st.add(QStringLiteral("select * from VW_YJ_YWCX_JZSJ y where JZRQ00>=? and JZRQ00<=? and YJKSBH=? and MZZYBZ=?"),
-               {itemDay(from), itemDay(to), f.dept, f.inpatient ? QStringLiteral("住院") : QStringLiteral("门诊")});
+        st.add(
+            QStringLiteral("select * from VW_YJ_YWCX_JZSJ y where JZRQ00>=? and JZRQ00<=? and YJKSBH=? and MZZYBZ=?"),
+            {itemDay(from), itemDay(to), f.dept, f.inpatient ? QStringLiteral("住院") : QStringLiteral("门诊")});
     } else {
-        st.add(QStringLiteral(
-                   "select case y.MZZYBZ when '0' then '门诊' when '1' then '住院' end as MZZYBZ,b.BMMC00,y.ZYHGHH,"
-                   "y.YJDJH0,y.ZLXMJC,y.BRXM00,y.XB0000,y.SFDJH0,y.KDYSXM,y.SL0000,y.ZXSL00,y.ZDMC00,y.LRXM00,y.ZXRXM0,"
-                   "y.DW0000,y.KDRQ00||y.KDSJ00 as SRRQSJ,y.ZXRQ00||y.ZXSJ00 as ZXRQSJ,y.ZJE000,"
-                   "case y.XMZT00 when '0' then '申请' when '1' then '计价' when '2' then '已收费' when '3' then '已执行'"
-                   " when '4' then '已报告' when '5' then '疑退' when '6' then '作废' end as XMZT00,y.CXDJH0,y.BZ0000,"
-                   "(select count(1) from YJ_YW0000 m where m.ZYGHID=y.ZYGHID and m.CXDJH0=y.YJDJH0"
-                   " and m.XMZT00<>'6') as SFBCX0,"
-                   "substr(g.JZSJ,1,18) as JZRQ00,substr(g.JZSJ,19,10) as SFYXM0"
-                   " from YJ_YW0000 y left join BM_BMBM00 b"
-                   " on b.BMBH00=case when coalesce(y.KDBQ00,0)=0 then y.KDKSBH else y.KDBQ00 end"
-                   // The charging of each request once (SF_YJ_GETJZSJ): an outpatient's from its
-                   // charge document by its key, as the routine reads it, without a call of the
-                   // routine for each of a year's rows. The documents are joined (one at most
-                   // a request: the key), which a year's rows take in one pass along both keys
-                   // instead of a look-up a row; the charging is worked out once a row (the
-                   // step is kept whole), though the list shows two parts of it.
-                   " left join SF_BRFY00 f on coalesce(y.MZZYBZ,'0')='0' and coalesce(y.SFDJH0,0)>0"
-                   " and f.DJH000=y.SFDJH0"
-                   " cross join lateral (select case when coalesce(y.MZZYBZ,'0')='0' then"
-                   " case when f.DJH000 is not null then"
-                   " rpad(coalesce(f.CZRQ00,'')||' '||coalesce(f.CZSJ00,''),18)||coalesce(f.CZYXM0,'') end"
-                   " else SF_YJ_GETJZSJ(0,y.SFDJH0,y.MZZYBZ) end as JZSJ offset 0) g"
-                   " where y.MZZYBZ=? and y.KDRQ00>=? and y.KDRQ00<=? and y.YJKSBH=?"),
-               {f.inpatient ? QStringLiteral("1") : QStringLiteral("0"), itemDay(from), itemDay(to), f.dept});
+        st.add(
+            QStringLiteral(
+                "select case y.MZZYBZ when '0' then '门诊' when '1' then '住院' end as MZZYBZ,b.BMMC00,y.ZYHGHH,"
+                "y.YJDJH0,y.ZLXMJC,y.BRXM00,y.XB0000,y.SFDJH0,y.KDYSXM,y.SL0000,y.ZXSL00,y.ZDMC00,y.LRXM00,y.ZXRXM0,"
+                "y.DW0000,y.KDRQ00||y.KDSJ00 as SRRQSJ,y.ZXRQ00||y.ZXSJ00 as ZXRQSJ,y.ZJE000,"
+                "case y.XMZT00 when '0' then '申请' when '1' then '计价' when '2' then '已收费' when '3' then '已执行'"
+                " when '4' then '已报告' when '5' then '疑退' when '6' then '作废' end as XMZT00,y.CXDJH0,y.BZ0000,"
+                "(select count(1) from YJ_YW0000 m where m.ZYGHID=y.ZYGHID and m.CXDJH0=y.YJDJH0"
+                " and m.XMZT00<>'6') as SFBCX0,"
+                "substr(g.JZSJ,1,18) as JZRQ00,substr(g.JZSJ,19,10) as SFYXM0"
+                " from YJ_YW0000 y left join BM_BMBM00 b"
+                " on b.BMBH00=case when coalesce(y.KDBQ00,0)=0 then y.KDKSBH else y.KDBQ00 end"
+                // The charging of each request once (SF_YJ_GETJZSJ): an outpatient's from its
+                // charge document by its key, as the routine reads it, without a call of the
+                // routine for each of a year's rows. The documents are joined (one at most
+                // a request: the key), which a year's rows take in one pass along both keys
+                // instead of a look-up a row; the charging is worked out once a row (the
+                // step is kept whole), though the list shows two parts of it.
+                " left join SF_BRFY00 f on coalesce(y.MZZYBZ,'0')='0' and coalesce(y.SFDJH0,0)>0"
+                " and f.DJH000=y.SFDJH0"
+                " cross join lateral (select case when coalesce(y.MZZYBZ,'0')='0' then"
+                " case when f.DJH000 is not null then"
+                " rpad(coalesce(f.CZRQ00,'')||' '||coalesce(f.CZSJ00,''),18)||coalesce(f.CZYXM0,'') end"
+                " else SF_YJ_GETJZSJ(0,y.SFDJH0,y.MZZYBZ) end as JZSJ offset 0) g"
+                " where y.MZZYBZ=? and y.KDRQ00>=? and y.KDRQ00<=? and y.YJKSBH=?"),
+            {f.inpatient ? QStringLiteral("1") : QStringLiteral("0"), itemDay(from), itemDay(to), f.dept});
     }
     if (!f.number.trimmed().isEmpty())
         st.add(QStringLiteral(" and y.ZYHGHH like ? escape '\\'"), {itemLikeAnywhere(f.number.trimmed())});
@@ -114,9 +116,9 @@ bool MaySeeEveryOptometrySlip(int empNo)
 {
     DbResult r = StatReadSession().exec(
         {QStringLiteral("select MKDM00,MKNBMC from XT_XTMK00 where XTDM00=? and MKDM00='8W6'"
-                       " and (BZ0000<>'0' and MKDM00 in (select MKDM00 from XT_ZBQX00"
-                       " where XTDM00=? and ZBDM00 in (select ZBDM00 from VW_XT_YHZB00 where YGBH00=?)))"),
-        {SystemCode, SystemCode, empNo}});
+                        " and (BZ0000<>'0' and MKDM00 in (select MKDM00 from XT_ZBQX00"
+                        " where XTDM00=? and ZBDM00 in (select ZBDM00 from VW_XT_YHZB00 where YGBH00=?)))"),
+         {SystemCode, SystemCode, empNo}});
     return r.next();
 }
 
@@ -173,8 +175,9 @@ SqlStatement InsuranceItemsStatement(bool drugs, const QString& feeClass, const 
     st.add(QStringLiteral("c.FBMC00,a.YBZXLB,d.YBMC00,a.XMJE00,a.ZFBL00,a.SCZFJE,b.PYSM00,b.WBSM00,"
                           "(select e.BZ0000 from BM_YBSFXM e where e.YBZXLB=a.YBZXLB and e.FBBH00=a.FBBH00"
                           " and e.XMBH00=a.YBXMBH limit 1) as BZ0000"));
-    st.add(drugs ? QStringLiteral(" from VW_BM_YBSFDY a,BM_YD0000 b,VW_BM_BRFBB0 c,IC_YBBRLB d where a.SFXMID=b.YPNM00")
-                 : QStringLiteral(" from VW_BM_YBSFDY a,BM_YYSFXM b,VW_BM_BRFBB0 c,IC_YBBRLB d where a.SFXMID=b.SFXMID"));
+    st.add(drugs
+               ? QStringLiteral(" from VW_BM_YBSFDY a,BM_YD0000 b,VW_BM_BRFBB0 c,IC_YBBRLB d where a.SFXMID=b.YPNM00")
+               : QStringLiteral(" from VW_BM_YBSFDY a,BM_YYSFXM b,VW_BM_BRFBB0 c,IC_YBBRLB d where a.SFXMID=b.SFXMID"));
     // The class joins within its fee class: class codes repeat across fee classes.
     st.add(QStringLiteral(" and a.FBBH00=c.FBBH00 and a.YBZXLB=d.YBZXLB and d.FBBH00=a.FBBH00"));
     if (!feeClass.trimmed().isEmpty())
@@ -207,9 +210,10 @@ SqlStatement DeptItemsStatement(int dept)
 SqlStatement DeptItemChargesStatement(qint64 zlxmid)
 {
     SqlStatement st;
-    st.add(QStringLiteral("select c.BH0000,c.XMMC00,coalesce(a.TCJE00,c.SFJE00) as SFJE00,c.DW0000,"
-                          "trim(c.XMNH00) as XMNH00,trim(c.CWNR00) as CWNR00 from XT_ZLSFGX a,VW_BM_YXZLZD b,BM_YYSFXM c"
-                          " where a.ZLXMID=b.ZLXMID and a.SFXMID=c.SFXMID and b.ZLXMID=? order by c.XMMC00"),
-           {zlxmid});
+    st.add(
+        QStringLiteral("select c.BH0000,c.XMMC00,coalesce(a.TCJE00,c.SFJE00) as SFJE00,c.DW0000,"
+                       "trim(c.XMNH00) as XMNH00,trim(c.CWNR00) as CWNR00 from XT_ZLSFGX a,VW_BM_YXZLZD b,BM_YYSFXM c"
+                       " where a.ZLXMID=b.ZLXMID and a.SFXMID=c.SFXMID and b.ZLXMID=? order by c.XMMC00"),
+        {zlxmid});
     return st;
 }

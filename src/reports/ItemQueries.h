@@ -14,10 +14,10 @@
 // texts are no condition; the number and the name match anywhere in their text (typed "%"
 // and "_" are plain characters), the item's short name whole.
 struct TYjywFilter {
-    bool byChargeDay = true;   // "记帐日期"; else "开单日期"
-    bool inpatient = false;    // "住院"; else "门诊"
+    bool byChargeDay = true;  // "记帐日期"; else "开单日期"
+    bool inpatient = false;   // "住院"; else "门诊"
     QDate from, to;
-    int dept = 0;              // the executing department (the login department)
+    int dept = 0;  // the executing department (the login department)
     QString number, item, name;
 };
 SqlStatement YjywRequestStatement(const TYjywFilter& f);

@@ -12,9 +12,9 @@ void PrescriptionAverageMerge(DbSession& db, const QDate& from, const QDate& to)
 TIncomeResult PrescriptionAverageRun(DbSession& db, const QDate& from, const QDate& to, TPatientClass cls)
 {
     DbResult r = db.execWrite({QStringLiteral("select AD_ID0000, AS_YHMSG0, AS_SYSMSG from "
-                                             "SP_SF_XMYBPJS_TJ0000(AS_KSRQ00 => ?, AS_JSRQ00 => ?, AS_YBLBMC => ?)"),
-                              {from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd")),
-                               QString::number(int(cls))}});
+                                              "SP_SF_XMYBPJS_TJ0000(AS_KSRQ00 => ?, AS_JSRQ00 => ?, AS_YBLBMC => ?)"),
+                               {from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd")),
+                                QString::number(int(cls))}});
     TIncomeResult out;
     if (r.next()) {
         out.id = r.value(0).toLongLong();
@@ -27,10 +27,10 @@ TIncomeResult PrescriptionAverageRun(DbSession& db, const QDate& from, const QDa
 bool HoldsAllDoctorsAverageRight(DbSession& db, qint64 emp)
 {
     DbResult q = db.exec({QStringLiteral(" select MKDM00,MKNBMC from XT_XTMK00 where XTDM00=? and MKDM00='8BW' and ( "
-                                        " (BZ0000<>'0' and MKDM00 in (select MKDM00 from XT_ZBQX00 "
-                                        " where XTDM00=? and ZBDM00 in ( select ZBDM00 from "
-                                        " VW_XT_YHZB00 where YGBH00=?))))"),
-                         {SystemCode, SystemCode, emp}});
+                                         " (BZ0000<>'0' and MKDM00 in (select MKDM00 from XT_ZBQX00 "
+                                         " where XTDM00=? and ZBDM00 in ( select ZBDM00 from "
+                                         " VW_XT_YHZB00 where YGBH00=?))))"),
+                          {SystemCode, SystemCode, emp}});
     return q.next();
 }
 

@@ -5,7 +5,10 @@
 
 namespace {
 
-QString cfcxDay(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+QString cfcxDay(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyyMMdd"));
+}
 
 // The patient and ordering doctor of the filter, or NULL where it takes every one.
 QVariant cfcxPatient(const TCfcxFilter& f)
@@ -14,7 +17,10 @@ QVariant cfcxPatient(const TCfcxFilter& f)
     return id.isEmpty() || id == QStringLiteral("0") ? QVariant() : QVariant(id);
 }
 
-QVariant cfcxDoctor(const TCfcxFilter& f) { return f.doctor >= 0 ? QVariant(f.doctor) : QVariant(); }
+QVariant cfcxDoctor(const TCfcxFilter& f)
+{
+    return f.doctor >= 0 ? QVariant(f.doctor) : QVariant();
+}
 
 }  // namespace
 
@@ -77,8 +83,8 @@ void ReadCfcxPrescriptions(DbSession& db, const TCfcxFilter& f, const std::funct
 {
     const bool byCharge = f.byVisitDate;
     bool shortRange = false;
-    const SqlStatement days = cfcxDays(f, byCharge ? QStringLiteral("jzrq01") : QStringLiteral("kdrq00"), byCharge,
-                                       shortRange);
+    const SqlStatement days =
+        cfcxDays(f, byCharge ? QStringLiteral("jzrq01") : QStringLiteral("kdrq00"), byCharge, shortRange);
     const SqlStatement whose = cfcxWhose(f, "brid00", "KDYS00");
     if (!whose.sql.isEmpty()) {
         SqlStatement list(QStringLiteral("select * from vw_ys_mzcfcx where true"));
@@ -109,13 +115,16 @@ void ReadCfcxPrescriptions(DbSession& db, const TCfcxFilter& f, const std::funct
     // their key instead of all of them to join them with the month's documents by a hash (a
     // month 1.05-1.21 s instead of 1.38-1.46 s). No listed prescription lies outside it;
     // with none found both ends are empty and so is the list.
-    SqlStatement list(QStringLiteral(
-        "select r.CFLSH0, r.CFLBMC, x.YPMC00::varchar as CFMC00, COALESCE(x.MXSL00, 0)::bigint as SL0000, "
-        "r.CFZJE0, r.KDYS00, r.KDYSXM, r.KDKSMC, r.ZXKSMC, r.CFZT00, r.CXCFH0, r.GHH000, r.GHID00, r.BRID00, r.kdrq00, "
-        "r.KDRQSJ, r.DJH000, r.BZ0000, r.BRXM00, r.XB0000, r.CSRQ00, r.SSKS00, r.CFXZ00, r.FJFDJH, r.LRR000, r.PFR000, "
-        "r.FHR000, r.FYR000, r.jzrq01, r.JZRQSJ, r.FYRQSJ, r.SFKSLY, r.PSZT00, r.LYR000, r.ZYDJS0, r.THBZ00 "
-        "from vw_ys_mzcfcx_cf r left join YS_CFMXHZ x on x.CFLSH0 = r.cfkey "
-        "where r.cfkey between ?::bpchar and ?::bpchar"),
+    SqlStatement list(
+        QStringLiteral(
+            "select r.CFLSH0, r.CFLBMC, x.YPMC00::varchar as CFMC00, COALESCE(x.MXSL00, 0)::bigint as SL0000, "
+            "r.CFZJE0, r.KDYS00, r.KDYSXM, r.KDKSMC, r.ZXKSMC, r.CFZT00, r.CXCFH0, r.GHH000, r.GHID00, r.BRID00, "
+            "r.kdrq00, "
+            "r.KDRQSJ, r.DJH000, r.BZ0000, r.BRXM00, r.XB0000, r.CSRQ00, r.SSKS00, r.CFXZ00, r.FJFDJH, r.LRR000, "
+            "r.PFR000, "
+            "r.FHR000, r.FYR000, r.jzrq01, r.JZRQSJ, r.FYRQSJ, r.SFKSLY, r.PSZT00, r.LYR000, r.ZYDJS0, r.THBZ00 "
+            "from vw_ys_mzcfcx_cf r left join YS_CFMXHZ x on x.CFLSH0 = r.cfkey "
+            "where r.cfkey between ?::bpchar and ?::bpchar"),
         {lo, hi});
     list.add(days.sql, days.values).add(QStringLiteral(" order by KDRQSJ, CFLSH0"));
     ReadWithPlanSettings(db, shortRange ? HospitalListPlan : TPlanSettings{}, [&] { read(list); });
@@ -138,10 +147,10 @@ void ReadCfcxRequests(DbSession& db, const TCfcxFilter& f, const std::function<v
     // range of the whole hospital is priced and read as the server prices and reads.
     const bool hospitalLongRange = whose.sql.isEmpty() && !shortRange;
     ReadWithPlanSettings(db,
-                         hospitalLongRange ? TPlanSettings{}
-                                           : TPlanSettings{{QStringLiteral("random_page_cost"), QStringLiteral("1.1")},
-                                                           {QStringLiteral("min_parallel_index_scan_size"),
-                                                            QStringLiteral("0")}},
+                         hospitalLongRange
+                             ? TPlanSettings{}
+                             : TPlanSettings{{QStringLiteral("random_page_cost"), QStringLiteral("1.1")},
+                                             {QStringLiteral("min_parallel_index_scan_size"), QStringLiteral("0")}},
                          [&] { read(list); });
 }
 

@@ -10,8 +10,8 @@ class DbSession;
 // The prescription and treatment-request query ("处方查询"): the doctor's prescriptions and
 // requests of a date range, of one patient (from his card) or of all. Every value bound.
 struct TCfcxFilter {
-    QString patientId;       // empty or "0": every patient
-    int doctor = -1;         // only this ordering doctor's orders; -1 every doctor's
+    QString patientId;         // empty or "0": every patient
+    int doctor = -1;           // only this ordering doctor's orders; -1 every doctor's
     bool byVisitDate = false;  // "就诊": prescriptions by the day they were charged
     bool fromChecked = true, toChecked = true;
     QDate from, to;

@@ -353,12 +353,14 @@ TfrmYS_KSKZX0::TfrmYS_KSKZX0(QWidget* parent) : TfrmQueryModel(parent)
     GridFilter->DbGridEh = DBGridEh1;
     GridAgent = new TDBgridEhAgent(this);
     GridAgent->Source = DBGridEh1;
-    connect(TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(TBtnQuery, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
     connect(TBtnFilter, &QPushButton::clicked, this, [this] { GridFilter->FilterCurrentColumn(); });
     connect(TBtnRefresh, &QPushButton::clicked, this, [this] { GridFilter->ClearFilter(); });
     connect(TBtnSelect, &QPushButton::clicked, this, [this] { GridAgent->Execute(); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
-    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] { RunGuarded(windowTitle(), [this] { DBGridEh1DblClick(); }); });
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { DBGridEh1DblClick(); }); });
     SortStatGridByTitles(DBGridEh1, Query1);
 }
 

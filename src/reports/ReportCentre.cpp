@@ -10,7 +10,6 @@
 #include <QDate>
 #include <QDateTime>
 
-
 namespace {
 
 QString rcText(const DbResult& q, const char* field)
@@ -40,7 +39,8 @@ QDateTime rcDateOf(const QString& ymd)
 
 QString rcNumberRefusal(const UnitBB_FORM::TSqlParam& p, const QString& value)
 {
-    return QStringLiteral("参数“%1”的值“%2”不是有效的数字").arg(p.Caption.isEmpty() ? p.Name : p.Caption.trimmed(), value);
+    return QStringLiteral("参数“%1”的值“%2”不是有效的数字")
+        .arg(p.Caption.isEmpty() ? p.Name : p.Caption.trimmed(), value);
 }
 
 }  // namespace
@@ -54,13 +54,14 @@ bool TReportDefinition::isSqlReport() const
 
 std::vector<TReportTreeRow> LoadReportTree(DbSession& db, int empNo)
 {
-    DbResult q = db.exec({QStringLiteral(
-        "select B.MBLX00,C.MBMC00,B.BBID00,B.BBNAME from XT_XTMK00 A,BB_FR3BB0 B,BB_MBLX00 C "
-        "where A.XTDM00='0' and trim(A.MKDM00)='0@'||trim(B.BBID00) AND B.ZT0000='0' AND B.MBLX00=C.MBLX00 "
-        "AND ((cast(? as integer) = 0) or (A.BZ0000<>'0' and A.MKDM00 in (select MKDM00 from XT_ZBQX00 "
-        "where XTDM00='0' and ZBDM00 in (select ZBDM00 from VW_XT_YHZB00 where YGBH00=?)))) "
-        "order by C.MBBH00,B.BBBH00"),
-        {empNo, empNo}});
+    DbResult q = db.exec(
+        {QStringLiteral(
+             "select B.MBLX00,C.MBMC00,B.BBID00,B.BBNAME from XT_XTMK00 A,BB_FR3BB0 B,BB_MBLX00 C "
+             "where A.XTDM00='0' and trim(A.MKDM00)='0@'||trim(B.BBID00) AND B.ZT0000='0' AND B.MBLX00=C.MBLX00 "
+             "AND ((cast(? as integer) = 0) or (A.BZ0000<>'0' and A.MKDM00 in (select MKDM00 from XT_ZBQX00 "
+             "where XTDM00='0' and ZBDM00 in (select ZBDM00 from VW_XT_YHZB00 where YGBH00=?)))) "
+             "order by C.MBBH00,B.BBBH00"),
+         {empNo, empNo}});
     std::vector<TReportTreeRow> rows;
     while (q.next())
         rows.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
@@ -71,8 +72,8 @@ std::vector<TReportTreeRow> LoadReportTree(DbSession& db, int empNo)
 bool LoadReportDefinition(DbSession& db, const QString& id, TReportDefinition& def)
 {
     def = TReportDefinition{};
-    DbResult h = db.exec({QStringLiteral("select BBID00,BBNAME,SQLLX0,YCLPRO,bbdata from BB_FR3BB0 WHERE BBID00=?"),
-                         {id.trimmed()}});
+    DbResult h = db.exec(
+        {QStringLiteral("select BBID00,BBNAME,SQLLX0,YCLPRO,bbdata from BB_FR3BB0 WHERE BBID00=?"), {id.trimmed()}});
     if (!h.next())
         return false;
     def.Id = rcText(h, "BBID00").trimmed();
@@ -106,7 +107,8 @@ bool LoadReportDefinition(DbSession& db, const QString& id, TReportDefinition& d
 
 QString LoadReportSql(DbSession& db, const QString& id)
 {
-    DbResult q = db.exec({QStringLiteral("select SQL000 from BB_SQL000 where BBID00=? order by XH0000"), {id.trimmed()}});
+    DbResult q =
+        db.exec({QStringLiteral("select SQL000 from BB_SQL000 where BBID00=? order by XH0000"), {id.trimmed()}});
     QString sql;
     while (q.next())
         sql += q.value(0).toString() + QStringLiteral("  ");
@@ -257,7 +259,8 @@ TReportStatement BindReportSql(const QString& sql, const std::vector<UnitBB_FORM
     return r;
 }
 
-std::shared_ptr<TTemplateDataset> BuildTitleDataset(const std::vector<UnitBB_FORM::TSqlParam>& params, bool withDepartment)
+std::shared_ptr<TTemplateDataset> BuildTitleDataset(const std::vector<UnitBB_FORM::TSqlParam>& params,
+                                                    bool withDepartment)
 {
     if (params.empty())
         return nullptr;

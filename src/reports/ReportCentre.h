@@ -65,10 +65,10 @@ std::vector<TReportTreeRow> LoadReportTree(DbSession& db, int empNo);
 struct TReportDefinition {
     QString Id;
     QString Name;
-    QString SqlKind;      // SQLLX0: "0" the statement of BB_SQL000, else a function
-    QString PreProcess;   // YCLPRO
-    QByteArray Layout;    // bbdata
-    QString ProcName;     // NAME00 of the parameters (the last one given wins)
+    QString SqlKind;     // SQLLX0: "0" the statement of BB_SQL000, else a function
+    QString PreProcess;  // YCLPRO
+    QByteArray Layout;   // bbdata
+    QString ProcName;    // NAME00 of the parameters (the last one given wins)
     std::vector<UnitBB_FORM::TSqlParam> Params;
 
     bool isSqlReport() const;
@@ -92,10 +92,10 @@ void ResolveParams(std::vector<UnitBB_FORM::TSqlParam>& params, const std::vecto
 
 // The pre-process function's run.
 struct TPreProcessResult {
-    bool Ran = false;        // the call returned
-    QString Error;           // why it failed (the run goes on)
-    QString OutputName;      // the last output argument's name
-    QString OutputValue;     // its value as text
+    bool Ran = false;     // the call returned
+    QString Error;        // why it failed (the run goes on)
+    QString OutputName;   // the last output argument's name
+    QString OutputValue;  // its value as text
 };
 // Calls the function YCLPRO on the session with the inputs of BB_YCLPCS (literals, or the
 // values of report parameters named ":" + name), reading the last output argument from
@@ -108,8 +108,8 @@ void ApplyPreProcessOutput(std::vector<UnitBB_FORM::TSqlParam>& params, const TP
 
 // The report's statement with the parameters bound ("?" for the values), and:
 struct TReportStatement : SqlStatement {
-    QString ShownSql;       // with the values written in, for the administrator's box
-    QString Refusal;        // not empty: the statement must not run
+    QString ShownSql;  // with the values written in, for the administrator's box
+    QString Refusal;   // not empty: the statement must not run
 };
 // Every ":" + name of a typed or system parameter of kind 1, 2 or 3 becomes its value;
 // the pre-process's parameter ("2", the last one) its output when the pre-process gave

@@ -32,8 +32,8 @@ SqlStatement RewardAverageCostStatement(const QDate& from, const QDate& to, qint
     };
     const QString avg = QStringLiteral("case when g<>0 then f/g else 0 end");
     const auto avgChange = [&](const char* gp, const char* fp) {
-        const QString before = QStringLiteral("case when coalesce(%1,0)<>0 then %2/%1 end").arg(QLatin1String(gp),
-                                                                                               QLatin1String(fp));
+        const QString before =
+            QStringLiteral("case when coalesce(%1,0)<>0 then %2/%1 end").arg(QLatin1String(gp), QLatin1String(fp));
         return QStringLiteral("case when coalesce(%2,0)<>0 then round((%1-(%2))/(%2),2) end").arg(avg, before);
     };
     SqlStatement st;
@@ -49,7 +49,8 @@ SqlStatement RewardAverageCostStatement(const QDate& from, const QDate& to, qint
                rewardPercent(QStringLiteral("SFXM29")) + QStringLiteral(" \"次均费用环比\"") + range,
            v);
     st.add(QStringLiteral(" union all select NULL, '合计', NULL, g, f, ") +
-               QStringLiteral("case when g<>0 then round(f/g,2) else 0 end, d, case when g<>0 then round(d/g,2) else 0 end, ") +
+               QStringLiteral(
+                   "case when g<>0 then round(f/g,2) else 0 end, d, case when g<>0 then round(d/g,2) else 0 end, ") +
                rewardPercent(QStringLiteral("case when f<>0 then round(d/f,2) else 0 end")) + QStringLiteral(", ") +
                rewardPercent(ratio(QStringLiteral("g-g1"), QStringLiteral("g1"))) + QStringLiteral(", ") +
                rewardPercent(ratio(QStringLiteral("f-f1"), QStringLiteral("f1"))) + QStringLiteral(", ") +
@@ -69,8 +70,10 @@ SqlStatement RewardOutpatientStatement(const QDate& from, const QDate& to, qint6
 {
     SqlStatement st;
     st.add(QStringLiteral("select TJRQ00, coalesce(GZLJL0,'0%') GZLJL0, coalesce(GZLJL1,'0%') GZLJL1, "
-                          "coalesce(GZLJL2,'0%') GZLJL2, (select count(1) from YF_MZCF00 where SRRQ00 between (a.TJRQ00||'01')::bpchar "
-                          "and (a.TJRQ00||'31')::bpchar and CFZJE0>=? and YSGZH0=?) GZLJL3 from YS_MZYSGZLJL_TMP a where TJRQ00 between ? and ? "
+                          "coalesce(GZLJL2,'0%') GZLJL2, (select count(1) from YF_MZCF00 where SRRQ00 between "
+                          "(a.TJRQ00||'01')::bpchar "
+                          "and (a.TJRQ00||'31')::bpchar and CFZJE0>=? and YSGZH0=?) GZLJL3 from YS_MZYSGZLJL_TMP a "
+                          "where TJRQ00 between ? and ? "
                           "and YS0000=? and BZ0000='1' order by TJRQ00"),
            {amount, emp, RewardMonth(from), RewardMonth(to), QString::number(emp)});
     return st;
@@ -91,16 +94,17 @@ SqlStatement DischargedDrugShareStatement(const QDate& from, const QDate& to, qi
     // A stay without charge lines counts with a total of 0 rather than dropping out of the
     // sums as an empty value.
     SqlStatement st;
-    st.add(QStringLiteral(
-               "select ZZYS00, HJJE00, YPJE00, case when HJJE00=0 then 1 else round(coalesce(YPJE00,0)/HJJE00,4) end YPBL00 "
-               "from (select ZZYS00, sum(HJJE00) HJJE00, sum(YPJE00) YPJE00 from ("
-               "select a.ZYH000, a.XM0000, a.ZYID00, (select ZZYS00 from BQ_BRLDXX b where b.ZYID00=a.ZYID00 "
-               "and b.JSZT00='出院' limit 1) ZZYS00, "
-               "coalesce((select sum(c.HJJE00) from ZY_FYMX00 c, ZY_BRFY00 d where d.ZYID00=a.ZYID00 "
-               "and c.DJH000=d.DJH000),0) HJJE00, "
-               "coalesce((select sum(c.HJJE00) from ZY_FYMX00 c, ZY_BRFY00 d where d.ZYID00=a.ZYID00 "
-               "and c.DJH000=d.DJH000 and c.XMBH00 in (9999999997,9999999998,9999999999)),0) YPJE00 "
-               "from ZY_BRXXB0 a where a.CYRQ00>=? and a.CYRQ00<=?) t where ZZYS00=? group by ZZYS00) s"),
-           {from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd")), emp});
+    st.add(
+        QStringLiteral("select ZZYS00, HJJE00, YPJE00, case when HJJE00=0 then 1 else "
+                       "round(coalesce(YPJE00,0)/HJJE00,4) end YPBL00 "
+                       "from (select ZZYS00, sum(HJJE00) HJJE00, sum(YPJE00) YPJE00 from ("
+                       "select a.ZYH000, a.XM0000, a.ZYID00, (select ZZYS00 from BQ_BRLDXX b where b.ZYID00=a.ZYID00 "
+                       "and b.JSZT00='出院' limit 1) ZZYS00, "
+                       "coalesce((select sum(c.HJJE00) from ZY_FYMX00 c, ZY_BRFY00 d where d.ZYID00=a.ZYID00 "
+                       "and c.DJH000=d.DJH000),0) HJJE00, "
+                       "coalesce((select sum(c.HJJE00) from ZY_FYMX00 c, ZY_BRFY00 d where d.ZYID00=a.ZYID00 "
+                       "and c.DJH000=d.DJH000 and c.XMBH00 in (9999999997,9999999998,9999999999)),0) YPJE00 "
+                       "from ZY_BRXXB0 a where a.CYRQ00>=? and a.CYRQ00<=?) t where ZZYS00=? group by ZZYS00) s"),
+        {from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd")), emp});
     return st;
 }

@@ -78,7 +78,8 @@ TFrmYS_GZLJLCX::TFrmYS_GZLJLCX(QWidget* parent) : TfrmOperateModel(parent)
     r->addStretch(1);
     ui.RzPageControl1->addTab(ui.tsJL, QStringLiteral("奖励报表"));
 
-    const auto range = [](QWidget* page, QHBoxLayout* row, QDateEdit*& a, QDateEdit*& b, const char* na, const char* nb) {
+    const auto range = [](QWidget* page, QHBoxLayout* row, QDateEdit*& a, QDateEdit*& b, const char* na,
+                          const char* nb) {
         a = rewardPicker(page, na, "yyyy-MM");
         b = rewardPicker(page, nb, "yyyy-MM");
         row->addWidget(new QLabel(QStringLiteral("查询日期："), page));
@@ -203,7 +204,8 @@ void TFrmYS_GZLJLCX::BitBtn1Click()
 
 void TFrmYS_GZLJLCX::BitBtn2Click()
 {
-    OpenStatQuery(QryZY, RewardInpatientStatement(ui.dtpZY1->date(), ui.dtpZY2->date(), Login().CurEmpNo), ui.DBGridZY, m_zy);
+    OpenStatQuery(QryZY, RewardInpatientStatement(ui.dtpZY1->date(), ui.dtpZY2->date(), Login().CurEmpNo), ui.DBGridZY,
+                  m_zy);
 }
 
 TfrmYS_BYSCYBRYPBL::TfrmYS_BYSCYBRYPBL(QWidget* parent) : TfrmQueryModel(parent)
@@ -250,6 +252,6 @@ void TfrmYS_BYSCYBRYPBL::showEvent(QShowEvent* e)
 
 void TfrmYS_BYSCYBRYPBL::BtBtnCXClick()
 {
-    OpenStatQuery(Query, DischargedDrugShareStatement(ui.dtpBegin->date(), ui.dtpEnd->date(), Login().CurEmpNo), ui.DBGrid1,
-                  m_model);
+    OpenStatQuery(Query, DischargedDrugShareStatement(ui.dtpBegin->date(), ui.dtpEnd->date(), Login().CurEmpNo),
+                  ui.DBGrid1, m_model);
 }

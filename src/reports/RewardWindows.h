@@ -18,7 +18,6 @@ public:
     explicit TFrmYS_GZLJLCX(QWidget* parent = nullptr);
     ~TFrmYS_GZLJLCX() override;
 
-
     TGridQuery QryJL, QryCJFY, QryMZ, QryZY;
 
     void BtnSelClick();

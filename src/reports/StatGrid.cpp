@@ -176,8 +176,7 @@ void OpenStatQuery(TGridQuery& query, const SqlStatement& st, TDBGridEh* grid, T
     OpenStatQuery(StatReadSession(), query, st, grid, model);
 }
 
-void OpenStatQuery(DbSession& db, TGridQuery& query, const SqlStatement& st, TDBGridEh* grid,
-                   TStatColumnsModel* model)
+void OpenStatQuery(DbSession& db, TGridQuery& query, const SqlStatement& st, TDBGridEh* grid, TStatColumnsModel* model)
 {
     query.Close();
     query.SQL = st.sql;
@@ -200,7 +199,10 @@ SqlStatement HospitalCondition(bool filterOn, const QString& hospitalId, const Q
     return st;
 }
 
-void FillHospitalBox(QComboBox* box) { FillHospitalBox(StatSession(), box); }
+void FillHospitalBox(QComboBox* box)
+{
+    FillHospitalBox(StatSession(), box);
+}
 
 void FillHospitalBox(DbSession& db, QComboBox* box)
 {
@@ -317,7 +319,10 @@ QString StatDateLine(const QDate& from, const QDate& to)
     return line;
 }
 
-DbSession& TStatSessions::read() const { return work.openUnits() > 0 ? work : report; }
+DbSession& TStatSessions::read() const
+{
+    return work.openUnits() > 0 ? work : report;
+}
 
 TStatSessions ReportsSessions()
 {
@@ -325,9 +330,15 @@ TStatSessions ReportsSessions()
     return {frmDB->DBHis, report};
 }
 
-DbSession& StatSession() { return ReportsSessions().work; }
+DbSession& StatSession()
+{
+    return ReportsSessions().work;
+}
 
-DbSession& StatReadSession() { return ReportsSessions().read(); }
+DbSession& StatReadSession()
+{
+    return ReportsSessions().read();
+}
 
 QString ReportFlagText(const QVariant& code)
 {
@@ -350,8 +361,8 @@ void SortStatGridByTitles(QTableView* grid, TGridQuery& query)
                 SetGridTitleMarker(grid, c, gmNone);
         SetGridTitleMarker(grid, column, before == smDownEh ? smUpEh : smDownEh);
         grid->horizontalHeader()->setSortIndicatorShown(true);
-        grid->horizontalHeader()->setSortIndicator(column, before == smDownEh ? Qt::DescendingOrder
-                                                                              : Qt::AscendingOrder);
+        grid->horizontalHeader()->setSortIndicator(column,
+                                                   before == smDownEh ? Qt::DescendingOrder : Qt::AscendingOrder);
         SortQueryByGridTitles(grid, query);
     });
 }

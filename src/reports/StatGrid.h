@@ -24,7 +24,6 @@ class TGridQuery;
 // values, a grid over a query that shows chosen columns under their titles with a footer,
 // the branch-hospital condition, and the amounts as the statistics write them.
 
-
 // One shown column of a statistics grid: the query's field, its title and its footer
 // ("合计" text, the sum of the column, or the number of rows).
 struct TStatColumn {
@@ -73,8 +72,7 @@ void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model);
 // Opens the query with the statement and lays its grid out.
 void OpenStatQuery(TGridQuery& query, const SqlStatement& st, TDBGridEh* grid, TStatColumnsModel* model);
 // The same, reading through the session given.
-void OpenStatQuery(DbSession& db, TGridQuery& query, const SqlStatement& st, TDBGridEh* grid,
-                   TStatColumnsModel* model);
+void OpenStatQuery(DbSession& db, TGridQuery& query, const SqlStatement& st, TDBGridEh* grid, TStatColumnsModel* model);
 
 // The branch-hospital condition on a department column: empty unless the hospital filter
 // is on and a hospital other than "全部" (code "0") is chosen.

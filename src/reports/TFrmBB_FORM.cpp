@@ -30,7 +30,6 @@
 #include <functional>
 #include <vector>
 
-
 namespace {
 
 const QString kRequiredText = QStringLiteral("请输入正确的值!");
@@ -52,10 +51,14 @@ QString paramCaption(const QString& caption)
 QStyle::StandardPixmap stateIcon(int state)
 {
     switch (state) {
-    case TFrmBB_FORM::nsClosed: return QStyle::SP_DirClosedIcon;
-    case TFrmBB_FORM::nsOpen: return QStyle::SP_DirOpenIcon;
-    case TFrmBB_FORM::nsChosen: return QStyle::SP_DialogApplyButton;
-    default: return QStyle::SP_FileIcon;
+    case TFrmBB_FORM::nsClosed:
+        return QStyle::SP_DirClosedIcon;
+    case TFrmBB_FORM::nsOpen:
+        return QStyle::SP_DirOpenIcon;
+    case TFrmBB_FORM::nsChosen:
+        return QStyle::SP_DialogApplyButton;
+    default:
+        return QStyle::SP_FileIcon;
     }
 }
 
@@ -109,8 +112,7 @@ TFrmBB_FORM::TFrmBB_FORM(TStatSessions db, QWidget* parent)
 
     connect(Treereport, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { TreereportClick(node); });
     connect(Treereport, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) { SetState(node, nsOpen); });
-    connect(Treereport, &QTreeWidget::itemCollapsed, this,
-            [this](QTreeWidgetItem* node) { SetState(node, nsClosed); });
+    connect(Treereport, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) { SetState(node, nsClosed); });
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmBB_FORM::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFrmBB_FORM::BitBtn2Click);
 }
@@ -345,7 +347,8 @@ void TFrmBB_FORM::SetupLookup(TInputEditBDE* edit, const QString& sql)
         return;
     }
     try {
-        DbResult q = m_db.report.read(QStringLiteral("select * from (") + sql + QStringLiteral(") lookup_columns where 1=3"));
+        DbResult q =
+            m_db.report.read(QStringLiteral("select * from (") + sql + QStringLiteral(") lookup_columns where 1=3"));
         for (int c = 0; c < q.columnCount(); ++c)
             columns << q.columnName(c);
     } catch (const DbError& e) {
@@ -426,7 +429,12 @@ void TFrmBB_FORM::myexit(TInputEditBDE* edit)
             ShowMsgBox(kRequiredText, IMessageBoxes::Plain);
             QPointer<TInputEditBDE> back(edit);
             QMetaObject::invokeMethod(
-                this, [back] { if (back) back->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+                this,
+                [back] {
+                    if (back)
+                        back->setFocus(Qt::OtherFocusReason);
+                },
+                Qt::QueuedConnection);
             return;
         }
 }
@@ -531,7 +539,8 @@ bool TFrmBB_FORM::RunStatementReport(std::shared_ptr<TTemplateDataset>& data)
                 // work rows reads them in that work.
                 data->open(m_def.PreProcess.trimmed().isEmpty() ? m_db.report : db, st.sql, st.values);
             } catch (const DbError& e) {
-                told.push_back([shown = st.ShownSql, e] { ShowInvalidStatement(QStringLiteral("sql语句出错"), shown, &e); });
+                told.push_back(
+                    [shown = st.ShownSql, e] { ShowInvalidStatement(QStringLiteral("sql语句出错"), shown, &e); });
                 return false;
             }
             work.commit();

@@ -59,7 +59,7 @@ void SaveTcmLogCodes(DbSession& db, const QList<TTcmLogCodes>& rows)
     UnitOfWork work(db);
     for (const TTcmLogCodes& r : rows)
         db.exec({QStringLiteral("update sf_brxxb0 set zdff00=?, zlfa00=? where ghh000=trim(?)::bpchar"),
-                {r.methods, r.plans, r.ghh}});
+                 {r.methods, r.plans, r.ghh}});
     work.commit();
 }
 
@@ -109,7 +109,8 @@ TFrmYS_ZYMZRZ::TFrmYS_ZYMZRZ(QWidget* parent) : TfrmOperateModel(parent)
     // "取消" takes C: Q is "查询(&Q)" of the same window.
     ToolButton6 = StatButton(this, "ToolButton6", "取消(&C)");
     TBtnExit = StatButton(this, "TBtnExit", "退出(&X)");
-    for (QPushButton* b : {TBtnQuery, TBtnCharge, TBtnFilter, TBtnRefresh, ToolButton3, ToolButton4, ToolButton6, TBtnExit})
+    for (QPushButton* b :
+         {TBtnQuery, TBtnCharge, TBtnFilter, TBtnRefresh, ToolButton3, ToolButton4, ToolButton6, TBtnExit})
         tools->addWidget(b);
     tools->addStretch(1);
     col->addLayout(tools);
@@ -140,8 +141,10 @@ TFrmYS_ZYMZRZ::TFrmYS_ZYMZRZ(QWidget* parent) : TfrmOperateModel(parent)
     GridAgent->setObjectName(QStringLiteral("GridAgent"));
     GridAgent->Source = DBGridEh1;
 
-    connect(TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
-    connect(TBtnCharge, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnChargeClick(); }); });
+    connect(TBtnQuery, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(TBtnCharge, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnChargeClick(); }); });
     connect(TBtnFilter, &QPushButton::clicked, this, [this] { DbGridEhFilter1->FilterCurrentColumn(); });
     connect(TBtnRefresh, &QPushButton::clicked, this, [this] { DbGridEhFilter1->ClearFilter(); });
     connect(ToolButton3, &QPushButton::clicked, this, [this] {
@@ -149,8 +152,10 @@ TFrmYS_ZYMZRZ::TFrmYS_ZYMZRZ(QWidget* parent) : TfrmOperateModel(parent)
         if (Query1.Active() && GridAgent->Execute())
             SaveGridLayout(DBGridEh1, QStringLiteral("门诊医生工作站分系统"), objectName(), QStringLiteral("0"));
     });
-    connect(ToolButton4, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton4Click(); }); });
-    connect(ToolButton6, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton6Click(); }); });
+    connect(ToolButton4, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { ToolButton4Click(); }); });
+    connect(ToolButton6, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { ToolButton6Click(); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     SortStatGridByTitles(DBGridEh1, Query1);
 }

@@ -36,11 +36,12 @@ TfrmMZSF_FYMX00_SHOW00::TfrmMZSF_FYMX00_SHOW00(QWidget* parent) : TfrmRootModel(
     auto* v = new QVBoxLayout(this);
     DBGridEh1 = NewStatGrid(this, "DBGridEh1");
     v->addWidget(DBGridEh1);
-    m_model = NewStatModel(this, DBGridEh1, Query,
-                           {StatCol("DJH000", "单据号"), StatCol("XMMC00", "项目名称"), StatCol("XMDW00", "单位"),
-                            StatCol("XMSL00", "数量"), StatCol("XMDJ00", "单价"), StatCol("HJJE00", "金额"),
-                            StatCol("CZRQ00", "操作日期"), StatCol("CZSJ00", "操作时间"), StatCol("KDKSMC", "开单科室"),
-                            StatCol("KSYSXM", "开单医师"), StatCol("ZXKSMC", "执行科室"), StatCol("ZXYSXM", "执行医师")});
+    m_model =
+        NewStatModel(this, DBGridEh1, Query,
+                     {StatCol("DJH000", "单据号"), StatCol("XMMC00", "项目名称"), StatCol("XMDW00", "单位"),
+                      StatCol("XMSL00", "数量"), StatCol("XMDJ00", "单价"), StatCol("HJJE00", "金额"),
+                      StatCol("CZRQ00", "操作日期"), StatCol("CZSJ00", "操作时间"), StatCol("KDKSMC", "开单科室"),
+                      StatCol("KSYSXM", "开单医师"), StatCol("ZXKSMC", "执行科室"), StatCol("ZXYSXM", "执行医师")});
     resize(860, 420);
 }
 
@@ -131,7 +132,8 @@ TfrmMZSF_YSGZL0_TJ0000::TfrmMZSF_YSGZL0_TJ0000(QWidget* parent) : TfrmOperateMod
     connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(PageControl1, &QTabBar::currentChanged, this, [this] { closeResult(); });
     connect(ckCFYS, &QRadioButton::toggled, this, [this] { closeResult(); });
-    connect(DBGridEh1, &QTableView::doubleClicked, this, [this] { RunGuarded(windowTitle(), [this] { DBGridEh1DblClick(); }); });
+    connect(DBGridEh1, &QTableView::doubleClicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { DBGridEh1DblClick(); }); });
     SortStatGridByTitles(DBGridEh1, qryGetYSGZL);
 }
 

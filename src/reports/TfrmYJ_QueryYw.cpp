@@ -124,15 +124,29 @@ TfrmYJ_QueryYw::TfrmYJ_QueryYw(QWidget* parent) : TfrmQueryModel(parent)
 
     m_requests = new TYjywRequestsModel(this);
     m_requests->setSourceModel(Query1.view());
-    m_requests->setColumns(
-        {StatCol("YJDJH0", "医技单据号", TStatColumn::Text, "合计"), StatCol("MZZYBZ", "门诊住院"),
-         StatCol("ZYHGHH", "挂号号 住院号"), StatCol("BRXM00", "姓名"), StatCol("XB0000", "性别"),
-         StatCol("ZLXMJC", "项目名称"), StatCol("SL0000", "数量", TStatColumn::Sum), StatCol("DW0000", "单位"),
-         StatCol("ZJE000", "总金额", TStatColumn::Sum), StatCol("XMZT00", "状态"), StatCol("ZXSL00", "执行次数"),
-         StatCol("SRRQSJ", "开单日期"), StatCol("BMMC00", "开单科室"), StatCol("KDYSXM", "开单 医生"),
-         StatCol("JZRQ00", "记帐日期"), StatCol("SFYXM0", "记帐人"), StatCol("SFDJH0", "收费单号"),
-         StatCol("ZXRXM0", "执行人"), StatCol("ZXRQSJ", "执行日期"), StatCol("LRXM00", "录入人"),
-         StatCol("CXDJH0", "被冲单号"), StatCol("ZDMC00", "诊断"), StatCol("BZ0000", "备 注")});
+    m_requests->setColumns({StatCol("YJDJH0", "医技单据号", TStatColumn::Text, "合计"),
+                            StatCol("MZZYBZ", "门诊住院"),
+                            StatCol("ZYHGHH", "挂号号 住院号"),
+                            StatCol("BRXM00", "姓名"),
+                            StatCol("XB0000", "性别"),
+                            StatCol("ZLXMJC", "项目名称"),
+                            StatCol("SL0000", "数量", TStatColumn::Sum),
+                            StatCol("DW0000", "单位"),
+                            StatCol("ZJE000", "总金额", TStatColumn::Sum),
+                            StatCol("XMZT00", "状态"),
+                            StatCol("ZXSL00", "执行次数"),
+                            StatCol("SRRQSJ", "开单日期"),
+                            StatCol("BMMC00", "开单科室"),
+                            StatCol("KDYSXM", "开单 医生"),
+                            StatCol("JZRQ00", "记帐日期"),
+                            StatCol("SFYXM0", "记帐人"),
+                            StatCol("SFDJH0", "收费单号"),
+                            StatCol("ZXRXM0", "执行人"),
+                            StatCol("ZXRQSJ", "执行日期"),
+                            StatCol("LRXM00", "录入人"),
+                            StatCol("CXDJH0", "被冲单号"),
+                            StatCol("ZDMC00", "诊断"),
+                            StatCol("BZ0000", "备 注")});
     DBGridEh1->setModel(m_requests);
     m_results = new TStatColumnsModel(this);
     m_results->setSourceModel(QueryMx.view());
@@ -151,11 +165,13 @@ TfrmYJ_QueryYw::TfrmYJ_QueryYw(QWidget* parent) : TfrmQueryModel(parent)
     GridAgent = new TDBgridEhAgent(this);
     GridAgent->Source = DBGridEh1;
 
-    connect(TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(TBtnQuery, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
     connect(TBtnSelect, &QPushButton::clicked, this, [this] { GridAgent->Execute(); });
     connect(TBtnFilter, &QPushButton::clicked, this, [this] { GridFilter->FilterCurrentColumn(); });
     connect(TBtnRefresh, &QPushButton::clicked, this, [this] { GridFilter->ClearFilter(); });
-    connect(TBtnPrint, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
+    connect(TBtnPrint, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(CmbBoxBrlb, &QComboBox::currentIndexChanged, this, [this] { EdtBh->clear(); });
     connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

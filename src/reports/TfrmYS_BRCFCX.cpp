@@ -122,9 +122,10 @@ void TfrmYS_BRCFCX::FormShow()
 void TfrmYS_BRCFCX::TBtnCXClick()
 {
     SqlStatement st;
-    st.add(QStringLiteral("select * from vw_YS_JSCFBL where BRID00=? and SRRQ00>=? and SRRQ00<=? order by GHH000,CFLSH0"),
-           {EditBRID->text().trimmed(), DateTimePicker1->date().toString(QStringLiteral("yyyyMMdd")),
-            DateTimePicker2->date().toString(QStringLiteral("yyyyMMdd"))});
+    st.add(
+        QStringLiteral("select * from vw_YS_JSCFBL where BRID00=? and SRRQ00>=? and SRRQ00<=? order by GHH000,CFLSH0"),
+        {EditBRID->text().trimmed(), DateTimePicker1->date().toString(QStringLiteral("yyyyMMdd")),
+         DateTimePicker2->date().toString(QStringLiteral("yyyyMMdd"))});
     QueryBRCFMX.Close();
     ++m_hold;
     try {

@@ -91,7 +91,8 @@ TfrmYS_BRXXCX::TfrmYS_BRXXCX(QWidget* parent) : TfrmOperateModel(parent)
                          StatCol("XJYE00", "现金余额"), StatCol("ZZYE00", "转帐余额"), StatCol("ZYE000", "帐户余额")});
     dbgrideh1->setModel(m_model);
 
-    connect(TBtnReadICK, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnReadICKClick(); }); });
+    connect(TBtnReadICK, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnReadICKClick(); }); });
     connect(TBtnCX, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnCXClick(); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(cmbFB, &QComboBox::editTextChanged, this, [this] {
@@ -122,7 +123,8 @@ void TfrmYS_BRXXCX::FormShow()
     const QSignalBlocker quiet(cmbFB);
     cmbFB->clear();
     cmbFB->Values.clear();
-    DbResult r = StatReadSession().exec(QStringLiteral("select FBBH00,FBMC00 from BM_BRFBB0 where SFYX00='Y' order by FBBH00"));
+    DbResult r =
+        StatReadSession().exec(QStringLiteral("select FBBH00,FBMC00 from BM_BRFBB0 where SFYX00='Y' order by FBBH00"));
     while (r.next()) {
         cmbFB->addItem(r.text(1).trimmed());
         cmbFB->Values << r.text(0).trimmed();
@@ -134,8 +136,9 @@ void TfrmYS_BRXXCX::FormShow()
 
 void TfrmYS_BRXXCX::TBtnCXClick()
 {
-    OpenStatQuery(Query1, BrxxcxStatement(EditBLH->text().trimmed(), EditBRXM->text().trimmed(), cmbFB->currentText().trimmed()),
-                  dbgrideh1, m_model);
+    OpenStatQuery(
+        Query1, BrxxcxStatement(EditBLH->text().trimmed(), EditBRXM->text().trimmed(), cmbFB->currentText().trimmed()),
+        dbgrideh1, m_model);
     SB[0]->setText(QStringLiteral("记录数:") + QString::number(m_model->rowCount()));
 }
 

@@ -68,8 +68,10 @@ TfrmYS_DTPYCFCX::TfrmYS_DTPYCFCX(QWidget* parent) : TfrmOperateModel(parent)
     DBGridEh1->setModel(m_model);
     EdtKH->setFocus();
 
-    connect(TBtnReadCard, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnReadCardClick(); }); });
-    connect(TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(TBtnReadCard, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnReadCardClick(); }); });
+    connect(TBtnQuery, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -90,7 +92,8 @@ void TfrmYS_DTPYCFCX::TBtnReadCardClick()
     if (!ReadICCard(QStringLiteral("1"), cardNo, emp, brid, face))
         return;
     PatientId = brid.trimmed();
-    DbResult r = StatReadSession().exec({QStringLiteral("select BRBLH0,BRXM00 from bm_brxxb0 where BRID00=?"), {PatientId}});
+    DbResult r =
+        StatReadSession().exec({QStringLiteral("select BRBLH0,BRXM00 from bm_brxxb0 where BRID00=?"), {PatientId}});
     if (r.next()) {
         EdtBLH->setText(r.text(0).trimmed());
         EdtXM->setText(r.text(1).trimmed());

@@ -95,28 +95,46 @@ TfrmYs_Cfcx::TfrmYs_Cfcx(QWidget* parent) : TfrmQueryModel(parent)
         return m;
     };
     m_cf = model(DBGridCF, QueryCf,
-                 {StatCol("BRXM00", "姓名"), StatCol("XB0000", "性别"), StatCol("CSRQ00", "出生日期"),
-                  StatCol("GHH000", "挂号号"), StatCol("CFLSH0", "处方号", TStatColumn::Text, "合计："),
-                  StatCol("CFLBMC", "类别"), StatCol("KDRQSJ", "开方日期"), StatCol("CFMC00", "处方第一个药品名称"),
-                  StatCol("CFZJE0", "金额", TStatColumn::Sum), StatCol("KDYSXM", "开单医生"),
-                  StatCol("KDKSMC", "开单科室"), StatCol("ZXKSMC", "领药药房"), StatCol("CFZT00", "状态"),
-                  StatCol("CXCFH0", "冲销处方号"), StatCol("DJH000", "收费单号"), StatCol("BZ0000", "备注"),
-                  StatCol("CFXZ00", "处方性质"), StatCol("FHR000", "复核人"), StatCol("FJFDJH", "相关附加收费单据号"),
-                  StatCol("FYR000", "发药人"), StatCol("FYRQSJ", "发药时间"), StatCol("JZRQSJ", "收费时间"),
-                  StatCol("LRR000", "录入人"), StatCol("PFR000", "配方人"), StatCol("PSZT00", "皮试状态"),
-                  StatCol("SFKSLY", "科室药"), StatCol("THBZ00", "退回标志"), StatCol("ZYDJS0", "中药代煎")});
+                 {StatCol("BRXM00", "姓名"),
+                  StatCol("XB0000", "性别"),
+                  StatCol("CSRQ00", "出生日期"),
+                  StatCol("GHH000", "挂号号"),
+                  StatCol("CFLSH0", "处方号", TStatColumn::Text, "合计："),
+                  StatCol("CFLBMC", "类别"),
+                  StatCol("KDRQSJ", "开方日期"),
+                  StatCol("CFMC00", "处方第一个药品名称"),
+                  StatCol("CFZJE0", "金额", TStatColumn::Sum),
+                  StatCol("KDYSXM", "开单医生"),
+                  StatCol("KDKSMC", "开单科室"),
+                  StatCol("ZXKSMC", "领药药房"),
+                  StatCol("CFZT00", "状态"),
+                  StatCol("CXCFH0", "冲销处方号"),
+                  StatCol("DJH000", "收费单号"),
+                  StatCol("BZ0000", "备注"),
+                  StatCol("CFXZ00", "处方性质"),
+                  StatCol("FHR000", "复核人"),
+                  StatCol("FJFDJH", "相关附加收费单据号"),
+                  StatCol("FYR000", "发药人"),
+                  StatCol("FYRQSJ", "发药时间"),
+                  StatCol("JZRQSJ", "收费时间"),
+                  StatCol("LRR000", "录入人"),
+                  StatCol("PFR000", "配方人"),
+                  StatCol("PSZT00", "皮试状态"),
+                  StatCol("SFKSLY", "科室药"),
+                  StatCol("THBZ00", "退回标志"),
+                  StatCol("ZYDJS0", "中药代煎")});
     m_cfmx = model(DBGridCFMX, QueryCfmx,
                    {StatCol("ZB0000", "组"), StatCol("YPMCGG", "药品名称[规格]"), StatCol("XYYF00", "用法"),
                     StatCol("YPZSL0", "总量"), StatCol("XMYFMC", "细目用法"), StatCol("BZ0000", "备注")});
     m_zl = model(DBGridZL, QueryZl,
-                 {StatCol("BRXM00", "姓名"), StatCol("XB0000", "性别"), StatCol("CSRQ00", "出生日期"),
-                  StatCol("GHH000", "挂号号"), StatCol("YJDJH0", "医技单号"), StatCol("ZLXMLB", "类别"),
-                  StatCol("KDRQSJ", "开单时间"), StatCol("ZLXMJC", "诊疗项目简称"), StatCol("ZJE000", "总金额"),
-                  StatCol("KDYSXM", "开单医生"), StatCol("KDKSMC", "开单科室"), StatCol("ZXKSMC", "执行科室"),
-                  StatCol("XMZT00", "状态"), StatCol("SL0000", "数量"), StatCol("YJFZH0", "分组号"),
-                  StatCol("CXDJH0", "冲销医技单据号"), StatCol("DJH000", "收费单据号"), StatCol("BZ0000", "备注"),
-                  StatCol("YZCFID", "相关处方号"), StatCol("LRR000", "录入人"), StatCol("ZXR000", "执行人"),
-                  StatCol("JZRQSJ", "收费时间"), StatCol("ZXRQSJ", "执行时间"), StatCol("DCBZ00", "来源"),
+                 {StatCol("BRXM00", "姓名"),           StatCol("XB0000", "性别"),         StatCol("CSRQ00", "出生日期"),
+                  StatCol("GHH000", "挂号号"),         StatCol("YJDJH0", "医技单号"),     StatCol("ZLXMLB", "类别"),
+                  StatCol("KDRQSJ", "开单时间"),       StatCol("ZLXMJC", "诊疗项目简称"), StatCol("ZJE000", "总金额"),
+                  StatCol("KDYSXM", "开单医生"),       StatCol("KDKSMC", "开单科室"),     StatCol("ZXKSMC", "执行科室"),
+                  StatCol("XMZT00", "状态"),           StatCol("SL0000", "数量"),         StatCol("YJFZH0", "分组号"),
+                  StatCol("CXDJH0", "冲销医技单据号"), StatCol("DJH000", "收费单据号"),   StatCol("BZ0000", "备注"),
+                  StatCol("YZCFID", "相关处方号"),     StatCol("LRR000", "录入人"),       StatCol("ZXR000", "执行人"),
+                  StatCol("JZRQSJ", "收费时间"),       StatCol("ZXRQSJ", "执行时间"),     StatCol("DCBZ00", "来源"),
                   StatCol("ZXSL00", "执行数量")});
     m_zlmx = model(DBGridZLMX, QueryZlmx,
                    {StatCol("YPMCGG", "项目名称"), StatCol("YPZSL0", "数量"), StatCol("BZ0000", "备注")});
@@ -125,11 +143,14 @@ TfrmYs_Cfcx::TfrmYs_Cfcx(QWidget* parent) : TfrmQueryModel(parent)
     FilterZl = new TDbGridEhFilter(this);
     FilterZl->DbGridEh = DBGridZL;
 
-    connect(TBtnReadICK, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnReadICKClick(); }); });
-    connect(TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(TBtnReadICK, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnReadICKClick(); }); });
+    connect(TBtnQuery, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
     connect(TBtnFilter, &QPushButton::clicked, this, [this] { TBtnFilterClick(); });
     connect(TBtnRefresh, &QPushButton::clicked, this, [this] { TBtnRefreshClick(); });
-    connect(TBtnPrint, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
+    connect(TBtnPrint, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     SortStatGridByTitles(DBGridCF, QueryCf);
     SortStatGridByTitles(DBGridZL, QueryZl);
@@ -276,7 +297,8 @@ void TfrmYs_Cfcx::QueryCfAfterScroll()
         LayStatGrid(DBGridCFMX, m_cfmx);
         return;
     }
-    OpenStatQuery(QueryCfmx, CfcxPrescriptionLinesStatement(StatRowValue(DBGridCF, row, QStringLiteral("cflsh0")).toString()),
+    OpenStatQuery(QueryCfmx,
+                  CfcxPrescriptionLinesStatement(StatRowValue(DBGridCF, row, QStringLiteral("cflsh0")).toString()),
                   DBGridCFMX, m_cfmx);
 }
 
@@ -288,7 +310,8 @@ void TfrmYs_Cfcx::QueryZlAfterScroll()
         LayStatGrid(DBGridZLMX, m_zlmx);
         return;
     }
-    OpenStatQuery(QueryZlmx, CfcxRequestLinesStatement(StatRowValue(DBGridZL, row, QStringLiteral("yjdjh0")).toString()),
+    OpenStatQuery(QueryZlmx,
+                  CfcxRequestLinesStatement(StatRowValue(DBGridZL, row, QStringLiteral("yjdjh0")).toString()),
                   DBGridZLMX, m_zlmx);
 }
 

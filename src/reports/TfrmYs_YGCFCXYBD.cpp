@@ -70,8 +70,9 @@ TfrmYs_YGCFCXYBD::TfrmYs_YGCFCXYBD(QWidget* parent) : TfrmQueryModel(parent)
     m_model = new TStatColumnsModel(this);
     m_model->setSourceModel(Query1.view());
     m_model->setColumns({StatCol("YGLSH0", "验光单"), StatCol("GHH000", "挂号号", TStatColumn::Text, "记录数："),
-                         StatCol("BRXM00", "病人"), StatCol("XB0000", "性别"), StatCol("YSXM00", "医生", TStatColumn::Text),
-                         StatCol("LXDH00", "联系电话"), StatCol("ADD000", "地址")});
+                         StatCol("BRXM00", "病人"), StatCol("XB0000", "性别"),
+                         StatCol("YSXM00", "医生", TStatColumn::Text), StatCol("LXDH00", "联系电话"),
+                         StatCol("ADD000", "地址")});
     DBGridEh1->setModel(m_model);
     GridFilter = new TDbGridEhFilter(this);
     GridFilter->DbGridEh = DBGridEh1;
@@ -80,7 +81,8 @@ TfrmYs_YGCFCXYBD::TfrmYs_YGCFCXYBD(QWidget* parent) : TfrmQueryModel(parent)
     GridAgent->AgentCreate();
 
     connect(TBtnLocate, &QPushButton::clicked, this, [this] { TBtnLocateClick(); });
-    connect(BtnRefresh, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnRefreshClick(); }); });
+    connect(BtnRefresh, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { BtnRefreshClick(); }); });
     connect(BtnSelect, &QPushButton::clicked, this, [this] { GridAgent->Execute(); });
     connect(BtnPrint, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnPrintClick(); }); });
     connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });

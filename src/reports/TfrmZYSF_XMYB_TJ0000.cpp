@@ -129,12 +129,11 @@ void TfrmZYSF_XMYB_TJ0000::BtnQueryClick()
                 work.rollback();
                 ShowDetailMessage(QStringLiteral("门诊病人费用统计失败!"), res.userMessage, res.systemMessage);
             } else {
-                const bool ownOnly =
-                    WsParams.YS_BRFYTJSFZXSBR || !HoldsAllDoctorsAverageRight(db, Login().CurEmpNo);
+                const bool ownOnly = WsParams.YS_BRFYTJSFZXSBR || !HoldsAllDoctorsAverageRight(db, Login().CurEmpNo);
                 const QMap<int, QString> captions = IncomeCategoryCaptions(db, TIncomeKind::Invoice, 0);
-                QList<TStatColumn> cols{StatCol("BMMC00", "科室"),        StatCol("ZWXM00", "医生"),
-                                        StatCol("XMHJ00", "处方总金额"),  StatCol("CFS000", "处方数"),
-                                        StatCol("PJS000", "处方平均数"),  StatCol("YPPJS0", "药品平均数")};
+                QList<TStatColumn> cols{StatCol("BMMC00", "科室"),       StatCol("ZWXM00", "医生"),
+                                        StatCol("XMHJ00", "处方总金额"), StatCol("CFS000", "处方数"),
+                                        StatCol("PJS000", "处方平均数"), StatCol("YPPJS0", "药品平均数")};
                 for (int n = 1; n <= 80; ++n) {
                     TStatColumn c;
                     c.field = QStringLiteral("SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -144,8 +143,8 @@ void TfrmZYSF_XMYB_TJ0000::BtnQueryClick()
                 }
                 qryGetBRFYTJ.Close();
                 m_model->setColumns(cols);
-                OpenStatQuery(qryGetBRFYTJ, PrescriptionAverageStatement(res.id, ownOnly, Login().CurEmpNo),
-                              DBGridEh1, m_model);
+                OpenStatQuery(qryGetBRFYTJ, PrescriptionAverageStatement(res.id, ownOnly, Login().CurEmpNo), DBGridEh1,
+                              m_model);
             }
         } catch (const DbError& e) {
             work.rollback();
@@ -164,6 +163,6 @@ void TfrmZYSF_XMYB_TJ0000::BtnTSDYClick()
     ShowGridReport(DBGridEh1, windowTitle(),
                    QStringLiteral("统计时间:") + dtpBegin->date().toString(f) + QStringLiteral(" ") +
                        QStringLiteral(" 至 ") + dtpEnd->date().toString(f),
-                   QStringLiteral("审核人:_________    制表人: ") + Login().CurEmpName + QStringLiteral("   制表时间:") +
-                       ServerNow().date().toString(f));
+                   QStringLiteral("审核人:_________    制表人: ") + Login().CurEmpName +
+                       QStringLiteral("   制表时间:") + ServerNow().date().toString(f));
 }

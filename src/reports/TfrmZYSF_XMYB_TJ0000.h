@@ -34,9 +34,9 @@ private:
     // The widgets, by the object names tests find them by.
     QDateEdit* dtpBegin = nullptr;
     QDateEdit* dtpEnd = nullptr;
-    QRadioButton* rbAK = nullptr;    // A卡病人
-    QRadioButton* rbFAK = nullptr;   // 非A卡病人
-    QRadioButton* rbYB = nullptr;    // 医保病人
+    QRadioButton* rbAK = nullptr;   // A卡病人
+    QRadioButton* rbFAK = nullptr;  // 非A卡病人
+    QRadioButton* rbYB = nullptr;   // 医保病人
     QPushButton* BtnQuery = nullptr;
     QPushButton* BtnTSDY = nullptr;  // 特殊打印(&T)
     QPushButton* BtnExit = nullptr;

@@ -3,9 +3,9 @@
 QList<TZlgzlField> ZlgzlFields()
 {
     QList<TZlgzlField> out;
-    for (const char* f : {"YJDJH0", "KDBMMC", "KDYSXM", "KDRQSJ", "MZZYBZ", "ZYHGHH", "BRXM00", "XB0000", "ZLXMJC",
-                          "SL0000", "DW0000", "ZXSL00", "ZJE000", "XMZT00", "SFDJH0", "ZXKSMC", "ZXRXM0", "ZXRQSJ",
-                          "CXDJH0", "LRXM00"}) {
+    for (const char* f :
+         {"YJDJH0", "KDBMMC", "KDYSXM", "KDRQSJ", "MZZYBZ", "ZYHGHH", "BRXM00", "XB0000", "ZLXMJC", "SL0000",
+          "DW0000", "ZXSL00", "ZJE000", "XMZT00", "SFDJH0", "ZXKSMC", "ZXRXM0", "ZXRQSJ", "CXDJH0", "LRXM00"}) {
         const QString name = QString::fromLatin1(f);
         out << TZlgzlField{name, true, name == u"SL0000" || name == u"ZXSL00" || name == u"ZJE000"};
     }
@@ -21,7 +21,8 @@ SqlStatement ZlgzlStatement(const TZlgzlQuery& q)
     QStringList select, group;
     for (const TZlgzlField& f : q.fields) {
         if (!f.shown) {
-            select << (f.numeric || f.field == u"SFDJH0" ? QStringLiteral("NULL::numeric ") : QStringLiteral("NULL::text ")) +
+            select << (f.numeric || f.field == u"SFDJH0" ? QStringLiteral("NULL::numeric ")
+                                                         : QStringLiteral("NULL::text ")) +
                           f.field;
         } else if (grouped && f.numeric) {
             select << QStringLiteral("SUM(") + f.field + QStringLiteral(") ") + f.field;

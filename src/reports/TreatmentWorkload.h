@@ -19,7 +19,7 @@ struct TZlgzlQuery {
     bool executionSide = false;  // "执行情况", else "收费情况"
     bool ownDeptOrdered = false, ownDoctorOrdered = false, ownDeptExecuted = false, selfExecuted = false;
     qint64 dept = 0, emp = 0;
-    QList<TZlgzlField> fields;   // the grid's columns in its order
+    QList<TZlgzlField> fields;  // the grid's columns in its order
 };
 
 // The columns of the workload grid in their designed order.
@@ -29,9 +29,9 @@ QList<TZlgzlField> ZlgzlFields();
 SqlStatement ZlgzlStatement(const TZlgzlQuery& q);
 
 struct TSfxmTjQuery {
-    QDate from, to;          // swapped when from is later
+    QDate from, to;                              // swapped when from is later
     bool outpatients = true, inpatients = true;  // neither: both
-    qint64 dept = 0;         // the executing department
-    QString itemName;        // the charge item's name, typed or picked; blank: all
+    qint64 dept = 0;                             // the executing department
+    QString itemName;                            // the charge item's name, typed or picked; blank: all
 };
 SqlStatement SfxmTjStatement(const TSfxmTjQuery& q);

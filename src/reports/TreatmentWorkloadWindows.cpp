@@ -49,7 +49,8 @@ TfrmYj_QueryZlgzl::TfrmYj_QueryZlgzl(QWidget* parent) : TfrmQueryModel(parent)
     ui.TBtnRefresh = StatButton(this, "TBtnRefresh", "取消过滤(&R)");
     ui.TBtnPrint = StatButton(this, "TBtnPrint", "打印(&P)");
     ui.TBtnExit = StatButton(this, "TBtnExit", "退出(&X)");
-    for (QPushButton* b : {ui.TBtnQuery, ui.TBtnTJ, ui.TBtnSelect, ui.TBtnFilter, ui.TBtnRefresh, ui.TBtnPrint, ui.TBtnExit})
+    for (QPushButton* b :
+         {ui.TBtnQuery, ui.TBtnTJ, ui.TBtnSelect, ui.TBtnFilter, ui.TBtnRefresh, ui.TBtnPrint, ui.TBtnExit})
         tools->addWidget(b);
     ui.TBtnTJ->setVisible(false);
     tools->addStretch(1);
@@ -101,13 +102,23 @@ TfrmYj_QueryZlgzl::TfrmYj_QueryZlgzl(QWidget* parent) : TfrmQueryModel(parent)
     m_model = NewStatModel(this, ui.DBGridEh1, QueryZlgzl,
                            {StatCol("YJDJH0", "医技单号", TStatColumn::Text, "合计"),
                             StatCol("KDBMMC", "开单科室", TStatColumn::Text, "记录数："),
-                            StatCol("KDYSXM", "开单医生", TStatColumn::Text), StatCol("KDRQSJ", "开单日期"),
-                            StatCol("MZZYBZ", "门诊住院"), StatCol("ZYHGHH", "挂号号住院号"), StatCol("BRXM00", "姓  名"),
-                            StatCol("XB0000", "性别"), StatCol("ZLXMJC", "项目名称", TStatColumn::Text, "合计："),
-                            StatCol("SL0000", "数量", TStatColumn::Sum), StatCol("DW0000", "单位"),
-                            StatCol("ZXSL00", "执行数量", TStatColumn::Sum), StatCol("ZJE000", "总金额", TStatColumn::Sum),
-                            StatCol("XMZT00", "状态"), StatCol("SFDJH0", "收费单号"), StatCol("ZXKSMC", "执行科室"),
-                            StatCol("ZXRXM0", "执行人"), StatCol("ZXRQSJ", "执行日期"), StatCol("CXDJH0", "冲销单号"),
+                            StatCol("KDYSXM", "开单医生", TStatColumn::Text),
+                            StatCol("KDRQSJ", "开单日期"),
+                            StatCol("MZZYBZ", "门诊住院"),
+                            StatCol("ZYHGHH", "挂号号住院号"),
+                            StatCol("BRXM00", "姓  名"),
+                            StatCol("XB0000", "性别"),
+                            StatCol("ZLXMJC", "项目名称", TStatColumn::Text, "合计："),
+                            StatCol("SL0000", "数量", TStatColumn::Sum),
+                            StatCol("DW0000", "单位"),
+                            StatCol("ZXSL00", "执行数量", TStatColumn::Sum),
+                            StatCol("ZJE000", "总金额", TStatColumn::Sum),
+                            StatCol("XMZT00", "状态"),
+                            StatCol("SFDJH0", "收费单号"),
+                            StatCol("ZXKSMC", "执行科室"),
+                            StatCol("ZXRXM0", "执行人"),
+                            StatCol("ZXRQSJ", "执行日期"),
+                            StatCol("CXDJH0", "冲销单号"),
                             StatCol("LRXM00", "录入人")});
     ui.DbGridEhFilter1 = new TDbGridEhFilter(this);
     ui.DbGridEhFilter1->DbGridEh = ui.DBGridEh1;
@@ -115,13 +126,16 @@ TfrmYj_QueryZlgzl::TfrmYj_QueryZlgzl(QWidget* parent) : TfrmQueryModel(parent)
     ui.GridAgent->setObjectName(QStringLiteral("GridAgent"));
     ui.GridAgent->Source = ui.DBGridEh1;
 
-    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
-    connect(ui.TBtnTJ, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
-    connect(ui.TBtnSelect, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnSelectClick(); }); });
+    connect(ui.TBtnQuery, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnTJ, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnSelect, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnSelectClick(); }); });
     connect(ui.TBtnFilter, &QPushButton::clicked, this, [this] {
         ui.DbGridEhFilter1->FilterCurrentColumn();
         ui.StatusBar1->setText(QStringLiteral("条件:开单日期从") + m_from + QStringLiteral("至") + m_to +
-                            QStringLiteral(", ") + ui.DbGridEhFilter1->GetFilterText());
+                               QStringLiteral(", ") + ui.DbGridEhFilter1->GetFilterText());
     });
     connect(ui.TBtnRefresh, &QPushButton::clicked, this, [this] {
         ui.DbGridEhFilter1->ClearFilter();
@@ -265,7 +279,8 @@ TFrmYJ_SfxmTj::TFrmYJ_SfxmTj(QWidget* parent) : TfrmRootModel(parent)
                            {StatCol("XMMC00", "收费项目简称", TStatColumn::Text, "合计"),
                             StatCol("SL0000", "数量", TStatColumn::Sum), StatCol("JE0000", "金额", TStatColumn::Sum)});
     connect(ui.TBtnTJ, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnTJClick(); }); });
-    connect(ui.TBtnPrint, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
+    connect(ui.TBtnPrint, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
     connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 

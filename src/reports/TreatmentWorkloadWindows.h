@@ -93,8 +93,8 @@ private:
         QPushButton* TBtnExit = nullptr;
         QDateEdit* DTPBegin = nullptr;
         QDateEdit* DTPEnd = nullptr;
-        QCheckBox* ChkMZ = nullptr;  // 门诊病人
-        QCheckBox* ChkZY = nullptr;  // 住院病人
+        QCheckBox* ChkMZ = nullptr;    // 门诊病人
+        QCheckBox* ChkZY = nullptr;    // 住院病人
         QLineEdit* EdtSFXM = nullptr;  // 收费项目
         TDBGridEh* DBGridEh1 = nullptr;
     } ui;

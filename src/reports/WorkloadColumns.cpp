@@ -28,26 +28,26 @@ QList<TStatColumn> visitColumns(TWorkloadScope scope)
     switch (scope) {
     case TWorkloadScope::Doctor:
         return {StatCol("GHSJ00", "挂号日期"), StatCol("LBMC00", "挂号类别"), StatCol("GHH000", "挂号号"),
-                StatCol("XM0000", "病人姓名"), StatCol("XB0000", "性别"), StatCol("BRNL00", "年龄"),
-                StatCol("FBMC00", "病人费别"), StatCol("SFCZ00", "诊次"), StatCol("JBMC00", "疾病名称"),
-                StatCol("YQBGBZ", "疫情"), StatCol("ZDRQ00", "诊断日期"), StatCol("FBRQ00", "发病日期"),
+                StatCol("XM0000", "病人姓名"), StatCol("XB0000", "性别"),     StatCol("BRNL00", "年龄"),
+                StatCol("FBMC00", "病人费别"), StatCol("SFCZ00", "诊次"),     StatCol("JBMC00", "疾病名称"),
+                StatCol("YQBGBZ", "疫情"),     StatCol("ZDRQ00", "诊断日期"), StatCol("FBRQ00", "发病日期"),
                 StatCol("brjtdz", "家庭地址"), StatCol("brdh00", "联系电话"), StatCol("JZSJ00", "就诊日期"),
-                StatCol("BMMC00", "挂号科室"), StatCol("GHYXM0", "挂号员"), StatCol("BRZY00", "职业")};
+                StatCol("BMMC00", "挂号科室"), StatCol("GHYXM0", "挂号员"),   StatCol("BRZY00", "职业")};
     case TWorkloadScope::Department:
-        return {StatCol("GHH000", "挂号号"), StatCol("LBMC00", "挂号类别"), StatCol("XM0000", "病人姓名"),
-                StatCol("XB0000", "性别"), StatCol("SFCZ00", "初/复诊"), StatCol("FBMC00", "病人费别"),
+        return {StatCol("GHH000", "挂号号"),   StatCol("LBMC00", "挂号类别"), StatCol("XM0000", "病人姓名"),
+                StatCol("XB0000", "性别"),     StatCol("SFCZ00", "初/复诊"),  StatCol("FBMC00", "病人费别"),
                 StatCol("GHRQ00", "挂号日期"), StatCol("GHSJ00", "挂号时间"), StatCol("GHYXM0", "挂号员"),
                 StatCol("BMMC00", "挂号科室"), StatCol("JZRQ00", "就诊日期"), StatCol("JZSJ00", "就诊时间"),
-                StatCol("BRNL00", "年龄"), StatCol("FBRQ00", "发病日期"), StatCol("ZDRQ00", "诊断日期"),
+                StatCol("BRNL00", "年龄"),     StatCol("FBRQ00", "发病日期"), StatCol("ZDRQ00", "诊断日期"),
                 StatCol("BRJTDZ", "家庭地址"), StatCol("brdh00", "联系电话"), StatCol("JBMC00", "疾病名称"),
                 StatCol("BRXY00", "病人血压")};
     case TWorkloadScope::Hospital:
         break;
     }
     return {StatCol("GHSJ00", "挂号日期"), StatCol("LBMC00", "挂号类别"), StatCol("GHH000", "挂号号"),
-            StatCol("XM0000", "病人姓名"), StatCol("XB0000", "性别"), StatCol("BRNL00", "年龄"),
+            StatCol("XM0000", "病人姓名"), StatCol("XB0000", "性别"),     StatCol("BRNL00", "年龄"),
             StatCol("BRZY00", "病人职业"), StatCol("FBMC00", "病人费别"), StatCol("SFCZ00", "诊次"),
-            StatCol("JBMC00", "疾病名称"), StatCol("YQBGBZ", "疫情"), StatCol("ZDRQ00", "诊断日期"),
+            StatCol("JBMC00", "疾病名称"), StatCol("YQBGBZ", "疫情"),     StatCol("ZDRQ00", "诊断日期"),
             StatCol("FBRQ00", "发病日期"), StatCol("brjtdz", "家庭地址"), StatCol("brdh00", "联系电话"),
             StatCol("JZSJ00", "就诊日期"), StatCol("BMMC00", "挂号科室"), StatCol("GHYXM0", "挂号员")};
 }
@@ -56,9 +56,10 @@ QList<TStatColumn> documentColumns(TWorkloadScope scope)
 {
     if (scope == TWorkloadScope::Doctor)
         return {};
-    QList<TStatColumn> c{StatCol("MZH000", "挂号号"), StatCol("XM0000", "病人姓名"), StatCol("FBMC00", "病人费别"),
-                         StatCol("HJJE00", "总金额", TStatColumn::Sum), StatCol("CZRQ00", "收费日期"),
-                         StatCol("CZSJ00", "收费时间"), StatCol("CZYXM0", "收费员"), StatCol("BMMC00", "收费科室")};
+    QList<TStatColumn> c{StatCol("MZH000", "挂号号"),   StatCol("XM0000", "病人姓名"),
+                         StatCol("FBMC00", "病人费别"), StatCol("HJJE00", "总金额", TStatColumn::Sum),
+                         StatCol("CZRQ00", "收费日期"), StatCol("CZSJ00", "收费时间"),
+                         StatCol("CZYXM0", "收费员"),   StatCol("BMMC00", "收费科室")};
     // The hospital's documents sit beside the visit they belong to: its number, name and
     // fee class are in the visit's row.
     if (scope == TWorkloadScope::Hospital)
@@ -71,24 +72,45 @@ QList<TStatColumn> lineColumns(TWorkloadScope scope)
 {
     switch (scope) {
     case TWorkloadScope::Doctor:
-        return {StatCol("XMMC00", "项目名称(F4)↓", TStatColumn::Text, "合计金额："), StatCol("XMGG00", "规格"),
-                StatCol("XMSL00", "数量"), StatCol("XMDW00", "单位"), StatCol("XMDJ00", "单价"),
-                StatCol("HJJE00", "金额", TStatColumn::Sum), StatCol("ZXKSMC", "执行科室"),
-                StatCol("ZXYSXM", "执行医师"), StatCol("ZFBL00", "自付比例"), StatCol("JZJE00", "记账"),
-                StatCol("DJH000", "单据号"), StatCol("CZRQ00", "记费日期"), StatCol("CZSJ00", "记费时间")};
+        return {StatCol("XMMC00", "项目名称(F4)↓", TStatColumn::Text, "合计金额："),
+                StatCol("XMGG00", "规格"),
+                StatCol("XMSL00", "数量"),
+                StatCol("XMDW00", "单位"),
+                StatCol("XMDJ00", "单价"),
+                StatCol("HJJE00", "金额", TStatColumn::Sum),
+                StatCol("ZXKSMC", "执行科室"),
+                StatCol("ZXYSXM", "执行医师"),
+                StatCol("ZFBL00", "自付比例"),
+                StatCol("JZJE00", "记账"),
+                StatCol("DJH000", "单据号"),
+                StatCol("CZRQ00", "记费日期"),
+                StatCol("CZSJ00", "记费时间")};
     case TWorkloadScope::Department:
-        return {StatCol("XMMC00", "项目名称(F4)↓"), StatCol("XMDW00", "单位"), StatCol("XMDJ00", "单价"),
-                StatCol("XMSL00", "数量"), StatCol("HJJE00", "总金额", TStatColumn::Sum),
-                StatCol("CZRQ00", "开单日期"), StatCol("CZSJ00", "开单时间"), StatCol("ZXRQ00", "执行日期"),
-                StatCol("ZXSJ00", "执行时间"), StatCol("ZXKSMC", "执行科室"), StatCol("ZXYSXM", "执行医师")};
+        return {StatCol("XMMC00", "项目名称(F4)↓"),
+                StatCol("XMDW00", "单位"),
+                StatCol("XMDJ00", "单价"),
+                StatCol("XMSL00", "数量"),
+                StatCol("HJJE00", "总金额", TStatColumn::Sum),
+                StatCol("CZRQ00", "开单日期"),
+                StatCol("CZSJ00", "开单时间"),
+                StatCol("ZXRQ00", "执行日期"),
+                StatCol("ZXSJ00", "执行时间"),
+                StatCol("ZXKSMC", "执行科室"),
+                StatCol("ZXYSXM", "执行医师")};
     case TWorkloadScope::Hospital:
         break;
     }
-    QList<TStatColumn> c{StatCol("XMMC00", "项目名称(F4)↓"), StatCol("XMDW00", "单位"), StatCol("XMDJ00", "单价"),
-                         StatCol("XMSL00", "数量"), StatCol("HJJE00", "总金额", TStatColumn::Sum),
-                         StatCol("ZXRQ00", "执行日期"), StatCol("ZXSJ00", "执行时间"),
-                         StatCol("ZXKSMC", "执行科室"), StatCol("ZXYSXM", "执行医师"),
-                         StatCol("CZRQ00", "开单日期"), StatCol("CZSJ00", "开单时间")};
+    QList<TStatColumn> c{StatCol("XMMC00", "项目名称(F4)↓"),
+                         StatCol("XMDW00", "单位"),
+                         StatCol("XMDJ00", "单价"),
+                         StatCol("XMSL00", "数量"),
+                         StatCol("HJJE00", "总金额", TStatColumn::Sum),
+                         StatCol("ZXRQ00", "执行日期"),
+                         StatCol("ZXSJ00", "执行时间"),
+                         StatCol("ZXKSMC", "执行科室"),
+                         StatCol("ZXYSXM", "执行医师"),
+                         StatCol("CZRQ00", "开单日期"),
+                         StatCol("CZSJ00", "开单时间")};
     c[9].shown = c[10].shown = false;
     return c;
 }

@@ -31,8 +31,7 @@ void AddWorkloadDates(QWidget* owner, QObject* watcher, QHBoxLayout* row, const 
     row->addWidget(to);
 }
 
-void AddWorkloadHospital(QWidget* owner, QHBoxLayout* row, const char* caption, QLabel*& label,
-                         TExpandComboBox*& box)
+void AddWorkloadHospital(QWidget* owner, QHBoxLayout* row, const char* caption, QLabel*& label, TExpandComboBox*& box)
 {
     label = new QLabel(QString::fromUtf8(caption), owner);
     box = new TExpandComboBox(owner);
@@ -79,9 +78,8 @@ void AddWorkloadChargeKinds(QWidget* page, QHBoxLayout* row, const char* byOrder
     row->addWidget(by);
 }
 
-void PreviewWorkloadRegister(DbSession& db, TfrmYS_BRJBDJ_PRN& form, TRegisterReport& report,
-                             const TGridQuery& visits, const QString& title, const QString& dates,
-                             const QString& doctor, bool pageCount)
+void PreviewWorkloadRegister(DbSession& db, TfrmYS_BRJBDJ_PRN& form, TRegisterReport& report, const TGridQuery& visits,
+                             const QString& title, const QString& dates, const QString& doctor, bool pageCount)
 {
     form.QueryGHTJ.Close();
     form.QueryGHTJ.SQL = visits.SQL;
@@ -98,8 +96,7 @@ void PreviewWorkloadRegister(DbSession& db, TfrmYS_BRJBDJ_PRN& form, TRegisterRe
     form.Preview(report);
 }
 
-void BuildWorkloadAverageCostPage(QWidget* page, QCheckBox*& bySubCentre, QCheckBox*& orderingDept,
-                                  TDBGridEh*& grid)
+void BuildWorkloadAverageCostPage(QWidget* page, QCheckBox*& bySubCentre, QCheckBox*& orderingDept, TDBGridEh*& grid)
 {
     auto* v = new QVBoxLayout(page);
     auto* opts = new QHBoxLayout;

@@ -22,8 +22,7 @@ class DbSession;
 void AddWorkloadDates(QWidget* owner, QObject* watcher, QHBoxLayout* row, const char* caption, QDateEdit*& from,
                       QDateEdit*& to);
 // The branch-hospital caption and box on a row.
-void AddWorkloadHospital(QWidget* owner, QHBoxLayout* row, const char* caption, QLabel*& label,
-                         TExpandComboBox*& box);
+void AddWorkloadHospital(QWidget* owner, QHBoxLayout* row, const char* caption, QLabel*& label, TExpandComboBox*& box);
 
 // The registration page: its caption over the three ticks (daily, the doctor or department
 // column, the registration kind) and the grid.
@@ -39,10 +38,8 @@ void AddWorkloadChargeKinds(QWidget* page, QHBoxLayout* row, const char* byOrder
 // Fills the register form's query from the visit list's statement (read through db), lays
 // the report out with its title and date line (and the doctor's name and page count where
 // the layout has them) and shows its preview.
-void PreviewWorkloadRegister(DbSession& db, TfrmYS_BRJBDJ_PRN& form, TRegisterReport& report,
-                             const TGridQuery& visits, const QString& title, const QString& dates,
-                             const QString& doctor, bool pageCount);
+void PreviewWorkloadRegister(DbSession& db, TfrmYS_BRJBDJ_PRN& form, TRegisterReport& report, const TGridQuery& visits,
+                             const QString& title, const QString& dates, const QString& doctor, bool pageCount);
 
 // The average-cost page: the ticks "按医保分中心" and "显示开单科室" over its grid.
-void BuildWorkloadAverageCostPage(QWidget* page, QCheckBox*& bySubCentre, QCheckBox*& orderingDept,
-                                  TDBGridEh*& grid);
+void BuildWorkloadAverageCostPage(QWidget* page, QCheckBox*& bySubCentre, QCheckBox*& orderingDept, TDBGridEh*& grid);

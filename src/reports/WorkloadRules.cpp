@@ -7,11 +7,20 @@
 
 namespace {
 
-QString gzlDay(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+QString gzlDay(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyyMMdd"));
+}
 
 // The doctor column a charge statistic is scoped by, and the department shown with it.
-QString gzlDoctorColumn(bool byExecuting) { return byExecuting ? QStringLiteral("ZXYS00") : QStringLiteral("KDYS00"); }
-QString gzlDeptColumn(bool byExecuting) { return byExecuting ? QStringLiteral("ZXKS00") : QStringLiteral("KDKS00"); }
+QString gzlDoctorColumn(bool byExecuting)
+{
+    return byExecuting ? QStringLiteral("ZXYS00") : QStringLiteral("KDYS00");
+}
+QString gzlDeptColumn(bool byExecuting)
+{
+    return byExecuting ? QStringLiteral("ZXKS00") : QStringLiteral("KDKS00");
+}
 
 }  // namespace
 
@@ -39,24 +48,24 @@ SqlStatement GzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept,
 }
 
 SqlStatement GzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
-                                bool drugFees)
+                              bool drugFees)
 {
     const QString deptCol = gzlDeptColumn(byExecuting);
     const QString dateCols = daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,");
-    const QString deptCols = showDept ? QStringLiteral("a.") + deptCol + QStringLiteral(" ks0000,b.BMMC00")
-                                      : QStringLiteral("null BMMC00");
+    const QString deptCols =
+        showDept ? QStringLiteral("a.") + deptCol + QStringLiteral(" ks0000,b.BMMC00") : QStringLiteral("null BMMC00");
     SqlStatement st;
     if (kind == TGzlItemKind::InvoiceItem) {
-        st.add(QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
-               dateCols + deptCols +
-               QStringLiteral(" from SF_FYMX00 a left join BM_BMBM00 b on a.") + deptCol +
-               QStringLiteral("=b.BMBH00,BM_YYSFXM c,BM_FPXM00 d where a.XMBH00=c.SFXMID and c.MZFPID=d.FPXMID and "));
+        st.add(
+            QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
+            dateCols + deptCols + QStringLiteral(" from SF_FYMX00 a left join BM_BMBM00 b on a.") + deptCol +
+            QStringLiteral("=b.BMBH00,BM_YYSFXM c,BM_FPXM00 d where a.XMBH00=c.SFXMID and c.MZFPID=d.FPXMID and "));
     } else {
-        const QString view = kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00")
-                                                              : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ");
+        const QString view =
+            kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ");
         st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
-               dateCols + deptCols + QStringLiteral(" from ") + view + QStringLiteral(" a left join BM_BMBM00 b on a.") +
-               deptCol + QStringLiteral("=b.BMBH00 where "));
+               dateCols + deptCols + QStringLiteral(" from ") + view +
+               QStringLiteral(" a left join BM_BMBM00 b on a.") + deptCol + QStringLiteral("=b.BMBH00 where "));
     }
     st.add(QStringLiteral("a.CZRQ00>=? and a.CZRQ00<=? and a.") + gzlDoctorColumn(byExecuting) + QStringLiteral("=?"),
            {gzlDay(s.from), gzlDay(s.to), s.doctor});
@@ -126,9 +135,9 @@ TGzlSummary GzlSummary(DbSession& db, const TGzlScope& s, bool byExecuting, bool
         }
         sum.registrations =
             db.scalar({QStringLiteral("select count(1) from SF_BRXXB0 a where THBZ00<>'0' and GHRQ00 between ? and ? "
-                                     "and JZYS00=? and (a.GHLB00>=0 or exists(select 1 from SF_GHF000 "
-                                     "where GFLB00=a.GHLB00 and GFLB00<0))"),
-                      {range[0], range[1], s.doctor}})
+                                      "and JZYS00=? and (a.GHLB00>=0 or exists(select 1 from SF_GHF000 "
+                                      "where GFLB00=a.GHLB00 and GFLB00<0))"),
+                       {range[0], range[1], s.doctor}})
                 .toLongLong();
     }
     if (!selfMadeDrugs.isEmpty()) {
@@ -140,8 +149,8 @@ TGzlSummary GzlSummary(DbSession& db, const TGzlScope& s, bool byExecuting, bool
                                   "YF_MZCFMX c where a.DJH000=b.DJH000 and b.CFLSH0=c.CFLSH0 and a.CZRQ00>=? and "
                                   "a.CZRQ00<=? and b.YSGZH0=?"),
                    {range[0], range[1], s.doctor});
-            const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId,
-                                                       byExecuting ? QStringLiteral("b.ZXKS00") : QStringLiteral("b.GHKS00"));
+            const SqlStatement h = HospitalCondition(
+                s.hospitalFilter, s.hospitalId, byExecuting ? QStringLiteral("b.ZXKS00") : QStringLiteral("b.GHKS00"));
             st.add(h.sql, h.values);
             if (s.ownDeptOnly)
                 st.add(QStringLiteral(" and b.KDKS00=?"), {s.dept});
@@ -188,10 +197,10 @@ void GzlRefreshReportFlags(DbSession& db, const TGzlScope& s)
 {
     UnitOfWork work(db);
     db.exec({QStringLiteral("Update YS_BRBQB0 set YQBGBZ='1' where GHID00 in (select a.GHID00 from SF_BRXXB0 a,"
-                           "XT_ICD900 g,YS_BRZDXX h where a.GHID00=h.GHID00 and g.ICD900=h.ICD900 and a.THBZ00<>'0' "
-                           "and a.JZYS00=? and a.GHRQ00>=? and a.GHRQ00<=? and h.ZZDBZ0='3' and g.YQBGBZ='1') "
-                           "and YQBGBZ='2'"),
-            {s.doctor, gzlDay(s.from), gzlDay(s.to)}});
+                            "XT_ICD900 g,YS_BRZDXX h where a.GHID00=h.GHID00 and g.ICD900=h.ICD900 and a.THBZ00<>'0' "
+                            "and a.JZYS00=? and a.GHRQ00>=? and a.GHRQ00<=? and h.ZZDBZ0='3' and g.YQBGBZ='1') "
+                            "and YQBGBZ='2'"),
+             {s.doctor, gzlDay(s.from), gzlDay(s.to)}});
     work.commit();
 }
 
@@ -264,11 +273,15 @@ void GzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilte
     work.commit();
 }
 
-qint64 GzlAverageCostRun(DbSession& db, const TGzlScope& s, bool showDept, bool byInsuranceCentre, int kdys,
-                         int ksbh, std::optional<int> tjrk)
+qint64 GzlAverageCostRun(DbSession& db, const TGzlScope& s, bool showDept, bool byInsuranceCentre, int kdys, int ksbh,
+                         std::optional<int> tjrk)
 {
-    QVariantList v{gzlDay(s.from), gzlDay(s.to), showDept ? 1 : 0, kdys,
-                   byInsuranceCentre ? QStringLiteral("0") : QStringLiteral("1"), ksbh};
+    QVariantList v{gzlDay(s.from),
+                   gzlDay(s.to),
+                   showDept ? 1 : 0,
+                   kdys,
+                   byInsuranceCentre ? QStringLiteral("0") : QStringLiteral("1"),
+                   ksbh};
     QString sql = QStringLiteral("select AD_ID0000 from SP_YS_GRCJFY(AS_KSRQ00 => ?, AS_JSRQ00 => ?, "
                                  "AD_KDKSTJ => ?, AD_KDYS00 => ?, AS_FZXTJ0 => ?, AD_KSBH00 => ?");
     if (tjrk) {
@@ -289,8 +302,9 @@ SqlStatement GzlAverageCostStatement(qint64 runId, bool withDoctor)
     QString sql = QStringLiteral("select t.SJYSXM \"付款方式\",");
     if (withDoctor)
         sql += QStringLiteral("y.ZWXM00 \"医生姓名\",");
-    sql += QStringLiteral("t.BMMC00 \"科室\",t.SFXM01 \"挂号数\",t.SFXM02 \"总费用\",t.SFXM04 \"次均费用\",t.SFXM03 \"药费\","
-                          "t.SFXM06 \"次均药费\",") +
+    sql += QStringLiteral(
+               "t.BMMC00 \"科室\",t.SFXM01 \"挂号数\",t.SFXM02 \"总费用\",t.SFXM04 \"次均费用\",t.SFXM03 \"药费\","
+               "t.SFXM06 \"次均药费\",") +
            ratio("SFXM05", "药比") + QLatin1Char(',') + ratio("SFXM17", "挂号同比") + QLatin1Char(',') +
            ratio("SFXM18", "费用同比") + QLatin1Char(',') + ratio("SFXM19", "次均费用同比") + QLatin1Char(',') +
            ratio("SFXM27", "挂号环比") + QLatin1Char(',') + ratio("SFXM28", "费用环比") + QLatin1Char(',') +
@@ -300,8 +314,9 @@ SqlStatement GzlAverageCostStatement(qint64 runId, bool withDoctor)
     // 50 ms read); joined, it is one key look-up a row.
     if (withDoctor)
         sql += QStringLiteral(" left join BM_YGBM00 y on y.YGBH00=t.SFXM99");
-    sql += QStringLiteral(" where t.ID0000=?") + (withDoctor ? QStringLiteral(" order by t.SJYSXM desc,t.BMMC00,t.XH0000")
-                                                             : QStringLiteral(" order by t.XH0000"));
+    sql +=
+        QStringLiteral(" where t.ID0000=?") + (withDoctor ? QStringLiteral(" order by t.SJYSXM desc,t.BMMC00,t.XH0000")
+                                                          : QStringLiteral(" order by t.XH0000"));
     SqlStatement st;
     st.add(sql, {runId});
     return st;
@@ -327,11 +342,11 @@ SqlStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool doc
     // Registrations to the department's pool have no doctor and count all the same.
     SqlStatement st;
     st.add(QStringLiteral("select ") + (daily ? QStringLiteral("a.") : QStringLiteral("null ")) +
-           QStringLiteral("GHRQ00,") + (doctor ? QStringLiteral("d.") : QStringLiteral("null ")) +
-           QStringLiteral("ZWXM00,") + (category ? QStringLiteral("b.") : QStringLiteral("null ")) +
-           QStringLiteral("LBMC00,count(*) GHCS00 from SF_BRXXB0 a left join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
-                          "left join BM_YGBM00 d on a.JZYS00=d.YGBH00 where a.THBZ00<>'0' and a.GHRQ00>=? and "
-                          "a.GHRQ00<=? and a.GHKS00=?"),
+               QStringLiteral("GHRQ00,") + (doctor ? QStringLiteral("d.") : QStringLiteral("null ")) +
+               QStringLiteral("ZWXM00,") + (category ? QStringLiteral("b.") : QStringLiteral("null ")) +
+               QStringLiteral("LBMC00,count(*) GHCS00 from SF_BRXXB0 a left join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
+                              "left join BM_YGBM00 d on a.JZYS00=d.YGBH00 where a.THBZ00<>'0' and a.GHRQ00>=? and "
+                              "a.GHRQ00<=? and a.GHKS00=?"),
            {gzlDay(s.from), gzlDay(s.to), s.dept});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
     st.add(h.sql, h.values);
@@ -348,7 +363,7 @@ SqlStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool doc
 }
 
 SqlStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
-                                    bool showDoctor)
+                                  bool showDoctor)
 {
     // The department shown is the other party's: executing for lines ordered, ordering for
     // lines executed. A line whose doctor or department is not in the dictionaries counts.
@@ -361,14 +376,18 @@ SqlStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool by
                           shownDept + QStringLiteral("=e.BMBH00");
     SqlStatement st;
     if (kind == TGzlItemKind::InvoiceItem)
-        st.add(QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
-               tail + QStringLiteral(" from SF_FYMX00 a join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on "
-                                     "c.MZFPID=d.FPXMID") + joins);
+        st.add(
+            QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
+            tail +
+            QStringLiteral(" from SF_FYMX00 a join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on "
+                           "c.MZFPID=d.FPXMID") +
+            joins);
     else
-        st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
-               tail + QStringLiteral(" from ") +
-               (kind == TGzlItemKind::ChargeItem ? QStringLiteral("SF_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
-               QStringLiteral(" a") + joins);
+        st.add(
+            QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
+            tail + QStringLiteral(" from ") +
+            (kind == TGzlItemKind::ChargeItem ? QStringLiteral("SF_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
+            QStringLiteral(" a") + joins);
     st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=? and ") + scopeCol + QStringLiteral("=?"),
            {gzlDay(s.from), gzlDay(s.to), s.dept});
     const SqlStatement h =
@@ -405,10 +424,11 @@ SqlStatement KsgzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
 SqlStatement KsgzlDocumentStatement(const TGzlScope& s)
 {
     SqlStatement st;
-    st.add(QStringLiteral("select a.*,b.FBMC00,C.BMMC00 from SF_BRFY00 a left join BM_BRFBB0 b on "
-                          "a.BRFB00::varchar=b.FBBH00 left join BM_BMBM00 c on a.CZYKS0=c.BMBH00 where exists (select 1 "
-                          "from SF_FYMX00 where DJH000=a.DJH000 and KDKS00=?)"),
-           {s.dept});
+    st.add(
+        QStringLiteral("select a.*,b.FBMC00,C.BMMC00 from SF_BRFY00 a left join BM_BRFBB0 b on "
+                       "a.BRFB00::varchar=b.FBBH00 left join BM_BMBM00 c on a.CZYKS0=c.BMBH00 where exists (select 1 "
+                       "from SF_FYMX00 where DJH000=a.DJH000 and KDKS00=?)"),
+        {s.dept});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.CZYKS0"));
     st.add(h.sql, h.values);
     st.add(QStringLiteral(" and a.CZRQ00>=? and a.CZRQ00<=? order by a.CZRQ00,a.CZSJ00,a.DJH000"),
@@ -478,11 +498,11 @@ SqlStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool dep
 {
     SqlStatement st;
     st.add(QStringLiteral("select ") + (daily ? QStringLiteral("a.") : QStringLiteral("null ")) +
-           QStringLiteral("GHRQ00,") + (dept ? QStringLiteral("d.") : QStringLiteral("null ")) +
-           QStringLiteral("BMMC00,") + (category ? QStringLiteral("b.") : QStringLiteral("null ")) +
-           QStringLiteral("LBMC00,count(*) GHCS00 from SF_BRXXB0 a left join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
-                          "left join BM_BMBM00 d on a.GHKS00=d.BMBH00 where a.THBZ00<>'0' and a.GHRQ00>=? and "
-                          "a.GHRQ00<=?"),
+               QStringLiteral("GHRQ00,") + (dept ? QStringLiteral("d.") : QStringLiteral("null ")) +
+               QStringLiteral("BMMC00,") + (category ? QStringLiteral("b.") : QStringLiteral("null ")) +
+               QStringLiteral("LBMC00,count(*) GHCS00 from SF_BRXXB0 a left join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
+                              "left join BM_BMBM00 d on a.GHKS00=d.BMBH00 where a.THBZ00<>'0' and a.GHRQ00>=? and "
+                              "a.GHRQ00<=?"),
            {gzlDay(s.from), gzlDay(s.to)});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
     st.add(h.sql, h.values);
@@ -499,13 +519,13 @@ SqlStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool dep
 }
 
 SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
-                                  const TFeeClassChoice& fee)
+                                const TFeeClassChoice& fee)
 {
     // The department shown is the other party's: executing for "按开单医师".
     const QString deptCol = byExecuting ? QStringLiteral("KDKS00") : QStringLiteral("ZXKS00");
     const QString dateCols = daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,");
-    const QString deptCols = showDept ? QStringLiteral("a.") + deptCol + QStringLiteral(" ks0000,b.BMMC00")
-                                      : QStringLiteral("null BMMC00");
+    const QString deptCols =
+        showDept ? QStringLiteral("a.") + deptCol + QStringLiteral(" ks0000,b.BMMC00") : QStringLiteral("null BMMC00");
     SqlStatement st;
     const SqlStatement h =
         HospitalCondition(s.hospitalFilter, s.hospitalId,
@@ -523,7 +543,8 @@ SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byEx
                (daily ? QStringLiteral(",a.CZRQ00") : QString()) +
                (showDept ? QStringLiteral(",a.") + deptCol + QStringLiteral(" ks0000") : QString()) +
                QStringLiteral(" from ") +
-               (kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
+               (kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00")
+                                                 : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
                QStringLiteral(" a"));
         st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
         qyLineFeeClass(st, fee);
@@ -582,9 +603,9 @@ void QygzlRefreshReportFlags(DbSession& db, const TGzlScope& s)
 {
     UnitOfWork work(db);
     db.exec({QStringLiteral("Update YS_BRBQB0 set YQBGBZ='1' where GHID00 in (select a.GHID00 from SF_BRXXB0 a,"
-                           "XT_ICD900 g,YS_BRZDXX h where a.GHID00=h.GHID00 and g.ICD900=h.ICD900 and a.THBZ00<>'0' "
-                           "and a.GHRQ00>=? and a.GHRQ00<=? and h.ZZDBZ0='3' and g.YQBGBZ='1') and YQBGBZ='2'"),
-            {gzlDay(s.from), gzlDay(s.to)}});
+                            "XT_ICD900 g,YS_BRZDXX h where a.GHID00=h.GHID00 and g.ICD900=h.ICD900 and a.THBZ00<>'0' "
+                            "and a.GHRQ00>=? and a.GHRQ00<=? and h.ZZDBZ0='3' and g.YQBGBZ='1') and YQBGBZ='2'"),
+             {gzlDay(s.from), gzlDay(s.to)}});
     work.commit();
 }
 
@@ -667,8 +688,8 @@ QString QygzlToggleReportFlag(DbSession& db, const QVariant& ghid)
 {
     UnitOfWork work(db);
     DbResult r = db.exec({QStringLiteral("Update ys_brbqb0 set yqbgbz=case yqbgbz when '1' then '0' else '1' end "
-                                        "where ghid00=? returning yqbgbz"),
-                         {ghid}});
+                                         "where ghid00=? returning yqbgbz"),
+                          {ghid}});
     work.commit();
     return r.next() ? r.text(0) : QString();
 }
@@ -699,7 +720,8 @@ SqlStatement QygzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const Q
                           "where d.XMMC00||''='检查费' and a.CZRQ00>=? and a.CZRQ00<=?"),
            {gzlDay(s.from), gzlDay(s.to)});
     if (!deptCode.trimmed().isEmpty())
-        st.add(byExecuting ? QStringLiteral(" and a.KDKS00=?") : QStringLiteral(" and a.ZXKS00=?"), {deptCode.trimmed()});
+        st.add(byExecuting ? QStringLiteral(" and a.KDKS00=?") : QStringLiteral(" and a.ZXKS00=?"),
+               {deptCode.trimmed()});
     st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,a.CZRQ00,b.BMMC00"));
     return st;
 }
@@ -717,8 +739,8 @@ QStringList ReadInsuranceCategoryNames(DbSession& db, const QString& feeClass)
 {
     QStringList names;
     DbResult r = db.exec({QStringLiteral("select YBMC00 from ic_ybbrlb where FBBH00 in (select fbbh00 from "
-                                        "bm_brfbb0 where FBMC00=?)"),
-                         {feeClass}});
+                                         "bm_brfbb0 where FBMC00=?)"),
+                          {feeClass}});
     while (r.next())
         names << r.text(0).trimmed();
     return names;

@@ -18,8 +18,8 @@ class DbSession;
 
 struct TGzlScope {
     QDate from, to;
-    int doctor = -1;     // CurEmpNo
-    int dept = -1;       // CurDeptNo
+    int doctor = -1;              // CurEmpNo
+    int dept = -1;                // CurDeptNo
     bool hospitalFilter = false;  // WsParams.YS_SFFYCXTJ "Y"
     QString hospitalId;           // the branch-hospital box's code ("0" 全部)
     bool ownDeptOnly = false;     // "YS_YSSRTJKDKSSFWDLKS" "Y": ordering department = dept
@@ -34,7 +34,7 @@ enum class TGzlItemKind { ChargeItem, InvoiceItem, TreatmentItem };
 // item, as ordering (KDYS00) or executing (ZXYS00) doctor; drugFees false leaves out every
 // line of code 9999999990 and above.
 SqlStatement GzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
-                                bool drugFees);
+                              bool drugFees);
 
 // The fee summary of "收费项目" step 2.
 struct TGzlSummary {
@@ -70,8 +70,8 @@ void GzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilte
 
 // "次均费用": runs SP_YS_GRCJFY inside the caller's open unit of work and returns the run
 // id; the caller reads GzlAverageCostStatement(id) and rolls the unit back.
-qint64 GzlAverageCostRun(DbSession& db, const TGzlScope& s, bool showDept, bool byInsuranceCentre, int kdys,
-                         int ksbh, std::optional<int> tjrk = {});
+qint64 GzlAverageCostRun(DbSession& db, const TGzlScope& s, bool showDept, bool byInsuranceCentre, int kdys, int ksbh,
+                         std::optional<int> tjrk = {});
 // The run's rows in the order written; withDoctor adds "医生姓名" and orders by payment
 // method (descending) and department.
 SqlStatement GzlAverageCostStatement(qint64 runId, bool withDoctor = false);
@@ -87,7 +87,7 @@ SqlStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool doc
 // "收入统计": the lines ordered ("按开单科室") or executed ("按执行科室") by the department,
 // with the other party's department and the ordering doctor.
 SqlStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
-                                    bool showDoctor);
+                                  bool showDoctor);
 // "明细查询": the visits the department saw (no flag refresh, no category condition).
 SqlStatement KsgzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f);
 // The charge documents of the range holding a line the department ordered.
@@ -109,7 +109,7 @@ SqlStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool dep
 // "收费项目": every line of the range by charge item, invoice category or treatment item;
 // with "按执行医师" the invoice rows are split by ordering department.
 SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
-                                  const TFeeClassChoice& fee);
+                                const TFeeClassChoice& fee);
 // The fee summary: drug fees are the lines above 9999999990; no day figures, no self-made share.
 TGzlSummary QygzlSummary(DbSession& db, const TGzlScope& s, const TFeeClassChoice& fee);
 // "明细查询": every doctor's reportable visits of the range from "2" to "1"; committed.

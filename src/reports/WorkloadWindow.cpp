@@ -37,7 +37,10 @@ namespace {
 
 const char* const kQyLayoutSystem = "门诊医生工作站分系统";
 
-QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString dayText(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 }  // namespace
 
@@ -295,8 +298,8 @@ void TWorkloadWindow::runCharges()
         if (ui->ChkBoxKdys)
             ui->m_fycltj->column(QStringLiteral("ZWXM00"))->shown = ui->ChkBoxKdys->isChecked();
         if (m_scope == TWorkloadScope::Doctor)
-            ui->m_fycltj->column(QStringLiteral("BMMC00"))->title = byExecuting ? QStringLiteral("执行科室")
-                                                                                 : QStringLiteral("开单科室");
+            ui->m_fycltj->column(QStringLiteral("BMMC00"))->title =
+                byExecuting ? QStringLiteral("执行科室") : QStringLiteral("开单科室");
         for (const char* f : {"XMDJ00", "XMSL00", "XMDW00"})
             ui->m_fycltj->column(QLatin1String(f))->shown = c.kind != TGzlItemKind::InvoiceItem;
         OpenStatQuery(m_db.read(), ui->QueryFycltj, m_rules.charges(scope(), c), ui->DBGridEhFycltj, ui->m_fycltj);
@@ -326,8 +329,8 @@ void TWorkloadWindow::showSummary()
         ui->StatusBar1->show();
         return;
     }
-    const TGzlSummary sum = GzlSummary(m_db.read(), s, ui->RBtnZxtj->isChecked(), ui->CBYPF->isChecked(),
-                                       ServerNow().date(), m_selfMade);
+    const TGzlSummary sum =
+        GzlSummary(m_db.read(), s, ui->RBtnZxtj->isChecked(), ui->CBYPF->isChecked(), ServerNow().date(), m_selfMade);
     const QStringList texts = GzlSummaryPanels(sum);
     for (int i = 0; i < ui->StatusPanels.size(); ++i) {
         ui->StatusPanels[i]->setText(texts.value(i));
@@ -546,7 +549,8 @@ void TWorkloadWindow::TBtnPrintClick(int tag)
                            QStringLiteral("门诊医生\"") + Login().CurEmpName + QStringLiteral("\"挂号工作量统计"),
                            rangeLine, {});
         } else {
-            const QString title = QStringLiteral("\"") + Login().CurDeptName + QStringLiteral(" \"门诊医生挂号工作量统计");
+            const QString title =
+                QStringLiteral("\"") + Login().CurDeptName + QStringLiteral(" \"门诊医生挂号工作量统计");
             if (tag == 1)
                 ShowGridReport(ui->DbGridEhCltj, title, rangeLine, {});
             else if (cltjRows)

@@ -34,26 +34,26 @@ struct TWorkloadShape {
     const char* printCaption;
     const char* datesCaption;
     const char* hospitalCaption;
-    const char* chargePageName;     // the page of the charges ("收入统计" for a department)
+    const char* chargePageName;  // the page of the charges ("收入统计" for a department)
     const char* registrationCaption;
     const char* registrationSecondTick;  // the registering department, or the seeing doctor
     const char* byOrderCaption;
     const char* byExecutionCaption;
-    const char* deptTickName;       // the charges' department column
-    int statusPanels;               // the fee summary's panels; 0: no summary
+    const char* deptTickName;  // the charges' department column
+    int statusPanels;          // the fee summary's panels; 0: no summary
 };
 
 const TWorkloadShape& shapeOf(TWorkloadScope scope)
 {
-    static const TWorkloadShape doctor{"frmYS_GZL",  "医师工作量统计", "统计(S)",   "TbtnCZ",   "TBtnPrint",
-                                       "打印(&P)",   "查询日期：",     "分院",      "tsSFXM",   "统计选项：",
-                                       "挂号科室",   "按开单",         "按执行",    "ChkBoxZxks", 12};
-    static const TWorkloadShape dept{"frmYS_KSGZL", "科室工作量统计", "统计(&S)",     "TbnCZ",      "TbtnPrint",
-                                     "打印",        "起始日期",       "医院",         "SRTJ",       "挂号统计选项：",
-                                     "接诊医师",    "按开单科室",     "按执行科室",   "ChkBoxKdks", 0};
-    static const TWorkloadShape hospital{"frmYs_QYGzl", "全院工作量统计", "统计(S)",     "TbtnCZ",     "TBtnPrint",
-                                         "打印(&P)",    "挂号日期",       "医院",        "SFXM",       "挂号统计选项：",
-                                         "挂号科室",    "按开单医师",     "按执行医师",  "ChkBoxKdks", 11};
+    static const TWorkloadShape doctor{"frmYS_GZL", "医师工作量统计", "统计(S)", "TbtnCZ",     "TBtnPrint",
+                                       "打印(&P)",  "查询日期：",     "分院",    "tsSFXM",     "统计选项：",
+                                       "挂号科室",  "按开单",         "按执行",  "ChkBoxZxks", 12};
+    static const TWorkloadShape dept{"frmYS_KSGZL", "科室工作量统计", "统计(&S)",   "TbnCZ",      "TbtnPrint",
+                                     "打印",        "起始日期",       "医院",       "SRTJ",       "挂号统计选项：",
+                                     "接诊医师",    "按开单科室",     "按执行科室", "ChkBoxKdks", 0};
+    static const TWorkloadShape hospital{"frmYs_QYGzl", "全院工作量统计", "统计(S)",    "TbtnCZ",     "TBtnPrint",
+                                         "打印(&P)",    "挂号日期",       "医院",       "SFXM",       "挂号统计选项：",
+                                         "挂号科室",    "按开单医师",     "按执行医师", "ChkBoxKdks", 11};
     switch (scope) {
     case TWorkloadScope::Doctor:
         return doctor;
@@ -68,8 +68,7 @@ const TWorkloadShape& shapeOf(TWorkloadScope scope)
 }  // namespace
 
 TWorkloadWindow::TWorkloadWindow(TWorkloadScope scope, TStatSessions db, QWidget* parent)
-    : TfrmOperateModel(parent), m_scope(scope), m_rules(WorkloadScopeRules(scope)), m_db(db),
-      ui(std::make_unique<Ui>())
+    : TfrmOperateModel(parent), m_scope(scope), m_rules(WorkloadScopeRules(scope)), m_db(db), ui(std::make_unique<Ui>())
 {
     setObjectName(QString::fromLatin1(shapeOf(scope).objectName));
     setWindowTitle(QString::fromUtf8(shapeOf(scope).title));
@@ -366,7 +365,8 @@ void TWorkloadWindow::connectSignals()
             });
     connect(ui->RBtnKdtj, &QRadioButton::toggled, this, [this] { ByOrderingChange(); });
     if (ui->edBRFBMC1)
-        connect(ui->edBRFBMC1, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { FeeClassChange(); }); });
+        connect(ui->edBRFBMC1, &QComboBox::currentIndexChanged, this,
+                [this] { guarded([this] { FeeClassChange(); }); });
     connect(ui->CheckBoxKD, &QCheckBox::toggled, this, [this] {
         ui->m_cjfy->column(QStringLiteral("科室"))->shown = ui->CheckBoxKD->isChecked();
         if (ui->QueryCJFY.Active())
@@ -390,7 +390,8 @@ void TWorkloadWindow::connectSignals()
         for (TDBGridEh* g : {ui->DbGridEhCltj, ui->DBGridEhFycltj, ui->DbgEHGHTJ})
             connect(g, &QTableView::doubleClicked, this, [this] { ui->DbGridEhFilter1->FilterCurrentColumn(); });
     } else {
-        connect(ui->DBGridEhFycltj, &QTableView::doubleClicked, this, [this] { guarded([this] { ChargesDblClick(); }); });
+        connect(ui->DBGridEhFycltj, &QTableView::doubleClicked, this,
+                [this] { guarded([this] { ChargesDblClick(); }); });
         // A double click filters by the cell's column; the doctor's average cost too.
         QList<TDBGridEh*> filtered{ui->DbGridEhCltj};
         if (m_scope == TWorkloadScope::Doctor)
@@ -406,7 +407,8 @@ void TWorkloadWindow::connectSignals()
     if (m_scope == TWorkloadScope::Hospital)
         connect(ui->DbgEHGHTJ, &QTableView::doubleClicked, this, [this] { guarded([this] { VisitDblClick(); }); });
     if (ui->DbgEHBRFY)
-        connect(ui->DbgEHBRFY, &QTableView::doubleClicked, this, [this] { ui->DbGridEhFilter2->FilterCurrentColumn(); });
+        connect(ui->DbgEHBRFY, &QTableView::doubleClicked, this,
+                [this] { ui->DbGridEhFilter2->FilterCurrentColumn(); });
     for (TDBGridEh* g : ui->grids())
         if (g != ui->DBGridEhCJFY)
             g->installEventFilter(this);

@@ -103,8 +103,8 @@ TTransfusionPatient TTransfusionRequests::Patient(DbId visit)
 {
     TTransfusionPatient p;
     auto q = m_db.exec({QStringLiteral("select XM0000, XB0000, NL0000, MRN000, KSMC00, ZYH000, SXZSD0, LCZDMC, CHYS00, "
-                                      "SCS000, CSRQ00, BRID00 from VW_MZ_XKBRXX where ZYID00=?"),
-                       {visit.toDb()}});
+                                       "SCS000, CSRQ00, BRID00 from VW_MZ_XKBRXX where ZYID00=?"),
+                        {visit.toDb()}});
     if (q.next()) {
         p.XM0000 = q.text(0).trimmed();
         p.XB0000 = q.text(1).trimmed();
@@ -126,9 +126,9 @@ std::vector<TTransfusionRequest> TTransfusionRequests::List(const QString& from,
 {
     std::vector<TTransfusionRequest> out;
     auto q = m_db.exec({QStringLiteral("select %1 from VW_XK_SXSQ00 where SQRQ00>=? AND SQRQ00<=? and BRID00=? "
-                                      "order by SQDH00")
-                           .arg(QLatin1String(kTransfusionColumns)),
-                       {from, to, patient.toDb()}});
+                                       "order by SQDH00")
+                            .arg(QLatin1String(kTransfusionColumns)),
+                        {from, to, patient.toDb()}});
     while (q.next())
         out.push_back(transfusionRow(q));
     return out;
@@ -136,8 +136,9 @@ std::vector<TTransfusionRequest> TTransfusionRequests::List(const QString& from,
 
 TTransfusionRequest TTransfusionRequests::Read(const QString& number)
 {
-    auto q = m_db.exec({QStringLiteral("select %1 from VW_XK_SXSQ00 where SQDH00=?").arg(QLatin1String(kTransfusionColumns)),
-                       {number.trimmed()}});
+    auto q =
+        m_db.exec({QStringLiteral("select %1 from VW_XK_SXSQ00 where SQDH00=?").arg(QLatin1String(kTransfusionColumns)),
+                   {number.trimmed()}});
     return q.next() ? transfusionRow(q) : TTransfusionRequest{};
 }
 
@@ -146,12 +147,14 @@ std::vector<TTransfusionResult> TTransfusionRequests::Results(const TTransfusion
     if (request.readbz == 0 && m_settings.autoRead.trimmed() == QLatin1String("Y"))
         return LabResults(request.ZYID00);
     std::vector<TTransfusionResult> out;
-    auto q = m_db.exec({QStringLiteral("SELECT B.JYXMMC, B.JYXMBH, A.JYJG00, B.BGXMID, B.JYXMID FROM XK_JYBGXM B "
-                                      "LEFT JOIN XK_SQDJG0 A ON A.JYXMID=B.JYXMID AND A.ZYID00=? AND A.SQDH00=? "
-                                      "WHERE B.BGDJID=? ORDER BY B.JYXMBH"),
-                       {request.ZYID00.toDb(), request.SQDH00.trimmed(), m_settings.reportRegistration.trimmed().toLongLong()}});
+    auto q = m_db.exec(
+        {QStringLiteral("SELECT B.JYXMMC, B.JYXMBH, A.JYJG00, B.BGXMID, B.JYXMID FROM XK_JYBGXM B "
+                        "LEFT JOIN XK_SQDJG0 A ON A.JYXMID=B.JYXMID AND A.ZYID00=? AND A.SQDH00=? "
+                        "WHERE B.BGDJID=? ORDER BY B.JYXMBH"),
+         {request.ZYID00.toDb(), request.SQDH00.trimmed(), m_settings.reportRegistration.trimmed().toLongLong()}});
     while (q.next())
-        out.push_back({q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed(), q.text(3).trimmed(), q.text(4).trimmed()});
+        out.push_back(
+            {q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed(), q.text(3).trimmed(), q.text(4).trimmed()});
     return out;
 }
 
@@ -159,10 +162,11 @@ std::vector<TTransfusionResult> TTransfusionRequests::LabResults(DbId visit)
 {
     std::vector<TTransfusionResult> out;
     auto q = m_db.exec({QStringLiteral("SELECT B.JYXMMC, B.JYXMBH, substr(SF_XK_GETJYJG(?, B.JKBH00), 1, 100) JYJG00, "
-                                      "B.BGXMID, B.JYXMID FROM XK_JYBGXM B WHERE B.BGDJID=? ORDER BY B.JYXMBH"),
-                       {visit.toDb(), m_settings.reportRegistration.trimmed().toLongLong()}});
+                                       "B.BGXMID, B.JYXMID FROM XK_JYBGXM B WHERE B.BGDJID=? ORDER BY B.JYXMBH"),
+                        {visit.toDb(), m_settings.reportRegistration.trimmed().toLongLong()}});
     while (q.next())
-        out.push_back({q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed(), q.text(3).trimmed(), q.text(4).trimmed()});
+        out.push_back(
+            {q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed(), q.text(3).trimmed(), q.text(4).trimmed()});
     return out;
 }
 
@@ -223,51 +227,73 @@ QString TTransfusionRequests::Save(const TTransfusionRequest& in, bool adding,
         // One statement on the patient's key: a second request for the patient saved at the
         // same moment updates the row the first one inserted, never fails on the key.
         m_db.exec({QStringLiteral("insert into XK_BRXX00 (MRN000, ZYH000, XM0000, XB0000, CSRQ00, SXZSD0, CHYS00, "
-                                 "SCS000, BRID00, ZDXX00, FDXX00, RHXX00) values (?,?,?,?,?,?,?,?,?,NULL,NULL,NULL) "
-                                 "on conflict (BRID00) do update set MRN000=excluded.MRN000, ZYH000=excluded.ZYH000, "
-                                 "XM0000=excluded.XM0000, XB0000=excluded.XB0000, CSRQ00=excluded.CSRQ00, "
-                                 "SXZSD0=excluded.SXZSD0, CHYS00=excluded.CHYS00, SCS000=excluded.SCS000"),
-                  patient});
+                                  "SCS000, BRID00, ZDXX00, FDXX00, RHXX00) values (?,?,?,?,?,?,?,?,?,NULL,NULL,NULL) "
+                                  "on conflict (BRID00) do update set MRN000=excluded.MRN000, ZYH000=excluded.ZYH000, "
+                                  "XM0000=excluded.XM0000, XB0000=excluded.XB0000, CSRQ00=excluded.CSRQ00, "
+                                  "SXZSD0=excluded.SXZSD0, CHYS00=excluded.CHYS00, SCS000=excluded.SCS000"),
+                   patient});
         const QString history = r.SFJWSX.trimmed().isEmpty() ? QStringLiteral("0") : r.SFJWSX.trimmed();
         if (adding) {
-            r.SQDH00 = m_db.scalar(QStringLiteral("select lpad(nextval('SQ_XK_SXSQ00_SQDH00')::text, 6, '0')")).toString();
+            r.SQDH00 =
+                m_db.scalar(QStringLiteral("select lpad(nextval('SQ_XK_SXSQ00_SQDH00')::text, 6, '0')")).toString();
             r.SQRQ00 = r.CYRQ00 = r.LRRQ00 = day;
             r.SQSJ00 = time;
-            m_db.exec({QStringLiteral(
-                          "insert into XK_SXSQ00 (XKBMBH, SQDH00, ZYID00, BRID00, KSMC00, BQMC00, SXMD00, CH0000, YZMXID, "
-                          "LRRXM0, LRRQ00, LRSJ00, SQZT00, SFJWSX, LCZDMC, SXSZ00, SXCF00, SXSL00, SXDW00, CXRXM0, CYRQ00, "
-                          "SQYSBH, SHYSXM, SQRQ00, SQSJ00, YJSXRQ, YJSRSJ) values (?,?,?,?,?,NULL,?,'0',0,?,?,?,'0',?,?,?,?,"
-                          "?,?,?,?,?,?,?,?,?,?)"),
-                      {m_settings.bloodBankDept.trimmed().toLongLong(), r.SQDH00, r.ZYID00.toDb(), r.BRID00.toDb(),
-                       transfusionText(r.KSMC00), transfusionText(r.SXMD00), transfusionText(empName), day, time, history,
-                       transfusionText(r.LCZDMC), transfusionText(r.SXSZ00), transfusionText(r.SXCF00),
-                       transfusionNumber(r.SXSL00), transfusionText(r.SXDW00), transfusionText(r.CXRXM0), day,
-                       transfusionNumber(r.SQYSBH), transfusionText(r.SHYSXM), day, time, transfusionText(r.YJSXRQ),
-                       transfusionText(r.YJSRSJ)}});
+            m_db.exec(
+                {QStringLiteral(
+                     "insert into XK_SXSQ00 (XKBMBH, SQDH00, ZYID00, BRID00, KSMC00, BQMC00, SXMD00, CH0000, YZMXID, "
+                     "LRRXM0, LRRQ00, LRSJ00, SQZT00, SFJWSX, LCZDMC, SXSZ00, SXCF00, SXSL00, SXDW00, CXRXM0, CYRQ00, "
+                     "SQYSBH, SHYSXM, SQRQ00, SQSJ00, YJSXRQ, YJSRSJ) values (?,?,?,?,?,NULL,?,'0',0,?,?,?,'0',?,?,?,?,"
+                     "?,?,?,?,?,?,?,?,?,?)"),
+                 {m_settings.bloodBankDept.trimmed().toLongLong(),
+                  r.SQDH00,
+                  r.ZYID00.toDb(),
+                  r.BRID00.toDb(),
+                  transfusionText(r.KSMC00),
+                  transfusionText(r.SXMD00),
+                  transfusionText(empName),
+                  day,
+                  time,
+                  history,
+                  transfusionText(r.LCZDMC),
+                  transfusionText(r.SXSZ00),
+                  transfusionText(r.SXCF00),
+                  transfusionNumber(r.SXSL00),
+                  transfusionText(r.SXDW00),
+                  transfusionText(r.CXRXM0),
+                  day,
+                  transfusionNumber(r.SQYSBH),
+                  transfusionText(r.SHYSXM),
+                  day,
+                  time,
+                  transfusionText(r.YJSXRQ),
+                  transfusionText(r.YJSRSJ)}});
             r.CH0000 = QStringLiteral("0");
         } else {
-            m_db.exec({QStringLiteral("Update XK_SXSQ00 set KSMC00=?, BQMC00=?, YJSXRQ=?, YJSRSJ=?, SXSZ00=?, SXCF00=?, "
-                                     "SXSL00=?, SXDW00=?, LCZDMC=?, SQYSBH=?, SHYSXM=?, CXRXM0=?, SXMD00=?, SFJWSX=? "
-                                     "WHERE SQDH00=?"),
-                      {transfusionText(r.KSMC00), transfusionText(r.BQMC00), transfusionText(r.YJSXRQ),
-                       transfusionText(r.YJSRSJ), transfusionText(r.SXSZ00), transfusionText(r.SXCF00),
-                       transfusionNumber(r.SXSL00), transfusionText(r.SXDW00), transfusionText(r.LCZDMC),
-                       transfusionNumber(r.SQYSBH), transfusionText(r.SHYSXM), transfusionText(r.CXRXM0),
-                       transfusionText(r.SXMD00), history, r.SQDH00.trimmed()}});
+            m_db.exec(
+                {QStringLiteral("Update XK_SXSQ00 set KSMC00=?, BQMC00=?, YJSXRQ=?, YJSRSJ=?, SXSZ00=?, SXCF00=?, "
+                                "SXSL00=?, SXDW00=?, LCZDMC=?, SQYSBH=?, SHYSXM=?, CXRXM0=?, SXMD00=?, SFJWSX=? "
+                                "WHERE SQDH00=?"),
+                 {transfusionText(r.KSMC00), transfusionText(r.BQMC00), transfusionText(r.YJSXRQ),
+                  transfusionText(r.YJSRSJ), transfusionText(r.SXSZ00), transfusionText(r.SXCF00),
+                  transfusionNumber(r.SXSL00), transfusionText(r.SXDW00), transfusionText(r.LCZDMC),
+                  transfusionNumber(r.SQYSBH), transfusionText(r.SHYSXM), transfusionText(r.CXRXM0),
+                  transfusionText(r.SXMD00), history, r.SQDH00.trimmed()}});
         }
         if (results) {
-            m_db.exec({QStringLiteral("delete from XK_SQDJG0 where ZYID00=? and SQDH00=?"), {r.ZYID00.toDb(), r.SQDH00.trimmed()}});
+            m_db.exec({QStringLiteral("delete from XK_SQDJG0 where ZYID00=? and SQDH00=?"),
+                       {r.ZYID00.toDb(), r.SQDH00.trimmed()}});
             for (const TTransfusionResult& line : *results)
-                m_db.exec({QStringLiteral("insert into XK_SQDJG0 (ZYID00, SQDH00, BGXMID, JYJG00, CZRQ00, CZSJ00, JYXMID) "
-                                         "values (?,?,?,?,?,?,?)"),
-                          {r.ZYID00.toDb(), r.SQDH00.trimmed(), transfusionNumber(line.BGXMID),
-                           transfusionText(line.JYJG00), day, time, transfusionNumber(line.JYXMID)}});
+                m_db.exec(
+                    {QStringLiteral("insert into XK_SQDJG0 (ZYID00, SQDH00, BGXMID, JYJG00, CZRQ00, CZSJ00, JYXMID) "
+                                    "values (?,?,?,?,?,?,?)"),
+                     {r.ZYID00.toDb(), r.SQDH00.trimmed(), transfusionNumber(line.BGXMID), transfusionText(line.JYJG00),
+                      day, time, transfusionNumber(line.JYXMID)}});
         }
         // The blood bank is told last, once every row of the step is written: a refusal, or
         // a failure before it, leaves neither side changed.
         if (m_settings.atSave()) {
-            const QString refusal = callBridge(BridgeArgs(r, adding ? QStringLiteral("0") : QStringLiteral("1"), loginDept,
-                                                          true, day + QLatin1Char(' ') + time));
+            const QString refusal = callBridge(BridgeArgs(r, adding ? QStringLiteral("0") : QStringLiteral("1"),
+                                                          loginDept, true, day + QLatin1Char(' ') + time));
             if (!refusal.isEmpty()) {
                 work.rollback();
                 ShowDetailMessage(caption, refusal);
@@ -300,7 +326,8 @@ bool TTransfusionRequests::Delete(const QString& number, int loginDept, const QS
         UnitOfWork work(m_db);
         // The blood bank may have taken the request up while the question was open.
         const QString state =
-            m_db.scalar({QStringLiteral("select SQZT00 from XK_SXSQ00 where SQDH00=? for update"), {r.SQDH00}}).toString();
+            m_db.scalar({QStringLiteral("select SQZT00 from XK_SXSQ00 where SQDH00=? for update"), {r.SQDH00}})
+                .toString();
         if (state.trimmed() != QLatin1String("0")) {
             work.rollback();
             ShowWarning(QStringLiteral("此申请单已经发送到输血科了,不能删除!"));
@@ -331,7 +358,8 @@ bool TTransfusionRequests::Send(const QString& number, int loginDept, const QStr
     try {
         UnitOfWork work(m_db);
         const QString state =
-            m_db.scalar({QStringLiteral("select SQZT00 from XK_SXSQ00 where SQDH00=? for update"), {r.SQDH00}}).toString();
+            m_db.scalar({QStringLiteral("select SQZT00 from XK_SXSQ00 where SQDH00=? for update"), {r.SQDH00}})
+                .toString();
         if (state.trimmed() != QLatin1String("0")) {
             work.rollback();
             return false;

@@ -16,8 +16,8 @@ class DbSession;
 
 // The parameters read when the window shows.
 struct TTransfusionSettings {
-    QString link = QStringLiteral("N");      // YS_SXSQXKJK: "TO_ZFXK" passes requests on
-    QString linkMode = QStringLiteral("0");  // YS_ZFSXJKFS: "0" at save and delete, "1" at send
+    QString link = QStringLiteral("N");                // YS_SXSQXKJK: "TO_ZFXK" passes requests on
+    QString linkMode = QStringLiteral("0");            // YS_ZFSXJKFS: "0" at save and delete, "1" at send
     QString reportRegistration = QStringLiteral("0");  // XK_SXSQBGDJ
     QString bloodBankDept = QStringLiteral("0");       // XK_XKBMBH
     QString autoRead = QStringLiteral("N");            // XK_SFZDJYJG: results read from the laboratory
@@ -42,13 +42,13 @@ struct TTransfusionRequest {
     DbId ZYID00, BRID00;
     QString SQZT00 = QStringLiteral("0");
     QString BRXM00, XB0000, NL0000, CSRQ00, MRN000, ZYH000, KSMC00, BQMC00, CH0000;
-    QString SXZSD0;   // residence "本市"/"外埠"
-    QString SFJWSX;   // past transfusions: "0" 无, "1" 有, empty when none chosen
+    QString SXZSD0;  // residence "本市"/"外埠"
+    QString SFJWSX;  // past transfusions: "0" 无, "1" 有, empty when none chosen
     QString LCZDMC, CHYS00, SCS000;
     QString SXMD00, SXCF00, SXSL00, SXDW00, SXSZ00;
     QString SQYSBH, SQYSXM, SHYSXM, CXRXM0;
-    QString YJSXRQ, YJSRSJ;                    // planned date "yyyymmdd", time "HH:MM:SS"
-    QString SQRQ00, SQSJ00, CYRQ00, LRRQ00;    // as stored
+    QString YJSXRQ, YJSRSJ;                  // planned date "yyyymmdd", time "HH:MM:SS"
+    QString SQRQ00, SQSJ00, CYRQ00, LRRQ00;  // as stored
     int readbz = 0;
 };
 

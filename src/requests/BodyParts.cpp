@@ -60,8 +60,8 @@ void TBodyPartChoice::Start(DbSession& db, const QString& category, const QStrin
     const QStringList codes = BodyPartCodes(currentCodes);
     if (!codes.isEmpty()) {
         auto q = db.exec({QStringLiteral("select BWBH00, BWMC00 from VW_YS_BWMC00 where (JCLBID=0 or JCLBID=?) "
-                                        "and BWBH00 = ANY(?) order by BWBH00"),
-                         {m_category, codes}});
+                                         "and BWBH00 = ANY(?) order by BWBH00"),
+                          {m_category, codes}});
         while (q.next())
             m_chosen.push_back({q.text(0).trimmed(), q.text(1).trimmed(), false});
     }
@@ -158,10 +158,10 @@ QStringList BodyPartPhrases(DbSession& db, const QString& category)
 {
     QStringList phrases;
     const QString c = category.trimmed();
-    auto q = c.isEmpty() || c == QLatin1String("0")
-                 ? db.exec(QStringLiteral("select ZDMSMC from BM_ZDMS00 order by ZDMSH0"))
-                 : db.exec({QStringLiteral("select ZDMSMC from BM_ZDMS00 where JCLBID=0 or JCLBID=? order by ZDMSH0"),
-                           {c}});
+    auto q =
+        c.isEmpty() || c == QLatin1String("0")
+            ? db.exec(QStringLiteral("select ZDMSMC from BM_ZDMS00 order by ZDMSH0"))
+            : db.exec({QStringLiteral("select ZDMSMC from BM_ZDMS00 where JCLBID=0 or JCLBID=? order by ZDMSH0"), {c}});
     while (q.next())
         phrases << q.text(0).trimmed();
     return phrases;
@@ -271,8 +271,8 @@ TFrmYS_BWXZ::TFrmYS_BWXZ(DbSession& db, QWidget* parent)
     });
     connect(BtnOk, &QPushButton::clicked, this, &TFrmYS_BWXZ::BtnOkClick);
     connect(BtnCancle, &QPushButton::clicked, this, &TFrmYS_BWXZ::BtnCancleClick);
-    for (QWidget* w : {static_cast<QWidget*>(EditPYSM), static_cast<QWidget*>(DBGridEhBWMC),
-                       static_cast<QWidget*>(DBGridEhBWMC_XZ)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(EditPYSM), static_cast<QWidget*>(DBGridEhBWMC), static_cast<QWidget*>(DBGridEhBWMC_XZ)})
         w->installEventFilter(this);
 }
 

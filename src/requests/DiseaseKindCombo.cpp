@@ -13,5 +13,6 @@ bool AskSpecialDiseaseOnCatalogueSave(ISpecialDiseaseChoice* choice, VisitContex
 bool AskSpecialDiseaseOnExamAdd(ISpecialDiseaseChoice* choice, VisitContext& visit, qint64 deptNo)
 {
     return !WsParams.YS_LXLRJCJYSFBDCTCTSBZTS &&
-           SpecialDiseaseAskable(visit, SpecialDiseaseAsks{SpecialDiseaseAsk::D, SpecialDiseaseAsk::E}) && AskVisitSpecialDisease(choice, visit, deptNo);
+           SpecialDiseaseAskable(visit, SpecialDiseaseAsks{SpecialDiseaseAsk::D, SpecialDiseaseAsk::E}) &&
+           AskVisitSpecialDisease(choice, visit, deptNo);
 }

@@ -42,12 +42,18 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
     auto* outer = new QVBoxLayout(this);
     auto* special = new QHBoxLayout;
     // The item search: its table and filter are the patient's, set at each show.
-    IptEdtJcZxxm_LN = NewPinyinLookup(
-        this, "IptEdtJcZxxm_LN", QStringLiteral("VW_YS_FBFYYZ"), QStringLiteral(" LBBH00='3' and JCLBID>0"),
-        {{"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "项目ID号", 40, false}, {"DW0000", "单位", 40, true},
-         {"ZLXMBH", "项目编号", 70, true},   {"PYSM00", "拼音首码", 60, false}, {"WBSM00", "五笔首码", 60, false},
-         {"SFJE00", "金额", 60, true},       {"YBLBMC", "医保", 50, true},       {"ZFBL00", "自付", 40, true}},
-        "ZLXMBH", "ZLXMJC");
+    IptEdtJcZxxm_LN = NewPinyinLookup(this, "IptEdtJcZxxm_LN", QStringLiteral("VW_YS_FBFYYZ"),
+                                      QStringLiteral(" LBBH00='3' and JCLBID>0"),
+                                      {{"ZLXMJC", "诊疗项目", 180, true},
+                                       {"ZLXMID", "项目ID号", 40, false},
+                                       {"DW0000", "单位", 40, true},
+                                       {"ZLXMBH", "项目编号", 70, true},
+                                       {"PYSM00", "拼音首码", 60, false},
+                                       {"WBSM00", "五笔首码", 60, false},
+                                       {"SFJE00", "金额", 60, true},
+                                       {"YBLBMC", "医保", 50, true},
+                                       {"ZFBL00", "自付", 40, true}},
+                                      "ZLXMBH", "ZLXMJC");
     special->addWidget(new QLabel(QStringLiteral("检查项目："), this));
     special->addWidget(IptEdtJcZxxm_LN, 1);
     connect(IptEdtJcZxxm_LN, &QLineEdit::editingFinished, this, [this] { IptEdtJcZxxm_LNExit(); });
@@ -73,11 +79,10 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
     TreeViewYZFL->setHeaderLabel(QStringLiteral("检查目录"));
     DBGridEhJCZLZD = new QTableWidget(0, ItemColumns, top);
     DBGridEhJCZLZD->setObjectName(QStringLiteral("DBGridEhJCZLZD"));
-    DBGridEhJCZLZD->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("急"),
-                                               QStringLiteral("检查项目名称"), QStringLiteral("金额"),
-                                               QStringLiteral("医保"), QStringLiteral("自付比例"),
-                                               QStringLiteral("执行科室"), QStringLiteral("数量"),
-                                               QStringLiteral("部位")});
+    DBGridEhJCZLZD->setHorizontalHeaderLabels(
+        {QStringLiteral("选择"), QStringLiteral("急"), QStringLiteral("检查项目名称"), QStringLiteral("金额"),
+         QStringLiteral("医保"), QStringLiteral("自付比例"), QStringLiteral("执行科室"), QStringLiteral("数量"),
+         QStringLiteral("部位")});
     DBGridEhJCZLZD->horizontalHeader()->setStretchLastSection(true);
     top->setStretchFactor(1, 3);
     outer->addWidget(top, 1);
@@ -208,8 +213,8 @@ void TExamCataloguePage::LoadExamCatalogueTree()
     std::map<QString, QTreeWidgetItem*> byId;
     for (const TExamCatalogueNode& n : ExamCatalogue(m_frame->Session())) {
         auto parent = byId.find(n.FLID00);
-        QTreeWidgetItem* item = parent != byId.end() ? new QTreeWidgetItem(parent->second)
-                                                     : new QTreeWidgetItem(TreeViewYZFL);
+        QTreeWidgetItem* item =
+            parent != byId.end() ? new QTreeWidgetItem(parent->second) : new QTreeWidgetItem(TreeViewYZFL);
         item->setText(0, n.JCMLMC);
         item->setData(0, Qt::UserRole, n.JCMLID);
         byId[n.JCMLID] = item;
@@ -453,7 +458,8 @@ bool TExamCataloguePage::eventFilter(QObject* watched, QEvent* e)
         const QString typed = k->text();
         const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (DBGridEhJCZLZD->currentColumn() == ColDepartment) {
-            if (plain && typed.size() == 1 && typed[0].unicode() < 128 && (typed[0] == u' ' || typed[0].isLetterOrNumber())) {
+            if (plain && typed.size() == 1 && typed[0].unicode() < 128 &&
+                (typed[0] == u' ' || typed[0].isLetterOrNumber())) {
                 ShowExamDepartmentLookup(typed);
                 return true;
             }
@@ -533,9 +539,9 @@ void TExamCataloguePage::DBGridEhJCYW_LNDblClick()
             if (RunModal(&window) != QDialog::Accepted)
                 return;
         } else {
-            const QString formType = SelectOneValue(m_frame->Session(),
-                                                    QStringLiteral("select SQDID0 from BM_ZLZD00 where ZLXMID=?::numeric"),
-                                                    {l.ZLXMID.trimmed()});
+            const QString formType = SelectOneValue(
+                m_frame->Session(), QStringLiteral("select SQDID0 from BM_ZLZD00 where ZLXMID=?::numeric"),
+                {l.ZLXMID.trimmed()});
             if (!m_forms->OpenLineForm(CurrentVisit(), examCatalogueFormLine(l, formType.trimmed()),
                                        ReadRecordTexts(m_frame->Session(), m_frame->Visit().CurGhxx.GHID00), l.XMZT00,
                                        l.KDYS00))
@@ -567,8 +573,8 @@ void TExamCataloguePage::AskRequestForms(const QStringList& written)
             // GetRequestFormId and the item's form type.
             auto q = m_frame->Session().exec(
                 {QStringLiteral("select COALESCE(a.SQID00,0), COALESCE(z.SQDID0,0) from YJ_YW0000 a "
-                               "join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID where a.YJDJH0=?"),
-                {number}});
+                                "join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID where a.YJDJH0=?"),
+                 {number}});
             if (!q.next() || q.value(0).toLongLong() != 0 || q.value(1).toLongLong() <= 0)
                 continue;
         } catch (const DbError& e) {

@@ -29,11 +29,35 @@ public:
 
     // The columns of the item list DBGridEhJCZLZD: the price, insurance class and self-pay
     // ratio are what the visit's patient pays for the exam.
-    enum ItemColumn { ColTick, ColUrgent, ColName, ColPrice, ColClass, ColRatio, ColDepartment, ColQuantity, ColParts, ItemColumns };
+    enum ItemColumn {
+        ColTick,
+        ColUrgent,
+        ColName,
+        ColPrice,
+        ColClass,
+        ColRatio,
+        ColDepartment,
+        ColQuantity,
+        ColParts,
+        ItemColumns
+    };
     // The columns of the request list DBGridEhJCYW_LN.
     enum RequestColumn {
-        ReqUrgent, ReqNumber, ReqGroup, ReqName, ReqQuantity, ReqAmount, ReqState, ReqDepartment, ReqDoctor, ReqDate,
-        ReqDiagnosis, ReqDisease, ReqParts, ReqFormState, RequestColumns
+        ReqUrgent,
+        ReqNumber,
+        ReqGroup,
+        ReqName,
+        ReqQuantity,
+        ReqAmount,
+        ReqState,
+        ReqDepartment,
+        ReqDoctor,
+        ReqDate,
+        ReqDiagnosis,
+        ReqDisease,
+        ReqParts,
+        ReqFormState,
+        RequestColumns
     };
 
     int Tag() const override { return PageTag::ExamLN; }

@@ -44,15 +44,16 @@ namespace {
 
 const std::initializer_list<TLookupColumn> kExamItemColumns = {
     {"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "项目ID号", 40, false}, {"DW0000", "单位", 40, true},
-    {"ZLXMBH", "项目编号", 70, true},   {"PYSM00", "拼音首码", 60, false}, {"WBSM00", "五笔首码", 60, false},
-    {"SFJE00", "金额", 60, true},       {"YBLBMC", "医保", 50, true},       {"ZFBL00", "自付", 40, true}};
+    {"ZLXMBH", "项目编号", 70, true},  {"PYSM00", "拼音首码", 60, false}, {"WBSM00", "五笔首码", 60, false},
+    {"SFJE00", "金额", 60, true},      {"YBLBMC", "医保", 50, true},      {"ZFBL00", "自付", 40, true}};
 
-const std::initializer_list<TLookupColumn> kExamPhraseColumns = {
-    {"ZDMSMC", "部位名称", 120, true}, {"ZDMSH0", "诊断描述号", 40, false}, {"PYSM00", "拼音首码", 60, false},
-    {"WBSM00", "五笔首码", 60, false}};
+const std::initializer_list<TLookupColumn> kExamPhraseColumns = {{"ZDMSMC", "部位名称", 120, true},
+                                                                 {"ZDMSH0", "诊断描述号", 40, false},
+                                                                 {"PYSM00", "拼音首码", 60, false},
+                                                                 {"WBSM00", "五笔首码", 60, false}};
 
-const char* const kExamListCaptions[] = {"诊疗项目名称", "说明", "【数", "量】", "疾病诊断", "执行科室",
-                                         "急诊", "带出类别", "状态", "单据号", "总金额"};
+const char* const kExamListCaptions[] = {"诊疗项目名称", "说明",     "【数", "量】",   "疾病诊断", "执行科室",
+                                         "急诊",         "带出类别", "状态", "单据号", "总金额"};
 
 }  // namespace
 
@@ -154,7 +155,8 @@ TExamPage::TExamPage(QWidget* parent) : TRequestPage(TRequestKind::Exam, "tsJCXM
     action("MnuLISJYBG", QStringLiteral("LIS检验报告"),
            [this] { OpenLisRequestReport(m_frame->Session(), CurrentVisit(), menuLine().YJDJH0); });
     action("N_JCZLYY", QStringLiteral("检查治疗预约"), [this] { OpenExamAppointment(CurrentVisit()); });
-    action("N_YNZDZSK_ZL2", QStringLiteral("院内字典知识库"), [this] { OpenItemKnowledgeBase(m_frame->Session(), menuLine().ZLXMID); });
+    action("N_YNZDZSK_ZL2", QStringLiteral("院内字典知识库"),
+           [this] { OpenItemKnowledgeBase(m_frame->Session(), menuLine().ZLXMID); });
     m_commonItems = new TCommonItemsMenu(DBGridEhJcxm, [this] { ApplyItemScope(); });
     DBGridEhJcxm->addActions({m_commonItems->personal, m_commonItems->department});
     DBGridEhJcxm->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -171,8 +173,8 @@ TExamPage::TExamPage(QWidget* parent) : TRequestPage(TRequestKind::Exam, "tsJCXM
     });
     const auto editing = [this] { return EditFlag() != 0; };
     InpEdtJbzdJc = NewDiagnosisLookup(EdtJbzdJc, "InpEdtJbzdJc", EdtBzJc);
-    IptEdtBZ = new TOverlayLookup(EdtBzJc, "IptEdtBZ", QStringLiteral("BM_ZDMS00"), kExamPhraseColumns, nullptr, -1,
-                                  editing);
+    IptEdtBZ =
+        new TOverlayLookup(EdtBzJc, "IptEdtBZ", QStringLiteral("BM_ZDMS00"), kExamPhraseColumns, nullptr, -1, editing);
     IptEdtBZ->OnChosen = [this] { Memo1->setFocus(Qt::OtherFocusReason); };
 }
 
@@ -186,8 +188,7 @@ void TExamPage::AttachKind(IEncounterFrame& frame)
         frame.Visit(),
         [this] {
             // YS_JCJYMRSTJLZD "Y": an empty diagnosis takes the one of the visit's first exam.
-            if (WsParams.YS_JCJYMRSTJLZD && EdtJbzdJc->text().trimmed().isEmpty() &&
-                !m_exams->Lines().empty()) {
+            if (WsParams.YS_JCJYMRSTJLZD && EdtJbzdJc->text().trimmed().isEmpty() && !m_exams->Lines().empty()) {
                 const TExamLine& first = m_exams->Lines().front();
                 EdtJbzdJc->setText(first.ZDMC00);
                 InpEdtJbzdJc->SetChosen(first.ZDMC00, first.ZDID00);
@@ -458,7 +459,6 @@ void TExamPage::CancelChargedDocument()
     LoadExamRequests();
 }
 
-
 TExamEntry TExamPage::PanelEntry() const
 {
     TExamEntry e;
@@ -634,8 +634,8 @@ void TExamPage::ResetPage()
 
 void TExamPage::SetReadOnly(bool readOnly)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{IptEdtJcxm, ECmbJcks, EdtSL, EdtJbzdJc, EdtBzJc, ChkBoxJzJc, Memo1,
-                                                      DBGridEhJczxm, EcombJCTSBZ})
+    for (QWidget* w : std::initializer_list<QWidget*>{IptEdtJcxm, ECmbJcks, EdtSL, EdtJbzdJc, EdtBzJc, ChkBoxJzJc,
+                                                      Memo1, DBGridEhJczxm, EcombJCTSBZ})
         w->setEnabled(!readOnly);
 }
 

@@ -63,7 +63,8 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
     // no body parts were chosen by their codes.
     m_lines.clear();
     QString sql = QStringLiteral(
-        "select a.YJDJH0,a.ZLXMID,a.ZLXMJC,COALESCE(NULLIF(a.BWMC00, ''), a.BZ0000),a.SL0000,a.DW0000,a.ZDID00,a.ZDMC00,a.YJKSBH,a.BMMC,a.JZBZ00,"
+        "select a.YJDJH0,a.ZLXMID,a.ZLXMJC,COALESCE(NULLIF(a.BWMC00, ''), "
+        "a.BZ0000),a.SL0000,a.DW0000,a.ZDID00,a.ZDMC00,a.YJKSBH,a.BMMC,a.JZBZ00,"
         "a.DCBZ00,a.XMZT00,a.SM0000,a.KDYS00,a.ZJE000,a.ZXSL00,a.BH0000,"
         "COALESCE((select t.MC0000 from BM_TSBZB0 t where t.BH0000=a.BH0000 order by t.YBZXLB limit 1), a.BH0000),"
         "a.YJFZH0,a.KDYSXM,a.KDRQ00,a.SQZT00 "
@@ -103,16 +104,17 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
 std::vector<TLabDetail> TExamRequests::DetailsOf(const QString& ZLXMID, const QString& YJDJH0, bool adding)
 {
     std::vector<TLabDetail> out;
-    const QString kind = adding ? m_db.scalar({QStringLiteral("select SJLBBZ from BM_ZLZD00 where ZLXMID=?::numeric"),
-                                              {ZLXMID.trimmed()}})
-                                      .toString()
-                                      .trimmed()
-                                : QString();
+    const QString kind =
+        adding
+            ? m_db.scalar({QStringLiteral("select SJLBBZ from BM_ZLZD00 where ZLXMID=?::numeric"), {ZLXMID.trimmed()}})
+                  .toString()
+                  .trimmed()
+            : QString();
     const bool all = kind == u"1" || kind == u"2";
     auto q = m_db.exec({QStringLiteral("select a.ZLXMJC, a.ZXMID0, "
-                                      "exists(select 1 from YJ_YWMX00 b where b.YJDJH0=? and b.ZLXMID=a.ZXMID0) "
-                                      "from VW_YS_YWMXXM a where a.SJXMID=?::numeric order by a.ZXMBH0"),
-                       {YJDJH0, ZLXMID.trimmed()}});
+                                       "exists(select 1 from YJ_YWMX00 b where b.YJDJH0=? and b.ZLXMID=a.ZXMID0) "
+                                       "from VW_YS_YWMXXM a where a.SJXMID=?::numeric order by a.ZXMBH0"),
+                        {YJDJH0, ZLXMID.trimmed()}});
     while (q.next()) {
         TLabDetail d;
         d.ZLXMJC = q.value(0).toString();
@@ -188,10 +190,9 @@ bool TExamRequests::CancelOutAllowed(const TExamLine& l, const QString& GHH000)
 {
     if (l.XMZT00 < u"2")
         return false;
-    return !m_db
-                .scalar({QStringLiteral("select exists(select 1 from YJ_YW0000 where XMZT00 not in ('5','6') "
-                                       "and ZYHGHH=? and CXDJH0=?)"),
-                        {GHH000.trimmed(), l.YJDJH0.trimmed()}})
+    return !m_db.scalar({QStringLiteral("select exists(select 1 from YJ_YW0000 where XMZT00 not in ('5','6') "
+                                        "and ZYHGHH=? and CXDJH0=?)"),
+                         {GHH000.trimmed(), l.YJDJH0.trimmed()}})
                 .toBool();
 }
 
@@ -213,9 +214,9 @@ bool DeleteExamRequests(TExamRequests& exams, const std::vector<int>& rows, cons
     }
     if (chosen.empty())
         return false;
-    const QString question = chosen.size() == 1
-                                 ? QStringLiteral("真的要删除\"") + chosen.front().ZLXMJC.trimmed() + QStringLiteral("\"吗?")
-                                 : QStringLiteral("真的要删除所选择的检查项目吗?");
+    const QString question =
+        chosen.size() == 1 ? QStringLiteral("真的要删除\"") + chosen.front().ZLXMJC.trimmed() + QStringLiteral("\"吗?")
+                           : QStringLiteral("真的要删除所选择的检查项目吗?");
     if (!AskYesNo(question, QStringLiteral("询问")))
         return false;
     bool deleted = false;
@@ -364,25 +365,27 @@ QStringList ExamDepartmentChoices(DbSession& db, const QString& ZLXMID, const TR
     const bool ownDept = own.next() && own.value(0).toString().trimmed() == QLatin1String("Y");
     if (!ownDept) {
         const QString login = QString::number(visit.deptId);
-        auto r = db.exec({QStringLiteral("select JSXMKS from VW_XT_XMFWFX_ZXKS where ZLXMID=?::numeric and SQXMKS=?::numeric "
-                                        "order by (JSXMKS=?::numeric) desc, (COALESCE(trim(YYID00),'')=?) desc, KSXMID"),
-                         {item, login, login, visit.deptHospitalId.trimmed()}});
+        auto r = db.exec(
+            {QStringLiteral("select JSXMKS from VW_XT_XMFWFX_ZXKS where ZLXMID=?::numeric and SQXMKS=?::numeric "
+                            "order by (JSXMKS=?::numeric) desc, (COALESCE(trim(YYID00),'')=?) desc, KSXMID"),
+             {item, login, login, visit.deptHospitalId.trimmed()}});
         while (r.next())
             out << examNumberText(r.value(0));
         if (out.isEmpty()) {
-            auto e = db.exec({QStringLiteral("select ZXKSBH from VW_XT_KSZXXM_ZXKS where ZLXMID=?::numeric "
-                                            "order by (ZXKSBH=?::numeric) desc, (COALESCE(trim(YYID00),'')=?) desc, "
-                                            "(COALESCE(YYFZ00,'')=COALESCE((select YYFZ00 from XT_YYXX00 where YYID00=?),'')) "
-                                            "desc, KSXMID"),
-                             {item, login, visit.deptHospitalId.trimmed(), visit.deptHospitalId.trimmed()}});
+            auto e = db.exec(
+                {QStringLiteral("select ZXKSBH from VW_XT_KSZXXM_ZXKS where ZLXMID=?::numeric "
+                                "order by (ZXKSBH=?::numeric) desc, (COALESCE(trim(YYID00),'')=?) desc, "
+                                "(COALESCE(YYFZ00,'')=COALESCE((select YYFZ00 from XT_YYXX00 where YYID00=?),'')) "
+                                "desc, KSXMID"),
+                 {item, login, visit.deptHospitalId.trimmed(), visit.deptHospitalId.trimmed()}});
             while (e.next())
                 out << examNumberText(e.value(0));
         }
     }
     if (out.isEmpty() || ownDept) {
         auto v = db.exec({QStringLiteral("select a.JZKS00 from SF_BRXXB0 a join BM_BMBM00 b on b.BMBH00=a.JZKS00 "
-                                        "where a.GHID00=?"),
-                         {visit.GHID00.toDb()}});
+                                         "where a.GHID00=?"),
+                          {visit.GHID00.toDb()}});
         while (v.next())
             out << examNumberText(v.value(0));
     }
@@ -432,7 +435,8 @@ std::vector<TCodeTreeNode> BuildCodeTree(const std::vector<std::pair<QString, QS
 std::vector<TExamCatalogueNode> ExamCatalogue(DbSession& db)
 {
     std::vector<TExamCatalogueNode> nodes;
-    auto q = db.exec(QStringLiteral("select JCMLID, JCMLMC, COALESCE(FLID00, 0) from BM_JCMLMX order by CC0000, PXH000, JCMLID"));
+    auto q = db.exec(
+        QStringLiteral("select JCMLID, JCMLMC, COALESCE(FLID00, 0) from BM_JCMLMX order by CC0000, PXH000, JCMLID"));
     while (q.next())
         nodes.push_back({examNumberText(q.value(0)), q.value(1).toString(), examNumberText(q.value(2))});
     return nodes;

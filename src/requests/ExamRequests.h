@@ -19,7 +19,7 @@ class VisitContext;
 struct TExamLine {
     QString YJDJH0, ZLXMID, ZLXMJC, BWMC00, SL0000, DW0000, ZDID00, ZDMC00, YJKSBH, BMMC, JZBZ00, DCBZ00, XMZT00,
         SM0000, KDYS00, ZXSL00, BH0000;
-    QString TSBZMC;  // the name of the special disease BH0000 (its code when not in the catalogue)
+    QString TSBZMC;                  // the name of the special disease BH0000 (its code when not in the catalogue)
     QString YJFZH0, KDYSXM, KDRQ00;  // group number, ordering doctor's name, order date
     QString SQZT00;                  // the request form's state ("未申请", "已申请:<form>")
     double ZJE000 = 0;
@@ -31,8 +31,8 @@ struct TExamEntry {
     QString YJKSBH;  // the department combo's selection
     QString quantity = QStringLiteral("1");
     QString ZDID00, ZDMC00;
-    QString note;    // the body part, passed as PBZ0000
-    QString memo;    // the description, PSM0000
+    QString note;  // the body part, passed as PBZ0000
+    QString memo;  // the description, PSM0000
     bool urgent = false;
     QString BH0000;
     std::vector<TLabDetail> details;
@@ -126,9 +126,8 @@ struct TExamCatalogueRow {
 // anything is written.
 class TExamCatalogueSavePart : public IVisitSavePart {
 public:
-    TExamCatalogueSavePart(std::function<std::vector<TExamCatalogueRow>()> rows,
-                           std::function<QString()> diagnosis, std::function<TRequestVisit()> requestVisit,
-                           std::function<QString()> specialDisease = {});
+    TExamCatalogueSavePart(std::function<std::vector<TExamCatalogueRow>()> rows, std::function<QString()> diagnosis,
+                           std::function<TRequestVisit()> requestVisit, std::function<QString()> specialDisease = {});
     SaveStep Step() const override { return SaveStep::ExamLN; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;

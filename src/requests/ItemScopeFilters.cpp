@@ -22,8 +22,8 @@ TScopedPickerInputs ScopedItemInputs(IEncounterFrame& frame, char scope)
     in.FBBH00 = visit.CurBrxx.FBBH00;
     in.deptHospitalId = Login().DeptHospitalID;
     in.diseaseNarrowsItems = WsParams.YS_TSBZXZCFXM == YesNoM::Yes;
-    in.excludedItemIds = visit.State.FExcludedItemIds.trimmed().isEmpty() ? QStringLiteral("-1")
-                                                                            : visit.State.FExcludedItemIds;
+    in.excludedItemIds =
+        visit.State.FExcludedItemIds.trimmed().isEmpty() ? QStringLiteral("-1") : visit.State.FExcludedItemIds;
     in.excludedItemKinds = WsParams.YS_JCYPCZLXMLB;
     in.labEntryLN = WsParams.YS_JYXMLRFS;
     in.labPanel = WsParams.YS_JYXMLRFS_HB;

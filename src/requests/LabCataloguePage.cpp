@@ -38,12 +38,18 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : TRequestPageBase("tsJYXM
 {
     auto* outer = new QVBoxLayout(this);
     auto* search = new QHBoxLayout;
-    IptEdtJyZxxm_LN = NewPinyinLookup(
-        this, "IptEdtJyZxxm_LN", QStringLiteral("VW_YS_FBFYYZ"), QStringLiteral("LBBH00='4'"),
-        {{"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "项目ID号", 40, false}, {"DW0000", "单位", 40, true},
-         {"ZLXMBH", "项目编号", 70, true},   {"PYSM00", "拼音首码", 60, false}, {"WBSM00", "五笔首码", 60, false},
-         {"SFJE00", "金额", 60, true},       {"YBLBMC", "医保", 50, true},       {"ZFBL00", "自付", 40, true}},
-        "ZLXMBH", "ZLXMJC");
+    IptEdtJyZxxm_LN =
+        NewPinyinLookup(this, "IptEdtJyZxxm_LN", QStringLiteral("VW_YS_FBFYYZ"), QStringLiteral("LBBH00='4'"),
+                        {{"ZLXMJC", "诊疗项目", 180, true},
+                         {"ZLXMID", "项目ID号", 40, false},
+                         {"DW0000", "单位", 40, true},
+                         {"ZLXMBH", "项目编号", 70, true},
+                         {"PYSM00", "拼音首码", 60, false},
+                         {"WBSM00", "五笔首码", 60, false},
+                         {"SFJE00", "金额", 60, true},
+                         {"YBLBMC", "医保", 50, true},
+                         {"ZFBL00", "自付", 40, true}},
+                        "ZLXMBH", "ZLXMJC");
     search->addWidget(new QLabel(QStringLiteral("检验项目："), this));
     search->addWidget(IptEdtJyZxxm_LN, 1);
     lblXMFL_LN = new QLabel(QStringLiteral("类别："), this);
@@ -91,10 +97,9 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : TRequestPageBase("tsJYXM
     outer->addWidget(top, 1);
     DBGridEhJyxmLN = new QTableWidget(0, 8, this);
     DBGridEhJyxmLN->setObjectName(QStringLiteral("DBGridEhJyxmLN"));
-    DBGridEhJyxmLN->setHorizontalHeaderLabels({QStringLiteral("急"), QStringLiteral("单据号"), QStringLiteral("组号"),
-                                               QStringLiteral("检验项目名称"), QStringLiteral("总金额"),
-                                               QStringLiteral("状态"), QStringLiteral("检验科室"),
-                                               QStringLiteral("开单医师")});
+    DBGridEhJyxmLN->setHorizontalHeaderLabels(
+        {QStringLiteral("急"), QStringLiteral("单据号"), QStringLiteral("组号"), QStringLiteral("检验项目名称"),
+         QStringLiteral("总金额"), QStringLiteral("状态"), QStringLiteral("检验科室"), QStringLiteral("开单医师")});
     DBGridEhJyxmLN->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEhJyxmLN->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGridEhJyxmLN->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -161,14 +166,14 @@ void TLabCataloguePage::Attach(IEncounterFrame* frame)
     m_items = std::make_unique<TOtherItems>(frame->Session());
     IptEdtJyZxxm_LN->setSession(&frame->Session());
     IptEdtYJKS_LN->setSession(&frame->Session());
-    m_savePart = std::make_unique<TLabCatalogueSavePart>(
-        [this] { return Rows(); },
-        [this] {
-            if (m_labDeptId.isEmpty())
-                m_labDeptId = LabDepartmentId(m_frame->Session());
-            return m_labDeptId;
-        },
-        [this] { return CurrentVisit(); }, [this] { return SpecialDiseaseCode(EcbJytsbzLN); }, lisLink);
+    m_savePart = std::make_unique<TLabCatalogueSavePart>([this] { return Rows(); },
+                                                         [this] {
+                                                             if (m_labDeptId.isEmpty())
+                                                                 m_labDeptId = LabDepartmentId(m_frame->Session());
+                                                             return m_labDeptId;
+                                                         },
+                                                         [this] { return CurrentVisit(); },
+                                                         [this] { return SpecialDiseaseCode(EcbJytsbzLN); }, lisLink);
     m_savePart->chooseSpecialDisease = [this] {
         if (AskSpecialDiseaseOnCatalogueSave(specialDiseaseChoice.get(), m_frame->Visit(), CurrentVisit().deptId))
             SelectSpecialDisease(EcbJytsbzLN, m_frame->State().VisitSpecialDiseaseCode);
@@ -238,8 +243,8 @@ void TLabCataloguePage::CreateTreeView()
     const std::vector<TCodeTreeNode> nodes = BuildCodeTree(entries);
     std::vector<QTreeWidgetItem*> items;
     for (const TCodeTreeNode& n : nodes) {
-        QTreeWidgetItem* item = n.parent >= 0 ? new QTreeWidgetItem(items[size_t(n.parent)])
-                                              : new QTreeWidgetItem(tv_ZYZB);
+        QTreeWidgetItem* item =
+            n.parent >= 0 ? new QTreeWidgetItem(items[size_t(n.parent)]) : new QTreeWidgetItem(tv_ZYZB);
         item->setText(0, n.name);
         item->setData(0, Qt::UserRole, n.code);
         items.push_back(item);
@@ -334,7 +339,8 @@ bool TLabCataloguePage::DeleteCurrent()
             ShowWarning(notOwn);
             return false;
         }
-        if (AskYesNo(QStringLiteral("真的要删除\"") + l.ZLXMJC.trimmed() + QStringLiteral("\"吗?"), QStringLiteral("询问")))
+        if (AskYesNo(QStringLiteral("真的要删除\"") + l.ZLXMJC.trimmed() + QStringLiteral("\"吗?"),
+                     QStringLiteral("询问")))
             deleteOne(l);
     } else if (AskYesNo(QStringLiteral("真的要删除所选的项目吗?"), QStringLiteral("询问"))) {
         for (int r : rows) {
@@ -380,9 +386,10 @@ bool TLabCataloguePage::LoadLabRequestsLN()
         } else {
             // The specialty list read again, on the specialty that was current; its items
             // come back unticked.
-            const QString current = DBGridEhZY->currentRow() >= 0 && DBGridEhZY->currentRow() < int(m_specialties.size())
-                                        ? m_specialties[size_t(DBGridEhZY->currentRow())].first
-                                        : QString();
+            const QString current =
+                DBGridEhZY->currentRow() >= 0 && DBGridEhZY->currentRow() < int(m_specialties.size())
+                    ? m_specialties[size_t(DBGridEhZY->currentRow())].first
+                    : QString();
             m_specialties = LabSpecialties(m_frame->Session());
             int at = 0;
             {
@@ -691,8 +698,14 @@ void TLabCataloguePage::fillRequests()
     DBGridEhJyxmLN->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {
         const TLabLine& l = lines[size_t(r)];
-        const QStringList cells{l.JZBZ00 == u"Y" ? QStringLiteral("√") : QString(), l.YJDJH0, l.YJFZH0, l.ZLXMJC,
-                                QString::number(l.ZJE000, 'f', 2), RequestStateLabel(l.XMZT00), l.BMMC, l.KDYSXM};
+        const QStringList cells{l.JZBZ00 == u"Y" ? QStringLiteral("√") : QString(),
+                                l.YJDJH0,
+                                l.YJFZH0,
+                                l.ZLXMJC,
+                                QString::number(l.ZJE000, 'f', 2),
+                                RequestStateLabel(l.XMZT00),
+                                l.BMMC,
+                                l.KDYSXM};
         for (int c = 0; c < cells.size(); ++c)
             DBGridEhJyxmLN->setItem(r, c, CatalogueCell(cells[c]));
     }
@@ -706,8 +719,8 @@ void TLabCataloguePage::requestRowChanged()
     bool allowed = false;
     if (row >= 0 && row < int(m_lab->Lines().size())) {
         try {
-            allowed = LabCancelOutAllowed(m_frame->Session(), m_frame->Visit().CurGhxx.GHH000,
-                                          m_lab->Lines()[size_t(row)]);
+            allowed =
+                LabCancelOutAllowed(m_frame->Session(), m_frame->Visit().CurGhxx.GHH000, m_lab->Lines()[size_t(row)]);
         } catch (const DbError& e) {
             ShowDBError(QString(), e);
         }

@@ -47,14 +47,15 @@ namespace {
 
 const std::initializer_list<TLookupColumn> kLabItemColumns = {
     {"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "ZLXMID", 40, false}, {"DW0000", "单位", 40, true},
-    {"ZLXMBH", "编码", 70, false},      {"PYSM00", "拼音", 60, false},  {"WBSM00", "五笔", 60, false},
-    {"BZ0000", "备注", 80, false},      {"SFJE00", "金额", 60, true},   {"ZFBL00", "自付", 40, true},
-    {"YBLBMC", "医保", 50, true},       {"BH0000", "编号", 60, true},   {"NBLBMC", "NBLBMC", 50, false},
+    {"ZLXMBH", "编码", 70, false},     {"PYSM00", "拼音", 60, false},   {"WBSM00", "五笔", 60, false},
+    {"BZ0000", "备注", 80, false},     {"SFJE00", "金额", 60, true},    {"ZFBL00", "自付", 40, true},
+    {"YBLBMC", "医保", 50, true},      {"BH0000", "编号", 60, true},    {"NBLBMC", "NBLBMC", 50, false},
     {"NBZFBL", "NBZFBL", 50, false}};
 
 // The list's columns in their order.
-const char* const kLabListCaptions[] = {"急",   "单据号",   "组号",     "检验项目名称", "数量", "总金额",  "状态",
-                                        "检验科室", "开单医师", "开单日期", "诊断",         "特殊病种", "条码状态"};
+const char* const kLabListCaptions[] = {"急",     "单据号",   "组号",     "检验项目名称", "数量",
+                                        "总金额", "状态",     "检验科室", "开单医师",     "开单日期",
+                                        "诊断",   "特殊病种", "条码状态"};
 
 }  // namespace
 
@@ -148,7 +149,8 @@ void TLabPage::buildEntryPanel(QVBoxLayout* outer)
     DBGridEhJyxm->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGridEhJyxm->setStyleSheet(QStringLiteral("QTableWidget { background: #E8F3FF; }"));
     outer->addWidget(DBGridEhJyxm, 1);
-    outer->addWidget(new QLabel(QStringLiteral("未保存项目:白色   已保存项目:底色   未保存项目双击（或右键）可修改"), this));
+    outer->addWidget(
+        new QLabel(QStringLiteral("未保存项目:白色   已保存项目:底色   未保存项目双击（或右键）可修改"), this));
 }
 
 // The request list's menu: what each entry offers depends on the line under the mouse.
@@ -199,26 +201,26 @@ void TLabPage::buildRequestMenu()
     connect(DBGridEhJyxm, &QWidget::customContextMenuRequested, this,
             [this, print, edit, estimate, textReport, imageReport, images, lisReport, form, appointment, knowledge,
              resend](const QPoint& at) {
-        const int row = currentRow();
-        if (row < 0)
-            return;
-        const TLabLine& l = m_lab->Lines()[size_t(row)];
-        const bool temporary = l.isTemporary();
-        const QString state = l.XMZT00;
-        print->setVisible(!temporary && !selectedRows().empty());
-        estimate->setVisible(!temporary && WsParams.YS_JYXMGJ);
-        const bool reported = !temporary && (state == u"2" || state == u"3" || state == u"4");
-        textReport->setVisible(reported);
-        imageReport->setVisible(reported);
-        images->setVisible(reported);
-        lisReport->setVisible(!temporary && LisReportOffered(menuLine(row), false));
-        form->setVisible(!temporary && WsParams.YS_YSXMSQD);
-        appointment->setVisible(!temporary);
-        knowledge->setVisible(!temporary);
-        resend->setVisible(!temporary && lisLink.connected() && UnsentLisMessageCount(m_frame->Session()) > 0);
-        edit->setVisible(temporary);
-        PmnuJYDDY->popup(DBGridEhJyxm->viewport()->mapToGlobal(at));
-    });
+                const int row = currentRow();
+                if (row < 0)
+                    return;
+                const TLabLine& l = m_lab->Lines()[size_t(row)];
+                const bool temporary = l.isTemporary();
+                const QString state = l.XMZT00;
+                print->setVisible(!temporary && !selectedRows().empty());
+                estimate->setVisible(!temporary && WsParams.YS_JYXMGJ);
+                const bool reported = !temporary && (state == u"2" || state == u"3" || state == u"4");
+                textReport->setVisible(reported);
+                imageReport->setVisible(reported);
+                images->setVisible(reported);
+                lisReport->setVisible(!temporary && LisReportOffered(menuLine(row), false));
+                form->setVisible(!temporary && WsParams.YS_YSXMSQD);
+                appointment->setVisible(!temporary);
+                knowledge->setVisible(!temporary);
+                resend->setVisible(!temporary && lisLink.connected() && UnsentLisMessageCount(m_frame->Session()) > 0);
+                edit->setVisible(temporary);
+                PmnuJYDDY->popup(DBGridEhJyxm->viewport()->mapToGlobal(at));
+            });
 }
 
 // Moving in the list shows the request; a double click reopens a line not yet saved or
@@ -260,7 +262,8 @@ void TLabPage::AttachKind(IEncounterFrame& frame)
 {
     m_lab = std::make_unique<TLabRequests>(frame.Session());
     // The save step sends what it saved to the laboratory through the page's link.
-    m_savePart = std::make_unique<TLabSavePart>(*m_lab, frame.Visit(), [this] { return CurrentVisit(); }, lisLink);
+    m_savePart = std::make_unique<TLabSavePart>(
+        *m_lab, frame.Visit(), [this] { return CurrentVisit(); }, lisLink);
 }
 
 void TLabPage::ApplySettings(const TEncounterPageSettings& settings)
@@ -365,10 +368,11 @@ bool TLabPage::LoadLabRequests()
     const int row = currentRow();
     const QString state = row >= 0 ? m_lab->Lines()[size_t(row)].XMZT00 : QString();
     EnableBrowseCommands(!m_lab->Lines().empty(), state == u"2" || state == u"3");
-    const bool transfer = WsParams.YS_YSSFXZGHLB ||
-                          SelectOneValue(m_frame->Session(), QStringLiteral("select THBZ00 from SF_BRXXB0 where GHH000=?"),
-                                         {PadKey(visit.GHH000.trimmed(), 12)})
-                                  .trimmed() == QLatin1String("1");
+    const bool transfer =
+        WsParams.YS_YSSFXZGHLB ||
+        SelectOneValue(m_frame->Session(), QStringLiteral("select THBZ00 from SF_BRXXB0 where GHH000=?"),
+                       {PadKey(visit.GHH000.trimmed(), 12)})
+                .trimmed() == QLatin1String("1");
     m_frame->SetCommandEnabled(EncounterCommand::TBtnGHZK, transfer);
     TBtnTzcl->setEnabled(true);
     TBtnCxtz->setEnabled(true);
@@ -435,8 +439,8 @@ void TLabPage::showCurrentRequest()
     ChkBoxJz->setChecked(l.JZBZ00 == u"Y");
     // The request number is stored padded ("0000001001"), its group number as a number
     // (1001): a request heads its own group when the two are the same number.
-    ChkBoxTz->setChecked(!l.YJFZH0.trimmed().isEmpty() && l.YJDJH0.trimmed().toLongLong() != l.YJFZH0.trimmed().toLongLong()
-                         && !l.isTemporary());
+    ChkBoxTz->setChecked(!l.YJFZH0.trimmed().isEmpty() &&
+                         l.YJDJH0.trimmed().toLongLong() != l.YJFZH0.trimmed().toLongLong() && !l.isTemporary());
     EdtBz->setText(l.BZ0000);
     EdtJbzd->setText(l.ZDMC00);
     InpEdtJbzd->SetChosen(l.ZDMC00, l.ZDID00);
@@ -754,8 +758,9 @@ void TLabPage::TBtnTZCLClick()
     if (EditFlag() != 0 || m_lab->Lines().empty())
         return;
     std::vector<int> rows = selectedRows();
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return m_lab->Lines()[size_t(r)].isTemporary(); }),
-               rows.end());
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [this](int r) { return m_lab->Lines()[size_t(r)].isTemporary(); }),
+        rows.end());
     if (rows.size() < 2)
         return;
     if (m_lab->Join(rows, window()->windowTitle()))
@@ -958,8 +963,9 @@ void TLabPage::MyJysqdClick()
     line.BMMC = l.BMMC;
     TRequestForms forms(m_frame->Session(), formEditor);
     try {
-        if (forms.OpenLineForm(CurrentVisit(), line, ReadRecordTexts(m_frame->Session(), m_frame->Visit().CurGhxx.GHID00),
-                               l.XMZT00, l.KDYS00, true))
+        if (forms.OpenLineForm(CurrentVisit(), line,
+                               ReadRecordTexts(m_frame->Session(), m_frame->Visit().CurGhxx.GHID00), l.XMZT00, l.KDYS00,
+                               true))
             LoadLabRequests();
     } catch (const DbError& e) {
         ShowDBError(QString(), e);

@@ -37,9 +37,10 @@ QString labTestsOf(DbSession& db, const QString& YJDJH0)
 {
     QStringList tests;
     // In the order the tests were written, so the laboratory is told the same way each time.
-    auto q = db.exec({QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b where a.ZLXMID=b.ZLXMID and a.YJDJH0=? "
-                                     "order by a.ID0000"),
-                      {YJDJH0}});
+    auto q =
+        db.exec({QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b where a.ZLXMID=b.ZLXMID and a.YJDJH0=? "
+                                "order by a.ID0000"),
+                 {YJDJH0}});
     while (q.next())
         if (!q.value(0).toString().trimmed().isEmpty())
             tests << q.value(0).toString().trimmed();
@@ -49,8 +50,8 @@ QString labTestsOf(DbSession& db, const QString& YJDJH0)
 // What a removal tells the laboratory when a request goes (op "3": its tests leave the
 // record of its group, failure log 2), and what tells them back should the database
 // refuse after the laboratory agreed.
-void tellLabDeletion(DbSession& db, TLabRemoval& r, const QString& request, const QString& ghh,
-                     const QString& group, const QString& patient)
+void tellLabDeletion(DbSession& db, TLabRemoval& r, const QString& request, const QString& ghh, const QString& group,
+                     const QString& patient)
 {
     TLisRequestArgs a;
     a.removedTests = labTestsOf(db, request);
@@ -136,9 +137,9 @@ std::vector<TLabDetail> TLabRequests::DetailsOf(const QString& ZLXMID, const QSt
     std::vector<TLabDetail> out;
     const bool saved = !YJDJH0.isEmpty() && YJDJH0 != u"0";
     auto q = m_db.exec({QStringLiteral("select a.ZLXMJC, a.ZXMID0, a.GDXMBZ, "
-                                      "exists(select 1 from YJ_YWMX00 b where b.YJDJH0=? and b.ZLXMID=a.ZXMID0) "
-                                      "from VW_YS_YWMXXM a where a.SJXMID=?::numeric order by a.ZXMBH0"),
-                       {YJDJH0, ZLXMID.trimmed()}});
+                                       "exists(select 1 from YJ_YWMX00 b where b.YJDJH0=? and b.ZLXMID=a.ZXMID0) "
+                                       "from VW_YS_YWMXXM a where a.SJXMID=?::numeric order by a.ZXMBH0"),
+                        {YJDJH0, ZLXMID.trimmed()}});
     while (q.next()) {
         TLabDetail d;
         d.ZLXMJC = q.value(0).toString();
@@ -154,8 +155,8 @@ void TLabRequests::SpecimensOf(const QString& ZLXMID, QStringList& ids, QStringL
     ids.clear();
     names.clear();
     auto q = m_db.exec({QStringLiteral("select B.BBID00,B.BBMC00 from BM_JYXMBB A,BM_BBZD00 B "
-                                      "where A.ZLXMID=?::numeric and A.BBID00=B.BBID00 order by A.XH0000"),
-                       {ZLXMID.trimmed()}});
+                                       "where A.ZLXMID=?::numeric and A.BBID00=B.BBID00 order by A.XH0000"),
+                        {ZLXMID.trimmed()}});
     while (q.next()) {
         ids << q.value(0).toString().trimmed();
         names << q.value(1).toString();
@@ -186,7 +187,8 @@ TLabRefusal TLabRequests::CheckEntry(const TLabEntry& e, int editFlag, bool regi
     if (!anyPicked)
         return {TLabRefusal::Warning, QStringLiteral("细项至少要选择一个！"), {}};
     if (e.sameSpecimen && editFlag == 2) {
-        const TLabLine* cur = currentRow >= 0 && currentRow < int(m_lines.size()) ? &m_lines[size_t(currentRow)] : nullptr;
+        const TLabLine* cur =
+            currentRow >= 0 && currentRow < int(m_lines.size()) ? &m_lines[size_t(currentRow)] : nullptr;
         if (cur && cur->YJKSBH != e.YJKSBH.trimmed())
             return {TLabRefusal::Warning, QStringLiteral("不同检验科室的项目不能同组！"), {}};
         if (!cur || cur->YJDJH0.toLongLong() <= 0)
@@ -251,7 +253,7 @@ bool TLabRequests::groupCall(const QString& head, const QString& request, int fl
     try {
         UnitOfWork work(m_db);
         m_db.exec({QStringLiteral("select SP_YJ_YWTZ(?::numeric, ?::numeric, ?)"),
-                  {head.isEmpty() ? QVariant() : QVariant(head), request, flag}});
+                   {head.isEmpty() ? QVariant() : QVariant(head), request, flag}});
         work.commit();
         return true;
     } catch (const DbError& e) {
@@ -417,8 +419,8 @@ void TLabSavePart::Write(UnitOfWork& work, TSaveRun& run)
         if (toLis) {
             if (changed) {
                 auto q = db.exec({QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b "
-                                                "where a.ZLXMID=b.ZLXMID and a.YJDJH0=?"),
-                                 {l.YJDJH0}});
+                                                 "where a.ZLXMID=b.ZLXMID and a.YJDJH0=?"),
+                                  {l.YJDJH0}});
                 QStringList tests;
                 while (q.next())
                     if (!q.value(0).toString().trimmed().isEmpty())
@@ -475,8 +477,8 @@ TLisItemCodes TLabSavePart::lisCodes(DbSession& db, const TRequestVisit& v, cons
 {
     if (m_visit.State.FDeptInterfaceNo.trimmed().isEmpty()) {
         WriteLisLog(QStringLiteral("Result=False(3)"));
-        throw TSaveStopped(TSaveStop::information(u'"' + v.deptName + QStringLiteral(
-                                                      "\"科室没有对应的检验系统编号,不能传送检验申请单到检验系统！")));
+        throw TSaveStopped(TSaveStop::information(
+            u'"' + v.deptName + QStringLiteral("\"科室没有对应的检验系统编号,不能传送检验申请单到检验系统！")));
     }
     QStringList picked;
     for (const TLabDetail& d : l.details)
@@ -624,11 +626,11 @@ std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZY
 std::vector<TLabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZLXMID)
 {
     return labCatalogueRows(db.exec({QStringLiteral("select c.ZLXMID, c.ZLXMJC, c.SFJE00, z.ZXKS00, d.BMMC00, c.LBBH00 "
-                                                   "from VW_YS_YWMXXM a join VW_YS_FBFYYZ c on c.ZLXMID=a.ZXMID0 "
-                                                   "join BM_ZLZD00 z on z.ZLXMID=c.ZLXMID "
-                                                   "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
-                                                   "where a.SJXMID=?::numeric order by a.ZXMBH0"),
-                                    {ZLXMID.trimmed()}}),
+                                                    "from VW_YS_YWMXXM a join VW_YS_FBFYYZ c on c.ZLXMID=a.ZXMID0 "
+                                                    "join BM_ZLZD00 z on z.ZLXMID=c.ZLXMID "
+                                                    "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
+                                                    "where a.SJXMID=?::numeric order by a.ZXMBH0"),
+                                     {ZLXMID.trimmed()}}),
                             true);
 }
 
@@ -655,13 +657,13 @@ std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& n
 
 TLisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const TRequestVisit& v)
 {
-    auto q = db.exec({QStringLiteral(
-                         "select a.YJDJH0, a.KDYS00, a.ZYHGHH, a.BRXM00, a.XB0000, b.JKBH01, a.BBID00, a.ZDMC00, "
-                         "d.BMMC00, c.XKH000, a.KDYSXM, a.CSRQ00, a.JZBZ00, d.JKBH01, a.XMZT00 "
-                         "from YJ_YW0000 a join BM_ZLZD00 b on a.ZLXMID=b.ZLXMID join BM_YGBM00 c on a.KDYS00=c.YGBH00 "
-                         "join BM_BMBM00 d on a.KDKSBH=d.BMBH00 where a.YJFZH0=?::numeric and a.SL0000>0 "
-                         "order by a.YJDJH0"),
-                     {group.trimmed()}});
+    auto q = db.exec(
+        {QStringLiteral("select a.YJDJH0, a.KDYS00, a.ZYHGHH, a.BRXM00, a.XB0000, b.JKBH01, a.BBID00, a.ZDMC00, "
+                        "d.BMMC00, c.XKH000, a.KDYSXM, a.CSRQ00, a.JZBZ00, d.JKBH01, a.XMZT00 "
+                        "from YJ_YW0000 a join BM_ZLZD00 b on a.ZLXMID=b.ZLXMID join BM_YGBM00 c on a.KDYS00=c.YGBH00 "
+                        "join BM_BMBM00 d on a.KDKSBH=d.BMBH00 where a.YJFZH0=?::numeric and a.SL0000>0 "
+                        "order by a.YJDJH0"),
+         {group.trimmed()}});
     TLisMessage m;
     m.saveAfter = true;
     m.failureLog = 1;
@@ -694,8 +696,8 @@ TLisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const TReques
     for (TLisRequestArgs& a : m.operations) {
         QStringList tests;
         auto d = db.exec({QStringLiteral("select b.JKBH01 from YJ_YWMX00 a join BM_ZLZD00 b on a.ZLXMID=b.ZLXMID "
-                                        "where a.YJDJH0=? order by a.ID0000"),
-                         {a.requestNumber}});
+                                         "where a.YJDJH0=? order by a.ID0000"),
+                          {a.requestNumber}});
         while (d.next())
             if (!d.value(0).toString().trimmed().isEmpty())
                 tests << d.value(0).toString().trimmed();
@@ -708,8 +710,8 @@ TLabRequestSend LabRequestSend(DbSession& db, const QString& requestNo, const QS
 {
     TLabRequestSend out;
     auto q = db.exec({QStringLiteral("select GHH000, YJFZH0, KDYSBH, BRXM00, BRXB00, KDBMJK, KMH000, ZLXMID, BRXX00, "
-                                    "BBID00, ZDMC00, KDKSMC, KDYSKH, KDYSXM, CSRQ00 from VW_YS_JYD000 where YJDJH0=?"),
-                     {requestNo.trimmed()}});
+                                     "BBID00, ZDMC00, KDKSMC, KDYSKH, KDYSXM, CSRQ00 from VW_YS_JYD000 where YJDJH0=?"),
+                      {requestNo.trimmed()}});
     if (!q.next()) {
         out.refusal = QStringLiteral("传送检验申请单到检验系统，未找到有效的检验单!");
         out.information = true;
@@ -734,8 +736,8 @@ TLabRequestSend LabRequestSend(DbSession& db, const QString& requestNo, const QS
     a.doctorName = q.value(13).toString();
     a.birthDate = QDate::fromString(q.value(14).toString().trimmed().left(8), QStringLiteral("yyyyMMdd"));
     if (a.deptCode.isEmpty()) {
-        out.refusal = u'"' + a.deptName.trimmed() +
-                      QStringLiteral("\"科室没有对应的检验系统编号,不能传送检验申请单到检验系统！");
+        out.refusal =
+            u'"' + a.deptName.trimmed() + QStringLiteral("\"科室没有对应的检验系统编号,不能传送检验申请单到检验系统！");
         return out;
     }
     const QString ids = GetRequestItemIds(db, a.requestNumber);
@@ -815,7 +817,8 @@ bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestV
                   QStringLiteral("询问")))
         return false;
     TRequestProcs procs;
-    if (!RecordLabCancellation(db, lis, line.YJDJH0, line.YJFZH0, visit, QStringLiteral("冲销时出错,该检验单已被冲销过")))
+    if (!RecordLabCancellation(db, lis, line.YJDJH0, line.YJFZH0, visit,
+                               QStringLiteral("冲销时出错,该检验单已被冲销过")))
         return false;
     ShowWarning(QStringLiteral("冲销成功！"));
     if (!WsParams.MZYS_CXSFTSFZ || !ShowYesNo(QStringLiteral("是否复制该检验单?"), QStringLiteral("询问")))
@@ -961,7 +964,8 @@ void CancelChargedLabLine(DbSession& db, const TLabLine& l, const TRequestVisit&
         return;
     if (!CardPresentedForCancel(db, visit, QStringLiteral("无卡不能冲销！")))
         return;
-    ILisObjects* reports = LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::Second ? &ConnectedLisObjects() : nullptr;
+    ILisObjects* reports =
+        LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::Second ? &ConnectedLisObjects() : nullptr;
     try {
         CancelLabRequest(db, {l.YJDJH0, l.YJFZH0, l.ZLXMJC, l.ZXSL00, l.YJKSBH, l.XMZT00}, visit, link.connected(),
                          reports);
@@ -1053,7 +1057,8 @@ QString VoidLabRequestAtLab(DbSession& db, ILisObjects& lis, const QString& numb
     qint64 pending = 0;
     {
         UnitOfWork work(db);
-        DbResult q = db.exec({QStringLiteral("select XMZT00 from YJ_YW0000 where YJDJH0=? for update"), {number.trimmed()}});
+        DbResult q =
+            db.exec({QStringLiteral("select XMZT00 from YJ_YW0000 where YJDJH0=? for update"), {number.trimmed()}});
         if (!q.next())
             return {};
         const QString state = q.text(0).trimmed();
@@ -1103,8 +1108,8 @@ bool WithdrawLabCancellation(DbSession& db, ILisObjects* lis, const QString& num
                                        {cancelled.trimmed()}})
                                 .toLongLong();
                 if (own.isEmpty() || own == u"0")
-                    own = labNumberText(
-                        db.scalar({QStringLiteral("select YJFZH0 from YJ_YW0000 where YJDJH0=?"), {cancelled.trimmed()}}));
+                    own = labNumberText(db.scalar(
+                        {QStringLiteral("select YJFZH0 from YJ_YW0000 where YJDJH0=?"), {cancelled.trimmed()}}));
             }
             const bool ownGroup = !own.isEmpty() && own != u"0";
             if (lis && copyGroup > 0) {

@@ -239,7 +239,6 @@ void CancelChargedLabLine(DbSession& db, const TLabLine& line, const TRequestVis
 // reverses it yet.
 bool LabCancelOutAllowed(DbSession& db, const QString& GHH000, const TLabLine& line);
 
-
 // The lab page's part of the visit's one save (step Lab): every line whose ZJXGBZ is not
 // "0" through SP_YS_JYSQWH_JZ with its picked details and the restriction answer of the
 // request it wrote. With the interface on, a line whose department or details have no

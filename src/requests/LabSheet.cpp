@@ -32,8 +32,8 @@ struct TSheetPen {
         f.Name = QStringLiteral("SimSun");
         f.Size = points;
         f.Bold = bold;
-        doc.addText(left() + sheetMm(xMm), sheetMm(yMm), sheetMm(wMm), sheetMm(points * 0.5), f, align, TPageItem::Middle,
-                    false, t);
+        doc.addText(left() + sheetMm(xMm), sheetMm(yMm), sheetMm(wMm), sheetMm(points * 0.5), f, align,
+                    TPageItem::Middle, false, t);
     }
     void rule(double yMm) { doc.addLine(left(), sheetMm(yMm), left() + width(), sheetMm(yMm), 2, Qt::black); }
 };
@@ -61,7 +61,8 @@ double drawSheetFrame(TSheetPen& pen, const TLabSheetRow& r, const QString& titl
     y += 6;
     pen.rule(y);
     const double footer = s.length - s.bottom - 5;
-    pen.text(footer, 0, w * 0.45, QStringLiteral("打印时间:") + printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), 8);
+    pen.text(footer, 0, w * 0.45, QStringLiteral("打印时间:") + printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+             8);
     pen.text(footer, w * 0.45, w * 0.3, QStringLiteral("标本采集人:______"), 8);
     pen.text(footer, w * 0.75, w * 0.25, QStringLiteral("采集日期:_____"), 8);
     return y + 1;
@@ -72,9 +73,10 @@ double drawSheetFrame(TSheetPen& pen, const TLabSheetRow& r, const QString& titl
 std::vector<TLabSheetRow> ReadLabSheetRows(DbSession& db, const QStringList& groups)
 {
     std::vector<TLabSheetRow> rows;
-    auto q = db.exec({QStringLiteral("select YJFZH0,FZMC00,YJDJH0,BRXM00,BMMC00,KDRQ00,BBMC00,KDYSXM,BRQTXX,ZLXMJC "
-                                    "from VM_YS_JYDJDY where YJFZH0 = ANY(?::numeric[]) order by FZMC00,YJDJH0,SX0000"),
-                     {groups}});
+    auto q =
+        db.exec({QStringLiteral("select YJFZH0,FZMC00,YJDJH0,BRXM00,BMMC00,KDRQ00,BBMC00,KDYSXM,BRQTXX,ZLXMJC "
+                                "from VM_YS_JYDJDY where YJFZH0 = ANY(?::numeric[]) order by FZMC00,YJDJH0,SX0000"),
+                 {groups}});
     while (q.next()) {
         TLabSheetRow r;
         r.YJFZH0 = q.value(0).toString().trimmed();
@@ -117,8 +119,9 @@ void PrintVisitLabSheets(DbSession& db, const QVariant& GHID00, QWidget* parent)
 {
     QStringList groups;
     try {
-        auto q = db.exec({QStringLiteral("select distinct YJFZH0 from VM_YS_JYDJDY where GHID00=? and YJFZH0 is not null"),
-                         {GHID00}});
+        auto q =
+            db.exec({QStringLiteral("select distinct YJFZH0 from VM_YS_JYDJDY where GHID00=? and YJFZH0 is not null"),
+                     {GHID00}});
         while (q.next())
             groups << q.value(0).toString().trimmed();
     } catch (const DbError& e) {

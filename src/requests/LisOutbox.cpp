@@ -148,12 +148,13 @@ DbResult insertRow(DbSession& db, int kind, const QString& state, const QString&
 {
     const TWhose w = whoseOf(m);
     const QString first = w.YJDJH0.section(u',', 0, 0);
-    return db.exec({QStringLiteral("insert into YS_JYXTFS (FSLB00, ZT0000, PCH000, GHH000, BRXM00, YJDJH0, YJFZH0, "
-                                   "CZY000, XXNR00, WCNR00, FYID00) values (?, ?, ?, ?, "
-                                   "COALESCE(?, (select BRXM00 from YJ_YW0000 where YJDJH0=? limit 1)), ?, ?, ?, ?, ?, ?)") +
-                        (returning ? QStringLiteral(" returning ID0000") : QString()),
-                    {kind, state, batch, w.GHH000.left(20), w.BRXM00, first, w.YJDJH0.left(200), w.YJFZH0.left(20),
-                     Login().CurEmpNo, jsonText(messageJson(m)), finish, backOf}});
+    return db.exec(
+        {QStringLiteral("insert into YS_JYXTFS (FSLB00, ZT0000, PCH000, GHH000, BRXM00, YJDJH0, YJFZH0, "
+                        "CZY000, XXNR00, WCNR00, FYID00) values (?, ?, ?, ?, "
+                        "COALESCE(?, (select BRXM00 from YJ_YW0000 where YJDJH0=? limit 1)), ?, ?, ?, ?, ?, ?)") +
+             (returning ? QStringLiteral(" returning ID0000") : QString()),
+         {kind, state, batch, w.GHH000.left(20), w.BRXM00, first, w.YJDJH0.left(200), w.YJFZH0.left(20),
+          Login().CurEmpNo, jsonText(messageJson(m)), finish, backOf}});
 }
 
 // What a failed message leaves: the text to show (the caller's words where it has them)
@@ -221,8 +222,8 @@ RowSend sendRow(DbSession& db, ILisObjects& lis, qint64 id, TLisFailure& failure
 void voidRequest(DbSession& db, const QJsonObject& params)
 {
     const QString number = params[u"YJDJH0"].toString();
-    DbResult q = db.exec({QStringLiteral("update YJ_YW0000 set XMZT00='6' where YJDJH0=? and XMZT00 in ('0','1')"),
-                          {number}});
+    DbResult q =
+        db.exec({QStringLiteral("update YJ_YW0000 set XMZT00='6' where YJDJH0=? and XMZT00 in ('0','1')"), {number}});
     if (q.numRowsAffected() != 1)
         throw DbError(QStringLiteral("诊疗单\"") + params[u"name"].toString().trimmed() +
                       QStringLiteral("\"已经收过费，不能删除！"));
@@ -311,8 +312,8 @@ TLabRemovalEnd settle(DbSession& db, UnitOfWork& work, ILisObjects& lis, qint64 
     }
     record(db, id, QStringLiteral("1"), kSent);
     if (plan.contains(u"after"))
-        insertRow(db, kind, QStringLiteral("0"), QStringLiteral("after-%1").arg(id), messageOf(plan[u"after"].toObject()),
-                  QString(), id, false);
+        insertRow(db, kind, QStringLiteral("0"), QStringLiteral("after-%1").arg(id),
+                  messageOf(plan[u"after"].toObject()), QString(), id, false);
     work.commit();
     return {TLabRemovalEnd::Removed, {}};
 }
@@ -514,7 +515,8 @@ TLabRemovalEnd SettleLabRemoval(DbSession& db, ILisObjects& lis, qint64 id)
     }
     if (end.kind == TLabRemovalEnd::DatabaseRefused || end.kind == TLabRemovalEnd::Removed) {
         // What follows the removal (or tells it back) at once, as any message after its commit.
-        DbResult q = db.exec({QStringLiteral("select ID0000 from YS_JYXTFS where FYID00=? and ZT0000 in ('0','2')"), {id}});
+        DbResult q =
+            db.exec({QStringLiteral("select ID0000 from YS_JYXTFS where FYID00=? and ZT0000 in ('0','2')"), {id}});
         std::vector<qint64> back;
         while (q.next())
             back.push_back(q.value(0).toLongLong());

@@ -49,10 +49,10 @@ int SendUnsentLisMessages(DbSession& db, ILisObjects& lis);
 // A row not sent yet (or a removal not settled yet), as the lab list shows it.
 struct TLisUnsent {
     qint64 id = 0;
-    int kind = 0;       // FSLB00
-    QString state;      // ZT0000
+    int kind = 0;   // FSLB00
+    QString state;  // ZT0000
     QString GHH000, BRXM00, YJDJH0;
-    QString reason;     // empty: not tried yet
+    QString reason;  // empty: not tried yet
     QDateTime written;
     int tries = 0;
     // "陈明 挂号96200 申请单0000000123 …: why"

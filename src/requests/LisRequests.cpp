@@ -6,7 +6,6 @@
 #include "core/SmallRoutines.h"
 #include "outside/LisInterface.h"
 
-
 namespace {
 
 QStringList lisSplit(const QString& text)
@@ -132,8 +131,8 @@ TLisAnswer lisModify(ILisObjects& lis, const TLisRequestArgs& a)
     writeLisRecordFields(lis, a);
     for (const QString& test : lisSplit(a.tests))
         if (!lis.TryToInPut(test, a.itemCode))
-            return lisFailed(QStringLiteral("检验系统增加明细项目时(TryToInPutTryToInPut(") + test + u',' +
-                             a.itemCode + QStringLiteral(")发生错误"));
+            return lisFailed(QStringLiteral("检验系统增加明细项目时(TryToInPutTryToInPut(") + test + u',' + a.itemCode +
+                             QStringLiteral(")发生错误"));
     if (a.saveAtEnd && !lis.Save())
         return lisFailed(QStringLiteral("检验系统保存时(Save)发生错误"));
     return {true, {}};
@@ -147,9 +146,9 @@ QString LisLogLine(const TLisRequestArgs& a, const QDateTime& at)
                    a.removedTests + QStringLiteral("','") + a.operation + QStringLiteral("',流水号Id='") + a.id +
                    QStringLiteral("','") + a.requestNumber + QStringLiteral("','") + a.oldGroup +
                    QStringLiteral("',NewRecipeid='") + a.newGroup;
-    for (const QString* v : {&a.doctorId, &a.patientName, &a.patientSex, &a.deptCode, &a.cardNo, &a.itemCode, &a.tests,
-                             &a.patientInfo, &a.specimenId, &a.diagnosis, &a.deptName, &a.doctorCard, &a.doctorName,
-                             &a.operatorCard})
+    for (const QString* v :
+         {&a.doctorId, &a.patientName, &a.patientSex, &a.deptCode, &a.cardNo, &a.itemCode, &a.tests, &a.patientInfo,
+          &a.specimenId, &a.diagnosis, &a.deptName, &a.doctorCard, &a.doctorName, &a.operatorCard})
         line += QStringLiteral("','") + *v;
     return line + QStringLiteral("')");
 }
@@ -171,11 +170,12 @@ TLisAnswer JYDataInterface(ILisObjects& lis, const TLisRequestArgs& a)
 TLisItemCodes GetLisItemCodes(DbSession& db, const QStringList& detailIds, const QString& itemId)
 {
     TLisItemCodes codes;
-    auto q = db.exec({QStringLiteral("select ZLXMID,JKBH01,ZLXMJC,0 FLAG00 from BM_ZLZD00 where ZLXMID=?::numeric "
-                                    "union all "
-                                    "select ZLXMID,JKBH01,ZLXMJC,1 FLAG00 from BM_ZLZD00 where ZLXMID = ANY(?::numeric[]) "
-                                    "order by FLAG00, ZLXMID"),
-                     {itemId.trimmed(), detailIds}});
+    auto q =
+        db.exec({QStringLiteral("select ZLXMID,JKBH01,ZLXMJC,0 FLAG00 from BM_ZLZD00 where ZLXMID=?::numeric "
+                                "union all "
+                                "select ZLXMID,JKBH01,ZLXMJC,1 FLAG00 from BM_ZLZD00 where ZLXMID = ANY(?::numeric[]) "
+                                "order by FLAG00, ZLXMID"),
+                 {itemId.trimmed(), detailIds}});
     QStringList details;
     while (q.next()) {
         const QString code = q.value(1).toString().trimmed();
@@ -184,7 +184,8 @@ TLisItemCodes GetLisItemCodes(DbSession& db, const QStringList& detailIds, const
             continue;
         }
         if (code.isEmpty()) {
-            codes.message = u'"' + q.value(2).toString() + QStringLiteral("\"项目没有对应的检验系统编号,传送检验申请单失败");
+            codes.message =
+                u'"' + q.value(2).toString() + QStringLiteral("\"项目没有对应的检验系统编号,传送检验申请单失败");
             return codes;
         }
         details << code;

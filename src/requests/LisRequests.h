@@ -14,31 +14,31 @@ class ILisObjects;
 
 // The 25 arguments of JYDataInterface, in their order.
 struct TLisRequestArgs {
-    QString removedTests;     // 1: comma list of the tests to remove (operations 1 and 3)
-    QString operation;        // 2: "1" modify, "2" add, "3" remove tests, "4" remove the record
-    QString id;               // 3: the registration number
-    QString requestNumber;    // 4: YJDJH0
-    QString oldGroup;         // 5: the group before the change
-    QString newGroup;         // 6: the group now
-    QString doctorId;         // 7
-    QString patientName;      // 8
-    QString patientSex;       // 9
-    QString deptCode;         // 10: the ordering department's laboratory code
-    QString cardNo;           // 11: the patient's KMH000
-    QString itemCode;         // 12: the item's laboratory code
-    QString tests;            // 13: comma list of the tests' laboratory codes
-    QString patientInfo;      // 14: BRXX00
-    QString specimenId;       // 15
-    QString diagnosis;        // 16
-    QString deptName;         // 17
-    QString doctorCard;       // 18
-    QString doctorName;       // 19
-    QString operatorCard;     // 20
-    QDateTime sentAt;         // 21
-    QDate birthDate;          // 22
-    bool urgent = false;      // 23
-    bool saveAtEnd = true;    // 24
-    bool markCharged = false; // 25
+    QString removedTests;      // 1: comma list of the tests to remove (operations 1 and 3)
+    QString operation;         // 2: "1" modify, "2" add, "3" remove tests, "4" remove the record
+    QString id;                // 3: the registration number
+    QString requestNumber;     // 4: YJDJH0
+    QString oldGroup;          // 5: the group before the change
+    QString newGroup;          // 6: the group now
+    QString doctorId;          // 7
+    QString patientName;       // 8
+    QString patientSex;        // 9
+    QString deptCode;          // 10: the ordering department's laboratory code
+    QString cardNo;            // 11: the patient's KMH000
+    QString itemCode;          // 12: the item's laboratory code
+    QString tests;             // 13: comma list of the tests' laboratory codes
+    QString patientInfo;       // 14: BRXX00
+    QString specimenId;        // 15
+    QString diagnosis;         // 16
+    QString deptName;          // 17
+    QString doctorCard;        // 18
+    QString doctorName;        // 19
+    QString operatorCard;      // 20
+    QDateTime sentAt;          // 21
+    QDate birthDate;           // 22
+    bool urgent = false;       // 23
+    bool saveAtEnd = true;     // 24
+    bool markCharged = false;  // 25
 };
 
 // What an operation of the laboratory system answered: ok, or the message of the step

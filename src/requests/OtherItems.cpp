@@ -59,8 +59,8 @@ QList<TCachedRowsModel::Column> otherItemColumns(bool closed)
 
 // The fields of a line besides the grid's columns.
 const char* const kOtherItemFields[] = {
-    "YJDJH0", "YJFZH0", "BRID00", "ZYGHID", "ZYHGHH", "MZZYBZ", "BRXM00", "XB0000", "CSRQ00", "ZLXMID", "YJKSBH",
-    "KDYS00", "KDYSXM", "KDKSBH", "YSSZKS", "KDRQ00", "KDSJ00", "LRXM00", "BWBH00", "ZDID00", "YZCFID", "BH0000",
+    "YJDJH0", "YJFZH0", "BRID00", "ZYGHID", "ZYHGHH",  "MZZYBZ", "BRXM00", "XB0000", "CSRQ00", "ZLXMID", "YJKSBH",
+    "KDYS00", "KDYSXM", "KDKSBH", "YSSZKS", "KDRQ00",  "KDSJ00", "LRXM00", "BWBH00", "ZDID00", "YZCFID", "BH0000",
     "JCQZY0", "SQID00", "ZLDCCF", "XGBZ00", "JCQZYSX", "LBBH00", "JCLBID", "SQDID0", "YJMXZT", "DJ0000"};
 
 bool otherBlank(const QString& s)
@@ -101,8 +101,8 @@ TVisitDiagnoses LoadVisitDiagnoses(DbSession& db, DbId GHID00)
     if (GHID00.isNone())
         return d;
     auto q = db.exec({QStringLiteral("select ZDMC00, ICD900, ZZDBZ0, SFXYZD from YS_BRZDXX where GHID00=? "
-                                    "order by ZDXXID"),
-                     {GHID00.toDb()}});
+                                     "order by ZDXXID"),
+                      {GHID00.toDb()}});
     while (q.next()) {
         TVisitDiagnosis one{q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed()};
         if (q.text(3).trimmed() == QLatin1String("0"))
@@ -213,8 +213,7 @@ QString TOtherItems::OnceADayQuantityRefusal()
 
 bool TOtherItems::QuantityKeyAllowed(int row, QChar key) const
 {
-    if (!WsParams.YS_MJLYZCYGBRSQYCFY ||
-        text(row, "ZLXMJC") != kOnceADayItem)
+    if (!WsParams.YS_MJLYZCYGBRSQYCFY || text(row, "ZLXMJC") != kOnceADayItem)
         return true;
     return key == u'\b' || key == u'\r' || key == u' ' || key == u'.' || key == u'0' || key == u'1';
 }
@@ -236,10 +235,11 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
             if (r != row && text(r, "ZLXMJC") == kOnceADayItem && text(r, "XMZT00") != QLatin1String("6"))
                 inGrid += text(r, "SL0000").toDouble();
         }
-        auto q = m_db.exec({QStringLiteral("select COALESCE(sum(SL0000),0) from YJ_YW0000 "
-                                          "where kdrq00=to_char(localtimestamp,'YYYYMMDD')::bpchar and BRID00=? and ZLXMJC=? "
-                                          "and COALESCE(XMZT00,'0')<>'6' and not (YJDJH0 = ANY(?))"),
-                           {visit.BRID00.toDb(), kOnceADayItem, gridNumbers}});
+        auto q = m_db.exec(
+            {QStringLiteral("select COALESCE(sum(SL0000),0) from YJ_YW0000 "
+                            "where kdrq00=to_char(localtimestamp,'YYYYMMDD')::bpchar and BRID00=? and ZLXMJC=? "
+                            "and COALESCE(XMZT00,'0')<>'6' and not (YJDJH0 = ANY(?))"),
+             {visit.BRID00.toDb(), kOnceADayItem, gridNumbers}});
         const double stored = q.next() ? q.value(0).toDouble() : 0;
         if (stored + inGrid >= 1) {
             out.result = ChooseResult::OnceADayRefused;
@@ -306,8 +306,8 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
         const double limit = WsParams.ExamApprovalLimit;
         const double amount = item.SFJE00.trimmed().toDouble();
         if (limit > 0 && amount > limit)
-            out.notice = QStringLiteral("该项检查费用超过") + WsParams.ExamApprovalLimitText +
-                         QStringLiteral("元，需审批");
+            out.notice =
+                QStringLiteral("该项检查费用超过") + WsParams.ExamApprovalLimitText + QStringLiteral("元，需审批");
     }
     return out;
 }
@@ -315,8 +315,8 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
 DbResult TOtherItems::readItemRow(const QString& ZLXMID)
 {
     return m_db.exec({QStringLiteral("select a.SQDID0, a.JCQZYSX, a.DLKSZX, a.ZXKS00, b.BMMC00 from BM_ZLZD00 a "
-                                    "left join bm_bmbm00 b on a.ZXKS00=b.BMBH00 where a.ZLXMID=?"),
-                     {ZLXMID.trimmed()}});
+                                     "left join bm_bmbm00 b on a.ZXKS00=b.BMBH00 where a.ZLXMID=?"),
+                      {ZLXMID.trimmed()}});
 }
 
 TOtherItems::TItemDepartmentRow TOtherItems::departmentRowOf(const DbResult& q)
@@ -350,18 +350,19 @@ TExecDepartment TOtherItems::executionDepartment(const TItemDepartmentRow& row, 
     if (!fixed.isEmpty() && fixed.toDouble() > 0)
         return one(fixed, fixedName);
     auto r = m_db.exec({QStringLiteral("select BMBH00, BMMC00 from VW_YS_YJJSKS where SQXMKS=? and ZLXMID=? "
-                                      "order by (BMBH00=SQXMKS) desc, (COALESCE(YYID00,'')=?) desc, KSXMID"),
-                       {login, ZLXMID.trimmed(), visit.deptHospitalId}});
+                                       "order by (BMBH00=SQXMKS) desc, (COALESCE(YYID00,'')=?) desc, KSXMID"),
+                        {login, ZLXMID.trimmed(), visit.deptHospitalId}});
     while (r.next()) {
         out.candidateIds << r.text(0).trimmed();
         out.candidateNames << r.text(1).trimmed();
     }
     if (out.candidateIds.isEmpty()) {
-        auto e = m_db.exec({QStringLiteral("select BMBH00, BMMC00 from VW_YS_YJZXKS where ZLXMID=? "
-                                          "order by (BMBH00=?) desc, (COALESCE(YYID00,'')=?) desc, "
-                                          "(COALESCE(YYFZ00,'')=COALESCE((select YYFZ00 from XT_YYXX00 where YYID00=?),'')) "
-                                          "desc, KSXMID"),
-                           {ZLXMID.trimmed(), login, visit.deptHospitalId, visit.deptHospitalId}});
+        auto e = m_db.exec(
+            {QStringLiteral("select BMBH00, BMMC00 from VW_YS_YJZXKS where ZLXMID=? "
+                            "order by (BMBH00=?) desc, (COALESCE(YYID00,'')=?) desc, "
+                            "(COALESCE(YYFZ00,'')=COALESCE((select YYFZ00 from XT_YYXX00 where YYID00=?),'')) "
+                            "desc, KSXMID"),
+             {ZLXMID.trimmed(), login, visit.deptHospitalId, visit.deptHospitalId}});
         while (e.next()) {
             out.candidateIds << e.text(0).trimmed();
             out.candidateNames << e.text(1).trimmed();
@@ -381,56 +382,67 @@ TLookupSource TOtherItems::DepartmentLookup(const QString& ZLXMID, const TReques
     const QString ownDept = SelectOneValue(m_db, QStringLiteral("select DLKSZX from bm_zlzd00 where ZLXMID=?"), {item});
     const bool own = ownDept.trimmed() == QLatin1String("Y");
     const QString departments = QStringLiteral(" and ((BMXZ00='1') or(BMXZ00='5')) and CZBZ00<>'2' and FLAG00='1'");
-    auto receiving = m_db.exec({QStringLiteral("select 1 from VW_XT_XMFWFX where SQXMKS=? and ZLXMID=? limit 1"),
-                               {login, item}});
+    auto receiving =
+        m_db.exec({QStringLiteral("select 1 from VW_XT_XMFWFX where SQXMKS=? and ZLXMID=? limit 1"), {login, item}});
     if (receiving.next()) {
         if (!own)
-            return {QStringLiteral("VW_YS_YJJSKS"), QStringLiteral("SQXMKS=? and ZLXMID=?"), {login, item},
+            return {QStringLiteral("VW_YS_YJJSKS"),
+                    QStringLiteral("SQXMKS=? and ZLXMID=?"),
+                    {login, item},
                     QStringLiteral("KSXMID")};
         if (withLoginDept)
             return {QStringLiteral("BM_BMBM00"),
-                    QStringLiteral("(BMBH00=? or BMBH00 in (select BMBH00 from VW_YS_YJJSKS where SQXMKS=? and ZLXMID=?))") +
+                    QStringLiteral(
+                        "(BMBH00=? or BMBH00 in (select BMBH00 from VW_YS_YJJSKS where SQXMKS=? and ZLXMID=?))") +
                         departments,
-                    {login, login, item}, QStringLiteral("BMBH00")};
+                    {login, login, item},
+                    QStringLiteral("BMBH00")};
         return {QStringLiteral("BM_BMBM00"),
                 QStringLiteral("BMBH00 in (select BMBH00 from VW_XT_XMFWFX where SQXMKS=? and ZLXMID=?)") + departments,
-                {login, item}, QStringLiteral("BMBH00")};
+                {login, item},
+                QStringLiteral("BMBH00")};
     }
     auto executing = m_db.exec({QStringLiteral("select 1 from VW_YS_YJZXKS where ZLXMID=? limit 1"), {item}});
     if (!executing.next())
-        return {QStringLiteral("BM_BMBM00"), QStringLiteral("BMBH00=?") + departments, {login}, QStringLiteral("BMBH00")};
+        return {
+            QStringLiteral("BM_BMBM00"), QStringLiteral("BMBH00=?") + departments, {login}, QStringLiteral("BMBH00")};
     if (!own)
         return {QStringLiteral("VW_YS_YJZXKS"), QStringLiteral("ZLXMID=?"), {item}, QStringLiteral("KSXMID")};
     if (withLoginDept)
         return {QStringLiteral("BM_BMBM00"),
-                QStringLiteral("(BMBH00=? or BMBH00 in (select BMBH00 from VW_YS_YJZXKS where ZLXMID=?))") + departments,
-                {login, item}, QStringLiteral("BMBH00")};
+                QStringLiteral("(BMBH00=? or BMBH00 in (select BMBH00 from VW_YS_YJZXKS where ZLXMID=?))") +
+                    departments,
+                {login, item},
+                QStringLiteral("BMBH00")};
     return {QStringLiteral("BM_BMBM00"),
-            QStringLiteral("BMBH00 in (select BMBH00 from VW_YS_YJZXKS where ZLXMID=?)") + departments, {item},
+            QStringLiteral("BMBH00 in (select BMBH00 from VW_YS_YJZXKS where ZLXMID=?)") + departments,
+            {item},
             QStringLiteral("BMBH00")};
 }
 
 TLookupSource TOtherItems::PhraseLookup(const QString& ZLXMID, const TRequestVisit& visit, bool history)
 {
     const QString kind = history ? QStringLiteral("2") : QStringLiteral("1");
-    const QString classId =
-        SelectOneValue(m_db,
-                       history ? QStringLiteral("select BSLBID from bm_zlzd00 where ZLXMID=?")
-                               : QStringLiteral("select ZSLBID from bm_zlzd00 where ZLXMID=?"),
-                       {ZLXMID.trimmed()})
-            .trimmed();
+    const QString classId = SelectOneValue(m_db,
+                                           history ? QStringLiteral("select BSLBID from bm_zlzd00 where ZLXMID=?")
+                                                   : QStringLiteral("select ZSLBID from bm_zlzd00 where ZLXMID=?"),
+                                           {ZLXMID.trimmed()})
+                                .trimmed();
     const QString dept = QString::number(visit.deptId);
     if (classId.isEmpty() || classId == QLatin1String("-1"))
         return {QStringLiteral("VW_YS_YXZSBS"), QStringLiteral("(LB0000=? and SYKS00=?)"), {kind, dept}, {}};
-    return {QStringLiteral("VW_YS_YXZSBS"), QStringLiteral("(LB0000=? and (LBID00=? or SYKS00=?))"),
-            {kind, classId, dept}, {}};
+    return {QStringLiteral("VW_YS_YXZSBS"),
+            QStringLiteral("(LB0000=? and (LBID00=? or SYKS00=?))"),
+            {kind, classId, dept},
+            {}};
 }
 
 TLookupSource TOtherItems::SpecialDiseaseLookup(const TRequestVisit& visit)
 {
     if (visit.ybzxlb.trimmed().isEmpty())
         return {QStringLiteral("BM_TSBZB0"), QStringLiteral("1=2"), {}, QStringLiteral("PXZD00")};
-    return {QStringLiteral("BM_TSBZB0"), QStringLiteral("ybzxlb=?"), {visit.ybzxlb.trimmed()}, QStringLiteral("PXZD00")};
+    return {
+        QStringLiteral("BM_TSBZB0"), QStringLiteral("ybzxlb=?"), {visit.ybzxlb.trimmed()}, QStringLiteral("PXZD00")};
 }
 
 QString TOtherItems::FieldLabel(const QString& field)
@@ -475,9 +487,8 @@ bool TOtherItems::LineNeedsPricing(int row, int doctor)
 
 // ---- the save -----------------------------------------------------------------------------
 
-void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0,
-                             const QString& about, const QString& caption, QStringList& notices,
-                             const TSaveAnswers& answers)
+void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0, const QString& about,
+                             const QString& caption, QStringList& notices, const TSaveAnswers& answers)
 {
     TRestrictionAnswer a;
     try {
@@ -487,10 +498,16 @@ void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, cons
     }
     switch (a.code) {
     case 1:
-    case 3: notices << a.text; return;
-    case 2: throw TSaveStopped(TSaveStop::error(QStringLiteral("错误：") + a.text));
-    case 4: answers.ConfirmAbout(about, a.text, QStringLiteral("询问")); return;
-    default: return;
+    case 3:
+        notices << a.text;
+        return;
+    case 2:
+        throw TSaveStopped(TSaveStop::error(QStringLiteral("错误：") + a.text));
+    case 4:
+        answers.ConfirmAbout(about, a.text, QStringLiteral("询问"));
+        return;
+    default:
+        return;
     }
 }
 
@@ -500,9 +517,7 @@ void CheckVisitRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00,
     ApplyRequestRestriction(db, proc, GHID00, QStringLiteral("0"), QStringLiteral("visit"), caption, notices, answers);
 }
 
-TOtherItemsSave::TOtherItemsSave(TOtherItems& items, TRequestProcs& procs) : m_items(items), m_procs(procs)
-{
-}
+TOtherItemsSave::TOtherItemsSave(TOtherItems& items, TRequestProcs& procs) : m_items(items), m_procs(procs) {}
 
 namespace {
 // The numbers of the lines whose requests the check reads.
@@ -615,37 +630,40 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
                 DeleteRequestRows(db, c.original.value(QStringLiteral("YJDJH0")).toString());
                 continue;
             }
-            const QVariantList values{v("YJFZH0"), v("BRID00"), v("ZYGHID"), v("MZZYBZ"), v("ZLXMID"), v("ZLXMJC"),
-                                      v("DW0000"), v("SL0000"), v("YJKSBH"), v("KDYS00"), v("KDYSXM"), v("KDKSBH"),
-                                      v("YSSZKS"), v("LRXM00"), v("JZBZ00"), v("BWMC00"), v("ZDID00"), v("ZDMC00"),
+            const QVariantList values{v("YJFZH0"), v("BRID00"), v("ZYGHID"), v("MZZYBZ"),  v("ZLXMID"), v("ZLXMJC"),
+                                      v("DW0000"), v("SL0000"), v("YJKSBH"), v("KDYS00"),  v("KDYSXM"), v("KDKSBH"),
+                                      v("YSSZKS"), v("LRXM00"), v("JZBZ00"), v("BWMC00"),  v("ZDID00"), v("ZDMC00"),
                                       v("XMZT00"), v("YZCFID"), v("DCBZ00"), v("JCQZYSX"), v("MC0000"), v("BH0000"),
-                                      v("ZSDYMC"), v("TSBSMC"), v("BZ0000"), v("BBID00"), v("BWBH00")};
+                                      v("ZSDYMC"), v("TSBSMC"), v("BZ0000"), v("BBID00"),  v("BWBH00")};
             if (c.kind == TCachedRowsModel::Change::Modify) {
                 QVariantList u = values;
                 u << v("YJDJH0") << c.original.value(QStringLiteral("YJDJH0"));
-                db.exec({QStringLiteral("update YJ_YW0000 set YJFZH0=?, BRID00=?, ZYGHID=?, MZZYBZ=?, ZLXMID=?, "
-                                       "ZLXMJC=?, DW0000=?, SL0000=?, YJKSBH=?, KDYS00=?, KDYSXM=?, KDKSBH=?, YSSZKS=?, "
-                                       "LRXM00=?, JZBZ00=?, BWMC00=?, ZDID00=?, ZDMC00=?, XMZT00=?, YZCFID=?, "
-                                       "DCBZ00=?, JCQZY0=?, MC0000=?, BH0000=?, ZSDYMC=?, TSBSMC=?, BZ0000=?, "
-                                       "BBID00=?, BWBH00=?, YJDJH0=?, KDRQ00=to_char(localtimestamp,'YYYYMMDD'), "
-                                       "KDSJ00=to_char(localtimestamp,'HH24:MI:SS') where YJDJH0=?"),
-                        u});
+                db.exec(
+                    {QStringLiteral("update YJ_YW0000 set YJFZH0=?, BRID00=?, ZYGHID=?, MZZYBZ=?, ZLXMID=?, "
+                                    "ZLXMJC=?, DW0000=?, SL0000=?, YJKSBH=?, KDYS00=?, KDYSXM=?, KDKSBH=?, YSSZKS=?, "
+                                    "LRXM00=?, JZBZ00=?, BWMC00=?, ZDID00=?, ZDMC00=?, XMZT00=?, YZCFID=?, "
+                                    "DCBZ00=?, JCQZY0=?, MC0000=?, BH0000=?, ZSDYMC=?, TSBSMC=?, BZ0000=?, "
+                                    "BBID00=?, BWBH00=?, YJDJH0=?, KDRQ00=to_char(localtimestamp,'YYYYMMDD'), "
+                                    "KDSJ00=to_char(localtimestamp,'HH24:MI:SS') where YJDJH0=?"),
+                     u});
             } else {
                 QVariantList i = values;
                 i << v("YJDJH0") << v("ZYHGHH");
-                db.exec({QStringLiteral("insert into YJ_YW0000 (YJFZH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, ZLXMJC, DW0000, "
-                                       "SL0000, YJKSBH, KDYS00, KDYSXM, KDKSBH, YSSZKS, LRXM00, JZBZ00, BWMC00, ZDID00, "
-                                       "ZDMC00, XMZT00, YZCFID, DCBZ00, JCQZY0, MC0000, BH0000, ZSDYMC, TSBSMC, BZ0000, "
-                                       "BBID00, BWBH00, YJDJH0, ZYHGHH, KDRQ00, KDSJ00) values (?, ?, ?, ?, ?, ?, ?, "
-                                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                       "to_char(localtimestamp,'YYYYMMDD'), to_char(localtimestamp,'HH24:MI:SS'))"),
-                        i});
+                db.exec(
+                    {QStringLiteral("insert into YJ_YW0000 (YJFZH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, ZLXMJC, DW0000, "
+                                    "SL0000, YJKSBH, KDYS00, KDYSXM, KDKSBH, YSSZKS, LRXM00, JZBZ00, BWMC00, ZDID00, "
+                                    "ZDMC00, XMZT00, YZCFID, DCBZ00, JCQZY0, MC0000, BH0000, ZSDYMC, TSBSMC, BZ0000, "
+                                    "BBID00, BWBH00, YJDJH0, ZYHGHH, KDRQ00, KDSJ00) values (?, ?, ?, ?, ?, ?, ?, "
+                                    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                    "to_char(localtimestamp,'YYYYMMDD'), to_char(localtimestamp,'HH24:MI:SS'))"),
+                     i});
             }
             if (v("YJKSBH").toString().trimmed() == login)
                 m_ownDepartment = true;
         }
     } catch (const DbError& e) {
-        throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("诊疗项目保存出错!"), e));
+        throw TSaveStopped(
+            TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("诊疗项目保存出错!"), e));
     }
 
     try {
@@ -655,11 +673,12 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
             const QString no = m_items.text(row, "YJDJH0");
             db.exec({QStringLiteral("Delete from YJ_YWMX00 where YJDJH0=?"), {no}});
             db.exec({QStringLiteral("insert into YJ_YWMX00 (YJDJH0,ZLXMID,XMMC00,JGDW00,CKZ000) SELECT ?,ZXMID0,ZLXMJC,"
-                                   "JGDW00,CKZ000 FROM VW_YS_YWMXXM WHERE GDXMBZ='Y' and SJXMID=? order by ZXMBH0"),
-                    {no, m_items.text(row, "ZLXMID")}});
+                                    "JGDW00,CKZ000 FROM VW_YS_YWMXXM WHERE GDXMBZ='Y' and SJXMID=? order by ZXMBH0"),
+                     {no, m_items.text(row, "ZLXMID")}});
         }
     } catch (const DbError& e) {
-        throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("项目明细保存出错!"), e));
+        throw TSaveStopped(
+            TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("项目明细保存出错!"), e));
     }
 
     for (int row = 0; row < m.rowCount(); ++row) {
@@ -706,8 +725,8 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
                 // The special disease of an unchanged line is kept as it was.
             }
         }
-        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, visit.GHID00, no,
-                                QStringLiteral("other items:%1").arg(row), caption, m_notices, answers);
+        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, visit.GHID00, no, QStringLiteral("other items:%1").arg(row),
+                                caption, m_notices, answers);
         if (m_items.text(row, "SQDID0").toDouble() > 0 && m_items.text(row, "SQID00").isEmpty())
             m_formCandidates << no;
     }
@@ -778,10 +797,17 @@ TDeleteOutcome deleteOneRequest(TOtherItems& items, TRequestProcs& procs, int ro
 bool showDeleteOutcome(const TDeleteOutcome& o, const QString& name)
 {
     switch (o.kind) {
-    case TDeleteOutcome::Deleted: return true;
-    case TDeleteOutcome::Refused: ShowError(o.refusal); return false;
-    case TDeleteOutcome::DetailFailed: ShowWarning(name + QStringLiteral("项目明细删除出错！")); return false;
-    case TDeleteOutcome::MainFailed: ShowError(name + QStringLiteral("业务主表删除出错!")); return false;
+    case TDeleteOutcome::Deleted:
+        return true;
+    case TDeleteOutcome::Refused:
+        ShowError(o.refusal);
+        return false;
+    case TDeleteOutcome::DetailFailed:
+        ShowWarning(name + QStringLiteral("项目明细删除出错！"));
+        return false;
+    case TDeleteOutcome::MainFailed:
+        ShowError(name + QStringLiteral("业务主表删除出错!"));
+        return false;
     }
     return false;
 }

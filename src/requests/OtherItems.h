@@ -173,9 +173,8 @@ private:
 // Yes writes again); a database error stops with its text. Every stop rolls the unit back
 // first. About names the request as it stays when the unit is written again (its page and
 // line, never a number a new request gets anew), or the visit: each is asked on its own.
-void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0,
-                             const QString& about, const QString& caption, QStringList& notices,
-                             const TSaveAnswers& answers);
+void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0, const QString& about,
+                             const QString& caption, QStringList& notices, const TSaveAnswers& answers);
 
 // The other-items page's share of the save (Part of the visit's save at step "other
 // requests"): checks before the unit, the writes inside it, the follow-ups after it.

@@ -49,10 +49,10 @@ namespace {
 
 // The lookup columns of the page's cell editors.
 const std::initializer_list<TLookupColumn> kItemColumns = {
-    {"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "ZLXMID", 40, false}, {"DW0000", "单位", 40, true},
-    {"ZLXMBH", "编码", 70, false},      {"PYSM00", "拼音", 60, false},  {"WBSM00", "五笔", 60, false},
-    {"BZ0000", "备注", 80, false},      {"SFJE00", "金额", 60, true},   {"ZFBL00", "自付", 40, true},
-    {"YBLBMC", "医保", 50, true},       {"BH0000", "编号", 60, true},   {"NBLBMC", "新农合", 50, true},
+    {"ZLXMJC", "诊疗项目", 180, true},   {"ZLXMID", "ZLXMID", 40, false}, {"DW0000", "单位", 40, true},
+    {"ZLXMBH", "编码", 70, false},       {"PYSM00", "拼音", 60, false},   {"WBSM00", "五笔", 60, false},
+    {"BZ0000", "备注", 80, false},       {"SFJE00", "金额", 60, true},    {"ZFBL00", "自付", 40, true},
+    {"YBLBMC", "医保", 50, true},        {"BH0000", "编号", 60, true},    {"NBLBMC", "新农合", 50, true},
     {"NBZFBL", "新农合自付", 50, false}, {"LBBH00", "LBBH00", 30, false}, {"JCLBID", "JCLBID", 30, false}};
 const std::initializer_list<TLookupColumn> kBodyPartColumns = {{"ZDMSMC", "部位名称", 120, true},
                                                                {"ZDMSH0", "ZDMSH0", 30, false}};
@@ -259,8 +259,7 @@ void TOtherItemsPage::Attach(IEncounterFrame* frame)
     connect(DBgEHYW->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) {
                 // Leaving an empty body part may be questioned.
-                if (before.isValid() && now.column() != before.column() && EditFlag() != 0 &&
-                    WsParams.YS_SFTSSRBW &&
+                if (before.isValid() && now.column() != before.column() && EditFlag() != 0 && WsParams.YS_SFTSSRBW &&
                     m_items->open().columns().value(before.column()).field == QLatin1String("BWMC00") &&
                     before.row() < m_items->open().rowCount() && m_items->text(before.row(), "BWMC00").isEmpty() &&
                     !m_items->text(before.row(), "ZLXMJC").isEmpty()) {
@@ -359,7 +358,7 @@ void TOtherItemsPage::showCurrentLine()
     DBMemoYwsm->setReadOnly(row < 0 || EditFlag() == 0 || !m_items->LineEditable(row, Login().CurEmpNo));
     if (WsParams.YS_YSXMSQD)
         BtnSQ->setText(row >= 0 && !m_items->text(row, "SQID00").isEmpty() ? QStringLiteral("修改申请单")
-                                                                             : QStringLiteral("增加申请单"));
+                                                                           : QStringLiteral("增加申请单"));
     m_frame->Visit().CurOperYwdh.OtherYJDJH0 = number;
 }
 
@@ -371,9 +370,9 @@ void TOtherItemsPage::fillSpecialDiseases()
     EcmbQtTsbz->addItem(QString());
     EcmbQtTsbz->Values << QString();
     const TLookupSource s = TOtherItems::SpecialDiseaseLookup(CurrentVisit());
-    auto q = m_frame->Session().exec({QStringLiteral("select MC0000, BH0000 from BM_TSBZB0 where ") + s.filter +
-                                         QStringLiteral(" order by PXZD00"),
-                                     s.values});
+    auto q = m_frame->Session().exec(
+        {QStringLiteral("select MC0000, BH0000 from BM_TSBZB0 where ") + s.filter + QStringLiteral(" order by PXZD00"),
+         s.values});
     while (q.next()) {
         EcmbQtTsbz->addItem(q.text(0).trimmed());
         EcmbQtTsbz->Values << q.text(1).trimmed();
@@ -389,7 +388,8 @@ void TOtherItemsPage::fillFormTypes()
     if (!WsParams.YS_YSXMSQD || EComboYJSQD->count() > 0)
         return;
     const QSignalBlocker quiet(EComboYJSQD);
-    auto q = m_frame->Session().exec(QStringLiteral("select SQDMC0, SQDID0 from YS_SQDGS0 where SYBZ00='Y' order by SQDID0"));
+    auto q = m_frame->Session().exec(
+        QStringLiteral("select SQDMC0, SQDID0 from YS_SQDGS0 where SYBZ00='Y' order by SQDID0"));
     while (q.next()) {
         EComboYJSQD->addItem(q.text(0).trimmed());
         EComboYJSQD->Values << q.text(1).trimmed();
@@ -497,10 +497,11 @@ void TOtherItemsPage::LoadOtherItemRequests()
     m_frame->SetCommandEnabled(C::TBtnCXCF, false);
     m_frame->SetCommandEnabled(C::TBtnReadICK, true);
     m_frame->SetCommandEnabled(C::TBtnRefresh, visit.isOpen());
-    const bool transfer = WsParams.YS_YSSFXZGHLB ||
-                          SelectOneValue(m_frame->Session(), QStringLiteral("select THBZ00 from SF_BRXXB0 where GHH000=?"),
-                                         {PadKey(visit.GHH000.trimmed(), 12)})
-                                  .trimmed() == QLatin1String("1");
+    const bool transfer =
+        WsParams.YS_YSSFXZGHLB ||
+        SelectOneValue(m_frame->Session(), QStringLiteral("select THBZ00 from SF_BRXXB0 where GHH000=?"),
+                       {PadKey(visit.GHH000.trimmed(), 12)})
+                .trimmed() == QLatin1String("1");
     m_frame->SetCommandEnabled(C::TBtnGHZK, transfer);
     m_frame->SetCommandEnabled(C::TBtnRefrnd, true);
     m_frame->SetCommandEnabled(C::TBtnSaveAs, false);
@@ -679,7 +680,8 @@ void TOtherItemsPage::DBgEHYWDblClick()
     }
     const QString number = m_items->Number(row);
     try {
-        if (m_forms->OpenLineForm(CurrentVisit(), formLine(row), ReadRecordTexts(m_frame->Session(), m_frame->Visit().CurGhxx.GHID00),
+        if (m_forms->OpenLineForm(CurrentVisit(), formLine(row),
+                                  ReadRecordTexts(m_frame->Session(), m_frame->Visit().CurGhxx.GHID00),
                                   m_items->text(row, "XMZT00"), m_items->text(row, "KDYS00")))
             reloadOn(number);
     } catch (const DbError& e) {
@@ -783,8 +785,8 @@ void TOtherItemsPage::MYwzxClick()
     const int row = DbgEHYZXXM->currentIndex().row();
     if (!m_frame || EditFlag() != 0 || row < 0 || row >= m_items->closed().rowCount())
         return;
-    const TOwnExecOutcome out = ExecuteChosenRequests(m_frame->Session(), executionContext(),
-                                                      {otherItemsExecRow(*m_items, row, true)}, TOwnExecGrid::OtherClosed);
+    const TOwnExecOutcome out = ExecuteChosenRequests(
+        m_frame->Session(), executionContext(), {otherItemsExecRow(*m_items, row, true)}, TOwnExecGrid::OtherClosed);
     if (out.closing())
         closeExecution(out.last);
 }
@@ -804,7 +806,8 @@ void TOtherItemsPage::MYjZxClick()
     std::vector<TOwnExecRow> chosen;
     for (int r : rows)
         chosen.push_back(otherItemsExecRow(*m_items, r, false));
-    const TOwnExecOutcome out = ExecuteChosenRequests(m_frame->Session(), executionContext(), chosen, TOwnExecGrid::OtherOpen);
+    const TOwnExecOutcome out =
+        ExecuteChosenRequests(m_frame->Session(), executionContext(), chosen, TOwnExecGrid::OtherOpen);
     if (out.closing())
         closeExecution(out.last);
 }
@@ -919,8 +922,7 @@ void TOtherItemsPage::SaveAfterCommit(const TRequestVisit& visit)
     const QString wasOn = m_items->Number(m_rowAtSave);
     m_save->AfterCommit();
     if (!m_save->Written().isEmpty())
-        m_frame->Visit().CurOperYwdh.OtherYJDJH0 =
-            m_save->Written().contains(wasOn) ? wasOn : m_save->Written().last();
+        m_frame->Visit().CurOperYwdh.OtherYJDJH0 = m_save->Written().contains(wasOn) ? wasOn : m_save->Written().last();
     // Reading the page again makes its first line current (and its number the visit's):
     // the number is kept here for the line to be made current again.
     m_numberAfterSave = m_frame->Visit().CurOperYwdh.OtherYJDJH0;
@@ -967,7 +969,8 @@ void TOtherItemsPage::SaveFollowUps(const TRequestVisit& visit)
                 continue;
             if (WsParams.YS_SFSESQDMS) {
                 m_forms->EditRequestForm(visit, formLine(row), record);
-            } else if (WsParams.YS_YSXMSQD && ShowYesNo(QStringLiteral("是否编辑电子申请单?"), QStringLiteral("询问?"))) {
+            } else if (WsParams.YS_YSXMSQD &&
+                       ShowYesNo(QStringLiteral("是否编辑电子申请单?"), QStringLiteral("询问?"))) {
                 DBgEHYW->setCurrentIndex(m_items->open().index(row, 0));
                 DBgEHYWDblClick();
             }
@@ -998,8 +1001,8 @@ TRequestMenuLine TOtherItemsPage::menuLine(bool closed, int row) const
     if (row < 0 || row >= m.rowCount())
         return {};
     auto t = [&](const char* f) { return closed ? m_items->closedText(row, f) : m_items->text(row, f); };
-    return {t("YJDJH0"), t("ZLXMID"), t("ZLXMJC"), t("XMZT00"), t("YJKSBH"), t("KDYS00"), t("LBBH00"), t("SL0000"),
-            t("ZJE000")};
+    return {t("YJDJH0"), t("ZLXMID"), t("ZLXMJC"), t("XMZT00"), t("YJKSBH"),
+            t("KDYS00"), t("LBBH00"), t("SL0000"), t("ZJE000")};
 }
 
 void TOtherItemsPage::reportAction(const std::function<void()>& open)

@@ -171,7 +171,8 @@ private:
     void fillFormTypes();
     TRequestFormLine formLine(int row) const;
 
-    // ---- widgets, by their names (tests find them by these object names) ----------------------------------------------------------
+    // ---- widgets, by their names (tests find them by these object names)
+    // ----------------------------------------------------------
     TDBGridEh* DBgEHYW = nullptr;
     TDBGridEh* DbgEHYZXXM = nullptr;
     QLineEdit* EditYJDJH = nullptr;

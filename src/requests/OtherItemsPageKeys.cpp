@@ -136,7 +136,8 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
             PMenuYj->addAction(QStringLiteral("诊疗申请单明细维护"), this, &TOtherItemsPage::DetailItemsClick);
         }
         if (closed && WsParams.YS_YSXMSQD && m_items->closed().rowCount() > 0 &&
-            m_items->closedText(std::max(DbgEHYZXXM->currentIndex().row(), 0), "KDYS00") == QString::number(Login().CurEmpNo))
+            m_items->closedText(std::max(DbgEHYZXXM->currentIndex().row(), 0), "KDYS00") ==
+                QString::number(Login().CurEmpNo))
             PMenuYj->addAction(QStringLiteral("浏览申请单"), this, &TOtherItemsPage::MYllsqdClick);
         // The open grid's execution is offered for a line the login department carries out
         // (charged, or priced under registration class "1"); the closed grid's always.
@@ -149,13 +150,15 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
         if (closed && closedRow >= 0 && menuLine(true, closedRow).reported()) {
             const QString number = menuLine(true, closedRow).YJDJH0;
             PMenuYj->addAction(QStringLiteral("图文报告"), this, [this, number] {
-                reportAction([&] { OpenRequestImages(m_frame->Session(), CurrentVisit(), number, QStringLiteral("0")); });
+                reportAction(
+                    [&] { OpenRequestImages(m_frame->Session(), CurrentVisit(), number, QStringLiteral("0")); });
             });
             PMenuYj->addAction(QStringLiteral("文字报告"), this, [this, number] {
                 reportAction([&] { OpenRequestTextReport(m_frame->Session(), number, this); });
             });
             PMenuYj->addAction(QStringLiteral("图象浏览"), this, [this, number] {
-                reportAction([&] { OpenRequestImages(m_frame->Session(), CurrentVisit(), number, QStringLiteral("1")); });
+                reportAction(
+                    [&] { OpenRequestImages(m_frame->Session(), CurrentVisit(), number, QStringLiteral("1")); });
             });
         }
         if (EditFlag() == 0)
@@ -164,7 +167,8 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
         const QString item = closed ? (closedRow >= 0 ? menuLine(true, closedRow).ZLXMID : QString())
                                     : (openRow >= 0 ? menuLine(false, openRow).ZLXMID : QString());
         if (!item.isEmpty())
-            PMenuYj->addAction(QStringLiteral("院内字典知识库"), this, [this, item] { OpenItemKnowledgeBase(m_frame->Session(), item); });
+            PMenuYj->addAction(QStringLiteral("院内字典知识库"), this,
+                               [this, item] { OpenItemKnowledgeBase(m_frame->Session(), item); });
         PMenuYj->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;
     }
@@ -303,11 +307,10 @@ void TOtherItemsPage::enterNext()
     if (next == col("JZBZ00") && !DBgEHYW->isColumnHidden(col("MC0000")))
         next = col("MC0000");
     const QString lab = m_items->text(cur.row(), "LBBH00");
-    while (next < m.columnCount() &&
-           (DBgEHYW->isColumnHidden(next) || passedOver(m.columns().at(next).field, lab)))
+    while (next < m.columnCount() && (DBgEHYW->isColumnHidden(next) || passedOver(m.columns().at(next).field, lab)))
         ++next;
-    if (next <= col("MC0000") || (next < m.columnCount() && m.columns().at(next).field == QLatin1String("BZ0000") &&
-                                  here < col("BZ0000"))) {
+    if (next <= col("MC0000") ||
+        (next < m.columnCount() && m.columns().at(next).field == QLatin1String("BZ0000") && here < col("BZ0000"))) {
         DBgEHYW->setCurrentIndex(m.index(cur.row(), next));
         return;
     }
@@ -319,8 +322,8 @@ void TOtherItemsPage::enterNext()
     }
     if (WsParams.MZYS_ZLDSFXZMX && saveVisit && currentRow() >= 0) {
         const QString item = m_items->text(currentRow(), "ZLXMID");
-        const QString details = SelectOneValue(m_frame->Session(),
-                                               QStringLiteral("select count(*) from VW_YS_YWMXXM where SJXMID=?"), {item});
+        const QString details = SelectOneValue(
+            m_frame->Session(), QStringLiteral("select count(*) from VW_YS_YWMXXM where SJXMID=?"), {item});
         if (details.toInt() >= 2) {
             const QString number = m_items->Number(currentRow());
             const int flag = EditFlag();
@@ -414,8 +417,8 @@ void TOtherItemsPage::leaveLookup(TInputEditBDE* edit, bool choose)
     if (choose && row >= 0 && row < m_items->open().rowCount()) {
         if (!chosen.isEmpty() && !empty) {
             if (edit == IptEdtZLXMMC) {
-                TItemPick pick{chosen.value(1), chosen.value(0), chosen.value(2), chosen.value(7), chosen.value(13),
-                               chosen.value(14)};
+                TItemPick pick{chosen.value(1), chosen.value(0),  chosen.value(2),
+                               chosen.value(7), chosen.value(13), chosen.value(14)};
                 try {
                     const TOtherItems::ChooseOutcome out = m_items->ChooseItem(
                         row, pick, CurrentVisit(), EcmbQtTsbz->currentValue(),

@@ -20,8 +20,9 @@ class TOverlayLookup : public QObject {
 public:
     // Columns as the lookup lists them; the first is the name, CodeColumn (-1 none) the
     // code that Code() hands on.
-    TOverlayLookup(QLineEdit* target, const char* name, const QString& table, std::initializer_list<TLookupColumn> columns,
-                   const char* codeField, int codeColumn, std::function<bool()> allowed);
+    TOverlayLookup(QLineEdit* target, const char* name, const QString& table,
+                   std::initializer_list<TLookupColumn> columns, const char* codeField, int codeColumn,
+                   std::function<bool()> allowed);
 
     TInputEditBDE* Lookup() const { return m_lookup; }
     void setSession(DbSession* db);

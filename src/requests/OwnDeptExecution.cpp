@@ -59,7 +59,8 @@ QString OwnExecRefusal(const TOwnExecRow& row, TOwnExecGrid grid, const TOwnExec
 {
     const QString state = row.XMZT00.trimmed();
     bool accepted = state == QLatin1String("2");
-    if (grid != TOwnExecGrid::OtherClosed && state == QLatin1String("1") && ctx.visit.LBBH00.trimmed() == QLatin1String("1"))
+    if (grid != TOwnExecGrid::OtherClosed && state == QLatin1String("1") &&
+        ctx.visit.LBBH00.trimmed() == QLatin1String("1"))
         accepted = true;
     const QString prefix = prefixed ? row.ZLXMJC.trimmed() : QString();
     if (!accepted)
@@ -113,7 +114,8 @@ TOwnExecOutcome ExecuteChosenRequests(DbSession& db, const TOwnExecContext& ctx,
                 return out;
             continue;
         }
-        if (!ShowYesNo(QStringLiteral("是否执行项目:") + row.ZLXMJC.trimmed() + QStringLiteral("?"), QStringLiteral("询问"))) {
+        if (!ShowYesNo(QStringLiteral("是否执行项目:") + row.ZLXMJC.trimmed() + QStringLiteral("?"),
+                       QStringLiteral("询问"))) {
             if (!several)
                 return out;
             continue;
@@ -138,7 +140,8 @@ bool OwnExecClosingShown(const QString& hospitalName, const QString& quietSite)
     return site.isEmpty() || hospitalName.trimmed() != site;
 }
 
-TOwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const TOwnExecContext& ctx, const std::vector<TOwnExecRow>& rows)
+TOwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const TOwnExecContext& ctx,
+                                         const std::vector<TOwnExecRow>& rows)
 {
     TOwnExecOutcome out;
     if (!WsParams.YS_BCWZLXMSFZX)

@@ -32,15 +32,15 @@ enum class TOwnExecGrid {
 
 // What the execution needs of the visit and the login.
 struct TOwnExecContext {
-    TRequestVisit visit;     // GHH000, LBBH00 (the registration's class), BRID00, deptId
-    QString userCode;        // LoginUserCode, the staff card number in upper case
-    QString caption;         // the window's caption, for the detail box of a failure
+    TRequestVisit visit;  // GHH000, LBBH00 (the registration's class), BRID00, deptId
+    QString userCode;     // LoginUserCode, the staff card number in upper case
+    QString caption;      // the window's caption, for the detail box of a failure
 };
 
 struct TOwnExecOutcome {
-    int executed = 0;        // requests the procedure executed
-    QString last;            // the last of them
-    bool stopped = false;    // a failure ended the action (rolled back, shown)
+    int executed = 0;      // requests the procedure executed
+    QString last;          // the last of them
+    bool stopped = false;  // a failure ended the action (rolled back, shown)
     // The closing steps ("执行完毕", balance, reload) run only after a walk that was not
     // stopped and executed something.
     bool closing() const { return !stopped && executed > 0; }
@@ -79,6 +79,7 @@ bool OwnExecClosingShown(const QString& hospitalName, const QString& quietSite);
 // "执行本科室项目" over every row of a page (ExecuteOwnDepartmentItems and its twins): off
 // with WsParams.YS_BCWZLXMSFZX "N"; "是否执行本科室项目?"; the card check; each row the
 // page takes executed with its execution sheet; "执行完毕" after the last when something
-// was executed (unless OwnExecClosingShown says no). A failure rolls back, shows the detail box and ends the walk (requests
-// executed before it stay executed).
-TOwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const TOwnExecContext& ctx, const std::vector<TOwnExecRow>& rows);
+// was executed (unless OwnExecClosingShown says no). A failure rolls back, shows the detail box and ends the walk
+// (requests executed before it stay executed).
+TOwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const TOwnExecContext& ctx,
+                                         const std::vector<TOwnExecRow>& rows);

@@ -19,8 +19,8 @@
 namespace {
 
 const std::initializer_list<TLookupColumn> kChargeItemColumns = {
-    {"XMMC00", "收费项目名称", 180, true}, {"BH0000", "编码", 70, true},         {"PYSM00", "拼音", 60, true},
-    {"WBSM00", "五笔", 60, true},          {"SFXMID", "SFXMID", 40, false},      {"SFJE00", "收费金额", 70, true},
+    {"XMMC00", "收费项目名称", 180, true}, {"BH0000", "编码", 70, true},    {"PYSM00", "拼音", 60, true},
+    {"WBSM00", "五笔", 60, true},          {"SFXMID", "SFXMID", 40, false}, {"SFJE00", "收费金额", 70, true},
     {"GJBM00", "国家编码", 90, true},      {"JSXM00", "标志", 40, true}};
 
 bool isPickKey(const QKeyEvent* e)

@@ -37,9 +37,9 @@ protected:
     // The window's widgets by their names (tests find them by these object names).
     TDBGridEh* DBGridEhYwmx = nullptr;
     TInputEditBDE* InpEdtSfxm = nullptr;
-    QPushButton* TBtnSave = nullptr;   // "定价(&O)"
-    QPushButton* BitBtn2 = nullptr;    // "取消(&C)"
-    QPushButton* TBtnCharge = nullptr; // "恢复(&F)", the single window only
+    QPushButton* TBtnSave = nullptr;    // "定价(&O)"
+    QPushButton* BitBtn2 = nullptr;     // "取消(&C)"
+    QPushButton* TBtnCharge = nullptr;  // "恢复(&F)", the single window only
 
     DbSession& m_db;
     TRequestProcs m_procs;

@@ -38,21 +38,23 @@ QString CopyCancelledRequest(DbSession& db, TRequestProcs& procs, const QString&
     }
     UnitOfWork work(db);
     try {
-        db.exec({QStringLiteral("insert into YJ_YW0000(YJDJH0,YJFZH0,BRID00,ZYGHID,MZZYBZ,ZLXMID,SL0000,YJKSBH,KDYS00,"
-                               "KDKSBH,YSSZKS,KDRQ00,KDSJ00,LRXM00,JZBZ00,BWMC00,ZDID00,ZDMC00,XMZT00,YZCFID,DCBZ00,"
-                               "CXDJH0,KDYSXM,BWBH00) select ?,YJFZH0,BRID00,ZYGHID,MZZYBZ,ZLXMID,SL0000,YJKSBH,KDYS00,"
-                               "KDKSBH,YSSZKS,KDRQ00,KDSJ00,LRXM00,JZBZ00,BWMC00,ZDID00,ZDMC00,'0',YZCFID,DCBZ00,"
-                               "YJDJH0,KDYSXM,BWBH00 from YJ_YW0000 where YJDJH0=?"),
-                {copy, cancelled}});
+        db.exec(
+            {QStringLiteral("insert into YJ_YW0000(YJDJH0,YJFZH0,BRID00,ZYGHID,MZZYBZ,ZLXMID,SL0000,YJKSBH,KDYS00,"
+                            "KDKSBH,YSSZKS,KDRQ00,KDSJ00,LRXM00,JZBZ00,BWMC00,ZDID00,ZDMC00,XMZT00,YZCFID,DCBZ00,"
+                            "CXDJH0,KDYSXM,BWBH00) select ?,YJFZH0,BRID00,ZYGHID,MZZYBZ,ZLXMID,SL0000,YJKSBH,KDYS00,"
+                            "KDKSBH,YSSZKS,KDRQ00,KDSJ00,LRXM00,JZBZ00,BWMC00,ZDID00,ZDMC00,'0',YZCFID,DCBZ00,"
+                            "YJDJH0,KDYSXM,BWBH00 from YJ_YW0000 where YJDJH0=?"),
+             {copy, cancelled}});
     } catch (const DbError& e) {
         work.rollback();
         ShowDBError(QStringLiteral("复制医技单时出错！"), e);
         return {};
     }
     try {
-        db.exec({QStringLiteral("insert into YJ_YWMX00(YJDJH0,ZLXMID,XMMC00,JGDW00,CKZ000,BZ0000) "
-                               "select ?,ZLXMID,XMMC00,JGDW00,CKZ000,BZ0000 from YJ_YWMX00 where YJDJH0=? order by ID0000"),
-                {copy, cancelled}});
+        db.exec({QStringLiteral(
+                     "insert into YJ_YWMX00(YJDJH0,ZLXMID,XMMC00,JGDW00,CKZ000,BZ0000) "
+                     "select ?,ZLXMID,XMMC00,JGDW00,CKZ000,BZ0000 from YJ_YWMX00 where YJDJH0=? order by ID0000"),
+                 {copy, cancelled}});
     } catch (const DbError& e) {
         work.rollback();
         ShowWarning(QStringLiteral("项目明细插入出错！"));
@@ -65,8 +67,8 @@ QString CopyCancelledRequest(DbSession& db, TRequestProcs& procs, const QString&
         // The prescription derived from the copy records the one derived from the
         // cancelled request, which it replaces.
         db.exec({QStringLiteral("update yf_mzcf00 set bccfh0=(select ZLDCCF from YJ_YW0000 where YJDJH0=?) "
-                               "where cflsh0=(select ZLDCCF from YJ_YW0000 where YJDJH0=?)"),
-                {cancelled, copy}});
+                                "where cflsh0=(select ZLDCCF from YJ_YW0000 where YJDJH0=?)"),
+                 {cancelled, copy}});
         work.commit();
     } catch (const DbError& e) {
         work.rollback();
@@ -135,8 +137,7 @@ bool CancelExamRequest(DbSession& db, TRequestProcs& procs, const TCancelLine& l
     return true;
 }
 
-bool CancelRequestAndCopy(DbSession& db, TRequestProcs& procs, const QString& YJDJH0, bool copy, int doctor,
-                          int deptId)
+bool CancelRequestAndCopy(DbSession& db, TRequestProcs& procs, const QString& YJDJH0, bool copy, int doctor, int deptId)
 {
     try {
         RecordCancellation(db, procs, YJDJH0, doctor, deptId);
@@ -177,8 +178,9 @@ bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QStri
         return false;
     QString state, doctor, returned, drugClass, decocted, ghh;
     try {
-        auto q = db.exec({QStringLiteral("select CFZT00,YSGZH0,THBZ00,YPDLBH,ZYDJS0,GHH000 from YF_MZCF00 where cflsh0=?"),
-                         {PadKey(no, 16)}});
+        auto q =
+            db.exec({QStringLiteral("select CFZT00,YSGZH0,THBZ00,YPDLBH,ZYDJS0,GHH000 from YF_MZCF00 where cflsh0=?"),
+                     {PadKey(no, 16)}});
         if (q.next()) {
             state = q.text(0).trimmed();
             doctor = q.text(1).trimmed();
@@ -198,7 +200,7 @@ bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QStri
         const QString pharmacyRule = WsParams.YS_SFTHHCCX.trimmed();
         if (pharmacyRule == QLatin1String("Y")) {
             auto d = db.exec({QStringLiteral("select thbz00 from yf_cfdl00 where cflsh0=? and DYRQ00 is not null"),
-                             {PadKey(no, 16)}});
+                              {PadKey(no, 16)}});
             if (d.next() && d.text(0).trimmed() == QLatin1String("0")) {
                 ShowWarning(QStringLiteral("该处方未由药房退回，无法作冲销操作！"));
                 return false;
@@ -221,8 +223,9 @@ bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QStri
         return false;
     QString ids;
     try {
-        auto l = db.exec({QStringLiteral("select cfid00,cfid00::text cfid01 from ys_cfmx00 where cflsh0=? order by cfid00"),
-                         {PadKey(no, 16)}});
+        auto l =
+            db.exec({QStringLiteral("select cfid00,cfid00::text cfid01 from ys_cfmx00 where cflsh0=? order by cfid00"),
+                     {PadKey(no, 16)}});
         while (l.next())
             ids += l.text(1).trimmed() + u'*';
     } catch (const DbError& e) {
@@ -252,10 +255,11 @@ bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QStri
     // can be cancelled (an uncharged one is deleted with the prescription instead).
     QList<TCancelLine> derived;
     try {
-        auto r = db.exec({QStringLiteral("select YJDJH0, ZLXMJC, ZXSL00, YJKSBH, XMZT00 from YJ_YW0000 where zyhghh=(select "
-                                        "ghh000 from yf_mzcf00 where cflsh0=?) and trim(yzcfid)=? and XMZT00 in "
-                                        "('2','3','4') and SL0000>0 order by YJDJH0"),
-                         {PadKey(no, 16), no}});
+        auto r =
+            db.exec({QStringLiteral("select YJDJH0, ZLXMJC, ZXSL00, YJKSBH, XMZT00 from YJ_YW0000 where zyhghh=(select "
+                                    "ghh000 from yf_mzcf00 where cflsh0=?) and trim(yzcfid)=? and XMZT00 in "
+                                    "('2','3','4') and SL0000>0 order by YJDJH0"),
+                     {PadKey(no, 16), no}});
         while (r.next())
             derived << TCancelLine{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4)};
     } catch (const DbError& e) {
@@ -264,8 +268,8 @@ bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QStri
     }
     for (const TCancelLine& line : derived) {
         const bool executed = line.ZXSL00.trimmed().toDouble() >= 1;
-        CancelRequestAndCopy(db, procs, line.YJDJH0, copy && (!executed || line.YJKSBH.trimmed() ==
-                                                                             QString::number(visit.deptId)),
+        CancelRequestAndCopy(db, procs, line.YJDJH0,
+                             copy && (!executed || line.YJKSBH.trimmed() == QString::number(visit.deptId)),
                              visit.doctorId, visit.deptId);
     }
     return true;
@@ -280,10 +284,11 @@ bool WithdrawalOffered(const TSummaryLine& line, int doctor)
 
 QString CancelledDocument(DbSession& db, const QString& CFLSH0, bool prescription)
 {
-    auto q = prescription
-                 ? db.exec({QStringLiteral("select BCCFH0 from YF_MZCF00 where CFLSH0=? and CFZJE0<0"),
-                           {PadKey(CFLSH0.trimmed(), 16)}})
-                 : db.exec({QStringLiteral("select CXDJH0 from YJ_YW0000 where YJDJH0=? and SL0000<0"), {CFLSH0.trimmed()}});
+    auto q =
+        prescription
+            ? db.exec({QStringLiteral("select BCCFH0 from YF_MZCF00 where CFLSH0=? and CFZJE0<0"),
+                       {PadKey(CFLSH0.trimmed(), 16)}})
+            : db.exec({QStringLiteral("select CXDJH0 from YJ_YW0000 where YJDJH0=? and SL0000<0"), {CFLSH0.trimmed()}});
     return q.next() ? q.text(0).trimmed() : QString();
 }
 

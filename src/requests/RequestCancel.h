@@ -97,5 +97,4 @@ bool WithdrawalOffered(const TSummaryLine& line, int doctor);
 // then not made), and the request's own group is sent again after the commit. CardFaceNo
 // is the patient's KMH000. True when withdrawn.
 bool WithdrawRequestCancellation(DbSession& db, TRequestProcs& procs, const TSummaryLine& line, int doctor, int deptId,
-                                 const QString& caption, const TLisLink* lab = nullptr,
-                                 const QString& cardFaceNo = {});
+                                 const QString& caption, const TLisLink* lab = nullptr, const QString& cardFaceNo = {});

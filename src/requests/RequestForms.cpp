@@ -59,8 +59,8 @@ TRecordTexts ReadRecordTexts(DbSession& db, DbId GHID00)
     if (GHID00.isNone())
         return t;
     auto q = db.exec({QStringLiteral("select ZS0000, BS0000, SYSJC0, ZDCLNR, TGJC00 from YS_BRBQB0 where GHID00=? "
-                                    "order by BRBQID desc limit 1"),
-                     {GHID00.toDb()}});
+                                     "order by BRBQID desc limit 1"),
+                      {GHID00.toDb()}});
     if (!q.next())
         return t;
     t.complaint = q.text(0);
@@ -77,7 +77,8 @@ QList<QPair<QString, QString>> PrepareRequestFormValues(DbSession& db, const TRe
 {
     // The patient row as a whole: the hospital's tables differ in the optional columns.
     QJsonObject patient;
-    auto p = db.exec({QStringLiteral("select to_jsonb(p)::text from BM_BRXXB0 p where BRID00=?"), {visit.BRID00.toDb()}});
+    auto p =
+        db.exec({QStringLiteral("select to_jsonb(p)::text from BM_BRXXB0 p where BRID00=?"), {visit.BRID00.toDb()}});
     if (p.next())
         patient = QJsonDocument::fromJson(p.text(0).toUtf8()).object();
     auto pv = [&](const char* column) {
@@ -86,15 +87,15 @@ QList<QPair<QString, QString>> PrepareRequestFormValues(DbSession& db, const TRe
     };
     QString admission, bed;
     auto z = db.exec({QStringLiteral("select ZYH000, RYCWH0 from ZY_BRXXB0 where BRID00=? order by RYRQ00 desc, ZYID00 "
-                                    "desc limit 1"),
-                     {visit.BRID00.toDb()}});
+                                     "desc limit 1"),
+                      {visit.BRID00.toDb()}});
     if (z.next()) {
         admission = z.text(0).trimmed();
         bed = z.text(1).trimmed();
     }
     QStringList western, tcm;
-    auto d = db.exec({QStringLiteral("select ZDMC00, SFXYZD from YS_BRZDXX where GHID00=? order by ZDXXID"),
-                     {visit.GHID00.toDb()}});
+    auto d = db.exec(
+        {QStringLiteral("select ZDMC00, SFXYZD from YS_BRZDXX where GHID00=? order by ZDXXID"), {visit.GHID00.toDb()}});
     while (d.next())
         (d.text(1).trimmed() == QLatin1String("0") ? tcm : western) << d.text(0).trimmed();
     const bool ownTexts = WsParams.YS_SFSESQDMS;
@@ -107,10 +108,11 @@ QList<QPair<QString, QString>> PrepareRequestFormValues(DbSession& db, const TRe
         clinical = tcm.join(QStringLiteral("   "));
     QStringList items, parts;
     if (!line.SQDID0.trimmed().isEmpty()) {
-        auto r = db.exec({QStringLiteral("select a.ZLXMJC, a.BWMC00 from YJ_YW0000 a join BM_ZLZD00 b on "
-                                        "b.ZLXMID=a.ZLXMID where a.ZYGHID=? and a.MZZYBZ='0' and a.XMZT00 in ('0','1') "
-                                        "and b.SQDID0=? order by a.YJDJH0"),
-                         {visit.GHID00.toDb(), line.SQDID0.trimmed()}});
+        auto r =
+            db.exec({QStringLiteral("select a.ZLXMJC, a.BWMC00 from YJ_YW0000 a join BM_ZLZD00 b on "
+                                    "b.ZLXMID=a.ZLXMID where a.ZYGHID=? and a.MZZYBZ='0' and a.XMZT00 in ('0','1') "
+                                    "and b.SQDID0=? order by a.YJDJH0"),
+                     {visit.GHID00.toDb(), line.SQDID0.trimmed()}});
         while (r.next()) {
             items << r.text(0).trimmed();
             parts << (r.text(1).trimmed().isEmpty() ? QStringLiteral("未确定") : r.text(1).trimmed());
@@ -197,9 +199,7 @@ bool RunRequestFormEditor(const TRequestFormEdit& edit)
 
 // ---- the form operations ------------------------------------------------------------------
 
-TRequestForms::TRequestForms(DbSession& db, RequestFormEditorFn editor) : m_db(db), m_editor(std::move(editor))
-{
-}
+TRequestForms::TRequestForms(DbSession& db, RequestFormEditorFn editor) : m_db(db), m_editor(std::move(editor)) {}
 
 bool TRequestForms::DepartmentTakesPart(int deptId)
 {
@@ -211,8 +211,8 @@ bool TRequestForms::DepartmentTakesPart(int deptId)
 
 bool TRequestForms::VisitHasForm(DbId GHID00, const QString& SQDID0)
 {
-    auto q = m_db.exec({QStringLiteral("select 1 from YS_XMSQD0 where ghid00=?  and SQDID0=?"),
-                       {GHID00.toDb(), SQDID0.trimmed()}});
+    auto q = m_db.exec(
+        {QStringLiteral("select 1 from YS_XMSQD0 where ghid00=?  and SQDID0=?"), {GHID00.toDb(), SQDID0.trimmed()}});
     return q.next();
 }
 
@@ -251,8 +251,9 @@ bool TRequestForms::storeForm(const TRequestVisit& visit, const TRequestFormLine
         UnitOfWork work(m_db);
         const QString complaint = RemoveLineBreaks(record.complaint), history = RemoveLineBreaks(record.history);
         if (m_context.exists == QLatin1String("1")) {
-            auto u = m_db.exec({QStringLiteral("Update YS_XMSQD0 Set ZS0000=?,BS0000=? WHERE SQID00=? returning SQID00"),
-                               {complaint, history, m_context.formId}});
+            auto u =
+                m_db.exec({QStringLiteral("Update YS_XMSQD0 Set ZS0000=?,BS0000=? WHERE SQID00=? returning SQID00"),
+                           {complaint, history, m_context.formId}});
             if (!u.next()) {
                 work.rollback();
                 ShowWarning(QStringLiteral("保存时，没有找到要保存的文件，保存失败"));
@@ -261,10 +262,10 @@ bool TRequestForms::storeForm(const TRequestVisit& visit, const TRequestFormLine
         } else {
             m_context.formId = QString::number(GetSeqNextVal(m_db, QStringLiteral("sq_YS_XMSQD0_SQID00")));
             m_db.exec({QStringLiteral("Insert into YS_XMSQD0 (SQID00,GHID00,GHH000,SQDID0,SQDMC0,SQRQ00,SQSJ00,ZS0000,"
-                                     "BS0000) VALUES (?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),"
-                                     "to_char(localtimestamp,'HH24MISS'),?,?)"),
-                      {m_context.formId, visit.GHID00.toDb(), visit.GHH000.trimmed(), m_context.formType,
-                       m_context.formName, complaint, history}});
+                                      "BS0000) VALUES (?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),"
+                                      "to_char(localtimestamp,'HH24MISS'),?,?)"),
+                       {m_context.formId, visit.GHID00.toDb(), visit.GHH000.trimmed(), m_context.formType,
+                        m_context.formName, complaint, history}});
         }
         m_db.exec({QStringLiteral("Update YJ_YW0000 SET SQID00=? WHERE YJDJH0=?"), {m_context.formId, line.YJDJH0}});
         m_db.exec({QStringLiteral("update YS_XMSQD0 set SQDNR0=? where SQID00=?"), {content, m_context.formId}});
@@ -297,13 +298,15 @@ bool TRequestForms::OpenLineForm(const TRequestVisit& visit, const TRequestFormL
     bool editable = true;
     try {
         m_context.values = PrepareRequestFormValues(m_db, visit, line, record, !labVariant);
-        QString formId = SelectOneValue(m_db, QStringLiteral("select SQID00 from YJ_YW0000 where YJDJH0=?"), {line.YJDJH0});
+        QString formId =
+            SelectOneValue(m_db, QStringLiteral("select SQID00 from YJ_YW0000 where YJDJH0=?"), {line.YJDJH0});
         if (formId.trimmed().isEmpty() || formId == QLatin1String("-1"))
             // The visit's form of the item's type serves this request too.
-            formId = SelectOneValue(m_db,
-                                    QStringLiteral("select SQID00 from YS_XMSQD0 where GHID00=? and SQDID0=(select SQDID0 "
-                                                   "from BM_ZLZD00 where ZLXMID=?) order by SQID00 limit 1"),
-                                    {visit.GHID00.toDb(), line.ZLXMID});
+            formId =
+                SelectOneValue(m_db,
+                               QStringLiteral("select SQID00 from YS_XMSQD0 where GHID00=? and SQDID0=(select SQDID0 "
+                                              "from BM_ZLZD00 where ZLXMID=?) order by SQID00 limit 1"),
+                               {visit.GHID00.toDb(), line.ZLXMID});
         if (!formId.trimmed().isEmpty() && formId != QLatin1String("-1")) {
             auto f = m_db.exec({QStringLiteral("SELECT SQDID0,SQDMC0,SQDNR0 FROM YS_XMSQD0 WHERE SQID00=?"), {formId}});
             if (!f.next()) {
@@ -317,10 +320,10 @@ bool TRequestForms::OpenLineForm(const TRequestVisit& visit, const TRequestFormL
             if (!writeStoredForm(f.value(2).toByteArray(), m_context.fileName))
                 return false;
         } else {
-            const QString type = SelectOneValue(m_db, QStringLiteral("select SQDID0 FROM BM_ZLZD00 WHERE ZLXMID=?"),
-                                                {line.ZLXMID});
+            const QString type =
+                SelectOneValue(m_db, QStringLiteral("select SQDID0 FROM BM_ZLZD00 WHERE ZLXMID=?"), {line.ZLXMID});
             auto t = m_db.exec({QStringLiteral("select SQDMC0,SQDNR0 FROM YS_SQDGS0 WHERE SYBZ00='Y' AND SQDID0=?"),
-                               {type.trimmed()}});
+                                {type.trimmed()}});
             if (type.trimmed().isEmpty() || type == QLatin1String("-1") || !t.next()) {
                 ShowWarning(QStringLiteral("该诊疗项目没有对应申请单，或对应的申请单无效！"));
                 return false;
@@ -346,14 +349,15 @@ bool TRequestForms::OpenLineForm(const TRequestVisit& visit, const TRequestFormL
     return storeForm(visit, line, record, labVariant);
 }
 
-bool TRequestForms::EditRequestForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record)
+bool TRequestForms::EditRequestForm(const TRequestVisit& visit, const TRequestFormLine& line,
+                                    const TRecordTexts& record)
 {
     if (!WsParams.YS_YSXMSQD)
         return true;
     try {
         auto others = m_db.exec({QStringLiteral("SELECT 1 FROM YJ_YW0000 WHERE ZYGHID=? AND MZZYBZ='0' AND XMZT00 IN "
-                                               "('0','1') AND YJDJH0<>?"),
-                                {visit.GHID00.toDb(), line.YJDJH0}});
+                                                "('0','1') AND YJDJH0<>?"),
+                                 {visit.GHID00.toDb(), line.YJDJH0}});
         if (!others.next()) {
             UnitOfWork work(m_db);
             m_db.exec({QStringLiteral("Update YJ_YW0000 set SQID00=null where YJDJH0=?"), {line.YJDJH0}});
@@ -364,8 +368,9 @@ bool TRequestForms::EditRequestForm(const TRequestVisit& visit, const TRequestFo
         return false;
     }
     try {
-        auto r = m_db.exec({QStringLiteral("SELECT SQID00,KDYS00,ZLXMID,ZLXMJC,BWMC00,XMZT00 FROM YJ_YW0000 WHERE YJDJH0=?"),
-                           {line.YJDJH0}});
+        auto r =
+            m_db.exec({QStringLiteral("SELECT SQID00,KDYS00,ZLXMID,ZLXMJC,BWMC00,XMZT00 FROM YJ_YW0000 WHERE YJDJH0=?"),
+                       {line.YJDJH0}});
         if (!r.next())
             return true;
         if (r.text(5).trimmed() == QLatin1String("3") || r.text(1).trimmed() != QString::number(visit.doctorId))
@@ -380,10 +385,11 @@ bool TRequestForms::EditRequestForm(const TRequestVisit& visit, const TRequestFo
         m_context.requestNo = line.YJDJH0;
         m_context.itemName = r.text(3).trimmed();
         m_context.values = PrepareRequestFormValues(m_db, visit, line, record, true);
-        const QString type = SelectOneValue(m_db, QStringLiteral("select SQDID0 FROM BM_ZLZD00 WHERE ZLXMID=?"),
-                                            {r.text(2).trimmed()})
-                                 .trimmed();
-        auto t = m_db.exec({QStringLiteral("select SQDMC0,SQDNR0 FROM  YS_SQDGS0 WHERE SYBZ00='Y' AND SQDID0=?"), {type}});
+        const QString type =
+            SelectOneValue(m_db, QStringLiteral("select SQDID0 FROM BM_ZLZD00 WHERE ZLXMID=?"), {r.text(2).trimmed()})
+                .trimmed();
+        auto t =
+            m_db.exec({QStringLiteral("select SQDMC0,SQDNR0 FROM  YS_SQDGS0 WHERE SYBZ00='Y' AND SQDID0=?"), {type}});
         if (type.isEmpty() || type == QLatin1String("-1") || !t.next())
             return true;
         m_context.formType = type;
@@ -409,10 +415,12 @@ bool TRequestForms::EditRequestForm(const TRequestVisit& visit, const TRequestFo
 void TRequestForms::BrowseForm(const TRequestVisit& visit, const QString& YJDJH0)
 {
     try {
-        const QString formId = SelectOneValue(m_db, QStringLiteral("SELECT SQID00 FROM YJ_YW0000 WHERE YJDJH0=?"), {YJDJH0});
-        auto f = m_db.exec({QStringLiteral("SELECT SQDID0,SQDMC0,SQDNR0,b.ZLXMJC,b.BRXM00 FROM YS_XMSQD0 a, YJ_YW0000 b "
-                                          "WHERE a.SQID00=? and b.YJDJH0=?"),
-                           {formId.trimmed(), YJDJH0}});
+        const QString formId =
+            SelectOneValue(m_db, QStringLiteral("SELECT SQID00 FROM YJ_YW0000 WHERE YJDJH0=?"), {YJDJH0});
+        auto f =
+            m_db.exec({QStringLiteral("SELECT SQDID0,SQDMC0,SQDNR0,b.ZLXMJC,b.BRXM00 FROM YS_XMSQD0 a, YJ_YW0000 b "
+                                      "WHERE a.SQID00=? and b.YJDJH0=?"),
+                       {formId.trimmed(), YJDJH0}});
         if (formId.trimmed().isEmpty() || formId == QLatin1String("-1") || !f.next()) {
             ShowWarning(QStringLiteral("该项目没有申请单！"));
             return;

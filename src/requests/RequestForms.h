@@ -17,14 +17,14 @@ class DbSession;
 // The values a request page leaves for the form editor (RequestFormContext): the form, the
 // request, the files and the placeholder values in the editor's order.
 struct TRequestFormContext {
-    QString exists = QStringLiteral("0");  // "0" the form row is still to be written, "1" it exists
-    QString formType;                      // SQDID0
-    QString formId;                        // SQID00 of an existing form
-    QString formName;                      // SQDMC0
-    QString requestNo;                     // YJDJH0
-    QString itemName;                      // ZLXMJC
-    QString fileName;                      // the form file in the work folder
-    QString tempFileName;                  // the same with "temp.XML" for ".XML"
+    QString exists = QStringLiteral("0");   // "0" the form row is still to be written, "1" it exists
+    QString formType;                       // SQDID0
+    QString formId;                         // SQID00 of an existing form
+    QString formName;                       // SQDMC0
+    QString requestNo;                      // YJDJH0
+    QString itemName;                       // ZLXMJC
+    QString fileName;                       // the form file in the work folder
+    QString tempFileName;                   // the same with "temp.XML" for ".XML"
     QList<QPair<QString, QString>> values;  // "{医院名称}" … and their values
 };
 
@@ -38,14 +38,14 @@ struct TRequestFormLine {
     QString YJDJH0;
     QString ZLXMID;
     QString ZLXMJC;
-    QString ZDMC00;   // the line's diagnosis
-    QString ZSDYMC;   // its complaint
-    QString TSBSMC;   // its special history
-    QString BZ0000;   // its remark
-    QString JZBZ00;   // "Y" emergency
-    QString KDRQ00;   // ordered
-    QString BMMC;     // executing department's name
-    QString SQDID0;   // the item's form type
+    QString ZDMC00;  // the line's diagnosis
+    QString ZSDYMC;  // its complaint
+    QString TSBSMC;  // its special history
+    QString BZ0000;  // its remark
+    QString JZBZ00;  // "Y" emergency
+    QString KDRQ00;  // ordered
+    QString BMMC;    // executing department's name
+    QString SQDID0;  // the item's form type
 };
 
 // The record's texts that fill the forms (chief complaint, history, auxiliary exams,
@@ -115,7 +115,8 @@ public:
 private:
     // The stored form into the file; asks for an empty one. False: nothing to edit.
     bool writeStoredForm(const QByteArray& stored, const QString& fileName);
-    bool storeForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record, bool plainCopy);
+    bool storeForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record,
+                   bool plainCopy);
 
     DbSession& m_db;
     RequestFormEditorFn m_editor;

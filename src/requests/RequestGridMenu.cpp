@@ -61,8 +61,8 @@ void OpenRequestTextReport(DbSession& db, const QString& YJDJH0, QWidget* owner)
 void OpenExamAppointment(const TRequestVisit& visit)
 {
     if (!visit.isOpen()) {
-        MessageBoxes().msgBox(QStringLiteral("本操作只针对已经开具的单据进行预约,请先读卡!"), IMessageBoxes::Information,
-                              QStringLiteral("提示"));
+        MessageBoxes().msgBox(QStringLiteral("本操作只针对已经开具的单据进行预约,请先读卡!"),
+                              IMessageBoxes::Information, QStringLiteral("提示"));
         return;
     }
     JczlyyByDll(visit.GHID00.toString());
@@ -157,7 +157,8 @@ TCatalogueRequestMenu::TCatalogueRequestMenu(QTableWidget* grid, Hooks hooks)
     add("MnuLISJYBG_LN", QStringLiteral("LIS检验报告"),
         [this, frame] { OpenLisRequestReport(frame()->Session(), m_hooks.visit(), m_hooks.current().YJDJH0); });
     add("N_JCZLYY2", QStringLiteral("检查治疗预约"), [this] { OpenExamAppointment(m_hooks.visit()); });
-    add("N_YNZDZSK_ZL3", QStringLiteral("院内字典知识库"), [this, frame] { OpenItemKnowledgeBase(frame()->Session(), m_hooks.current().ZLXMID); });
+    add("N_YNZDZSK_ZL3", QStringLiteral("院内字典知识库"),
+        [this, frame] { OpenItemKnowledgeBase(frame()->Session(), m_hooks.current().ZLXMID); });
     add("N_ZXBKSXM_LN", QStringLiteral("执行本科室项目"), [this] {
         if (m_hooks.ownDepartment)
             m_hooks.ownDepartment();
@@ -212,6 +213,7 @@ void TCatalogueRequestMenu::Prepare()
     item("MnuItmJYDDY_LN")->setVisible(m_hooks.printSheets && selected && l.LBBH00.trimmed() == u"4");
     item("MnuLISJYBG_LN")->setVisible(LisReportOffered(l, true));
     item("N_ZXBKSXM_LN")->setVisible(bool(m_hooks.ownDepartment));
-    item("N_LISCS_LN")->setVisible(m_hooks.lab && m_hooks.lab->connected() && m_hooks.frame() &&
-                                   UnsentLisMessageCount(m_hooks.frame()->Session()) > 0);
+    item("N_LISCS_LN")
+        ->setVisible(m_hooks.lab && m_hooks.lab->connected() && m_hooks.frame() &&
+                     UnsentLisMessageCount(m_hooks.frame()->Session()) > 0);
 }

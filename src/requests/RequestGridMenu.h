@@ -28,18 +28,16 @@ struct TRequestMenuLine {
 
 // The menu's line of row Row of a page's request lines (TLabLine, TExamLine …), of item
 // class Kind; empty outside the lines.
-template <class Line>
-TRequestMenuLine RequestMenuLineAt(const std::vector<Line>& lines, int row, const QString& kind)
+template <class Line> TRequestMenuLine RequestMenuLineAt(const std::vector<Line>& lines, int row, const QString& kind)
 {
     if (row < 0 || row >= int(lines.size()))
         return {};
     const Line& l = lines[size_t(row)];
-    return TRequestMenuLine{l.YJDJH0, l.ZLXMID, l.ZLXMJC, l.XMZT00, l.YJKSBH, l.KDYS00, kind, l.SL0000,
-                            QString::number(l.ZJE000)};
+    return TRequestMenuLine{
+        l.YJDJH0, l.ZLXMID, l.ZLXMJC, l.XMZT00, l.YJKSBH, l.KDYS00, kind, l.SL0000, QString::number(l.ZJE000)};
 }
 // The row of request Number among the lines, or -1.
-template <class Line>
-int RequestRowOf(const std::vector<Line>& lines, const QString& number)
+template <class Line> int RequestRowOf(const std::vector<Line>& lines, const QString& number)
 {
     int found = -1;
     for (int r = 0; r < int(lines.size()); ++r)
@@ -89,10 +87,10 @@ public:
         std::function<TRequestMenuLine()> current;  // the list's current line
         std::function<TRequestVisit()> visit;
         std::function<void(const QString& number)> reload;  // the list again, on the request
-        std::function<void()> printSheets;                    // the lab sheet (none: not offered)
-        std::function<void()> ownDepartment;                  // "执行本科室项目"
-        std::function<void()> executed;                       // after a line's execution
-        const TLisLink* lab = nullptr;                        // the laboratory (none: no resend)
+        std::function<void()> printSheets;                  // the lab sheet (none: not offered)
+        std::function<void()> ownDepartment;                // "执行本科室项目"
+        std::function<void()> executed;                     // after a line's execution
+        const TLisLink* lab = nullptr;                      // the laboratory (none: no resend)
     };
     TCatalogueRequestMenu(QTableWidget* grid, Hooks hooks);
 

@@ -51,7 +51,10 @@ TRequestPage::TRequestPage(TRequestKind kind, const char* objectName, QWidget* p
 
 TRequestPage::~TRequestPage() = default;
 
-int TRequestPage::Tag() const { return m_kind == TRequestKind::Exam ? PageTag::Exam : PageTag::Lab; }
+int TRequestPage::Tag() const
+{
+    return m_kind == TRequestKind::Exam ? PageTag::Exam : PageTag::Lab;
+}
 
 void TRequestPage::Attach(IEncounterFrame* frame)
 {
@@ -74,10 +77,10 @@ int TRequestPage::EditFlag() const
 TInputEditBDE* TRequestPage::NewItemPicker(const char* name, std::initializer_list<TLookupColumn> columns)
 {
     // The item category of the kind: "3" exams and treatments, "4" laboratory tests.
-    m_itemPicker = NewPinyinLookup(this, name, QStringLiteral("VW_YS_FBFYYZ"),
-                                   m_kind == TRequestKind::Exam ? QStringLiteral("LBBH00='3'")
-                                                                : QStringLiteral("LBBH00='4'"),
-                                   columns, "ZLXMBH", "ZLXMJC");
+    m_itemPicker =
+        NewPinyinLookup(this, name, QStringLiteral("VW_YS_FBFYYZ"),
+                        m_kind == TRequestKind::Exam ? QStringLiteral("LBBH00='3'") : QStringLiteral("LBBH00='4'"),
+                        columns, "ZLXMBH", "ZLXMJC");
     return m_itemPicker;
 }
 
@@ -185,7 +188,8 @@ void TRequestPage::AskSpecialDiseaseOnShow()
     bool& asked = exam ? state.FExamSpecialDiseaseAsked : state.FLabSpecialDiseaseAsked;
     VisitContext& visit = m_frame->Visit();
     if (WsParams.YS_LXLRJCJYSFBDCTCTSBZTS && !asked &&
-        SpecialDiseaseAskable(visit, exam ? SpecialDiseaseAsks{SpecialDiseaseAsk::D} : SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::D})) {
+        SpecialDiseaseAskable(visit, exam ? SpecialDiseaseAsks{SpecialDiseaseAsk::D}
+                                          : SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::D})) {
         AskVisitSpecialDisease(specialDiseaseChoice.get(), visit, CurrentVisit().deptId);
         asked = true;
     }

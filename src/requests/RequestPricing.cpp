@@ -7,8 +7,8 @@
 
 namespace {
 
-const char* const kLineFields[] = {"XMMC00", "SFJE00", "JJJE00", "SFCS00", "SL0000", "SFXX00", "SFSX00", "ZFJE00",
-                                   "JZJE00", "GFJE00", "YBBZ00", "GJBM00", "SFLB00", "YJDJH0"};
+const char* const kLineFields[] = {"XMMC00", "SFJE00", "JJJE00", "SFCS00", "SL0000", "SFXX00", "SFSX00",
+                                   "ZFJE00", "JZJE00", "GFJE00", "YBBZ00", "GJBM00", "SFLB00", "YJDJH0"};
 
 QList<TCachedRowsModel::Column> priceLineColumns()
 {
@@ -92,10 +92,10 @@ void TPriceLines::Load(DbSession& db, const QStringList& requests)
     m_requests = requests;
     m_model->load(db.exec(
         {QStringLiteral("Select J.id0000,yjdjh0,yjfzh0,J.sfxmid,J.sfxx00,j.sfcs00,J.GDBZ00,J.FJFYBZ,j.sflb00,j.gjbm00,"
-                       "J.jjje00,J.gfje00,J.zfje00,J.sfsx00,J.ybbz00,S.XMMC00,j.jzje00,s.sfje00,sl0000,j.mxid00 "
-                       "from yj_ywjj00 J,BM_YYSFXM S WHERE J.SFXMID=S.SFXMID  and Yjdjh0 = ANY(?) "
-                       "order by J.YJDJH0, J.ID0000"),
-        {requests}}));
+                        "J.jjje00,J.gfje00,J.zfje00,J.sfsx00,J.ybbz00,S.XMMC00,j.jzje00,s.sfje00,sl0000,j.mxid00 "
+                        "from yj_ywjj00 J,BM_YYSFXM S WHERE J.SFXMID=S.SFXMID  and Yjdjh0 = ANY(?) "
+                        "order by J.YJDJH0, J.ID0000"),
+         {requests}}));
     for (const char* f : kLineFields)
         if (m_model->fieldIndex(QString::fromLatin1(f)) < 0)
             m_model->addField(QString::fromLatin1(f));
@@ -192,29 +192,31 @@ void TPriceLines::Save(DbSession& db)
         item = r.ZLXMID;
     }
     if (found < m_requests.size())
-        throw DbError(QStringLiteral("找不到单据号为\"%1\"的诊疗申请单").arg(m_requests.join(u',')), QStringLiteral("P0001"));
+        throw DbError(QStringLiteral("找不到单据号为\"%1\"的诊疗申请单").arg(m_requests.join(u',')),
+                      QStringLiteral("P0001"));
     for (const TCachedRowsModel::Change& c : m_model->pendingChanges()) {
         auto v = [&](const char* f) { return c.values.value(QString::fromLatin1(f)); };
         switch (c.kind) {
         case TCachedRowsModel::Change::Delete:
-            db.exec({QStringLiteral("delete from YJ_YWJJ00 where ID0000=?"), {c.original.value(QStringLiteral("ID0000"))}});
+            db.exec(
+                {QStringLiteral("delete from YJ_YWJJ00 where ID0000=?"), {c.original.value(QStringLiteral("ID0000"))}});
             break;
         case TCachedRowsModel::Change::Modify:
             db.exec({QStringLiteral("update YJ_YWJJ00 set SFXMID=?, SFXX00=?, SFCS00=?, GDBZ00=?, SFLB00=?, GJBM00=?, "
-                                   "JJJE00=?, SFSX00=?, YBBZ00=?, SL0000=?, MXID00=? where ID0000=?"),
-                    {v("SFXMID"), v("SFXX00"), v("SFCS00"), v("GDBZ00"), v("SFLB00"), v("GJBM00"), v("JJJE00"),
-                     v("SFSX00"), v("YBBZ00"), v("SL0000"), v("MXID00"), c.original.value(QStringLiteral("ID0000"))}});
+                                    "JJJE00=?, SFSX00=?, YBBZ00=?, SL0000=?, MXID00=? where ID0000=?"),
+                     {v("SFXMID"), v("SFXX00"), v("SFCS00"), v("GDBZ00"), v("SFLB00"), v("GJBM00"), v("JJJE00"),
+                      v("SFSX00"), v("YBBZ00"), v("SL0000"), v("MXID00"), c.original.value(QStringLiteral("ID0000"))}});
             break;
         case TCachedRowsModel::Change::Insert: {
             // A hand-added line belongs to the request's group as its other lines do, so
             // that the group's return or re-pricing takes it along.
-            const QString no = v("YJDJH0").toString().trimmed().isEmpty() ? m_requests.value(0)
-                                                                          : v("YJDJH0").toString().trimmed();
+            const QString no =
+                v("YJDJH0").toString().trimmed().isEmpty() ? m_requests.value(0) : v("YJDJH0").toString().trimmed();
             db.exec({QStringLiteral("insert into YJ_YWJJ00 (YJDJH0, YJFZH0, SFXMID, SFXX00, SFCS00, GDBZ00, FJFYBZ, "
-                                   "SFLB00, GJBM00, JJJE00, SFSX00, YBBZ00, SL0000, MXID00) "
-                                   "values (?, ?, ?, ?, ?, ?, 'N', ?, ?, ?, ?, ?, ?, ?)"),
-                    {no, groups.value(no), v("SFXMID"), v("SFXX00"), v("SFCS00"), v("GDBZ00"), v("SFLB00"), v("GJBM00"),
-                     v("JJJE00"), v("SFSX00"), v("YBBZ00"), v("SL0000"), v("MXID00")}});
+                                    "SFLB00, GJBM00, JJJE00, SFSX00, YBBZ00, SL0000, MXID00) "
+                                    "values (?, ?, ?, ?, ?, ?, 'N', ?, ?, ?, ?, ?, ?, ?)"),
+                     {no, groups.value(no), v("SFXMID"), v("SFXX00"), v("SFCS00"), v("GDBZ00"), v("SFLB00"),
+                      v("GJBM00"), v("JJJE00"), v("SFSX00"), v("YBBZ00"), v("SL0000"), v("MXID00")}});
             break;
         }
         }
@@ -222,23 +224,23 @@ void TPriceLines::Save(DbSession& db)
     if (m_single) {
         // The links of the request's own item, never of a request number.
         db.exec({QStringLiteral("Update XT_ZLSFGX a set GJBM00=COALESCE((select c.GJBM00 from XT_ZLSFGX c,BM_YYSFXM d "
-                               "where a.ZLXMID=c.ZLXMID and a.SFXMID=d.SFXMID and c.GJBM00 like d.GJBM00||'%' and "
-                               "c.SFLB00='0' limit 1),GJBM00) where ZLXMID=? and COALESCE(length(GJBM00),0)<9 and "
-                               "SFLB00='1'"),
-                {item}});
+                                "where a.ZLXMID=c.ZLXMID and a.SFXMID=d.SFXMID and c.GJBM00 like d.GJBM00||'%' and "
+                                "c.SFLB00='0' limit 1),GJBM00) where ZLXMID=? and COALESCE(length(GJBM00),0)<9 and "
+                                "SFLB00='1'"),
+                 {item}});
         db.exec({QStringLiteral("Update XT_ZLSFGX a set GJBM00=COALESCE((select e.GJBM00 from XT_ZLSFGX c,BM_YYSFXM d,"
-                               "BM_YYSFXM e where a.ZLXMID=c.ZLXMID and a.SFXMID=d.SFXMID and c.SFXMID=e.SFXMID and "
-                               "strpos(e.LSCL00,substr(d.BH0000,1,5))>0 and c.SFLB00='0' limit 1),GJBM00) where "
-                               "ZLXMID=? and COALESCE(length(GJBM00),0)<9 and SFLB00='2'"),
-                {item}});
+                                "BM_YYSFXM e where a.ZLXMID=c.ZLXMID and a.SFXMID=d.SFXMID and c.SFXMID=e.SFXMID and "
+                                "strpos(e.LSCL00,substr(d.BH0000,1,5))>0 and c.SFLB00='0' limit 1),GJBM00) where "
+                                "ZLXMID=? and COALESCE(length(GJBM00),0)<9 and SFLB00='2'"),
+                 {item}});
     }
     // The total follows the amounts, so that what the doctor priced is what is charged.
     db.exec({QStringLiteral("update YJ_YWJJ00 set ZFJE00=round(COALESCE(JJJE00,0)*COALESCE(SL0000,1)*"
-                           "COALESCE(SFCS00,1),2) where YJDJH0 = ANY(?)"),
-            {m_requests}});
+                            "COALESCE(SFCS00,1),2) where YJDJH0 = ANY(?)"),
+             {m_requests}});
     db.exec({QStringLiteral("update YJ_YW0000 a SET XMZT00='1', ZJE000=(select COALESCE(sum(ZFJE00),0) from YJ_YWJJ00 "
-                           "j where j.YJDJH0=a.YJDJH0) WHERE Yjdjh0 = ANY(?)"),
-            {m_requests}});
+                            "j where j.YJDJH0=a.YJDJH0) WHERE Yjdjh0 = ANY(?)"),
+             {m_requests}});
     work.commit();
     Load(db, m_requests);
 }
@@ -276,8 +278,8 @@ TPriceLines::PickerFilter TPriceLines::ChargeItemFilter(DbSession& db) const
     if (items.isEmpty())
         return standard;
     auto q = db.exec({QStringLiteral("select LSCL00,GJBM00 from VW_BM_YYSFXM where GJBM00 IS NOT NULL and JSXM00='0' "
-                                    "and SFXMID::text = ANY(?)"),
-                     {items}});
+                                     "and SFXMID::text = ANY(?)"),
+                      {items}});
     QStringList codes;
     QStringList materials;
     while (q.next()) {
@@ -310,8 +312,8 @@ bool RequestNeedsPricing(DbSession& db, const QString& KDYS00, const QString& XM
     if (ZLXMID.trimmed().isEmpty())
         return false;
     auto q = db.exec({QStringLiteral("select 1 from XT_ZLSFGX g join BM_YYSFXM s on s.SFXMID=g.SFXMID "
-                                    "where g.ZLXMID=? and g.MZZYBZ in ('2','0') and COALESCE(s.SFJE00,0)=0 limit 1"),
-                     {ZLXMID.trimmed()}});
+                                     "where g.ZLXMID=? and g.MZZYBZ in ('2','0') and COALESCE(s.SFJE00,0)=0 limit 1"),
+                      {ZLXMID.trimmed()}});
     return q.next();
 }
 
@@ -322,11 +324,11 @@ void TDetailItems::Load(DbSession& db, const QString& YJDJH0)
     m_request = YJDJH0.trimmed();
     m_items.clear();
     auto q = db.exec({QStringLiteral("select a.zlxmjc,a.zxmid0 zlxmid,case when b.zlxmid is null then 'N' else 'Y' end "
-                                    "gdxmbz,b.jgms00,a.jgdw00,b.ckz000 "
-                                    "from VW_YS_YWMXXM a left join (select * from YJ_YWMX00 where yjdjh0=?) b "
-                                    "on a.zxmid0=b.zlxmid "
-                                    "where a.sjxmid=(select zlxmid from yj_yw0000 where yjdjh0=?) order by a.zxmbh0"),
-                     {m_request, m_request}});
+                                     "gdxmbz,b.jgms00,a.jgdw00,b.ckz000 "
+                                     "from VW_YS_YWMXXM a left join (select * from YJ_YWMX00 where yjdjh0=?) b "
+                                     "on a.zxmid0=b.zlxmid "
+                                     "where a.sjxmid=(select zlxmid from yj_yw0000 where yjdjh0=?) order by a.zxmbh0"),
+                      {m_request, m_request}});
     while (q.next()) {
         TDetailItem d;
         d.ZLXMJC = q.text(0);
@@ -370,12 +372,13 @@ TDetailItems::SaveResult TDetailItems::Save(DbSession& db, TStoredProc& SP_YJ_YW
         if (state != QLatin1String("0") && state != QLatin1String("1"))
             return SaveResult::Closed;
         if (!removals.isEmpty())
-            db.exec({QStringLiteral("Delete from yj_ywmx00 where yjdjh0=? and zlxmid::text = ANY(?)"), {m_request, removals}});
+            db.exec({QStringLiteral("Delete from yj_ywmx00 where yjdjh0=? and zlxmid::text = ANY(?)"),
+                     {m_request, removals}});
         if (!additions.isEmpty())
             db.exec({QStringLiteral("insert into YJ_YWMX00(YJDJH0,ZLXMID,XMMC00,JGDW00,CKZ000,BZ0000) "
-                                   "select ?,ZLXMID,zlxmjc,JGDW00,CKZ000,'手工添加' from VW_BM_ZLZD00 "
-                                   "where zlxmid::text = ANY(?) order by ZLXMID"),
-                    {m_request, additions}});
+                                    "select ?,ZLXMID,zlxmjc,JGDW00,CKZ000,'手工添加' from VW_BM_ZLZD00 "
+                                    "where zlxmid::text = ANY(?) order by ZLXMID"),
+                     {m_request, additions}});
     }
     if (step)
         *step = QStringLiteral("pricing");

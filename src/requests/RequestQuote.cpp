@@ -58,7 +58,9 @@ DbId StepQuoteVisit(IEncounterFrame& frame, bool next, TQuoteKind kind, const QS
 
 QString RegistrationNumberOf(DbSession& db, DbId visit)
 {
-    return db.scalar({QStringLiteral("select GHH000 from SF_BRXXB0 where GHID00=?"), {visit.toDb()}}).toString().trimmed();
+    return db.scalar({QStringLiteral("select GHH000 from SF_BRXXB0 where GHID00=?"), {visit.toDb()}})
+        .toString()
+        .trimmed();
 }
 
 void RemoveQuotedRequestLines(TOtherItems& items)
@@ -90,9 +92,9 @@ int QuoteOtherItems(TOtherItems& items, DbId visit, const TRequestVisit& open, c
     TCachedRowsModel& lines = items.open();
     firstNumber = source.text(QStringLiteral("YJDJH0")).trimmed();
     firstDoctor = source.text(QStringLiteral("KDYSXM")).trimmed();
-    static const char* const copied[] = {"YJDJH0", "ZLXMJC", "ZLXMID", "DW0000", "ZJE000", "BRID00", "ZYGHID",
-                                         "MZZYBZ", "BRXM00", "XB0000", "CSRQ00", "KDYS00", "KDYSXM", "KDKSBH",
-                                         "YSSZKS", "LRXM00", "SL0000", "XMZT00", "ZSDYMC", "TSBSMC", "BH0000",
+    static const char* const copied[] = {"YJDJH0", "ZLXMJC", "ZLXMID", "DW0000",  "ZJE000", "BRID00", "ZYGHID",
+                                         "MZZYBZ", "BRXM00", "XB0000", "CSRQ00",  "KDYS00", "KDYSXM", "KDKSBH",
+                                         "YSSZKS", "LRXM00", "SL0000", "XMZT00",  "ZSDYMC", "TSBSMC", "BH0000",
                                          "MC0000", "ZDMC00", "ZDID00", "JCQZYSX", "DCBZ00", "DJ0000"};
     int count = 0;
     do {

@@ -15,8 +15,8 @@ struct TRequestVisit;
 
 // Which requests a visit must have to be stepped to.
 enum class TQuoteKind {
-    Exam,   // exam and other items: outpatient requests of the item classes the pages list
-    Lab,    // lab tests (item class "4")
+    Exam,  // exam and other items: outpatient requests of the item classes the pages list
+    Lab,   // lab tests (item class "4")
 };
 
 // The patient's next (or previous) visit after (before) the visit `from` that has

@@ -63,53 +63,54 @@ using RP = TStoredProc;
 }
 
 TRequestProcs::TRequestProcs()
-    : SP_YS_JYSQWH_JZ(QStringLiteral("SP_YS_JYSQWH_JZ"), "SP_YS_JYSQWH_JZ", false,
-                      {{"PYJDJH0", RP::InOut, RP::Text}, {"PDTZYJD", RP::In, RP::Text},
-                       {"PZLXMID", RP::In, RP::Number}, {"PGHID00", RP::In, RP::Number},
-                       {"PZDID00", RP::In, RP::Text},   {"PZDMC00", RP::In, RP::Text},
-                       {"PZXMID0", RP::In, RP::Text},   {"PMZZYBZ", RP::In, RP::Text},
-                       {"PTZBZ00", RP::In, RP::Text},   {"PJZBZ00", RP::In, RP::Text},
-                       {"PKDYS00", RP::In, RP::Number}, {"PKDKSBH", RP::In, RP::Number},
-                       {"PYJKSBH", RP::In, RP::Number}, {"PSL0000", RP::In, RP::Number},
-                       {"PBZ0000", RP::In, RP::Text},   {"POPFLAG", RP::In, RP::Integer},
-                       {"PCZY000", RP::In, RP::Number}, {"PBBID00", RP::In, RP::Text},
-                       {"PZXJG00", RP::Out, RP::Text},  {"PZXBZ00", RP::Out, RP::Text},
-                       {"PBH0000", RP::In, RP::Text},   {"PCOMMIT", RP::In, RP::Text},
-                       {"PBRID00", RP::In, RP::Number}, {"PXZKFBZ", RP::In, RP::Text}}),
+    : SP_YS_JYSQWH_JZ(
+          QStringLiteral("SP_YS_JYSQWH_JZ"), "SP_YS_JYSQWH_JZ", false,
+          {{"PYJDJH0", RP::InOut, RP::Text}, {"PDTZYJD", RP::In, RP::Text},   {"PZLXMID", RP::In, RP::Number},
+           {"PGHID00", RP::In, RP::Number},  {"PZDID00", RP::In, RP::Text},   {"PZDMC00", RP::In, RP::Text},
+           {"PZXMID0", RP::In, RP::Text},    {"PMZZYBZ", RP::In, RP::Text},   {"PTZBZ00", RP::In, RP::Text},
+           {"PJZBZ00", RP::In, RP::Text},    {"PKDYS00", RP::In, RP::Number}, {"PKDKSBH", RP::In, RP::Number},
+           {"PYJKSBH", RP::In, RP::Number},  {"PSL0000", RP::In, RP::Number}, {"PBZ0000", RP::In, RP::Text},
+           {"POPFLAG", RP::In, RP::Integer}, {"PCZY000", RP::In, RP::Number}, {"PBBID00", RP::In, RP::Text},
+           {"PZXJG00", RP::Out, RP::Text},   {"PZXBZ00", RP::Out, RP::Text},  {"PBH0000", RP::In, RP::Text},
+           {"PCOMMIT", RP::In, RP::Text},    {"PBRID00", RP::In, RP::Number}, {"PXZKFBZ", RP::In, RP::Text}}),
       SP_YS_JYSQWH(QStringLiteral("SP_YS_JYSQWH"), "SP_YS_JYSQWH", false,
-                   {{"PYJDJH0", RP::InOut, RP::Text}, {"PDTZYJD", RP::In, RP::Text},
-                    {"PZLXMID", RP::In, RP::Number}, {"PGHID00", RP::In, RP::Number},
-                    {"PZDID00", RP::In, RP::Text},   {"PZDMC00", RP::In, RP::Text},
-                    {"PZXMID0", RP::In, RP::Text},   {"PMZZYBZ", RP::In, RP::Text},
-                    {"PTZBZ00", RP::In, RP::Text},   {"PJZBZ00", RP::In, RP::Text},
-                    {"PKDYS00", RP::In, RP::Number}, {"PKDKSBH", RP::In, RP::Number},
-                    {"PYJKSBH", RP::In, RP::Number}, {"PSL0000", RP::In, RP::Number},
-                    {"PBZ0000", RP::In, RP::Text},   {"POPFLAG", RP::In, RP::Integer},
-                    {"PCZY000", RP::In, RP::Number}, {"PBBID00", RP::In, RP::Text},
-                    {"PZXJG00", RP::Out, RP::Text},  {"PZXBZ00", RP::Out, RP::Text},
-                    {"PBH0000", RP::In, RP::Text},   {"PCOMMIT", RP::In, RP::Text}}),
-      SP_YS_JCSQWH_SF(QStringLiteral("SP_YS_JCSQWH_SF"), "SP_YS_JCSQWH_SF", false,
-                      {{"PYJDJH0", RP::InOut, RP::Text}, {"PZLXMID", RP::In, RP::Number},
-                       {"PGHID00", RP::In, RP::Number}, {"PZDID00", RP::In, RP::Text},
-                       {"PZDMC00", RP::In, RP::Text},   {"PZXMID0", RP::In, RP::Text},
-                       {"PMZZYBZ", RP::In, RP::Text},   {"PJZBZ00", RP::In, RP::Text},
-                       {"PKDYS00", RP::In, RP::Number}, {"PKDKSBH", RP::In, RP::Number},
-                       {"PYJKSBH", RP::In, RP::Number}, {"PSL0000", RP::In, RP::Number},
-                       {"PBZ0000", RP::In, RP::Text},   {"POPFLAG", RP::In, RP::Integer},
-                       {"PCZY000", RP::In, RP::Number}, {"PSM0000", RP::In, RP::Text},
-                       {"PZXJG00", RP::Out, RP::Text},  {"PZXBZ00", RP::Out, RP::Text},
-                       {"PCOMMIT", RP::In, RP::Text},   {"PBRID00", RP::In, RP::Number},
-                       {"PBH0000", RP::In, RP::Text},   {"PBWBH00", RP::In, RP::Text}}),
+                   {{"PYJDJH0", RP::InOut, RP::Text}, {"PDTZYJD", RP::In, RP::Text},   {"PZLXMID", RP::In, RP::Number},
+                    {"PGHID00", RP::In, RP::Number},  {"PZDID00", RP::In, RP::Text},   {"PZDMC00", RP::In, RP::Text},
+                    {"PZXMID0", RP::In, RP::Text},    {"PMZZYBZ", RP::In, RP::Text},   {"PTZBZ00", RP::In, RP::Text},
+                    {"PJZBZ00", RP::In, RP::Text},    {"PKDYS00", RP::In, RP::Number}, {"PKDKSBH", RP::In, RP::Number},
+                    {"PYJKSBH", RP::In, RP::Number},  {"PSL0000", RP::In, RP::Number}, {"PBZ0000", RP::In, RP::Text},
+                    {"POPFLAG", RP::In, RP::Integer}, {"PCZY000", RP::In, RP::Number}, {"PBBID00", RP::In, RP::Text},
+                    {"PZXJG00", RP::Out, RP::Text},   {"PZXBZ00", RP::Out, RP::Text},  {"PBH0000", RP::In, RP::Text},
+                    {"PCOMMIT", RP::In, RP::Text}}),
+      SP_YS_JCSQWH_SF(
+          QStringLiteral("SP_YS_JCSQWH_SF"), "SP_YS_JCSQWH_SF", false,
+          {{"PYJDJH0", RP::InOut, RP::Text}, {"PZLXMID", RP::In, RP::Number},  {"PGHID00", RP::In, RP::Number},
+           {"PZDID00", RP::In, RP::Text},    {"PZDMC00", RP::In, RP::Text},    {"PZXMID0", RP::In, RP::Text},
+           {"PMZZYBZ", RP::In, RP::Text},    {"PJZBZ00", RP::In, RP::Text},    {"PKDYS00", RP::In, RP::Number},
+           {"PKDKSBH", RP::In, RP::Number},  {"PYJKSBH", RP::In, RP::Number},  {"PSL0000", RP::In, RP::Number},
+           {"PBZ0000", RP::In, RP::Text},    {"POPFLAG", RP::In, RP::Integer}, {"PCZY000", RP::In, RP::Number},
+           {"PSM0000", RP::In, RP::Text},    {"PZXJG00", RP::Out, RP::Text},   {"PZXBZ00", RP::Out, RP::Text},
+           {"PCOMMIT", RP::In, RP::Text},    {"PBRID00", RP::In, RP::Number},  {"PBH0000", RP::In, RP::Text},
+           {"PBWBH00", RP::In, RP::Text}}),
       SP_YS_JCSQWH(QStringLiteral("SP_YS_JCSQWH"), "SP_YS_JCSQWH", false,
-                   {{"PYJDJH0", RP::InOut, RP::Text}, {"PZLXMID", RP::In, RP::Number},
-                    {"PGHID00", RP::In, RP::Number}, {"PZDID00", RP::In, RP::Text},
-                    {"PZDMC00", RP::In, RP::Text},   {"PZXMID0", RP::In, RP::Text},
-                    {"PMZZYBZ", RP::In, RP::Text},   {"PJZBZ00", RP::In, RP::Text},
-                    {"PKDYS00", RP::In, RP::Number}, {"PKDKSBH", RP::In, RP::Number},
-                    {"PYJKSBH", RP::In, RP::Number}, {"PSL0000", RP::In, RP::Number},
-                    {"PBZ0000", RP::In, RP::Text},   {"POPFLAG", RP::In, RP::Integer},
-                    {"PCZY000", RP::In, RP::Number}, {"PSM0000", RP::In, RP::Text},
-                    {"PZXJG00", RP::Out, RP::Text},  {"PZXBZ00", RP::Out, RP::Text},
+                   {{"PYJDJH0", RP::InOut, RP::Text},
+                    {"PZLXMID", RP::In, RP::Number},
+                    {"PGHID00", RP::In, RP::Number},
+                    {"PZDID00", RP::In, RP::Text},
+                    {"PZDMC00", RP::In, RP::Text},
+                    {"PZXMID0", RP::In, RP::Text},
+                    {"PMZZYBZ", RP::In, RP::Text},
+                    {"PJZBZ00", RP::In, RP::Text},
+                    {"PKDYS00", RP::In, RP::Number},
+                    {"PKDKSBH", RP::In, RP::Number},
+                    {"PYJKSBH", RP::In, RP::Number},
+                    {"PSL0000", RP::In, RP::Number},
+                    {"PBZ0000", RP::In, RP::Text},
+                    {"POPFLAG", RP::In, RP::Integer},
+                    {"PCZY000", RP::In, RP::Number},
+                    {"PSM0000", RP::In, RP::Text},
+                    {"PZXJG00", RP::Out, RP::Text},
+                    {"PZXBZ00", RP::Out, RP::Text},
                     {"PCOMMIT", RP::In, RP::Text}}),
       SP_YS_YJ_YWJJ00(QStringLiteral("SP_YS_YJ_YWJJ00"), "SP_YS_YJ_YWJJ00", false,
                       {{"PYJDJH0", RP::In, RP::Text},
@@ -133,12 +134,18 @@ TRequestProcs::TRequestProcs()
                     {"V_RETURN", RP::Out, RP::Number},
                     {"V_ERROR0", RP::Out, RP::Text}}),
       SP_YS_ZLMBYY_Single(QStringLiteral("SP_YS_ZLMBYY_Single"), "SP_YS_ZLMBYY_SINGLE", false,
-                          {{"PMBID00", RP::In, RP::Number},  {"PKDYSBH", RP::In, RP::Number},
-                           {"PKDKSBH", RP::In, RP::Number},  {"PGHID00", RP::In, RP::Number},
-                           {"PMXID00", RP::In, RP::Number},  {"PCZY000", RP::In, RP::Number},
-                           {"PCOMMIT", RP::In, RP::Text},    {"PZDID00", RP::In, RP::Text},
-                           {"PZDMC00", RP::In, RP::Text},    {"PBH0000", RP::In, RP::Text},
-                           {"PZXJG00", RP::Out, RP::Text},   {"PZXBZ00", RP::Out, RP::Text}}),
+                          {{"PMBID00", RP::In, RP::Number},
+                           {"PKDYSBH", RP::In, RP::Number},
+                           {"PKDKSBH", RP::In, RP::Number},
+                           {"PGHID00", RP::In, RP::Number},
+                           {"PMXID00", RP::In, RP::Number},
+                           {"PCZY000", RP::In, RP::Number},
+                           {"PCOMMIT", RP::In, RP::Text},
+                           {"PZDID00", RP::In, RP::Text},
+                           {"PZDMC00", RP::In, RP::Text},
+                           {"PBH0000", RP::In, RP::Text},
+                           {"PZXJG00", RP::Out, RP::Text},
+                           {"PZXBZ00", RP::Out, RP::Text}}),
       SP_YJ_YWCX(QStringLiteral("SP_YJ_YWCX"), "SP_YS_YJYWCX", false,
                  {{"PYJDJH0", RP::In, RP::Number}, {"PCZY000", RP::In, RP::Number}, {"PCZYKS0", RP::In, RP::Number}}),
       SP_YJ_CXCX00(QStringLiteral("SP_YJ_CXCX00"), "SP_YJ_CXCX00", false,
@@ -168,8 +175,8 @@ TRequestProcs::TRequestProcs()
 std::vector<TStoredProc*> TRequestProcs::all()
 {
     return {&SP_YS_JYSQWH_JZ, &SP_YS_JYSQWH, &SP_YS_JCSQWH_SF, &SP_YS_JCSQWH, &SP_YS_YJ_YWJJ00,
-            &SP_YS_UPDTSBZ,   &SProcYwjj,    &SP_YJ_YWJJ00,    &SP_YS_YJTSXZ, &SP_YS_ZLMBYY_Single, &SP_YJ_YWCX,
-            &SP_YJ_CXCX00,    &sp_yj_jyfz00, &SP_YS_CFTY,   &sp_ys_cfcxcx};
+            &SP_YS_UPDTSBZ,   &SProcYwjj,    &SP_YJ_YWJJ00,    &SP_YS_YJTSXZ, &SP_YS_ZLMBYY_Single,
+            &SP_YJ_YWCX,      &SP_YJ_CXCX00, &sp_yj_jyfz00,    &SP_YS_CFTY,   &sp_ys_cfcxcx};
 }
 
 TRestrictionAnswer AskRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0)
@@ -219,8 +226,8 @@ DbResult AskChargedRequests(DbSession& db, const QStringList& numbers)
     // The numbers reach the planner through a sub-select: shown the visit's one or two, it
     // costs a plan for them below the kept one and plans the named statement at every save.
     return db.exec({QStringLiteral("select YJDJH0 from YJ_YW0000 where XMZT00 in ('2','3','4') and "
-                                  "YJDJH0 = ANY((select ?::varchar[])::varchar[]) order by YJDJH0"),
-                   {numbers}});
+                                   "YJDJH0 = ANY((select ?::varchar[])::varchar[]) order by YJDJH0"),
+                    {numbers}});
 }
 
 QStringList ChargedRequestsOf(DbResult& read)
@@ -249,8 +256,8 @@ std::vector<TLockedRequest> lockedRows(DbResult q)
     return rows;
 }
 
-const QString kLockedColumns =
-    QStringLiteral("select YJDJH0, COALESCE(NULLIF(trim(XMZT00),''),'0'), ZLXMJC, YJLRBZ, YJFZH0, ZLXMID from YJ_YW0000 ");
+const QString kLockedColumns = QStringLiteral(
+    "select YJDJH0, COALESCE(NULLIF(trim(XMZT00),''),'0'), ZLXMJC, YJLRBZ, YJFZH0, ZLXMID from YJ_YW0000 ");
 
 }  // namespace
 
@@ -263,17 +270,19 @@ std::vector<TLockedRequest> LockRequests(DbSession& db, const QStringList& numbe
     if (keys.isEmpty())
         return {};
     // The numbers through a sub-select, as in ChargedRequests: one kept plan for any count.
-    return lockedRows(db.exec(
-        {kLockedColumns + QStringLiteral("where YJDJH0 = ANY((select ?::varchar[])::varchar[]) order by YJDJH0 for update"),
-         {keys}}));
+    return lockedRows(
+        db.exec({kLockedColumns +
+                     QStringLiteral("where YJDJH0 = ANY((select ?::varchar[])::varchar[]) order by YJDJH0 for update"),
+                 {keys}}));
 }
 
 std::vector<TLockedRequest> LockRequestGroup(DbSession& db, const QString& YJDJH0, qint64 group)
 {
     if (group <= 0)
         return LockRequests(db, {YJDJH0});
-    return lockedRows(db.exec({kLockedColumns + QStringLiteral("where YJDJH0 = ? or YJFZH0 = ? order by YJDJH0 for update"),
-                              {YJDJH0.trimmed(), group}}));
+    return lockedRows(
+        db.exec({kLockedColumns + QStringLiteral("where YJDJH0 = ? or YJFZH0 = ? order by YJDJH0 for update"),
+                 {YJDJH0.trimmed(), group}}));
 }
 
 QString RequestChangedText()
@@ -294,8 +303,8 @@ void DeleteRequestRows(DbSession& db, const QString& YJDJH0)
     auto q = db.exec({QStringLiteral("delete from YJ_YW0000 where YJDJH0=? returning SQID00"), {no}});
     if (q.next() && !q.isNull(0))
         db.exec({QStringLiteral("delete from YS_XMSQD0 a where SQID00=? "
-                               "and not exists (select 1 from YJ_YW0000 b where b.SQID00=a.SQID00)"),
-                {q.value(0)}});
+                                "and not exists (select 1 from YJ_YW0000 b where b.SQID00=a.SQID00)"),
+                 {q.value(0)}});
 }
 
 void ReturnRequestAsDoubtful(DbSession& db, const QString& YJDJH0)

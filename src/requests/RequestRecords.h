@@ -17,12 +17,12 @@ class DbSession;
 // The visit a request page works on, as plain values taken from the encounter's visit
 // when an action starts: the rules never read the visit's records themselves.
 struct TRequestVisit {
-    DbId GHID00;       // the registration row of the visit
-    QString GHH000;    // its number
-    QString GHLBMC;    // its category name
-    QString JZYS00;    // the visit's doctor
-    QString LBBH00;    // registration class ("0": registered without a card)
-    DbId BRID00;       // the patient
+    DbId GHID00;     // the registration row of the visit
+    QString GHH000;  // its number
+    QString GHLBMC;  // its category name
+    QString JZYS00;  // the visit's doctor
+    QString LBBH00;  // registration class ("0": registered without a card)
+    DbId BRID00;     // the patient
     QString BRXM00;
     QString BRXB00;
     QString BRCSRQ;    // "YYYYMMDD"
@@ -38,7 +38,7 @@ struct TRequestVisit {
     QString deptName;
     QString homeDeptId;  // the doctor's own department (EmpHomeDeptNo)
     QString hospitalShortName;
-    QString deptHospitalId;  // the login department's hospital (BM_BMBM00.YYID00)
+    QString deptHospitalId;                  // the login department's hospital (BM_BMBM00.YYID00)
     CardSource cardRead = CardSource::None;  // how the card that opened the visit was read
 
     bool isOpen() const { return !GHH000.trimmed().isEmpty(); }

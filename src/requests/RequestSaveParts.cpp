@@ -73,8 +73,8 @@ void TOtherItemsSavePart::AfterVisitShown(TSaveRun& run)
 
 bool TRequestRestrictionSavePart::TakesPart(const TSaveRun& run) const
 {
-    return m_visit.EditFlagOther != 0 || m_visit.EditFlagLab != 0 || m_visit.EditFlagExam != 0 || run.activeTag() == PageTag::LabLN ||
-           run.activeTag() == PageTag::ExamLN;
+    return m_visit.EditFlagOther != 0 || m_visit.EditFlagLab != 0 || m_visit.EditFlagExam != 0 ||
+           run.activeTag() == PageTag::LabLN || run.activeTag() == PageTag::ExamLN;
 }
 
 void TRequestRestrictionSavePart::Write(UnitOfWork&, TSaveRun& run)

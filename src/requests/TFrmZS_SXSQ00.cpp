@@ -27,12 +27,14 @@
 
 namespace {
 
-const std::initializer_list<TLookupColumn> kTransfusionStaffColumns = {
-    {"ZWXM00", "姓名", 80, true}, {"XKH000", "工号", 80, true}, {"YGBH00", "编号", 60, false},
-    {"PYSM00", "拼音首码", 60, false}};
-const std::initializer_list<TLookupColumn> kTransfusionDiagnosisColumns = {
-    {"ZDMC00", "诊断名称", 180, true}, {"ICD100", "ICD10编码", 80, true}, {"PYSM00", "拼音首码", 60, false},
-    {"WBSM00", "五笔首码", 60, false}};
+const std::initializer_list<TLookupColumn> kTransfusionStaffColumns = {{"ZWXM00", "姓名", 80, true},
+                                                                       {"XKH000", "工号", 80, true},
+                                                                       {"YGBH00", "编号", 60, false},
+                                                                       {"PYSM00", "拼音首码", 60, false}};
+const std::initializer_list<TLookupColumn> kTransfusionDiagnosisColumns = {{"ZDMC00", "诊断名称", 180, true},
+                                                                           {"ICD100", "ICD10编码", 80, true},
+                                                                           {"PYSM00", "拼音首码", 60, false},
+                                                                           {"WBSM00", "五笔首码", 60, false}};
 
 QLineEdit* transfusionEdit(QWidget* parent, const char* name, bool readOnly = false)
 {
@@ -109,8 +111,8 @@ void TFrmZS_SXSQ00::build()
     listSide->addWidget(new QLabel(QStringLiteral("申请单列表"), this));
     DBGridEh1 = new QTableWidget(0, 4, this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("申请单号"), QStringLiteral("病人姓名"), QStringLiteral("状态"),
-                                          QStringLiteral("挂号号")});
+    DBGridEh1->setHorizontalHeaderLabels(
+        {QStringLiteral("申请单号"), QStringLiteral("病人姓名"), QStringLiteral("状态"), QStringLiteral("挂号号")});
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -138,9 +140,9 @@ void TFrmZS_SXSQ00::build()
     ComBoxSXZSD = transfusionCombo(patient, "ComBoxSXZSD", {QStringLiteral("本市"), QStringLiteral("外埠")});
     ComBoxSXJWS = transfusionCombo(patient, "ComBoxSXJWS", {QStringLiteral("无"), QStringLiteral("有")});
     const std::pair<const char*, QWidget*> patientBoxes[] = {
-        {"姓名", EditBRXM}, {"性别", EditXB},   {"年龄", EditNL},        {"病历号", EditMRN},      {"挂号号", EditZYH},
-        {"科室", EditKSMC}, {"诊断", DBEditZDXX}, {"受血者属地", ComBoxSXZSD}, {"既往输血史", ComBoxSXJWS}, {"孕", EditCHYS},
-        {"产", EditSCS}};
+        {"姓名", EditBRXM},          {"性别", EditXB},   {"年龄", EditNL},     {"病历号", EditMRN},
+        {"挂号号", EditZYH},         {"科室", EditKSMC}, {"诊断", DBEditZDXX}, {"受血者属地", ComBoxSXZSD},
+        {"既往输血史", ComBoxSXJWS}, {"孕", EditCHYS},   {"产", EditSCS}};
     int i = 0;
     for (const auto& [caption, w] : patientBoxes) {
         pg->addWidget(new QLabel(QString::fromUtf8(caption), patient), i / 3, (i % 3) * 2);
@@ -160,17 +162,24 @@ void TFrmZS_SXSQ00::build()
     ComBoxSXMD = transfusionCombo(info, "ComBoxSXMD", {QStringLiteral("输血"), QStringLiteral("备血")});
     ComboBoxSxCF = transfusionCombo(info, "ComboBoxSxCF", {});
     DBEditSXYDL = transfusionEdit(info, "DBEditSXYDL");
-    ComboBoxSXDW = transfusionCombo(info, "ComboBoxSXDW", {QStringLiteral("ml"), QStringLiteral("u"), QStringLiteral("治疗单位")});
+    ComboBoxSXDW =
+        transfusionCombo(info, "ComboBoxSXDW", {QStringLiteral("ml"), QStringLiteral("u"), QStringLiteral("治疗单位")});
     ComboBoxSXXZ = transfusionCombo(info, "ComboBoxSXXZ", {});
     DBEditSQYS = transfusionEdit(info, "DBEditSQYS");
     DBEditSHYS = transfusionEdit(info, "DBEditSHYS");
     InputEditBDE1 = transfusionEdit(info, "InputEditBDE1");
     Edit_SQZT = transfusionEdit(info, "Edit_SQZT", true);
-    const std::pair<const char*, QWidget*> infoBoxes[] = {
-        {"预定输血日期", DateTimePickerSXRQ}, {"时间", DateTimePicker1},   {"输血目的", ComBoxSXMD},
-        {"预定输血成分", ComboBoxSxCF},       {"预定输血量", DBEditSXYDL}, {"单位", ComboBoxSXDW},
-        {"输血性质", ComboBoxSXXZ},           {"申请医生", DBEditSQYS},    {"审核医生", DBEditSHYS},
-        {"采血员", InputEditBDE1},            {"状态", Edit_SQZT}};
+    const std::pair<const char*, QWidget*> infoBoxes[] = {{"预定输血日期", DateTimePickerSXRQ},
+                                                          {"时间", DateTimePicker1},
+                                                          {"输血目的", ComBoxSXMD},
+                                                          {"预定输血成分", ComboBoxSxCF},
+                                                          {"预定输血量", DBEditSXYDL},
+                                                          {"单位", ComboBoxSXDW},
+                                                          {"输血性质", ComboBoxSXXZ},
+                                                          {"申请医生", DBEditSQYS},
+                                                          {"审核医生", DBEditSHYS},
+                                                          {"采血员", InputEditBDE1},
+                                                          {"状态", Edit_SQZT}};
     i = 0;
     for (const auto& [caption, w] : infoBoxes) {
         ig->addWidget(new QLabel(QString::fromUtf8(caption), info), i / 3, (i % 3) * 2);
@@ -195,18 +204,18 @@ void TFrmZS_SXSQ00::build()
     outer->addLayout(body, 1);
 
     const auto entering = [this] { return Mode != QLatin1String("BROWSE"); };
-    SQYSLookup = new TOverlayLookup(DBEditSQYS, "edSQYSXM", QStringLiteral("BM_YGBM00"), kTransfusionStaffColumns, "YGBH00",
-                                    2, entering);
+    SQYSLookup = new TOverlayLookup(DBEditSQYS, "edSQYSXM", QStringLiteral("BM_YGBM00"), kTransfusionStaffColumns,
+                                    "YGBH00", 2, entering);
     SQYSLookup->setFilter(QStringLiteral("strpos(ygxz00,'1')>0 and czbz00<>'2'"));
-    SHYSLookup = new TOverlayLookup(DBEditSHYS, "edSHYSXM", QStringLiteral("BM_YGBM00"), kTransfusionStaffColumns, "YGBH00",
-                                    2, entering);
+    SHYSLookup = new TOverlayLookup(DBEditSHYS, "edSHYSXM", QStringLiteral("BM_YGBM00"), kTransfusionStaffColumns,
+                                    "YGBH00", 2, entering);
     SHYSLookup->setFilter(QStringLiteral("strpos(ygxz00,'1')>0 and czbz00<>'2'"));
     SHYSLookup->OnChosen = [this] { ComboBoxSXXZ->setFocus(Qt::OtherFocusReason); };
     CollectorLookup = new TOverlayLookup(InputEditBDE1, "InputEditBDE1Lookup", QStringLiteral("BM_YGBM00"),
                                          kTransfusionStaffColumns, "YGBH00", 2, entering);
     CollectorLookup->setFilter(QStringLiteral("czbz00<>'2'"));
-    ZDXXLookup = new TOverlayLookup(DBEditZDXX, "IedtZDM000", QStringLiteral("vw_XT_ICD900"), kTransfusionDiagnosisColumns,
-                                    "ICD100", 1, entering);
+    ZDXXLookup = new TOverlayLookup(DBEditZDXX, "IedtZDM000", QStringLiteral("vw_XT_ICD900"),
+                                    kTransfusionDiagnosisColumns, "ICD100", 1, entering);
     for (TOverlayLookup* l : {SQYSLookup, SHYSLookup, CollectorLookup, ZDXXLookup})
         l->setSession(&m_db);
 }
@@ -591,10 +600,11 @@ void TFrmZS_SXSQ00::ToolBtnPrintClick()
         row->open(m_db, QStringLiteral("select * from VW_XK_SXSQ00 where SQDH00=?"), {r->SQDH00});
         const TTransfusionRequest q = m_rules->Read(r->SQDH00);
         QString lines;
-        auto res = m_db.exec({QStringLiteral("SELECT B.JYXMMC, A.JYJG00 FROM XK_JYBGXM B LEFT JOIN XK_SQDJG0 A "
-                                            "ON A.BGXMID=B.BGXMID AND A.ZYID00=? AND A.SQDH00=? WHERE B.BGDJID=? "
-                                            "ORDER BY B.JYXMBH"),
-                             {q.ZYID00.toDb(), q.SQDH00, m_rules->Settings().reportRegistration.trimmed().toLongLong()}});
+        auto res =
+            m_db.exec({QStringLiteral("SELECT B.JYXMMC, A.JYJG00 FROM XK_JYBGXM B LEFT JOIN XK_SQDJG0 A "
+                                      "ON A.BGXMID=B.BGXMID AND A.ZYID00=? AND A.SQDH00=? WHERE B.BGDJID=? "
+                                      "ORDER BY B.JYXMBH"),
+                       {q.ZYID00.toDb(), q.SQDH00, m_rules->Settings().reportRegistration.trimmed().toLongLong()}});
         while (res.next())
             lines += res.text(0).trimmed() + QStringLiteral(":") + res.text(1).trimmed() + QStringLiteral("\n \n");
         const QString day = q.YJSXRQ.size() == 8 ? q.YJSXRQ.left(4) + QLatin1Char('.') + q.YJSXRQ.mid(4, 2) +
@@ -607,9 +617,23 @@ void TFrmZS_SXSQ00::ToolBtnPrintClick()
                                  QStringLiteral("Memo30"), QStringLiteral("Memo25"), QStringLiteral("Memo32"),
                                  QStringLiteral("Memo34"), QStringLiteral("Memo61")};
         const QString history = q.SFJWSX == u"1" ? QStringLiteral("有") : QStringLiteral("无");
-        const QStringList texts{day + QLatin1Char(' ') + q.YJSRSJ, q.BRXM00, q.XB0000, q.NL0000, q.MRN000, q.KSMC00,
-                                q.BQMC00, q.CH0000, q.LCZDMC, q.SXMD00, history, q.CHYS00, q.SCS000, q.SXZSD0, q.SXCF00,
-                                q.SXSL00 + QLatin1Char(' ') + q.SXDW00, lines};
+        const QStringList texts{day + QLatin1Char(' ') + q.YJSRSJ,
+                                q.BRXM00,
+                                q.XB0000,
+                                q.NL0000,
+                                q.MRN000,
+                                q.KSMC00,
+                                q.BQMC00,
+                                q.CH0000,
+                                q.LCZDMC,
+                                q.SXMD00,
+                                history,
+                                q.CHYS00,
+                                q.SCS000,
+                                q.SXZSD0,
+                                q.SXCF00,
+                                q.SXSL00 + QLatin1Char(' ') + q.SXDW00,
+                                lines};
         std::vector<TTemplateDataset::Value> values;
         for (const QString& t : texts)
             values.push_back({TTemplateDataset::Text, t});
@@ -641,10 +665,10 @@ bool TFrmZS_SXSQ00::FormKeyDown(QKeyEvent* e)
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
         return TfrmQueryModel::FormKeyDown(e);
     const std::pair<QWidget*, QWidget*> walk[] = {
-        {ComBoxSXZSD, DBEditZDXX},         {ComBoxSXJWS, EditCHYS},        {EditCHYS, EditSCS},
-        {EditSCS, DateTimePickerSXRQ},     {DateTimePickerSXRQ, ComBoxSXMD}, {DateTimePicker1, ComBoxSXMD},
-        {ComBoxSXMD, ComboBoxSxCF},        {ComboBoxSxCF, DBEditSXYDL},    {DBEditSXYDL, ComboBoxSXXZ},
-        {ComboBoxSXXZ, DBEditSQYS},        {ComboBoxSXDW, DBEditSQYS},     {DBEditSQYS, DBEditSHYS},
+        {ComBoxSXZSD, DBEditZDXX},     {ComBoxSXJWS, EditCHYS},          {EditCHYS, EditSCS},
+        {EditSCS, DateTimePickerSXRQ}, {DateTimePickerSXRQ, ComBoxSXMD}, {DateTimePicker1, ComBoxSXMD},
+        {ComBoxSXMD, ComboBoxSxCF},    {ComboBoxSxCF, DBEditSXYDL},      {DBEditSXYDL, ComboBoxSXXZ},
+        {ComboBoxSXXZ, DBEditSQYS},    {ComboBoxSXDW, DBEditSQYS},       {DBEditSQYS, DBEditSHYS},
         {DBEditSHYS, InputEditBDE1}};
     QWidget* focused = QApplication::focusWidget();
     for (const auto& [from, to] : walk)

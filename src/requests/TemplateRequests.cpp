@@ -20,10 +20,16 @@ bool templateRestrictionPasses(DbSession& db, TRequestProcs& procs, const TReque
     const TRestrictionAnswer a = AskRequestRestriction(db, procs.SP_YS_YJTSXZ, v.GHID00, number);
     switch (a.code) {
     case 1:
-    case 3: notices << a.text; return true;
-    case 2: ShowError(QStringLiteral("错误：") + a.text); return false;
-    case 4: return ShowYesNo(a.text, QStringLiteral("询问"));
-    default: return true;
+    case 3:
+        notices << a.text;
+        return true;
+    case 2:
+        ShowError(QStringLiteral("错误：") + a.text);
+        return false;
+    case 4:
+        return ShowYesNo(a.text, QStringLiteral("询问"));
+    default:
+        return true;
     }
 }
 
@@ -89,17 +95,20 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
             if (id.isEmpty() || id == u"-1")
                 continue;
             const QVariant qty = db.scalar(
-                {QStringLiteral("select coalesce(a.TS0000,1)*coalesce(a.MCSL00,1)*coalesce(b.ZQCS00,1) "
-                               "from XT_ZLMBMX a left join VW_BM_PC0000 b on a.PCID00=b.PCID00 where a.MXID00=?::numeric"),
-                {id}});
+                {QStringLiteral(
+                     "select coalesce(a.TS0000,1)*coalesce(a.MCSL00,1)*coalesce(b.ZQCS00,1) "
+                     "from XT_ZLMBMX a left join VW_BM_PC0000 b on a.PCID00=b.PCID00 where a.MXID00=?::numeric"),
+                 {id}});
             const QString quantity = qty.isNull() ? QStringLiteral("1") : QString::number(qty.toDouble(), 'g', 12);
-            auto item = db.exec({QStringLiteral("select LBBH00, ZLXMID, ZLXMJC from BM_ZLZD00 where ZLXMID="
-                                               "(select ZLXMID from XT_ZLMBMX where MXID00=?::numeric) and TZRQ00 is null"),
-                                {id}});
+            auto item =
+                db.exec({QStringLiteral("select LBBH00, ZLXMID, ZLXMJC from BM_ZLZD00 where ZLXMID="
+                                        "(select ZLXMID from XT_ZLMBMX where MXID00=?::numeric) and TZRQ00 is null"),
+                         {id}});
             if (!item.next()) {
-                const QString name = db.scalar({QStringLiteral("select ZLXMJC from XT_ZLMBMX where MXID00=?::numeric"), {id}})
-                                         .toString()
-                                         .trimmed();
+                const QString name =
+                    db.scalar({QStringLiteral("select ZLXMJC from XT_ZLMBMX where MXID00=?::numeric"), {id}})
+                        .toString()
+                        .trimmed();
                 ShowWarning(QStringLiteral("诊疗项目\"") + name + QStringLiteral("\" 可能已经被停止"));
                 continue;
             }

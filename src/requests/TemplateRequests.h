@@ -13,10 +13,10 @@ class ILisObjects;
 // is on.
 struct TTemplateLabContext {
     TRequestVisit visit;
-    QString specialDisease;      // PBH0000
-    ILisObjects* lis = nullptr;  // null: the laboratory's request interface is off
-    QString operatorCard;        // the login card
-    QString caption;             // the window's caption, for a database error
+    QString specialDisease;        // PBH0000
+    ILisObjects* lis = nullptr;    // null: the laboratory's request interface is off
+    QString operatorCard;          // the login card
+    QString caption;               // the window's caption, for a database error
     bool visitRestriction = true;  // the visit's restriction after the lines
 };
 

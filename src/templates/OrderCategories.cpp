@@ -44,19 +44,19 @@ bool TOrderCategories::EnsureRoot()
         switch (m_scope) {
         case TOrderScope::Personal:
             m_db.exec({QStringLiteral("insert into xt_yzmblb (mblbid,mblbbh,symbys,symbks,mbgs00,mblbmc,czy000,cjrq00,"
-                                     "cjsj00) values (nextval('sq_xt_yzmblb_mblbid'),'00',?,0,'0',?,?,"
-                                     "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
-                      {Login().CurEmpNo, Login().CurEmpName + QStringLiteral("医嘱模板"), Login().CurEmpNo}});
+                                      "cjsj00) values (nextval('sq_xt_yzmblb_mblbid'),'00',?,0,'0',?,?,"
+                                      "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
+                       {Login().CurEmpNo, Login().CurEmpName + QStringLiteral("医嘱模板"), Login().CurEmpNo}});
             break;
         case TOrderScope::Department:
             m_db.exec({QStringLiteral("insert into xt_yzmblb (mblbbh,symbys,symbks,mbgs00,mblbmc,czy000) "
-                                     "values ('01',0,?,'1',?,?)"),
-                      {Login().CurDeptNo, Login().CurDeptName + QStringLiteral("医嘱模板"), Login().CurEmpNo}});
+                                      "values ('01',0,?,'1',?,?)"),
+                       {Login().CurDeptNo, Login().CurDeptName + QStringLiteral("医嘱模板"), Login().CurEmpNo}});
             break;
         case TOrderScope::Hospital:
             m_db.exec({QStringLiteral("insert into xt_yzmblb (mblbbh,symbys,symbks,mbgs00,mblbmc,czy000) "
-                                     "values ('02',0,0,'2',?,?)"),
-                      {Login().HospitalShortName + QStringLiteral("医嘱模板"), Login().CurEmpNo}});
+                                      "values ('02',0,0,'2',?,?)"),
+                       {Login().HospitalShortName + QStringLiteral("医嘱模板"), Login().CurEmpNo}});
             break;
         }
         uow.commit();
@@ -80,10 +80,10 @@ QString TOrderCategories::TreeSql(QVariantList& values, const QString& branch) c
 
 QString TOrderCategories::FreeBranchRootCode()
 {
-    const QVariant code = m_db.scalar(QStringLiteral(
-        "select min(BH0000) BH0000 from (select 'Y'||n BH0000 from generate_series(1,9) n) c "
-        "where BH0000 not in (select MBLBBH from XT_YZMBLB where symbys=0 and symbks=0 and mbgs00='2' "
-        "and length(MBLBBH)=2)"));
+    const QVariant code = m_db.scalar(
+        QStringLiteral("select min(BH0000) BH0000 from (select 'Y'||n BH0000 from generate_series(1,9) n) c "
+                       "where BH0000 not in (select MBLBBH from XT_YZMBLB where symbys=0 and symbks=0 and mbgs00='2' "
+                       "and length(MBLBBH)=2)"));
     return code.isNull() ? QString() : code.toString().trimmed();
 }
 
@@ -102,8 +102,8 @@ DbResult TOrderCategories::LoadRows(const QString& branch, const QString& branch
         // The root is kept with the branch whose tree it starts, so that this tree finds it.
         const QString b = branch.trimmed().isEmpty() ? SharedBranchCode() : branch.trimmed();
         m_db.exec({QStringLiteral("insert into XT_YZMBLB(mblbbh,symbys,symbks,mbgs00,mblbmc,czy000,FYID00) "
-                                 "values(?,0,0,'2',?,?,?)"),
-                  {code, branchName + QStringLiteral("医嘱模板"), Login().CurEmpNo, PaddedBranch(b)}});
+                                  "values(?,0,0,'2',?,?,?)"),
+                   {code, branchName + QStringLiteral("医嘱模板"), Login().CurEmpNo, PaddedBranch(b)}});
         uow.commit();
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("增加医院类别出错！"), e.text());
@@ -168,16 +168,18 @@ TCategoryDelete TOrderCategories::Delete(const QString& code, const TCategoriesB
         // counted here) never goes unnamed. The templates go with their rows.
         QVariantList values{code, code};
         values << ScopeOwnerValues(m_scope);
-        const QString subtree = QStringLiteral("left(mblbbh,length(CAST(? AS text)))=? and ") + ScopeOwnerCondition(m_scope);
-        const DbResult locked =
-            m_db.exec({QStringLiteral("select mblbid from xt_yzmblb where ") + subtree + QStringLiteral(" for update"), values});
+        const QString subtree =
+            QStringLiteral("left(mblbbh,length(CAST(? AS text)))=? and ") + ScopeOwnerCondition(m_scope);
+        const DbResult locked = m_db.exec(
+            {QStringLiteral("select mblbid from xt_yzmblb where ") + subtree + QStringLiteral(" for update"), values});
         gone = locked.size() == 0;
         if (!gone) {
             const TCategoriesBelow now = Below(code);
             if (now.categories != named.categories || now.templates != named.templates || HasTemplates(code))
                 return TCategoryDelete::Changed;
             const DbResult deleted = m_db.exec(
-                {QStringLiteral("Delete from xt_yzmblb Where ") + subtree + QStringLiteral(" returning mblbid"), values});
+                {QStringLiteral("Delete from xt_yzmblb Where ") + subtree + QStringLiteral(" returning mblbid"),
+                 values});
             // A category created below meanwhile, after the count, would go unnamed too.
             if (deleted.size() != named.categories + 1)
                 return TCategoryDelete::Changed;
@@ -207,10 +209,10 @@ TCategoriesBelow TOrderCategories::Below(const QString& code)
     QVariantList values{code, code, code};
     values << ScopeOwnerValues(m_scope);
     DbResult q = m_db.exec({QStringLiteral("select count(*), coalesce(sum((select count(*) from xt_yzmb00 t "
-                                          "where t.mblbid = c.mblbid)), 0) from xt_yzmblb c "
-                                          "where left(mblbbh,length(CAST(? AS text)))=? and mblbbh<>? and ") +
-                               ScopeOwnerCondition(m_scope),
-                           values});
+                                           "where t.mblbid = c.mblbid)), 0) from xt_yzmblb c "
+                                           "where left(mblbbh,length(CAST(? AS text)))=? and mblbbh<>? and ") +
+                                ScopeOwnerCondition(m_scope),
+                            values});
     TCategoriesBelow r;
     if (q.next()) {
         r.categories = q.value(0).toInt();
@@ -223,11 +225,10 @@ bool TOrderCategories::HasTemplates(const QString& code)
 {
     QVariantList values{code};
     values << ScopeOwnerValues(m_scope);
-    return m_db
-               .scalar({QStringLiteral("select count(*) from xt_yzmb00 where mblbid =(select mblbid from xt_yzmblb "
-                                      "where mblbbh=? and ") +
-                           ScopeOwnerCondition(m_scope) + u')',
-                       values})
+    return m_db.scalar({QStringLiteral("select count(*) from xt_yzmb00 where mblbid =(select mblbid from xt_yzmblb "
+                                       "where mblbbh=? and ") +
+                            ScopeOwnerCondition(m_scope) + u')',
+                        values})
                .toInt() > 0;
 }
 
@@ -281,12 +282,13 @@ bool ConfirmDeleteCategory(bool nodeSelected, bool firstTopNode, bool holdsTempl
         ShowWarning(QStringLiteral("该医嘱模板类别已经定义了模板，不能删除"));
         return false;
     }
-    QString question = QStringLiteral("您确定要删除医嘱模板类别\"") + nodeText +
-                       QStringLiteral("\"以及子模板类别和相关的模板？");
+    QString question =
+        QStringLiteral("您确定要删除医嘱模板类别\"") + nodeText + QStringLiteral("\"以及子模板类别和相关的模板？");
     // The templates below are removed too, although the category's own would have
     // stopped the delete: the user is told what goes.
     if (below.categories > 0)
-        question += QStringLiteral("\n将一并删除%1个子模板类别及其中的%2个模板。").arg(below.categories).arg(below.templates);
+        question +=
+            QStringLiteral("\n将一并删除%1个子模板类别及其中的%2个模板。").arg(below.categories).arg(below.templates);
     return ShowYesNo(question, caption);
 }
 

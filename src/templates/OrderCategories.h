@@ -88,8 +88,7 @@ bool CanRenameCategory(bool nodeSelected);
 // asks the question of the delete with the window caption. The categories below and their
 // templates go with the category: the question names how many (below, when any).
 bool ConfirmDeleteCategory(bool nodeSelected, bool firstTopNode, bool holdsTemplates, const QString& nodeText,
-                           const TCategoriesBelow& below,
-                           const QString& caption);
+                           const TCategoriesBelow& below, const QString& caption);
 // The information after a category operation: "模板类别", the name in double quotes and
 // what was done ("增加成功!", "修改成功!", "移动成功!", "删除成功!").
 QString CategoryDoneText(const QString& name, const QString& done);

@@ -31,9 +31,9 @@ void addHerbalUsage(TOrderLinePages& p, QVBoxLayout* layout)
 
 }  // namespace
 
-TOrderLinePages BuildOrderLinePages(QWidget* parent, const TOrderLinePageNames& names,
-                                    const std::function<QTableWidget*(TOrderLinePages::Kind, const char* name,
-                                                                      QWidget* page)>& makeGrid)
+TOrderLinePages BuildOrderLinePages(
+    QWidget* parent, const TOrderLinePageNames& names,
+    const std::function<QTableWidget*(TOrderLinePages::Kind, const char* name, QWidget* page)>& makeGrid)
 {
     static const char* const captions[3] = {"西成药", "诊疗", "中药"};
     TOrderLinePages p;

@@ -29,6 +29,6 @@ struct TOrderLinePageNames {
 };
 
 // Builds the pages under parent; makeGrid makes each page's grid (its object name given).
-TOrderLinePages BuildOrderLinePages(QWidget* parent, const TOrderLinePageNames& names,
-                                    const std::function<QTableWidget*(TOrderLinePages::Kind, const char* name,
-                                                                      QWidget* page)>& makeGrid);
+TOrderLinePages BuildOrderLinePages(
+    QWidget* parent, const TOrderLinePageNames& names,
+    const std::function<QTableWidget*(TOrderLinePages::Kind, const char* name, QWidget* page)>& makeGrid);

@@ -18,10 +18,8 @@ TStoredProc NewSP_YS_YZMBFZ()
                         {"PCOMMIT", P::In, P::Text}});
 }
 
-TOrderTemplateCopy::TOrderTemplateCopy(DbSession& db, bool departmentRight, bool hospitalRight,
-                                       const QString& caption)
-    : m_db(db), m_department(departmentRight), m_hospital(hospitalRight), m_caption(caption),
-      m_proc(NewSP_YS_YZMBFZ())
+TOrderTemplateCopy::TOrderTemplateCopy(DbSession& db, bool departmentRight, bool hospitalRight, const QString& caption)
+    : m_db(db), m_department(departmentRight), m_hospital(hospitalRight), m_caption(caption), m_proc(NewSP_YS_YZMBFZ())
 {
 }
 

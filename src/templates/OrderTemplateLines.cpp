@@ -25,7 +25,8 @@ QVariant TTemplateLinesModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    const bool check = !checkField.isEmpty() && columns().value(index.column()).field.compare(checkField, Qt::CaseInsensitive) == 0;
+    const bool check =
+        !checkField.isEmpty() && columns().value(index.column()).field.compare(checkField, Qt::CaseInsensitive) == 0;
     if (check) {
         if (role == Qt::CheckStateRole)
             return text(index.row(), checkField).trimmed() == QStringLiteral("1") ? Qt::Checked : Qt::Unchecked;
@@ -277,12 +278,11 @@ bool ComputeTotalQuantity(TCachedRowsModel& m, int row, TOrderScope scope)
     const double factor = LineNumber(m, row, QStringLiteral("ZHL000"));
     if (dose <= 0 || times <= 0 || course <= 0 || factor <= 0)
         return false;
-    const double divisor =
-        scope == TOrderScope::Personal ? LineNumber(m, row, QStringLiteral("M2J000")) : factor;
+    const double divisor = scope == TOrderScope::Personal ? LineNumber(m, row, QStringLiteral("M2J000")) : factor;
     if (divisor <= 0)
         return false;
-    const QString expression = numberText(times) + u'*' + numberText(dose) + u'*' + numberText(course) + u'/' +
-                               numberText(divisor);
+    const QString expression =
+        numberText(times) + u'*' + numberText(dose) + u'*' + numberText(course) + u'/' + numberText(divisor);
     const double total = RoundTotalUp(EvalSQLNumber(expression));
     m.setValue(row, TotalField(scope), numberText(total));
     return true;
@@ -491,7 +491,8 @@ THerbalLines ReadHerbalLines(DbSession& db, const QString& templateId)
         lines.herbs << s;
         if (first) {
             first = false;
-            lines.doseCount = q.isNull(QStringLiteral("ts0000")) ? QString() : q.value(QStringLiteral("ts0000")).toString();
+            lines.doseCount =
+                q.isNull(QStringLiteral("ts0000")) ? QString() : q.value(QStringLiteral("ts0000")).toString();
             lines.instructions = q.text(QStringLiteral("yyzf00"));
             lines.usageCode = q.text(QStringLiteral("yfid00")).trimmed();
         }
@@ -553,10 +554,10 @@ void SaveHerbalLines(DbSession& db, const QString& templateId, const THerbalLine
         const QVariant rounding =
             db.scalar({QStringLiteral("select QZFS00 from bm_yd0000 where ypnm00=?"), {s.drugId.trimmed()}});
         db.exec({QStringLiteral("Insert into xt_ypmbmx(mbid00,yplb00,ts0000,ypnm00,yfid00,jl0000,yyzf00,xmyfmc,ypmc00,"
-                               "QZFS00) values(?,'1',?,?,?,?,?,?,?,?)"),
-                {templateId, lines.doseCount.trimmed(), s.drugId.trimmed(), lines.usageCode.trimmed(),
-                 s.quantity.trimmed(), lines.instructions, s.usage, s.name,
-                 rounding.isNull() ? QString() : rounding.toString().trimmed()}});
+                                "QZFS00) values(?,'1',?,?,?,?,?,?,?,?)"),
+                 {templateId, lines.doseCount.trimmed(), s.drugId.trimmed(), lines.usageCode.trimmed(),
+                  s.quantity.trimmed(), lines.instructions, s.usage, s.name,
+                  rounding.isNull() ? QString() : rounding.toString().trimmed()}});
     }
 }
 
@@ -743,6 +744,6 @@ void DeleteHerbalDrug(DbSession& db, const QString& templateId, const QString& d
 {
     UnitOfWork uow(db);
     db.exec({QStringLiteral("Delete from xt_ypmbmx Where mbid00 = ? and yplb00='1' and ypnm00=?"),
-            {templateId.trimmed(), drugId.trimmed()}});
+             {templateId.trimmed(), drugId.trimmed()}});
     uow.commit();
 }

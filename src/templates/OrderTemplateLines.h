@@ -26,7 +26,7 @@ class TTemplateLinesModel : public TCachedRowsModel {
 public:
     explicit TTemplateLinesModel(QObject* parent = nullptr);
 
-    QString checkField;            // "ZB0000" on the western page
+    QString checkField;             // "ZB0000" on the western page
     QStringList groupLockedFields;  // locked on a member line
     QColor readOnlyColour;
 
@@ -142,8 +142,8 @@ struct THerbalSlot {
 struct THerbalLines {
     QList<THerbalSlot> herbs;
     QString doseCount = QStringLiteral("3");  // 帖数
-    QString usageCode;                         // 整剂用法 (YFID00)
-    QString instructions;                      // 嘱咐
+    QString usageCode;                        // 整剂用法 (YFID00)
+    QString instructions;                     // 嘱咐
 };
 constexpr int kHerbalSlotsPerRow = 3;
 constexpr int kHerbalRows = 10;

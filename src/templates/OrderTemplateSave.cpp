@@ -36,10 +36,17 @@ TSaveOutcome SaveOrderTemplate(DbSession& db, TTemplateSaveInput& in)
     TSaveOutcome out;
     TTemplateHeader& header = *in.header;
     switch (CheckTemplateHeader(header)) {
-    case THeaderField::None: break;
-    case THeaderField::Name: out.stop = TSaveStop::HeaderName; return out;
-    case THeaderField::Pinyin: out.stop = TSaveStop::HeaderPinyin; return out;
-    case THeaderField::Wubi: out.stop = TSaveStop::HeaderWubi; return out;
+    case THeaderField::None:
+        break;
+    case THeaderField::Name:
+        out.stop = TSaveStop::HeaderName;
+        return out;
+    case THeaderField::Pinyin:
+        out.stop = TSaveStop::HeaderPinyin;
+        return out;
+    case THeaderField::Wubi:
+        out.stop = TSaveStop::HeaderWubi;
+        return out;
     }
 
     // New lines nobody typed into are no lines.

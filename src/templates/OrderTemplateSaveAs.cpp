@@ -41,37 +41,37 @@ DbResult TTemplateSaveAs::CategoryRows()
 DbResult TTemplateSaveAs::TemplatesOf(const QString& categoryCode)
 {
     return m_db.read({QStringLiteral("Select * from vw_xt_yzmb00 where mblbid in (select mblbid from xt_yzmblb "
-                                    "where mblbbh=? and ((symbys=?) or (symbks=?) or (symbys=0 and symbks=0)))"
-                                    " order by mbmc00"),
-                     {categoryCode, Login().CurEmpNo, Login().CurDeptNo}});
+                                     "where mblbbh=? and ((symbys=?) or (symbks=?) or (symbys=0 and symbks=0)))"
+                                     " order by mbmc00"),
+                      {categoryCode, Login().CurEmpNo, Login().CurDeptNo}});
 }
 
 DbResult TTemplateSaveAs::WesternLines(const QString& templateId)
 {
     return m_db.read(
         {QStringLiteral("select m.MXID00, m.ZB0000, m.YPMC00, y.YPGG00, m.JL0000, y.JLDW00, f.YPYFMC, p.PCMC00, "
-                       "m.YYSJ00, m.YYSJDW, round(m.YPZSL0/NULLIF(CASE WHEN m.ZLDW00=y.ZYFYDW THEN y.Z2J000 "
-                       "WHEN m.ZLDW00=y.MZFYDW THEN y.M2J000 ELSE y.K2J000 END,0),4) ZSL000, m.ZLDW00, m.YYZF00"
-                       " from xt_ypmbmx m join vw_zs_yd0000_all y on y.YPNM00=m.YPNM00"
-                       " left join bm_pc0000 p on p.PCID00=m.PCID00"
-                       " left join bm_ypyf00 f on trim(f.YFID00)=trim(m.YFID00)"
-                       " where m.MBID00=? and m.YPLB00='0' order by m.ZBBH00, m.ZNXH00, m.MXID00"),
-        {NumberOrNull(templateId)}});
+                        "m.YYSJ00, m.YYSJDW, round(m.YPZSL0/NULLIF(CASE WHEN m.ZLDW00=y.ZYFYDW THEN y.Z2J000 "
+                        "WHEN m.ZLDW00=y.MZFYDW THEN y.M2J000 ELSE y.K2J000 END,0),4) ZSL000, m.ZLDW00, m.YYZF00"
+                        " from xt_ypmbmx m join vw_zs_yd0000_all y on y.YPNM00=m.YPNM00"
+                        " left join bm_pc0000 p on p.PCID00=m.PCID00"
+                        " left join bm_ypyf00 f on trim(f.YFID00)=trim(m.YFID00)"
+                        " where m.MBID00=? and m.YPLB00='0' order by m.ZBBH00, m.ZNXH00, m.MXID00"),
+         {NumberOrNull(templateId)}});
 }
 
 DbResult TTemplateSaveAs::ItemLines(const QString& templateId)
 {
-    return m_db.read({QStringLiteral("select * from xt_zlmbmx where MBID00=? order by xsxh00, mxid00"),
-                     {NumberOrNull(templateId)}});
+    return m_db.read(
+        {QStringLiteral("select * from xt_zlmbmx where MBID00=? order by xsxh00, mxid00"), {NumberOrNull(templateId)}});
 }
 
 DbResult TTemplateSaveAs::HerbalLines(const QString& templateId)
 {
     return m_db.read({QStringLiteral("select m.MXID00, m.YPNM00, m.YPMC00, m.JL0000, y.JLDW00, m.XMYFMC, m.TS0000, "
-                                    "m.YYZF00, trim(m.YFID00) YFID00 from xt_ypmbmx m"
-                                    " join vw_zs_yd0000_all y on y.YPNM00=m.YPNM00"
-                                    " where m.MBID00=? and m.YPLB00='1' order by m.ZBBH00, m.ZNXH00, m.MXID00"),
-                     {NumberOrNull(templateId)}});
+                                     "m.YYZF00, trim(m.YFID00) YFID00 from xt_ypmbmx m"
+                                     " join vw_zs_yd0000_all y on y.YPNM00=m.YPNM00"
+                                     " where m.MBID00=? and m.YPLB00='1' order by m.ZBBH00, m.ZNXH00, m.MXID00"),
+                      {NumberOrNull(templateId)}});
 }
 
 bool TTemplateSaveAs::Save(int kind, const QString& source, const QString& categoryCode, bool append,
@@ -97,12 +97,14 @@ bool TTemplateSaveAs::Save(int kind, const QString& source, const QString& categ
         QString target = targetId.trimmed();
         if (!append) {
             target = NewTemplateId(m_db);
-            const DbResult r = m_db.exec(
-                {QStringLiteral("insert into XT_yzmb00 (MBID00, MBLBID, MBMC00, CZY000, PYSM00, WBSM00, YXBZ00, BZ0000) "
+            const DbResult r =
+                m_db.exec({QStringLiteral(
+                               "insert into XT_yzmb00 (MBID00, MBLBID, MBMC00, CZY000, PYSM00, WBSM00, YXBZ00, BZ0000) "
                                "select ?, mblbid, ?, ?, ?, ?, ?, ? from xt_yzmblb where mblbbh=? and "
                                "((symbys=?) or (symbks=?) or (symbys=0 and symbks=0))"),
-                {NumberOrNull(target), header.name.trimmed(), Login().CurEmpNo, header.pinyin.trimmed(), header.wubi.trimmed(),
-                 header.valid.trimmed(), header.remark.trimmed(), categoryCode, Login().CurEmpNo, Login().CurDeptNo}});
+                           {NumberOrNull(target), header.name.trimmed(), Login().CurEmpNo, header.pinyin.trimmed(),
+                            header.wubi.trimmed(), header.valid.trimmed(), header.remark.trimmed(), categoryCode,
+                            Login().CurEmpNo, Login().CurDeptNo}});
             // One category only: a code that names none (removed meanwhile) or several
             // must not make a template nowhere or twice.
             if (r.numRowsAffected() != 1)
@@ -123,7 +125,8 @@ bool TTemplateSaveAs::Save(int kind, const QString& source, const QString& categ
         if (e.sqlState() == QLatin1String("23505"))
             ShowDetailMessage(m_caption, QStringLiteral("模板序号必须唯一，不能重复！"), e.text(), false);
         else if (e.sqlState() == QLatin1String("23502"))
-            ShowDetailMessage(m_caption, QStringLiteral("模板名称、五笔首码、拼音首码、有效标志不能为空！"), e.text(), false);
+            ShowDetailMessage(m_caption, QStringLiteral("模板名称、五笔首码、拼音首码、有效标志不能为空！"), e.text(),
+                              false);
         else
             ShowDBError(m_caption, e.text() + QStringLiteral("\n") + QStringLiteral(" 可能是模版名称太长"));
         return false;

@@ -5,9 +5,12 @@
 QString ScopeMbgs(TOrderScope scope)
 {
     switch (scope) {
-    case TOrderScope::Personal: return QStringLiteral("0");
-    case TOrderScope::Department: return QStringLiteral("1");
-    case TOrderScope::Hospital: break;
+    case TOrderScope::Personal:
+        return QStringLiteral("0");
+    case TOrderScope::Department:
+        return QStringLiteral("1");
+    case TOrderScope::Hospital:
+        break;
     }
     return QStringLiteral("2");
 }
@@ -20,9 +23,12 @@ QString ScopeRootCode(TOrderScope scope)
 int ScopeOwner(TOrderScope scope)
 {
     switch (scope) {
-    case TOrderScope::Personal: return Login().CurEmpNo;
-    case TOrderScope::Department: return Login().CurDeptNo;
-    case TOrderScope::Hospital: break;
+    case TOrderScope::Personal:
+        return Login().CurEmpNo;
+    case TOrderScope::Department:
+        return Login().CurDeptNo;
+    case TOrderScope::Hospital:
+        break;
     }
     return 0;
 }
@@ -30,9 +36,12 @@ int ScopeOwner(TOrderScope scope)
 QString ScopeOwnerCondition(TOrderScope scope)
 {
     switch (scope) {
-    case TOrderScope::Personal: return QStringLiteral("symbys=? and mbgs00='0'");
-    case TOrderScope::Department: return QStringLiteral("symbks=? and mbgs00='1'");
-    case TOrderScope::Hospital: break;
+    case TOrderScope::Personal:
+        return QStringLiteral("symbys=? and mbgs00='0'");
+    case TOrderScope::Department:
+        return QStringLiteral("symbks=? and mbgs00='1'");
+    case TOrderScope::Hospital:
+        break;
     }
     return QStringLiteral("symbys=0 and symbks=0 and mbgs00='2'");
 }

@@ -22,16 +22,14 @@ const QString kStockColumns = QStringLiteral(
 const QString kWesternSelect = QStringLiteral(
     "select m.MXID00, m.MBID00, m.ZB0000, m.YPMC00, y.YPGG00, m.JL0000, y.JLDW00, f.YPYFMC, p.PCMC00, m.YYSJ00, "
     "m.YYSJDW, round(m.YPZSL0/NULLIF(y.M2J000,0),4) MZDWSL, y.MZFYDW, m.YYZF00, y.TZRQ00, m.YPNM00, ");
-const QString kWesternFrom = QStringLiteral(
-    " from xt_ypmbmx m join VW_YS_YYMBYD y on y.YPNM00=m.YPNM00"
-    " left join vw_bm_pc0000 p on p.PCID00=m.PCID00"
-    " left join bm_ypyf00 f on trim(f.YFID00)=trim(m.YFID00)");
-const QString kHerbalSelect = QStringLiteral(
-    "select m.MXID00, m.MBID00, m.YPNM00, m.YPMC00, m.JL0000, y.JLDW00, m.XMYFMC, m.TS0000, m.YYZF00, "
-    "trim(m.YFID00) YFID00, f.YPYFMC, y.TZRQ00, ");
-const QString kHerbalFrom = QStringLiteral(
-    " from xt_ypmbmx m join VW_YS_YYMBYD y on y.YPNM00=m.YPNM00"
-    " left join bm_ypyf00 f on trim(f.YFID00)=trim(m.YFID00)");
+const QString kWesternFrom = QStringLiteral(" from xt_ypmbmx m join VW_YS_YYMBYD y on y.YPNM00=m.YPNM00"
+                                            " left join vw_bm_pc0000 p on p.PCID00=m.PCID00"
+                                            " left join bm_ypyf00 f on trim(f.YFID00)=trim(m.YFID00)");
+const QString kHerbalSelect =
+    QStringLiteral("select m.MXID00, m.MBID00, m.YPNM00, m.YPMC00, m.JL0000, y.JLDW00, m.XMYFMC, m.TS0000, m.YYZF00, "
+                   "trim(m.YFID00) YFID00, f.YPYFMC, y.TZRQ00, ");
+const QString kHerbalFrom = QStringLiteral(" from xt_ypmbmx m join VW_YS_YYMBYD y on y.YPNM00=m.YPNM00"
+                                           " left join bm_ypyf00 f on trim(f.YFID00)=trim(m.YFID00)");
 const QString kItemColumns = QStringLiteral(
     "a.MXID00, a.MBID00, a.YZLB00, a.CLBZ00, a.ZLXMID, a.ZHXMBZ, a.ZLXMJC, a.XSXH00, a.TS0000, a.TSDW00, a.PCID00, "
     "a.PCMC00, a.MCSL00, a.DW0000, a.BZ0000");
@@ -42,8 +40,7 @@ TTemplateChooserSettings ReadTemplateChooserSettings()
 {
     TTemplateChooserSettings s;
     s.tickSelection = WsParams.TemplateTickSelection;
-    s.itemTickDefault =
-        WsParams.TemplateItemsTicked ? QStringLiteral("1") : QStringLiteral("0");
+    s.itemTickDefault = WsParams.TemplateItemsTicked ? QStringLiteral("1") : QStringLiteral("0");
     return s;
 }
 
@@ -116,76 +113,76 @@ QString TTemplateChooser::drugFilter(bool herbal) const
 DbResult TTemplateChooser::CategoryRows()
 {
     return m_db.read({QStringLiteral("select * from xt_yzmblb where (symbys=? and mbgs00='0')"
-                                    " or (symbks=? and mbgs00='1')"
-                                    " or (symbys=0 and symbks=0 and mbgs00='2')"
-                                    " order by MBGS00 desc, COALESCE(FYID00,'0'), MBLBBH"),
-                     {Login().CurEmpNo, Login().CurDeptNo}});
+                                     " or (symbks=? and mbgs00='1')"
+                                     " or (symbys=0 and symbks=0 and mbgs00='2')"
+                                     " order by MBGS00 desc, COALESCE(FYID00,'0'), MBLBBH"),
+                      {Login().CurEmpNo, Login().CurDeptNo}});
 }
 
 DbResult TTemplateChooser::TemplatesOf(const QString& categoryCode)
 {
     return m_db.read({QStringLiteral("select * from vw_xt_yzmb00 where mblbid in (select mblbid from xt_yzmblb "
-                                    "where mblbbh=? and ((symbys=?) or (symbks=?) or (symbys=0 and symbks=0)))") +
-                         templateFilter({}) + QStringLiteral(" order by mbmc00"),
-                     {categoryCode, Login().CurEmpNo, Login().CurDeptNo}});
+                                     "where mblbbh=? and ((symbys=?) or (symbks=?) or (symbys=0 and symbks=0)))") +
+                          templateFilter({}) + QStringLiteral(" order by mbmc00"),
+                      {categoryCode, Login().CurEmpNo, Login().CurDeptNo}});
 }
 
 DbResult TTemplateChooser::AllTemplates()
 {
     return m_db.read({QStringLiteral("select b.* from xt_yzmblb a, vw_xt_yzmb00 b where a.mblbid=b.mblbid and "
-                                    "((a.symbys=? and a.mbgs00='0') or (a.symbks=? and a.mbgs00='1') or "
-                                    "(a.symbys=0 and a.symbks=0 and a.mbgs00='2'))") +
-                         templateFilter(QStringLiteral("b")) + QStringLiteral(" order by b.mbmc00"),
-                     {Login().CurEmpNo, Login().CurDeptNo}});
+                                     "((a.symbys=? and a.mbgs00='0') or (a.symbks=? and a.mbgs00='1') or "
+                                     "(a.symbys=0 and a.symbks=0 and a.mbgs00='2'))") +
+                          templateFilter(QStringLiteral("b")) + QStringLiteral(" order by b.mbmc00"),
+                      {Login().CurEmpNo, Login().CurDeptNo}});
 }
 
 DbResult TTemplateChooser::WesternLines(const QString& templateId)
 {
     return m_db.read({kWesternSelect + kStockColumns + kWesternFrom +
-                         QStringLiteral(" where m.MBID00=? and m.YPLB00='0'") + drugFilter(false) +
-                         QStringLiteral(" order by m.ZBBH00, m.ZNXH00, m.MXID00"),
-                     {pharmacy(), pharmacy(), NumberOrNull(templateId)}});
+                          QStringLiteral(" where m.MBID00=? and m.YPLB00='0'") + drugFilter(false) +
+                          QStringLiteral(" order by m.ZBBH00, m.ZNXH00, m.MXID00"),
+                      {pharmacy(), pharmacy(), NumberOrNull(templateId)}});
 }
 
 DbResult TTemplateChooser::HerbalLines(const QString& templateId)
 {
     return m_db.read({kHerbalSelect + kStockColumns + kHerbalFrom +
-                         QStringLiteral(" where m.MBID00=? and m.YPLB00='1'") + drugFilter(true) +
-                         QStringLiteral(" order by m.ZBBH00, m.ZNXH00, m.MXID00"),
-                     {pharmacy(), pharmacy(), NumberOrNull(templateId)}});
+                          QStringLiteral(" where m.MBID00=? and m.YPLB00='1'") + drugFilter(true) +
+                          QStringLiteral(" order by m.ZBBH00, m.ZNXH00, m.MXID00"),
+                      {pharmacy(), pharmacy(), NumberOrNull(templateId)}});
 }
 
 DbResult TTemplateChooser::ItemLines(const QString& templateId, const QString& tick)
 {
     return m_db.read({QStringLiteral("select CAST(? AS varchar) FLAG00, ") + kItemColumns +
-                         QStringLiteral(" from vw_xt_zlmbmx a where a.MBID00=?"
-                                        " and (a.FYID00=rpad('0',6,' ') or a.FYID00=rpad(?,6,' '))"
-                                        " order by a.XSXH00, a.MXID00"),
-                     {tick, NumberOrNull(templateId), Login().DeptHospitalID.trimmed()}});
+                          QStringLiteral(" from vw_xt_zlmbmx a where a.MBID00=?"
+                                         " and (a.FYID00=rpad('0',6,' ') or a.FYID00=rpad(?,6,' '))"
+                                         " order by a.XSXH00, a.MXID00"),
+                      {tick, NumberOrNull(templateId), Login().DeptHospitalID.trimmed()}});
 }
 
 DbResult TTemplateChooser::ChosenWesternLines(const QStringList& ids)
 {
     return m_db.read({kWesternSelect + QStringLiteral("'0' ZTBZ00, '1' PDXH00") + kWesternFrom +
-                         QStringLiteral(" where m.MXID00 = ANY(?::numeric[]) and m.YPLB00='0'"
-                                        " order by m.ZBBH00, m.ZNXH00, m.MXID00"),
-                     {ids}});
+                          QStringLiteral(" where m.MXID00 = ANY(?::numeric[]) and m.YPLB00='0'"
+                                         " order by m.ZBBH00, m.ZNXH00, m.MXID00"),
+                      {ids}});
 }
 
 DbResult TTemplateChooser::ChosenHerbalLines(const QStringList& ids)
 {
     return m_db.read({kHerbalSelect + QStringLiteral("'0' ZTBZ00, '1' PDXH00") + kHerbalFrom +
-                         QStringLiteral(" where m.MXID00 = ANY(?::numeric[]) and m.YPLB00='1'"
-                                        " order by m.ZBBH00, m.ZNXH00, m.MXID00"),
-                     {ids}});
+                          QStringLiteral(" where m.MXID00 = ANY(?::numeric[]) and m.YPLB00='1'"
+                                         " order by m.ZBBH00, m.ZNXH00, m.MXID00"),
+                      {ids}});
 }
 
 DbResult TTemplateChooser::ChosenItemLines(const QStringList& ids)
 {
     return m_db.read({QStringLiteral("select '1' FLAG00, ") + kItemColumns +
-                         QStringLiteral(" from vw_xt_zlmbmx a where a.MXID00 = ANY(?::numeric[])"
-                                        " order by a.XSXH00, a.MXID00"),
-                     {ids}});
+                          QStringLiteral(" from vw_xt_zlmbmx a where a.MXID00 = ANY(?::numeric[])"
+                                         " order by a.XSXH00, a.MXID00"),
+                      {ids}});
 }
 
 void TTemplateChooser::RemoveLine(const QString& lineId)
@@ -200,8 +197,8 @@ bool TTemplateChooser::IsBranchCatalogueDrug(const QString& name, const QString&
     const QString key = Login().DeptHospitalID.trimmed() + u':' + drugId.trimmed() + u'/';
     return m_db
         .exec({QStringLiteral("select 1 from BM_TYZD00 where ZDMC00='不同分院药品目录' and MC0000=?"
-                             " and strpos(COALESCE(BZ0000,'')||'/', ?)>0 limit 1"),
-              {name, key}})
+                              " and strpos(COALESCE(BZ0000,'')||'/', ?)>0 limit 1"),
+               {name, key}})
         .next();
 }
 
@@ -209,24 +206,24 @@ bool TTemplateChooser::OfferStoppedDrugSubstitute(const QString& drugId, const Q
                                                   const QString& lineDrugName)
 {
     // A stopped drug is one the dictionary has taken out of use.
-    const QString usableStock = QStringLiteral(
-        " and exists (select 1 from YF_YPKCXX d where d.YFBMBH=? and d.YPNM00=a.YPNM00"
-        " and d.ZTBZ00='0' and d.PDXH00>'0') limit 1");
-    DbResult candidate = m_db.read(
-        {QStringLiteral("select a.YPNM00,a.YPMC00,a.YPGG00,b.YPGG00 as OLDYPGG from BM_YD0000 a,BM_YD0000 b"
-                       " where b.YPNM00=? and b.YPMC00=a.YPMC00 and a.LBBH00=b.LBBH00"
-                       " and COALESCE(a.ZTBZ00,'0')<>'1' and a.YPNM00<>b.YPNM00") +
-            usableStock,
-        {NumberOrNull(drugId), pharmacy()}});
+    const QString usableStock =
+        QStringLiteral(" and exists (select 1 from YF_YPKCXX d where d.YFBMBH=? and d.YPNM00=a.YPNM00"
+                       " and d.ZTBZ00='0' and d.PDXH00>'0') limit 1");
+    DbResult candidate =
+        m_db.read({QStringLiteral("select a.YPNM00,a.YPMC00,a.YPGG00,b.YPGG00 as OLDYPGG from BM_YD0000 a,BM_YD0000 b"
+                                  " where b.YPNM00=? and b.YPMC00=a.YPMC00 and a.LBBH00=b.LBBH00"
+                                  " and COALESCE(a.ZTBZ00,'0')<>'1' and a.YPNM00<>b.YPNM00") +
+                       usableStock,
+                   {NumberOrNull(drugId), pharmacy()}});
     bool alias = false;
     if (!candidate.next()) {
         candidate = m_db.read(
             {QStringLiteral("select a.YPNM00,a.YPMC00,a.YPGG00,b.YPGG00 as OLDYPGG"
-                           " from BM_YD0000 a,BM_YD0000 b,BM_YPBM00 c"
-                           " where b.YPNM00=? and b.YPMC00=c.BMMC00 and c.YPNM00=a.YPNM00 and a.LBBH00=b.LBBH00"
-                           " and COALESCE(a.ZTBZ00,'0')<>'1' and a.YPNM00<>b.YPNM00") +
-                usableStock,
-            {NumberOrNull(drugId), pharmacy()}});
+                            " from BM_YD0000 a,BM_YD0000 b,BM_YPBM00 c"
+                            " where b.YPNM00=? and b.YPMC00=c.BMMC00 and c.YPNM00=a.YPNM00 and a.LBBH00=b.LBBH00"
+                            " and COALESCE(a.ZTBZ00,'0')<>'1' and a.YPNM00<>b.YPNM00") +
+                 usableStock,
+             {NumberOrNull(drugId), pharmacy()}});
         if (!candidate.next()) {
             MessageBoxes().msgBox(QStringLiteral("选择的模版里面药品: ") + lineDrugName +
                                       QStringLiteral(" 已经停用,将影响处方模版的调用，请及时维护模版！"),
@@ -239,22 +236,22 @@ bool TTemplateChooser::OfferStoppedDrugSubstitute(const QString& drugId, const Q
     const QString newName = candidate.text(QStringLiteral("YPMC00")).trimmed();
     const QString newSpec = candidate.text(QStringLiteral("YPGG00")).trimmed();
     const QString oldSpec = candidate.text(QStringLiteral("OLDYPGG")).trimmed();
-    const QVariant templateName =
-        m_db.scalar({QStringLiteral("select a.MBMC00 from XT_YZMB00 a,XT_YPMBMX b where b.MXID00=? and b.MBID00=a.MBID00"),
-                    {NumberOrNull(lineId)}});
+    const QVariant templateName = m_db.scalar(
+        {QStringLiteral("select a.MBMC00 from XT_YZMB00 a,XT_YPMBMX b where b.MXID00=? and b.MBID00=a.MBID00"),
+         {NumberOrNull(lineId)}});
     const QString same = alias ? QStringLiteral("同类别且别名与之同名") : QStringLiteral("同名同类别");
-    const QString q = QStringLiteral("选择的模版\" ") + templateName.toString().trimmed() + QStringLiteral(" \"内药品\" ") +
-                      (alias ? lineDrugName : newName) + u'(' + oldSpec + QStringLiteral(") \"已经停用,将会影响模版的使用,") +
-                      QStringLiteral("\r\n") + QStringLiteral("现系统存在 \"") + same + QStringLiteral("\" 的药品\" ") +
-                      newName + u'(' + newSpec + QStringLiteral(") \",") + QStringLiteral("\r\n") +
-                      QStringLiteral("  请问是否使用 \"") + same +
-                      QStringLiteral("\" 的有效药品替换掉模版里面的已经停用了的药品?");
+    const QString q = QStringLiteral("选择的模版\" ") + templateName.toString().trimmed() +
+                      QStringLiteral(" \"内药品\" ") + (alias ? lineDrugName : newName) + u'(' + oldSpec +
+                      QStringLiteral(") \"已经停用,将会影响模版的使用,") + QStringLiteral("\r\n") +
+                      QStringLiteral("现系统存在 \"") + same + QStringLiteral("\" 的药品\" ") + newName + u'(' +
+                      newSpec + QStringLiteral(") \",") + QStringLiteral("\r\n") + QStringLiteral("  请问是否使用 \"") +
+                      same + QStringLiteral("\" 的有效药品替换掉模版里面的已经停用了的药品?");
     if (!IsBranchCatalogueDrug(newName, newId) &&
         MessageBoxes().question(q, QStringLiteral("提示"), false, IMessageBoxes::No) != IMessageBoxes::Yes)
         return false;
     UnitOfWork work(m_db);
     m_db.exec({QStringLiteral("update XT_YPMBMX set YPNM00=?, YPMC00=? where MXID00=?"),
-              {NumberOrNull(newId), newName, NumberOrNull(lineId)}});
+               {NumberOrNull(newId), newName, NumberOrNull(lineId)}});
     work.commit();
     return true;
 }

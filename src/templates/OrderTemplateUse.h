@@ -20,7 +20,7 @@ class DbSession;
 
 // The parameters of the chooser, read when it is created.
 struct TTemplateChooserSettings {
-    bool tickSelection = false;  // YS_MBYYSFYGXKJXXZYY "Y": item lines chosen by their ticks
+    bool tickSelection = false;                     // YS_MBYYSFYGXKJXXZYY "Y": item lines chosen by their ticks
     QString itemTickDefault = QStringLiteral("1");  // YS_YJMBSFMRQX: "1" ticked, "0" not
 };
 TTemplateChooserSettings ReadTemplateChooserSettings();

@@ -74,8 +74,8 @@ void WriteTemplateHeader(DbSession& db, TOrderScope scope, bool adding, const TT
     const QString remark = header.remark.trimmed();
     if (!adding) {
         DbResult r = db.exec({QStringLiteral("update xt_yzmb00 set MBMC00 =?,PYSM00 =?,WBSM00 =?,YXBZ00 =?,BZ0000 =? "
-                                            "Where  MBID00 = ?"),
-                             {name, pinyin, wubi, valid, remark, id}});
+                                             "Where  MBID00 = ?"),
+                              {name, pinyin, wubi, valid, remark, id}});
         if (r.numRowsAffected() < 1)
             throw DbError(QStringLiteral("该医嘱模板已被删除，请刷新后再试！"));
         return;
@@ -120,11 +120,11 @@ int BestPharmacyCoverage(DbSession& db, const QStringList& drugIds)
     if (drugIds.isEmpty())
         return 0;
     DbResult q = db.exec({QStringLiteral("select * from (\n"
-                                        "select YFBMBH,count(*) cou from YF_YPKCXX a where ZTBZ00='0' and YPNM00 = "
-                                        "ANY(CAST(? AS numeric[])) and exists(select 1 from bm_bmbm00 where "
-                                        "bmbh00=a.yfbmbh and bmxz00='2') group by yfbmbh \n"
-                                        ") t order by cou desc LIMIT 1"),
-                         {QVariant(drugIds)}});
+                                         "select YFBMBH,count(*) cou from YF_YPKCXX a where ZTBZ00='0' and YPNM00 = "
+                                         "ANY(CAST(? AS numeric[])) and exists(select 1 from bm_bmbm00 where "
+                                         "bmbh00=a.yfbmbh and bmxz00='2') group by yfbmbh \n"
+                                         ") t order by cou desc LIMIT 1"),
+                          {QVariant(drugIds)}});
     return q.next() ? q.value(1).toInt() : 0;
 }
 
@@ -151,10 +151,11 @@ void FillPharmacyCombos(DbSession& db, TExpandComboBox* box)
 {
     box->clear();
     box->Values.clear();
-    DbResult q = db.exec({QStringLiteral("select BMBH00,BMMC00,case when trim(YYID00)=? then 0 else 1 end from BM_BMBM00 "
-                                        "where BMXZ00='2' and FLAG00='1' and CZBZ00<>'2' order by case when "
-                                        "trim(YYID00)=? then 0 else 1 end,PXXH00 "),
-                         {Login().DeptHospitalID.trimmed(), Login().DeptHospitalID.trimmed()}});
+    DbResult q =
+        db.exec({QStringLiteral("select BMBH00,BMMC00,case when trim(YYID00)=? then 0 else 1 end from BM_BMBM00 "
+                                "where BMXZ00='2' and FLAG00='1' and CZBZ00<>'2' order by case when "
+                                "trim(YYID00)=? then 0 else 1 end,PXXH00 "),
+                 {Login().DeptHospitalID.trimmed(), Login().DeptHospitalID.trimmed()}});
     while (q.next()) {
         box->addItem(q.text(1));
         box->Values << q.text(0).trimmed();

@@ -9,12 +9,12 @@ class TExpandComboBox;
 
 // The header of an order template (XT_YZMB00) as the maintenance windows edit it.
 struct TTemplateHeader {
-    QString id;       // MBID00 as text; empty for a template not stored yet
-    QString name;     // MBMC00
-    QString pinyin;   // PYSM00
-    QString wubi;     // WBSM00
-    QString valid;    // YXBZ00: "1" valid, "0" invalid, empty when none was chosen
-    QString remark;   // BZ0000
+    QString id;      // MBID00 as text; empty for a template not stored yet
+    QString name;    // MBMC00
+    QString pinyin;  // PYSM00
+    QString wubi;    // WBSM00
+    QString valid;   // YXBZ00: "1" valid, "0" invalid, empty when none was chosen
+    QString remark;  // BZ0000
 };
 
 // The names of the valid flag, in the order the editor lists them, with their codes.

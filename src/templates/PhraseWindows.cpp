@@ -24,7 +24,13 @@ namespace {
 const TScopeTreeFamily& PhraseFamily()
 {
     static const TScopeTreeFamily family{
-        "YS_BLDY00", "DYBH00", "DYMC00", "SYDXBH", "YXFW00", "SP_YS_BLDYWH", 6,
+        "YS_BLDY00",
+        "DYBH00",
+        "DYMC00",
+        "SYDXBH",
+        "YXFW00",
+        "SP_YS_BLDYWH",
+        6,
         {QStringLiteral("未选中具体的短语类别，不能增加！"), QStringLiteral("记录短语深度最多为6级，不能增加！"),
          QStringLiteral("没有选中短语类别，不能修改"), QStringLiteral("没有选中短语类别，不能保存"),
          QStringLiteral("短语类别名称不能为空，不能保存"), QStringLiteral("没有选中短语类别，不能删除"),
@@ -37,7 +43,13 @@ const TScopeTreeFamily& PhraseFamily()
 const TScopeTreeFamily& ExamItemFamily()
 {
     static const TScopeTreeFamily family{
-        "XT_TJXM00", "TJXMBH", "TJXMMC", "KSBMBH", {}, "SP_YS_TJXMWH", 7,
+        "XT_TJXM00",
+        "TJXMBH",
+        "TJXMMC",
+        "KSBMBH",
+        {},
+        "SP_YS_TJXMWH",
+        7,
         {QStringLiteral("未选中具体的体检项目，不能增加！"), QStringLiteral("记录体检项目深度最多为7级，不能增加！"),
          QStringLiteral("没有选中体检项目，不能修改"), QStringLiteral("没有选中记录体检项目，不能保存"),
          QStringLiteral("体检项目名称不能为空，不能保存"), QStringLiteral("没有选中体检项目，不能删除"),
@@ -194,7 +206,8 @@ void TPhraseWindow::TBtnDeleteClick()
         // While adding or changing, the row only leaves the grid; Save removes it.
         if (row < 0)
             return;
-        const QVariant original = m_ui.DBGridEhDynr->item(row, 0) ? m_ui.DBGridEhDynr->item(row, 0)->data(Qt::UserRole) : QVariant();
+        const QVariant original =
+            m_ui.DBGridEhDynr->item(row, 0) ? m_ui.DBGridEhDynr->item(row, 0)->data(Qt::UserRole) : QVariant();
         if (original.isValid())
             m_removed << original.toString();
         m_ui.DBGridEhDynr->removeRow(row);
@@ -256,21 +269,24 @@ void TPhraseWindow::TBtnCancelClick()
 }
 
 TfrmYs_GrBldywh::TfrmYs_GrBldywh(DbSession& db, QWidget* parent)
-    : TPhraseWindow(db, {QStringLiteral("个人病历短语维护"), QStringLiteral("frmYs_Grbldywh"), QStringLiteral("0"),
+    : TPhraseWindow(db,
+                    {QStringLiteral("个人病历短语维护"), QStringLiteral("frmYs_Grbldywh"), QStringLiteral("0"),
                      Login().CurEmpNo, Login().CurEmpName, QStringLiteral("生成个人短语类别时发生错误！")},
                     parent)
 {
 }
 
 TfrmYs_KsBldywh::TfrmYs_KsBldywh(DbSession& db, QWidget* parent)
-    : TPhraseWindow(db, {QStringLiteral("科室病历短语维护"), QStringLiteral("frmYs_Ksbldywh"), QStringLiteral("1"),
+    : TPhraseWindow(db,
+                    {QStringLiteral("科室病历短语维护"), QStringLiteral("frmYs_Ksbldywh"), QStringLiteral("1"),
                      Login().CurDeptNo, Login().CurDeptName, QStringLiteral("生成科室短语类别时发生错误！")},
                     parent)
 {
 }
 
 TfrmYs_QyBldywh::TfrmYs_QyBldywh(DbSession& db, QWidget* parent)
-    : TPhraseWindow(db, {QStringLiteral("全院病历短语维护"), QStringLiteral("frmYs_Qybldywh"), QStringLiteral("2"), 0,
+    : TPhraseWindow(db,
+                    {QStringLiteral("全院病历短语维护"), QStringLiteral("frmYs_Qybldywh"), QStringLiteral("2"), 0,
                      Login().HospitalShortName, QStringLiteral("生成全院短语类别时发生错误！")},
                     parent)
 {
@@ -299,7 +315,8 @@ void TExamItemWindow::CreateRootNode()
 }
 
 TfrmYs_KsTjxmwh::TfrmYs_KsTjxmwh(DbSession& db, QWidget* parent)
-    : TExamItemWindow(db, {QStringLiteral("科室体检项目维护"), QStringLiteral("frmYs_Kstjxmwh"), QStringLiteral("1"),
+    : TExamItemWindow(db,
+                      {QStringLiteral("科室体检项目维护"), QStringLiteral("frmYs_Kstjxmwh"), QStringLiteral("1"),
                        Login().CurDeptNo, Login().CurDeptName + QStringLiteral("体检项目"),
                        QStringLiteral("生成科室体检项目时发生错误！")},
                       parent)
@@ -307,7 +324,8 @@ TfrmYs_KsTjxmwh::TfrmYs_KsTjxmwh(DbSession& db, QWidget* parent)
 }
 
 TfrmYs_QyTjxmwh::TfrmYs_QyTjxmwh(DbSession& db, QWidget* parent)
-    : TExamItemWindow(db, {QStringLiteral("全院体检项目维护"), QStringLiteral("frmYs_QYtjxmwh"), QStringLiteral("2"), 0,
+    : TExamItemWindow(db,
+                      {QStringLiteral("全院体检项目维护"), QStringLiteral("frmYs_QYtjxmwh"), QStringLiteral("2"), 0,
                        Login().HospitalShortName + QStringLiteral("体检项目"),
                        QStringLiteral("生成全院体检项目时发生错误！")},
                       parent)

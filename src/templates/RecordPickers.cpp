@@ -114,7 +114,8 @@ TfrmYS_Blwzmbyy::TfrmYS_Blwzmbyy(DbSession& db, QWidget* parent) : TRecordPicker
     layout->addLayout(buttons);
     connect(m_ui.TrvwBlwzmb, &QTreeWidget::currentItemChanged, this, [this] { LoadSelectedTemplate(); });
     const DbResult q = Store().WholeRecordTree(Login().CurDeptNo, Login().CurEmpNo);
-    CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, m_ui.TrvwBlwzmb, {}, {}, QStringLiteral("MBBH00"));
+    CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, m_ui.TrvwBlwzmb, {}, {},
+                   QStringLiteral("MBBH00"));
 }
 
 void TfrmYS_Blwzmbyy::LoadSelectedTemplate()
@@ -207,9 +208,9 @@ QLayout* TfrmYS_Jwblyy::buildSearchRow()
 QLayout* TfrmYS_Jwblyy::buildVisitRow()
 {
     auto* visit = new QHBoxLayout;
-    for (auto [edit, name, label] : {std::tuple{&m_ui.MEdtJzrq, "MEdtJzrq", "就诊日期："},
-                                     std::tuple{&m_ui.EdtJzksmc, "EdtJzksmc", "就诊科室："},
-                                     std::tuple{&m_ui.EdtJzysmc, "EdtJzysmc", "就诊医师："}}) {
+    for (auto [edit, name, label] :
+         {std::tuple{&m_ui.MEdtJzrq, "MEdtJzrq", "就诊日期："}, std::tuple{&m_ui.EdtJzksmc, "EdtJzksmc", "就诊科室："},
+          std::tuple{&m_ui.EdtJzysmc, "EdtJzysmc", "就诊医师："}}) {
         *edit = new QLineEdit(this);
         (*edit)->setObjectName(QLatin1String(name));
         (*edit)->setReadOnly(true);
@@ -415,4 +416,3 @@ bool TfrmYS_Jwblyy::confirmable() const
 {
     return m_ui.DBGridEhGh->currentRow() >= 0;
 }
-

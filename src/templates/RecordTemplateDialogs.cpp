@@ -223,8 +223,7 @@ bool TfrmYs_Dyzdyy::eventFilter(QObject* watched, QEvent* e)
 
 TfrmYs_Tjzdyy::TfrmYs_Tjzdyy(DbSession& db, QWidget* parent) : TTemplatePicker(kExamItemPicker, nullptr, 0, parent)
 {
-    showTree(TRecordTemplateStore(db).ExamItems(Login().CurDeptNo), QStringLiteral("TJXMMC"),
-             QStringLiteral("TJXMBH"));
+    showTree(TRecordTemplateStore(db).ExamItems(Login().CurDeptNo), QStringLiteral("TJXMMC"), QStringLiteral("TJXMBH"));
 }
 
 void TfrmYs_Tjzdyy::AddNodeText(QTreeWidgetItem* item)
@@ -313,8 +312,7 @@ void TfrmYs_Bldxmbyy::confirm()
 
 namespace {
 
-template <typename W>
-QWidget* RtdMake(QWidget* parent)
+template <typename W> QWidget* RtdMake(QWidget* parent)
 {
     return new W(TemplateSession(), parent);
 }

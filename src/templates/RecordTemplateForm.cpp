@@ -172,8 +172,10 @@ WrtExamWidgets WrtExamination(QWidget* host, QVBoxLayout* into, const WrtExamNam
     w.respiration = WrtNumber(host, n.respiration, 2, false);
     w.systolic = WrtNumber(host, n.systolic, 3, false);
     w.diastolic = WrtNumber(host, n.diastolic, 3, false);
-    const std::pair<const char*, QLineEdit*> row[] = {{"T", w.temperature}, {"℃,P", w.pulseRate},
-                                                      {"次/分,R", w.respiration}, {"次/分,BP", w.systolic},
+    const std::pair<const char*, QLineEdit*> row[] = {{"T", w.temperature},
+                                                      {"℃,P", w.pulseRate},
+                                                      {"次/分,R", w.respiration},
+                                                      {"次/分,BP", w.systolic},
                                                       {"/", w.diastolic}};
     for (const auto& [label, edit] : row) {
         vitals->addWidget(new QLabel(QString::fromUtf8(label), host));
@@ -220,8 +222,8 @@ TRecordTemplateForm::TRecordTemplateForm(DbSession& db, bool withToolbar, QWidge
     m_ui.QueryZyzd = new QStandardItemModel(0, WrtColumns, this);
     m_ui.QueryZyzd->setObjectName(QStringLiteral("QueryZyzd"));
     for (QStandardItemModel* m : {m_ui.QueryXyzd, m_ui.QueryZyzd})
-        m->setHorizontalHeaderLabels({QStringLiteral("类别"), QStringLiteral("诊断名称"), QStringLiteral("诊断码"),
-                                      QStringLiteral("描述")});
+        m->setHorizontalHeaderLabels(
+            {QStringLiteral("类别"), QStringLiteral("诊断名称"), QStringLiteral("诊断码"), QStringLiteral("描述")});
 
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(2, 2, 2, 2);
@@ -250,9 +252,10 @@ TRecordTemplateForm::TRecordTemplateForm(DbSession& db, bool withToolbar, QWidge
     }
     if (m_ui.RichBar)
         m_ui.RichBar->SetTarget(m_ui.REdtBs);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_ui.UEdtWd, m_ui.UEdtXl, m_ui.UEdtHx, m_ui.UEdtSsy, m_ui.UEdtSzy, m_ui.ECmbSz, m_ui.ECmbSt, m_ui.EcmbMx,
-                                                      m_ui.UEdtFzWd, m_ui.UEdtFzXl, m_ui.UEdtFzHx, m_ui.UEdtFzSsy, m_ui.UEdtFzSzy, m_ui.ECmbFzSz,
-                                                      m_ui.ECmbFzst, m_ui.ECmbFzMx})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_ui.UEdtWd, m_ui.UEdtXl, m_ui.UEdtHx, m_ui.UEdtSsy, m_ui.UEdtSzy, m_ui.ECmbSz,
+                                         m_ui.ECmbSt, m_ui.EcmbMx, m_ui.UEdtFzWd, m_ui.UEdtFzXl, m_ui.UEdtFzHx,
+                                         m_ui.UEdtFzSsy, m_ui.UEdtFzSzy, m_ui.ECmbFzSz, m_ui.ECmbFzst, m_ui.ECmbFzMx})
         w->installEventFilter(this);
     fillDictionaryBoxes(db);
     buildLookups();
@@ -267,25 +270,31 @@ void TRecordTemplateForm::buildLookups()
                 list << QString::fromUtf8(x);
         return list;
     };
-    m_ui.InpEdtXyzd = makeLookup("InpEdtXyzd", QStringLiteral("vw_ys_jbzdzd"),
-                            fields({{"JBMC00", "疾病名称", "200", "是"}, {"ICD900", "诊断码", "80", "是"},
-                                    {"PYSM00", "拼音首码", "80", "是"}, {"WBSM00", "五笔首码", "80", "是"}}),
-                            {QStringLiteral("ICD900"), QStringLiteral("JBMC00"), QStringLiteral("PYSM00"),
-                             QStringLiteral("WBSM00")});
-    m_ui.InpEdtZyjbzd = makeLookup("InpEdtZyjbzd", QStringLiteral("vw_bm_zyjbzd"),
-                              fields({{"JBMC00", "疾病名称", "200", "是"}, {"JBBH00", "诊断码", "80", "是"},
-                                      {"PYSM00", "拼音首码", "80", "是"}, {"WBSM00", "五笔首码", "80", "是"}}),
-                              {QStringLiteral("JBBH00"), QStringLiteral("JBMC00"), QStringLiteral("PYSM00"),
-                               QStringLiteral("WBSM00")});
-    m_ui.InpEdtZyZhzd = makeLookup("InpEdtZyZhzd", QStringLiteral("vw_bm_zyzhzd"),
-                              fields({{"ZHMC00", "症候诊断名称", "200", "是"}, {"ZHBH00", "症候诊断码", "80", "是"},
-                                      {"PYSM00", "拼音首码", "80", "是"}, {"WBSM00", "五笔首码", "80", "是"}}),
-                              {QStringLiteral("ZHBH00"), QStringLiteral("ZHMC00"), QStringLiteral("PYSM00"),
-                               QStringLiteral("WBSM00")});
+    m_ui.InpEdtXyzd = makeLookup(
+        "InpEdtXyzd", QStringLiteral("vw_ys_jbzdzd"),
+        fields({{"JBMC00", "疾病名称", "200", "是"},
+                {"ICD900", "诊断码", "80", "是"},
+                {"PYSM00", "拼音首码", "80", "是"},
+                {"WBSM00", "五笔首码", "80", "是"}}),
+        {QStringLiteral("ICD900"), QStringLiteral("JBMC00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")});
+    m_ui.InpEdtZyjbzd = makeLookup(
+        "InpEdtZyjbzd", QStringLiteral("vw_bm_zyjbzd"),
+        fields({{"JBMC00", "疾病名称", "200", "是"},
+                {"JBBH00", "诊断码", "80", "是"},
+                {"PYSM00", "拼音首码", "80", "是"},
+                {"WBSM00", "五笔首码", "80", "是"}}),
+        {QStringLiteral("JBBH00"), QStringLiteral("JBMC00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")});
+    m_ui.InpEdtZyZhzd = makeLookup(
+        "InpEdtZyZhzd", QStringLiteral("vw_bm_zyzhzd"),
+        fields({{"ZHMC00", "症候诊断名称", "200", "是"},
+                {"ZHBH00", "症候诊断码", "80", "是"},
+                {"PYSM00", "拼音首码", "80", "是"},
+                {"WBSM00", "五笔首码", "80", "是"}}),
+        {QStringLiteral("ZHBH00"), QStringLiteral("ZHMC00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")});
 }
 
-TInputEditBDE* TRecordTemplateForm::makeLookup(const char* name, const QString& table,
-                                                      const QStringList& fields, const QStringList& search)
+TInputEditBDE* TRecordTemplateForm::makeLookup(const char* name, const QString& table, const QStringList& fields,
+                                               const QStringList& search)
 {
     auto* e = new TInputEditBDE(this);
     e->setObjectName(QString::fromLatin1(name));
@@ -361,7 +370,7 @@ QList<QTextEdit*> TRecordTemplateForm::richEdits() const
 }
 
 QTableView* TRecordTemplateForm::diagnosisGrid(QWidget* parent, const char* name, QStandardItemModel* model,
-                                                      bool western)
+                                               bool western)
 {
     auto* g = new QTableView(parent);
     g->setObjectName(QLatin1String(name));
@@ -403,7 +412,8 @@ void TRecordTemplateForm::buildFirstVisitPage()
     auto* ev = new QVBoxLayout(exam);
     ev->setContentsMargins(0, 0, 0, 0);
     const WrtExamWidgets x = WrtExamination(
-        exam, ev, {"UEdtWd", "UEdtXl", "UEdtHx", "UEdtSsy", "UEdtSzy", "PnlSxmx", "ECmbSz", "ECmbSt", "EcmbMx", "REdtTgjc"});
+        exam, ev,
+        {"UEdtWd", "UEdtXl", "UEdtHx", "UEdtSsy", "UEdtSzy", "PnlSxmx", "ECmbSz", "ECmbSt", "EcmbMx", "REdtTgjc"});
     m_ui.UEdtWd = x.temperature;
     m_ui.UEdtXl = x.pulseRate;
     m_ui.UEdtHx = x.respiration;
@@ -517,7 +527,9 @@ void TRecordTemplateForm::fillDictionaryBoxes(DbSession& db)
         const char* list;
         QComboBox* first;
         QComboBox* second;
-    } boxes[] = {{"SZ0000", m_ui.ECmbSz, m_ui.ECmbFzSz}, {"ST0000", m_ui.ECmbSt, m_ui.ECmbFzst}, {"MX0000", m_ui.EcmbMx, m_ui.ECmbFzMx}};
+    } boxes[] = {{"SZ0000", m_ui.ECmbSz, m_ui.ECmbFzSz},
+                 {"ST0000", m_ui.ECmbSt, m_ui.ECmbFzst},
+                 {"MX0000", m_ui.EcmbMx, m_ui.ECmbFzMx}};
     for (const auto& b : boxes) {
         // An empty entry first: a template that says nothing of the tongue stores nothing.
         b.first->addItem(QString());
@@ -555,7 +567,8 @@ void TRecordTemplateForm::ClearEditors()
     for (QTextEdit* e : richEdits())
         e->clear();
     m_ui.REdtZs->clear();
-    for (QLineEdit* e : {m_ui.UEdtWd, m_ui.UEdtXl, m_ui.UEdtHx, m_ui.UEdtSsy, m_ui.UEdtSzy, m_ui.UEdtFzWd, m_ui.UEdtFzXl, m_ui.UEdtFzHx, m_ui.UEdtFzSsy, m_ui.UEdtFzSzy})
+    for (QLineEdit* e : {m_ui.UEdtWd, m_ui.UEdtXl, m_ui.UEdtHx, m_ui.UEdtSsy, m_ui.UEdtSzy, m_ui.UEdtFzWd,
+                         m_ui.UEdtFzXl, m_ui.UEdtFzHx, m_ui.UEdtFzSsy, m_ui.UEdtFzSzy})
         e->clear();
     for (QComboBox* b : {m_ui.ECmbSz, m_ui.ECmbSt, m_ui.EcmbMx, m_ui.ECmbFzSz, m_ui.ECmbFzst, m_ui.ECmbFzMx})
         b->setCurrentIndex(0);
@@ -659,7 +672,8 @@ void TRecordTemplateForm::ShowContent(const TRecordContent& content, bool found)
 void TRecordTemplateForm::SetEditorsEditable(bool editable)
 {
     m_editable = editable;
-    const QColor base = editable ? QApplication::palette().color(QPalette::Base) : DelphiColour(WsParams.YS_READONLYCOLOR);
+    const QColor base =
+        editable ? QApplication::palette().color(QPalette::Base) : DelphiColour(WsParams.YS_READONLYCOLOR);
     for (QTextEdit* e : richEdits()) {
         e->setReadOnly(!editable);
         QPalette p = e->palette();
@@ -667,7 +681,8 @@ void TRecordTemplateForm::SetEditorsEditable(bool editable)
         e->setPalette(p);
     }
     m_ui.REdtZs->setReadOnly(!editable);
-    for (QLineEdit* e : {m_ui.UEdtWd, m_ui.UEdtXl, m_ui.UEdtHx, m_ui.UEdtSsy, m_ui.UEdtSzy, m_ui.UEdtFzWd, m_ui.UEdtFzXl, m_ui.UEdtFzHx, m_ui.UEdtFzSsy, m_ui.UEdtFzSzy})
+    for (QLineEdit* e : {m_ui.UEdtWd, m_ui.UEdtXl, m_ui.UEdtHx, m_ui.UEdtSsy, m_ui.UEdtSzy, m_ui.UEdtFzWd,
+                         m_ui.UEdtFzXl, m_ui.UEdtFzHx, m_ui.UEdtFzSsy, m_ui.UEdtFzSzy})
         e->setReadOnly(!editable);
     for (QComboBox* b : {m_ui.ECmbSz, m_ui.ECmbSt, m_ui.EcmbMx, m_ui.ECmbFzSz, m_ui.ECmbFzst, m_ui.ECmbFzMx})
         b->setEnabled(editable);
@@ -756,9 +771,9 @@ bool TRecordTemplateForm::editorKey(QObject* watched, QKeyEvent* k)
         return true;
     }
     // Enter walks the vital signs, then tongue, coating and pulse, then the examination.
-    const QList<QWidget*> first{m_ui.UEdtWd,  m_ui.UEdtXl, m_ui.UEdtHx, m_ui.UEdtSsy,  m_ui.UEdtSzy,
-                                m_ui.ECmbSz,  m_ui.ECmbSt, m_ui.EcmbMx, m_ui.REdtTgjc};
-    const QList<QWidget*> follow{m_ui.UEdtFzWd, m_ui.UEdtFzXl, m_ui.UEdtFzHx, m_ui.UEdtFzSsy,  m_ui.UEdtFzSzy,
+    const QList<QWidget*> first{m_ui.UEdtWd, m_ui.UEdtXl, m_ui.UEdtHx, m_ui.UEdtSsy, m_ui.UEdtSzy,
+                                m_ui.ECmbSz, m_ui.ECmbSt, m_ui.EcmbMx, m_ui.REdtTgjc};
+    const QList<QWidget*> follow{m_ui.UEdtFzWd, m_ui.UEdtFzXl, m_ui.UEdtFzHx, m_ui.UEdtFzSsy, m_ui.UEdtFzSzy,
                                  m_ui.ECmbFzSz, m_ui.ECmbFzst, m_ui.ECmbFzMx, m_ui.REdtFztgjc};
     for (const QList<QWidget*>* route : {&first, &follow}) {
         const int at = route->indexOf(qobject_cast<QWidget*>(watched));
@@ -862,8 +877,9 @@ TRecordContent TRecordTemplateForm::ActiveContent() const
         c.examination = WrtRtf(m_ui.REdtTgjc);
         c.auxiliary = WrtRtf(m_ui.REdtJyjc);
         c.handling = WrtRtf(m_ui.REdtCl);
-        c.vitals = {m_ui.UEdtWd->text().trimmed(),      m_ui.UEdtXl->text().trimmed(),      m_ui.UEdtHx->text().trimmed(),
-                    m_ui.UEdtSsy->text().trimmed(),     m_ui.UEdtSzy->text().trimmed(),     m_ui.ECmbSz->currentText().trimmed(),
+        c.vitals = {m_ui.UEdtWd->text().trimmed(),        m_ui.UEdtXl->text().trimmed(),
+                    m_ui.UEdtHx->text().trimmed(),        m_ui.UEdtSsy->text().trimmed(),
+                    m_ui.UEdtSzy->text().trimmed(),       m_ui.ECmbSz->currentText().trimmed(),
                     m_ui.ECmbSt->currentText().trimmed(), m_ui.EcmbMx->currentText().trimmed()};
     } else {
         c.change = WrtRtf(m_ui.REdtBqbh);
@@ -874,7 +890,8 @@ TRecordContent TRecordTemplateForm::ActiveContent() const
                             m_ui.UEdtFzSzy->text().trimmed(),       m_ui.ECmbFzSz->currentText().trimmed(),
                             m_ui.ECmbFzst->currentText().trimmed(), m_ui.ECmbFzMx->currentText().trimmed()};
     }
-    for (auto [model, list, kind] : {std::tuple{m_ui.QueryXyzd, &c.western, "1"}, std::tuple{m_ui.QueryZyzd, &c.tcm, "0"}})
+    for (auto [model, list, kind] :
+         {std::tuple{m_ui.QueryXyzd, &c.western, "1"}, std::tuple{m_ui.QueryZyzd, &c.tcm, "0"}})
         for (int r = 0; r < model->rowCount(); ++r)
             list->append({model->item(r, WrtCategory)->data(Qt::UserRole).toString(),
                           model->item(r, WrtIcd) ? model->item(r, WrtIcd)->text() : QString(),
@@ -882,7 +899,6 @@ TRecordContent TRecordTemplateForm::ActiveContent() const
                           model->item(r, WrtName)->text(), QString::fromLatin1(kind)});
     return c;
 }
-
 
 void ShowRecordTemplateWriteError(const QString& caption, const DbError& e, TRecordTemplateStore::WriteStep step)
 {

@@ -94,7 +94,8 @@ TfrmYs_SaveAsBlwzmb::TfrmYs_SaveAsBlwzmb(DbSession& db, QWidget* parent) : QDial
     tl->addLayout(nameBox, 1);
     // The record handed over, editable in its own layout until it is saved.
     m_ui.Form = new TRecordTemplateForm(db, true, split);
-    m_ui.Form->ConnectToolbar({}, {}, [this] { RunSpecialCharacterPicker(m_store.Session(), this); }, false);
+    m_ui.Form->ConnectToolbar(
+        {}, {}, [this] { RunSpecialCharacterPicker(m_store.Session(), this); }, false);
     split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
     connect(m_ui.BtnSave, &QPushButton::clicked, this, [this] {
@@ -199,8 +200,8 @@ void TfrmYs_SaveAsBldxmb::LoadTree()
 {
     // The doctor's own tree always; the department's and the hospital's only for who may
     // keep section templates of that scope (the rights of their maintenance windows).
-    const DbResult q = m_store.SectionSaveTree(Login().CurDeptNo, Login().CurEmpNo,
-                                               RecordTemplateSaveRights("YS_S_KSBLDXMBWH", "YS_S_QYBLDXMBWH"), m_section);
+    const DbResult q = m_store.SectionSaveTree(
+        Login().CurDeptNo, Login().CurEmpNo, RecordTemplateSaveRights("YS_S_KSBLDXMBWH", "YS_S_QYBLDXMBWH"), m_section);
     CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, m_ui.TrVwDxmb, {}, {}, QStringLiteral("MBBH00"));
     if (m_ui.TrVwDxmb->topLevelItemCount() > 0)
         m_ui.TrVwDxmb->setCurrentItem(m_ui.TrVwDxmb->topLevelItem(0));
@@ -232,4 +233,3 @@ void TfrmYs_SaveAsBldxmb::SetTemplateName(const QString& name)
 {
     m_ui.EdtMbmc->setText(name);
 }
-

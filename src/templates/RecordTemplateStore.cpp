@@ -90,8 +90,8 @@ QList<TRecordContentDiagnosis> RecordDiagnosesOf(DbResult q)
 
 QStringList TRecordTemplateStore::SectionNames()
 {
-    return {QStringLiteral("病史(初诊)"), QStringLiteral("体格检查"), QStringLiteral("辅助检查"), QStringLiteral("处理"),
-            QStringLiteral("病情变化(复诊)")};
+    return {QStringLiteral("病史(初诊)"), QStringLiteral("体格检查"), QStringLiteral("辅助检查"),
+            QStringLiteral("处理"), QStringLiteral("病情变化(复诊)")};
 }
 
 void TRecordTemplateStore::EnsureWholeRecordRoot(qint64 owner, const QString& scope, const QString& name)
@@ -100,16 +100,17 @@ void TRecordTemplateStore::EnsureWholeRecordRoot(qint64 owner, const QString& sc
     // The owner's tree changes one at a time (the lock the tree's procedure takes): a
     // second session creating the same root waits here, then finds it.
     m_db.exec({QStringLiteral("select pg_advisory_xact_lock(hashtext('YS_BQMB00'), hashtext(CAST(? AS text) || '/' || "
-                             "CAST(? AS text)))"),
-              {scope, owner}});
+                              "CAST(? AS text)))"),
+               {scope, owner}});
     if (m_db.scalar({QStringLiteral("select count(*) from YS_BQMB00 where SYDXBH=? and MBBH00=? and YXFW00=?"),
-                    {owner, scope, scope}})
+                     {owner, scope, scope}})
             .toInt() == 0)
-        m_db.exec({QStringLiteral("insert into YS_BQMB00 (MBID00,MBBH00,SYDXBH,MBMC00,CZY000,YXFW00,WBSM00,PYSM00,CJRQ00,"
-                                 "CJSJ00) values (nextval('SQ_YS_BQMB00_MBID00'),?,?,?,?,?,' ',' ',"
-                                 "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"
-                                 " on conflict do nothing"),
-                  {scope, owner, name, Login().CurEmpNo, scope}});
+        m_db.exec(
+            {QStringLiteral("insert into YS_BQMB00 (MBID00,MBBH00,SYDXBH,MBMC00,CZY000,YXFW00,WBSM00,PYSM00,CJRQ00,"
+                            "CJSJ00) values (nextval('SQ_YS_BQMB00_MBID00'),?,?,?,?,?,' ',' ',"
+                            "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"
+                            " on conflict do nothing"),
+             {scope, owner, name, Login().CurEmpNo, scope}});
     work.commit();
 }
 
@@ -119,9 +120,9 @@ void TRecordTemplateStore::ensureSectionRow(qint64 owner, const QString& scope, 
     // One statement on the row's key: a second session creating the same node at the same
     // moment waits for the first one's row and then leaves it as it is.
     m_db.exec({QStringLiteral("insert into YS_BQDXMB (MBBH00,SYDXBH,MBMC00,CZY000,YXFW00,MBLB00,WBSM00,PYSM00,"
-                             "CJRQ00,CJSJ00) values (?,?,?,?,?,?,' ',' ',to_char(localtimestamp,'YYYYMMDD'),"
-                             "to_char(localtimestamp,'HH24:MI:SS')) on conflict do nothing"),
-              {code, owner, name, Login().CurEmpNo, scope, section}});
+                              "CJRQ00,CJSJ00) values (?,?,?,?,?,?,' ',' ',to_char(localtimestamp,'YYYYMMDD'),"
+                              "to_char(localtimestamp,'HH24:MI:SS')) on conflict do nothing"),
+               {code, owner, name, Login().CurEmpNo, scope, section}});
 }
 
 void TRecordTemplateStore::EnsureSectionNode(qint64 owner, const QString& scope, const QString& code,
@@ -145,18 +146,20 @@ void TRecordTemplateStore::EnsureSectionTree(qint64 owner, const QString& scope,
 void TRecordTemplateStore::EnsurePhraseRoot(qint64 owner, const QString& scope, const QString& name)
 {
     UnitOfWork work(m_db);
-    m_db.exec({QStringLiteral("insert into YS_BLDY00 (DYBH00,SYDXBH,DYMC00,CZY000,YXFW00,WBSM00,PYSM00,CJRQ00,CJSJ00)"
-                             " select ?,?,?,?,?,' ',' ',to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS')"
-                             " where not exists (select 1 from YS_BLDY00 where SYDXBH=? and DYBH00=?) on conflict do nothing"),
-              {scope, owner, name, Login().CurEmpNo, scope, owner, scope}});
+    m_db.exec({QStringLiteral(
+                   "insert into YS_BLDY00 (DYBH00,SYDXBH,DYMC00,CZY000,YXFW00,WBSM00,PYSM00,CJRQ00,CJSJ00)"
+                   " select ?,?,?,?,?,' ',' ',to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS')"
+                   " where not exists (select 1 from YS_BLDY00 where SYDXBH=? and DYBH00=?) on conflict do nothing"),
+               {scope, owner, name, Login().CurEmpNo, scope, owner, scope}});
     work.commit();
 }
 
 void TRecordTemplateStore::EnsureExamItemRoot(qint64 owner, const QString& scope, const QString& name)
 {
     UnitOfWork work(m_db);
-    m_db.exec({QStringLiteral("insert into XT_TJXM00 (TJXMBH,KSBMBH,TJXMMC,CZY000) values (?,?,?,?) on conflict do nothing"),
-              {scope, owner, name, Login().CurEmpNo}});
+    m_db.exec(
+        {QStringLiteral("insert into XT_TJXM00 (TJXMBH,KSBMBH,TJXMMC,CZY000) values (?,?,?,?) on conflict do nothing"),
+         {scope, owner, name, Login().CurEmpNo}});
     work.commit();
 }
 
@@ -165,8 +168,8 @@ void TRecordTemplateStore::EnsureExamItemRoot(qint64 owner, const QString& scope
 DbResult TRecordTemplateStore::WholeRecordTree(qint64 dept, qint64 emp)
 {
     return m_db.exec({QStringLiteral("Select MBBH00,MBMC00 from YS_BQMB00 where (YXFW00='2' or (YXFW00='1' and"
-                                    " SYDXBH=?) or (YXFW00='0' and SYDXBH=?)) order by MBBH00"),
-                     {dept, emp}});
+                                     " SYDXBH=?) or (YXFW00='0' and SYDXBH=?)) order by MBBH00"),
+                      {dept, emp}});
 }
 
 DbResult TRecordTemplateStore::WholeRecordSaveTree(qint64 dept, qint64 emp, TScopeRights rights)
@@ -174,17 +177,17 @@ DbResult TRecordTemplateStore::WholeRecordSaveTree(qint64 dept, qint64 emp, TSco
     QString scopes = QStringLiteral("(SYDXBH=? and YXFW00='0')");
     QVariantList values{emp};
     RtsRightScopes(scopes, values, dept, rights, false);
-    return m_db.exec({QStringLiteral("Select MBBH00,MBMC00 from YS_BQMB00 where ") + scopes +
-                         QStringLiteral(" order by MBBH00"),
-                     values});
+    return m_db.exec(
+        {QStringLiteral("Select MBBH00,MBMC00 from YS_BQMB00 where ") + scopes + QStringLiteral(" order by MBBH00"),
+         values});
 }
 
 TRecordContent TRecordTemplateStore::WholeRecordOfNode(const QString& code, bool& saved)
 {
     saved = false;
     const TTemplateOwner o = TemplateOwnerOfCode(code);
-    DbResult q = m_db.exec({QStringLiteral("select * from YS_BQMB00 where MBBH00=? and SYDXBH=? and YXFW00=?"),
-                           {code, o.owner, o.scope}});
+    DbResult q = m_db.exec(
+        {QStringLiteral("select * from YS_BQMB00 where MBBH00=? and SYDXBH=? and YXFW00=?"), {code, o.owner, o.scope}});
     if (!q.next()) {
         saved = true;
         return {};
@@ -193,16 +196,18 @@ TRecordContent TRecordTemplateStore::WholeRecordOfNode(const QString& code, bool
     saved = !RtsText(q, "SFCZ00").isEmpty();
     TRecordContent c = saved ? RecordContentOfRow(q) : TRecordContent{};
     c.western = RecordDiagnosesOf(m_db.exec(
-        {QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_ZDMB00 where SFXYZD='1' and MBID00=?"), {id}}));
+        {QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_ZDMB00 where SFXYZD='1' and MBID00=?"),
+         {id}}));
     c.tcm = RecordDiagnosesOf(m_db.exec(
-        {QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_ZDMB00 where SFXYZD='0' and MBID00=?"), {id}}));
+        {QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_ZDMB00 where SFXYZD='0' and MBID00=?"),
+         {id}}));
     return c;
 }
 
 QVariant TRecordTemplateStore::WholeRecordId(const QString& scope, qint64 owner, const QString& code)
 {
     return m_db.scalar({QStringLiteral("select MBID00 from YS_BQMB00 where YXFW00=? and SYDXBH=? and MBBH00=?"),
-                       {scope, owner, code}});
+                        {scope, owner, code}});
 }
 
 TRecordContent TRecordTemplateStore::WholeRecordOfId(const QVariant& id, bool& saved)
@@ -223,33 +228,33 @@ void TRecordTemplateStore::WriteWholeRecord(const QVariant& id, const TRecordCon
     step = WriteStep::Diagnoses;
     // The lists replace what the template held (the TCM rows only while they are shown).
     m_db.exec({tcm ? QStringLiteral("delete from YS_ZDMB00 where MBID00=CAST(? AS numeric)")
-                  : QStringLiteral("delete from YS_ZDMB00 where MBID00=CAST(? AS numeric) and SFXYZD='1'"),
-              {id}});
+                   : QStringLiteral("delete from YS_ZDMB00 where MBID00=CAST(? AS numeric) and SFXYZD='1'"),
+               {id}});
     for (auto [list, kind] : {std::pair{&content.western, "1"}, std::pair{&content.tcm, "0"}}) {
         if (list == &content.tcm && !tcm)
             continue;
         for (const TRecordContentDiagnosis& d : *list)
             m_db.exec({QStringLiteral("insert into YS_ZDMB00 (ZDID00,MBID00,ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD) values"
-                                     " (nextval('SQ_YS_BQMB00_ZDID00'),CAST(? AS numeric),?,?,?,?,?)"),
-                      {id, d.ZZDBZ0.trimmed(), d.ICD900.trimmed(), d.ZDMSMC, d.ZDMC00, QString::fromLatin1(kind)}});
+                                      " (nextval('SQ_YS_BQMB00_ZDID00'),CAST(? AS numeric),?,?,?,?,?)"),
+                       {id, d.ZZDBZ0.trimmed(), d.ICD900.trimmed(), d.ZDMSMC, d.ZDMC00, QString::fromLatin1(kind)}});
     }
     step = WriteStep::Record;
     if (content.firstVisit) {
         const TRecordVitals& v = content.vitals;
         m_db.exec({QStringLiteral("update YS_BQMB00 set SFCZ00='1',ZS0000=?,SZ0000=?,ST0000=?,MX0000=?,"
-                                 "TW0000=CAST(? AS numeric),XTCS00=CAST(? AS numeric),HXCS00=CAST(? AS numeric),"
-                                 "SZY000=CAST(? AS numeric),SSY000=CAST(? AS numeric),BS0000=?,TGJC00=?,SYSJC0=?,"
-                                 "ZDCLNR=? where MBID00=CAST(? AS numeric)"),
-                  {content.complaint, v.SZ0000, v.ST0000, v.MX0000, v.TW0000, v.XTCS00, v.HXCS00, v.SZY000, v.SSY000,
-                   content.history, content.examination, content.auxiliary, content.handling, id}});
+                                  "TW0000=CAST(? AS numeric),XTCS00=CAST(? AS numeric),HXCS00=CAST(? AS numeric),"
+                                  "SZY000=CAST(? AS numeric),SSY000=CAST(? AS numeric),BS0000=?,TGJC00=?,SYSJC0=?,"
+                                  "ZDCLNR=? where MBID00=CAST(? AS numeric)"),
+                   {content.complaint, v.SZ0000, v.ST0000, v.MX0000, v.TW0000, v.XTCS00, v.HXCS00, v.SZY000, v.SSY000,
+                    content.history, content.examination, content.auxiliary, content.handling, id}});
     } else {
         const TRecordVitals& v = content.followUpVitals;
         m_db.exec({QStringLiteral("update YS_BQMB00 set SFCZ00='0',SZ0000=?,ST0000=?,MX0000=?,"
-                                 "TW0000=CAST(? AS numeric),XTCS00=CAST(? AS numeric),HXCS00=CAST(? AS numeric),"
-                                 "SZY000=CAST(? AS numeric),SSY000=CAST(? AS numeric),BS0000=?,TGJC00=?,ZDCLNR=?"
-                                 " where MBID00=CAST(? AS numeric)"),
-                  {v.SZ0000, v.ST0000, v.MX0000, v.TW0000, v.XTCS00, v.HXCS00, v.SZY000, v.SSY000, content.change,
-                   content.followUpExamination, content.followUpHandling, id}});
+                                  "TW0000=CAST(? AS numeric),XTCS00=CAST(? AS numeric),HXCS00=CAST(? AS numeric),"
+                                  "SZY000=CAST(? AS numeric),SSY000=CAST(? AS numeric),BS0000=?,TGJC00=?,ZDCLNR=?"
+                                  " where MBID00=CAST(? AS numeric)"),
+                   {v.SZ0000, v.ST0000, v.MX0000, v.TW0000, v.XTCS00, v.HXCS00, v.SZY000, v.SSY000, content.change,
+                    content.followUpExamination, content.followUpHandling, id}});
     }
 }
 
@@ -260,7 +265,7 @@ void TRecordTemplateStore::SaveWholeRecordAs(const QString& code, const QString&
     writing = false;
     UnitOfWork work(m_db);
     const QVariant id = m_db.scalar({QStringLiteral("select PZXJG00 from SP_YS_BLMBWH(?,?,NULL,?,?,'A',?,'N')"),
-                                    {o.owner, code, name, o.scope, Login().CurEmpNo}});
+                                     {o.owner, code, name, o.scope, Login().CurEmpNo}});
     writing = true;
     WriteWholeRecord(id, content, tcm, step);
     work.commit();
@@ -272,8 +277,8 @@ DbResult TRecordTemplateStore::SectionTree(qint64 dept, qint64 emp, int section)
 {
     return m_db.exec(
         {QStringLiteral("Select MBBH00,MBMC00 from YS_BQDXMB where (YXFW00='2' or (YXFW00='1' and SYDXBH=?) or"
-                       " (YXFW00='0' and SYDXBH=?)) and (MBLB00=? or MBBH00 in ('0','1','2')) order by MBBH00"),
-        {dept, emp, QString::number(section)}});
+                        " (YXFW00='0' and SYDXBH=?)) and (MBLB00=? or MBBH00 in ('0','1','2')) order by MBBH00"),
+         {dept, emp, QString::number(section)}});
 }
 
 DbResult TRecordTemplateStore::SectionSaveTree(qint64 dept, qint64 emp, TScopeRights rights, int section)
@@ -283,22 +288,23 @@ DbResult TRecordTemplateStore::SectionSaveTree(qint64 dept, qint64 emp, TScopeRi
     RtsRightScopes(scopes, values, dept, rights, true);
     values << QString::number(section);
     return m_db.exec({QStringLiteral("Select MBBH00,MBMC00 from YS_BQDXMB where (") + scopes +
-                         QStringLiteral(") and (MBLB00=? or MBBH00 in ('0','1','2')) order by MBBH00"),
-                     values});
+                          QStringLiteral(") and (MBLB00=? or MBBH00 in ('0','1','2')) order by MBBH00"),
+                      values});
 }
 
 QByteArray TRecordTemplateStore::SectionOfNode(const QString& code)
 {
     const TTemplateOwner o = TemplateOwnerOfCode(code);
-    const QVariant content = m_db.scalar(
-        {QStringLiteral("select MBNR00 from YS_BQDXMB where MBBH00=? and SYDXBH=? and YXFW00=?"), {code, o.owner, o.scope}});
+    const QVariant content =
+        m_db.scalar({QStringLiteral("select MBNR00 from YS_BQDXMB where MBBH00=? and SYDXBH=? and YXFW00=?"),
+                     {code, o.owner, o.scope}});
     return content.isNull() ? QByteArray() : content.toByteArray();
 }
 
 QByteArray TRecordTemplateStore::SectionText(const QString& scope, qint64 owner, const QString& code)
 {
     DbResult q = m_db.exec({QStringLiteral("select MBNR00 from YS_BQDXMB where YXFW00=? and SYDXBH=? and MBBH00=?"),
-                           {scope, owner, code}});
+                            {scope, owner, code}});
     if (q.next() && !q.value(0).isNull())
         return q.value(0).toByteArray();
     return {};
@@ -308,7 +314,7 @@ void TRecordTemplateStore::WriteSectionText(const QString& code, qint64 owner, c
                                             const QByteArray& rtf)
 {
     m_db.exec({QStringLiteral("update YS_BQDXMB set MBNR00=? where MBBH00=? and SYDXBH=? and YXFW00=?"),
-              {rtf, code, owner, scope}});
+               {rtf, code, owner, scope}});
 }
 
 void TRecordTemplateStore::SaveSectionAs(const QString& code, const QString& name, const QByteArray& rtf)
@@ -316,7 +322,7 @@ void TRecordTemplateStore::SaveSectionAs(const QString& code, const QString& nam
     const TTemplateOwner o = TemplateOwnerOfCode(code);
     UnitOfWork work(m_db);
     const QString added = m_db.scalar({QStringLiteral("select PZXJG00 from SP_YS_DXMBWH(?,?,NULL,?,?,'A',?,'N')"),
-                                      {o.owner, code, name, o.scope, Login().CurEmpNo}})
+                                       {o.owner, code, name, o.scope, Login().CurEmpNo}})
                               .toString();
     WriteSectionText(added, o.owner, o.scope, rtf);
     work.commit();
@@ -332,15 +338,15 @@ const char* const kRtsPhraseRow = "select ctid from YS_BLDYNR where rtrim(DYBH00
 DbResult TRecordTemplateStore::PhraseCategories(qint64 dept, qint64 emp)
 {
     return m_db.exec({QStringLiteral("Select DYBH00,DYMC00 from YS_BLDY00 where (YXFW00='2' or (YXFW00='1' and"
-                                    " SYDXBH=?) or (YXFW00='0' and SYDXBH=?)) order by DYBH00"),
-                     {dept, emp}});
+                                     " SYDXBH=?) or (YXFW00='0' and SYDXBH=?)) order by DYBH00"),
+                      {dept, emp}});
 }
 
 QStringList TRecordTemplateStore::PhrasesForLogin(const QString& category, qint64 dept, qint64 emp)
 {
     DbResult q = m_db.exec({QStringLiteral("Select DYMC00 from YS_BLDYNR where trim(DYBH00)=? and (SYDXBH=0 or"
-                                          " SYDXBH=? or SYDXBH=?) order by DYMC00"),
-                           {category, dept, emp}});
+                                           " SYDXBH=? or SYDXBH=?) order by DYMC00"),
+                            {category, dept, emp}});
     QStringList phrases;
     while (q.next())
         phrases << q.value(0).toString();
@@ -349,8 +355,8 @@ QStringList TRecordTemplateStore::PhrasesForLogin(const QString& category, qint6
 
 QStringList TRecordTemplateStore::PhrasesOf(const QString& category, qint64 owner)
 {
-    DbResult q = m_db.exec({QStringLiteral("select DYMC00 from YS_BLDYNR where rtrim(DYBH00)=? and SYDXBH=?"),
-                           {category, owner}});
+    DbResult q = m_db.exec(
+        {QStringLiteral("select DYMC00 from YS_BLDYNR where rtrim(DYBH00)=? and SYDXBH=?"), {category, owner}});
     QStringList phrases;
     while (q.next())
         phrases << q.value(0).toString();
@@ -361,14 +367,14 @@ void TRecordTemplateStore::DeletePhrase(const QString& category, const QString& 
 {
     UnitOfWork work(m_db);
     m_db.exec({QStringLiteral("delete from YS_BLDYNR where rtrim(DYBH00)=? and DYMC00=? and SYDXBH=?"),
-              {category, phrase, owner}});
+               {category, phrase, owner}});
     work.commit();
 }
 
 void TRecordTemplateStore::DeletePhrasesBelow(const QString& code, qint64 owner)
 {
     m_db.exec({QStringLiteral("delete from YS_BLDYNR where left(rtrim(DYBH00),length(?))=? and SYDXBH=?"),
-              {code, code, owner}});
+               {code, code, owner}});
 }
 
 void TRecordTemplateStore::SavePhrases(const QString& category, qint64 owner, const QStringList& removed,
@@ -378,18 +384,18 @@ void TRecordTemplateStore::SavePhrases(const QString& category, qint64 owner, co
     const QString one = QString::fromLatin1(kRtsPhraseRow);
     for (const QString& gone : removed)
         m_db.exec({QStringLiteral("delete from YS_BLDYNR where ctid in (") + one + QStringLiteral(")"),
-                  {category, gone, owner}});
+                   {category, gone, owner}});
     for (const PhraseEdit& row : rows) {
         if (row.text.trimmed().isEmpty()) {
             if (row.original.isValid())
                 m_db.exec({QStringLiteral("delete from YS_BLDYNR where ctid in (") + one + QStringLiteral(")"),
-                          {category, row.original.toString(), owner}});
+                           {category, row.original.toString(), owner}});
         } else if (!row.original.isValid()) {
             m_db.exec({QStringLiteral("insert into YS_BLDYNR (DYBH00,DYMC00,SYDXBH) values (?,?,?)"),
-                      {category, row.text, owner}});
+                       {category, row.text, owner}});
         } else if (row.original.toString() != row.text) {
             m_db.exec({QStringLiteral("update YS_BLDYNR set DYMC00=? where ctid in (") + one + QStringLiteral(")"),
-                      {row.text, category, row.original.toString(), owner}});
+                       {row.text, category, row.original.toString(), owner}});
         }
     }
     work.commit();
@@ -401,7 +407,7 @@ DbResult TRecordTemplateStore::ExamItems(qint64 dept)
 {
     return m_db.exec(
         {QStringLiteral("Select TJXMBH,TJXMMC,KSBMBH from XT_TJXM00 where (KSBMBH=? or KSBMBH=0) order by TJXMBH"),
-        {dept}});
+         {dept}});
 }
 
 std::optional<QByteArray> TRecordTemplateStore::Palette()
@@ -424,7 +430,8 @@ void TRecordTemplateStore::SavePalette(const QByteArray& rtf)
 
 QList<QPair<QString, QString>> TRecordTemplateStore::DictionaryEntries(const QString& list)
 {
-    DbResult q = m_db.exec({QStringLiteral("select DM0000,VALUE0 from XT_ZD0000 where ZDBM00=? order by DM0000"), {list}});
+    DbResult q =
+        m_db.exec({QStringLiteral("select DM0000,VALUE0 from XT_ZD0000 where ZDBM00=? order by DM0000"), {list}});
     QList<QPair<QString, QString>> entries;
     while (q.next())
         entries.append({q.value(0).toString(), q.value(1).toString()});
@@ -435,8 +442,8 @@ QList<QPair<QString, QString>> TRecordTemplateStore::DictionaryEntries(const QSt
 
 QVariant TRecordTemplateStore::PatientOfRecordNo(const QString& number)
 {
-    return m_db.scalar({QStringLiteral("select BRID00 from VW_YS_BRXXB0 where trim(BRBLH0)=? and trim(BRBLH0)<>'0'"),
-                       {number}});
+    return m_db.scalar(
+        {QStringLiteral("select BRID00 from VW_YS_BRXXB0 where trim(BRBLH0)=? and trim(BRBLH0)<>'0'"), {number}});
 }
 
 QVariant TRecordTemplateStore::PatientOfRegistrationNo(const QString& number)
@@ -449,8 +456,8 @@ QVariant TRecordTemplateStore::PatientOfCard(const QString& patientId)
     // Typed as the key so that the lookup uses its index; a card value that is no number finds nobody.
     bool number = false;
     const qlonglong id = patientId.trimmed().toLongLong(&number);
-    DbResult q = m_db.exec({QStringLiteral("select BRID00 from VW_YS_BRXXB0 where BRID00=?"),
-                           {number ? QVariant(id) : QVariant()}});
+    DbResult q = m_db.exec(
+        {QStringLiteral("select BRID00 from VW_YS_BRXXB0 where BRID00=?"), {number ? QVariant(id) : QVariant()}});
     if (!number || !q.next())
         return {};
     return q.value(0);
@@ -468,7 +475,7 @@ TPastPatient TRecordTemplateStore::Patient(const QVariant& patientId)
     p.summary = QStringLiteral("姓名:") + RtsText(q, "BRXM00") + QStringLiteral(" 性别:") + RtsText(q, "BRXB00") +
                 QStringLiteral(" 年龄:") + RtsText(q, "BRNL00");
     p.summary += IsInsuranceFeeClass(RtsText(q, "FBBH00")) ? QStringLiteral(" 医保:") + RtsText(q, "YBMC00")
-                                                             : QStringLiteral(" 费别:") + RtsText(q, "FBMC00");
+                                                           : QStringLiteral(" 费别:") + RtsText(q, "FBMC00");
     return p;
 }
 
@@ -476,9 +483,9 @@ DbResult TRecordTemplateStore::Visits(const QString& patientId)
 {
     // Every registration of the patient with a known treating department, the open one too.
     return m_db.exec({QStringLiteral("select a.GHH000,a.GHRQ00,b.BMMC00,a.GHID00 from SF_BRXXB0 a,BM_BMBM00 b"
-                                    " where a.BRID00=CAST(? AS numeric) and a.JZKS00=b.BMBH00"
-                                    " order by a.GHID00 desc"),
-                     {patientId}});
+                                     " where a.BRID00=CAST(? AS numeric) and a.JZKS00=b.BMBH00"
+                                     " order by a.GHID00 desc"),
+                      {patientId}});
 }
 
 TPastVisitRecord TRecordTemplateStore::VisitRecord(const QVariant& visitId)
@@ -494,11 +501,11 @@ TPastVisitRecord TRecordTemplateStore::VisitRecord(const QVariant& visitId)
     r.content = r.found ? RecordContentOfRow(q) : TRecordContent{};
     r.content.western = RecordDiagnosesOf(m_db.exec(
         {QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_BRZDXX where SFXYZD='1' and GHID00=?"
-                       " order by ZZDBZ0,ZDXXID"),
-        {visitId}}));
+                        " order by ZZDBZ0,ZDXXID"),
+         {visitId}}));
     r.content.tcm = RecordDiagnosesOf(m_db.exec(
         {QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_BRZDXX where SFXYZD='0' and GHID00=?"
-                       " order by ZZDBZ0,ZDXXID"),
-        {visitId}}));
+                        " order by ZZDBZ0,ZDXXID"),
+         {visitId}}));
     return r;
 }

@@ -27,10 +27,10 @@ struct TScopeRights {
 
 // The patient a past record is searched for, as the past-record picker shows it.
 struct TPastPatient {
-    QString id;          // BRID00 (empty: not found)
-    QString recordNo;    // BRBLH0
-    QString feeClass;    // FBMC00
-    QString summary;     // name, sex, age and the fee class or the insurance
+    QString id;        // BRID00 (empty: not found)
+    QString recordNo;  // BRBLH0
+    QString feeClass;  // FBMC00
+    QString summary;   // name, sex, age and the fee class or the insurance
 };
 
 // A past visit's record as the picker shows it.

@@ -10,8 +10,7 @@
 namespace {
 
 // The factory of a window that is handed the working session.
-template <typename W>
-QWidget* RtwMake(QWidget* parent)
+template <typename W> QWidget* RtwMake(QWidget* parent)
 {
     return new W(TemplateSession(), parent);
 }

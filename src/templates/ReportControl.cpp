@@ -581,9 +581,9 @@ bool TBrimoReport::PrintDocument(int copies)
 
 bool TBrimoReport::eventFilter(QObject* watched, QEvent* e)
 {
-    const bool open = (e->type() == QEvent::MouseButtonDblClick && watched == m_edit->viewport()) ||
-                      (e->type() == QEvent::KeyPress && watched == m_edit &&
-                       static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4);
+    const bool open =
+        (e->type() == QEvent::MouseButtonDblClick && watched == m_edit->viewport()) ||
+        (e->type() == QEvent::KeyPress && watched == m_edit && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4);
     if (open && m_editable && !CurrentFieldChoices().isEmpty()) {
         if (e->type() == QEvent::MouseButtonDblClick) {
             // The caret goes where the user double-clicked before the menu is built.

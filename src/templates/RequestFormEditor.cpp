@@ -34,18 +34,18 @@ QString TRequestFormVars::Value(const QString& placeholder) const
 const QStringList& RequestFormPlaceholders()
 {
     static const QStringList list{
-        QStringLiteral("{医院名称}"), QStringLiteral("{姓名}"),     QStringLiteral("{性别}"),
-        QStringLiteral("{年龄}"),     QStringLiteral("{科别}"),     QStringLiteral("{门诊号}"),
-        QStringLiteral("{住院号}"),   QStringLiteral("{床号}"),     QStringLiteral("{申请医师}"),
-        QStringLiteral("{申请日期}"), QStringLiteral("{送检科室}"), QStringLiteral("{送检日期}"),
-        QStringLiteral("{籍贯}"),     QStringLiteral("{职业}"),     QStringLiteral("{是否已婚}"),
+        QStringLiteral("{医院名称}"),       QStringLiteral("{姓名}"),     QStringLiteral("{性别}"),
+        QStringLiteral("{年龄}"),           QStringLiteral("{科别}"),     QStringLiteral("{门诊号}"),
+        QStringLiteral("{住院号}"),         QStringLiteral("{床号}"),     QStringLiteral("{申请医师}"),
+        QStringLiteral("{申请日期}"),       QStringLiteral("{送检科室}"), QStringLiteral("{送检日期}"),
+        QStringLiteral("{籍贯}"),           QStringLiteral("{职业}"),     QStringLiteral("{是否已婚}"),
         QStringLiteral("{病人单位和地址}"), QStringLiteral("{临床诊断}"), QStringLiteral("{通信地址}"),
-        QStringLiteral("{病人标识号}"), QStringLiteral("{出生日期}"), QStringLiteral("{邮政编码}"),
-        QStringLiteral("{联系电话}"), QStringLiteral("{病人备注}"), QStringLiteral("{病人来源}"),
-        QStringLiteral("{检查项目}"), QStringLiteral("{优先级别}"), QStringLiteral("{卡号}"),
-        QStringLiteral("{申请备注}"), QStringLiteral("{病史}"),     QStringLiteral("{主诉}"),
-        QStringLiteral("{检查部位}"), QStringLiteral("{急诊}"),     QStringLiteral("{体症}"),
-        QStringLiteral("{辅助检查}"), QStringLiteral("{中医诊断}"), QStringLiteral("{处理}")};
+        QStringLiteral("{病人标识号}"),     QStringLiteral("{出生日期}"), QStringLiteral("{邮政编码}"),
+        QStringLiteral("{联系电话}"),       QStringLiteral("{病人备注}"), QStringLiteral("{病人来源}"),
+        QStringLiteral("{检查项目}"),       QStringLiteral("{优先级别}"), QStringLiteral("{卡号}"),
+        QStringLiteral("{申请备注}"),       QStringLiteral("{病史}"),     QStringLiteral("{主诉}"),
+        QStringLiteral("{检查部位}"),       QStringLiteral("{急诊}"),     QStringLiteral("{体症}"),
+        QStringLiteral("{辅助检查}"),       QStringLiteral("{中医诊断}"), QStringLiteral("{处理}")};
     return list;
 }
 
@@ -53,7 +53,7 @@ const QStringList& RequestFormQuotedFields()
 {
     static const QStringList list = [] {
         QStringList fields;
-        const QStringList skip{QStringLiteral("{病史}"), QStringLiteral("{主诉}"), QStringLiteral("{检查部位}"),
+        const QStringList skip{QStringLiteral("{病史}"), QStringLiteral("{主诉}"),     QStringLiteral("{检查部位}"),
                                QStringLiteral("{体症}"), QStringLiteral("{辅助检查}"), QStringLiteral("{中医诊断}"),
                                QStringLiteral("{处理}")};
         for (const QString& p : RequestFormPlaceholders())
@@ -169,9 +169,10 @@ void TfrmYS_XMLSQD::buildDesignPanel()
     m_ui.MemoTS = new QPlainTextEdit(m_ui.Panel1);
     m_ui.MemoTS->setObjectName(QStringLiteral("MemoTS"));
     m_ui.MemoTS->setReadOnly(true);
-    m_ui.MemoTS->setPlainText(QStringLiteral("右边的申请单格式（下拉编辑\n框控件）中定位好需要加入下\n拉控件的位置，左边下拉编辑\n"
-                                        "书写框中写入如下格式，然后\n双击\n单选：<<a||b>>\n多选：<<a^^^b^^^c>>\n"
-                                        "选择框：<<BMZDMS.xml:部位>> "));
+    m_ui.MemoTS->setPlainText(
+        QStringLiteral("右边的申请单格式（下拉编辑\n框控件）中定位好需要加入下\n拉控件的位置，左边下拉编辑\n"
+                       "书写框中写入如下格式，然后\n双击\n单选：<<a||b>>\n多选：<<a^^^b^^^c>>\n"
+                       "选择框：<<BMZDMS.xml:部位>> "));
     pl->addWidget(m_ui.MemoTS, 1);
     // Fields are made here too: the text selected in the form (or an empty field at the
     // caret) becomes a field of the name typed.
@@ -230,10 +231,10 @@ void TfrmYS_XMLSQD::FormShow()
         if (m_fill) {
             FillPlaceholders();
             m_yyAction->setVisible(true);
-            BrimoReport1->SetFieldValue(QStringLiteral("检查项目"), m_vars.Value(QStringLiteral("{检查项目}")), 1, false,
-                                        true);
-            BrimoReport1->SetFieldValue(QStringLiteral("检查部位"), m_vars.Value(QStringLiteral("{检查部位}")), 1, false,
-                                        true);
+            BrimoReport1->SetFieldValue(QStringLiteral("检查项目"), m_vars.Value(QStringLiteral("{检查项目}")), 1,
+                                        false, true);
+            BrimoReport1->SetFieldValue(QStringLiteral("检查部位"), m_vars.Value(QStringLiteral("{检查部位}")), 1,
+                                        false, true);
         }
     }
     SetState(QStringLiteral("BROWSE"));
@@ -256,8 +257,8 @@ void TfrmYS_XMLSQD::SetState(const QString& state)
 {
     const bool browse = state == QStringLiteral("BROWSE");
     BtnEdit->setEnabled(browse);
-    for (QWidget* w : {static_cast<QWidget*>(m_ui.btnOpen), static_cast<QWidget*>(m_ui.BtnYY), static_cast<QWidget*>(BtnSave),
-                       static_cast<QWidget*>(m_ui.BtnCancel)})
+    for (QWidget* w : {static_cast<QWidget*>(m_ui.btnOpen), static_cast<QWidget*>(m_ui.BtnYY),
+                       static_cast<QWidget*>(BtnSave), static_cast<QWidget*>(m_ui.BtnCancel)})
         w->setEnabled(!browse);
 }
 

@@ -54,9 +54,9 @@ public:
     QString DocumentFile() const;
 
     // The widgets the request pages' tests reach as members; the rest are found by name.
-    QToolButton* BtnEdit = nullptr;    // "修改(&E)"
-    QToolButton* BtnSave = nullptr;    // "保存"
-    QToolButton* TBtnExit = nullptr;   // "退出"
+    QToolButton* BtnEdit = nullptr;   // "修改(&E)"
+    QToolButton* BtnSave = nullptr;   // "保存"
+    QToolButton* TBtnExit = nullptr;  // "退出"
     TBrimoReport* BrimoReport1 = nullptr;
 
     // ---- the operations

@@ -49,8 +49,8 @@ public:
             p->deleteLater();
             onQuit();
         });
-        p->start(QStringLiteral("soffice"), {QStringLiteral("--writer"), QStringLiteral("--nologo"),
-                                              QStringLiteral("--norestore"), file});
+        p->start(QStringLiteral("soffice"),
+                 {QStringLiteral("--writer"), QStringLiteral("--nologo"), QStringLiteral("--norestore"), file});
         if (!p->waitForStarted(5000)) {
             if (error)
                 *error = p->errorString();
@@ -104,14 +104,21 @@ TfrmYS_SQDWH0::TfrmYS_SQDWH0(DbSession& db, QWidget* parent, std::shared_ptr<IWo
 void TfrmYS_SQDWH0::buildToolBar()
 {
     m_ui.ToolBar1 = new QToolBar(this);
-    m_ui.BtnAdd = AddIconToolButton(m_ui.ToolBar1, "BtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
-    m_ui.BtnEdit = AddIconToolButton(m_ui.ToolBar1, "BtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
-    m_ui.BtnSearch = AddIconToolButton(m_ui.ToolBar1, "BtnSearch", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogDetailedView);
-    m_ui.TBtnRefresh = AddIconToolButton(m_ui.ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
-    m_ui.btnSave1 = AddIconToolButton(m_ui.ToolBar1, "btnSave1", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
-    m_ui.BtnCancel = AddIconToolButton(m_ui.ToolBar1, "BtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
+    m_ui.BtnAdd =
+        AddIconToolButton(m_ui.ToolBar1, "BtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
+    m_ui.BtnEdit =
+        AddIconToolButton(m_ui.ToolBar1, "BtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
+    m_ui.BtnSearch =
+        AddIconToolButton(m_ui.ToolBar1, "BtnSearch", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogDetailedView);
+    m_ui.TBtnRefresh =
+        AddIconToolButton(m_ui.ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    m_ui.btnSave1 =
+        AddIconToolButton(m_ui.ToolBar1, "btnSave1", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    m_ui.BtnCancel =
+        AddIconToolButton(m_ui.ToolBar1, "BtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
     m_ui.TBtnPrint = AddIconToolButton(m_ui.ToolBar1, "TBtnPrint", QStringLiteral("打印(&P)"), QStyle::SP_FileIcon);
-    m_ui.TBtnExit = AddIconToolButton(m_ui.ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+    m_ui.TBtnExit =
+        AddIconToolButton(m_ui.ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
 }
 
 void TfrmYS_SQDWH0::buildGrid()
@@ -129,7 +136,7 @@ void TfrmYS_SQDWH0::buildGrid()
     m_ui.grdZS_BLZC00->setObjectName(QStringLiteral("grdZS_BLZC00"));
     m_ui.grdZS_BLZC00->setModel(m_ui.Rows);
     m_ui.grdZS_BLZC00->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
-                                  QAbstractItemView::SelectedClicked);
+                                       QAbstractItemView::SelectedClicked);
     m_ui.grdZS_BLZC00->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_ui.grdZS_BLZC00->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_ui.grdZS_BLZC00->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -211,13 +218,15 @@ void TfrmYS_SQDWH0::showRows()
     for (int r = 0; r < Kinds.size(); ++r) {
         const Kind& k = Kinds[r];
         const bool editable = r == m_editRow && CurrentState != QStringLiteral("BROWSE");
-        const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | (editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
+        const Qt::ItemFlags flags =
+            Qt::ItemIsEnabled | Qt::ItemIsSelectable | (editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
         auto* no = new QStandardItem(k.SQDH00);
         no->setFlags(flags);
         auto* name = new QStandardItem(k.SQDMC0);
         name->setFlags(flags);
         auto* use = new QStandardItem;
-        use->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | (editable ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
+        use->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                      (editable ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
         use->setCheckState(k.SYBZ00 == QStringLiteral("Y") ? Qt::Checked : Qt::Unchecked);
         m_ui.Rows->setItem(r, 0, no);
         m_ui.Rows->setItem(r, 1, name);
@@ -371,10 +380,13 @@ void TfrmYS_SQDWH0::TBtnPrintClick()
     QString why;
     QPointer<TfrmYS_SQDWH0> self(this);
     // The form goes back to the kind it came from, whichever row is current by then.
-    if (!m_word->Open(document, [self, id] {
-            if (self)
-                self->WordAppQuit(id);
-        }, &why))
+    if (!m_word->Open(
+            document,
+            [self, id] {
+                if (self)
+                    self->WordAppQuit(id);
+            },
+            &why))
         ShowWarning(why);
 }
 

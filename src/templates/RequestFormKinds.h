@@ -39,8 +39,7 @@ std::shared_ptr<IWordProcessor> NewWordProcessor();
 class TfrmYS_SQDWH0 : public TfrmOperateModel {
     Q_OBJECT
 public:
-    TfrmYS_SQDWH0(DbSession& db, QWidget* parent = nullptr,
-                  std::shared_ptr<IWordProcessor> word = NewWordProcessor());
+    TfrmYS_SQDWH0(DbSession& db, QWidget* parent = nullptr, std::shared_ptr<IWordProcessor> word = NewWordProcessor());
     explicit TfrmYS_SQDWH0(QWidget* parent = nullptr, std::shared_ptr<IWordProcessor> word = NewWordProcessor())
         : TfrmYS_SQDWH0(TemplateSession(), parent, std::move(word))
     {

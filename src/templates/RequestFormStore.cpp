@@ -48,17 +48,19 @@ void CreateRequestFormRootNodes(DbSession& db, const QString& scope, qint64 owne
     for (const Row& r : rows) {
         try {
             UnitOfWork work(db);
-            if (db.scalar({QStringLiteral("select count(1) Vcount0 from YS_SQDMB0 where sydxbh=? and mbbh00=? and yxfw00=?"),
-                          {owner, r.code, scope}})
+            if (db.scalar({QStringLiteral(
+                               "select count(1) Vcount0 from YS_SQDMB0 where sydxbh=? and mbbh00=? and yxfw00=?"),
+                           {owner, r.code, scope}})
                     .toInt() == 0) {
-                db.exec({QStringLiteral("insert into YS_SQDMB0 (ID0000,mbbh00,sydxbh,mbmc00,czy000,yxfw00,mblb00,wbsm00,"
-                                       "pysm00,cjrq00,cjsj00) values (nextval('SQ_YS_SQDMB0_ID0000'),?,?,?,?,?,?,' ',' ',"
-                                       "to_char(localtimestamp,'yyyymmdd'),to_char(localtimestamp,'hh24:mi:ss'))"),
-                        {r.code, owner, r.name, Login().CurEmpNo, scope, r.kind3}});
+                db.exec(
+                    {QStringLiteral("insert into YS_SQDMB0 (ID0000,mbbh00,sydxbh,mbmc00,czy000,yxfw00,mblb00,wbsm00,"
+                                    "pysm00,cjrq00,cjsj00) values (nextval('SQ_YS_SQDMB0_ID0000'),?,?,?,?,?,?,' ',' ',"
+                                    "to_char(localtimestamp,'yyyymmdd'),to_char(localtimestamp,'hh24:mi:ss'))"),
+                     {r.code, owner, r.name, Login().CurEmpNo, scope, r.kind3}});
                 if (r.kind > 0)
                     db.exec({QStringLiteral("update YS_SQDMB0 set MBNR00=(SELECT SQDNR0 FROM YS_SQDGS0 WHERE SQDID0=?) "
-                                           "WHERE MBBH00=? and sydxbh=? and yxfw00=?"),
-                            {r.kind, r.code, owner, scope}});
+                                            "WHERE MBBH00=? and sydxbh=? and yxfw00=?"),
+                             {r.kind, r.code, owner, scope}});
             }
             work.commit();
         } catch (const DbError&) {
@@ -73,8 +75,9 @@ bool StoreRequestFormTemplate(DbSession& db, TBrimoReport* report, const QString
     if (!report->SaveToFile(workFile, 0))
         throw DbError(QStringLiteral("写文件出错：") + workFile);
     const QByteArray content = RfsCompressedFile(workFile);
-    const DbResult r = db.exec({QStringLiteral("update YS_SQDMB0 set MBNR00=? where YXFW00=? and SYDXBH=? and MBBH00=?"),
-                               {content, scope, owner, code}});
+    const DbResult r =
+        db.exec({QStringLiteral("update YS_SQDMB0 set MBNR00=? where YXFW00=? and SYDXBH=? and MBBH00=?"),
+                 {content, scope, owner, code}});
     return r.numRowsAffected() > 0;
 }
 
@@ -84,9 +87,9 @@ DbResult TRequestFormStore::TemplateTree(qint64 dept, qint64 emp, qint64 kind)
 {
     return m_db.exec(
         {QStringLiteral("Select mbbh00,mbmc00 from YS_SQDMB0 where (yxfw00='2' or (yxfw00='1' and  sydxbh=?) or "
-                       "(yxfw00='0' and  sydxbh=?)) and (mblb00=LPAD(?,3,'0') or mbbh00 in ('0','1','2')) "
-                       "order by mbbh00"),
-        {dept, emp, QString::number(kind)}});
+                        "(yxfw00='0' and  sydxbh=?)) and (mblb00=LPAD(?,3,'0') or mbbh00 in ('0','1','2')) "
+                        "order by mbbh00"),
+         {dept, emp, QString::number(kind)}});
 }
 
 DbResult TRequestFormStore::TemplateSaveTree(qint64 dept, qint64 emp, TScopeRights rights, qint64 kind)
@@ -101,15 +104,16 @@ DbResult TRequestFormStore::TemplateSaveTree(qint64 dept, qint64 emp, TScopeRigh
         scopes += QStringLiteral(" or yxfw00='2'");
     values << QString::number(kind);
     return m_db.exec({QStringLiteral("Select MBBH00,MBMC00 from YS_SQDMB0 where (") + scopes +
-                         QStringLiteral(") and (mblb00=LPAD(?,3,'0')  or mbbh00 in ('0','1','2')) order by mbbh00"),
-                     values});
+                          QStringLiteral(") and (mblb00=LPAD(?,3,'0')  or mbbh00 in ('0','1','2')) order by mbbh00"),
+                      values});
 }
 
 bool TRequestFormStore::LoadTemplate(const QString& scope, qint64 owner, const QString& code, const QString& workFile)
 {
     const TStoredDocumentRow row =
         scope.isEmpty()
-            ? TStoredDocumentRow{QStringLiteral("YS_SQDMB0"), {QStringLiteral("SYDXBH"), QStringLiteral("MBBH00")},
+            ? TStoredDocumentRow{QStringLiteral("YS_SQDMB0"),
+                                 {QStringLiteral("SYDXBH"), QStringLiteral("MBBH00")},
                                  {owner, code}}
             : TStoredDocumentRow{QStringLiteral("YS_SQDMB0"),
                                  {QStringLiteral("YXFW00"), QStringLiteral("SYDXBH"), QStringLiteral("MBBH00")},
@@ -123,7 +127,7 @@ void TRequestFormStore::SaveTemplateAs(const QString& code, const QString& name,
     const TTemplateOwner o = TemplateOwnerOfCode(code);
     UnitOfWork work(m_db);
     const QString added = m_db.scalar({QStringLiteral("select PZXJG00 from SP_YS_SQDMBWH(?,?,NULL,?,?,'A',?,'N')"),
-                                      {o.owner, code, name, o.scope, Login().CurEmpNo}})
+                                       {o.owner, code, name, o.scope, Login().CurEmpNo}})
                               .toString()
                               .trimmed();
     // No new row to hold the document: nothing is stored.
@@ -159,11 +163,12 @@ void TRequestFormStore::SaveKinds(const QList<TRequestFormKind>& kinds)
             if (k.SQDMC0.trimmed().isEmpty())
                 continue;
             m_db.exec({QStringLiteral("insert into YS_SQDGS0 (SQDID0,SQDH00,SQDMC0) values "
-                                     "(nextval('sq_YS_SQDGS0_SQDID0'),CAST(? AS numeric),?)"),
-                      {k.SQDH00, k.SQDMC0}});
+                                      "(nextval('sq_YS_SQDGS0_SQDID0'),CAST(? AS numeric),?)"),
+                       {k.SQDH00, k.SQDMC0}});
         } else if (k.SQDH00 != k.oldSQDH00 || k.SQDMC0 != k.oldSQDMC0 || k.SYBZ00 != k.oldSYBZ00) {
-            m_db.exec({QStringLiteral("update YS_SQDGS0 set SQDH00=CAST(? AS numeric),SQDMC0=?,SYBZ00=? where SQDID0=?"),
-                      {k.SQDH00, k.SQDMC0.trimmed().isEmpty() ? QString() : k.SQDMC0, k.SYBZ00, k.SQDID0}});
+            m_db.exec(
+                {QStringLiteral("update YS_SQDGS0 set SQDH00=CAST(? AS numeric),SQDMC0=?,SYBZ00=? where SQDID0=?"),
+                 {k.SQDH00, k.SQDMC0.trimmed().isEmpty() ? QString() : k.SQDMC0, k.SYBZ00, k.SQDID0}});
         }
     }
     work.commit();

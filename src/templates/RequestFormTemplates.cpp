@@ -34,8 +34,8 @@ namespace {
 
 const TScopeTreeFamily& RequestFormFamily()
 {
-    static const TScopeTreeFamily family{"YS_SQDMB0", "MBBH00", "MBMC00", "SYDXBH", "YXFW00", "SP_YS_SQDMBWH", 6,
-                                         RecordTemplateTexts()};
+    static const TScopeTreeFamily family{"YS_SQDMB0", "MBBH00",        "MBMC00", "SYDXBH",
+                                         "YXFW00",    "SP_YS_SQDMBWH", 6,        RecordTemplateTexts()};
     return family;
 }
 
@@ -49,8 +49,7 @@ QString RftWork(const char* name)
 
 // ---- the maintenance windows ----------------------------------------------------------------
 
-TRequestFormTemplateWindow::TRequestFormTemplateWindow(DbSession& db, const TScopeTreeMember& member,
-                                                       QWidget* parent)
+TRequestFormTemplateWindow::TRequestFormTemplateWindow(DbSession& db, const TScopeTreeMember& member, QWidget* parent)
     : TScopeTreeWindow(db, RequestFormFamily(), member, "TrVwDxmb", "EdtMbmc", QStringLiteral("模板名称："), parent)
 {
     ui().NameBox->setMaxLength(100);
@@ -145,7 +144,8 @@ void TRequestFormTemplateWindow::TBtnSaveAsClick()
 }
 
 TfrmYs_Grsqdmbwh::TfrmYs_Grsqdmbwh(DbSession& db, QWidget* parent)
-    : TRequestFormTemplateWindow(db, {QStringLiteral("个人申请单模板维护"), QStringLiteral("frmYs_Grsqdmbwh"),
+    : TRequestFormTemplateWindow(db,
+                                 {QStringLiteral("个人申请单模板维护"), QStringLiteral("frmYs_Grsqdmbwh"),
                                   QStringLiteral("0"), Login().CurEmpNo,
                                   Login().CurEmpName + QStringLiteral("申请单模板"),
                                   QStringLiteral("生成个人申请单模板时发生错误！")},
@@ -154,7 +154,8 @@ TfrmYs_Grsqdmbwh::TfrmYs_Grsqdmbwh(DbSession& db, QWidget* parent)
 }
 
 TfrmYs_Kssqdmbwh::TfrmYs_Kssqdmbwh(DbSession& db, QWidget* parent)
-    : TRequestFormTemplateWindow(db, {QStringLiteral("科室申请单模板维护"), QStringLiteral("frmYs_Kssqdmbwh"),
+    : TRequestFormTemplateWindow(db,
+                                 {QStringLiteral("科室申请单模板维护"), QStringLiteral("frmYs_Kssqdmbwh"),
                                   QStringLiteral("1"), Login().CurDeptNo,
                                   Login().CurDeptName + QStringLiteral(" 申请单模板"),
                                   QStringLiteral("生成科室申请单模板时发生错误！")},
@@ -163,7 +164,8 @@ TfrmYs_Kssqdmbwh::TfrmYs_Kssqdmbwh(DbSession& db, QWidget* parent)
 }
 
 TfrmYs_Qysqdmbwh::TfrmYs_Qysqdmbwh(DbSession& db, QWidget* parent)
-    : TRequestFormTemplateWindow(db, {QStringLiteral("全院申请单模板维护"), QStringLiteral("frmYs_Qysqdmbwh"),
+    : TRequestFormTemplateWindow(db,
+                                 {QStringLiteral("全院申请单模板维护"), QStringLiteral("frmYs_Qysqdmbwh"),
                                   QStringLiteral("2"), 0, Login().HospitalShortName + QStringLiteral("申请单模板"),
                                   QStringLiteral("生成全院申请单模板时发生错误！")},
                                  parent)
@@ -296,10 +298,12 @@ void TfrmYs_SaveAsSqdmb::FormShow()
         const char* scope;
         qint64 owner;
         QString root, warning;
-    } scopes[] = {{"0", l.CurEmpNo, l.CurEmpName + QStringLiteral("申请单模板"), QStringLiteral("生成个人申请单模板时发生错误！")},
-                  {"1", l.CurDeptNo, l.CurDeptName + QStringLiteral(" 申请单模板"),
-                   QStringLiteral("生成科室申请单模板时发生错误！")},
-                  {"2", 0, l.HospitalShortName + QStringLiteral("申请单模板"), QStringLiteral("生成全院申请单模板时发生错误！")}};
+    } scopes[] = {
+        {"0", l.CurEmpNo, l.CurEmpName + QStringLiteral("申请单模板"),
+         QStringLiteral("生成个人申请单模板时发生错误！")},
+        {"1", l.CurDeptNo, l.CurDeptName + QStringLiteral(" 申请单模板"),
+         QStringLiteral("生成科室申请单模板时发生错误！")},
+        {"2", 0, l.HospitalShortName + QStringLiteral("申请单模板"), QStringLiteral("生成全院申请单模板时发生错误！")}};
     for (const auto& s : scopes) {
         try {
             CreateRequestFormRootNodes(m_store.Session(), QString::fromLatin1(s.scope), s.owner, s.root, s.warning);
@@ -365,8 +369,7 @@ void TfrmYs_SaveAsSqdmb::TBtnSaveClick()
 
 namespace {
 
-template <typename W>
-QWidget* RftMake(QWidget* parent)
+template <typename W> QWidget* RftMake(QWidget* parent)
 {
     return new W(TemplateSession(), parent);
 }
@@ -378,7 +381,6 @@ void RegisterRequestFormWindows()
     RegisterWindowClass(QStringLiteral("TfrmYs_Grsqdmbwh"), RftMake<TfrmYs_Grsqdmbwh>);
     RegisterWindowClass(QStringLiteral("TfrmYs_Kssqdmbwh"), RftMake<TfrmYs_Kssqdmbwh>);
     RegisterWindowClass(QStringLiteral("TfrmYs_Qysqdmbwh"), RftMake<TfrmYs_Qysqdmbwh>);
-    RegisterWindowClass(QStringLiteral("TfrmYS_SQDWH0"), [](QWidget* p) -> QWidget* {
-        return new TfrmYS_SQDWH0(TemplateSession(), p);
-    });
+    RegisterWindowClass(QStringLiteral("TfrmYS_SQDWH0"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_SQDWH0(TemplateSession(), p); });
 }

@@ -31,8 +31,8 @@ QString TScopeTreeStore::OwnerCondition(QVariantList& values) const
 QString TScopeTreeStore::RunProcedure(const QString& op, const QString& source, const QString& destination,
                                       const QVariant& name, const QString& commit)
 {
-    const QString sql = QStringLiteral("select PZXJG00 from ") + m_family.procedure.text() +
-                        QStringLiteral("(?,?,?,?,?,?,?,?)");
+    const QString sql =
+        QStringLiteral("select PZXJG00 from ") + m_family.procedure.text() + QStringLiteral("(?,?,?,?,?,?,?,?)");
     const QVariant dest = destination.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(destination);
     return m_db.scalar({sql, {m_member.owner, source, dest, name, m_member.scope, op, Login().CurEmpNo, commit}})
         .toString()
@@ -74,8 +74,8 @@ void TScopeTreeStore::DeleteSubtree(const QString& code, const std::function<voi
     const QString where = OwnerCondition(values);
     values << code << code;
     m_db.exec({QStringLiteral("delete from ") + m_family.table.text() + QStringLiteral(" where ") + where +
-                  QStringLiteral(" and left(") + m_family.codeColumn.text() + QStringLiteral(",length(?))=?"),
-              values});
+                   QStringLiteral(" and left(") + m_family.codeColumn.text() + QStringLiteral(",length(?))=?"),
+               values});
     if (also)
         also(m_db);
     work.commit();

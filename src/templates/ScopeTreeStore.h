@@ -42,7 +42,7 @@ struct TScopeTreeFamily {
     SqlIdentifier ownerColumn;  // SYDXBH, or KSBMBH for the exam items
     SqlIdentifier scopeColumn;  // YXFW00, or none: the scope is the code's first character
     SqlIdentifier procedure;    // (owner, source, destination, name, scope, op, operator, commit)
-    int depthLimit;           // levels a tree holds, the root counted
+    int depthLimit;             // levels a tree holds, the root counted
     TScopeTreeTexts texts;
 };
 

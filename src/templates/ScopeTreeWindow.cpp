@@ -28,8 +28,8 @@ namespace {
 void StwColour(QWidget* w, bool readOnly)
 {
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, readOnly ? DelphiColour(WsParams.YS_READONLYCOLOR)
-                                        : QApplication::palette().color(QPalette::Base));
+    p.setColor(QPalette::Base,
+               readOnly ? DelphiColour(WsParams.YS_READONLYCOLOR) : QApplication::palette().color(QPalette::Base));
     w->setPalette(p);
 }
 
@@ -165,7 +165,8 @@ void TScopeTreeWindow::LoadTree()
 {
     DbResult q = m_store.Nodes();
     const QSignalBlocker block(m_ui.Tree);
-    CreateTreeView(q, m_family.nameColumn.text(), false, false, NodeCodes, m_ui.Tree, {}, {}, m_family.codeColumn.text());
+    CreateTreeView(q, m_family.nameColumn.text(), false, false, NodeCodes, m_ui.Tree, {}, {},
+                   m_family.codeColumn.text());
     m_ui.Tree->setCurrentItem(nullptr);
 }
 
@@ -230,8 +231,8 @@ void TScopeTreeWindow::SetState(const QString& state)
     CurrentState = w;
     m_ui.TBtnSave->setEnabled(editing);
     m_ui.TBtnCancel->setEnabled(editing);
-    for (QWidget* b : std::initializer_list<QWidget*>{m_ui.Tree, m_ui.TBtnAdd, m_ui.TBtnDelete, m_ui.TBtnEdit,
-                                                      m_ui.TBtnRefresh})
+    for (QWidget* b :
+         std::initializer_list<QWidget*>{m_ui.Tree, m_ui.TBtnAdd, m_ui.TBtnDelete, m_ui.TBtnEdit, m_ui.TBtnRefresh})
         b->setEnabled(!editing);
     StwColour(m_ui.NameBox, !editing);
     SetEditorsEditable(editing);
@@ -292,8 +293,8 @@ void TScopeTreeWindow::TBtnSaveClick()
     reloadTree();
     SelectNodeAt(at);
     const QString shown = renaming && m_ui.Tree->currentItem() ? m_ui.Tree->currentItem()->text(0) : typed;
-    ShowInfo(Quoted(m_family.texts.doneNoun, shown,
-                    renaming ? QStringLiteral("修改成功!") : QStringLiteral("增加成功!")));
+    ShowInfo(
+        Quoted(m_family.texts.doneNoun, shown, renaming ? QStringLiteral("修改成功!") : QStringLiteral("增加成功!")));
     SetState(QStringLiteral("save"));
 }
 

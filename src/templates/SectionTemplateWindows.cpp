@@ -30,8 +30,8 @@ namespace {
 
 const TScopeTreeFamily& SectionFamily()
 {
-    static const TScopeTreeFamily family{"YS_BQDXMB", "MBBH00", "MBMC00", "SYDXBH", "YXFW00", "SP_YS_DXMBWH", 6,
-                                         RecordTemplateTexts()};
+    static const TScopeTreeFamily family{"YS_BQDXMB", "MBBH00",       "MBMC00", "SYDXBH",
+                                         "YXFW00",    "SP_YS_DXMBWH", 6,        RecordTemplateTexts()};
     return family;
 }
 
@@ -164,8 +164,8 @@ void TSectionTemplateWindow::SetEditorsEditable(bool editable)
 {
     m_ui.REdtMbnr->setReadOnly(!editable);
     QPalette p = m_ui.REdtMbnr->palette();
-    p.setColor(QPalette::Base, editable ? QApplication::palette().color(QPalette::Base)
-                                        : DelphiColour(WsParams.YS_READONLYCOLOR));
+    p.setColor(QPalette::Base,
+               editable ? QApplication::palette().color(QPalette::Base) : DelphiColour(WsParams.YS_READONLYCOLOR));
     m_ui.REdtMbnr->setPalette(p);
 }
 
@@ -204,7 +204,8 @@ void TSectionTemplateWindow::TBtnSaveAsClick()
 }
 
 TfrmYs_GrBldxmbwh::TfrmYs_GrBldxmbwh(DbSession& db, QWidget* parent)
-    : TSectionTemplateWindow(db, {QStringLiteral("个人病历单项模板维护"), QStringLiteral("frmYs_GrBldxmbwh"),
+    : TSectionTemplateWindow(db,
+                             {QStringLiteral("个人病历单项模板维护"), QStringLiteral("frmYs_GrBldxmbwh"),
                               QStringLiteral("0"), Login().CurEmpNo, Login().CurEmpName + QStringLiteral("单项模板"),
                               QStringLiteral("生成个人单项模板时发生错误！")},
                              QStringLiteral("另存(&K)"), parent)
@@ -212,7 +213,8 @@ TfrmYs_GrBldxmbwh::TfrmYs_GrBldxmbwh(DbSession& db, QWidget* parent)
 }
 
 TfrmYs_KsBldxmbwh::TfrmYs_KsBldxmbwh(DbSession& db, QWidget* parent)
-    : TSectionTemplateWindow(db, {QStringLiteral("科室病历单项模板维护"), QStringLiteral("frmYs_KsBldxmbwh"),
+    : TSectionTemplateWindow(db,
+                             {QStringLiteral("科室病历单项模板维护"), QStringLiteral("frmYs_KsBldxmbwh"),
                               QStringLiteral("1"), Login().CurDeptNo, Login().CurDeptName + QStringLiteral("单项模板"),
                               QStringLiteral("生成科室单项模板时发生错误！")},
                              QStringLiteral("另存为(&K)"), parent)
@@ -220,7 +222,8 @@ TfrmYs_KsBldxmbwh::TfrmYs_KsBldxmbwh(DbSession& db, QWidget* parent)
 }
 
 TfrmYs_QyBldxmbwh::TfrmYs_QyBldxmbwh(DbSession& db, QWidget* parent)
-    : TSectionTemplateWindow(db, {QStringLiteral("全院病历单项模板维护"), QStringLiteral("frmYs_QyBldxmbwh"),
+    : TSectionTemplateWindow(db,
+                             {QStringLiteral("全院病历单项模板维护"), QStringLiteral("frmYs_QyBldxmbwh"),
                               QStringLiteral("2"), 0, Login().HospitalShortName + QStringLiteral("单项模板"),
                               QStringLiteral("生成医院单项模板时发生错误！")},
                              QStringLiteral("另存为(&K)"), parent)

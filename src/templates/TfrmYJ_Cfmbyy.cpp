@@ -34,16 +34,24 @@ struct ChooserColumn {
 };
 
 const ChooserColumn kChooserTemplateColumns[] = {{"MBMC00", "模板名称"}, {"BZ0000", "备注"}, {"CJRQ00", "创建日期"}};
-const ChooserColumn kChooserListColumns[] = {{"MBMC00", "模板名称"}, {"BZ0000", "备注"}, {"CJRQ00", "创建日期"},
-                                             {"PYSM00", "拼音码"}, {"WBSM00", "五笔码"}};
-const ChooserColumn kChooserWesternColumns[] = {
-    {"ZB0000", "组"},          {"YPMC00", "药品名称"}, {"YPGG00", "药品规格"}, {"JL0000", "单次剂量 数量"},
-    {"JLDW00", "单次剂量 单位"}, {"YPYFMC", "用法"},     {"PCMC00", "频次"},     {"YYSJ00", "用药疗程 数量"},
-    {"YYSJDW", "用药疗程 单位"}, {"MZDWSL", "药品总量 数量"}, {"MZFYDW", "药品总量 单位"}, {"YYZF00", "嘱咐"}};
+const ChooserColumn kChooserListColumns[] = {
+    {"MBMC00", "模板名称"}, {"BZ0000", "备注"}, {"CJRQ00", "创建日期"}, {"PYSM00", "拼音码"}, {"WBSM00", "五笔码"}};
+const ChooserColumn kChooserWesternColumns[] = {{"ZB0000", "组"},
+                                                {"YPMC00", "药品名称"},
+                                                {"YPGG00", "药品规格"},
+                                                {"JL0000", "单次剂量 数量"},
+                                                {"JLDW00", "单次剂量 单位"},
+                                                {"YPYFMC", "用法"},
+                                                {"PCMC00", "频次"},
+                                                {"YYSJ00", "用药疗程 数量"},
+                                                {"YYSJDW", "用药疗程 单位"},
+                                                {"MZDWSL", "药品总量 数量"},
+                                                {"MZFYDW", "药品总量 单位"},
+                                                {"YYZF00", "嘱咐"}};
 const ChooserColumn kChooserItemColumns[] = {
-    {"FLAG00", "选择"}, {"CLBZ00", "长临"},         {"ZLXMJC", "项目名称"},      {"PCMC00", "频次"},
-    {"MCSL00", "每次执行 数量"}, {"DW0000", "每次执行 单位"}, {"TS0000", "持续时间 数量"}, {"TSDW00", "持续时间 单位"},
-    {"BZ0000", "备注"}};
+    {"FLAG00", "选择"},          {"CLBZ00", "长临"},          {"ZLXMJC", "项目名称"},
+    {"PCMC00", "频次"},          {"MCSL00", "每次执行 数量"}, {"DW0000", "每次执行 单位"},
+    {"TS0000", "持续时间 数量"}, {"TSDW00", "持续时间 单位"}, {"BZ0000", "备注"}};
 
 // A number as the grids show it: without trailing zeros.
 QString chooserCell(const QString& field, const QVariant& v)
@@ -73,8 +81,7 @@ QTableWidget* chooserGrid(const char* name, QWidget* parent)
     return g;
 }
 
-template <size_t N>
-void chooserColumns(QTableWidget* g, const ChooserColumn (&columns)[N])
+template <size_t N> void chooserColumns(QTableWidget* g, const ChooserColumn (&columns)[N])
 {
     g->setColumnCount(int(N));
     QStringList captions;
@@ -215,10 +222,9 @@ void TfrmYJ_Cfmbyy::buildTemplatePages(QWidget* parent)
 
 void TfrmYJ_Cfmbyy::buildLinePages(QWidget* parent)
 {
-    const TOrderLinePages p =
-        BuildOrderLinePages(parent, {"PageControl2", {"TsXymx", "TsZlmx", "TsCymx"},
-                                     {"DBGridEhXYmx", "DBGridEhZlmx", "TsGridCymx"}, true},
-                            chooserPageGrid);
+    const TOrderLinePages p = BuildOrderLinePages(
+        parent, {"PageControl2", {"TsXymx", "TsZlmx", "TsCymx"}, {"DBGridEhXYmx", "DBGridEhZlmx", "TsGridCymx"}, true},
+        chooserPageGrid);
     m_ui.PageControl2 = p.tabs;
     m_ui.TsXymx = p.pages[TOrderLinePages::Western];
     m_ui.TsZlmx = p.pages[TOrderLinePages::Items];
@@ -265,10 +271,12 @@ QLayout* TfrmYJ_Cfmbyy::buildButtons()
 
 void TfrmYJ_Cfmbyy::buildChosenPages(QWidget* parent)
 {
-    const TOrderLinePages p =
-        BuildOrderLinePages(parent, {"PageControl3", {"TsSelXymx", "TsSelZlmx", "TsSelCymx"},
-                                     {"DBGridEhSelXYmx", "DBGridEhSelZlmx", "TsGridSelCymx"}, false},
-                            chooserPageGrid);
+    const TOrderLinePages p = BuildOrderLinePages(parent,
+                                                  {"PageControl3",
+                                                   {"TsSelXymx", "TsSelZlmx", "TsSelCymx"},
+                                                   {"DBGridEhSelXYmx", "DBGridEhSelZlmx", "TsGridSelCymx"},
+                                                   false},
+                                                  chooserPageGrid);
     m_ui.PageControl3 = p.tabs;
     m_ui.PageControl3->tabBar()->hide();
     m_ui.TsSelXymx = p.pages[TOrderLinePages::Western];
@@ -409,7 +417,8 @@ void TfrmYJ_Cfmbyy::fillAllTemplates(DbResult rows)
     for (const QVariantMap& row : r) {
         QList<QStandardItem*> cells;
         for (const ChooserColumn& c : kChooserListColumns)
-            cells << new QStandardItem(chooserCell(QString::fromLatin1(c.field), row.value(QString::fromLatin1(c.field))));
+            cells << new QStandardItem(
+                chooserCell(QString::fromLatin1(c.field), row.value(QString::fromLatin1(c.field))));
         cells.front()->setData(row, Qt::UserRole);
         m_allTemplates->appendRow(cells);
     }
@@ -513,7 +522,7 @@ void TfrmYJ_Cfmbyy::ShowTemplateLines()
             tick->setText({});
             tick->setFlags(m_settings.tickSelection ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsEnabled);
             tick->setCheckState(chooserValue(m_lines.items[size_t(r)], "FLAG00") == QLatin1String("1") ? Qt::Checked
-                                                                                                        : Qt::Unchecked);
+                                                                                                       : Qt::Unchecked);
         }
     }
     if (m_rules.ShowsHerbal()) {
@@ -574,8 +583,8 @@ const QVariantMap* TfrmYJ_Cfmbyy::herbalLineOfCell(QTableWidget* grid, const std
 QString TfrmYJ_Cfmbyy::offeredLineId(const QVariantMap& line)
 {
     const QString id = chooserValue(line, "MXID00");
-    if (!lineUsable(line) && m_rules.OfferStoppedDrugSubstitute(chooserValue(line, "YPNM00"), id,
-                                                                chooserValue(line, "YPMC00")))
+    if (!lineUsable(line) &&
+        m_rules.OfferStoppedDrugSubstitute(chooserValue(line, "YPNM00"), id, chooserValue(line, "YPMC00")))
         reshowAfterReplacement(id);
     // The line keeps its id whatever became of the offer.
     return id;

@@ -77,7 +77,7 @@ private:
         QTabWidget* PageControl1 = nullptr;  // tsTree "树状形式", tsList "列表形式"
         QLineEdit* EdtBz = nullptr;
         QTableView* DBGridEhAllYzmb = nullptr;  // over a filter of its rows
-        QTabWidget* PageControl2 = nullptr;  // TsXymx "西成药", TsZlmx "诊疗", TsCymx "中药"
+        QTabWidget* PageControl2 = nullptr;     // TsXymx "西成药", TsZlmx "诊疗", TsCymx "中药"
         QWidget* TsXymx = nullptr;
         QWidget* TsZlmx = nullptr;
         QWidget* TsCymx = nullptr;

@@ -40,16 +40,23 @@ struct SaveAsColumn {
     const char* field;
     const char* caption;
 };
-const SaveAsColumn kSaveAsTemplateColumns[] = {{"MBNRBZ", "内容"}, {"MBMC00", "模板名称"}, {"PYSM00", "拼音码"},
-                                               {"WBSM00", "五笔码"}, {"YXBZ00", "有效"},   {"BZ0000", "备注"}};
-const SaveAsColumn kSaveAsWesternColumns[] = {
-    {"ZB0000", "组"},          {"YPMC00", "药品名称"},   {"YPGG00", "药品规格"},    {"JL0000", "单次剂量 数量"},
-    {"JLDW00", "单次剂量 单位"}, {"YPYFMC", "用法"},       {"PCMC00", "频次"},        {"YYSJ00", "用药疗程 数量"},
-    {"YYSJDW", "用药疗程 单位"}, {"ZSL000", "药品总量 数量"}, {"ZLDW00", "药品总量 单位"}, {"YYZF00", "嘱咐"}};
-const SaveAsColumn kSaveAsItemColumns[] = {{"CLBZ00", "长临"},          {"ZLXMJC", "项目名称"},
-                                           {"PCMC00", "频次"},          {"MCSL00", "每次执行 数量"},
-                                           {"DW0000", "每次执行 单位"}, {"TS0000", "持续时间 数量"},
-                                           {"TSDW00", "持续时间 单位"}, {"BZ0000", "备注"}};
+const SaveAsColumn kSaveAsTemplateColumns[] = {{"MBNRBZ", "内容"},   {"MBMC00", "模板名称"}, {"PYSM00", "拼音码"},
+                                               {"WBSM00", "五笔码"}, {"YXBZ00", "有效"},     {"BZ0000", "备注"}};
+const SaveAsColumn kSaveAsWesternColumns[] = {{"ZB0000", "组"},
+                                              {"YPMC00", "药品名称"},
+                                              {"YPGG00", "药品规格"},
+                                              {"JL0000", "单次剂量 数量"},
+                                              {"JLDW00", "单次剂量 单位"},
+                                              {"YPYFMC", "用法"},
+                                              {"PCMC00", "频次"},
+                                              {"YYSJ00", "用药疗程 数量"},
+                                              {"YYSJDW", "用药疗程 单位"},
+                                              {"ZSL000", "药品总量 数量"},
+                                              {"ZLDW00", "药品总量 单位"},
+                                              {"YYZF00", "嘱咐"}};
+const SaveAsColumn kSaveAsItemColumns[] = {
+    {"CLBZ00", "长临"},          {"ZLXMJC", "项目名称"},      {"PCMC00", "频次"},          {"MCSL00", "每次执行 数量"},
+    {"DW0000", "每次执行 单位"}, {"TS0000", "持续时间 数量"}, {"TSDW00", "持续时间 单位"}, {"BZ0000", "备注"}};
 
 QString saveAsCell(const QString& field, const QString& value)
 {
@@ -67,8 +74,7 @@ QString saveAsCell(const QString& field, const QString& value)
     return t;
 }
 
-template <size_t N>
-QTableWidget* saveAsGrid(const char* name, QWidget* parent, const SaveAsColumn (&columns)[N])
+template <size_t N> QTableWidget* saveAsGrid(const char* name, QWidget* parent, const SaveAsColumn (&columns)[N])
 {
     auto* g = new QTableWidget(parent);
     g->setObjectName(QString::fromLatin1(name));
@@ -83,8 +89,7 @@ QTableWidget* saveAsGrid(const char* name, QWidget* parent, const SaveAsColumn (
     return g;
 }
 
-template <size_t N>
-void saveAsFill(QTableWidget* g, const SaveAsColumn (&columns)[N], DbResult rows, bool keepRow)
+template <size_t N> void saveAsFill(QTableWidget* g, const SaveAsColumn (&columns)[N], DbResult rows, bool keepRow)
 {
     g->setRowCount(0);
     int r = 0;
@@ -239,9 +244,8 @@ void TfrmYs_SaveAsYzmb::buildLinePages(QWidget* right)
 
 void TfrmYs_SaveAsYzmb::connectActions()
 {
-    connect(TrVwYzMblb, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node, QTreeWidgetItem*) {
-        guardedRun([this, node] { TrVwYzMblbChange(node); });
-    });
+    connect(TrVwYzMblb, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* node, QTreeWidgetItem*) { guardedRun([this, node] { TrVwYzMblbChange(node); }); });
     connect(m_ui.DBGridEhYzmb, &QTableWidget::currentCellChanged, this, [this] {
         if (!m_filling)
             guardedRun([this] { ShowTemplateLines(); });
@@ -249,9 +253,11 @@ void TfrmYs_SaveAsYzmb::connectActions()
     connect(RadioNew, &QRadioButton::toggled, this, &TfrmYs_SaveAsYzmb::RadioGroup1Click);
     connect(EdtMbmc, &QLineEdit::textChanged, this, [this] { guardedRun([this] { EdtMbmcChange(); }); });
     connect(BtnSave, &QPushButton::clicked, this, &TfrmYs_SaveAsYzmb::BtnSaveClick);
-    for (QWidget* w : std::initializer_list<QWidget*>{EdtMbmc, m_ui.EdtPysm, m_ui.EdtWbsm, m_ui.ECmbYxbz, m_ui.EdtBz, m_ui.InpEdtMBMC})
+    for (QWidget* w : std::initializer_list<QWidget*>{EdtMbmc, m_ui.EdtPysm, m_ui.EdtWbsm, m_ui.ECmbYxbz, m_ui.EdtBz,
+                                                      m_ui.InpEdtMBMC})
         w->installEventFilter(this);
-    connect(m_ui.InpEdtMBMC, &QLineEdit::returnPressed, this, [this] { guardedRun([this] { ReturnFromLookup(true); }); });
+    connect(m_ui.InpEdtMBMC, &QLineEdit::returnPressed, this,
+            [this] { guardedRun([this] { ReturnFromLookup(true); }); });
 }
 
 void TfrmYs_SaveAsYzmb::guardedRun(const std::function<void()>& run)
@@ -311,7 +317,7 @@ QString TfrmYs_SaveAsYzmb::currentTemplateId() const
 {
     const int row = m_ui.DBGridEhYzmb->currentRow();
     return row >= 0 && m_ui.DBGridEhYzmb->item(row, 0) ? m_ui.DBGridEhYzmb->item(row, 0)->data(Qt::UserRole).toString()
-                                                  : QString();
+                                                       : QString();
 }
 
 void TfrmYs_SaveAsYzmb::ShowTemplateLines()
@@ -334,11 +340,10 @@ void TfrmYs_SaveAsYzmb::ShowTemplateLines()
             const int col = (n % 3) * 5;
             if (m_ui.TsGridCymx->rowCount() <= row)
                 m_ui.TsGridCymx->setRowCount(row + 1);
-            const QStringList cells{lines.text(QStringLiteral("YPMC00")).trimmed(),
-                                    lines.text(QStringLiteral("YPNM00")).trimmed(),
-                                    saveAsCell(QStringLiteral("JL0000"), lines.text(QStringLiteral("JL0000"))),
-                                    lines.text(QStringLiteral("JLDW00")).trimmed(),
-                                    lines.text(QStringLiteral("XMYFMC")).trimmed()};
+            const QStringList cells{
+                lines.text(QStringLiteral("YPMC00")).trimmed(), lines.text(QStringLiteral("YPNM00")).trimmed(),
+                saveAsCell(QStringLiteral("JL0000"), lines.text(QStringLiteral("JL0000"))),
+                lines.text(QStringLiteral("JLDW00")).trimmed(), lines.text(QStringLiteral("XMYFMC")).trimmed()};
             for (int k = 0; k < 5; ++k)
                 m_ui.TsGridCymx->setItem(row, col + k, new QTableWidgetItem(cells[k]));
             if (n == 0) {

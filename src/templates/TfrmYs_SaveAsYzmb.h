@@ -58,7 +58,7 @@ public:
     // members; the rest are found by name.
     QTreeWidget* TrVwYzMblb = nullptr;
     QLineEdit* EdtMbmc = nullptr;
-    QRadioButton* RadioNew = nullptr;     // "新增加模板"
+    QRadioButton* RadioNew = nullptr;  // "新增加模板"
     QPushButton* BtnSave = nullptr;
     QLineEdit* EdtTs = nullptr;
 

@@ -14,9 +14,8 @@
 #include <QVBoxLayout>
 
 TfrmYs_SaveAsYzmbAll::TfrmYs_SaveAsYzmbAll(DbSession& db, QList<qint64> copyIds, QWidget* parent)
-    : QDialog(parent),
-      m_copy(db, MainCommandEnabled(QStringLiteral("YS_S_KSCFMBWH")),
-             MainCommandEnabled(QStringLiteral("YS_S_QYCFMBWH")), QStringLiteral("处方另存为模板")),
+    : QDialog(parent), m_copy(db, MainCommandEnabled(QStringLiteral("YS_S_KSCFMBWH")),
+                              MainCommandEnabled(QStringLiteral("YS_S_QYCFMBWH")), QStringLiteral("处方另存为模板")),
       m_copyIds(std::move(copyIds))
 {
     setObjectName(QStringLiteral("frmYs_SaveAsYzmbAll"));

@@ -50,7 +50,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 namespace {
 
 // The list's columns, in the order the grid shows them, with their captions.
@@ -58,9 +57,9 @@ struct TemplateListColumn {
     const char* field;
     const char* caption;
 };
-constexpr TemplateListColumn kTemplateListColumns[] = {{"MBNRBZ", "内容"}, {"MBMC00", "模板名称"},
+constexpr TemplateListColumn kTemplateListColumns[] = {{"MBNRBZ", "内容"},   {"MBMC00", "模板名称"},
                                                        {"PYSM00", "拼音码"}, {"WBSM00", "五笔码"},
-                                                       {"YXBZ00", "有效"}, {"BZ0000", "备注"}};
+                                                       {"YXBZ00", "有效"},   {"BZ0000", "备注"}};
 
 // The template list as the grid shows it: the view's fields under their captions, the
 // valid flag by its name. Columns stay those of the rows, so the title sort and the
@@ -145,8 +144,8 @@ void TemplateImeEditor(QWidget* w)
 void TemplateColour(QWidget* w, bool readOnly)
 {
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, readOnly ? DelphiColour(WsParams.YS_READONLYCOLOR)
-                                        : QApplication::palette().color(QPalette::Base));
+    p.setColor(QPalette::Base,
+               readOnly ? DelphiColour(WsParams.YS_READONLYCOLOR) : QApplication::palette().color(QPalette::Base));
     w->setPalette(p);
 }
 
@@ -154,8 +153,7 @@ void TemplateColour(QWidget* w, bool readOnly)
 
 // ---- the window --------------------------------------------------------------------------
 
-TOrderTemplateWindow::TOrderTemplateWindow(DbSession& db, TOrderScope scope, const QString& caption,
-                                           QWidget* parent)
+TOrderTemplateWindow::TOrderTemplateWindow(DbSession& db, TOrderScope scope, const QString& caption, QWidget* parent)
     : TfrmOperateModel(parent), m_db(db), m_scope(scope), m_categories(db, scope, caption), m_queryYzmb(&db)
 {
     setWindowTitle(caption);
@@ -189,25 +187,35 @@ void TOrderTemplateWindow::BuildToolBar()
 {
     m_ui.ToolBar1 = new QToolBar(this);
     m_ui.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    m_ui.TBtnAdd = TemplateToolButton(m_ui.ToolBar1, "TBtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
-    m_ui.TBtnInsert = TemplateToolButton(m_ui.ToolBar1, "TBtnInsert", QStringLiteral("插入(&I)"), QStyle::SP_FileDialogListView);
+    m_ui.TBtnAdd =
+        TemplateToolButton(m_ui.ToolBar1, "TBtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
+    m_ui.TBtnInsert =
+        TemplateToolButton(m_ui.ToolBar1, "TBtnInsert", QStringLiteral("插入(&I)"), QStyle::SP_FileDialogListView);
     m_ui.TBtnDelete = TemplateToolButton(m_ui.ToolBar1, "TBtnDelete", QStringLiteral("删除(&D)"), QStyle::SP_TrashIcon);
-    m_ui.TBtnEdit = TemplateToolButton(m_ui.ToolBar1, "TBtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
+    m_ui.TBtnEdit =
+        TemplateToolButton(m_ui.ToolBar1, "TBtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
     m_ui.TBtnUp = TemplateToolButton(m_ui.ToolBar1, "TBtnUp", QStringLiteral("升序(&U)"), QStyle::SP_ArrowUp);
     m_ui.TBtnDown = TemplateToolButton(m_ui.ToolBar1, "TBtnDown", QStringLiteral("降序(&L)"), QStyle::SP_ArrowDown);
-    m_ui.TBtnFilter = TemplateToolButton(m_ui.ToolBar1, "TBtnFilter", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogDetailedView,
-                                    false);
-    m_ui.TBtnOption = TemplateToolButton(m_ui.ToolBar1, "TBtnOption", QStringLiteral("选项(&O)"), QStyle::SP_FileDialogInfoView,
-                                    false);
-    m_ui.TBtnRefresh = TemplateToolButton(m_ui.ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
-    m_ui.TBtnSave = TemplateToolButton(m_ui.ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
-    m_ui.TBtnCancel = TemplateToolButton(m_ui.ToolBar1, "TBtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
-    m_ui.TBtnSaveAs = TemplateToolButton(m_ui.ToolBar1, "TBtnSaveAs", QStringLiteral("另存为(&K)"), QStyle::SP_DriveFDIcon);
+    m_ui.TBtnFilter = TemplateToolButton(m_ui.ToolBar1, "TBtnFilter", QStringLiteral("过滤(&F)"),
+                                         QStyle::SP_FileDialogDetailedView, false);
+    m_ui.TBtnOption = TemplateToolButton(m_ui.ToolBar1, "TBtnOption", QStringLiteral("选项(&O)"),
+                                         QStyle::SP_FileDialogInfoView, false);
+    m_ui.TBtnRefresh =
+        TemplateToolButton(m_ui.ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    m_ui.TBtnSave =
+        TemplateToolButton(m_ui.ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    m_ui.TBtnCancel =
+        TemplateToolButton(m_ui.ToolBar1, "TBtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
+    m_ui.TBtnSaveAs =
+        TemplateToolButton(m_ui.ToolBar1, "TBtnSaveAs", QStringLiteral("另存为(&K)"), QStyle::SP_DriveFDIcon);
     if (Personal())
-        m_ui.TBtnImport = TemplateToolButton(m_ui.ToolBar1, "TBtnImport", QStringLiteral("导入(&M)"), QStyle::SP_ArrowLeft);
+        m_ui.TBtnImport =
+            TemplateToolButton(m_ui.ToolBar1, "TBtnImport", QStringLiteral("导入(&M)"), QStyle::SP_ArrowLeft);
     else
-        m_ui.TBtnPrint = TemplateToolButton(m_ui.ToolBar1, "TBtnPrint", QStringLiteral("打印(&P)"), QStyle::SP_FileIcon, false);
-    m_ui.TBtnExit = TemplateToolButton(m_ui.ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+        m_ui.TBtnPrint =
+            TemplateToolButton(m_ui.ToolBar1, "TBtnPrint", QStringLiteral("打印(&P)"), QStyle::SP_FileIcon, false);
+    m_ui.TBtnExit =
+        TemplateToolButton(m_ui.ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
 
     connect(m_ui.TBtnAdd, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnAddClick);
     connect(m_ui.TBtnInsert, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnInsertClick);
@@ -372,7 +380,8 @@ void TOrderTemplateWindow::BuildTemplateHeader(QWidget* host)
         g->addWidget(remark, 2, 1, 1, 4);
     }
     TemplateImeEditor(m_ui.EdtBz);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_ui.EdtMbmc, m_ui.EdtPysm, m_ui.EdtWbsm, m_ui.ECmbYxbz, m_ui.EdtBz})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_ui.EdtMbmc, m_ui.EdtPysm, m_ui.EdtWbsm, m_ui.ECmbYxbz, m_ui.EdtBz})
         w->installEventFilter(this);
     connect(m_ui.EdtMbmc, &QLineEdit::textEdited, this, [this] { HeaderNameEdited(); });
 }
@@ -399,8 +408,7 @@ void TOrderTemplateWindow::FormShow()
             // Offered: the shared branch and the login department's own.
             FillExpandComboBox(m_ui.EcombSYYY, "VW_XT_FYXX00",
                                QStringLiteral(" (YYID00=rpad('0',6,' ') or YYID00=rpad(?,6,' ')) order by YYID00 "),
-                               "YYMC00", "YYID00", 0, false,
-                               {Login().DeptHospitalID.trimmed()}, &m_db);
+                               "YYMC00", "YYID00", 0, false, {Login().DeptHospitalID.trimmed()}, &m_db);
         } catch (const DbError& e) {
             ShowDBError(windowTitle(), e);
         }
@@ -453,7 +461,8 @@ void TOrderTemplateWindow::SetState(const QString& state)
         m_ui.PnlYzmb->setVisible(saveOn);
         m_ui.TBtnCancel->setEnabled(saveOn);
         m_ui.TBtnInsert->setEnabled(saveOn && m_ui.PageControl1->currentWidget() == m_ui.TabXcy);
-        for (QToolButton* b : {m_ui.TBtnAdd, m_ui.TBtnEdit, m_ui.TBtnDelete, m_ui.TBtnFilter, m_ui.TBtnRefresh, m_ui.TBtnOption})
+        for (QToolButton* b :
+             {m_ui.TBtnAdd, m_ui.TBtnEdit, m_ui.TBtnDelete, m_ui.TBtnFilter, m_ui.TBtnRefresh, m_ui.TBtnOption})
             b->setEnabled(!saveOn);
         if (m_ui.TBtnPrint)
             m_ui.TBtnPrint->setEnabled(!saveOn);
@@ -464,8 +473,8 @@ void TOrderTemplateWindow::SetState(const QString& state)
         TemplateColour(m_ui.DBGridXymx, !saveOn);
         TemplateColour(m_ui.DBGridZlmx, !saveOn);
         m_ui.TsGridCymx->setEditTriggers(saveOn ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                                                 QAbstractItemView::EditKeyPressed
-                                           : QAbstractItemView::NoEditTriggers);
+                                                      QAbstractItemView::EditKeyPressed
+                                                : QAbstractItemView::NoEditTriggers);
         for (QWidget* w2 : {static_cast<QWidget*>(m_ui.EdtMbmc), static_cast<QWidget*>(m_ui.EdtPysm),
                             static_cast<QWidget*>(m_ui.EdtWbsm), static_cast<QWidget*>(m_ui.ECmbYxbz), m_ui.EdtBz})
             w2->setEnabled(saveOn);
@@ -542,9 +551,12 @@ QString TOrderTemplateWindow::BranchCode() const
 QString TOrderTemplateWindow::BranchForAdd() const
 {
     switch (m_scope) {
-    case TOrderScope::Personal: return {};
-    case TOrderScope::Department: return Login().DeptHospitalID;
-    case TOrderScope::Hospital: break;
+    case TOrderScope::Personal:
+        return {};
+    case TOrderScope::Department:
+        return Login().DeptHospitalID;
+    case TOrderScope::Hospital:
+        break;
     }
     return BranchCode();
 }
@@ -553,7 +565,8 @@ void TOrderTemplateWindow::LoadTree()
 {
     m_loadingTree = true;
     try {
-        const DbResult rows = m_categories.LoadRows(BranchCode(), m_ui.EcombSYYY ? m_ui.EcombSYYY->currentText() : QString());
+        const DbResult rows =
+            m_categories.LoadRows(BranchCode(), m_ui.EcombSYYY ? m_ui.EcombSYYY->currentText() : QString());
         CreateTreeView(rows, QStringLiteral("mblbmc"), false, false, CategoryCodes, m_ui.TrVwYzMblb, {}, {},
                        QStringLiteral("mblbbh"));
     } catch (const DbError& e) {
@@ -833,7 +846,8 @@ bool TOrderTemplateWindow::eventFilter(QObject* watched, QEvent* e)
                 reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
                 !m_ui.InpEdtLBMC->isVisible()) {
                 // A category needs a name before anything else.
-                QMetaObject::invokeMethod(m_ui.EdtYzlbmc, [this] { m_ui.EdtYzlbmc->setFocus(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    m_ui.EdtYzlbmc, [this] { m_ui.EdtYzlbmc->setFocus(); }, Qt::QueuedConnection);
             } else {
                 m_orderByFocus = true;
                 UpdateOrderButtons();

@@ -19,7 +19,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-
 TInputEditBDE* TOrderTemplateWindow::MakeLookup(const char* name, const QString& table, const QStringList& fields,
                                                 const QStringList& searchFields, const QString& filter)
 {
@@ -67,21 +66,34 @@ void TOrderTemplateWindow::BuildLookups()
     if (Personal()) {
         drugTable = QStringLiteral("VW_YS_YSMBYD");
         search[1] = QStringLiteral("YDYPMC");
-        drugFields = TemplateFieldList({{"YDYPMC", "药品名称", "160", "是"}, {"YPMC02", "药品名称二", "140", "是"},
-                                        {"YPGG00", "规格", "90", "是"}, {"YPNM00", "YPNM00", "0", "否"},
-                                        {"YPMCLB", "YPMCLB", "0", "否"}, {"MZFYDW", "门诊单位", "50", "是"},
-                                        {"ZYFYDW", "ZYFYDW", "0", "否"}, {"KCDW00", "KCDW00", "0", "否"},
-                                        {"M2J000", "M2J000", "0", "否"}, {"Z2J000", "Z2J000", "0", "否"},
-                                        {"K2J000", "K2J000", "0", "否"}, {"JLDW00", "剂量单位", "50", "是"},
-                                        {"CYL000", "CYL000", "0", "否"}, {"QZFS00", "QZFS00", "0", "否"}});
+        drugFields = TemplateFieldList({{"YDYPMC", "药品名称", "160", "是"},
+                                        {"YPMC02", "药品名称二", "140", "是"},
+                                        {"YPGG00", "规格", "90", "是"},
+                                        {"YPNM00", "YPNM00", "0", "否"},
+                                        {"YPMCLB", "YPMCLB", "0", "否"},
+                                        {"MZFYDW", "门诊单位", "50", "是"},
+                                        {"ZYFYDW", "ZYFYDW", "0", "否"},
+                                        {"KCDW00", "KCDW00", "0", "否"},
+                                        {"M2J000", "M2J000", "0", "否"},
+                                        {"Z2J000", "Z2J000", "0", "否"},
+                                        {"K2J000", "K2J000", "0", "否"},
+                                        {"JLDW00", "剂量单位", "50", "是"},
+                                        {"CYL000", "CYL000", "0", "否"},
+                                        {"QZFS00", "QZFS00", "0", "否"}});
     } else {
         drugTable = QStringLiteral("vw_zs_yd0000");
-        drugFields = TemplateFieldList({{"YPMC00", "药品名称", "180", "是"}, {"YPGG00", "规格", "100", "是"},
-                                        {"YPNM00", "YPNM00", "0", "否"}, {"YPBM00", "编码", "70", "是"},
-                                        {"MZFYDW", "门诊单位", "50", "是"}, {"ZYFYDW", "ZYFYDW", "0", "否"},
-                                        {"KCDW00", "KCDW00", "0", "否"}, {"M2J000", "M2J000", "0", "否"},
-                                        {"Z2J000", "Z2J000", "0", "否"}, {"K2J000", "K2J000", "0", "否"},
-                                        {"JLDW00", "剂量单位", "50", "是"}, {"CYL000", "CYL000", "0", "否"},
+        drugFields = TemplateFieldList({{"YPMC00", "药品名称", "180", "是"},
+                                        {"YPGG00", "规格", "100", "是"},
+                                        {"YPNM00", "YPNM00", "0", "否"},
+                                        {"YPBM00", "编码", "70", "是"},
+                                        {"MZFYDW", "门诊单位", "50", "是"},
+                                        {"ZYFYDW", "ZYFYDW", "0", "否"},
+                                        {"KCDW00", "KCDW00", "0", "否"},
+                                        {"M2J000", "M2J000", "0", "否"},
+                                        {"Z2J000", "Z2J000", "0", "否"},
+                                        {"K2J000", "K2J000", "0", "否"},
+                                        {"JLDW00", "剂量单位", "50", "是"},
+                                        {"CYL000", "CYL000", "0", "否"},
                                         {"QZFS00", "QZFS00", "0", "否"}});
     }
     m_ui.InpEdtXcy = MakeLookup("InpEdtXcy", drugTable, drugFields, search, {});
@@ -95,39 +107,43 @@ void TOrderTemplateWindow::BuildLookups()
         }
     }
 
-    const QStringList usage = TemplateFieldList({{"YPYFMC", "用法", "120", "是"}, {"PYSM00", "拼音码", "60", "是"},
-                                                 {"YFID00", "YFID00", "0", "否"}});
+    const QStringList usage = TemplateFieldList(
+        {{"YPYFMC", "用法", "120", "是"}, {"PYSM00", "拼音码", "60", "是"}, {"YFID00", "YFID00", "0", "否"}});
     const QStringList usageSearch{QStringLiteral("YFID00"), QStringLiteral("YPYFMC"), QStringLiteral("PYSM00"),
                                   QStringLiteral("WBSM00")};
     m_ui.InpEdtYf = MakeLookup("InpEdtYf", QStringLiteral("vw_zs_xyypyf"), usage, usageSearch, {});
     m_ui.InpEdtXmyf = MakeLookup("InpEdtXmyf", QStringLiteral("vw_zs_cyxmyf"), usage, usageSearch, {});
 
-    const QStringList frequency = TemplateFieldList({{"PCMC00", "频次", "100", "是"}, {"SM0000", "说明", "120", "是"},
-                                                     {"PCID00", "PCID00", "0", "否"}, {"ZQCS00", "ZQCS00", "0", "否"},
-                                                     {"ZQCD00", "ZQCD00", "0", "否"}, {"ZQDW00", "ZQDW00", "0", "否"}});
+    const QStringList frequency = TemplateFieldList({{"PCMC00", "频次", "100", "是"},
+                                                     {"SM0000", "说明", "120", "是"},
+                                                     {"PCID00", "PCID00", "0", "否"},
+                                                     {"ZQCS00", "ZQCS00", "0", "否"},
+                                                     {"ZQCD00", "ZQCD00", "0", "否"},
+                                                     {"ZQDW00", "ZQDW00", "0", "否"}});
     const QStringList frequencySearch{QStringLiteral("BH0000"), QStringLiteral("PCMC00"), QStringLiteral("PYSM00"),
                                       QStringLiteral("WBSM00")};
     const QString outpatient = QStringLiteral("(MZZYBZ='0'  or MZZYBZ='1')");
     m_ui.InpEdtPc = MakeLookup("InpEdtPc", QStringLiteral("vw_bm_pc0000"), frequency, frequencySearch, outpatient);
     m_ui.InpEdtZlpc = MakeLookup("InpEdtZlpc", QStringLiteral("vw_bm_pc0000"), frequency, frequencySearch, outpatient);
 
-    const QStringList instructions = TemplateFieldList({{"YFSMMC", "用法说明", "160", "是"},
-                                                        {"PYSM00", "拼音码", "60", "是"}});
+    const QStringList instructions =
+        TemplateFieldList({{"YFSMMC", "用法说明", "160", "是"}, {"PYSM00", "拼音码", "60", "是"}});
     const QStringList instructionsSearch{QStringLiteral("YFSMMC"), QStringLiteral("YFSMMC"), QStringLiteral("PYSM00"),
                                          QStringLiteral("WBSM00")};
     m_ui.InpEdtYyzf = MakeLookup("InpEdtYyzf", QStringLiteral("BM_YPYFSM"), instructions, instructionsSearch, {});
     m_ui.InpEdtCyYyzf = MakeLookup("InpEdtCyYyzf", QStringLiteral("BM_YPYFSM"), instructions, instructionsSearch, {});
 
-    QStringList items = TemplateFieldList({{"ZLXMJC", "项目名称", "180", "是"}, {"ZLXMBH", "编号", "70", "是"},
-                                           {"PYSM00", "拼音码", "60", "是"}, {"WBSM00", "五笔码", "60", "是"}});
+    QStringList items = TemplateFieldList({{"ZLXMJC", "项目名称", "180", "是"},
+                                           {"ZLXMBH", "编号", "70", "是"},
+                                           {"PYSM00", "拼音码", "60", "是"},
+                                           {"WBSM00", "五笔码", "60", "是"}});
     if (m_scope != TOrderScope::Hospital)
         items << TemplateFieldList({{"SFJE00", "单价", "60", "是"}});
-    items << TemplateFieldList({{"FYMC00", "使用医院", "90", "是"}, {"ZLXMID", "ZLXMID", "0", "否"},
-                                {"DW0000", "DW0000", "0", "否"}});
-    m_ui.InpEdtZl = MakeLookup("InpEdtZl", QStringLiteral("vw_zs_zlzd00"), items,
-                          {QStringLiteral("ZLXMBH"), QStringLiteral("ZLXMJC"), QStringLiteral("PYSM00"),
-                           QStringLiteral("WBSM00")},
-                          {});
+    items << TemplateFieldList(
+        {{"FYMC00", "使用医院", "90", "是"}, {"ZLXMID", "ZLXMID", "0", "否"}, {"DW0000", "DW0000", "0", "否"}});
+    m_ui.InpEdtZl = MakeLookup(
+        "InpEdtZl", QStringLiteral("vw_zs_zlzd00"), items,
+        {QStringLiteral("ZLXMBH"), QStringLiteral("ZLXMJC"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")}, {});
 }
 
 bool TOrderTemplateWindow::GridKey(TDictGrid* grid, QKeyEvent* e)
@@ -311,7 +327,7 @@ void TOrderTemplateWindow::ReturnFromLookup(TInputEditBDE* edit, bool keepChoice
         const QString field = m->columns().value(m_lookupColumn).field;
         if (m_lookupRow >= 0 && m_lookupRow < m->rowCount() && m->text(m_lookupRow, field) == QStringLiteral(" ")) {
             if (grid == m_ui.DBGridXymx && (field == QStringLiteral("YPMC00") || field == QStringLiteral("YPYFMC") ||
-                                       field == QStringLiteral("PCMC00") || field == QStringLiteral("YYZF00")))
+                                            field == QStringLiteral("PCMC00") || field == QStringLiteral("YYZF00")))
                 m->setValue(m_lookupRow, field, QString());
             else if (grid == m_ui.DBGridZlmx)
                 m->setValue(m_lookupRow, field, QString());
@@ -357,7 +373,7 @@ void TOrderTemplateWindow::WriteLookupRow(TInputEditBDE* edit)
         if (edit == m_ui.InpEdtCy) {
             const QString nameField = Personal() ? QStringLiteral("YDYPMC") : QStringLiteral("YPMC00");
             m_ui.TsGridCymx->item(row, base)->setText(Personal() ? PersonalDrugName(r, WsParams.YS_XSYPBM)
-                                                            : r.value(nameField).toString());
+                                                                 : r.value(nameField).toString());
             m_ui.TsGridCymx->item(row, base + 1)->setText(r.value(QStringLiteral("YPNM00")).toString());
             m_ui.TsGridCymx->item(row, base + 3)->setText(r.value(QStringLiteral("JLDW00")).toString());
         } else {
@@ -446,7 +462,8 @@ bool TOrderTemplateWindow::HerbalKey(QKeyEvent* e)
     m_lookupRow = r;
     m_lookupColumn = c;
     TouchHerbal();
-    OpenLookup(edit, m_ui.TsGridCymx->viewport(), m_ui.TsGridCymx->visualItemRect(m_ui.TsGridCymx->item(r, c)), TemplateKeyText(e));
+    OpenLookup(edit, m_ui.TsGridCymx->viewport(), m_ui.TsGridCymx->visualItemRect(m_ui.TsGridCymx->item(r, c)),
+               TemplateKeyText(e));
     return true;
 }
 
@@ -467,7 +484,8 @@ bool TOrderTemplateWindow::HerbalOrLookupFilter(QObject* watched, QEvent* e)
         // The hint list takes the focus while the user chooses: the look-up stays open.
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
             !(lookup->hintWindow() && lookup->hintWindow()->isVisible()))
-            QMetaObject::invokeMethod(this, [this, lookup] { LookupLeft(lookup); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, lookup] { LookupLeft(lookup); }, Qt::QueuedConnection);
     }
     return false;
 }

@@ -490,7 +490,8 @@ void TOrderTemplateWindow::DeleteLine()
             const int row = grid->currentIndex().row();
             if (row < 0 || row >= m->rowCount())
                 return;
-            if (!ShowYesNo(western ? QStringLiteral("您确定要删除该药品吗？") : QStringLiteral("您确定要删除该诊疗项目吗？"),
+            if (!ShowYesNo(western ? QStringLiteral("您确定要删除该药品吗？")
+                                   : QStringLiteral("您确定要删除该诊疗项目吗？"),
                            windowTitle()))
                 return;
             const QString lineId = m->text(row, QStringLiteral("MXID00"));

@@ -25,7 +25,6 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
-
 void TOrderTemplateWindow::DeleteTemplates()
 {
     if (!m_queryYzmb.Active() || m_queryYzmb.IsEmpty())
@@ -224,10 +223,17 @@ void TOrderTemplateWindow::SaveTemplate()
     if (header.valid != m_ui.ECmbYxbz->currentValue())
         m_ui.ECmbYxbz->selectValue(header.valid);
     switch (out.stop) {
-    case TSaveStop::None: break;
-    case TSaveStop::HeaderName: m_ui.EdtMbmc->setFocus(); return;
-    case TSaveStop::HeaderPinyin: m_ui.EdtPysm->setFocus(); return;
-    case TSaveStop::HeaderWubi: m_ui.EdtWbsm->setFocus(); return;
+    case TSaveStop::None:
+        break;
+    case TSaveStop::HeaderName:
+        m_ui.EdtMbmc->setFocus();
+        return;
+    case TSaveStop::HeaderPinyin:
+        m_ui.EdtPysm->setFocus();
+        return;
+    case TSaveStop::HeaderWubi:
+        m_ui.EdtWbsm->setFocus();
+        return;
     case TSaveStop::WesternLine:
         m_ui.PageControl1->setCurrentWidget(m_ui.TabXcy);
         m_ui.DBGridXymx->setFocus();
@@ -238,7 +244,8 @@ void TOrderTemplateWindow::SaveTemplate()
         m_ui.TsGridCymx->setFocus();
         return;
     case TSaveStop::Pharmacy:
-    case TSaveStop::Database: return;
+    case TSaveStop::Database:
+        return;
     }
     const QString saved = header.id;
     SetState(QStringLiteral("SAVE"));

@@ -22,15 +22,14 @@ namespace {
 
 const TScopeTreeFamily& WholeRecordFamily()
 {
-    static const TScopeTreeFamily family{"YS_BQMB00", "MBBH00", "MBMC00", "SYDXBH", "YXFW00", "SP_YS_BLMBWH", 6,
-                                         RecordTemplateTexts()};
+    static const TScopeTreeFamily family{"YS_BQMB00", "MBBH00",       "MBMC00", "SYDXBH",
+                                         "YXFW00",    "SP_YS_BLMBWH", 6,        RecordTemplateTexts()};
     return family;
 }
 
 }  // namespace
 
-TWholeRecordTemplateWindow::TWholeRecordTemplateWindow(DbSession& db, const TScopeTreeMember& member,
-                                                       QWidget* parent)
+TWholeRecordTemplateWindow::TWholeRecordTemplateWindow(DbSession& db, const TScopeTreeMember& member, QWidget* parent)
     : TScopeTreeWindow(db, WholeRecordFamily(), member, "TrVwBlmb", "EdtMbmc", QStringLiteral("模板名称："), parent)
 {
     m_cancelEditSelect = Reselect::SameIndex;
@@ -141,25 +140,26 @@ void TWholeRecordTemplateWindow::TBtnSaveAsClick()
 }
 
 TfrmYs_GrBlmbwh::TfrmYs_GrBlmbwh(DbSession& db, QWidget* parent)
-    : TWholeRecordTemplateWindow(db, {QStringLiteral("个人病历模板维护"), QStringLiteral("frmYs_GrBlmbwh"),
-                                  QStringLiteral("0"), Login().CurEmpNo,
-                                  Login().CurEmpName + QStringLiteral("病历模板"),
-                                  QStringLiteral("生成个人病历模板时发生错误！")},
-                                 parent)
+    : TWholeRecordTemplateWindow(
+          db,
+          {QStringLiteral("个人病历模板维护"), QStringLiteral("frmYs_GrBlmbwh"), QStringLiteral("0"), Login().CurEmpNo,
+           Login().CurEmpName + QStringLiteral("病历模板"), QStringLiteral("生成个人病历模板时发生错误！")},
+          parent)
 {
 }
 
 TfrmYs_KsBlmbwh::TfrmYs_KsBlmbwh(DbSession& db, QWidget* parent)
-    : TWholeRecordTemplateWindow(db, {QStringLiteral("科室病历模板维护"), QStringLiteral("frmYs_KsBlmbwh"),
-                                  QStringLiteral("1"), Login().CurDeptNo,
-                                  Login().CurDeptName + QStringLiteral("病历模板"),
-                                  QStringLiteral("生成科室病历模板时发生错误！")},
-                                 parent)
+    : TWholeRecordTemplateWindow(
+          db,
+          {QStringLiteral("科室病历模板维护"), QStringLiteral("frmYs_KsBlmbwh"), QStringLiteral("1"), Login().CurDeptNo,
+           Login().CurDeptName + QStringLiteral("病历模板"), QStringLiteral("生成科室病历模板时发生错误！")},
+          parent)
 {
 }
 
 TfrmYs_QyBlmbwh::TfrmYs_QyBlmbwh(DbSession& db, QWidget* parent)
-    : TWholeRecordTemplateWindow(db, {QStringLiteral("全院病历模板维护"), QStringLiteral("frmYs_QyBlmbwh"),
+    : TWholeRecordTemplateWindow(db,
+                                 {QStringLiteral("全院病历模板维护"), QStringLiteral("frmYs_QyBlmbwh"),
                                   QStringLiteral("2"), 0, Login().HospitalShortName + QStringLiteral("病历模板"),
                                   QStringLiteral("生成全院病历模板时发生错误！")},
                                  parent)

@@ -4,7 +4,6 @@
 #include "templates/ScopeTreeWindow.h"
 #include "templates/TemplateSession.h"
 
-
 // The whole-record template windows: every node of the owner's tree (YS_BQMB00) may hold a
 // prepared record, first-visit ("初诊": complaint, history, examination with vital signs
 // and tongue and pulse, auxiliary examinations, handling) or follow-up ("复诊": course of

@@ -86,8 +86,8 @@ void CreateTreeView(const DbResult& query, const QString& nameField, bool showCo
         for (int r = 0; r < query.size(); ++r) {
             const QVariant code = query.valueAt(r, codeColumn);
             const QVariant name = query.valueAt(r, nameColumn);
-            rows.append({code.isNull() ? QString() : code.toString().trimmed(),
-                         name.isNull() ? QString() : name.toString()});
+            rows.append(
+                {code.isNull() ? QString() : code.toString().trimmed(), name.isNull() ? QString() : name.toString()});
         }
     }
     const std::vector<TTreeNode> nodes = BuildTreeNodes(rows, showCode, caseSensitive, rootCode, rootName);

@@ -24,8 +24,7 @@ struct TTreeNode {
 // and the code; without caseSensitive codes are compared upper-cased. A root code and a
 // root name, when both are given, add one fixed top node above every row.
 std::vector<TTreeNode> BuildTreeNodes(const QList<QPair<QString, QString>>& codeAndName, bool showCode,
-                                      bool caseSensitive, const QString& rootCode = {},
-                                      const QString& rootName = {});
+                                      bool caseSensitive, const QString& rootCode = {}, const QString& rootName = {});
 
 // Rebuilds Tree and Codes from the rows of a query (its position is kept): name field,
 // show-code flag, case flag, code list, tree, optional fixed root, code field. The first

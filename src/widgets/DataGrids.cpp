@@ -166,7 +166,7 @@ public:
                 layOut();
             }
             painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                         : QPalette::Text));
+                                                                                        : QPalette::Text));
             layout.draw(painter, QPointF(r.x(), top));
         }
         if (opt.state & QStyle::State_HasFocus) {
@@ -174,8 +174,8 @@ public:
             focus.QStyleOption::operator=(opt);
             focus.rect = opt.rect;
             focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-            focus.backgroundColor = opt.palette.color(
-                group, opt.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+            focus.backgroundColor =
+                opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
             style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
         }
         painter->restore();
@@ -367,7 +367,10 @@ void TDBGridEh::watchModel()
     m_modelWatch[4] = connect(m, &QAbstractItemModel::layoutChanged, m_footerBar, repaint);
 }
 
-void TDBGridEh::HoldGeometries() { ++m_geometryHolds; }
+void TDBGridEh::HoldGeometries()
+{
+    ++m_geometryHolds;
+}
 
 void TDBGridEh::ReleaseGeometries()
 {
@@ -567,7 +570,8 @@ QList<QVariant> TDBGridEh::sumsOf(const QList<int>& columns) const
             for (qsizetype i = 0; i < n; ++i) {
                 double v = 0;
                 const int c = sourceColumn[size_t(i)];
-                const bool ok = number[size_t(i)] ? result.numberAt(row, c, &v) : cellNumber(result.valueAt(row, c), &v);
+                const bool ok =
+                    number[size_t(i)] ? result.numberAt(row, c, &v) : cellNumber(result.valueAt(row, c), &v);
                 add(i, ok, v);
             }
         }

@@ -79,23 +79,31 @@ QDateTime readDateTime(const QVariant& v)
 QString kindOfType(const QMetaType& type)
 {
     switch (type.id()) {
-    case QMetaType::QString: return QStringLiteral("string");
+    case QMetaType::QString:
+        return QStringLiteral("string");
     case QMetaType::QDate:
-    case QMetaType::QDateTime: return QStringLiteral("date");
-    case QMetaType::Int: return QStringLiteral("int");
+    case QMetaType::QDateTime:
+        return QStringLiteral("date");
+    case QMetaType::Int:
+        return QStringLiteral("int");
     case QMetaType::Short:
     case QMetaType::Char:
-    case QMetaType::SChar: return QStringLiteral("smallint");
+    case QMetaType::SChar:
+        return QStringLiteral("smallint");
     case QMetaType::UShort:
-    case QMetaType::UChar: return QStringLiteral("word");
+    case QMetaType::UChar:
+        return QStringLiteral("word");
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: return QStringLiteral("Largeint");
+    case QMetaType::ULongLong:
+        return QStringLiteral("Largeint");
     case QMetaType::Double:
-    case QMetaType::Float: return QStringLiteral("float");
-    default: break;
+    case QMetaType::Float:
+        return QStringLiteral("float");
+    default:
+        break;
     }
     if (QByteArray(type.name()) == "Money")
         return QStringLiteral("currency");

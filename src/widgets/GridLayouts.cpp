@@ -169,19 +169,19 @@ void SaveGridLayout(DbSession& journal, QTableView* grid, const QString& systemN
         cells << StoredColourValue(GridColumnCellColour(grid, c), false);
     }
     // One statement: the earlier layout goes and the new one comes together, or neither.
-    journal.exec({QStringLiteral(
-                     "WITH gone AS (DELETE FROM XT_ZDYLXS WHERE YGBH00=? AND BMBH00=? AND DLXTMC=? AND CTMC00=? "
-                     "AND DBGRIN=?) "
-                     "INSERT INTO XT_ZDYLXS(YGBH00,BMBH00,DLXTMC,CTMC00,DBGRIN,LS0000,SFXS00,FLDNME,CPTNNE,WIDTH00,"
-                     "BTBJYS,WGBJYS) "
-                     "SELECT ?, ?, ?, ?, ?, c.n - 1, c.shown, c.field, c.caption, c.width, c.title, c.cell "
-                     "FROM unnest(CAST(? AS varchar[]), CAST(? AS varchar[]), CAST(? AS varchar[]), "
-                     "CAST(? AS numeric[]), CAST(? AS varchar[]), CAST(? AS varchar[])) "
-                     "WITH ORDINALITY AS c(shown, field, caption, width, title, cell, n)"),
-                 {emp, dept, systemName.trimmed(), formName.trimmed(), grid->objectName().trimmed(), emp, dept,
-                  systemName.trimmed(), formName.trimmed(), grid->objectName().trimmed(), SqlArrayValue(shown),
-                  SqlArrayValue(fields), SqlArrayValue(captions), SqlArrayValue(widths), SqlArrayValue(titles),
-                  SqlArrayValue(cells)}});
+    journal.exec(
+        {QStringLiteral("WITH gone AS (DELETE FROM XT_ZDYLXS WHERE YGBH00=? AND BMBH00=? AND DLXTMC=? AND CTMC00=? "
+                        "AND DBGRIN=?) "
+                        "INSERT INTO XT_ZDYLXS(YGBH00,BMBH00,DLXTMC,CTMC00,DBGRIN,LS0000,SFXS00,FLDNME,CPTNNE,WIDTH00,"
+                        "BTBJYS,WGBJYS) "
+                        "SELECT ?, ?, ?, ?, ?, c.n - 1, c.shown, c.field, c.caption, c.width, c.title, c.cell "
+                        "FROM unnest(CAST(? AS varchar[]), CAST(? AS varchar[]), CAST(? AS varchar[]), "
+                        "CAST(? AS numeric[]), CAST(? AS varchar[]), CAST(? AS varchar[])) "
+                        "WITH ORDINALITY AS c(shown, field, caption, width, title, cell, n)"),
+         {emp, dept, systemName.trimmed(), formName.trimmed(), grid->objectName().trimmed(), emp, dept,
+          systemName.trimmed(), formName.trimmed(), grid->objectName().trimmed(), SqlArrayValue(shown),
+          SqlArrayValue(fields), SqlArrayValue(captions), SqlArrayValue(widths), SqlArrayValue(titles),
+          SqlArrayValue(cells)}});
 }
 
 void SaveGridLayout(QTableView* grid, const QString& systemName, const QString& formName, const QString& scope)
@@ -191,8 +191,7 @@ void SaveGridLayout(QTableView* grid, const QString& systemName, const QString& 
     SaveGridLayout(frmDB->Journal, grid, systemName, formName, scope);
 }
 
-void LoadGridLayouts(DbSession& db, const QString& systemName, const QString& formName,
-                     const QList<QTableView*>& grids)
+void LoadGridLayouts(DbSession& db, const QString& systemName, const QString& formName, const QList<QTableView*>& grids)
 {
     if (grids.isEmpty())
         return;
@@ -205,8 +204,8 @@ void LoadGridLayouts(DbSession& db, const QString& systemName, const QString& fo
     QList<Layout> layouts;
     {
         auto q = db.exec({QStringLiteral("SELECT DISTINCT DBGRIN, YGBH00 FROM XT_ZDYLXS WHERE (YGBH00=0 OR YGBH00=?) "
-                                        "AND (BMBH00=0 OR BMBH00=?) AND DLXTMC=? AND CTMC00=? ORDER BY YGBH00"),
-                         {Login().CurEmpNo, Login().CurDeptNo, system, form}});
+                                         "AND (BMBH00=0 OR BMBH00=?) AND DLXTMC=? AND CTMC00=? ORDER BY YGBH00"),
+                          {Login().CurEmpNo, Login().CurDeptNo, system, form}});
         while (q.next())
             layouts.append({q.value(0).toString(), q.value(1).toLongLong()});
     }
@@ -218,9 +217,9 @@ void LoadGridLayouts(DbSession& db, const QString& systemName, const QString& fo
             continue;
         QHeaderView* h = grid->horizontalHeader();
         auto q = db.exec({QStringLiteral("SELECT LS0000,SFXS00,FLDNME,CPTNNE,WIDTH00,BTBJYS,WGBJYS FROM XT_ZDYLXS "
-                                        "WHERE YGBH00=? AND (BMBH00=0 OR BMBH00=?) AND DLXTMC=? AND CTMC00=? "
-                                        "AND DBGRIN=? ORDER BY LS0000"),
-                         {l.emp, Login().CurDeptNo, system, form, l.grid.trimmed()}});
+                                         "WHERE YGBH00=? AND (BMBH00=0 OR BMBH00=?) AND DLXTMC=? AND CTMC00=? "
+                                         "AND DBGRIN=? ORDER BY LS0000"),
+                          {l.emp, Login().CurDeptNo, system, form, l.grid.trimmed()}});
         while (q.next()) {
             const QString field = q.value(2).toString().trimmed();
             if (field.isEmpty())

@@ -37,7 +37,8 @@ QList<QPair<QString, QString>> readPairs(DbSession* s, const SqlIdentifier& tabl
     QList<QPair<QString, QString>> rows;
     if (!s || where.contains(u';'))
         return rows;
-    QString sql = QStringLiteral("select ") + nameField + QStringLiteral(",") + codeField + QStringLiteral(" from ") + table;
+    QString sql =
+        QStringLiteral("select ") + nameField + QStringLiteral(",") + codeField + QStringLiteral(" from ") + table;
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where;
     DbResult q = s->exec({sql, values});
@@ -67,7 +68,10 @@ void fillBox(TExpandComboBox* box, const SqlIdentifier& table, const QString& wh
     box->setCurrentIndex(itemIndex >= 0 ? itemIndex : -1);
 }
 
-QAbstractItemModel* modelOf(const QTableView* grid) { return grid ? grid->model() : nullptr; }
+QAbstractItemModel* modelOf(const QTableView* grid)
+{
+    return grid ? grid->model() : nullptr;
+}
 
 // Visible columns in the order the grid shows them.
 QList<int> visibleColumns(const QTableView* grid)
@@ -125,7 +129,10 @@ TGridQuery::TGridQuery(DbSession* session)
     m_view->setSourceModel(m_model);
 }
 
-TGridQuery::~TGridQuery() { delete m_model; }  // the view goes with it
+TGridQuery::~TGridQuery()
+{
+    delete m_model;
+}  // the view goes with it
 
 void TGridQuery::Open()
 {
@@ -150,7 +157,10 @@ void TGridQuery::Close()
     m_active = false;
 }
 
-bool TGridQuery::IsEmpty() const { return m_model->rowCount() == 0; }
+bool TGridQuery::IsEmpty() const
+{
+    return m_model->rowCount() == 0;
+}
 
 // ---------------------------------------------------------------- markers, names
 
@@ -220,8 +230,8 @@ void FillExpandComboBoxEx(TExpandComboBox* box, const SqlIdentifier& table, cons
 }
 
 void FillCheckListEdit(QListWidget* list, const SqlIdentifier& table, const QString& where, bool checked,
-                       const SqlIdentifier& nameField, const SqlIdentifier& codeField,
-                       const QVariantList& whereValues, DbSession* session)
+                       const SqlIdentifier& nameField, const SqlIdentifier& codeField, const QVariantList& whereValues,
+                       DbSession* session)
 {
     if (!list || table.isEmpty() || nameField.isEmpty() || codeField.isEmpty())
         return;
@@ -385,8 +395,7 @@ void GridEnterToNextCell(QWidget* form, QTableView* grid, int& key, Qt::Keyboard
     grid->setCurrentIndex(m->index(row, col));
 }
 
-void GridEnterNextEditableColumn(QTableView* grid, const QString& keyField, int firstColumn,
-                                 const QString& targetField)
+void GridEnterNextEditableColumn(QTableView* grid, const QString& keyField, int firstColumn, const QString& targetField)
 {
     if (!grid || !grid->model())
         return;

@@ -104,8 +104,7 @@ void FillExpandComboBox(TExpandComboBox* box, const SqlIdentifier& table, const 
 // The same with an optional first entry showing firstText ("无") with an empty code.
 void FillExpandComboBoxEx(TExpandComboBox* box, const SqlIdentifier& table, const QString& where,
                           const SqlIdentifier& nameField, const SqlIdentifier& codeField, int itemIndex, bool addFirst,
-                          const QString& firstText, const QVariantList& whereValues = {},
-                          DbSession* session = nullptr);
+                          const QString& firstText, const QVariantList& whereValues = {}, DbSession* session = nullptr);
 // Check-list items of the table's names (the code kept under Qt::UserRole).
 void FillCheckListEdit(QListWidget* list, const SqlIdentifier& table, const QString& where, bool checked,
                        const SqlIdentifier& nameField, const SqlIdentifier& codeField,

@@ -25,7 +25,8 @@ TUserMaskEdit::TUserMaskEdit(QWidget* parent) : QLineEdit(parent), m_picker(new 
 bool TUserMaskEdit::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_calendarPopup && event->type() == QEvent::Hide)
-        QMetaObject::invokeMethod(this, [this] { takePickedDate(m_picker->date()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { takePickedDate(m_picker->date()); }, Qt::QueuedConnection);
     return QLineEdit::eventFilter(watched, event);
 }
 

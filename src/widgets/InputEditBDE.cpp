@@ -27,12 +27,12 @@
 namespace {
 
 // State shared by the whole family of lookup edits: only one edit is served at a time.
-bool s_hintOpened = false;     // the current keystroke opened the hint window (or the
-                               // Enter lookup already chose): the edit must not search again
-bool s_enterNotUnique = false; // the last Enter lookup found none or several rows
-QChar s_lastChar;              // the character of the keystroke being released
-int s_shortcutKey = 0;         // the key of an Alt or Ctrl shortcut pressed in the edit: its
-                               // release, after the modifier or not, is no typing
+bool s_hintOpened = false;              // the current keystroke opened the hint window (or the
+                                        // Enter lookup already chose): the edit must not search again
+bool s_enterNotUnique = false;          // the last Enter lookup found none or several rows
+QChar s_lastChar;                       // the character of the keystroke being released
+int s_shortcutKey = 0;                  // the key of an Alt or Ctrl shortcut pressed in the edit: its
+                                        // release, after the modifier or not, is no typing
 std::optional<bool> s_boldFirstColumn;  // XT_SRFSLXSCT, read once per program run
 
 const QStringList kFieldCaptions = {QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("拼音"),
@@ -57,7 +57,7 @@ bool boldFirstColumn(DbSession* s)
         return false;
     try {
         const QVariant v = s->scalar({QStringLiteral("select substr(value0,1,1) from xt_xtcs00 where name00=?"),
-                                     {QStringLiteral("XT_SRFSLXSCT")}});
+                                      {QStringLiteral("XT_SRFSLXSCT")}});
         s_boldFirstColumn = v.toString().startsWith(u'Y');
     } catch (const DbError&) {
         s_boldFirstColumn = false;
@@ -196,9 +196,15 @@ TfrmdisplayinputBDE::TfrmdisplayinputBDE(TInputEditBDE* owner)
     });
 }
 
-int TfrmdisplayinputBDE::rowCount() const { return m_model->rowCount(); }
+int TfrmdisplayinputBDE::rowCount() const
+{
+    return m_model->rowCount();
+}
 
-int TfrmdisplayinputBDE::currentRow() const { return DbGridEhInputHint->currentIndex().row(); }
+int TfrmdisplayinputBDE::currentRow() const
+{
+    return DbGridEhInputHint->currentIndex().row();
+}
 
 QString TfrmdisplayinputBDE::cellText(int row, int column) const
 {
@@ -242,9 +248,8 @@ void TfrmdisplayinputBDE::applyOptions()
     }
     m_memoColumn = (o.DisplayMemo && !o.MemoFieldName.trimmed().isEmpty()) ? names.size() : -1;
     DBMemo1->setVisible(m_memoColumn >= 0);
-    DbGridEhInputHint->horizontalHeader()->setSectionResizeMode(m_owner->DispWinAutoFitColWidth
-                                                                    ? QHeaderView::Stretch
-                                                                    : QHeaderView::Interactive);
+    DbGridEhInputHint->horizontalHeader()->setSectionResizeMode(
+        m_owner->DispWinAutoFitColWidth ? QHeaderView::Stretch : QHeaderView::Interactive);
     updateCaptions();
 }
 
@@ -316,8 +321,8 @@ void TfrmdisplayinputBDE::runHintQuery()
     const TQueryOption& o = m_owner->QueryOption();
     if (o.ShowAllFields) {
         const QStringList names = o.fieldNames();
-        const QString current = m_owner->InputFieldIndex == svALL ? QString()
-                                                                   : LookupSearchField(o, m_owner->InputFieldIndex);
+        const QString current =
+            m_owner->InputFieldIndex == svALL ? QString() : LookupSearchField(o, m_owner->InputFieldIndex);
         for (int c = 0; c < names.size(); ++c) {
             const QString& f = names[c];
             const bool searchColumn = f.compare(o.InputFieldBM, Qt::CaseInsensitive) == 0 ||
@@ -354,7 +359,9 @@ void TfrmdisplayinputBDE::fitColumnsToRows()
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (DbGridEhInputHint->isColumnHidden(c))
             continue;
-        const int fit = std::max(static_cast<QAbstractItemView*>(DbGridEhInputHint)->sizeHintForColumn(c), header->sectionSizeHint(c)) + 8;
+        const int fit = std::max(static_cast<QAbstractItemView*>(DbGridEhInputHint)->sizeHintForColumn(c),
+                                 header->sectionSizeHint(c)) +
+                        8;
         // The last one at its fit, which the stretch widens over the rest of the list.
         if (DbGridEhInputHint->columnWidth(c) < fit || c == last)
             DbGridEhInputHint->setColumnWidth(c, fit);
@@ -424,8 +431,8 @@ void TfrmdisplayinputBDE::chooseRow(int row)
     hide();
     EditInput->setAttribute(Qt::WA_InputMethodEnabled, false);
     // The window learns of the choice from this Enter, as from a typed one.
-    QCoreApplication::postEvent(m_owner, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
-                                                       QStringLiteral("\r")));
+    QCoreApplication::postEvent(m_owner,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
     m_owner->setFocus(Qt::OtherFocusReason);
 }
 
@@ -438,8 +445,8 @@ void TfrmdisplayinputBDE::cancel()
         m_owner->setCursorPosition(m_owner->text().size());
     }
     hide();
-    QCoreApplication::postEvent(m_owner, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
-                                                       QStringLiteral("\r")));
+    QCoreApplication::postEvent(m_owner,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
     m_owner->setFocus(Qt::OtherFocusReason);
 }
 
@@ -455,9 +462,15 @@ void TfrmdisplayinputBDE::setMatchMode(TPPFXValue v)
     runHintQuery();
 }
 
-void TfrmdisplayinputBDE::nextInputField() { setInputField(TSRMValue((int(m_owner->InputFieldIndex) + 1) % 5)); }
+void TfrmdisplayinputBDE::nextInputField()
+{
+    setInputField(TSRMValue((int(m_owner->InputFieldIndex) + 1) % 5));
+}
 
-void TfrmdisplayinputBDE::nextMatchMode() { setMatchMode(TPPFXValue((int(m_owner->PPFX) + 1) % 3)); }
+void TfrmdisplayinputBDE::nextMatchMode()
+{
+    setMatchMode(TPPFXValue((int(m_owner->PPFX) + 1) % 3));
+}
 
 bool TfrmdisplayinputBDE::handleKey(QKeyEvent* e)
 {
@@ -637,7 +650,10 @@ bool acceptedChar(QChar c)
            (c >= u'a' && c <= u'z');
 }
 
-bool isDigitOrLetterKey(int k) { return (k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z); }
+bool isDigitOrLetterKey(int k)
+{
+    return (k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z);
+}
 
 // The key that types an accepted character (letters by their key, whatever the case).
 int keyOfChar(QChar c)
@@ -653,8 +669,8 @@ bool passingKey(QKeyEvent* e)
     const int k = e->key();
     if (e->modifiers() & Qt::KeypadModifier)
         return true;
-    return k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space || k == Qt::Key_Left ||
-           k == Qt::Key_Down || k == Qt::Key_Delete || isDigitOrLetterKey(k) || (k >= Qt::Key_F1 && k <= Qt::Key_F12);
+    return k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space || k == Qt::Key_Left || k == Qt::Key_Down ||
+           k == Qt::Key_Delete || isDigitOrLetterKey(k) || (k >= Qt::Key_F1 && k <= Qt::Key_F12);
 }
 
 }  // namespace

@@ -36,7 +36,10 @@ QString pattern(TPPFXValue mode, const QString& text)
 
 // A code field may be numeric; the text cast keeps LIKE working on it and, for text
 // columns, is only a relabel that the pattern indexes still serve.
-QString asText(const QString& field) { return QStringLiteral("CAST(") + field + QStringLiteral(" AS text)"); }
+QString asText(const QString& field)
+{
+    return QStringLiteral("CAST(") + field + QStringLiteral(" AS text)");
+}
 
 // A filter is a condition written by the configuring code; a second statement or a
 // comment in it can only be a mistake, so such a filter disables the search.
@@ -100,7 +103,8 @@ private:
         columns = LookupSelectColumns(o);
         QStringList names = columns;
         names << o.TableName;
-        for (const QString& f : {o.InputFieldBM, o.InputFieldMC, o.InputFieldPYM, o.InputFieldWBM, r.orderField, r.orderField1})
+        for (const QString& f :
+             {o.InputFieldBM, o.InputFieldMC, o.InputFieldPYM, o.InputFieldWBM, r.orderField, r.orderField1})
             if (!f.isEmpty())
                 names << f;
         for (const QString& n : names) {
@@ -249,19 +253,21 @@ private:
         };
         QString first = window(conds);
         if (skipPrefix)
-            first = QStringLiteral("(select * from (") + window(conds + QStringList{asText(search) + QStringLiteral(" < ?")}) +
-                    QStringLiteral(" union all ") + window(conds + QStringList{asText(search) + QStringLiteral(" >= ?")}) +
+            first = QStringLiteral("(select * from (") +
+                    window(conds + QStringList{asText(search) + QStringLiteral(" < ?")}) +
+                    QStringLiteral(" union all ") +
+                    window(conds + QStringList{asText(search) + QStringLiteral(" >= ?")}) +
                     QStringLiteral(") jsbq_w Order By ") + tail + QStringLiteral(" LIMIT ") + rows + u')';
-        const QString both = QStringLiteral("(") + match + u')' +
-                             (cond.isEmpty() ? QString() : QStringLiteral(" and (") + cond + u')');
+        const QString both =
+            QStringLiteral("(") + match + u')' + (cond.isEmpty() ? QString() : QStringLiteral(" and (") + cond + u')');
         const QString keys = QStringLiteral("select ") + search + QStringLiteral(" from ") + first + u' ' + alias +
                              QStringLiteral(" where ") + both + QStringLiteral(" and ") + search +
                              QStringLiteral(" is not null Order By ") + tail + QStringLiteral(" LIMIT ") +
                              QString::number(o.RecordNumber);
         return select + o.TableName + QStringLiteral(" where ") + search + QStringLiteral(" in (") + keys +
                QStringLiteral(") and ") + both +
-               (filter.isEmpty() ? QString() : QStringLiteral(" and (") + filter + u')') + QStringLiteral(" Order By ") +
-               tail + QStringLiteral(" LIMIT ?");
+               (filter.isEmpty() ? QString() : QStringLiteral(" and (") + filter + u')') +
+               QStringLiteral(" Order By ") + tail + QStringLiteral(" LIMIT ?");
     }
 
     void probe(LookupPart& p, const QString& cond, const QVariantList& condValues, bool skipPrefix = false) const
@@ -337,8 +343,9 @@ private:
             if (i == 0 || byFirst)
                 branches << u'(' + branch + QStringLiteral(" Order By ") + tail + QStringLiteral(" LIMIT ?)");
             else
-                branches << QStringLiteral("(select * from (") + branch + QStringLiteral(" offset 0) jsbq_b Order By ") +
-                                outerOrder + QStringLiteral(" LIMIT ?)");
+                branches << QStringLiteral("(select * from (") + branch +
+                                QStringLiteral(" offset 0) jsbq_b Order By ") + outerOrder +
+                                QStringLiteral(" LIMIT ?)");
             values << o.RecordNumber;
         }
         p.sql = select + u'(' + branches.join(QStringLiteral(" union all ")) + QStringLiteral(") ") + alias +
@@ -537,32 +544,34 @@ SqlStatement LookupPartsStatement(const LookupStatement& st, int wanted)
         if (!p.probeSql.isEmpty()) {
             const QString probe = QStringLiteral("jsbq_p") + n;
             const QString probed = QStringLiteral("(select count(*) from ") + probe + u')';
-            steps << probe + QStringLiteral(" as materialized (select * from (") + p.probeSql + QStringLiteral(") jsbq_s") +
-                         (gate.isEmpty() ? QString() : QStringLiteral(" where ") + gate) + u')';
+            steps << probe + QStringLiteral(" as materialized (select * from (") + p.probeSql +
+                         QStringLiteral(") jsbq_s") + (gate.isEmpty() ? QString() : QStringLiteral(" where ") + gate) +
+                         u')';
             values += p.probeValues;
             values << wanted;
             values += gateValues;
-            steps << step + QStringLiteral(" as materialized (select *, ") + n + QStringLiteral(" jsbq_i, 0 jsbq_f from ") +
-                         probe + QStringLiteral(" where ") + probed + QStringLiteral(" >= ") + need +
-                         QStringLiteral(" union all select *, ") + n + QStringLiteral(", 1 from (") + p.sql +
-                         QStringLiteral(") jsbq_s where ") + (gate.isEmpty() ? QString() : gate + QStringLiteral(" and ")) +
-                         probed + QStringLiteral(" < ") + need + u')';
+            steps << step + QStringLiteral(" as materialized (select *, ") + n +
+                         QStringLiteral(" jsbq_i, 0 jsbq_f from ") + probe + QStringLiteral(" where ") + probed +
+                         QStringLiteral(" >= ") + need + QStringLiteral(" union all select *, ") + n +
+                         QStringLiteral(", 1 from (") + p.sql + QStringLiteral(") jsbq_s where ") +
+                         (gate.isEmpty() ? QString() : gate + QStringLiteral(" and ")) + probed +
+                         QStringLiteral(" < ") + need + u')';
             values << wanted;
             values += p.values;
             values << wanted;
             values += gateValues;
             values << wanted;
         } else {
-            steps << step + QStringLiteral(" as materialized (select *, ") + n + QStringLiteral(" jsbq_i, 1 jsbq_f from (") +
-                         p.sql + QStringLiteral(") jsbq_s") + (gate.isEmpty() ? QString() : QStringLiteral(" where ") + gate) +
-                         u')';
+            steps << step + QStringLiteral(" as materialized (select *, ") + n +
+                         QStringLiteral(" jsbq_i, 1 jsbq_f from (") + p.sql + QStringLiteral(") jsbq_s") +
+                         (gate.isEmpty() ? QString() : QStringLiteral(" where ") + gate) + u')';
             values += p.values;
             values << wanted;
             values += gateValues;
         }
         rowsOf << QStringLiteral("select * from ") + step;
-        before += (before.isEmpty() ? QString() : QStringLiteral(" + ")) + QStringLiteral("(select count(*) from ") + step +
-                  u')';
+        before += (before.isEmpty() ? QString() : QStringLiteral(" + ")) + QStringLiteral("(select count(*) from ") +
+                  step + u')';
     }
     SqlStatement run(QStringLiteral("with ") + steps.join(QStringLiteral(", ")) + u' ' +
                          rowsOf.join(QStringLiteral(" union all ")),
@@ -654,7 +663,10 @@ QStringList LookupTaggedFields(DbSession& session, const QString& tableName)
     return fields;
 }
 
-LookupStatement BuildHintStatement(const LookupRequest& r, const QString& editText) { return buildLookup(r, editText, true); }
+LookupStatement BuildHintStatement(const LookupRequest& r, const QString& editText)
+{
+    return buildLookup(r, editText, true);
+}
 
 LookupStatement BuildEnterStatement(const LookupRequest& r, const QString& typedText)
 {

@@ -244,10 +244,10 @@ TFollowUpSheet AddFollowUpSheet(QTabWidget* tabs, const TRecordFormLook& look)
     // The follow-up examination and diagnoses start hidden.
     sheet.examinationPanel = new QWidget(body);
     sheet.examinationPanel->setObjectName(QStringLiteral("PnlFzTgjc"));
-    sheet.examination =
-        examination(sheet.examinationPanel,
-                    {"UEdtFz", "PnlFzSxmx", "ECmbFzSz", "ECmbFzst", "ECmbFzMx", "REdtFztgjc", look.followUpExaminationHeight},
-                    look);
+    sheet.examination = examination(
+        sheet.examinationPanel,
+        {"UEdtFz", "PnlFzSxmx", "ECmbFzSz", "ECmbFzst", "ECmbFzMx", "REdtFztgjc", look.followUpExaminationHeight},
+        look);
     column->addWidget(sheet.examinationPanel);
     sheet.examinationPanel->hide();
     sheet.diagnoses = look.diagnoses(body, false);

@@ -99,13 +99,13 @@ struct TFirstVisitSheet {
 struct TFollowUpSheet {
     QWidget* page = nullptr;  // TsFz
     QScrollArea* scroll = nullptr;
-    QTextEdit* change = nullptr;              // REdtBqbh
-    QCheckBox* examinationTick = nullptr;     // ChkTgjc "体格检查"
-    QCheckBox* diagnosesTick = nullptr;       // ChkBczd "补充更正诊断"
-    QWidget* examinationPanel = nullptr;      // PnlFzTgjc, hidden
-    TExamination examination;                 // UEdtFz*, PnlFzSxmx, ECmbFzSz, ECmbFzst, ECmbFzMx, REdtFztgjc
-    QWidget* diagnoses = nullptr;             // as the look made it, hidden
-    QTextEdit* handling = nullptr;            // REdtFzcl
+    QTextEdit* change = nullptr;           // REdtBqbh
+    QCheckBox* examinationTick = nullptr;  // ChkTgjc "体格检查"
+    QCheckBox* diagnosesTick = nullptr;    // ChkBczd "补充更正诊断"
+    QWidget* examinationPanel = nullptr;   // PnlFzTgjc, hidden
+    TExamination examination;              // UEdtFz*, PnlFzSxmx, ECmbFzSz, ECmbFzst, ECmbFzMx, REdtFztgjc
+    QWidget* diagnoses = nullptr;          // as the look made it, hidden
+    QTextEdit* handling = nullptr;         // REdtFzcl
 };
 
 // The sheets, added to the tabs in this order.
@@ -115,8 +115,7 @@ TFollowUpSheet AddFollowUpSheet(QTabWidget* tabs, const TRecordFormLook& look);
 // The sheets' widgets into a user's Ui struct, which calls them by the form's component
 // names (TsCz, REdtBs, UEdtWd … REdtFzcl); its combos are of the class its look's combo
 // maker makes. The complaint, the scroll areas and the diagnoses are the user's to take.
-template <typename Ui>
-void TakeSheets(Ui& ui, const TFirstVisitSheet& first, const TFollowUpSheet& followUp)
+template <typename Ui> void TakeSheets(Ui& ui, const TFirstVisitSheet& first, const TFollowUpSheet& followUp)
 {
     using Combo = std::remove_pointer_t<decltype(ui.ECmbSz)>;
     ui.TsCz = first.page;

@@ -320,7 +320,8 @@ void TRichTextToolbar::SelectionChange()
     if (shownSize) {
         FontSize->setValue(shownSize(f));
     } else {
-        const double size = f.fontPointSize() > 0 ? f.fontPointSize() : FCurRichEdit->document()->defaultFont().pointSizeF();
+        const double size =
+            f.fontPointSize() > 0 ? f.fontPointSize() : FCurRichEdit->document()->defaultFont().pointSizeF();
         if (size > 0)
             FontSize->setValue(qRound(size));
     }

@@ -40,9 +40,9 @@ enum class ListKind { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman,
 struct ParaState {
     enum Align { Left, Right, Centre, Justify };
     Align align = Left;
-    int li = 0;  // left indent
-    int ri = 0;  // right indent
-    int fi = 0;  // first-line indent (negative: a hanging one)
+    int li = 0;                      // left indent
+    int ri = 0;                      // right indent
+    int fi = 0;                      // first-line indent (negative: a hanging one)
     ListKind list = ListKind::None;  // from an old-style \pn group
     int ls = 0;                      // a list of the list table (\lsN), 0 none
     int level = -1;                  // \ilvl or \pnlvlN; -1 not given
@@ -84,23 +84,52 @@ struct FontEntry {
 const QSet<QString>& skippedDestinations()
 {
     static const QSet<QString> names{
-        QStringLiteral("stylesheet"), QStringLiteral("info"),       QStringLiteral("pict"),
-        QStringLiteral("header"),     QStringLiteral("headerl"),    QStringLiteral("headerr"),
-        QStringLiteral("headerf"),    QStringLiteral("footer"),     QStringLiteral("footerl"),
-        QStringLiteral("footerr"),    QStringLiteral("footerf"),    QStringLiteral("footnote"),
-        QStringLiteral("listtable"),  QStringLiteral("listoverridetable"), QStringLiteral("rsidtbl"),
-        QStringLiteral("generator"),  QStringLiteral("xmlnstbl"),   QStringLiteral("themedata"),
-        QStringLiteral("colorschememapping"), QStringLiteral("latentstyles"), QStringLiteral("datastore"),
-        QStringLiteral("object"),     QStringLiteral("fldinst"),    QStringLiteral("filetbl"),
-        QStringLiteral("revtbl"),     QStringLiteral("author"),     QStringLiteral("operator"),
-        QStringLiteral("title"),      QStringLiteral("subject"),    QStringLiteral("keywords"),
-        QStringLiteral("comment"),    QStringLiteral("doccomm"),    QStringLiteral("bkmkstart"),
-        QStringLiteral("bkmkend"),    QStringLiteral("nonshppict"), QStringLiteral("shppict"),
-        QStringLiteral("pgdsctbl"),   QStringLiteral("mmathPr"),    QStringLiteral("falt"),
-        QStringLiteral("panose"),     QStringLiteral("template"),   QStringLiteral("company"),
+        QStringLiteral("stylesheet"),
+        QStringLiteral("info"),
+        QStringLiteral("pict"),
+        QStringLiteral("header"),
+        QStringLiteral("headerl"),
+        QStringLiteral("headerr"),
+        QStringLiteral("headerf"),
+        QStringLiteral("footer"),
+        QStringLiteral("footerl"),
+        QStringLiteral("footerr"),
+        QStringLiteral("footerf"),
+        QStringLiteral("footnote"),
+        QStringLiteral("listtable"),
+        QStringLiteral("listoverridetable"),
+        QStringLiteral("rsidtbl"),
+        QStringLiteral("generator"),
+        QStringLiteral("xmlnstbl"),
+        QStringLiteral("themedata"),
+        QStringLiteral("colorschememapping"),
+        QStringLiteral("latentstyles"),
+        QStringLiteral("datastore"),
+        QStringLiteral("object"),
+        QStringLiteral("fldinst"),
+        QStringLiteral("filetbl"),
+        QStringLiteral("revtbl"),
+        QStringLiteral("author"),
+        QStringLiteral("operator"),
+        QStringLiteral("title"),
+        QStringLiteral("subject"),
+        QStringLiteral("keywords"),
+        QStringLiteral("comment"),
+        QStringLiteral("doccomm"),
+        QStringLiteral("bkmkstart"),
+        QStringLiteral("bkmkend"),
+        QStringLiteral("nonshppict"),
+        QStringLiteral("shppict"),
+        QStringLiteral("pgdsctbl"),
+        QStringLiteral("mmathPr"),
+        QStringLiteral("falt"),
+        QStringLiteral("panose"),
+        QStringLiteral("template"),
+        QStringLiteral("company"),
         // The marker of a list paragraph as old readers show it; the paragraph's own list
         // says how it is numbered.
-        QStringLiteral("pntext"),     QStringLiteral("listtext"),
+        QStringLiteral("pntext"),
+        QStringLiteral("listtext"),
     };
     return names;
 }
@@ -666,10 +695,10 @@ private:
         } else if (w == QLatin1String("ulnone")) {
             flushBytes();
             g.ch.underline = false;
-        } else if (w.startsWith(QLatin1String("ul")) && (w == QLatin1String("ul") || w == QLatin1String("uld") ||
-                                                         w == QLatin1String("uldb") || w == QLatin1String("ulw") ||
-                                                         w == QLatin1String("uldash") || w == QLatin1String("ulth") ||
-                                                         w == QLatin1String("ulwave"))) {
+        } else if (w.startsWith(QLatin1String("ul")) &&
+                   (w == QLatin1String("ul") || w == QLatin1String("uld") || w == QLatin1String("uldb") ||
+                    w == QLatin1String("ulw") || w == QLatin1String("uldash") || w == QLatin1String("ulth") ||
+                    w == QLatin1String("ulwave"))) {
             flushBytes();
             g.ch.underline = on;
         } else if (w == QLatin1String("f") && hasParam) {
@@ -890,7 +919,8 @@ void LoadStoredRtf(QTextDocument& doc, const QByteArray& stored)
 bool KeepsStoredRtf(const QTextDocument& doc)
 {
     return doc.property(StoredBytes).isValid() && !doc.isModified() &&
-           doc.property(StoredRevision).toInt() == doc.revision() && doc.property(StoredText).toString() == doc.toPlainText();
+           doc.property(StoredRevision).toInt() == doc.revision() &&
+           doc.property(StoredText).toString() == doc.toPlainText();
 }
 
 QByteArray StoredRtf(const QTextDocument& doc)

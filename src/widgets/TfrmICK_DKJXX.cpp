@@ -42,7 +42,8 @@ void selectCardType(TExpandComboBox* box, const QString& text)
     box->setCurrentIndex(i >= 0 ? i : (box->count() > 0 ? 0 : -1));
 }
 
-void fillCodeNames(TExpandComboBox* box, const std::vector<TCodeName>& rows, const std::function<bool(const TCodeName&)>& take)
+void fillCodeNames(TExpandComboBox* box, const std::vector<TCodeName>& rows,
+                   const std::function<bool(const TCodeName&)>& take)
 {
     const QSignalBlocker block(box);
     box->clear();
@@ -83,7 +84,8 @@ std::vector<TCodeName> CardTypesInUse(DbSession& db)
     std::vector<TCodeName> rows;
     auto q = db.exec(QStringLiteral("select KLDH00,KLWBMC,KLLB00 from IC_KLDM00 where SYBZ00 <> 0 order by SYBZ00"));
     while (q.next())
-        rows.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()});
+        rows.push_back(
+            {q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()});
     return rows;
 }
 
@@ -153,16 +155,18 @@ TfrmICK_DKJXX::TfrmICK_DKJXX(DbSession& db, QWidget* parent) : QWidget(parent), 
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    RdGroupCOMIN = new TRadioGroup(QStringLiteral("串口占用状态"), {QStringLiteral("关闭"), QStringLiteral("占用")}, this);
+    RdGroupCOMIN =
+        new TRadioGroup(QStringLiteral("串口占用状态"), {QStringLiteral("关闭"), QStringLiteral("占用")}, this);
     RdGroupCOMIN->setObjectName(QStringLiteral("RdGroupCOMIN"));
-    RdGroupKJS = new TRadioGroup(QStringLiteral("卡具数"),
-                                 {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, this);
+    RdGroupKJS =
+        new TRadioGroup(QStringLiteral("卡具数"),
+                        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, this);
     RdGroupKJS->setObjectName(QStringLiteral("RdGroupKJS"));
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    const QStringList ports{QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4"),
-                            QStringLiteral("USB")};
+    const QStringList ports{QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
+                            QStringLiteral("COM4"), QStringLiteral("USB")};
     for (int k = 0; k < 4; ++k) {
         const QString n = QString::number(k + 1);
         auto* page = new QWidget(PageControl1);
@@ -295,7 +299,8 @@ void TfrmICK_DKJXX::BitBtn3Click()
     choice.staffType = EpCmbBoxYGKL->currentValue();
     choice.insuranceType = EpCmbBoxYBKL->currentValue();
     if (!ApplyCardReaderSettings(choice))
-        ShowWarning(QStringLiteral("读卡设置无法写入") + LoginIniPath() + QStringLiteral("，本次运行仍按新的设置读卡！"));
+        ShowWarning(QStringLiteral("读卡设置无法写入") + LoginIniPath() +
+                    QStringLiteral("，本次运行仍按新的设置读卡！"));
     closeForm();
 }
 

@@ -112,8 +112,8 @@ bool askIdentity(const QString& caption, const QString& label, const QString* ow
 
 }  // namespace
 
-bool CheckStaffIdentity(DbSession& db, DbSession& journal, const QString& caption, const QString& label,
-                        QString& name, int& empNo)
+bool CheckStaffIdentity(DbSession& db, DbSession& journal, const QString& caption, const QString& label, QString& name,
+                        int& empNo)
 {
     QString card, password;
     if (!askIdentity(caption, label, nullptr, card, password))

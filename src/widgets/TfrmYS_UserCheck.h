@@ -32,8 +32,8 @@ protected:
 // then the card number and password are checked on the working session db, the password
 // itself on the journal session while that one is open (an upgrade of a stored password
 // form commits there, never the caller's open work). False without a word when cancelled.
-bool CheckStaffIdentity(DbSession& db, DbSession& journal, const QString& caption, const QString& label,
-                        QString& name, int& empNo);
+bool CheckStaffIdentity(DbSession& db, DbSession& journal, const QString& caption, const QString& label, QString& name,
+                        int& empNo);
 // The logged-in employee confirms with the second password (the card number shown, not
 // editable), checked on the working session. False without a word when cancelled.
 bool ConfirmOwnPassword(DbSession& db, const QString& caption, const QString& label, QString& name, int& empNo);
