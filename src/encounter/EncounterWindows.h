@@ -9,13 +9,7 @@ class ICardioRegistration;
 // made is handed the cardiovascular registration it offers (none: never offered).
 void RegisterEncounterWindows(std::shared_ptr<ICardioRegistration> cardio = {});
 
-class TfrmYS_CFLR;
-// The western/patent, herbal and narcotic prescription sheets into a new encounter window.
-void AddPrescriptionPages(TfrmYS_CFLR& window);
-// The record sheet with the visit's diagnosis grids (tag 0) into a new encounter window.
-void AddRecordSheet(TfrmYS_CFLR& window);
-// The request pages into a new encounter window (the other-items page; the lab and exam
-// pages arrive with their own work).
-void AddRequestPages(TfrmYS_CFLR& window);
-// The summary sheet (tag 7) into a new encounter window.
-void AddSummaryPage(TfrmYS_CFLR& window);
+// The window's pages come from the page sets registered here too (common/EncounterPageSets.h):
+// the record sheet (record/RecordPageSet.h), the prescription sheets
+// (prescription/PrescriptionPageSet.h), the request pages (requests/RequestPageSet.h) and
+// the window's own summary sheet (encounter/SummaryPage.h).

@@ -1,4 +1,5 @@
 #include "encounter/SummaryPage.h"
+#include "common/EncounterPageSets.h"
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
 #include "db/DbError.h"
@@ -318,4 +319,13 @@ bool TVisitSummaryPage::DeleteCurrent()
         balanceChanged();
     tsJZHZShow();
     return true;
+}
+
+void AddSummaryPage(IEncounterPageHost& host)
+{
+    // The sheet is the page and goes with the window.
+    auto* summary = new TVisitSummaryPage;
+    host.AddPage(summary, summary);
+    summary->balanceChanged = [&host] { host.ShowUnpaidAfterDeletion(); };
+    summary->lisLink = std::make_unique<TLisLink>(ConnectedLisLink());
 }

@@ -86,3 +86,8 @@ private:
     std::unique_ptr<TVisitSummary> m_summary;
     bool m_scrollAttached = true;
 };
+
+class IEncounterPageHost;
+// The summary sheet (tag 7) into an encounter window being composed: a deletion on it
+// shows the window's unpaid money again.
+void AddSummaryPage(IEncounterPageHost& host);

@@ -45,19 +45,16 @@
 #include "outside/MagneticCard.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
-#include "prescription/HerbalPage.h"
 #include "prescription/NoticeWindows.h"
 #include "prescription/TFrmYS_OSZJYY.h"
 #include "prescription/PrescriptionPages.h"
 #include "prescription/PrescriptionPrint.h"
 #include "prescription/TfrmYS_YGCFLR.h"
-#include "prescription/WesternPage.h"
 #include "record/DiagnosisLists.h"
 #include "record/RecordPage.h"
 #include "record/DiseaseKindWindowChoice.h"
-#include "requests/ExamCataloguePage.h"
-#include "requests/ExamPage.h"
-#include "requests/LabCataloguePage.h"
+#include "requests/RequestPageSet.h"
+#include "prescription/PrescriptionPageSet.h"
 #include "requests/LabPage.h"
 #include "requests/LabSheet.h"
 #include "requests/OtherItemsPage.h"
@@ -625,19 +622,48 @@ void TfrmYS_CFLR::TBtnCXCFClick()
         m_pages.ShowPage(tag);
 }
 
-// ---- registration ------------------------------------------------------------------------
+// ---- what the page sets are handed ---------------------------------------------------------
 
-void AddPrescriptionPages(TfrmYS_CFLR& window)
+void TfrmYS_CFLR::CheckNewOrderAllowed(const QString& origin)
 {
-    // Each sheet is its own page and goes with the window.
-    auto* western = new TWesternPrescriptionPage();
-    western->OrderGate = [&window](const QString& origin) { window.m_commands->CheckNewOrderAllowed(origin); };
-    western->SaveCommand = [&window] { window.m_commands->TBtnSaveClick(); };
-    window.AddPage(western, western);
-    auto* herbal = new THerbalPrescriptionPage();
-    window.AddPage(herbal, herbal);
-    auto* narcotic = new TWesternPrescriptionPage(nullptr, PageTag::Narcotic);
-    window.AddPage(narcotic, narcotic);
+    m_commands->CheckNewOrderAllowed(origin);
+}
+
+void TfrmYS_CFLR::CheckNewOrderAllowedFor(int tag, const QString& origin)
+{
+    m_commands->CheckNewOrderAllowedFor(tag, origin);
+}
+
+void TfrmYS_CFLR::RunSaveCommand()
+{
+    m_commands->TBtnSaveClick();
+}
+
+void TfrmYS_CFLR::PressSaveButton()
+{
+    Button(EncounterCommand::TBtnSave)->click();
+}
+
+void TfrmYS_CFLR::RefreshPatientBalance()
+{
+    try {
+        m_money->RefreshPatientBalance();
+    } catch (const DbError& error) {
+        ShowDBError(windowTitle(), error);
+    }
+}
+
+void TfrmYS_CFLR::ShowUnpaidAfterDeletion()
+{
+    m_money->ShowUnpaidAfterChange(DeskMoney::Change::Deleted);
+}
+
+std::shared_ptr<ISpecialDiseaseChoice> TfrmYS_CFLR::SpecialDiseaseChoice()
+{
+    // The special-disease window of the clinical record, one for every page of the window.
+    if (!m_specialDisease)
+        m_specialDisease = std::make_shared<TSpecialDiseaseWindowChoice>(m_db, this);
+    return m_specialDisease;
 }
 
 // "检验检查报告查询" of the record page: the PACS viewer's latest exam of the patient where
@@ -663,10 +689,10 @@ void OpenPatientReports(DbSession& db, DbId patient)
     created->show();
 }
 
-void AddRecordSheet(TfrmYS_CFLR& window)
+void TfrmYS_CFLR::ConnectRecordPage(TRecordPage& record)
 {
-    auto* page = new TRecordPage(*window.m_diagnoses);
-    TfrmYS_CFLR* w = &window;
+    TRecordPage* page = &record;
+    TfrmYS_CFLR* w = this;
     // The patient panel belongs to the window; the record's save writes it.
     page->PatientPanel = [w]() -> std::optional<TRecordPatientPanel> { return w->RecordPatientPanel(); };
     page->PatientPanelSaved = [w](const TRecordPatientPanel& p) {
@@ -700,72 +726,6 @@ void AddRecordSheet(TfrmYS_CFLR& window)
         else
             ShowWarning(QStringLiteral("无此诊断对应的本院制剂！"));
     };
-    window.AddPage(page, page);
-}
-
-void AddRequestPages(TfrmYS_CFLR& window)
-{
-    // The sheet is the page and goes with the window.
-    auto* other = new TOtherItemsPage;
-    window.AddPage(other, other);
-    // The detail items of a line being entered are maintained on the saved request.
-    other->saveVisit = [&window] {
-        window.Button(EncounterCommand::TBtnSave)->click();
-        return window.Visit().EditFlagOther == 0;
-    };
-    // An execution of the page may have charged the deposit.
-    other->refreshBalance = [&window] {
-        try {
-            window.m_money->RefreshPatientBalance();
-        } catch (const DbError& error) {
-            ShowDBError(window.windowTitle(), error);
-        }
-    };
-    // The special-disease window of the clinical record, for the request pages.
-    auto specialDisease = std::make_shared<TSpecialDiseaseWindowChoice>(window.Session(), &window);
-    // The request pages ask the order gate for their own kind when they load their lists.
-    const auto gateOf = [&window](int tag) {
-        return [&window, tag](const QString& origin) { window.m_commands->CheckNewOrderAllowedFor(tag, origin); };
-    };
-    auto* exam = new TExamPage;
-    window.AddPage(exam, exam);
-    exam->orderGate = gateOf(PageTag::Exam);
-    exam->refreshBalance = other->refreshBalance;
-    exam->specialDiseaseChoice = specialDisease;
-    exam->saveVisit = [&window] { window.Button(EncounterCommand::TBtnSave)->click(); };
-    auto* examCatalogue = new TExamCataloguePage;
-    window.AddPage(examCatalogue, examCatalogue);
-    examCatalogue->specialDiseaseChoice = specialDisease;
-    examCatalogue->orderGate = gateOf(PageTag::ExamLN);
-    examCatalogue->refreshBalance = other->refreshBalance;
-    auto* lab = new TLabPage;
-    window.AddPage(lab, lab);
-    lab->saveVisit = [&window] {
-        window.Visit().State.LabKeySavePending = true;
-        window.Button(EncounterCommand::TBtnSave)->click();
-        window.Visit().State.LabKeySavePending = false;  // also when the button was off
-    };
-    lab->specialDiseaseChoice = specialDisease;
-    lab->orderGate = gateOf(PageTag::Lab);
-    // The request interface of the laboratory system while it is connected in mode "Y".
-    lab->lisLink = ConnectedLisLink();
-    lab->printSheets = [&window](const QStringList& groups) { PrintLabSheets(window.Session(), groups, &window); };
-    auto* labCatalogue = new TLabCataloguePage;
-    window.AddPage(labCatalogue, labCatalogue);
-    labCatalogue->printSheets = lab->printSheets;
-    labCatalogue->lisLink = lab->lisLink;
-    labCatalogue->specialDiseaseChoice = specialDisease;
-    labCatalogue->orderGate = gateOf(PageTag::LabLN);
-    labCatalogue->refreshBalance = other->refreshBalance;
-}
-
-void AddSummaryPage(TfrmYS_CFLR& window)
-{
-    // The sheet is the page and goes with the window.
-    auto* summary = new TVisitSummaryPage;
-    window.AddPage(summary, summary);
-    summary->balanceChanged = [&window] { window.m_money->ShowUnpaidAfterChange(DeskMoney::Change::Deleted); };
-    summary->lisLink = std::make_unique<TLisLink>(ConnectedLisLink());
 }
 
 void TfrmYS_CFLR::SetCardioRegistration(std::shared_ptr<ICardioRegistration> cardio)
@@ -784,14 +744,16 @@ void RegisterEncounterWindows(std::shared_ptr<ICardioRegistration> cardio)
     // prescriptions through the prescription folder's routine.
     SetUnpaidPrescriptionPrinter(
         [](DbSession& db, DbId visit) { return !visit.isNone() && PrintUnpaidPrescriptions(db, visit.value()); });
+    // The window's pages: each folder's page set, the summary of the window's own.
+    RegisterRecordPageSet();
+    RegisterPrescriptionPageSet();
+    RegisterRequestPageSet();
+    RegisterEncounterPageSet(QStringLiteral("summary"), 40, AddSummaryPage);
     RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [cardio](QWidget* parent) -> QWidget* {
         try {
             auto* window = new TfrmYS_CFLR(frmDB->DBHis, frmDB->Journal, parent);
             window->SetCardioRegistration(cardio);
-            AddRecordSheet(*window);
-            AddPrescriptionPages(*window);
-            AddRequestPages(*window);
-            AddSummaryPage(*window);
+            AddEncounterPageSets(*window);
             return window;
         } catch (const DbError& e) {
             ShowDBError(QStringLiteral("门诊病人就诊"), e);

@@ -1,11 +1,13 @@
 #pragma once
 #include "common/EncounterPage.h"
+#include "common/EncounterPageSets.h"
 #include "core_ui/BaseWindows.h"
 #include "encounter/DeskMoney.h"
 #include "encounter/EWallet.h"
 #include "encounter/EncounterPageRules.h"
 #include "encounter/EncounterPages.h"
 #include "encounter/VisitView.h"
+#include "record/RecordPageSet.h"
 
 #include <QHash>
 #include <memory>
@@ -65,7 +67,9 @@ class TfrmYS_CFLR : public TfrmOperateModel,
                     public IEncounterView,
                     public IVisitView,
                     public IDeskMoneyView,
-                    public IEWalletView {
+                    public IEWalletView,
+                    public IEncounterPageHost,
+                    public IRecordSheetHost {
     Q_OBJECT
 public:
     // The window works on the session Db and writes its journal rows through Journal, both
@@ -80,16 +84,17 @@ public:
     // The window's controllers, as the tests reach them to drive and watch one concern
     // (tests/encounter/EncounterWindowParts.h). The program has no such view: the window
     // hands each controller what it needs when it makes it (createControllers), and the
-    // page sets it is composed with (EncounterWindows.h) hand each page what it needs.
+    // page sets it is composed with (common/EncounterPageSets.h) hand each page what it
+    // needs of the window through IEncounterPageHost.
     struct Parts;
 
     // ---- composition ----------------------------------------------------------------------
     // Adds a page with its sheet at its place in the page control (the window keeps the
     // sheet; the page belongs to the caller and must outlive the window's use of it).
-    void AddPage(IEncounterPage* page, QWidget* sheet);
+    void AddPage(IEncounterPage* page, QWidget* sheet) override;
     // The visit this window works on; its pages and controllers are handed it.
-    VisitContext& Visit() { return m_visit; }
-    DbSession& Session() { return m_db; }
+    VisitContext& Visit() override { return m_visit; }
+    DbSession& Session() override { return m_db; }
     TEncounterState& State() { return m_visit.State; }
     const TEncounterPageSettings& PageSettings() const { return m_pageSettings; }
     TEncounterPageSettings& PageSettings() override { return m_pageSettings; }
@@ -247,12 +252,8 @@ public:
     // western or herbal prescription, Esc the quoted lines out of any prescription.
     bool FormKeyDown(QKeyEvent* e) override;
 
-    // The page sets and the show steps are the window's own composition: they hand the
-    // pages and the show what they need of its controllers.
-    friend void AddPrescriptionPages(TfrmYS_CFLR& window);
-    friend void AddRecordSheet(TfrmYS_CFLR& window);
-    friend void AddRequestPages(TfrmYS_CFLR& window);
-    friend void AddSummaryPage(TfrmYS_CFLR& window);
+    // The show steps are the window's own composition: they hand the show what it needs
+    // of the window's controllers.
     friend const std::vector<TShowStep>& EncounterShowSteps();
 
 protected:
@@ -261,6 +262,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // ---- IEncounterPageHost (the rest above): what the page sets hand their pages -----
+    QWidget* HostWindow() override { return this; }
+    void CheckNewOrderAllowed(const QString& origin) override;
+    void CheckNewOrderAllowedFor(int tag, const QString& origin) override;
+    void RunSaveCommand() override;
+    void PressSaveButton() override;
+    void RefreshPatientBalance() override;
+    void ShowUnpaidAfterDeletion() override;
+    std::shared_ptr<ISpecialDiseaseChoice> SpecialDiseaseChoice() override;
+    // ---- IRecordSheetHost -------------------------------------------------------------
+    TDiagnosisLists& RecordDiagnosisLists() override { return *m_diagnoses; }
+    void ConnectRecordPage(TRecordPage& page) override;
+
     void createControllers();
     void buildLayout();
     void wireQueue();
@@ -310,6 +324,7 @@ private:
     std::unique_ptr<TDocumentCommands> m_commands;
     std::shared_ptr<ICardioRegistration> m_cardio;
     std::unique_ptr<THealthLinks> m_links;
+    std::shared_ptr<ISpecialDiseaseChoice> m_specialDisease;
     TEncounterPageSettings m_pageSettings;
     std::map<EncounterCommand, QAbstractButton*> m_buttons;
     QList<QLabel*> m_panels;

@@ -5,6 +5,8 @@
 #include "EncounterWindowFixture.h"
 #include "EncounterWindowParts.h"
 #include "encounter/EncounterWindows.h"
+#include "record/RecordPageSet.h"
+#include "requests/RequestPageSet.h"
 #include "record/DiagnosisGrids.h"
 #include "record/RecordPage.h"
 #include "support/FindWidget.h"

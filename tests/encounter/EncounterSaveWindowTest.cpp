@@ -7,6 +7,7 @@
 #include "common/WsParams.h"
 #include "encounter/DocumentCommands.h"
 #include "encounter/EncounterWindows.h"
+#include "encounter/SummaryPage.h"
 #include "prescription/WesternPage.h"
 #include "record/DiagnosisGrids.h"
 #include "record/RecordPage.h"

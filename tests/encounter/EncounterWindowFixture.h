@@ -11,6 +11,8 @@
 #include "common/EncounterState.h"
 #include "db/Parameter.h"
 #include "encounter/EncounterWindows.h"
+#include "prescription/PrescriptionPageSet.h"
+#include "record/RecordPageSet.h"
 #include "encounter/TfrmYS_CFLR.h"
 #include "support/FindWidget.h"
 #include "support/RecordingEncounterPage.h"

@@ -4,6 +4,8 @@
 #include "EncounterWindowParts.h"
 #include "db/OpenWorkWatch.h"
 #include "encounter/EncounterWindows.h"
+#include "common/EncounterPageSets.h"
+#include "support/RecordingEncounterPage.h"
 #include "encounter/StatusTimer.h"
 #include "support/FakeLibraryFolder.h"
 #include "support/TestLogin.h"
@@ -55,6 +57,44 @@ TEST_F(EncounterWindowTest, OpensMaximisedOnceByItsName)
     sub->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
+    ClearWindowRegistry();
+}
+
+// The window is composed of the page sets the folders register, run in the order of their
+// places; a set the window's sources do not name (here the test's, in place of the summary)
+// puts its page at its sheet's place and reaches the window through the host alone.
+TEST_F(EncounterWindowTest, ThePageSetsOfTheFoldersComposeTheWindowInTheirPlaces)
+{
+    ClearWindowRegistry();
+    RegisterEncounterWindows();
+    QStringList log;
+    RecordingEncounterPage summary(PageTag::Summary, QStringLiteral("S"), log);
+    RegisterEncounterPageSet(QStringLiteral("summary"), 40, [&](IEncounterPageHost& host) {
+        log << QStringLiteral("summary set");
+        host.AddPage(&summary, new QWidget);
+    });
+    // Between the record sheet (10) and the prescription sheets (20): what is there already.
+    RegisterEncounterPageSet(QStringLiteral("between"), 15, [&](IEncounterPageHost& host) {
+        QWidget* window = host.HostWindow();
+        log << QStringLiteral("between: record %1, western %2")
+                   .arg(window->findChild<QWidget*>(QStringLiteral("tsJBXX")) != nullptr)
+                   .arg(window->findChild<QWidget*>(QStringLiteral("tsXYCF")) != nullptr);
+    });
+    std::unique_ptr<QWidget> window(CreateRegisteredWindow(QStringLiteral("TfrmYS_CFLR"), nullptr));
+    UnregisterEncounterPageSet(QStringLiteral("between"));
+    RegisterEncounterWindows();  // the summary's own set again, for the tests after this one
+    ASSERT_NE(window, nullptr);
+
+    EXPECT_EQ(log.join(QStringLiteral(" | ")).toStdString(),
+              "between: record 1, western 0 | summary set | S.Attach | S.ApplySettings");
+    auto* sheets = Find<QTabWidget>(window.get(), "PgConCF");
+    QStringList names;
+    for (int i = 0; i < sheets->count(); ++i)
+        names << sheets->widget(i)->objectName();
+    EXPECT_EQ(names.join(u' ').toStdString(),
+              "tsJBXX tsXYCF tsCYCF tsDMCF tsJYXM tsJYXMLN tsJCXM tsJCXMLN tsQTXM tsJZHZ")
+        << "every sheet at its place in the sheet order";
+    window.reset();
     ClearWindowRegistry();
 }
 

@@ -7,6 +7,7 @@
 #include "print/TFrm_Tpl_Preview.h"
 #include "core/ProgramFolder.h"
 #include "encounter/EncounterWindows.h"
+#include "requests/RequestPageSet.h"
 #include "requests/OtherItemsPage.h"
 #include "widgets/DataGrids.h"
 #include "widgets/InputEditBDE.h"

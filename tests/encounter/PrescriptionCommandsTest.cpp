@@ -7,6 +7,7 @@
 #include "common/PatientDialogs.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/EncounterWindows.h"
+#include "prescription/PrescriptionPageSet.h"
 #include "prescription/PrescriptionPageRules.h"
 #include "prescription/PrescriptionPages.h"
 #include "prescription/TfrmYS_YGCFLR.h"

@@ -5,6 +5,7 @@
 #include "EncounterWindowParts.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/EncounterWindows.h"
+#include "prescription/PrescriptionPageSet.h"
 #include "prescription/PrescriptionPages.h"
 #include "print/TFrm_Tpl_Preview.h"
 #include "templates/TfrmYs_SaveAsYzmb.h"

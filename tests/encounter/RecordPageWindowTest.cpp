@@ -14,6 +14,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "encounter/DocumentCommands.h"
 #include "encounter/EncounterWindows.h"
+#include "record/RecordPageSet.h"
 #include "login/LoginIni.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibrary.h"

@@ -5,6 +5,7 @@
 #include "EncounterWindowParts.h"
 #include "TreatmentItems.h"
 #include "encounter/EncounterWindows.h"
+#include "requests/RequestPageSet.h"
 
 #include <QTabBar>
 #include <QTableWidget>

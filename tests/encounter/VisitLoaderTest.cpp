@@ -6,6 +6,7 @@
 #include "EncounterWindowParts.h"
 #include "db/Parameter.h"
 #include "encounter/EncounterWindows.h"
+#include "requests/RequestPageSet.h"
 #include "requests/OtherItemsPage.h"
 #include "support/FindWidget.h"
 #include "widgets/InputEditBDE.h"

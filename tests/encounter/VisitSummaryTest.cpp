@@ -7,6 +7,7 @@
 #include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"
+#include "prescription/PrescriptionPageSet.h"
 #include "encounter/SummaryPage.h"
 #include "encounter/VisitSummary.h"
 #include "common/WsParams.h"
