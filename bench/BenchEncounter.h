@@ -29,7 +29,7 @@ public:
     bool SaveDeskRegistration() override { return true; }
     void CarryOverLastDiagnoses() override {}
     void VisitStateSaved(const TSaveVisit&, bool, bool) override {}
-    void AfterSave(int) override {}
+    void AfterSave(PageTag) override {}
     void FinalStep() override {}
     TSaveVisit visit;
     std::vector<IVisitSavePart*> parts;
@@ -65,14 +65,14 @@ public:
     BenchFrame(VisitContext& visit, DbSession& db) : m_visit(visit), m_db(db) {}
     VisitContext& Visit() override { return m_visit; }
     DbSession& Session() override { return m_db; }
-    int ActiveTag() const override { return PageTag::Western; }
+    PageTag ActiveTag() const override { return PageTag::Western; }
     bool CommandEnabled(EncounterCommand) const override { return true; }
     void SetCommandEnabled(EncounterCommand, bool) override {}
     void SetCommandCaption(EncounterCommand, const QString&) override {}
     void SetStatusPanel(int, const QString&) override {}
     void SetMainStatusText(const QString&) override {}
     void SetButtonState(int) override {}
-    void SetPageReadOnly(bool, int) override {}
+    void SetPageReadOnly(bool, PageTag) override {}
     bool IsAnyPageEditing() const override { return false; }
     bool IsEditOnActivePage() const override { return false; }
     void ActivateEditedPage() override {}
@@ -86,7 +86,7 @@ public:
     void ShowPatientAddress() override {}
     QString AppendEmployeeInsuranceText(const QString& caption) override { return caption; }
     QString AppendResidentInsuranceText(const QString& caption) override { return caption; }
-    void SetPrescriptionStateText(int, const QString&) override {}
+    void SetPrescriptionStateText(PageTag, const QString&) override {}
     void ShowPickupSlip(const QList<TPickupRow>&) override {}
     // IEWalletView
     void ClearRegistrationHeader() override {}
@@ -108,14 +108,14 @@ public:
     void SetStatusPanel(int index, const QString& text) override { panels[index] = text; }
     void SetMainStatusText(const QString&) override {}
     bool MainActionEnabled(const QString&) const override { return true; }
-    void ShowSheet(int tag) override
+    void ShowSheet(PageTag tag) override
     {
         if (rules)
             rules->SheetShown(tag);
     }
-    bool SheetVisible(int) const override { return true; }
-    void SetSheetVisible(int, bool) override {}
-    std::vector<int> VisibleSheetTags() const override { return {PageTag::Record}; }
+    bool SheetVisible(PageTag) const override { return true; }
+    void SetSheetVisible(PageTag, bool) override {}
+    std::vector<PageTag> VisibleSheetTags() const override { return {PageTag::Record}; }
     void SetAddressReadOnly(const TAddressReadOnly&) override {}
     void ShowAddress(const TPatientAddress&) override {}
     void SetRecordNumberEnabled(bool) override {}
@@ -147,8 +147,8 @@ public:
     void ShowPatientAddress() override {}
     QString AppendEmployeeInsuranceText(const QString& caption) override { return caption; }
     QString AppendResidentInsuranceText(const QString& caption) override { return caption; }
-    int ActiveTag() const override { return PageTag::Record; }
-    void SetPrescriptionStateText(int, const QString&) override {}
+    PageTag ActiveTag() const override { return PageTag::Record; }
+    void SetPrescriptionStateText(PageTag, const QString&) override {}
     void ShowPickupSlip(const QList<TPickupRow>&) override {}
     void ClearRegistrationHeader() override { loader->ClearRegistrationHeader(); }
 

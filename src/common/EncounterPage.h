@@ -1,6 +1,7 @@
 #pragma once
 
 class QWidget;
+#include "common/PageTag.h"
 #include "common/VisitContext.h"
 #include "common/VisitSaveParts.h"
 
@@ -109,7 +110,7 @@ struct TEncounterPageSettings {
 class IEncounterPage {
 public:
     virtual ~IEncounterPage() = default;
-    virtual int Tag() const = 0;
+    virtual PageTag Tag() const = 0;
     // The window this page belongs to (before any other call).
     virtual void Attach(IEncounterFrame* frame) = 0;
     // At creation and at every show.
@@ -194,7 +195,7 @@ public:
     TEncounterState& State() { return Visit().State; }
     virtual DbSession& Session() = 0;
     // The tag of the active sheet.
-    virtual int ActiveTag() const = 0;
+    virtual PageTag ActiveTag() const = 0;
     // The shared command buttons.
     virtual bool CommandEnabled(EncounterCommand c) const = 0;
     virtual void SetCommandEnabled(EncounterCommand c, bool enabled) = 0;
@@ -206,7 +207,7 @@ public:
     // The operation mode with the buttons and status texts it gives (0 browse, 1 add, 2 modify).
     virtual void SetButtonState(int mode) = 0;
     // One page (-1 every page) read-only or writable.
-    virtual void SetPageReadOnly(bool readOnly, int tag) = 0;
+    virtual void SetPageReadOnly(bool readOnly, PageTag tag) = 0;
     virtual bool IsAnyPageEditing() const = 0;
     virtual bool IsEditOnActivePage() const = 0;
     virtual void ActivateEditedPage() = 0;

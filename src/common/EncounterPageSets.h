@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/PageTag.h"
 #include <QString>
 #include <functional>
 #include <memory>
@@ -31,7 +32,7 @@ public:
     // The order gate for the page in front, and for the page of a tag (origin "0" a new
     // order, "1" a quoted one). A refusal ends the caller's command through SilentAbort.
     virtual void CheckNewOrderAllowed(const QString& origin) = 0;
-    virtual void CheckNewOrderAllowedFor(int tag, const QString& origin) = 0;
+    virtual void CheckNewOrderAllowedFor(PageTag tag, const QString& origin) = 0;
     // The window's save command run at once, whatever its button shows.
     virtual void RunSaveCommand() = 0;
     // The save button pressed as the doctor would press it: nothing while it is off.

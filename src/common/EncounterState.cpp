@@ -1,6 +1,49 @@
 #include "common/EncounterState.h"
+
+#include <ostream>
 #include "db/DbSession.h"
 #include "db/SqlRoutines.h"
+
+std::ostream& operator<<(std::ostream& out, PageTag tag)
+{
+    const char* name = "?";
+    switch (tag) {
+    case PageTag::All:
+        name = "All";
+        break;
+    case PageTag::Record:
+        name = "Record";
+        break;
+    case PageTag::Western:
+        name = "Western";
+        break;
+    case PageTag::Herbal:
+        name = "Herbal";
+        break;
+    case PageTag::Narcotic:
+        name = "Narcotic";
+        break;
+    case PageTag::Exam:
+        name = "Exam";
+        break;
+    case PageTag::Lab:
+        name = "Lab";
+        break;
+    case PageTag::Other:
+        name = "Other";
+        break;
+    case PageTag::Summary:
+        name = "Summary";
+        break;
+    case PageTag::LabLN:
+        name = "LabLN";
+        break;
+    case PageTag::ExamLN:
+        name = "ExamLN";
+        break;
+    }
+    return out << name << '(' << PageTagNumber(tag) << ')';
+}
 
 const std::vector<TEncounterSheet>& EncounterSheets()
 {
@@ -19,7 +62,7 @@ const std::vector<TEncounterSheet>& EncounterSheets()
     return sheets;
 }
 
-const TEncounterSheet* EncounterSheetOf(int tag)
+const TEncounterSheet* EncounterSheetOf(PageTag tag)
 {
     for (const TEncounterSheet& s : EncounterSheets())
         if (s.tag == tag)

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/ItemPickerFilters.h"
+#include "common/PageTag.h"
 #include "db/DbId.h"
 #include "core/Money.h"
 
@@ -16,32 +17,16 @@ class DbSession;
 // knowing the window (encounter/ composes them); it holds no widgets, so the rules over
 // it run without a screen.
 
-// The tag of a tab sheet of the page control PgConCF; the tag of the active sheet selects
-// the topic everywhere. No sheet has tag 9.
-namespace PageTag {
-inline constexpr int All = -1;      // "every page" where an operation takes a tag
-inline constexpr int Record = 0;    // tsJBXX   record and diagnoses
-inline constexpr int Western = 1;   // tsXYCF   western and patent prescription
-inline constexpr int Herbal = 2;    // tsCYCF   herbal prescription
-inline constexpr int Narcotic = 3;  // tsDMCF   narcotic and psychotropic prescription
-inline constexpr int Exam = 4;      // tsJCXM   exam, operation and treatment requests
-inline constexpr int Lab = 5;       // tsJYXM   lab requests, older entry page
-inline constexpr int Other = 6;     // tsQTXM   other requests
-inline constexpr int Summary = 7;   // tsJZHZ   summary of the visit
-inline constexpr int LabLN = 8;     // tsJYXMLN lab requests, newer entry page
-inline constexpr int ExamLN = 10;   // tsJCXMLN exam requests, newer entry page
-}  // namespace PageTag
-
 // One sheet of the page control in its order: tag, object name, caption as designed.
 struct TEncounterSheet {
-    int tag;
+    PageTag tag;
     const char* name;
     const char* caption;
 };
 // The sheets in the order the page control holds them.
 const std::vector<TEncounterSheet>& EncounterSheets();
 // The sheet of a tag; null for a tag that has none.
-const TEncounterSheet* EncounterSheetOf(int tag);
+const TEncounterSheet* EncounterSheetOf(PageTag tag);
 
 // The operation mode TfrmYS_CFLR.FOperMode; the page edit flags count the other way
 // (2 new, 1 modify).

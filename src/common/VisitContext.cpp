@@ -1,4 +1,5 @@
 #include "common/VisitContext.h"
+#include "common/PageTag.h"
 #include "db/DbSession.h"
 
 bool VisitContext::IsVisitOpen() const
@@ -12,12 +13,12 @@ bool VisitContext::IsAnyPageEditing() const
            EditFlagOther != 0 || EditFlagExam != 0 || EditFlagLab != 0;
 }
 
-int* VisitContext::EditFlagOfTag(int tag)
+int* VisitContext::EditFlagOfTag(PageTag tag)
 {
     return const_cast<int*>(static_cast<const VisitContext*>(this)->EditFlagOfTag(tag));
 }
 
-const int* VisitContext::EditFlagOfTag(int tag) const
+const int* VisitContext::EditFlagOfTag(PageTag tag) const
 {
     switch (tag) {
     case PageTag::Record:
@@ -39,7 +40,7 @@ const int* VisitContext::EditFlagOfTag(int tag) const
     }
 }
 
-bool VisitContext::IsEditOnActivePage(int activeTag) const
+bool VisitContext::IsEditOnActivePage(PageTag activeTag) const
 {
     if (!IsAnyPageEditing())
         return true;
@@ -49,11 +50,11 @@ bool VisitContext::IsEditOnActivePage(int activeTag) const
     return flag && *flag != 0;
 }
 
-int VisitContext::EditedPageTag(int activeTag) const
+PageTag VisitContext::EditedPageTag(PageTag activeTag) const
 {
     const struct {
         int flag;
-        int tag;
+        PageTag tag;
     } order[] = {{EditFlagRecord, PageTag::Record}, {EditFlagWestern, PageTag::Western},
                  {EditFlagHerbal, PageTag::Herbal}, {EditFlagNarcotic, PageTag::Narcotic},
                  {EditFlagExam, PageTag::Exam},     {EditFlagLab, PageTag::Lab}};

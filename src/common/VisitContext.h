@@ -60,14 +60,14 @@ public:
     // Save and navigation may act from the active page: true while no page is in edit;
     // otherwise by the active tag, 0 to 6 true when that page's own flag is set (the exam
     // flag for tag 4), 7, 8 and 10 false.
-    bool IsEditOnActivePage(int activeTag) const;
+    bool IsEditOnActivePage(PageTag activeTag) const;
     // The flag a tag reads in IsEditOnActivePage (tags 0 to 6); null for the others.
-    int* EditFlagOfTag(int tag);
-    const int* EditFlagOfTag(int tag) const;
+    int* EditFlagOfTag(PageTag tag);
+    const int* EditFlagOfTag(PageTag tag) const;
     // The page ActivateEditedPage brings forward: the first set flag of record (0),
     // western (1), herbal (2), narcotic (3), exam (4), lab (5); with none of these the
     // active page when its tag is 7, 8 or 10, else the other-requests page (6).
-    int EditedPageTag(int activeTag) const;
+    PageTag EditedPageTag(PageTag activeTag) const;
     // The seven page flags := 0 (cancel, save).
     void ClearPageEditFlags();
     // The flags the window clears at creation: the seven and EditFlagLabLN; the patent

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/PatientCover.h"
 #include "db/DbId.h"
 
@@ -70,8 +71,8 @@ struct TSaveVisit {
     QString homeDeptId;  // EmpHomeDeptNo: the doctor's own department
     QString empName;     // CurEmpName
     // the save
-    int activeTag = 0;      // T: the tag of the page the save was pressed on
-    QString windowCaption;  // caption of the database-error boxes
+    PageTag activeTag = PageTag::Record;  // T: the tag of the page the save was pressed on
+    QString windowCaption;                // caption of the database-error boxes
 };
 
 // A row another workstation holds (lock wait, deadlock, conflicting change): the step
@@ -218,7 +219,7 @@ public:
     TSaveRun(DbSession& db, const TSaveVisit& visit) : m_db(db), m_visit(visit) {}
     DbSession& db() const { return m_db; }
     const TSaveVisit& visit() const { return m_visit; }
-    int activeTag() const { return m_visit.activeTag; }
+    PageTag activeTag() const { return m_visit.activeTag; }
     // Values a part hands to a later part of the same save ("YS_CFLSH0" the prescription
     // number saved, for the follow-ups).
     QVariantMap& shared() { return m_shared; }

@@ -1,4 +1,5 @@
 #include "encounter/ChargeOnSavePart.h"
+#include "common/PageTag.h"
 
 #include "common/EncounterPage.h"
 #include "common/VisitContext.h"

@@ -1,4 +1,5 @@
 #include "encounter/DeskMoney.h"
+#include "common/PageTag.h"
 
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
@@ -538,8 +539,8 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
                                m_visit.CurBrxx.BRXM00, charge, &refusal) != 1)
         return ok;
     ok = true;
-    const int tag = m_view.ActiveTag();
-    if (tag >= 1 && tag <= 3)
+    const PageTag tag = m_view.ActiveTag();
+    if (tag >= PageTag::Western && tag <= PageTag::Narcotic)
         m_view.SetPrescriptionStateText(tag, QStringLiteral("已收费"));
     return ok;
 }

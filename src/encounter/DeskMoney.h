@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "db/DbId.h"
 #include "core/Money.h"
 #include "db/StoredProc.h"
@@ -55,9 +56,9 @@ public:
     // The non-modal notice of the window.
     virtual void ShowPopupMessage(const QString& text) = 0;
     // The tag of the active page.
-    virtual int ActiveTag() const = 0;
+    virtual PageTag ActiveTag() const = 0;
     // The state text of a prescription page: tag 1 EditXYZT, 2 EditCYZT, 3 EditDMZT.
-    virtual void SetPrescriptionStateText(int tag, const QString& text) = 0;
+    virtual void SetPrescriptionStateText(PageTag tag, const QString& text) = 0;
     // The pickup slip TfrmYs_Qyxxxs ("填写取药凭条") with the rows, modally.
     virtual void ShowPickupSlip(const QList<TPickupRow>& rows) = 0;
 };

@@ -1,4 +1,5 @@
 #include "encounter/DocumentCommands.h"
+#include "common/PageTag.h"
 #include "common/DiagnosisKinds.h"
 #include "common/DbErrorText.h"
 #include "common/VisitContext.h"
@@ -28,14 +29,14 @@ namespace {
 
 const QString kEncounterCaption = QStringLiteral("门诊病人就诊");
 
-bool DcPrescriptionTag(int tag)
+bool DcPrescriptionTag(PageTag tag)
 {
     return tag == PageTag::Western || tag == PageTag::Herbal || tag == PageTag::Narcotic;
 }
 
 // The DT review client hears of the new document: "Y" on every page, "M" on the
 // prescription pages with the doctor's staff card.
-void DcDtNewDocument(int tag)
+void DcDtNewDocument(PageTag tag)
 {
     if (WsParams.YS_SFSYDTPASSXT == YesNoM::Yes) {
         DrugReviewDtywzx(3, 0, QString());
@@ -56,7 +57,7 @@ TDocumentCommands::TDocumentCommands(DbSession& db, VisitContext& visit, Encount
     m_tcmSyndromes.westernKindItem = [this] { return WesternKindItem(); };
 }
 
-int TDocumentCommands::ActiveTag() const
+PageTag TDocumentCommands::ActiveTag() const
 {
     return m_pages.ActiveTag();
 }
@@ -66,13 +67,13 @@ void TDocumentCommands::CheckNewOrderAllowed(const QString& origin)
     ::CheckNewOrderAllowed(m_db, m_visit, *this, m_state.FAllowedCfKinds, origin);
 }
 
-void TDocumentCommands::CheckNewOrderAllowedFor(int tag, const QString& origin)
+void TDocumentCommands::CheckNewOrderAllowedFor(PageTag tag, const QString& origin)
 {
     // The window's side of the gate with the tag's page taken for the one in front.
     class PageInFront : public IOrderGateView {
     public:
-        PageInFront(TDocumentCommands& window, int tag) : m_window(window), m_tag(tag) {}
-        int ActiveTag() const override { return m_tag; }
+        PageInFront(TDocumentCommands& window, PageTag tag) : m_window(window), m_tag(tag) {}
+        PageTag ActiveTag() const override { return m_tag; }
         int WesternKindItem() const override { return m_window.WesternKindItem(); }
         void SetWesternKindItem(int item) override { m_window.SetWesternKindItem(item); }
         void GiveUpPendingEdit() override { m_window.GiveUpPendingEdit(); }
@@ -80,12 +81,12 @@ void TDocumentCommands::CheckNewOrderAllowedFor(int tag, const QString& origin)
 
     private:
         TDocumentCommands& m_window;
-        const int m_tag;
+        const PageTag m_tag;
     } view(*this, tag);
     ::CheckNewOrderAllowed(m_db, m_visit, view, m_state.FAllowedCfKinds, origin);
 }
 
-bool TDocumentCommands::prescriptionStarted(int tag) const
+bool TDocumentCommands::prescriptionStarted(PageTag tag) const
 {
     const int* flag = m_visit.EditFlagOfTag(tag);
     return DcPrescriptionTag(tag) && flag && *flag != 0;
@@ -106,7 +107,7 @@ void TDocumentCommands::openDiagnosesForEntry(bool tcm, bool westernMain)
     }
 }
 
-bool TDocumentCommands::diagnosesPresent(int tag)
+bool TDocumentCommands::diagnosesPresent(PageTag tag)
 {
     const char code = WsParams.YS_LRZDXZ;
     if (code == '0')
@@ -119,7 +120,8 @@ bool TDocumentCommands::diagnosesPresent(int tag)
     auto in = [code](const char* codes) { return std::strchr(codes, code) != nullptr; };
     const bool rx = DcPrescriptionTag(tag);
     const bool request = tag >= PageTag::Exam && tag <= PageTag::Other;
-    if (anyMissing && ((rx && in("1256")) || (request && in("13456")) || (tag >= 1 && tag <= 5 && code == '7') ||
+    if (anyMissing && ((rx && in("1256")) || (request && in("13456")) ||
+                       (tag >= PageTag::Western && tag <= PageTag::Lab && code == '7') ||
                        (tag == PageTag::Narcotic && code == '8'))) {
         ShowInfo(QStringLiteral("对不起，系统要求你先录入诊断并保存后，才继续此操作！"));
         openDiagnosesForEntry(false, true);
@@ -184,7 +186,7 @@ bool TDocumentCommands::recordSaved()
     return true;
 }
 
-bool TDocumentCommands::historyPresent(int tag)
+bool TDocumentCommands::historyPresent(PageTag tag)
 {
     const IEncounterPage::TRecordEntryTexts texts = recordTexts();
     const char code = WsParams.YS_LRBSXZ;
@@ -237,7 +239,7 @@ void TDocumentCommands::TBtnAddClick()
 {
     if (clearStateTexts)
         clearStateTexts();
-    const int tag = ActiveTag();
+    const PageTag tag = ActiveTag();
     if (!recordSaved())
         return;
     const QString category = readRegistrationRights();
@@ -282,7 +284,7 @@ bool TDocumentCommands::westernKindAllowed()
     return true;
 }
 
-bool TDocumentCommands::startPageDocument(int tag, bool noPrescription, bool noRequest)
+bool TDocumentCommands::startPageDocument(PageTag tag, bool noPrescription, bool noRequest)
 {
     // The special-disease step: for an insured patient whose class has special diseases,
     // under the window modes the page names.
@@ -374,7 +376,7 @@ void TDocumentCommands::TBtnEditClick()
         return;
     m_state.FQuoteCfNo.clear();
     m_state.FQuoteVisitId = DbId::none();
-    const int tag = ActiveTag();
+    const PageTag tag = ActiveTag();
     m_diagnoses.EnsureVisit(m_db, m_visit.CurGhxx.GHID00);
     m_pages.BeginEdit();
     m_state.FAmountNoticePending = true;
@@ -515,7 +517,7 @@ void TDocumentCommands::VisitStateSaved(const TSaveVisit& visit, bool doctorSet,
         m_visit.CurGhxx.VisitClosed = true;
 }
 
-void TDocumentCommands::AfterSave(int tag)
+void TDocumentCommands::AfterSave(PageTag tag)
 {
     m_visit.ClearPageEditFlags();
     m_visit.EditFlagPatent = 0;
@@ -536,7 +538,7 @@ void TDocumentCommands::AfterSave(int tag)
     }
 }
 
-void TDocumentCommands::SaveFollowUps(int tag)
+void TDocumentCommands::SaveFollowUps(PageTag tag)
 {
     if (saveFollowUps)
         saveFollowUps(tag);

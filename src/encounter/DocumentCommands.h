@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/EncounterPage.h"
 #include "encounter/ChargeOnSavePart.h"
 #include "encounter/PrescriptionFollowUps.h"
@@ -43,7 +44,7 @@ public:
     void CheckNewOrderAllowed(const QString& origin);
     // The same gate asked for the page of the tag as if it were in front: the request pages
     // ask it when they load their lists, which may happen while another sheet is in front.
-    void CheckNewOrderAllowedFor(int tag, const QString& origin);
+    void CheckNewOrderAllowedFor(PageTag tag, const QString& origin);
 
     // The western page's kind combo (ECmbYplb), reached through the window.
     std::function<int()> westernKindItem;
@@ -59,7 +60,7 @@ public:
     // The questions after a saved visit, last of the save's tail (by the tag the save was
     // pressed on): the appointment kind of the record, the next visit's appointment and
     // the chronic-disease registration.
-    std::function<void(int tag)> saveFollowUps;
+    std::function<void(PageTag tag)> saveFollowUps;
     // The cardiovascular registration the save offers after its commit, over cardioOwner.
     ICardioRegistration* cardio = nullptr;
     QWidget* cardioOwner = nullptr;
@@ -71,7 +72,7 @@ public:
     TTcmSyndromeSavePart& TcmSyndromes() { return m_tcmSyndromes; }
 
     // ---- IOrderGateView ------------------------------------------------------------------
-    int ActiveTag() const override;
+    PageTag ActiveTag() const override;
     int WesternKindItem() const override { return westernKindItem ? westernKindItem() : -1; }
     void SetWesternKindItem(int item) override
     {
@@ -90,30 +91,30 @@ public:
     bool SaveDeskRegistration() override;
     void CarryOverLastDiagnoses() override;
     void VisitStateSaved(const TSaveVisit& visit, bool doctorSet, bool stateSet) override;
-    void AfterSave(int tag) override;
-    void SaveFollowUps(int tag) override;
+    void AfterSave(PageTag tag) override;
+    void SaveFollowUps(PageTag tag) override;
     void FinalStep() override;
 
 private:
     // The registration class's rights (GHQXBZ), the registration's own (HBQX00) read anew.
     QString readRegistrationRights();
     // The page's own start after the common checks; false when it refused with a message.
-    bool startPageDocument(int tag, bool noPrescription, bool noRequest);
+    bool startPageDocument(PageTag tag, bool noPrescription, bool noRequest);
     // The western page's prescription kinds (FAllowedCfKinds); false after the message.
     bool westernKindAllowed();
     // The add command's diagnosis prerequisites (YS_LRZDXZ); false after the message.
-    bool diagnosesPresent(int tag);
+    bool diagnosesPresent(PageTag tag);
     // The add command's record prerequisites, false after the message: the complaint and
     // history written first (YS_BLSFSRBSHZS, every page); a history before orders
     // (YS_LRBSXZ).
     IEncounterPage::TRecordEntryTexts recordTexts() const;
     bool recordSaved();
-    bool historyPresent(int tag);
+    bool historyPresent(PageTag tag);
     // The chronic-disease registration of the visit sent first (YS_SFSYMXBJK "D"); false
     // while the library still wants it.
     bool chronicRegistered();
     void openDiagnosesForEntry(bool tcm, bool westernMain);
-    bool prescriptionStarted(int tag) const;
+    bool prescriptionStarted(PageTag tag) const;
 
     DbSession& m_db;
     VisitContext& m_visit;

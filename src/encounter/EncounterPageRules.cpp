@@ -1,4 +1,5 @@
 #include "encounter/EncounterPageRules.h"
+#include "common/PageTag.h"
 #include "login/Session.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
@@ -30,7 +31,7 @@ void EncounterPageRules::SetButtonState(int mode)
     using C = EncounterCommand;
     m_state.FOperMode = mode;
     const bool visit = m_visit.IsVisitOpen();
-    const int tag = ActiveTag();
+    const PageTag tag = ActiveTag();
     if (mode == OperMode::Browse || mode == OperMode::Add || mode == OperMode::Modify) {
         const bool browse = mode == OperMode::Browse;
         m_view.SetCommandEnabled(C::TBtnAdd, browse && visit);
@@ -79,7 +80,7 @@ TAddressReadOnly EncounterPageRules::AddressReadOnlyState(bool readOnly)
     return s;
 }
 
-void EncounterPageRules::SetPageReadOnly(bool readOnly, int tag)
+void EncounterPageRules::SetPageReadOnly(bool readOnly, PageTag tag)
 {
     if (tag == PageTag::Record || tag == PageTag::All)
         m_view.SetAddressReadOnly(AddressReadOnlyState(readOnly));
@@ -98,7 +99,7 @@ bool EncounterPageRules::IsEditOnActivePage() const
 
 void EncounterPageRules::ActivateEditedPage()
 {
-    const int target = m_visit.EditedPageTag(ActiveTag());
+    const PageTag target = m_visit.EditedPageTag(ActiveTag());
     if (target != ActiveTag() && m_pages.Page(target) && m_view.SheetVisible(target))
         m_view.ShowSheet(target);
     if (ActiveTag() == PageTag::Record)
@@ -113,7 +114,7 @@ void EncounterPageRules::CancelEdit()
     m_view.SetRecordNumberEnabled(true);
     m_view.SetCommandEnabled(EncounterCommand::TBtnZJ, true);
     m_view.ShowAddress(PatientAddressOf(m_visit.CurBrxx, m_state.CurPatientOccupation));
-    const int tag = ActiveTag();
+    const PageTag tag = ActiveTag();
     if (tag == PageTag::Exam)
         m_state.FExamSpecialDiseaseAsked = true;
     else if (tag == PageTag::Lab)
@@ -131,8 +132,8 @@ void EncounterPageRules::ShowActivePage()
             m_pages.ShowPage(ActiveTag());
         return;
     }
-    for (int tag : {PageTag::Record, PageTag::Western, PageTag::Herbal, PageTag::Narcotic, PageTag::Exam, PageTag::Lab,
-                    PageTag::Summary, PageTag::LabLN, PageTag::Other})
+    for (PageTag tag : {PageTag::Record, PageTag::Western, PageTag::Herbal, PageTag::Narcotic, PageTag::Exam,
+                        PageTag::Lab, PageTag::Summary, PageTag::LabLN, PageTag::Other})
         m_view.SetSheetVisible(tag, false);
     using C = EncounterCommand;
     m_view.SetCommandEnabled(C::TBtnHz, m_view.MainActionEnabled(QStringLiteral("YS_P_BRHZCL")));
@@ -143,10 +144,10 @@ void EncounterPageRules::ShowActivePage()
         m_view.SetCommandEnabled(c, false);
 }
 
-void EncounterPageRules::SheetShown(int tag)
+void EncounterPageRules::SheetShown(PageTag tag)
 {
     if (tag == PageTag::Herbal && !m_state.FAllowedCfKinds.contains(u'2')) {
-        for (int other : m_view.VisibleSheetTags()) {
+        for (PageTag other : m_view.VisibleSheetTags()) {
             if (other == PageTag::Herbal)
                 continue;
             m_pages.SetActiveTag(other);

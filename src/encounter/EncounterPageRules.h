@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/EncounterPage.h"
 #include "encounter/EncounterPages.h"
 
@@ -46,11 +47,11 @@ public:
     virtual bool MainActionEnabled(const QString& name) const = 0;
     // Makes the sheet of the tag the active one (the window then reports it through
     // EncounterPageRules::SheetShown). Nothing for a sheet that is not there or hidden.
-    virtual void ShowSheet(int tag) = 0;
-    virtual bool SheetVisible(int tag) const = 0;
-    virtual void SetSheetVisible(int tag, bool visible) = 0;
+    virtual void ShowSheet(PageTag tag) = 0;
+    virtual bool SheetVisible(PageTag tag) const = 0;
+    virtual void SetSheetVisible(PageTag tag, bool visible) = 0;
     // The tags of the visible sheets in order.
-    virtual std::vector<int> VisibleSheetTags() const = 0;
+    virtual std::vector<PageTag> VisibleSheetTags() const = 0;
     virtual void SetAddressReadOnly(const TAddressReadOnly& state) = 0;
     virtual void ShowAddress(const TPatientAddress& address) = 0;
     // The record-number edit EditBLH.
@@ -71,7 +72,7 @@ public:
     // ---- IEncounterFrame -------------------------------------------------------------
     VisitContext& Visit() override { return m_visit; }
     DbSession& Session() override { return m_db; }
-    int ActiveTag() const override { return m_pages.ActiveTag(); }
+    PageTag ActiveTag() const override { return m_pages.ActiveTag(); }
     bool CommandEnabled(EncounterCommand c) const override { return m_view.CommandEnabled(c); }
     void SetCommandEnabled(EncounterCommand c, bool enabled) override { m_view.SetCommandEnabled(c, enabled); }
     void SetCommandCaption(EncounterCommand c, const QString& caption) override
@@ -84,7 +85,7 @@ public:
     // refresh with a visit and no save, card reading without a save, and on the newer lab
     // page (tag 8) Save, Delete and template use on, Add, Modify and Cancel off.
     void SetButtonState(int mode) override;
-    void SetPageReadOnly(bool readOnly, int tag) override;
+    void SetPageReadOnly(bool readOnly, PageTag tag) override;
     bool IsAnyPageEditing() const override;
     bool IsEditOnActivePage() const override;
     void ActivateEditedPage() override;
@@ -101,7 +102,7 @@ public:
     // A sheet became the active one (PgConCFChange and the sheet's Show handler): the
     // herbal page without the herbal right sends the doctor to the first other visible
     // sheet with the information "对不起，系统定义你不能开具中药处方!".
-    void SheetShown(int tag);
+    void SheetShown(PageTag tag);
     // TBtnCancel: the edited page comes forward; "确认取消当前操作吗?" Yes cancels.
     void TBtnCancelClick();
     // TBtnRefresh: the Show handler of the active page (the newer exam page has none here).

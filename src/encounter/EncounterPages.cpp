@@ -1,10 +1,11 @@
 #include "encounter/EncounterPages.h"
+#include "common/PageTag.h"
 
 #include <algorithm>
 
 namespace {
 
-int SheetIndex(int tag)
+int SheetIndex(PageTag tag)
 {
     const auto& sheets = EncounterSheets();
     for (size_t i = 0; i < sheets.size(); ++i)
@@ -25,7 +26,7 @@ void EncounterPages::Add(IEncounterPage* page)
     m_pages.insert(at, page);
 }
 
-IEncounterPage* EncounterPages::Page(int tag) const
+IEncounterPage* EncounterPages::Page(PageTag tag) const
 {
     for (IEncounterPage* p : m_pages)
         if (p->Tag() == tag)
@@ -63,20 +64,20 @@ bool EncounterPages::DeleteCurrent()
     return !p || p->DeleteCurrent();
 }
 
-void EncounterPages::ShowPage(int tag)
+void EncounterPages::ShowPage(PageTag tag)
 {
     if (IEncounterPage* p = Page(tag))
         p->ShowPage();
 }
 
-void EncounterPages::ResetPage(int tag)
+void EncounterPages::ResetPage(PageTag tag)
 {
     for (IEncounterPage* p : m_pages)
         if (tag == PageTag::All || p->Tag() == tag)
             p->ResetPage();
 }
 
-void EncounterPages::SetReadOnly(bool readOnly, int tag)
+void EncounterPages::SetReadOnly(bool readOnly, PageTag tag)
 {
     for (IEncounterPage* p : m_pages)
         if (tag == PageTag::All || p->Tag() == tag)

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/EncounterPage.h"
 
 #include <vector>
@@ -13,12 +14,12 @@ public:
     // Adds a page (one per tag; a second page for a tag replaces the first). The page
     // belongs to the caller.
     void Add(IEncounterPage* page);
-    IEncounterPage* Page(int tag) const;
+    IEncounterPage* Page(PageTag tag) const;
     // The pages in sheet order.
     const std::vector<IEncounterPage*>& Pages() const { return m_pages; }
 
-    int ActiveTag() const { return m_activeTag; }
-    void SetActiveTag(int tag) { m_activeTag = tag; }
+    PageTag ActiveTag() const { return m_activeTag; }
+    void SetActiveTag(PageTag tag) { m_activeTag = tag; }
     IEncounterPage* ActivePage() const { return Page(m_activeTag); }
 
     // The active page's commands.
@@ -29,15 +30,15 @@ public:
     // False when the active page's deletion stopped (IEncounterPage::DeleteCurrent).
     bool DeleteCurrent();
     // The Show handler of a page.
-    void ShowPage(int tag);
+    void ShowPage(PageTag tag);
 
     // One tag, or every page for -1.
-    void ResetPage(int tag);
-    void SetReadOnly(bool readOnly, int tag);
+    void ResetPage(PageTag tag);
+    void SetReadOnly(bool readOnly, PageTag tag);
     void ApplySettings(const TEncounterPageSettings& settings);
     void ApplyButtonState(int mode);
 
 private:
     std::vector<IEncounterPage*> m_pages;
-    int m_activeTag = PageTag::Record;
+    PageTag m_activeTag = PageTag::Record;
 };

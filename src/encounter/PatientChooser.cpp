@@ -1,4 +1,5 @@
 #include "encounter/PatientChooser.h"
+#include "common/PageTag.h"
 #include "common/PatientCover.h"
 #include "encounter/PatientChooserShared.h"
 #include "common/Checks.h"

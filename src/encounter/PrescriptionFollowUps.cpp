@@ -1,4 +1,5 @@
 #include "encounter/PrescriptionFollowUps.h"
+#include "common/PageTag.h"
 #include "common/DbErrorText.h"
 #include "common/EncounterPage.h"
 #include "common/VisitContext.h"
@@ -13,7 +14,7 @@
 
 bool TPrescriptionFollowUpsPart::TakesPart(const TSaveRun& run) const
 {
-    const int tag = run.activeTag();
+    const PageTag tag = run.activeTag();
     const int* flag = m_visit.EditFlagOfTag(tag);
     return (tag == PageTag::Western || tag == PageTag::Herbal || tag == PageTag::Narcotic) && flag && *flag != 0;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/EncounterPage.h"
 #include "encounter/VisitSummary.h"
 
@@ -45,7 +46,7 @@ public:
     const TVisitSummary& Summary() const { return *m_summary; }
 
     // ---- IEncounterPage ----------------------------------------------------------------
-    int Tag() const override { return PageTag::Summary; }
+    PageTag Tag() const override { return PageTag::Summary; }
     void Attach(IEncounterFrame* frame) override;
     void ApplySettings(const TEncounterPageSettings&) override {}
     void ShowPage() override { tsJZHZShow(); }

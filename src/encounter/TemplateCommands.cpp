@@ -1,4 +1,5 @@
 #include "encounter/TemplateCommands.h"
+#include "common/PageTag.h"
 
 #include "common/EncounterPage.h"
 #include "common/EncounterPageRoles.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-QString templatePageNumber(const t_OperYwdh& ywdh, int tag)
+QString templatePageNumber(const t_OperYwdh& ywdh, PageTag tag)
 {
     switch (tag) {
     case PageTag::Western:
@@ -41,14 +42,14 @@ QString templatePageNumber(const t_OperYwdh& ywdh, int tag)
     }
 }
 
-bool templatePrescriptionPage(int tag)
+bool templatePrescriptionPage(PageTag tag)
 {
     return tag == PageTag::Western || tag == PageTag::Herbal || tag == PageTag::Narcotic;
 }
 
 }  // namespace
 
-bool TTemplateCommands::popPageTemplateMenu(int tag)
+bool TTemplateCommands::popPageTemplateMenu(PageTag tag)
 {
     auto* page = dynamic_cast<ITemplateMenuPage*>(m_pages.Page(tag));
     if (!page)
@@ -86,7 +87,7 @@ bool TTemplateCommands::registerPreparedVisit()
 
 void TTemplateCommands::TBtnRefrndClick()
 {
-    const int tag = m_frame.ActiveTag();
+    const PageTag tag = m_frame.ActiveTag();
     if (popPageTemplateMenu(tag))
         return;
     if (auto* items = dynamic_cast<IItemTemplatePage*>(m_pages.Page(tag))) {
@@ -131,7 +132,7 @@ void TTemplateCommands::TBtnRefrndClick()
     ApplyTemplateDrugLines(m_frame.Session(), chosen, c, *lines);
 }
 
-void TTemplateCommands::applyItemTemplate(int tag, IItemTemplatePage& page)
+void TTemplateCommands::applyItemTemplate(PageTag tag, IItemTemplatePage& page)
 {
     TfrmYJ_Cfmbyy chooser(TemplateUseKind(tag, 0), QString(), m_owner);
     RunModal(&chooser);
@@ -172,7 +173,7 @@ void TTemplateCommands::applyItemTemplate(int tag, IItemTemplatePage& page)
 
 void TTemplateCommands::TBtnSaveAsClick()
 {
-    const int tag = m_frame.ActiveTag();
+    const PageTag tag = m_frame.ActiveTag();
     if (popPageTemplateMenu(tag))
         return;
     if (!templatePrescriptionPage(tag))

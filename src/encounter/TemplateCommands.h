@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "core/Money.h"
 #include <QString>
 #include <functional>
@@ -37,12 +38,12 @@ public:
 private:
     // On a page with a template menu of its own (the record page) both buttons pop it up;
     // false elsewhere.
-    bool popPageTemplateMenu(int tag);
+    bool popPageTemplateMenu(PageTag tag);
     // The request pages: the template's items become requests of the visit, committed
     // one by one (a lab request sent to the laboratory while its interface is on), then
     // the page is told (it reads its requests again and offers the clinic's own for
     // execution).
-    void applyItemTemplate(int tag, IItemTemplatePage& page);
+    void applyItemTemplate(PageTag tag, IItemTemplatePage& page);
     // Writes a desk registration left prepared; false (told) stops the template use.
     bool registerPreparedVisit();
 

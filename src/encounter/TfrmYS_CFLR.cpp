@@ -1,4 +1,5 @@
 #include "encounter/TfrmYS_CFLR.h"
+#include "common/PageTag.h"
 #include "encounter/TfrmYS_CFLRUi.h"
 #include "registration/RegistrationSessions.h"
 #include "registration/TFrmYs_Hzbrgh_gd.h"
@@ -143,7 +144,7 @@ void TfrmYS_CFLR::createControllers()
         std::make_unique<TDocumentCommands>(db, m_visit, m_pages, *m_rules, *this, *m_checks, *m_money, *m_diagnoses);
     // A desk registration left provisional is written by the visit's save.
     m_commands->saveDeskRegistration = [this] { return m_desk->SaveDeskRegistration(); };
-    m_commands->saveFollowUps = [this](int tag) { SaveFollowUps(tag); };
+    m_commands->saveFollowUps = [this](PageTag tag) { SaveFollowUps(tag); };
     m_commands->westernKindItem = [this] {
         auto* w = dynamic_cast<IPrescriptionSheet*>(m_pages.Page(PageTag::Western));
         return w ? w->KindItem() : -1;
@@ -155,7 +156,7 @@ void TfrmYS_CFLR::createControllers()
     m_commands->TcmSyndromes().owner = this;
     m_commands->specialDiseaseChoice = std::make_shared<TSpecialDiseaseWindowChoice>(db, this);
     m_commands->clearStateTexts = [this] {
-        for (int tag : {PageTag::Western, PageTag::Herbal})
+        for (PageTag tag : {PageTag::Western, PageTag::Herbal})
             if (auto* p = dynamic_cast<IPrescriptionSheet*>(m_pages.Page(tag)))
                 p->ShowPrescriptionState(QString(), QStringLiteral("1"));
     };
@@ -556,7 +557,7 @@ void TfrmYS_CFLR::TBtnHzClick()
     m_queue->TBtnHzClick();
 }
 
-void TfrmYS_CFLR::SaveFollowUps(int tag)
+void TfrmYS_CFLR::SaveFollowUps(PageTag tag)
 {
     auto* kind = findChild<QComboBox*>(QStringLiteral("ExCBox_CZ_YYLB"));
     if (tag == PageTag::Western && kind && kind->count() > 0 && WsParams.WesternRxAsksAppointment &&
@@ -603,7 +604,7 @@ void TfrmYS_CFLR::BookNextVisit(const QString& BRID00, const QString& name, cons
 
 void TfrmYS_CFLR::TBtnCXCFClick()
 {
-    const int tag = m_pages.ActiveTag();
+    const PageTag tag = m_pages.ActiveTag();
     if (tag != PageTag::Western && tag != PageTag::Herbal && tag != PageTag::Narcotic) {
         if (IEncounterPage* page = m_pages.ActivePage())
             page->CancelChargedDocument();
@@ -629,7 +630,7 @@ void TfrmYS_CFLR::CheckNewOrderAllowed(const QString& origin)
     m_commands->CheckNewOrderAllowed(origin);
 }
 
-void TfrmYS_CFLR::CheckNewOrderAllowedFor(int tag, const QString& origin)
+void TfrmYS_CFLR::CheckNewOrderAllowedFor(PageTag tag, const QString& origin)
 {
     m_commands->CheckNewOrderAllowedFor(tag, origin);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/EncounterPage.h"
 #include "common/EncounterPageSets.h"
 #include "core_ui/BaseWindows.h"
@@ -11,6 +12,7 @@
 
 #include <QHash>
 #include <memory>
+#include <optional>
 #include <QMap>
 #include <map>
 #include <vector>
@@ -102,10 +104,10 @@ public:
     // registration (none: never offered).
     void SetCardioRegistration(std::shared_ptr<ICardioRegistration> cardio);
     // Whether the show decided the sheet of the tag to be shown (its page present or not).
-    bool SheetDecided(int tag) const { return m_sheetDecided.value(tag, true); }
-    void DecideSheet(int tag, bool visible);
-    QString SheetCaption(int tag) const;
-    void SetSheetCaption(int tag, const QString& caption);
+    bool SheetDecided(PageTag tag) const { return m_sheetDecided.value(tag, true); }
+    void DecideSheet(PageTag tag, bool visible);
+    QString SheetCaption(PageTag tag) const;
+    void SetSheetCaption(PageTag tag, const QString& caption);
     QAbstractButton* Button(EncounterCommand c) const;
     QLabel* Panel(int index) const;
     // The width the screen steps compare with 800 (the screen's, unless a test sets it).
@@ -138,7 +140,7 @@ public:
     // western prescription an appointment kind for the record when it has none ("是否要对
     // 病人进行预约登记？"), the next visit's appointment ("是否为该病人下次看病预约？") and the
     // visit's chronic-disease registration sent when the library asks for it.
-    void SaveFollowUps(int tag);
+    void SaveFollowUps(PageTag tag);
     // "病  史(&B)": the history of the visit's patient ("frmYs_Bscx_gr"), after the card
     // check when the workstation asks for one.
     void TBtnBSClick();
@@ -193,10 +195,10 @@ public:
     void SetStatusPanel(int index, const QString& text) override;
     void SetMainStatusText(const QString& text) override;
     bool MainActionEnabled(const QString& name) const override;
-    void ShowSheet(int tag) override;
-    bool SheetVisible(int tag) const override;
-    void SetSheetVisible(int tag, bool visible) override;
-    std::vector<int> VisibleSheetTags() const override;
+    void ShowSheet(PageTag tag) override;
+    bool SheetVisible(PageTag tag) const override;
+    void SetSheetVisible(PageTag tag, bool visible) override;
+    std::vector<PageTag> VisibleSheetTags() const override;
     void SetAddressReadOnly(const TAddressReadOnly& state) override;
     void ShowAddress(const TPatientAddress& address) override;
     void SetRecordNumberEnabled(bool enabled) override;
@@ -229,9 +231,9 @@ public:
     void ShowPatientAddress() override;
     QString AppendEmployeeInsuranceText(const QString& caption) override;
     QString AppendResidentInsuranceText(const QString& caption) override;
-    int ActiveTag() const override;
+    PageTag ActiveTag() const override;
     // The state edit of the prescription page's sheet: EditXYZT, EditCYZT, EditDMZT.
-    void SetPrescriptionStateText(int tag, const QString& text) override;
+    void SetPrescriptionStateText(PageTag tag, const QString& text) override;
     void ShowPickupSlip(const QList<TPickupRow>& rows) override;
 
     // The patient panel as the record page's save writes it: the address, phone,
@@ -265,7 +267,7 @@ private:
     // ---- IEncounterPageHost (the rest above): what the page sets hand their pages -----
     QWidget* HostWindow() override { return this; }
     void CheckNewOrderAllowed(const QString& origin) override;
-    void CheckNewOrderAllowedFor(int tag, const QString& origin) override;
+    void CheckNewOrderAllowedFor(PageTag tag, const QString& origin) override;
     void RunSaveCommand() override;
     void PressSaveButton() override;
     void RefreshPatientBalance() override;
@@ -291,8 +293,8 @@ private:
     // The diagnosis grids of an added sheet answer a double click.
     void connectDiagnosisGrids(QWidget* sheet);
     void onSheetChanged(int index);
-    int tagOfSheet(QWidget* sheet) const;
-    QWidget* sheetOfTag(int tag) const;
+    std::optional<PageTag> tagOfSheet(QWidget* sheet) const;
+    QWidget* sheetOfTag(PageTag tag) const;
     void applySheetVisibility();
     QWidget* fieldWidget(VisitField field) const;
 
@@ -328,9 +330,9 @@ private:
     TEncounterPageSettings m_pageSettings;
     std::map<EncounterCommand, QAbstractButton*> m_buttons;
     QList<QLabel*> m_panels;
-    QMap<int, QWidget*> m_sheets;
-    QHash<int, bool> m_sheetDecided;
-    QHash<int, QString> m_sheetCaption;
+    QMap<PageTag, QWidget*> m_sheets;
+    QHash<PageTag, bool> m_sheetDecided;
+    QHash<PageTag, QString> m_sheetCaption;
     QHBoxLayout* m_addressRow = nullptr;
     int m_screenWidth = 0;
     bool m_syncingSheets = false;

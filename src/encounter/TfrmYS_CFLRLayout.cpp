@@ -1,4 +1,5 @@
 #include "encounter/TfrmYS_CFLR.h"
+#include "common/PageTag.h"
 #include "encounter/TfrmYS_CFLRUi.h"
 #include "registration/RegistrationSessions.h"
 #include "registration/TFrmYs_Hzbrgh_gd.h"
@@ -419,7 +420,7 @@ void TfrmYS_CFLR::connectDocumentCommands()
                 if (m_visit.CurGhxx.GHH000.trimmed().isEmpty())
                     return;
                 // The request pages check the card themselves with their own deletions.
-                const int tag = ActiveTag();
+                const PageTag tag = ActiveTag();
                 const bool ownCheck = tag == PageTag::Exam || tag == PageTag::ExamLN || tag == PageTag::Lab ||
                                       tag == PageTag::LabLN || tag == PageTag::Other;
                 if (!ownCheck) {

@@ -1,4 +1,5 @@
 #include "encounter/TfrmYS_CFLR.h"
+#include "common/PageTag.h"
 #include "encounter/TfrmYS_CFLRUi.h"
 #include "registration/RegistrationSessions.h"
 #include "registration/TFrmYs_Hzbrgh_gd.h"
@@ -128,16 +129,16 @@ void TfrmYS_CFLR::AddPage(IEncounterPage* page, QWidget* sheet)
 
 void TfrmYS_CFLR::FollowSheetInView()
 {
-    if (const int current = tagOfSheet(ui->PgConCF->currentWidget()); current >= 0)
-        m_pages.SetActiveTag(current);
+    if (const std::optional<PageTag> current = tagOfSheet(ui->PgConCF->currentWidget()))
+        m_pages.SetActiveTag(*current);
 }
 
-void TfrmYS_CFLR::DecideSheet(int tag, bool visible)
+void TfrmYS_CFLR::DecideSheet(PageTag tag, bool visible)
 {
     m_sheetDecided.insert(tag, visible);
 }
 
-QString TfrmYS_CFLR::SheetCaption(int tag) const
+QString TfrmYS_CFLR::SheetCaption(PageTag tag) const
 {
     if (m_sheetCaption.contains(tag))
         return m_sheetCaption.value(tag);
@@ -145,22 +146,22 @@ QString TfrmYS_CFLR::SheetCaption(int tag) const
     return def ? QString::fromUtf8(def->caption) : QString();
 }
 
-void TfrmYS_CFLR::SetSheetCaption(int tag, const QString& caption)
+void TfrmYS_CFLR::SetSheetCaption(PageTag tag, const QString& caption)
 {
     m_sheetCaption.insert(tag, caption);
     if (QWidget* sheet = sheetOfTag(tag))
         ui->PgConCF->setTabText(ui->PgConCF->indexOf(sheet), caption);
 }
 
-int TfrmYS_CFLR::tagOfSheet(QWidget* sheet) const
+std::optional<PageTag> TfrmYS_CFLR::tagOfSheet(QWidget* sheet) const
 {
     for (auto it = m_sheets.cbegin(); it != m_sheets.cend(); ++it)
         if (it.value() == sheet)
             return it.key();
-    return -1;
+    return std::nullopt;
 }
 
-QWidget* TfrmYS_CFLR::sheetOfTag(int tag) const
+QWidget* TfrmYS_CFLR::sheetOfTag(PageTag tag) const
 {
     return m_sheets.value(tag);
 }
@@ -177,9 +178,8 @@ void TfrmYS_CFLR::onSheetChanged(int index)
 {
     if (m_syncingSheets || index < 0)
         return;
-    const int tag = tagOfSheet(ui->PgConCF->widget(index));
-    if (tag >= 0)
-        m_rules->SheetShown(tag);
+    if (const std::optional<PageTag> tag = tagOfSheet(ui->PgConCF->widget(index)))
+        m_rules->SheetShown(*tag);
 }
 
 // ---- IEncounterView ------------------------------------------------------------------------
@@ -224,7 +224,7 @@ bool TfrmYS_CFLR::MainActionEnabled(const QString& name) const
     return MainCommandEnabled(name);
 }
 
-void TfrmYS_CFLR::ShowSheet(int tag)
+void TfrmYS_CFLR::ShowSheet(PageTag tag)
 {
     QWidget* sheet = sheetOfTag(tag);
     if (!sheet || !SheetVisible(tag))
@@ -236,13 +236,13 @@ void TfrmYS_CFLR::ShowSheet(int tag)
         ui->PgConCF->setCurrentIndex(index);
 }
 
-bool TfrmYS_CFLR::SheetVisible(int tag) const
+bool TfrmYS_CFLR::SheetVisible(PageTag tag) const
 {
     QWidget* sheet = sheetOfTag(tag);
     return sheet && ui->PgConCF->isTabVisible(ui->PgConCF->indexOf(sheet));
 }
 
-void TfrmYS_CFLR::SetSheetVisible(int tag, bool visible)
+void TfrmYS_CFLR::SetSheetVisible(PageTag tag, bool visible)
 {
     DecideSheet(tag, visible);
     if (QWidget* sheet = sheetOfTag(tag)) {
@@ -252,12 +252,13 @@ void TfrmYS_CFLR::SetSheetVisible(int tag, bool visible)
     }
 }
 
-std::vector<int> TfrmYS_CFLR::VisibleSheetTags() const
+std::vector<PageTag> TfrmYS_CFLR::VisibleSheetTags() const
 {
-    std::vector<int> tags;
+    std::vector<PageTag> tags;
     for (int i = 0; i < ui->PgConCF->count(); ++i)
         if (ui->PgConCF->isTabVisible(i))
-            tags.push_back(tagOfSheet(ui->PgConCF->widget(i)));
+            if (const std::optional<PageTag> tag = tagOfSheet(ui->PgConCF->widget(i)))
+                tags.push_back(*tag);
     return tags;
 }
 
@@ -525,12 +526,12 @@ QString TfrmYS_CFLR::AppendResidentInsuranceText(const QString& caption)
     return EncounterLookups(m_db, m_visit).AppendResidentInsuranceText(caption);
 }
 
-int TfrmYS_CFLR::ActiveTag() const
+PageTag TfrmYS_CFLR::ActiveTag() const
 {
     return m_pages.ActiveTag();
 }
 
-void TfrmYS_CFLR::SetPrescriptionStateText(int tag, const QString& text)
+void TfrmYS_CFLR::SetPrescriptionStateText(PageTag tag, const QString& text)
 {
     if (tag != PageTag::Western && tag != PageTag::Herbal && tag != PageTag::Narcotic)
         return;
@@ -686,7 +687,7 @@ bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
     if (k != Qt::Key_F8 && k != Qt::Key_F9 && k != Qt::Key_Escape)
         return TfrmOperateModel::FormKeyDown(e);
     bool handled = false;
-    for (int tag : {PageTag::Western, PageTag::Herbal, PageTag::Narcotic}) {
+    for (PageTag tag : {PageTag::Western, PageTag::Herbal, PageTag::Narcotic}) {
         IEncounterPage* page = m_pages.Page(tag);
         if (!page || page->EditFlag() == 0)
             continue;

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/VisitSaveParts.h"
 
 #include <vector>
@@ -32,10 +33,10 @@ public:
     virtual void VisitStateSaved(const TSaveVisit& visit, bool doctorSet, bool stateSet) = 0;
     // After the commit and the parts' AfterCommit: flags cleared, pages read-only, button
     // state and the patient's balance text (by the tag the save was pressed on).
-    virtual void AfterSave(int tag) = 0;
+    virtual void AfterSave(PageTag tag) = 0;
     // Last, after the parts' AfterVisitShown: the appointment questions and the chronic
     // disease registration (by the tag the save was pressed on).
-    virtual void SaveFollowUps(int tag) { (void)tag; }
+    virtual void SaveFollowUps(PageTag tag) { (void)tag; }
     // Always, also after a stop: the record page back to its entry sheet, state texts cleared.
     virtual void FinalStep() = 0;
 };

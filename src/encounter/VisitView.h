@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/EncounterPage.h"
 
 #include <QString>
@@ -45,8 +46,8 @@ public:
     virtual void SetCommandEnabled(EncounterCommand c, bool enabled) = 0;
     virtual void SetCommandVisible(EncounterCommand c, bool visible) = 0;
     // The sheet of the tag becomes the active one (nothing when it is absent or hidden).
-    virtual void ShowSheet(int tag) = 0;
-    virtual bool SheetVisible(int tag) const = 0;
+    virtual void ShowSheet(PageTag tag) = 0;
+    virtual bool SheetVisible(PageTag tag) const = 0;
     // The page of the page control PgConCF at an index becomes the active one.
     virtual void ShowPageIndex(int index) = 0;
     // The pages take the window's page settings again (after the load changed them).

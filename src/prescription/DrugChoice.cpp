@@ -1,4 +1,5 @@
 #include "prescription/DrugChoice.h"
+#include "common/PageTag.h"
 #include "prescription/DrugLists.h"
 #include "common/WsParams.h"
 #include "db/DbError.h"
@@ -166,7 +167,7 @@ QString DoseQuantity(DbSession& db, const QString& drugId, const QString& dose, 
     }
 }
 
-QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines, int tag, const QString& pharmacy,
+QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines, PageTag tag, const QString& pharmacy,
                                    const TPatientCover& cover)
 {
     const bool patientInsured = cover.InScheme();

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include <QString>
 
 class TPatientCover;
@@ -84,5 +85,5 @@ QString DoseQuantity(DbSession& db, const QString& drugId, const QString& dose, 
 // patient who is not self-paying, the insurance class and ratio): a prescription goes to
 // one pharmacy with that pharmacy's prices. A line whose drug the pharmacy does not keep
 // leaves the prescription; the answer names them ("\"name\"", in line order).
-QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines, int tag, const QString& pharmacy,
+QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines, PageTag tag, const QString& pharmacy,
                                    const TPatientCover& cover);

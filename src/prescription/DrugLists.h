@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/PatientCover.h"
 
 #include <QString>
@@ -24,4 +25,4 @@ struct TDrugList {
 
 // The list for page tag (narcotic, or any other prescription page) and the cover. The
 // narcotic page has no common list.
-TDrugList DrugListFor(int tag, const TPatientCover& cover, DrugListScope scope = DrugListScope::All);
+TDrugList DrugListFor(PageTag tag, const TPatientCover& cover, DrugListScope scope = DrugListScope::All);

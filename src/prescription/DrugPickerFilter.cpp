@@ -1,4 +1,5 @@
 #include "prescription/DrugPickerFilter.h"
+#include "common/PageTag.h"
 #include "prescription/DrugLists.h"
 #include "common/PickerScopeFilters.h"
 #include "common/WsParams.h"

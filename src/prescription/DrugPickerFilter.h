@@ -10,12 +10,12 @@
 // picker searches and its condition for the page, its pharmacy, the doctor and the
 // patient. Every value is bound ("?" in order), never written into the condition.
 struct TDrugPickerInputs {
-    int tag = 1;          // 1 western/patent, 2 herbal, 3 narcotic
-    QStringList classes;  // the drug classes of the page (LBBH00), types 1 and 2
-    QString pharmacy;     // YFBMBH of the page's pharmacy combo
-    QChar scope = u'0';   // common-dictionary scope: "0" all, "1" department, "2" own
-    QString deptId;       // FDeptId
-    QString doctorId;     // FDoctorId
+    PageTag tag = PageTag::Western;  // western/patent, herbal, narcotic
+    QStringList classes;             // the drug classes of the page (LBBH00), types 1 and 2
+    QString pharmacy;                // YFBMBH of the page's pharmacy combo
+    QChar scope = u'0';              // common-dictionary scope: "0" all, "1" department, "2" own
+    QString deptId;                  // FDeptId
+    QString doctorId;                // FDoctorId
     TPrescriberLevels levels;
     QString allowedKinds = QStringLiteral("012");  // FAllowedCfKinds (narcotic kinds)
     TPatientCover cover;                           // the patient's

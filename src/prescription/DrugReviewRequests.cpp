@@ -1,4 +1,5 @@
 #include "prescription/DrugReviewRequests.h"
+#include "common/PageTag.h"
 #include "common/EncounterPage.h"
 #include "common/VisitContext.h"
 #include "common/VisitRecords.h"
@@ -321,7 +322,7 @@ QString GetPassEndDate(const QString& duration, const QString& unit, const QDate
     return RqDate(today.addDays(ReviewDurationDays(duration, unit)));
 }
 
-std::vector<QStringList> PassRecipeTexts(DbSession& db, const TReviewVisit& v, int tag,
+std::vector<QStringList> PassRecipeTexts(DbSession& db, const TReviewVisit& v, PageTag tag,
                                          const std::vector<TReviewLine>& lines, const QDate& today,
                                          std::vector<int>& sentRows)
 {
@@ -367,7 +368,7 @@ QString BuildDtOtherPrescriptionsXml(DbSession& db, DbId ghid, const QString& cf
     return x;
 }
 
-QString BuildDtReviewXml(DbSession& db, YesNoM mode, const TReviewVisit& v, int tag,
+QString BuildDtReviewXml(DbSession& db, YesNoM mode, const TReviewVisit& v, PageTag tag,
                          const std::vector<TReviewLine>& lines, const QString& cflsh0, const QDateTime& now)
 {
     if (mode != YesNoM::Yes && mode != YesNoM::M)

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/WsParamValues.h"
 #include "db/DbId.h"
 
@@ -74,7 +75,7 @@ QString GetPassEndDate(const QString& duration, const QString& unit, const QDate
 // The twelve texts of PassSetRecipeInfo for every drug line of a page (rows whose trimmed
 // YPNM00 is empty are skipped), numbered from 1; tag 2 the herbal page. SentRows gets the
 // row of each line sent. Throws as GetPassEndDate.
-std::vector<QStringList> PassRecipeTexts(DbSession& db, const TReviewVisit& v, int tag,
+std::vector<QStringList> PassRecipeTexts(DbSession& db, const TReviewVisit& v, PageTag tag,
                                          const std::vector<TReviewLine>& lines, const QDate& today,
                                          std::vector<int>& sentRows);
 
@@ -83,7 +84,7 @@ std::vector<QStringList> PassRecipeTexts(DbSession& db, const TReviewVisit& v, i
 // TfrmYS_CFLR.BuildDtReviewXml: the review request of a page's drug lines for switch "Y"
 // or "M" (any other switch: empty). Cflsh0 is the page's prescription number (a line
 // without its own number takes it). Now gives the dates.
-QString BuildDtReviewXml(DbSession& db, YesNoM mode, const TReviewVisit& v, int tag,
+QString BuildDtReviewXml(DbSession& db, YesNoM mode, const TReviewVisit& v, PageTag tag,
                          const std::vector<TReviewLine>& lines, const QString& cflsh0, const QDateTime& now);
 // TfrmYS_CFLR.BuildDtOtherPrescriptionsXml: the valid lines of the visit's other
 // prescriptions as "M" line elements.

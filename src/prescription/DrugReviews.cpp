@@ -31,7 +31,7 @@ const QString kPassService = QStringLiteral("PASS合理用药审查系统");
 const QString kDtService = QStringLiteral("大通用药审查系统");
 const QString kTytService = QStringLiteral("太元通用药审查系统");
 
-bool DrPrescriptionTag(int tag)
+bool DrPrescriptionTag(PageTag tag)
 {
     return tag == PageTag::Western || tag == PageTag::Herbal || tag == PageTag::Narcotic;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/VisitSaveParts.h"
 #include "prescription/DrugReviewRequests.h"
 
@@ -19,7 +20,7 @@ struct TPrescriptionDraft;
 
 // The page a review looks at.
 struct TReviewPage {
-    int tag = 0;                               // 1 western, 2 herbal, 3 narcotic
+    PageTag tag = PageTag::Record;             // western, herbal, narcotic
     TPrescriptionLinesModel* lines = nullptr;  // the page's grid
     QString number;                            // its prescription number
 };

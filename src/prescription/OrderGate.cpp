@@ -16,7 +16,7 @@ namespace {
 const QString kDiagnosisMarker = QStringLiteral("YS_LRZDXZ=9");
 const QString kWesternStopped = QStringLiteral("不能对该病人继续西药处方的新增");
 
-bool GateIsRequestPage(int tag)
+bool GateIsRequestPage(PageTag tag)
 {
     return tag == PageTag::Exam || tag == PageTag::Lab || tag == PageTag::Other || tag == PageTag::Summary ||
            tag == PageTag::LabLN || tag == PageTag::ExamLN;
@@ -36,7 +36,7 @@ bool GateAsk(const QString& text)
 
 }  // namespace
 
-QString OrderKindOfPage(int tag, int westernKindItem)
+QString OrderKindOfPage(PageTag tag, int westernKindItem)
 {
     switch (tag) {
     case PageTag::Herbal:
@@ -55,7 +55,7 @@ QString OrderKindOfPage(int tag, int westernKindItem)
 void CheckNewOrderAllowed(DbSession& db, const VisitContext& visit, IOrderGateView& view, const QString& allowedKinds,
                           const QString& origin)
 {
-    const int tag = view.ActiveTag();
+    const PageTag tag = view.ActiveTag();
     TStoredProc sp(QStringLiteral("SP_YS_XZCFTSXZ"), "SP_YS_XZCFTSXZ", false,
                    {{"V_BRID00", TStoredProc::In, TStoredProc::Number},
                     {"V_GHID00", TStoredProc::In, TStoredProc::Number},

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include <QString>
 
 class DbSession;
@@ -10,7 +11,7 @@ class IOrderGateView {
 public:
     virtual ~IOrderGateView() = default;
     // The tag of the page in front (PgConCF).
-    virtual int ActiveTag() const = 0;
+    virtual PageTag ActiveTag() const = 0;
     // ECmbYplb of the western/patent page: 0 "西药处方", 1 "成药处方", -1 neither.
     virtual int WesternKindItem() const = 0;
     virtual void SetWesternKindItem(int item) = 0;
@@ -26,7 +27,7 @@ public:
 // The kind of order SP_YS_XZCFTSXZ is asked about for the page in front: herbal "Y",
 // western/patent "YN" for a patent and "X" for a western prescription, narcotic "D", the
 // request pages (4, 5, 6, 7, 8, 10) "JYJC", anything else "N".
-QString OrderKindOfPage(int tag, int westernKindItem);
+QString OrderKindOfPage(PageTag tag, int westernKindItem);
 
 // TfrmYS_CFLR.CheckNewOrderAllowed: asks the database's rules (SP_YS_XZCFTSXZ) whether the
 // visit (its CurGhxx and CurBrxx) may have the order the page in front would start. Origin "0"

@@ -1,4 +1,5 @@
 #include "prescription/PrescriptionChecks.h"
+#include "common/PageTag.h"
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
 #include "db/DbError.h"
@@ -230,7 +231,7 @@ const TPrescriptionChecks::StockRow& TPrescriptionChecks::stock(const QString& d
 
 bool TPrescriptionChecks::BeforeSave()
 {
-    const int tag = m_draft.tag;
+    const PageTag tag = m_draft.tag;
     TPrescriptionLinesModel& lines = m_draft.lines;
     m_advicePending = true;
     try {
@@ -651,7 +652,7 @@ bool TPrescriptionChecks::CheckLineOnEntry(int row)
     TPrescriptionLinesModel& lines = m_draft.lines;
     if (row < 0 || row >= lines.rowCount())
         return true;
-    const int tag = m_draft.tag;
+    const PageTag tag = m_draft.tag;
     const QString focusField = tag == PageTag::Herbal ? PcF("CSL000") : PcF("YPZSL0");
     if (tag == PageTag::Western || tag == PageTag::Narcotic) {
         const TKindLimit k = CurrentKindLimit();

@@ -47,7 +47,7 @@ QStringList PrescriptionHintFields(std::initializer_list<std::array<const char*,
     return l;
 }
 
-TPrescriptionEntryPage::TPrescriptionEntryPage(int tag, const Sheet& sheet, QWidget* parent)
+TPrescriptionEntryPage::TPrescriptionEntryPage(PageTag tag, const Sheet& sheet, QWidget* parent)
     : TPrescriptionPage(tag, parent), m_sheet(sheet)
 {
 }

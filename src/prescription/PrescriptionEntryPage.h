@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "prescription/PrescriptionLines.h"
 #include "prescription/PrescriptionPages.h"
 #include "prescription/PrescriptionPrint.h"
@@ -100,7 +101,7 @@ public:
     void RemoveLinesOf(const QString& state) override;
 
 protected:
-    TPrescriptionEntryPage(int tag, const Sheet& sheet, QWidget* parent);
+    TPrescriptionEntryPage(PageTag tag, const Sheet& sheet, QWidget* parent);
 
     bool eventFilter(QObject* watched, QEvent* e) override;
 

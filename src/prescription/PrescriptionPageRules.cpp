@@ -24,7 +24,7 @@ namespace {
 using C = EncounterCommand;
 
 // The page's kind over YS_CFXXB0 (no alias).
-QString RxKindCondition(int tag)
+QString RxKindCondition(PageTag tag)
 {
     switch (tag) {
     case PageTag::Western:
@@ -51,7 +51,7 @@ QString RxNumberText(const QVariant& v)
 
 }  // namespace
 
-PrescriptionPageRules::PrescriptionPageRules(int tag, IEncounterFrame& frame)
+PrescriptionPageRules::PrescriptionPageRules(PageTag tag, IEncounterFrame& frame)
     : m_tag(tag), m_frame(frame), m_db(frame.Session())
 {
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include <utility>
 #include <QString>
 #include <QStringList>
@@ -59,9 +60,9 @@ enum class PrevNextScope { Visit, Patient };
 // Database errors of the loaders reach the caller.
 class PrescriptionPageRules {
 public:
-    PrescriptionPageRules(int tag, IEncounterFrame& frame);
+    PrescriptionPageRules(PageTag tag, IEncounterFrame& frame);
 
-    int Tag() const { return m_tag; }
+    PageTag Tag() const { return m_tag; }
     const TPrescriptionShown& Shown() const { return m_shown; }
     // The default whole-dose instruction of a new herbal prescription (YS_ZYCFKJSMRZJZFID):
     // its name and id, both empty for "0" or a note that is gone.
@@ -114,7 +115,7 @@ private:
     void setEmptyPageButtons();
     QString kindCondition() const;
 
-    int m_tag;
+    PageTag m_tag;
     IEncounterFrame& m_frame;
     DbSession& m_db;
     TPrescriptionShown m_shown;

@@ -190,7 +190,7 @@ private:
 
 }  // namespace
 
-TPrescriptionPage::TPrescriptionPage(int tag, QWidget* parent)
+TPrescriptionPage::TPrescriptionPage(PageTag tag, QWidget* parent)
     : QWidget(parent), m_tag(tag), m_ui(std::make_unique<Ui>())
 {
     buildHeader();
@@ -203,11 +203,11 @@ TPrescriptionPage::~TPrescriptionPage() = default;
 
 void TPrescriptionPage::buildHeader()
 {
-    const RxNames& n = kNames[m_tag - PageTag::Western];
+    const RxNames& n = kNames[PageTagNumber(m_tag) - PageTagNumber(PageTag::Western)];
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     auto* top = new QWidget(this);
-    top->setObjectName(QStringLiteral("PnlCfHeader%1").arg(m_tag));
+    top->setObjectName(QStringLiteral("PnlCfHeader%1").arg(PageTagNumber(m_tag)));
     auto* row = new QGridLayout(top);
     row->setContentsMargins(0, 0, 0, 0);
     RxHeaderRow add{row, top};
@@ -362,7 +362,7 @@ QWidget* TPrescriptionPage::buildOldStatePanel(const char* panel, const char* la
 void TPrescriptionPage::buildGrid()
 {
     m_ui->grid = new QTableWidget(this);
-    m_ui->grid->setObjectName(QString::fromLatin1(kNames[m_tag - PageTag::Western].grid));
+    m_ui->grid->setObjectName(QString::fromLatin1(kNames[PageTagNumber(m_tag) - PageTagNumber(PageTag::Western)].grid));
     m_ui->grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_ui->grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_ui->grid->verticalHeader()->hide();

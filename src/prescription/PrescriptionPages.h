@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/DiseaseKindChoice.h"
 #include "common/EncounterPage.h"
 #include "prescription/PrescriptionPageRules.h"
@@ -29,13 +30,13 @@ TQueryOption WholeDoseInstructionQuery();
 class TPrescriptionPage : public QWidget, public IEncounterPage, public IPrescriptionSheet {
     Q_OBJECT
 public:
-    explicit TPrescriptionPage(int tag, QWidget* parent = nullptr);
+    explicit TPrescriptionPage(PageTag tag, QWidget* parent = nullptr);
     ~TPrescriptionPage() override;
 
     PrescriptionPageRules* Rules() const { return m_rules.get(); }
 
     // ---- IEncounterPage ----------------------------------------------------------------
-    int Tag() const override { return m_tag; }
+    PageTag Tag() const override { return m_tag; }
     void Attach(IEncounterFrame* frame) override;
     void ApplySettings(const TEncounterPageSettings& settings) override;
     void ShowPage() override;
@@ -142,7 +143,7 @@ private:
     void commonDictionaryClicked(QAction* item);
     void setColumnHidden(const char* field, bool hidden);
 
-    int m_tag;
+    PageTag m_tag;
     std::unique_ptr<Ui> m_ui;
     IEncounterFrame* m_frame = nullptr;
     std::unique_ptr<PrescriptionPageRules> m_rules;

@@ -230,7 +230,7 @@ void PrintPrescriptionOnPrinter(DbSession& db, const QString& Number, const QStr
     PrintPrescription(db, Number.trimmed(), QStringLiteral("0"), Mode);
 }
 
-bool PrescriptionPrintButtonClick(DbSession& db, int pageTag, int activeTag, const QString& currentLineNumber)
+bool PrescriptionPrintButtonClick(DbSession& db, PageTag pageTag, PageTag activeTag, const QString& currentLineNumber)
 {
     if (pageTag != activeTag || currentLineNumber.trimmed().isEmpty())
         return false;

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/VisitSaveParts.h"
 #include "print/PrintTemplate.h"
 
@@ -71,7 +72,7 @@ void PrintPrescriptionOnPrinter(DbSession& db, const QString& Number, const QStr
 // "1"; BtnZYPrint herbal and BtnDMPrint narcotic: print at once, Mode "0"): only the
 // active page prints, and only when its current line belongs to a prescription (its
 // CFLSH0 not blank). False when nothing was printed.
-bool PrescriptionPrintButtonClick(DbSession& db, int pageTag, int activeTag, const QString& currentLineNumber);
+bool PrescriptionPrintButtonClick(DbSession& db, PageTag pageTag, PageTag activeTag, const QString& currentLineNumber);
 
 // "打印处方" of the visit summary's pop-up menu: a row of a prescription (CFBZ00 "1") with
 // a number, when WsParams.YS_MZCFSFTD is "7", prints at once as the herbal button does.

@@ -1,4 +1,5 @@
 #include "prescription/PrescriptionQuote.h"
+#include "common/PageTag.h"
 #include "prescription/DrugLists.h"
 
 #include "common/WsParams.h"

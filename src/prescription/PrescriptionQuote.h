@@ -37,14 +37,14 @@ public:
 
 // The page, patient and doctor a quote runs for.
 struct TPrescriptionQuoteContext {
-    int tag = PageTag::Western;  // 1 western/patent, 2 herbal, 3 narcotic
-    bool next = false;           // 下一方 (true) or 上一方
-    QString kind;                // western: the kind combo's value "0" western, "1" patent
-    QString cursor;              // FQuoteCfNo: the number the search starts from
-    QString BRID00;              // the patient
-    QString GHH000;              // the open registration
-    QString doctorId;            // CurEmpNo (the doctor's own prescriptions only, YS_ZYYBRCF)
-    QString pharmacyCode;        // YFBMBH of the page's pharmacy; empty without one
+    PageTag tag = PageTag::Western;  // 1 western/patent, 2 herbal, 3 narcotic
+    bool next = false;               // 下一方 (true) or 上一方
+    QString kind;                    // western: the kind combo's value "0" western, "1" patent
+    QString cursor;                  // FQuoteCfNo: the number the search starts from
+    QString BRID00;                  // the patient
+    QString GHH000;                  // the open registration
+    QString doctorId;                // CurEmpNo (the doctor's own prescriptions only, YS_ZYYBRCF)
+    QString pharmacyCode;            // YFBMBH of the page's pharmacy; empty without one
     QString pharmacyName;
     QString number;            // the prescription being written (CFLSH0 of the new lines)
     TPatientCover cover;       // the patient's

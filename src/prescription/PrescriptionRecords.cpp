@@ -1,4 +1,5 @@
 #include "prescription/PrescriptionRecords.h"
+#include "common/PageTag.h"
 #include "db/DbResult.h"
 #include "db/DbSession.h"
 #include "common/VisitContext.h"
@@ -171,7 +172,7 @@ QVariant RxNumberOr(const QString& text, const QVariant& fallback = QVariant())
 
 }  // namespace
 
-void WritePrescriptionHeader(DbSession& db, const VisitContext& visit, int tag, int editFlag,
+void WritePrescriptionHeader(DbSession& db, const VisitContext& visit, PageTag tag, int editFlag,
                              const TPrescriptionHeader& h, const QString& doctorId, const QString& loginDeptId)
 {
     TSaveVisit v;
@@ -188,7 +189,7 @@ void WritePrescriptionHeader(DbSession& db, const VisitContext& visit, int tag, 
     WritePrescriptionHeader(db, tag, editFlag, h, v);
 }
 
-void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescriptionHeader& h,
+void WritePrescriptionHeader(DbSession& db, PageTag tag, int editFlag, const TPrescriptionHeader& h,
                              const TSaveVisit& visit)
 {
     const QString& doctorId = visit.doctorId;

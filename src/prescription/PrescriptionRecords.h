@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "db/DbId.h"
 #include "core/Money.h"
 #include "common/VisitSaveParts.h"
@@ -74,10 +75,10 @@ struct TPrescriptionHeader {
 // departments come from the visit's CurGhxx, CurBrxx and EmpHomeDeptNo, doctorId and
 // loginDeptId; the entry date and time are the database's. Database errors reach the
 // caller.
-void WritePrescriptionHeader(DbSession& db, const VisitContext& visit, int tag, int editFlag,
+void WritePrescriptionHeader(DbSession& db, const VisitContext& visit, PageTag tag, int editFlag,
                              const TPrescriptionHeader& header, const QString& doctorId, const QString& loginDeptId);
 // The same with the visit, patient, doctor and departments of the save (TSaveVisit).
-void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescriptionHeader& header,
+void WritePrescriptionHeader(DbSession& db, PageTag tag, int editFlag, const TPrescriptionHeader& header,
                              const TSaveVisit& visit);
 
 // What the rebuild of the pharmacy copy needs beyond the doctor's copy.

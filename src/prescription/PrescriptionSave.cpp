@@ -1,4 +1,5 @@
 #include "prescription/PrescriptionSave.h"
+#include "common/PageTag.h"
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
 #include "db/DbError.h"
@@ -61,8 +62,8 @@ int RxLevel(const QVariant& v)
 
 }  // namespace
 
-DbResult SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, const std::vector<QVariantMap>& lines,
-                               bool existing)
+DbResult SavePrescriptionLines(DbSession& db, PageTag kind, const QString& cflsh0,
+                               const std::vector<QVariantMap>& lines, bool existing)
 {
     const QString no = PadKey(cflsh0.trimmed(), PrescriptionNoWidth);
     const QStringList& columns =

@@ -23,8 +23,8 @@ struct TPatientIdentity;
 // Answers the rows of the ids the new lines got (AscendingIds of core/SqlRoutines.h gives
 // them in the order of the lines), looked at only when needed: in a save that sends its
 // statements together, after the commit.
-DbResult SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, const std::vector<QVariantMap>& lines,
-                               bool existing);
+DbResult SavePrescriptionLines(DbSession& db, PageTag kind, const QString& cflsh0,
+                               const std::vector<QVariantMap>& lines, bool existing);
 
 // TfrmYS_CFLR.CheckDrugPermission over the drugs of the lines: the first line whose
 // antibiotic, prescription, poison, narcotic, psychotropic or valuable level the doctor
@@ -39,11 +39,11 @@ QString DrugPermissionRefusal(const TPrescriberLevels& doctor, const std::vector
 // from its controls through collect before the checks; a driver without a window sets
 // the header itself.
 struct TPrescriptionDraft {
-    TPrescriptionDraft(int tag, QString& number, int& editFlag, TPrescriptionLinesModel& lines)
+    TPrescriptionDraft(PageTag tag, QString& number, int& editFlag, TPrescriptionLinesModel& lines)
         : tag(tag), number(number), editFlag(editFlag), lines(lines)
     {
     }
-    int tag;
+    PageTag tag;
     QString& number;
     int& editFlag;
     TPrescriptionLinesModel& lines;

@@ -1,4 +1,5 @@
 #include "prescription/ReviewPageTools.h"
+#include "common/PageTag.h"
 #include "common/EncounterPage.h"
 #include "common/WsParams.h"
 #include "login/MessageBoxes.h"

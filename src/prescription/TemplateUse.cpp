@@ -1,4 +1,5 @@
 #include "prescription/TemplateUse.h"
+#include "common/PageTag.h"
 #include "prescription/DrugLists.h"
 
 #include "common/WsParams.h"
@@ -56,7 +57,7 @@ QString tuNumberText(const QString& exact)
 
 }  // namespace
 
-QString TemplateUseKind(int tag, int westernKindItem)
+QString TemplateUseKind(PageTag tag, int westernKindItem)
 {
     switch (tag) {
     case PageTag::Western:

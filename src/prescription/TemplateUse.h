@@ -23,7 +23,7 @@ class DbSession;
 // western and patent drugs together, else "1" for the kind item 1 ("成药处方") and "0"
 // for "西药处方"; herbal "2"; narcotic "7"; lab pages (5, 8) "4"; the other request pages
 // (4, 6, 10) "5"; empty for the record and summary pages.
-QString TemplateUseKind(int tag, int westernKindItem);
+QString TemplateUseKind(PageTag tag, int westernKindItem);
 
 // The lines of the page a template goes into.
 class ITemplateLineTarget {
@@ -51,13 +51,13 @@ public:
 
 // The page, pharmacy and patient a template is applied for.
 struct TTemplateUseContext {
-    int tag = PageTag::Western;  // 1 western/patent, 2 herbal, 3 narcotic
-    QString kind;                // TemplateUseKind of the page
-    QString pharmacyCode;        // YFBMBH of the page's pharmacy combo; empty without one
-    QString pharmacyName;        // the combo's text
-    QString number;              // the page's prescription number
-    QString BRID00;              // the patient
-    TPatientCover cover;         // the patient's
+    PageTag tag = PageTag::Western;  // 1 western/patent, 2 herbal, 3 narcotic
+    QString kind;                    // TemplateUseKind of the page
+    QString pharmacyCode;            // YFBMBH of the page's pharmacy combo; empty without one
+    QString pharmacyName;            // the combo's text
+    QString number;                  // the page's prescription number
+    QString BRID00;                  // the patient
+    TPatientCover cover;             // the patient's
     // TfrmYS_CFLR.CheckDrugPermission over the template's lines (by field name): the
     // refusal to show, empty when every drug is within the doctor's levels. Unset: no
     // refusal.

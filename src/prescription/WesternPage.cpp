@@ -1,4 +1,5 @@
 #include "prescription/WesternPage.h"
+#include "common/PageTag.h"
 #include "prescription/DrugLists.h"
 #include "prescription/PrescriptionPageUi.h"
 #include "prescription/WesternColumns.h"
@@ -54,7 +55,7 @@ QStringList WpFieldList(std::initializer_list<std::array<const char*, 3>> column
 }
 
 // What the western and narcotic sheets differ in from the herbal one.
-TPrescriptionEntryPage::Sheet WpSheet(int tag)
+TPrescriptionEntryPage::Sheet WpSheet(PageTag tag)
 {
     TPrescriptionEntryPage::Sheet s;
     s.reviewLightColumn = QStringLiteral("ZB0000");
@@ -68,7 +69,7 @@ TPrescriptionEntryPage::Sheet WpSheet(int tag)
 
 }  // namespace
 
-TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, int tag)
+TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, PageTag tag)
     : TPrescriptionEntryPage(tag, WpSheet(tag), parent)
 {
     const bool dm = tag == PageTag::Narcotic;

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "prescription/PrescriptionEntryPage.h"
 
 #include <functional>
@@ -25,7 +26,7 @@ public:
     // its own drug search (the narcotic drugs within the doctor's levels), pharmacies
     // (western and herbal), header (diagnosis, address, herbal dose count) and the
     // seven-day limit of its lines.
-    explicit TWesternPrescriptionPage(QWidget* parent = nullptr, int tag = PageTag::Western);
+    explicit TWesternPrescriptionPage(QWidget* parent = nullptr, PageTag tag = PageTag::Western);
     ~TWesternPrescriptionPage() override;
 
     // ---- IEncounterPage ----------------------------------------------------------------

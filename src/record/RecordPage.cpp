@@ -1,4 +1,5 @@
 #include "record/RecordPage.h"
+#include "common/PageTag.h"
 #include "common/DiagnosisKinds.h"
 #include "record/RecordPageParts.h"
 #include "common/VisitContext.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/EncounterPage.h"
 #include "common/EncounterPageRoles.h"
 #include "common/VisitContext.h"
@@ -152,7 +153,7 @@ public:
     void MitemZQTYSDYClick();
 
     // ---- IEncounterPage ---------------------------------------------------------------------
-    int Tag() const override { return PageTag::Record; }
+    PageTag Tag() const override { return PageTag::Record; }
     void Attach(IEncounterFrame* frame) override;
     void ApplySettings(const TEncounterPageSettings& settings) override;
     void ShowPage() override;

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include <functional>
 #include "requests/RequestPage.h"
 #include "requests/ExamRequests.h"
@@ -60,7 +61,7 @@ public:
         RequestColumns
     };
 
-    int Tag() const override { return PageTag::ExamLN; }
+    PageTag Tag() const override { return PageTag::ExamLN; }
     void Attach(IEncounterFrame* frame) override;
     void ApplySettings(const TEncounterPageSettings&) override {}
     void ShowPage() override { tsJCXMLNShow(); }

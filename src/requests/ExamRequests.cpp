@@ -1,4 +1,5 @@
 #include "requests/ExamRequests.h"
+#include "common/PageTag.h"
 #include "requests/OtherItems.h"
 
 #include "common/VisitContext.h"

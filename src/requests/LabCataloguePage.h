@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "requests/RequestPage.h"
 #include "requests/LabRequests.h"
 
@@ -26,7 +27,7 @@ public:
     explicit TLabCataloguePage(QWidget* parent = nullptr);
     ~TLabCataloguePage() override;
 
-    int Tag() const override { return PageTag::LabLN; }
+    PageTag Tag() const override { return PageTag::LabLN; }
     void Attach(IEncounterFrame* frame) override;
     void ApplySettings(const TEncounterPageSettings& settings) override;
     void ShowPage() override { tsJYXMLNShow(); }

@@ -1,4 +1,5 @@
 #include "requests/LabRequests.h"
+#include "common/PageTag.h"
 #include "db/SqlRoutines.h"
 
 #include "common/DbErrorText.h"

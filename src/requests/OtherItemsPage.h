@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/EncounterPage.h"
 #include "common/EncounterPageRoles.h"
 #include "common/ItemClasses.h"
@@ -45,7 +46,7 @@ public:
     TRequestVisit CurrentVisit() const;
 
     // ---- IEncounterPage ----------------------------------------------------------------
-    int Tag() const override { return PageTag::Other; }
+    PageTag Tag() const override { return PageTag::Other; }
     void Attach(IEncounterFrame* frame) override;
     void ApplySettings(const TEncounterPageSettings& settings) override;
     void ShowPage() override;

@@ -170,7 +170,7 @@ bool CardPresentedForCancel(DbSession& db, const TRequestVisit& visit, const QSt
     return true;
 }
 
-bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QString& CFLSH0, int tag,
+bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QString& CFLSH0, PageTag tag,
                                 const TRequestVisit& visit, const QString& caption)
 {
     const QString no = CFLSH0.trimmed();

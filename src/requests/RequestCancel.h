@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "requests/RequestRecords.h"
 
 #include <QString>
@@ -67,7 +68,7 @@ bool CardPresentedForCancel(DbSession& db, const TRequestVisit& visit, const QSt
 // told (YS_SFSYDTPASSXT "M"); on the western page the charged requests derived from the
 // prescription cancelled too, copied when a copy was asked for (an executed one only when
 // the login department executed it). Shows its messages; true when recorded.
-bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QString& CFLSH0, int tag,
+bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QString& CFLSH0, PageTag tag,
                                 const TRequestVisit& visit, const QString& caption);
 
 // A line of the visit summary that a withdrawal acts on.

@@ -51,7 +51,7 @@ TRequestPage::TRequestPage(TRequestKind kind, const char* objectName, QWidget* p
 
 TRequestPage::~TRequestPage() = default;
 
-int TRequestPage::Tag() const
+PageTag TRequestPage::Tag() const
 {
     return m_kind == TRequestKind::Exam ? PageTag::Exam : PageTag::Lab;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PageTag.h"
 #include "common/EncounterPage.h"
 #include "common/EncounterPageRoles.h"
 #include "requests/LabRequests.h"
@@ -74,7 +75,7 @@ class TRequestPage : public TRequestPageBase {
 public:
     ~TRequestPage() override;
 
-    int Tag() const override;
+    PageTag Tag() const override;
     // Takes the frame, makes the kind's records and save step (AttachKind) and hands the
     // session to the item picker and the diagnosis lookup.
     void Attach(IEncounterFrame* frame) override;

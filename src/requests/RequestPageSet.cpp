@@ -25,7 +25,7 @@ void AddRequestPages(IEncounterPageHost& host)
     // The special-disease window of the clinical record, for the request pages.
     const auto specialDisease = host.SpecialDiseaseChoice();
     // The request pages ask the order gate for their own kind when they load their lists.
-    const auto gateOf = [&host](int tag) {
+    const auto gateOf = [&host](PageTag tag) {
         return [&host, tag](const QString& origin) { host.CheckNewOrderAllowedFor(tag, origin); };
     };
     auto* exam = new TExamPage;

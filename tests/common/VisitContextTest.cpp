@@ -1,6 +1,7 @@
 // The visit as an object: two encounter windows' worth of visits live side by side without
 // touching each other, and the rules over a visit read only that visit.
 #include "common/VisitContext.h"
+#include "common/PageTag.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ TEST_F(VisitContexts, AnEditFlagOfATagIsThatVisitsOwn)
 {
     VisitContext a;
     VisitContext b;
-    for (int tag : {PageTag::Record, PageTag::Western, PageTag::Herbal, PageTag::Narcotic, PageTag::Exam, PageTag::Lab,
+    for (PageTag tag : {PageTag::Record, PageTag::Western, PageTag::Herbal, PageTag::Narcotic, PageTag::Exam, PageTag::Lab,
                     PageTag::Other}) {
         int* flag = a.EditFlagOfTag(tag);
         ASSERT_NE(flag, nullptr) << tag;
@@ -95,7 +96,7 @@ TEST_F(VisitContexts, AnEditFlagOfATagIsThatVisitsOwn)
         EXPECT_FALSE(b.IsAnyPageEditing()) << tag;
         a.ClearPageEditFlags();
     }
-    for (int tag : {PageTag::Summary, PageTag::LabLN, PageTag::ExamLN})
+    for (PageTag tag : {PageTag::Summary, PageTag::LabLN, PageTag::ExamLN})
         EXPECT_EQ(a.EditFlagOfTag(tag), nullptr) << tag;
 }
 

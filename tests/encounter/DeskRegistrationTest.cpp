@@ -2,6 +2,7 @@
 // registered in the registration window and the registration, its queue entry and the
 // visit exist afterwards; a refusal of the registration routine leaves nothing behind.
 #include "db/SqlRoutines.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "TreatmentItems.h"
 #include "db/OpenWorkWatch.h"
@@ -190,7 +191,7 @@ protected:
     // registration window confirmed); the window, its boxes taken.
     TfrmYS_CFLR& openRegisteredByCard()
     {
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         confirmRegistration(nullptr);
         boxes.answer(IMessageBoxes::Yes);
         PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
@@ -228,7 +229,7 @@ protected:
 
 TEST_F(DeskRegistrationTest, ACardPatientWithoutRegistrationIsRegisteredAtTheDesk)
 {
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     QString feeLine;
     confirmRegistration(&feeLine);
     boxes.answer(IMessageBoxes::Yes);
@@ -259,7 +260,7 @@ TEST_F(DeskRegistrationTest, TheComplaintAndDiagnosesOfTheRegistrationWindowEndU
 {
     WsParams.YS_SRZDYZD = QStringLiteral("Y");  // a letter in the name column stays free text
     WsParams.YS_SFXNXGJBDJ = true;
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     auto offered = std::make_shared<OfferedCards>();
     w.SetCardioRegistration(offered);
     const QDate onset = QDate::currentDate().addDays(-2);
@@ -351,7 +352,7 @@ TEST_F(DeskRegistrationTest, ARefusedConfirmWritesNoDiagnosis)
         WsParams.YS_SRZDYZD = QStringLiteral("Y");
         if (c.setUp)
             c.setUp(*this);
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         bool stayedOpen = false;
         fillRegistration(c.typing, &stayedOpen);
         boxes.answer(IMessageBoxes::Yes);
@@ -454,7 +455,7 @@ TEST_F(DeskRegistrationTest, ASupplementaryRegistrationKeepsAnEditWhoseSaveRefus
 TEST_F(DeskRegistrationTest, AProvisionalRegistrationIsWrittenByTheSaveAndThePageGoesToItsVisit)
 {
     WsParams.MZYS_GHZJBC = Yn::No;
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     confirmRegistration(nullptr);
     boxes.answer(IMessageBoxes::Yes);
     PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
@@ -491,7 +492,7 @@ TEST_F(DeskRegistrationTest, TreatmentItemsOrderedOnAProvisionalRegistrationGoTo
         commit(QStringLiteral("delete from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where BRID00=7100001)"));
         DeleteTreatmentItems(journal);
     });
-    TfrmYS_CFLR& w = openWindow({0}, false);
+    TfrmYS_CFLR& w = openWindow({PageTag::Record}, false);
     AddRequestPages(w);
     w.show();
     confirmRegistration(nullptr);
@@ -637,7 +638,7 @@ TEST_F(DeskRegistrationTest, TheDepartmentsUnexecutedItemsAreHintedAndTheRegistr
                           " ('T000000004', 7100001, '肝功能', 101, '2', '20260101', null),"
                           " ('T000000005', 7100001, '肝功能', 101, '0', '20260101', 'T000000004'),"
                           " ('T000000006', 7100001, '大便常规', 101, '0', '20260102', null)"));
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     confirmRegistration(nullptr);
     boxes.answer(IMessageBoxes::Yes);
     PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
@@ -652,7 +653,7 @@ TEST_F(DeskRegistrationTest, TheDepartmentsUnexecutedItemsAreHintedAndTheRegistr
 
 TEST_F(DeskRegistrationTest, ARefusalOfTheRegistrationRoutineRollsEverythingBack)
 {
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     // The patient is admitted to hospital while the doctor registers him.
     confirmRegistration(nullptr, [this] { commit(QStringLiteral("update BM_BRXXB0 set ZYZT00='1' where BRID00=7100001")); });
     boxes.answer(IMessageBoxes::Yes);
@@ -674,7 +675,7 @@ TEST_F(DeskRegistrationTest, TheValidRegistrationPickerCopiesTheChosenRow)
 {
     registerToday(1, 7100001, 101, 1001, 1, QStringLiteral("0"), 5);
     registerToday(2, 7100001, 101, 1001, 2, QStringLiteral("0"), 15);
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     TfrmYS_YXGH picker(his, &w);
     picker.SetVisit(visit());
     visit().CurGhxx.FeeTotal = Money::fromYuan(99);
@@ -705,7 +706,7 @@ TEST_F(DeskRegistrationTest, ThePhysiologyOfTheRegistrationWindowIsStoredForTheN
                                {QStringLiteral("001"), QStringLiteral("孕妇")}});
     commit(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values"
                           " ('肾功对应的诊断', '1', 'ghnephritis', '1'), ('肝功对应的诊断', '1', 'ghhepatitis', '1')"));
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     bool pregnancyShown = true, liverShown = false, kidneyShown = true;
     fillRegistration([&](TfrmYs_gh* gh) {
         pregnancyShown = Find<QCheckBox>(gh, "CheckBox1")->isChecked();
@@ -745,7 +746,7 @@ TEST_F(DeskRegistrationTest, APhysiologyThatCannotBeStoredKeepsNoRegistration)
                           " raise exception 'gh test: physiology locked'; end $$"));
     commit(QStringLiteral("create trigger gh_test_physiology_locked before insert on BM_BRGMXX for each row"
                           " execute function gh_test_physiology_locked()"));
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     fillRegistration([&](TfrmYs_gh* gh) {
         QTest::mouseClick(Find<QCheckBox>(gh, "CheckBox1"), Qt::LeftButton);  // 孕妇
         typeWestern(gh, 0, QStringLiteral("ghmain"), QStringLiteral("3"));
@@ -807,7 +808,7 @@ TEST_F(DeskRegistrationTest, TheLastVisitIsQuotedAndEarlierVisitsAreBrowsed)
     diagnosisOf(8100001, QStringLiteral("ghtcmold"), QStringLiteral("0"), QStringLiteral("1"));
     diagnosisOf(8100001, QStringLiteral("ghtcmsyn"), QStringLiteral("0"), QStringLiteral("2"));
     diagnosisOf(8100002, QStringLiteral("ghnewer"), QStringLiteral("1"), QStringLiteral("3"));
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     QStringList seen;
     fillRegistration([&](TfrmYs_gh* gh) {
         auto state = [&] {
@@ -875,7 +876,7 @@ TEST_F(DeskRegistrationTest, AnotherDoctorsEarlierDiagnosesAreOnlyShown)
     diagnosisOf(8100002, QStringLiteral("ghforeign"), QStringLiteral("1"), QStringLiteral("3"));
     diagnosisOf(8100002, QStringLiteral("ghtcmforeign"), QStringLiteral("0"), QStringLiteral("1"));
     commit(QStringLiteral("update YS_BRZDXX set ICD900='J20.900' where ZDMC00='ghforeign'"));
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     QStringList seen;
     fillRegistration([&](TfrmYs_gh* gh) {
         auto state = [&] {
@@ -930,7 +931,7 @@ TEST_F(DeskRegistrationTest, TheRegistrationWindowAsksForTheDiagnosesItsSettings
         SCOPED_TRACE(c.required + std::string(1, c.entry));
         parameter("YS_SFBXYZDCNBCGH", QString::fromLatin1(c.required));
         WsParams.YS_LRZDXZ = c.entry;
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         bool stayedOpen = false;
         QString mainRow;
         fillRegistration(
@@ -977,7 +978,7 @@ TEST_F(DeskRegistrationTest, TheOnsetIsRequiredTheRegionWrittenAndTheSpecialDise
     commit(QStringLiteral("update BM_BRXXB0 set YBZXLB='gh' where BRID00=7100001"));
     commit(QStringLiteral("insert into BM_TSBZB0 (YBZXLB, BH0000, MC0000) values ('gh', 'T01', '糖尿病')"));
     commit(QStringLiteral("insert into XT_YBTSBZ (BRID00, TSBZBH, CZRQ00) values (7100001, 'T01', '20260101')"));
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     QString onsetShown;
     bool regionShown = false, firstConfirmKeptOpen = false;
     SetModalHandler([&](QWidget* dialog) {
@@ -1029,7 +1030,7 @@ TEST_F(DeskRegistrationTest, TheLookupSourcesFollowTheMenuAndF5)
     commit(QStringLiteral("insert into XT_CYJBBM (ID0000, KSBMBH, SFKSCY, ICD900, JBBMMC, PYSM00, WBSM00) values"
                           " (99001, 101, 'Y', 'GH1', 'gh常用病', 'GHCYB', 'X')"));
     WsParams.YS_XCYCYZD = '0';
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     QStringList tables;
     SetModalHandler([&](QWidget* dialog) {
         auto* gh = qobject_cast<TfrmYs_gh*>(dialog);
@@ -1096,7 +1097,7 @@ TEST_F(DeskRegistrationTest, AnInfectiousDiagnosisNeedsItsCardAndThePreparations
                                       " (?, ?, 'gh肺结核', 1001, to_char(localtimestamp,'YYYYMMDD'))"),
                        {opening.CardVisitId.toDb(), opening.CardPatientId.toDb()});
         });
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         bool stayedOpen = false;
         QStringList preparations;
         SetModalHandler([&](QWidget* dialog) {
@@ -1169,7 +1170,7 @@ TEST_F(DeskRegistrationTest, TheHoursRuleLocksTheVisitKindAndTheRecordIsMarkedRe
         if (card)
             commit(QStringLiteral("insert into YS_CRBDJ0 (MZID00, BRID00, JBMC00, CZY000, CZRQ00) values"
                                   " (1, 7100001, 'gh肺结核', 1001, to_char(localtimestamp,'YYYYMMDD'))"));
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         bool followUp = false, kindEnabled = true, categoryFixed = false;
         SetModalHandler([&](QWidget* dialog) {
             auto* gh = qobject_cast<TfrmYs_gh*>(dialog);
@@ -1209,7 +1210,7 @@ TEST_F(DeskRegistrationTest, WithoutTheDiagnosisPanelTheConfirmWritesNoRecord)
 {
     parameter("YS_SFBXYZDCNBCGH", QStringLiteral("M"));
     parameter("YS_GHDJSSFBXTXFBRQ", QStringLiteral("Y"));
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     bool panelShown = true;
     SetModalHandler([&](QWidget* dialog) {
         auto* gh = qobject_cast<TfrmYs_gh*>(dialog);
@@ -1493,7 +1494,7 @@ TEST_F(DeskRegistrationTest, ATemplateUseWritesAProvisionalRegistrationFirst)
         commit(QStringLiteral("delete from YS_BRZDXX where ZDMC00 like 'gh%'"));
         commit(QStringLiteral("delete from YJ_YW0000 where BRID00=7100001"));
         commit(QStringLiteral("update BM_BRXXB0 set ZYZT00='0' where BRID00=7100001"));
-        TfrmYS_CFLR& w = openWindow({0}, false);
+        TfrmYS_CFLR& w = openWindow({PageTag::Record}, false);
         AddPrescriptionPages(w);  // the real prescription pages: the template chooser opens from them
         w.show();
         PartsOf(w).Templates().ReadCard = [](QString& id) {
@@ -1596,7 +1597,7 @@ TEST_F(DeskRegistrationTest, TheLastDiagnosesAreCopiedOnceWhenTwoDesksCopyAtOnce
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         commit(QStringLiteral("delete from YS_BRZDXX where GHID00=8100002"));
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         visit().CurGhxx.GHID00 = DbId(8100002);
         visit().CurGhxx.GHH000 = QStringLiteral("81002");
         TConcurrentChange desk(QStringLiteral("diagnosis_copy_desk"));
@@ -1630,7 +1631,7 @@ namespace {
 TEST_F(DeskRegistrationTest, TheFeeOfAProvisionalRegistrationIsShownPaidAndTheSaveTakesItFromTheDeposit)
 {
     WsParams.MZYS_GHZJBC = Yn::No;
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     confirmRegistration(nullptr);
     boxes.answer(IMessageBoxes::Yes);
     PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));

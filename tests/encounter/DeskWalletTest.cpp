@@ -4,6 +4,7 @@
 // refuses or a registration that is refused leaves the deposit, the card and the
 // registration tables as they were; a declined wallet leaves the fee to the deposit.
 #include "VisitFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "outside/OutsideLibrary.h"
 #include "registration/RegistrationSessions.h"
@@ -118,7 +119,7 @@ public:
     // then the wallet's question when one is given).
     void registerAtDesk(std::optional<IMessageBoxes::Answer> walletAnswer = {})
     {
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         confirmRegistration();
         boxes.answer(IMessageBoxes::Yes);
         if (walletAnswer)
@@ -240,7 +241,7 @@ TEST_F(DeskWalletTest, ARefusalLeavesTheDepositAndTheCardAsTheyWere)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         confirmRegistration();
         c.setUp(*this);
         bool openWhileShown = false;
@@ -327,7 +328,7 @@ TEST_F(DeskWalletTest, TheCardIsAskedWithNothingHeldAndTheRegistrationIsCheckedA
         commit(QStringLiteral("update SF_YSGHHB set GHXHS0=?, GHYGHS=0, TZBZ00='0' where GHHBID=971101"), {c.limit});
         QFile::remove(log);
         QFile::remove(log + QStringLiteral(".release"));
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         confirmRegistration();
 
         // Another desk, while the card waits for the PIN.

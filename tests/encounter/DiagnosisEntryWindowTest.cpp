@@ -3,6 +3,7 @@
 // the 诊断分类 button; the reminder of an infectious disease and the save that refuses a
 // record whose infectious diagnosis has no report card until the card window wrote one.
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "common/WsParams.h"
@@ -556,7 +557,7 @@ TEST_F(DiagnosisEntryWindowTest, TheSideButtonsSpeakOfVisitsOnTheRecordPageAfter
     click(C::TBtnCancel);
     boxes.take();
     struct Case {
-        int tag;
+        PageTag tag;
         const char* prev;
         const char* next;
     } cases[] = {{PageTag::Record, "上一诊(&F)", "下一诊(&N)"},

@@ -3,6 +3,7 @@
 // drawn in the grid and its black light's question, TYT's red finding, the DT commands of
 // the window's show and of the grid's menu. A declined question leaves nothing written.
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"

@@ -3,6 +3,7 @@
 // Alt+R reads the card while its button is enabled; a registration number typed and not
 // confirmed is dropped when the focus leaves the edit.
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "encounter/EncounterWindows.h"
 #include "record/RecordPageSet.h"

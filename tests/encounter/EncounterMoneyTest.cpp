@@ -1,6 +1,7 @@
 // The money in the encounter window: the balance refreshed when the window is activated,
 // the state text of a charged prescription and the pickup slip over the window.
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "core_ui/ModalDialogs.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
 #include "support/FindWidget.h"
@@ -15,7 +16,7 @@ class EncounterMoneyTest : public EncounterWindowFixture {};
 
 TEST_F(EncounterMoneyTest, ActivationRefreshesTheBalanceIntoTheCaption)
 {
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     db.exec("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, BRXB00, BRCSRQ, FBBH00, SFYDY0, BRDH00) "
             "VALUES (300001, '陈晓明', '男', '19750312', '1', 'Y', '13800000001')");
     db.exec("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES ('1', '自费') ON CONFLICT DO NOTHING");
@@ -44,7 +45,7 @@ TEST_F(EncounterMoneyTest, ActivationRefreshesTheBalanceIntoTheCaption)
 
 TEST_F(EncounterMoneyTest, ChargedStateTextAndPickupSlip)
 {
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     log.clear();
     w.SetPrescriptionStateText(PageTag::Western, QStringLiteral("已收费"));
     w.SetPrescriptionStateText(PageTag::Record, QStringLiteral("无"));

@@ -5,6 +5,7 @@
 // one before, group numbers follow those typed already, Esc takes the quoted lines out
 // again; the dose of a quoted line is changed and the prescription saved as typed.
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"

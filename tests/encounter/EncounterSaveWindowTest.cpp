@@ -2,6 +2,7 @@
 // the keys a doctor uses, and saved with 保存: the rows in the database afterwards, and the
 // window's refusals on the way.
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "common/WsParams.h"
@@ -710,7 +711,7 @@ TEST_F(EncounterSaveWindowTest, TheAddWaitsForTheRecordAndTheChronicRegistration
         const char* history;
         IMessageBoxes::Kind kind;
         const char* shown;
-        int tag;  // the page in front afterwards
+        PageTag tag;  // the page in front afterwards
     };
     const Case cases[] = {
         {"no complaint", "Y", '0', "N", "", "", IMessageBoxes::Information,

@@ -1,6 +1,7 @@
 // The show of the encounter window: for each parameter, the sheets, buttons, captions and
 // layout it gives, on the real window offscreen.
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/StatusTimer.h"
@@ -82,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
              [](TfrmYS_CFLR& w) {
                  EXPECT_EQ(Find<QTabWidget>(&w, "PgConCF")->count(), 10);
                  QStringList shown;
-                 for (int t : w.VisibleSheetTags())
-                     shown << QString::number(t);
+                 for (PageTag t : w.VisibleSheetTags())
+                     shown << QString::number(PageTagNumber(t));
                  EXPECT_EQ(shown.join(u' ').toStdString(), "0 1 2 3 5 6 7");
                  EXPECT_FALSE(visible(Find<QWidget>(&w, "PanelDZXX"))) << "YS_YSSFBJDZDXX N";
                  EXPECT_EQ(Find<QWidget>(&w, "Panel8")->height(), 34);
@@ -179,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
              },
              [](TfrmYS_CFLR& w) {
                  QStringList shown;
-                 for (int t : w.VisibleSheetTags())
-                     shown << QString::number(t);
+                 for (PageTag t : w.VisibleSheetTags())
+                     shown << QString::number(PageTagNumber(t));
                  EXPECT_EQ(shown.join(u' ').toStdString(), "0 1 2 3 8 4 7");
              }),
         Case("newer lab page with a lab department",
@@ -190,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
              },
              [](TfrmYS_CFLR& w) {
                  QStringList shown;
-                 for (int t : w.VisibleSheetTags())
-                     shown << QString::number(t);
+                 for (PageTag t : w.VisibleSheetTags())
+                     shown << QString::number(PageTagNumber(t));
                  EXPECT_EQ(shown.join(u' ').toStdString(), "0 1 2 3 8 6 7");
                  EXPECT_EQ(w.State().FLabDepartmentId, 399);
                  EXPECT_FALSE(w.PageSettings().labExecDeptColumn);
@@ -204,8 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
              },
              [](TfrmYS_CFLR& w) {
                  QStringList shown;
-                 for (int t : w.VisibleSheetTags())
-                     shown << QString::number(t);
+                 for (PageTag t : w.VisibleSheetTags())
+                     shown << QString::number(PageTagNumber(t));
                  EXPECT_EQ(shown.join(u' ').toStdString(), "0 1 2 3 8 7");
                  EXPECT_EQ(w.SheetCaption(PageTag::LabLN).toStdString(), "诊 疗(&5)");
                  EXPECT_EQ(Find<QTabWidget>(&w, "PgConCF")->tabText(5).toStdString(), "诊 疗(&5)");
@@ -218,8 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
              },
              [](TfrmYS_CFLR& w) {
                  QStringList shown;
-                 for (int t : w.VisibleSheetTags())
-                     shown << QString::number(t);
+                 for (PageTag t : w.VisibleSheetTags())
+                     shown << QString::number(PageTagNumber(t));
                  EXPECT_EQ(shown.join(u' ').toStdString(), "0 1 2 3 10 6 7");
                  EXPECT_EQ(w.SheetCaption(PageTag::Other).toStdString(), "手术治疗等(&6)");
              }),
@@ -320,7 +321,7 @@ protected:
 TEST_F(EncounterShowRows, TheNewerLabPageWithoutALabDepartmentWarnsAndGivesWayToTheOlder)
 {
     WsParams.YS_JYXMLRFS = true;
-    TfrmYS_CFLR& w = openWindow({0, 5, 8});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Lab, PageTag::LabLN});
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("由于没有设置检验科这个科室，所以不能采用新的检验录入方式！"));
     EXPECT_TRUE(w.SheetVisible(PageTag::Lab));
     EXPECT_FALSE(w.SheetVisible(PageTag::LabLN));
@@ -333,7 +334,7 @@ TEST_F(EncounterShowRows, DoctorSettingsViewOnlyGroupAndAutomaticCall)
     rows.exec(QStringLiteral("insert into XT_YHZB00 (YGBH00, ZBDM00, KSRQ00, KSSJ00) values (1001, 'ZKGROUP', '20000101', '00:00:00')"));
     rows.exec(QStringLiteral("insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (1001, 'YS_zdjz00', '0')"));
     WsParams.YS_KJYGQXZB = QStringLiteral("ZKGROUP");
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     EXPECT_EQ(w.State().FAllowedCfKinds.toStdString(), "01");
     EXPECT_EQ(w.State().FPrescriberLevels.CFJB00.toStdString(), "2");
     EXPECT_EQ(s(visit().State.EmpHomeDeptNo), "101");
@@ -346,7 +347,7 @@ TEST_F(EncounterShowRows, ViewOnlyGroupMembershipThatEndedIsNone)
     rows.exec(QStringLiteral("insert into XT_YHZB00 (YGBH00, ZBDM00, KSRQ00, KSSJ00, JSRQ00, JSSJ00) values"
                              " (1001, 'ZKGROUP', '20000101', '00:00:00', '20000102', '00:00:00')"));
     WsParams.YS_KJYGQXZB = QStringLiteral("ZKGROUP");
-    openWindow({0});
+    openWindow({PageTag::Record});
     EXPECT_FALSE(Login().ViewOnlyDoctor);
     EXPECT_TRUE(WsParams.YS_zdjz00);
 }
@@ -357,13 +358,13 @@ TEST_F(EncounterShowRows, HealthServerReachableOrNot)
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     WsParams.YS_JKXXDZ_NEW = QStringLiteral("http://127.0.0.1:%1/health;org;user;key").arg(server.serverPort());
     WsParams.HealthNetOn = true;
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     EXPECT_EQ(w.Button(C::TBtnExit)->text().toStdString(), "健康信息");
     EXPECT_EQ(s(w.State().FHealthNetReachable), "1");
     EXPECT_EQ(s(WsParams.YS_JCJYJGDZ), s(QStringLiteral("http://127.0.0.1:%1/health").arg(server.serverPort())));
     closeWindow();
     server.close();
-    openWindow({0});
+    openWindow({PageTag::Record});
     EXPECT_EQ(s(window->State().FHealthNetReachable), "0");
 }
 

@@ -1,6 +1,7 @@
 // The state the encounter window and its pages share: the page tags, the edit flags of
 // the visit and the answers the window gives from them.
 #include "common/VisitContext.h"
+#include "common/PageTag.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,11 @@ struct FlagCase {
     int value;   // 1 modify, 2 new
     // IsEditOnActivePage for the active tags 0, 1, 2, 3, 4, 5, 6, 7, 8, 10 in that order
     std::vector<bool> onActive;
-    int editedPage;  // ActivateEditedPage's target while tag 0 is active
+    PageTag editedPage;  // ActivateEditedPage's target while tag 0 is active
 };
 
-const int kTags[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10};
+const PageTag kTags[] = {PageTag::Record, PageTag::Western, PageTag::Herbal, PageTag::Narcotic, PageTag::Exam,
+                         PageTag::Lab,    PageTag::Other,   PageTag::Summary, PageTag::LabLN,    PageTag::ExamLN};
 
 class EditFlagTable : public TestEnvironment, public ::testing::WithParamInterface<FlagCase> {
 protected:
@@ -37,9 +39,9 @@ TEST_P(EditFlagTable, AnswersByActiveTag)
                                             c.flag != &VisitContext::EditFlagExamLN);
     ASSERT_EQ(c.onActive.size(), std::size(kTags));
     size_t i = 0;
-    for (int tag : kTags)
-        EXPECT_EQ(visit.IsEditOnActivePage(tag), bool(c.onActive[i++])) << c.what << ", active tag " << tag;
-    EXPECT_EQ(visit.EditedPageTag(0), c.editedPage) << c.what;
+    for (PageTag tag : kTags)
+        EXPECT_EQ(visit.IsEditOnActivePage(tag), bool(c.onActive[i++])) << c.what << ", active tag " << PageTagNumber(tag);
+    EXPECT_EQ(visit.EditedPageTag(PageTag::Record), c.editedPage) << c.what;
 }
 
 // T = true, F = false for the tags 0 1 2 3 4 5 6 7 8 10.
@@ -87,10 +89,10 @@ TEST_F(EncounterState, EditedPageFollowsFlagOrderThenTheActivePage)
     visit.EditFlagOther = 2;
     EXPECT_EQ(visit.EditedPageTag(PageTag::Western), PageTag::Other);
     clearAllFlags();
-    for (int tag : {PageTag::Summary, PageTag::LabLN, PageTag::ExamLN})
+    for (PageTag tag : {PageTag::Summary, PageTag::LabLN, PageTag::ExamLN})
         EXPECT_EQ(visit.EditedPageTag(tag), tag) << "no flag: these pages stay";
-    for (int tag : {0, 1, 2, 3, 4, 5, 6})
-        EXPECT_EQ(visit.EditedPageTag(tag), PageTag::Other) << "no flag on tag " << tag;
+    for (PageTag tag : {PageTag::Record, PageTag::Western, PageTag::Herbal, PageTag::Narcotic, PageTag::Exam, PageTag::Lab, PageTag::Other})
+        EXPECT_EQ(visit.EditedPageTag(tag), PageTag::Other) << "no flag on tag " << PageTagNumber(tag);
 }
 
 TEST_F(EncounterState, CreationClearsAllButThePatentAndNewerExamFlags)
@@ -111,9 +113,9 @@ TEST_F(EncounterState, SheetsInPageControlOrderWithoutTagNine)
 {
     std::string order;
     for (const TEncounterSheet& sheet : EncounterSheets())
-        order += std::to_string(sheet.tag) + " ";
+        order += std::to_string(PageTagNumber(sheet.tag)) + " ";
     EXPECT_EQ(order, "0 1 2 3 5 8 4 10 6 7 ");
-    EXPECT_EQ(EncounterSheetOf(9), nullptr);
+    EXPECT_EQ(EncounterSheetOf(static_cast<PageTag>(9)), nullptr) << "a number that is no tag";
     ASSERT_NE(EncounterSheetOf(PageTag::Herbal), nullptr);
     EXPECT_STREQ(EncounterSheetOf(PageTag::Herbal)->name, "tsCYCF");
     EXPECT_EQ(QString::fromUtf8(EncounterSheetOf(PageTag::Summary)->caption).toStdString(), "汇 总(&7)");

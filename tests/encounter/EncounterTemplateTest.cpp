@@ -5,6 +5,7 @@
 // template with 另存模板 gives the next patient the same lines. Printing on save prints the
 // saved prescription.
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"

@@ -67,14 +67,15 @@ protected:
     // Creates the window with pages for the given tags (every sheet by default); shown
     // unless asked not to.
     // A session given makes the window another workstation's (its own connection).
-    TfrmYS_CFLR& openWindow(std::vector<int> tags = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10}, bool showIt = true,
+    TfrmYS_CFLR& openWindow(std::vector<PageTag> tags = {PageTag::Record, PageTag::Western, PageTag::Herbal, PageTag::Narcotic, PageTag::Exam,
+                                                     PageTag::Lab, PageTag::Other, PageTag::Summary, PageTag::LabLN, PageTag::ExamLN}, bool showIt = true,
                             DbSession* session = nullptr)
     {
         window = new TfrmYS_CFLR(session ? *session : frmDB->DBHis, frmDB->Journal, nullptr);
         window->SetScreenWidthForTest(1366);
         window->resize(1366, 700);
-        for (int tag : tags) {
-            auto page = std::make_unique<RecordingEncounterPage>(tag, QString::number(tag), log);
+        for (PageTag tag : tags) {
+            auto page = std::make_unique<RecordingEncounterPage>(tag, QString::number(PageTagNumber(tag)), log);
             auto* sheet = new QWidget;
             if (tag == PageTag::Record) {
                 auto* layout = new QVBoxLayout(sheet);
@@ -129,14 +130,14 @@ protected:
     }
     // The sheet of the tag brought to the front as the doctor does: the visit's load shows
     // the page in front, then a click on the sheet's tab.
-    void showSheet(int tag)
+    void showSheet(PageTag tag)
     {
         PartsOf(window).Rules().ShowActivePage();
         clickSheet(tag);
         ASSERT_EQ(window->ActiveTag(), tag);
     }
     // A click on the tab of the tag's sheet.
-    void clickSheet(int tag)
+    void clickSheet(PageTag tag)
     {
         auto* sheets = Find<QTabWidget>(window, "PgConCF");
         ASSERT_NE(sheets, nullptr);
@@ -160,7 +161,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    RecordingEncounterPage* page(int tag)
+    RecordingEncounterPage* page(PageTag tag)
     {
         for (auto& p : pages)
             if (p->Tag() == tag)
@@ -183,7 +184,7 @@ protected:
     QString visibleSheets() const
     {
         QStringList names;
-        for (int tag : window->VisibleSheetTags())
+        for (PageTag tag : window->VisibleSheetTags())
             names << QString::fromLatin1(EncounterSheetOf(tag)->name);
         return names.join(u' ');
     }

@@ -1,6 +1,7 @@
 // The encounter window offscreen: its registration and opening in the main window's
 // area, closing, the exit button, cancelling an edit and the patient address panel.
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "db/OpenWorkWatch.h"
 #include "encounter/EncounterWindows.h"
@@ -129,7 +130,7 @@ TEST_F(EncounterWindowTest, AnotherChildWindowComingForwardKeepsThePatient)
 
 TEST_F(EncounterWindowTest, CreationReadsTheDoctorsSettings)
 {
-    TfrmYS_CFLR& w = openWindow({0}, false);
+    TfrmYS_CFLR& w = openWindow({PageTag::Record}, false);
     EXPECT_EQ(s(w.State().FDoctorId), "1001");
     EXPECT_EQ(s(w.State().FDeptId), "101");
     EXPECT_EQ(s(w.State().FDoctorClassName), "未设置") << "no row of the doctor";
@@ -142,7 +143,7 @@ TEST_F(EncounterWindowTest, CreationReadsTheDoctorsSettings)
 
 TEST_F(EncounterWindowTest, ClosingDuringAnEditAsksAndNoKeepsTheWindowAndTheEdit)
 {
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     openVisit();
     visit().CurGhxx.FeeCollected = false;
     visit().EditFlagWestern = 2;
@@ -156,7 +157,7 @@ TEST_F(EncounterWindowTest, ClosingDuringAnEditAsksAndNoKeepsTheWindowAndTheEdit
 
 TEST_F(EncounterWindowTest, UnpaidFeeDecidesAfterTheEditWasAbandoned)
 {
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     openVisit();
     visit().CurGhxx.FeeCollected = false;
     visit().EditFlagRecord = 1;
@@ -179,7 +180,7 @@ TEST_F(EncounterWindowTest, UnpaidFeeDecidesAfterTheEditWasAbandoned)
 
 TEST_F(EncounterWindowTest, ClosingRollsBackTheWindowsWorkAndStopsTheTimer)
 {
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     db.exec(QStringLiteral("insert into BM_ZDMS00 (ZDMSH0, ZDMSMC) values ('W1', '关闭前的工作')"));
     ASSERT_TRUE(db.inTransaction());
     w.ShowPopupMessage(QStringLiteral("提示文字"));
@@ -193,7 +194,7 @@ TEST_F(EncounterWindowTest, ClosingRollsBackTheWindowsWorkAndStopsTheTimer)
 
 TEST_F(EncounterWindowTest, ExitButtonAsksDuringAnEditThenTheCloseQueryAsks)
 {
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     EXPECT_EQ(s(w.Button(C::TBtnExit)->text()), "退  出(&X)");
     visit().EditFlagRecord = 2;
     boxes.answer(IMessageBoxes::No);
@@ -216,7 +217,7 @@ TEST_F(EncounterWindowTest, HealthInformationExitNeverCloses)
 {
     WsParams.YS_JKXXDZ_NEW = QStringLiteral("N");
     WsParams.HealthNetOn = false;
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     WsParams.YS_JKXXDZ_NEW = QStringLiteral("http://127.0.0.1:9/;o;u;k");
     WsParams.HealthNetOn = true;
     visit().CurBrxx.FBBH00 = QStringLiteral("3");
@@ -252,7 +253,7 @@ TEST_F(EncounterWindowTest, HealthInformationExitNeverCloses)
 TEST_F(EncounterWindowTest, AppointmentExitWithoutPatient)
 {
     DBHospitalID = QStringLiteral("B01");
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     w.TBtnExitClick();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("没有指定病人，无法预约登记！"));
     EXPECT_TRUE(w.isVisible());
@@ -264,7 +265,7 @@ TEST_F(EncounterWindowTest, AppointmentExitWithAPatientOpensTheBookingWindow)
     // on the working connection: only a unit of work open at a box counts here.
     IgnoreBareTransactionAtBoxes();
     DBHospitalID = QStringLiteral("B01");
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     openVisit();
     // Nothing to book yet: the booking window says so and does not open.
     w.TBtnExitClick();
@@ -294,7 +295,7 @@ TEST_F(EncounterWindowTest, AppointmentExitWithAPatientOpensTheBookingWindow)
 TEST_F(EncounterWindowTest, CancelEditRestoresTheAddressPanelAndClearsTheFlags)
 {
     WsParams.YS_YSSFBJDZDXX = YesNoM::Yes;
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     openVisit();
     visit().CurBrxx.BRJTDZ = QStringLiteral("鼓楼区东街1号");
     visit().CurBrxx.BRSZSF = QStringLiteral("Tarnholm省");
@@ -334,7 +335,7 @@ TEST_F(EncounterWindowTest, EnterWalksTheAddressFieldsInOrder)
 {
     WsParams.YS_YSSFBJDZDXX = YesNoM::Yes;
     WsParams.YS_CFLR_QTXXMRDG = true;
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     QApplication::setActiveWindow(&w);
     Find<QLineEdit>(&w, "edBRDZSF")->setFocus();
     QStringList path{w.focusWidget()->objectName()};
@@ -373,7 +374,7 @@ protected:
             " (7111, '城关镇', 'cgz', 'fuq', 3, 7011, 'Y', '1'), (7211, '东街社区', 'djsq', 'atpa', 4, 7111, 'Y', '1')"));
         WsParams.YS_YSSFBJDZDXX = YesNoM::Yes;
         WsParams.YS_CFLR_QTXXMRDG = true;
-        TfrmYS_CFLR& w = openWindow({0});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record});
         QApplication::setActiveWindow(&w);
         PartsOf(w).Rules().SetPageReadOnly(false, PageTag::Record);
     }

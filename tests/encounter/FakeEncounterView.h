@@ -3,6 +3,7 @@
 // commands with their enabled state and caption, status panels, sheets with their
 // visibility, the address panel. Showing a sheet reports it back to the rules as the
 // window's page control does.
+#include "common/PageTag.h"
 #include "encounter/EncounterPageRules.h"
 
 #include <map>
@@ -21,7 +22,7 @@ public:
     void SetStatusPanel(int index, const QString& text) override { panels[index] = text; }
     void SetMainStatusText(const QString& text) override { mainPanel4 = text; }
     bool MainActionEnabled(const QString& name) const override { return name == mainActionOn; }
-    void ShowSheet(int tag) override
+    void ShowSheet(PageTag tag) override
     {
         if (!SheetVisible(tag))
             return;
@@ -29,24 +30,24 @@ public:
         if (rules)
             rules->SheetShown(tag);
     }
-    bool SheetVisible(int tag) const override
+    bool SheetVisible(PageTag tag) const override
     {
-        for (int t : sheets)
+        for (PageTag t : sheets)
             if (t == tag)
                 return !hidden.count(tag);
         return false;
     }
-    void SetSheetVisible(int tag, bool visible) override
+    void SetSheetVisible(PageTag tag, bool visible) override
     {
         if (visible)
             hidden.erase(tag);
         else
             hidden.insert({tag, true});
     }
-    std::vector<int> VisibleSheetTags() const override
+    std::vector<PageTag> VisibleSheetTags() const override
     {
-        std::vector<int> v;
-        for (int t : sheets)
+        std::vector<PageTag> v;
+        for (PageTag t : sheets)
             if (!hidden.count(t))
                 v.push_back(t);
         return v;
@@ -57,14 +58,14 @@ public:
     void FocusCardNumber() override { ++cardFocus; }
     void ShowPopupMessage(const QString& text) override { notices << text; }
 
-    std::vector<int> sheets;  // present sheets in order
-    std::map<int, bool> hidden;
+    std::vector<PageTag> sheets;  // present sheets in order
+    std::map<PageTag, bool> hidden;
     std::map<EncounterCommand, bool> enabled;
     std::map<EncounterCommand, QString> captions;
     std::map<int, QString> panels;
     QString mainPanel4;
     QString mainActionOn;
-    std::vector<int> shownSheets;
+    std::vector<PageTag> shownSheets;
     TAddressReadOnly address;
     TPatientAddress shownAddress;
     bool recordNumberEnabled = false;

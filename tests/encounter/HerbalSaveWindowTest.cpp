@@ -3,6 +3,7 @@
 // as written; the refusals on the way (decocted doses above the doses, a herb twice, the
 // header checks).
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"

@@ -2,6 +2,7 @@
 // treatment item, their execution counts changed while the prescription is written and
 // saved with it; the refusals when there is nothing to change or nothing is being written.
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/DocumentCommands.h"

@@ -6,6 +6,7 @@
 // with the accounts at their fixed amounts and no prescriptions, requests, charges,
 // payments, dispensing queue or ledger rows, and runs as doctor 6001 in the clinic with
 // the parameters at their defaults and a temporary program folder (and wallet folder).
+#include "common/PageTag.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
 #include "db/DataModule.h"
@@ -60,8 +61,8 @@ public:
         return text + u' ' + residentText;
     }
     void ShowPopupMessage(const QString& text) override { popups << text; }
-    int ActiveTag() const override { return activeTag; }
-    void SetPrescriptionStateText(int tag, const QString& text) override
+    PageTag ActiveTag() const override { return activeTag; }
+    void SetPrescriptionStateText(PageTag tag, const QString& text) override
     {
         stateTexts << QString::number(tag) + u':' + text;
     }
@@ -76,7 +77,7 @@ public:
     QString* employeeField = nullptr;
     QString* residentField = nullptr;
     QStringList popups;
-    int activeTag = 1;
+    PageTag activeTag = 1;
     QStringList stateTexts;
     std::vector<QList<TPickupRow>> pickupSlips;
     int headerCleared = 0;

@@ -3,6 +3,7 @@
 // rule, seven days saved with the narcotic character, the pharmacy's drug class and the
 // narcotic diagnosis.
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"

@@ -7,6 +7,7 @@
 // two visits ever get the same patient's entry, and every entry belongs to the doctor
 // whose window opened it.
 #include "VisitFixture.h"
+#include "common/PageTag.h"
 #include "registration/TfrmYs_Brhzcl.h"
 #include "support/FindWidget.h"
 #include "support/TestDatabase.h"
@@ -114,8 +115,9 @@ protected:
         auto* w = new TfrmYS_CFLR(ws.module->DBHis, ws.module->Journal, nullptr);
         w->SetScreenWidthForTest(1366);
         w->resize(1366, 700);
-        for (int tag : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10}) {
-            auto page = std::make_unique<RecordingEncounterPage>(tag, QString::number(tag), ws.log);
+        for (PageTag tag : {PageTag::Record, PageTag::Western, PageTag::Herbal, PageTag::Narcotic, PageTag::Exam, PageTag::Lab,
+                            PageTag::Other, PageTag::Summary, PageTag::LabLN, PageTag::ExamLN}) {
+            auto page = std::make_unique<RecordingEncounterPage>(tag, QString::number(PageTagNumber(tag)), ws.log);
             w->AddPage(page.get(), new QWidget);
             ws.pages.push_back(std::move(page));
         }

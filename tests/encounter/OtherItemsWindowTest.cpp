@@ -2,6 +2,7 @@
 // sheet turned to, 增加, an item picked in the lookup over the cell, a second line by Enter,
 // 保存 through the visit's one save, and the window opened again on the visit.
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "TreatmentItems.h"
 #include "support/BuildFolders.h"
 #include "print/TFrm_Tpl_Preview.h"

@@ -1,6 +1,7 @@
 // The page interface: the encounter's rules drive two recording pages through new,
 // modify, cancel and browse, and the pages call back through the frame's services.
 #include "EncounterFixture.h"
+#include "common/PageTag.h"
 #include "FakeEncounterView.h"
 #include "common/EncounterPageRoles.h"
 #include "encounter/TemplateCommands.h"

@@ -2,6 +2,7 @@
 // they set: the table of modes for every page tag, read-only pages, the page brought
 // forward for an edit, the viewing-only user.
 #include "EncounterFixture.h"
+#include "common/PageTag.h"
 #include "FakeEncounterView.h"
 #include "support/RecordingEncounterPage.h"
 
@@ -18,7 +19,7 @@ protected:
     {
         EncounterFixture::SetUp();
         view.rules = &rules;
-        for (int tag : {0, 1, 2, 3, 5, 8, 4, 10, 6, 7}) {
+        for (PageTag tag : {PageTag::Record, PageTag::Western, PageTag::Herbal, PageTag::Narcotic, PageTag::Lab, PageTag::LabLN, PageTag::Exam, PageTag::ExamLN, PageTag::Other, PageTag::Summary}) {
             auto page = std::make_unique<RecordingEncounterPage>(tag, QString::number(tag), log);
             pages.Add(page.get());
             page->Attach(&rules);
@@ -26,7 +27,7 @@ protected:
             owned.push_back(std::move(page));
         }
     }
-    void activate(int tag)
+    void activate(PageTag tag)
     {
         pages.SetActiveTag(tag);
         log.clear();
@@ -45,7 +46,7 @@ struct Expected {
     bool add, edit, save, cancel, cxcf, ghzk, refrnd, saveAs, zj, refresh, readCard;
 };
 
-Expected ExpectedFor(int tag, int mode, bool visit)
+Expected ExpectedFor(PageTag tag, int mode, bool visit)
 {
     const bool browse = mode == OperMode::Browse;
     Expected e{browse && visit, browse && visit, !browse, !browse, browse && visit, browse && visit, !browse,
@@ -67,7 +68,7 @@ TEST_F(PageRulesTest, ButtonStateForEveryTagModeAndVisit)
             openVisit();
         else
             ClearCurGhxx(visit().CurGhxx);
-        for (int tag : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10}) {
+        for (PageTag tag : {PageTag::Record, PageTag::Western, PageTag::Herbal, PageTag::Narcotic, PageTag::Exam, PageTag::Lab, PageTag::Other, PageTag::Summary, PageTag::LabLN, PageTag::ExamLN}) {
             for (int mode : {OperMode::Browse, OperMode::Add, OperMode::Modify}) {
                 activate(tag);
                 view.enabled.clear();

@@ -3,6 +3,7 @@
 // number typed into EdtKh; the refusals with their texts, the reuse questions, the
 // registration windows through the modal seam, and the queue mark committed on its own.
 #include "VisitFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "db/OpenWorkWatch.h"
 #include "common/PatientDialogs.h"
@@ -65,7 +66,7 @@ protected:
 TEST_F(PatientChooserTest, RegistrationNumberLoadsTheVisitAndMarksTheQueueCommitted)
 {
     registerToday(1, 7100001);
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     log.clear();
     typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
 
@@ -122,7 +123,7 @@ TEST_F(PatientChooserTest, AnEntryAnotherDoctorTookRefusesTheOpenAndLeavesNoPati
     RunQueueStep(journal, module.Sp_Ys_czjzcl, colleague);
     ASSERT_EQ(journal.scalar({QStringLiteral("select JZYS00 from SF_HZBR00 where ID0000=?"), {entry.toDb()}}).toInt(), 1002);
 
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     QString headerWhenAsked;
     boxes.onShow([&] { headerWhenAsked = Find<QLineEdit>(&w, "EditBRXX")->text(); });
     typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
@@ -153,7 +154,7 @@ TEST_F(PatientChooserTest, AnEntryHeldElsewhereGivesTheLockWaitMessageBeforeTheP
     other.exec(QStringLiteral("update SF_HZBR00 set CZY000=1002 where GHID00=8100001"));
     for (const bool openWork : {false, true}) {
         SCOPED_TRACE(openWork ? "with open work" : "without open work");
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         const QVariant lockWait = db.scalar(QStringLiteral("select current_setting('lock_timeout')"));
         for (DbSession* c : {&db, &journal})
             c->exec(QStringLiteral("select set_config('lock_timeout', '300ms', false)"));
@@ -195,7 +196,7 @@ TEST_F(PatientChooserTest, TwoEncounterWindowsEachKeepTheirOwnVisit)
 {
     registerToday(1, 7100001);
     registerToday(2, 7100004);
-    TfrmYS_CFLR& first = openWindow({0, 1});
+    TfrmYS_CFLR& first = openWindow({PageTag::Record, PageTag::Western});
     TfrmYS_CFLR second(frmDB->DBHis, frmDB->Journal, nullptr);
     second.SetScreenWidthForTest(1366);
     second.show();
@@ -220,7 +221,7 @@ TEST_F(PatientChooserTest, TwoEncounterWindowsEachKeepTheirOwnVisit)
 TEST_F(PatientChooserTest, WithoutARecordSheetTheActiveSheetShowsTheNewVisit)
 {
     registerToday(1, 7100001);
-    TfrmYS_CFLR& w = openWindow({1, 2, 3});
+    TfrmYS_CFLR& w = openWindow({PageTag::Western, PageTag::Herbal, PageTag::Narcotic});
     log.clear();
     typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
     ASSERT_EQ(s(visit().CurGhxx.GHH000.trimmed()), "81001");
@@ -276,7 +277,7 @@ TEST_F(PatientChooserTest, RegistrationNumberRefusalsSayWhy)
         SCOPED_TRACE(c.name);
         ResetWsParams();
         c.arrange(*this);
-        TfrmYS_CFLR& w = openWindow({0});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record});
         typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QString::fromUtf8(c.typed));
         boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.warning));
         EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1") << "no visit stays open after a refusal";
@@ -293,7 +294,7 @@ TEST_F(PatientChooserTest, AnotherDepartmentOrDoctorIsAskedAbout)
     WsParams.YS_BRXXB0_QYJZHZ = false;
     registerToday(1, 7100001, 102, 0);
     registerToday(2, 7100001, 101, 1002);
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
 
     boxes.answer(IMessageBoxes::No);
     typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
@@ -314,7 +315,7 @@ TEST_F(PatientChooserTest, NoPatientChangeWhileAPageIsEdited)
 {
     registerToday(1, 7100001);
     registerToday(2, 7100004);
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
     ASSERT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
     visit().EditFlagRecord = 1;
@@ -335,7 +336,7 @@ TEST_F(PatientChooserTest, NoPatientChangeWhileAPageIsEdited)
 TEST_F(PatientChooserTest, EmptyNumberDropsTheVisitWithoutAMessage)
 {
     registerToday(1, 7100001);
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
     ASSERT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
     typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QString());
@@ -349,7 +350,7 @@ TEST_F(PatientChooserTest, EmptyNumberDropsTheVisitWithoutAMessage)
 TEST_F(PatientChooserTest, TheQueueMarkNeverCommitsOtherOpenWork)
 {
     registerToday(1, 7100001);
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     // Work of the window that nobody has saved yet.
     db.exec(QStringLiteral("insert into BM_ZDMS00 (ZDMSH0, ZDMSMC) values ('V1', '未保存的工作')"));
     ASSERT_TRUE(db.inTransaction());
@@ -371,7 +372,7 @@ TEST_F(PatientChooserTest, CashRegistrationIsConvertedInItsOwnUnitBeforeTheVisit
     WsParams.YS_BRXXB0_QYJZHZ = true;
     registerToday(1, 7100001, 102, 0, -5);
     registerFakes();
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     QString label1, label2;
     SetModalHandler([&](QWidget* d) {
         auto* reg = qobject_cast<FakeRegistrationWindow*>(d);
@@ -431,7 +432,7 @@ TEST_F(PatientChooserTest, RefusedCashConversionIsUndoneAndShown)
     WsParams.SF_GHLBBH = QStringLiteral("-5");
     registerToday(1, 7100001, 101, 1001, -5);
     registerFakes();
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     SetModalHandler([this](QWidget*) {
         visit().CurGhxx.GHLB00 = QStringLiteral("99");  // a category that is not in use
         return int(QDialog::Accepted);
@@ -448,7 +449,7 @@ TEST_F(PatientChooserTest, CashConversionWithoutTheRegistrationWindowSaysSoAndCh
 {
     WsParams.SF_GHLBBH = QStringLiteral("-5");
     registerToday(1, 7100001, 101, 1001, -5);
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
     auto d = boxes.expectDetail(QStringLiteral("挂号出现异常,请重新挂号!"));
     EXPECT_TRUE(d.details.contains(QStringLiteral("没有注册"))) << s(d.details);
@@ -461,7 +462,7 @@ TEST_F(PatientChooserTest, CashConversionWithoutTheRegistrationWindowSaysSoAndCh
 TEST_F(PatientChooserTest, RecordNumberOpensTheOneValidRegistration)
 {
     registerToday(1, 7100001);
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     typeAndEnter(Find<QLineEdit>(&w, "EditBLH"), QStringLiteral("R7100001"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
@@ -488,7 +489,7 @@ TEST_F(PatientChooserTest, RecordNumberRefusalsSayWhy)
         {"R7100004", "没有有效挂号，请挂号！"},
         {"R7100003", "持卡病人，请选择读卡操作！"},
     };
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         typeAndEnter(Find<QLineEdit>(&w, "EditBLH"), QString::fromUtf8(c.typed));
@@ -504,7 +505,7 @@ TEST_F(PatientChooserTest, SeveralValidRegistrationsGoThroughThePicker)
     registerToday(1, 7100001);
     registerToday(2, 7100001, 102, 0);
     registerFakes();
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     SetModalHandler([&](QWidget* d) {
         auto* picker = qobject_cast<FakeRegistrationPicker*>(d);
         return picker && picker->choose(QStringLiteral("81002"), visit()) ? int(QDialog::Accepted) : int(QDialog::Rejected);
@@ -567,7 +568,7 @@ TEST_F(PatientChooserTest, ReadingTheCardOpensItsPatientsRegistration)
     WsParams.YS_GHSFTSYXGH = QStringLiteral("N");
     registerToday(3, 7100003, 101, 1001, 1, QStringLiteral("1"));
 
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     QTest::mouseClick(w.Button(C::TBtnReadICK), Qt::LeftButton);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100003");
@@ -583,7 +584,7 @@ TEST_F(PatientChooserTest, ReadingTheCardOpensItsPatientsRegistration)
 
 TEST_F(PatientChooserTest, CardReadWithoutRegistrationAsksToRegister)
 {
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     // No: the registration part is cleared, the patient stays.
     boxes.answer(IMessageBoxes::No);
     PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
@@ -637,7 +638,7 @@ TEST_F(PatientChooserTest, CardReadRefusalsSayWhy)
         SCOPED_TRACE(c.name);
         ResetWsParams();
         c.arrange(*this);
-        TfrmYS_CFLR& w = openWindow({0});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record});
         PartsOf(w).Chooser().OpenReadCardPatient(QString::fromLatin1(c.patient), QStringLiteral("000001"));
         boxes.expectOne(c.kind, QString::fromUtf8(c.text));
         EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
@@ -707,7 +708,7 @@ TEST_F(PatientChooserTest, ReuseQuestionsFollowTheParameter)
         registerToday(2, 7100001, 102, 0, 1, QStringLiteral("0"), c.secondFee);
         registerFakes();
         FakePreparationsWindow::rows = 1;
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         QStringList opened;
         SetModalHandler([&](QWidget* dlg) {
             opened << QString::fromLatin1(dlg->metaObject()->className());
@@ -737,7 +738,7 @@ TEST_F(PatientChooserTest, DecliningTheReuseAsksForANewRegistration)
     WsParams.YS_GHSFTSYXGH = QStringLiteral("Y");
     WsParams.YS_BRXXB0_QYJZHZ = false;
     registerToday(1, 7100001);
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     boxes.answer(IMessageBoxes::No);
     boxes.answer(IMessageBoxes::No);
     PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
@@ -763,7 +764,7 @@ TEST_F(PatientChooserTest, TypedCardNumberOpensThePatientAfterTheReuseQuestion)
     commit(QStringLiteral("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) values"
                           " ('CK710001', 'CK710001', '710001', 'CK', 7100001, '1')"));
     registerToday(1, 7100001);
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     ASSERT_FALSE(Find<QLineEdit>(&w, "EdtKh")->isReadOnly());
 
     boxes.answer(IMessageBoxes::Yes);
@@ -783,7 +784,7 @@ TEST_F(PatientChooserTest, TypedCardNumberOpensThePatientAfterTheReuseQuestion)
 TEST_F(PatientChooserTest, AVisitKeepsHowTheCardThatOpenedItWasRead)
 {
     registerToday(1, 7100001);
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     EXPECT_EQ(visit().CardRead, CardSource::None);
 
     boxes.answer(IMessageBoxes::Yes);
@@ -811,7 +812,7 @@ TEST_F(PatientChooserTest, AVisitKeepsHowTheCardThatOpenedItWasRead)
 
 TEST_F(PatientChooserTest, TypedCardWithoutRegistration)
 {
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     // No usable deposit: refused.
     PartsOf(w).Chooser().OpenTypedCardPatient(typedCard("7100004"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("病人没有有效挂号，请到挂号处挂号后再就诊！"));
@@ -829,7 +830,7 @@ TEST_F(PatientChooserTest, ATransferredNumberIsFoundWithoutTheQuestionOnce)
     registerToday(1, 7100001);
     registerToday(2, 7100001, 102, 0);
     registerFakes();
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     w.State().FTransferGhh = QStringLiteral("81002");
     w.State().FAskReuseRegistration = false;
     PartsOf(w).Chooser().OpenTypedCardPatient(typedCard("7100001"));
@@ -858,7 +859,7 @@ TEST_F(PatientChooserTest, LastOwnDiagnosesAreCopiedIntoANewVisitOnce)
     registerToday(2, 7100001);
     commit(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMC00, JZYS00, SFXYZD, BWMC00)"
                           " values (nextval('SQ_YS_BRZDXX_ZDXXID'), 8100001, '81001', '3', 'J00', '感冒', 1001, '1', '鼻')"));
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     visit().State.LastOwnVisitGhid = DbId(8100001);
     visit().CurGhxx.GHID00 = DbId(8100002);
     visit().CurGhxx.GHH000 = QStringLiteral("81002");
@@ -888,7 +889,7 @@ TEST_F(PatientChooserTest, TheAgeDialogIsHandedThePatientAndItsCorrectionShowsIn
 {
     WsParams.YS_BRNLXG = true;
     registerToday(1, 7100001);
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
     ASSERT_EQ(s(visit().CurBrxx.BRXB00), "男");
     FakeAgeDialog::handedTo.clear();
@@ -938,7 +939,7 @@ TEST_F(PatientChooserTest, ARefusedScheduleCheckHidesTheReadCardButton)
     };
     for (const auto& [name, open] : paths) {
         SCOPED_TRACE(name);
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         w.show();
         ASSERT_TRUE(w.Button(C::TBtnReadICK)->isVisible()) << "no schedule now when the window was shown";
         commit(QStringLiteral("insert into SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHMZSJ, GHQSSJ, GHJSSJ, GHXHS0, YYXHS0,"
@@ -963,7 +964,7 @@ TEST_F(PatientChooserTest, TheEndOfAnEncounterHidesTheReadCardButtonWhenTheSched
 {
     WsParams.YS_PBYSDKGH = false;
     WsParams.YS_CYPBDKZJDKYSIDC = QStringLiteral(",10102,");
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     w.show();
     ASSERT_TRUE(w.Button(C::TBtnReadICK)->isVisible()) << "no schedule now when the window was shown";
     commit(QStringLiteral("insert into SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHMZSJ, GHQSSJ, GHJSSJ, GHXHS0, YYXHS0,"
@@ -985,7 +986,7 @@ TEST_F(PatientChooserTest, TheEndOfAnEncounterHidesTheReadCardButtonWhenTheSched
 TEST_F(PatientChooserTest, ACardReadTakesTheRecordFromItsBrowseSheetBackToTheFirstVisit)
 {
     WsParams.YS_SFTSGH = Yn::Yes;
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     w.show();
     ASSERT_EQ(page(PageTag::Record)->browseSheetLeft, 0);
     boxes.answer(IMessageBoxes::No);

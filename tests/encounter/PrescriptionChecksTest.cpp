@@ -3,6 +3,7 @@
 // Yes and No. After every refusal and every No nothing of the visit is in the database and
 // the page is still in edit with the doctor's lines.
 #include "SaveFixture.h"
+#include "common/PageTag.h"
 #include "common/WsParams.h"
 #include "TreatmentItems.h"
 #include "common/EncounterPage.h"

@@ -52,7 +52,7 @@ protected:
         openVisit();
         return w;
     }
-    TPrescriptionPage* sheet(int tag)
+    TPrescriptionPage* sheet(PageTag tag)
     {
         for (TPrescriptionPage* p : window->findChildren<TPrescriptionPage*>())
             if (p->Tag() == tag)

@@ -3,6 +3,7 @@
 // with its password confirmation and reason, the ID number of an abortion-control drug and
 // the doctor's antibiotic level at the save.
 #include "PrescriptionWindowFixture.h"
+#include "common/PageTag.h"
 #include "login/Credentials.h"
 #include "login/Session.h"
 #include "prescription/NoticeWindows.h"

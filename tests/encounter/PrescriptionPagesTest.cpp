@@ -2,6 +2,7 @@
 // and turns to a prescription sheet sees its prescriptions, steps through them with the
 // previous/next buttons and deletes one, as a user would.
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/EncounterWindows.h"

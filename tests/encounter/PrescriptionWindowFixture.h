@@ -5,6 +5,7 @@
 // tests write a prescription: the doctor's keys in the sheet's grid. A picker opens with
 // the first letter typed in its cell, the rest goes into its hint list and Enter chooses;
 // a cell is typed through its editor; Enter moves as the doctor's Enter does.
+#include "common/PageTag.h"
 #include "EncounterWindowFixture.h"
 #include "EncounterWindowParts.h"
 #include "SaveFixture.h"
@@ -38,7 +39,7 @@ protected:
 
     // The window with the record and prescription sheets on the visit, the sheet of the
     // tag in front.
-    void openSheet(int tag)
+    void openSheet(PageTag tag)
     {
         openVisitWindow(saveVisit(QStringLiteral("110101198001010011")),
                         [](TEncounterState& st) {

@@ -7,6 +7,7 @@
 // steps after a drug is chosen (the 15-day repeat question, the drug history, the skin
 // test, the usage note, the dose by the usage) with Yes and with No.
 #include "PrescriptionWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "encounter/DocumentCommands.h"
 #include "common/DiseaseKindChoice.h"

@@ -3,6 +3,7 @@
 // pre-registration goes with it, in the same unit of work. Where the doctor chooses the
 // category, the patient's other valid registration is offered or he is registered anew.
 #include "VisitFixture.h"
+#include "common/PageTag.h"
 #include "db/OpenWorkWatch.h"
 #include "outside/OutsideLibrary.h"
 #include "registration/RegistrationSessions.h"
@@ -101,7 +102,7 @@ TEST_F(QueuePreRegistrationTest, APreRegistrationBecomesTheSessionsRegistrationA
     preRegister(1, 7100001);
     commit(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ICD900, ZDMC00) values"
                           " (nextval('sq_ys_brzdxx_zdxxid'), 8100001, '81001', 'J06.9', '上呼吸道感染')"));
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     int queueOpened = 0;
     answerWindows(&queueOpened);
 
@@ -133,7 +134,7 @@ TEST_F(QueuePreRegistrationTest, AProvisionalConversionIsWrittenByTheSaveThatDro
 {
     WsParams.MZYS_GHZJBC = Yn::No;
     preRegister(1, 7100001);
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     int queueOpened = 0;
     answerWindows(&queueOpened);
 
@@ -175,7 +176,7 @@ TEST_F(QueuePreRegistrationTest, ARefusedConversionLeavesThePreRegistrationWaiti
         preRegister(1, c.patient);
         if (!c.session)
             commit(QStringLiteral("update SF_YSGHHB set GHMZSJ='20000101' where GHHBID=971001"));
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         int queueOpened = 0;
         answerWindows(&queueOpened);
 
@@ -213,7 +214,7 @@ TEST_F(QueuePreRegistrationTest, AnotherRegistrationIsOfferedOrThePatientIsRegis
         SCOPED_TRACE(useOther ? "use the other registration" : "register anew");
         preRegister(1, 7100001);
         registerToday(2, 7100001);  // category 1, this department and doctor
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         int queueOpened = 0;
         answerWindows(&queueOpened);
         if (useOther) {
@@ -288,7 +289,7 @@ TEST_F(QueuePreRegistrationTest, TheWalletCardIsReadForThePreRegistrationsFee)
         f.write(QStringLiteral("balance=%1\ncounter=40\naccount=QB-1\nidno=1\ncardno=SBK-1\n").arg(c.balanceFen).toUtf8());
         f.close();
         preRegister(1, 7100003);
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         int queueOpened = 0;
         answerWindows(&queueOpened);
 
@@ -342,7 +343,7 @@ TEST_F(QueuePreRegistrationTest, AChipCardRegistrationFromTheQueueNeedsThePatien
             reader.readAlways(QString::fromLatin1(c.card), QStringLiteral("9") + QString::fromLatin1(c.card).mid(1));
         else
             reader.readsNothing();
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         int queueOpened = 0;
         answerWindows(&queueOpened);
 

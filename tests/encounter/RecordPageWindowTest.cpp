@@ -4,6 +4,7 @@
 // refusals of the edit and of the save, the follow-up sheet prefilled from the doctor's
 // latest diagnoses, and the record printed and saved as a file.
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "common/RecordTemplates.h"

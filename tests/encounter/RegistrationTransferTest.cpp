@@ -80,7 +80,7 @@ protected:
     }
     TfrmYS_CFLR& openPatient()
     {
-        TfrmYS_CFLR& w = openWindow({0, 1});
+        TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
         typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
         EXPECT_TRUE(visit().IsVisitOpen());
         EXPECT_EQ(queueState(1), "1");
@@ -138,7 +138,7 @@ TEST_F(RegistrationTransferTest, ATransferKeptByTheDoctorReopensTheVisit)
 // not the card.
 TEST_F(RegistrationTransferTest, ACardNumberLeftInTheCardFieldIsNotTheTransferredPatients)
 {
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     auto* card = Find<QLineEdit>(&w, "EdtKh");
     card->setFocus();
     QTest::keyClicks(card, QStringLiteral("000012"));
@@ -180,7 +180,7 @@ TEST_F(RegistrationTransferTest, AChipCardPatientsTransferKeptByTheDoctorOpensHi
     WsParams.YS_GHSFTSYXGH = QStringLiteral("N");
     registerToday(3, 7100003, 101, 1001, 1, QStringLiteral("1"));
 
-    TfrmYS_CFLR& w = openWindow({0, 1});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Western});
     QTest::mouseClick(w.Button(EncounterCommand::TBtnReadICK), Qt::LeftButton);
     ASSERT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100003");
     ASSERT_EQ(s(Find<QLineEdit>(&w, "EdtKh")->text()), "710003") << "the card's face number";

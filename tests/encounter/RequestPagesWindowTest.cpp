@@ -2,6 +2,7 @@
 // the sheet turned to while the hospital's rules (SP_YS_XZCFTSXZ) refuse new requests for
 // the visit, and again once they allow them.
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "TreatmentItems.h"
 #include "encounter/EncounterWindows.h"
@@ -76,7 +77,7 @@ protected:
         TfrmYS_CFLR& w = openWindow({PageTag::Record}, false);
         AddRequestPages(w);
         w.show();
-        for (int tag : {PageTag::Exam, PageTag::Lab, PageTag::LabLN, PageTag::ExamLN})
+        for (PageTag tag : {PageTag::Exam, PageTag::Lab, PageTag::LabLN, PageTag::ExamLN})
             w.SetSheetVisible(tag, true);
         openVisit();
         visit().CurGhxx.GHLBMC = QStringLiteral("普通");
@@ -84,7 +85,7 @@ protected:
         visit().CurBrxx.BRXM00 = QStringLiteral("陈明");
         visit().CurBrxx.FBBH00 = QStringLiteral("1");
     }
-    int listed(int tag, const char* list)
+    int listed(PageTag tag, const char* list)
     {
         auto* page = dynamic_cast<QWidget*>(PartsOf(window).Pages().Page(tag));
         auto* grid = page ? page->findChild<QTableWidget*>(QString::fromLatin1(list)) : nullptr;
@@ -97,7 +98,7 @@ protected:
 TEST_F(RequestPagesWindowTest, EachRequestSheetAsksTheOrderGateWhenItLoads)
 {
     struct Case {
-        int tag;
+        PageTag tag;
         const char* list;
     };
     const Case cases[] = {{PageTag::Exam, "DBGridEhJcxm"},

@@ -56,8 +56,8 @@ public:
     {
         log << QStringLiteral("VisitStateSaved(%1,%2)").arg(doctor).arg(state);
     }
-    void AfterSave(int tag) override { log << QStringLiteral("AfterSave(%1)").arg(tag); }
-    void SaveFollowUps(int tag) override { log << QStringLiteral("SaveFollowUps(%1)").arg(tag); }
+    void AfterSave(PageTag tag) override { log << QStringLiteral("AfterSave(%1)").arg(PageTagNumber(tag)); }
+    void SaveFollowUps(PageTag tag) override { log << QStringLiteral("SaveFollowUps(%1)").arg(PageTagNumber(tag)); }
     void FinalStep() override { log << QStringLiteral("FinalStep"); }
 
     TSaveVisit visit;

@@ -3,6 +3,7 @@
 // by fee class and the special-disease controls of insured patients; the other-items
 // page's category tree set back for each patient chosen.
 #include "VisitFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "db/Parameter.h"
 #include "encounter/EncounterWindows.h"
@@ -31,7 +32,7 @@ protected:
 
 TEST_F(VisitLoaderTest, PatientHeaderTakesTheValidCardOrNone)
 {
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     visit().CurBrxx.KMH000 = QStringLiteral("999999");  // a face number typed just before
     DbResult p = patient(7100001);
     PartsOf(w).Loader().LoadPatientHeader(&p);
@@ -64,7 +65,7 @@ TEST_F(VisitLoaderTest, PatientHeaderTakesTheValidCardOrNone)
 TEST_F(VisitLoaderTest, RegistrationClearLeavesNoVisit)
 {
     registerToday(1, 7100001);
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     DbResult r = db.exec(QStringLiteral("select * from VW_YS_YXGH00_YS where GHID00=8100001"));
     ASSERT_TRUE(r.next());
     PartsOf(w).Loader().LoadRegistration(r);
@@ -83,7 +84,7 @@ TEST_F(VisitLoaderTest, ExcludedItemsOnlyForTheListedCategories)
 {
     registerToday(1, 7100001, 101, 1001, 1);
     registerToday(2, 7100001, 101, 1001, 2);
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     struct Case {
         const char* items;
         const char* categories;
@@ -165,11 +166,11 @@ TEST_F(VisitLoaderTest, PrescriptionDayLimitsFollowTheFeeClass)
 TEST_F(VisitLoaderTest, TheLoadHandsThePagesTheirLimits)
 {
     WsParams.YS_SFXZJTFBCFKJTS = QStringLiteral("3,15");
-    TfrmYS_CFLR& w = openWindow({0, 2});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record, PageTag::Herbal});
     DbResult p = patient(7100004);
     PartsOf(w).Loader().LoadPatientHeader(&p);
-    EXPECT_EQ(page(2)->lastSettings.herbalDoseMax, 15);
-    EXPECT_TRUE(page(2)->lastSettings.totalReadOnlyWestern);
+    EXPECT_EQ(page(PageTag::Herbal)->lastSettings.herbalDoseMax, 15);
+    EXPECT_TRUE(page(PageTag::Herbal)->lastSettings.totalReadOnlyWestern);
 }
 
 TEST_F(VisitLoaderTest, InsuredPatientsGetTheSpecialDiseasesOfTheirCategory)
@@ -177,7 +178,7 @@ TEST_F(VisitLoaderTest, InsuredPatientsGetTheSpecialDiseasesOfTheirCategory)
     db.exec(QStringLiteral("insert into BM_TSBZB0 (YBZXLB, BH0000, MC0000, MLXZBZ, PXZD00) values"
                            " ('A1', 'T01', '高血压', '0', 2), ('A1', 'T02', '糖尿病', '0', 1), ('B2', 'T09', '其他', '0', 1)"));
     WsParams.MZYS_YBTSBZ = true;
-    TfrmYS_CFLR& w = openWindow({0});
+    TfrmYS_CFLR& w = openWindow({PageTag::Record});
     DbResult p = patient(7100004);
     PartsOf(w).Loader().LoadPatientHeader(&p);
     const TSpecialDiseaseControls& c = w.State().FSpecialDiseaseControls;
@@ -225,7 +226,7 @@ TEST_F(VisitLoaderTest, TheOtherItemsCategoryTreeNarrowsThePickerUntilTheNextPat
                           " (96703, '分类头颅CT', 'FL03', '1', '3', 9672, '次', 'fltl')"));
     registerToday(1, 7100001);
     registerToday(2, 7100003);
-    TfrmYS_CFLR& w = openWindow({0}, false);
+    TfrmYS_CFLR& w = openWindow({PageTag::Record}, false);
     AddRequestPages(w);
     w.show();
     typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));

@@ -2,6 +2,7 @@
 // pharmacy copy and the visit's diagnoses written in one unit of work with the visit
 // state; every refusal and failure leaving nothing of the visit and the page in edit.
 #include "SaveFixture.h"
+#include "common/PageTag.h"
 #include "common/VisitSaveParts.h"
 #include "common/CardioRegistration.h"
 #include "login/MessageBoxes.h"

@@ -4,6 +4,7 @@
 // another doctor's and for a charged one, all its rows in one unit of work, every row kept
 // when a step in the middle fails).
 #include "EncounterWindowFixture.h"
+#include "common/PageTag.h"
 #include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"

@@ -36,7 +36,7 @@ TPatientCover coverOf(Cover c)
 
 struct ListCase {
     Cover cover;
-    int tag;
+    PageTag tag;
     DrugListScope scope;
     const char* view;
     bool insured;

@@ -3,6 +3,7 @@
 // page's lines), PASS's line texts (numbering over drug lines, groups, frequencies, end
 // dates), and the TYT answer's header value.
 #include "PrescriptionFixture.h"
+#include "common/PageTag.h"
 #include "prescription/DrugReviewRequests.h"
 #include "prescription/ReviewLights.h"
 #include "support/BuildFolders.h"

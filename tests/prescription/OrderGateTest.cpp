@@ -2,6 +2,7 @@
 // offered. Each test gives SP_YS_XZCFTSXZ the answer it needs (inside the test's own
 // transaction, so the delivered rules come back at its end).
 #include "PrescriptionFixture.h"
+#include "common/PageTag.h"
 #include "common/WsParams.h"
 #include "db/DbError.h"
 #include "db/Parameter.h"
@@ -11,7 +12,7 @@ namespace {
 
 class RecordingGateView : public IOrderGateView {
 public:
-    int ActiveTag() const override { return tag; }
+    PageTag ActiveTag() const override { return tag; }
     int WesternKindItem() const override { return item; }
     void SetWesternKindItem(int i) override
     {
@@ -21,7 +22,7 @@ public:
     void GiveUpPendingEdit() override { log << QStringLiteral("give up edit"); }
     void OpenRecordForDiagnosis(bool tcm) override { log << (tcm ? QStringLiteral("record tcm") : QStringLiteral("record western")); }
 
-    int tag = PageTag::Western;
+    PageTag tag = PageTag::Western;
     int item = 0;
     QStringList log;
 };
@@ -63,7 +64,7 @@ protected:
 TEST_F(OrderGateTest, TheKindAskedFollowsThePageInFront)
 {
     const struct {
-        int tag;
+        PageTag tag;
         int item;
         const char* kind;
     } cases[] = {{PageTag::Herbal, 0, "Y"},   {PageTag::Western, 1, "YN"}, {PageTag::Western, 0, "X"},

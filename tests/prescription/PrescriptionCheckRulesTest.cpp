@@ -3,6 +3,7 @@
 // over-dose of a quoted line, the identity window's requirements, the herbal-pickup notice
 // and the observation beds.
 #include "login/Credentials.h"
+#include "common/PageTag.h"
 #include "prescription/LineChecks.h"
 #include "prescription/NoticeWindows.h"
 #include "prescription/OverDose.h"

@@ -2,6 +2,7 @@
 // takes it) while the question is open, and the derived requests of the visit's other
 // prescriptions follow a deleted western one (SF_YS_DELETECFCL, SP_YS_YJXMZDDC).
 #include "PrescriptionFixture.h"
+#include "common/PageTag.h"
 #include "prescription/PrescriptionPageRules.h"
 #include "support/ScriptedMessageBoxes.h"
 

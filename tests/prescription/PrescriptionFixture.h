@@ -5,6 +5,7 @@
 // the page rules set on the window. Rows are written on the working connection and rolled
 // back after each test; a test whose command commits leaves them to the next SetUp, which
 // empties the prescription tables. The suite runs in the one test environment.
+#include "common/PageTag.h"
 #include "common/EncounterPage.h"
 #include "common/WsParams.h"
 #include "login/Session.h"
@@ -20,7 +21,7 @@ public:
     explicit RecordingFrame(DbSession& db) : m_db(db) {}
     VisitContext& Visit() override { return visit; }
     DbSession& Session() override { return m_db; }
-    int ActiveTag() const override { return activeTag; }
+    PageTag ActiveTag() const override { return activeTag; }
     bool CommandEnabled(EncounterCommand c) const override
     {
         auto it = enabled.find(c);
@@ -31,7 +32,7 @@ public:
     void SetStatusPanel(int index, const QString& text) override { panels[index] = text; }
     void SetMainStatusText(const QString& text) override { mainStatus = text; }
     void SetButtonState(int mode) override { buttonStates << mode; }
-    void SetPageReadOnly(bool readOnly, int tag) override { readOnlyCalls << QStringLiteral("%1:%2").arg(tag).arg(readOnly); }
+    void SetPageReadOnly(bool readOnly, PageTag tag) override { readOnlyCalls << QStringLiteral("%1:%2").arg(PageTagNumber(tag)).arg(readOnly); }
     bool IsAnyPageEditing() const override { return visit.IsAnyPageEditing(); }
     bool IsEditOnActivePage() const override { return visit.IsEditOnActivePage(activeTag); }
     void ActivateEditedPage() override {}
@@ -44,7 +45,7 @@ public:
 
     VisitContext visit;
     TEncounterState& state = visit.State;
-    int activeTag = PageTag::Western;
+    PageTag activeTag = PageTag::Western;
     std::map<EncounterCommand, bool> enabled;
     std::map<EncounterCommand, QString> captions;
     std::map<int, QString> panels;

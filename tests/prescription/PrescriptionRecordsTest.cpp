@@ -1,6 +1,7 @@
 // The prescription records and the loading, display, navigation and deletion of the
 // prescription pages against the database, without the screen.
 #include "PrescriptionFixture.h"
+#include "common/PageTag.h"
 #include "login/MessageBoxes.h"
 #include "prescription/PrescriptionPageRules.h"
 #include "prescription/PrescriptionRecords.h"
@@ -277,7 +278,7 @@ TEST_F(PrescriptionRecordsTest, TheOldStateLineAndTheDaysCount)
 TEST_F(PrescriptionRecordsTest, DeletionRefusesAnotherDoctorsAChargedOrAMissingCopyWithItsTexts)
 {
     const struct {
-        int tag;
+        PageTag tag;
         const char* ypdlbh;
         const char* cfxz;
         const char* pharmacyState;  // nullptr: no pharmacy copy

@@ -4,6 +4,7 @@
 // recent use) can stop the whole application. The page is a recording one: the rules run
 // without a window.
 #include "common/WsParams.h"
+#include "common/PageTag.h"
 #include "db/Parameter.h"
 #include "login/Session.h"
 #include "prescription/TemplateUse.h"

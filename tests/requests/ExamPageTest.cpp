@@ -1212,7 +1212,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
         admin().exec("DELETE FROM XT_KSZXXM WHERE ZLXMID = 96004");
     });
     // The page's item ticked, then the visit's save as the window runs it.
-    const auto save = [&](IEncounterPage& shown, QWidget& widget, const char* items, int tag) {
+    const auto save = [&](IEncounterPage& shown, QWidget& widget, const char* items, PageTag tag) {
         Find<QTableWidget>(&widget, items)->item(0, 0)->setCheckState(Qt::Checked);
         const TSaveVisit sv = saveVisit(tag);
         TSaveRun run(db, sv);
@@ -1233,7 +1233,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
         SCOPED_TRACE(std::string(1, char(k.choiceOnItems)) + (k.askOnEntry ? "/Y" : "/N"));
         WsParams.YS_TSBZXZCFXM = k.choiceOnItems;
         WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = k.askOnEntry;
-        for (int tag : {PageTag::LabLN, PageTag::ExamLN}) {
+        for (PageTag tag : {PageTag::LabLN, PageTag::ExamLN}) {
             SCOPED_TRACE(tag);
             admin().exec("DELETE FROM YJ_YWJJ00");
             admin().exec("DELETE FROM YJ_YWMX00");

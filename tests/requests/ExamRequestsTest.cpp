@@ -3,6 +3,7 @@
 // items as separate requests and its refusal of an item without a department, and the
 // nesting of the catalogue pages' code trees.
 #include "RequestFixture.h"
+#include "common/PageTag.h"
 #include "common/VisitContext.h"
 #include "db/UnitOfWork.h"
 #include "requests/ExamRequests.h"
@@ -20,14 +21,14 @@ std::string s(const QString& t)
 
 class ExamRequestsTest : public RequestDb {
 protected:
-    static TSaveVisit saveVisit(int tag)
+    static TSaveVisit saveVisit(PageTag tag)
     {
         TSaveVisit sv = RequestDb::saveVisit(tag);
         sv.BRXM00 = "陈明";
         return sv;
     }
     // Runs one part as the visit's save runs it; false when it refused or stopped.
-    bool runSave(IVisitSavePart& part, int tag)
+    bool runSave(IVisitSavePart& part, PageTag tag)
     {
         const TSaveVisit sv = saveVisit(tag);
         TSaveRun run(db, sv);

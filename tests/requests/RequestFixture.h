@@ -19,6 +19,7 @@
 // The dictionaries are committed once per executable; every test starts without
 // requests, price lines, forms, charges or restriction rules, with the deposit at 200,
 // the parameters at their defaults and doctor 6001 logged in to 6101.
+#include "common/PageTag.h"
 #include "common/VisitRecords.h"
 #include "common/VisitSaveParts.h"
 #include "common/WsParams.h"
@@ -144,7 +145,7 @@ protected:
     }
 
     // The fixture's visit as the encounter frame hands it to the save, `tag` the page shown.
-    static TSaveVisit saveVisit(int tag)
+    static TSaveVisit saveVisit(PageTag tag)
     {
         TSaveVisit sv;
         sv.GHID00 = DbId(reqtest::Visit);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/PageTag.h"
 #include "common/EncounterPage.h"
 #include "common/VisitContext.h"
 
@@ -16,10 +17,10 @@ class DbSession;
 // states, read-only switches as "tag:0/1").
 class PageTestFrame : public IEncounterFrame {
 public:
-    PageTestFrame(DbSession& db, int shownTag) : tag(shownTag), m_db(db) {}
+    PageTestFrame(DbSession& db, PageTag shownTag) : tag(shownTag), m_db(db) {}
     VisitContext& Visit() override { return visit; }
     DbSession& Session() override { return m_db; }
-    int ActiveTag() const override { return tag; }
+    PageTag ActiveTag() const override { return tag; }
     bool CommandEnabled(EncounterCommand c) const override
     {
         auto it = enabled.find(c);
@@ -30,9 +31,9 @@ public:
     void SetStatusPanel(int, const QString&) override {}
     void SetMainStatusText(const QString&) override {}
     void SetButtonState(int mode) override { modes << mode; }
-    void SetPageReadOnly(bool readOnly, int page) override
+    void SetPageReadOnly(bool readOnly, PageTag page) override
     {
-        readOnlyCalls << QStringLiteral("%1:%2").arg(page).arg(readOnly);
+        readOnlyCalls << QStringLiteral("%1:%2").arg(PageTagNumber(page)).arg(readOnly);
     }
     bool IsAnyPageEditing() const override { return visit.IsAnyPageEditing(); }
     bool IsEditOnActivePage() const override { return visit.IsEditOnActivePage(tag); }
@@ -43,7 +44,7 @@ public:
     void ShowPopupMessage(const QString&) override {}
 
     VisitContext visit;
-    int tag;
+    PageTag tag;
     std::map<EncounterCommand, bool> enabled;
     std::map<EncounterCommand, QString> captions;
     QList<int> modes;

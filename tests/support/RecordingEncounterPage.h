@@ -6,6 +6,7 @@
 // frame's SetButtonState and SetPageReadOnly right after. Its one save part takes part
 // while its flag is set, at the step of its tag, and records its check, write and
 // after-commit; the check may refuse and the write may fail.
+#include "common/PageTag.h"
 #include "common/EncounterPage.h"
 #include "db/DbError.h"
 #include "db/DbId.h"
@@ -16,9 +17,9 @@
 
 class RecordingEncounterPage : public IEncounterPage {
 public:
-    RecordingEncounterPage(int tag, QString name, QStringList& log) : m_tag(tag), m_name(std::move(name)), m_log(log) {}
+    RecordingEncounterPage(PageTag tag, QString name, QStringList& log) : m_tag(tag), m_name(std::move(name)), m_log(log) {}
 
-    int Tag() const override { return m_tag; }
+    PageTag Tag() const override { return m_tag; }
     void Attach(IEncounterFrame* frame) override
     {
         m_frame = frame;
@@ -112,7 +113,7 @@ private:
         {
             if (m_page.saveStep >= 0)
                 return SaveStep(m_page.saveStep);
-            return m_page.m_tag == PageTag::Record ? SaveStep::Record : SaveStep(100 + m_page.m_tag);
+            return m_page.m_tag == PageTag::Record ? SaveStep::Record : SaveStep(100 + PageTagNumber(m_page.m_tag));
         }
         bool TakesPart(const TSaveRun&) const override { return m_page.EditFlag() != 0; }
         bool CheckBeforeSave(TSaveRun&) override
@@ -136,7 +137,7 @@ private:
         RecordingEncounterPage& m_page;
     };
 
-    int m_tag;
+    PageTag m_tag;
     QString m_name;
     Part m_part{*this};
     QStringList& m_log;
