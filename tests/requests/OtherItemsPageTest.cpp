@@ -392,7 +392,7 @@ TEST_F(OtherItemsPageTest, MoneyReadsToTheFenBeforeAndAfterTheSave)
     TLabCataloguePage labLN;
     TExamCataloguePage examLN;
     struct Case {
-        int tag;
+        PageTag tag;
         IEncounterPage* shown;
         QWidget* widget;
         const char* grid;
