@@ -82,7 +82,7 @@ public:
     void ShowPopupMessage(const QString& text) override { popups << text; }
     // IDeskMoneyView
     void SetPatientCaption(const QString&) override {}
-    void ShowPatientContact(const TPatientContact&) override {}
+    void ShowPatientContact(const PatientContact&) override {}
     void ShowPatientAddress() override {}
     QString AppendEmployeeInsuranceText(const QString& caption) override { return caption; }
     QString AppendResidentInsuranceText(const QString& caption) override { return caption; }
@@ -116,8 +116,8 @@ public:
     bool SheetVisible(PageTag) const override { return true; }
     void SetSheetVisible(PageTag, bool) override {}
     std::vector<PageTag> VisibleSheetTags() const override { return {PageTag::Record}; }
-    void SetAddressReadOnly(const TAddressReadOnly&) override {}
-    void ShowAddress(const TPatientAddress&) override {}
+    void SetAddressReadOnly(const AddressReadOnly&) override {}
+    void ShowAddress(const PatientAddress&) override {}
     void SetRecordNumberEnabled(bool) override {}
     void FocusCardNumber() override {}
     void ShowPopupMessage(const QString&) override {}
@@ -130,7 +130,7 @@ public:
     void SetRegistrationCheckLists(const QString&, const QString&) override {}
     void ShowPageIndex(int) override {}
     void ApplyPageSettings() override {}
-    TEncounterPageSettings& PageSettings() override { return settings; }
+    EncounterPageSettings& PageSettings() override { return settings; }
     QWidget* DialogOwner() override { return nullptr; }
     void ShowPatientCaption() override { money->ShowPatientCaption(); }
     void ShowCardReadCaption() override { money->ShowCardReadCaption(); }
@@ -143,7 +143,7 @@ public:
     // The money's side: the caption and contact edits, the insurance usage texts as
     // they stand, the notices.
     void SetPatientCaption(const QString& text) override { fields[int(VisitField::EditBRXX)] = text; }
-    void ShowPatientContact(const TPatientContact& c) override { fields[int(VisitField::EditBRDH)] = c.phone; }
+    void ShowPatientContact(const PatientContact& c) override { fields[int(VisitField::EditBRDH)] = c.phone; }
     void ShowPatientAddress() override {}
     QString AppendEmployeeInsuranceText(const QString& caption) override { return caption; }
     QString AppendResidentInsuranceText(const QString& caption) override { return caption; }
@@ -158,5 +158,5 @@ public:
     QMap<int, bool> enabled;
     QMap<int, QString> panels;
     QMap<int, QString> fields;
-    TEncounterPageSettings settings;
+    EncounterPageSettings settings;
 };

@@ -1,6 +1,6 @@
 // The save of one visit on a year of a hospital's data (year_gen): a new western
 // prescription of three to five lines with two diagnoses, its pharmacy copy and the visit
-// state of the registration, through the encounter's own save (TVisitSave over the
+// state of the registration, through the encounter's own save (VisitSave over the
 // western page's and the diagnoses' parts, as the window drives them, without a screen),
 // timed from 保存 to the committed save with the page's rows read back. Every statement a
 // sample sends is recorded; psql then sends the same statements for a twin visit (another
@@ -164,7 +164,7 @@ int main(int argc, char** argv)
             AppendBenchDrugLine(lines, d);
         }
         int recordFlag = 0;
-        TDiagnosisLists dx;
+        DiagnosisLists dx;
         dx.SetWriter({QString::number(YearFirstDoctor), Login().CurEmpName, QString::number(YearFirstDepartment), DbId(v.ghid),
                       v.ghh});
         dx.SetEditing(true);
@@ -223,7 +223,7 @@ int main(int argc, char** argv)
         });
         boxes.shown = 0;
         const quint64 before = db.roundTrips();
-        TVisitSave save(db, host);
+        VisitSave save(db, host);
         QElapsedTimer t;
         t.start();
         const bool saved = save.TBtnSaveClick();

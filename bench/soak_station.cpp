@@ -1,7 +1,7 @@
 // One workstation of the soak (bench/run-soak): a doctor of a department that works with
 // a department queue, looping over whole visits as the encounter window drives them,
 // without a screen: the queue's call and accept (QueueDesk, the rules of the queue
-// window), the visit read, then the visit's one save (TVisitSave over the pages' parts):
+// window), the visit read, then the visit's one save (VisitSave over the pages' parts):
 // a western prescription of two to five lines, one or two diagnoses, the first-visit
 // record with its texts (the composed record text stored with it), an ECG on the other
 // items' page, priced, and a blood count on the lab page; then the end of the encounter
@@ -246,17 +246,17 @@ class StationOtherItemsPart : public IVisitSavePart {
 public:
     StationOtherItemsPart(TOtherItems& items, const TRequestVisit& visit) : m_save(items, m_procs), m_visit(visit) {}
     SaveStep Step() const override { return SaveStep::Other; }
-    bool TakesPart(const TSaveRun&) const override { return true; }
-    void AskBeforeChecks(TSaveRun&) override { m_save.AskChargedBeforeCheck(); }
-    bool CheckBeforeSave(TSaveRun& run) override
+    bool TakesPart(const SaveRun&) const override { return true; }
+    void AskBeforeChecks(SaveRun&) override { m_save.AskChargedBeforeCheck(); }
+    bool CheckBeforeSave(SaveRun& run) override
     {
         return m_save.CheckBeforeSave(RequestVisitOf(run.visit(), m_visit), run.visit().windowCaption);
     }
-    void Write(UnitOfWork&, TSaveRun& run) override
+    void Write(UnitOfWork&, SaveRun& run) override
     {
         m_save.Write(RequestVisitOf(run.visit(), m_visit), run.visit().windowCaption, run.answers());
     }
-    void AfterCommit(TSaveRun&) override { m_save.AfterCommit(); }
+    void AfterCommit(SaveRun&) override { m_save.AfterCommit(); }
 
 private:
     TRequestProcs m_procs;
@@ -603,7 +603,7 @@ int main(int argc, char** argv)
                 AppendBenchDrugLine(lines, d);
             }
             int recordFlag = 0;
-            TDiagnosisLists dx;
+            DiagnosisLists dx;
             dx.SetWriter({QString::number(doctor), Login().CurEmpName, QString::number(dept), visit.CurGhxx.GHID00, ghh});
             dx.SetEditing(true);
             const int diagnoses = 1 + int(random.bounded(2));
@@ -686,7 +686,7 @@ int main(int argc, char** argv)
             QElapsedTimer saveTime;
             saveTime.start();
             try {
-                TVisitSave save(db, host);
+                VisitSave save(db, host);
                 saved = save.TBtnSaveClick();
             } catch (const DbError& e) {
                 RollbackQuietly(db);

@@ -237,7 +237,7 @@ int main(int argc, char** argv)
                 chooser.OpenReadCardPatient(s.brid, s.blh);
                 break;
             case Way::TypedCard: {
-                TMagneticCard card;
+                MagneticCard card;
                 card.patientId = s.brid;
                 card.faceNo = s.blh;
                 chooser.OpenTypedCardPatient(card);

@@ -63,7 +63,7 @@ bool BatchStockEnough(DbSession& db, const QString& YPNM00, const QString& quant
     return left.isValid() && left.toDouble() >= 0;
 }
 
-QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& innerNo, TAccountCard* out)
+QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& innerNo, AccountCard* out)
 {
     try {
         auto card = db.exec({QStringLiteral("SELECT ICKH00,YGBH00,BRID00,KMH000,ZT0000 FROM IC_YHXX00"
@@ -104,10 +104,10 @@ QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& in
     }
 }
 
-QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoReader& reader, TAccountCard* out)
+QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoReader& reader, AccountCard* out)
 {
     if (out)
-        *out = TAccountCard{};
+        *out = AccountCard{};
     QString cardNo, innerNo;
     bool read = false;
     try {
@@ -133,7 +133,7 @@ QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoRead
     return CheckAccountCard(db, cardNo, innerNo, out);
 }
 
-QString ReadCardWithAccount(DbSession& db, const QString& mode, TAccountCard* out)
+QString ReadCardWithAccount(DbSession& db, const QString& mode, AccountCard* out)
 {
     const CardNoReader reader = [](const QString& m, QString& cardNo, QString& innerNo) {
         const std::optional<TCardRead> read = ReadCardNo(m);

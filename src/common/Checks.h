@@ -13,7 +13,7 @@
 
 // The card a ReadCardWithAccount or CheckAccountCard looked at: the card and inner number
 // as read, and the card's patient (IC_YHXX00.BRID00; none until the card is found).
-struct TAccountCard {
+struct AccountCard {
     QString CardNo;
     QString InnerNo;
     DbId PatientId;
@@ -33,15 +33,15 @@ bool BatchStockEnough(DbSession& db, const QString& YPNM00, const QString& quant
 // the patient's outpatient account. Answers the card number, or empty when the card is
 // refused; every refusal has told the user why. The card looked at goes to card when
 // given (empty after a failed read). Never throws.
-QString ReadCardWithAccount(DbSession& db, const QString& mode, TAccountCard* card = nullptr);
+QString ReadCardWithAccount(DbSession& db, const QString& mode, AccountCard* card = nullptr);
 // The same through another reader (true when a card was read, with its number and inner
 // number).
 using CardNoReader = std::function<bool(const QString& mode, QString& cardNo, QString& innerNo)>;
 QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoReader& reader,
-                            TAccountCard* card = nullptr);
+                            AccountCard* card = nullptr);
 // Steps after the read: the card CardNo/InnerNo checked as above; its patient goes to
 // card's PatientId when given.
-QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& innerNo, TAccountCard* card = nullptr);
+QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& innerNo, AccountCard* card = nullptr);
 
 // The outpatient account's balance ZYE000 as text; "0" for a blank patient id or no row.
 QString GetAccountBalance(DbSession& db, const QString& BRID00);

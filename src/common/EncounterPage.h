@@ -49,7 +49,7 @@ const std::vector<EncounterCommand>& EncounterCommands();
 // What the show of the window decides for the controls that live on the pages. The window
 // works it out in its ordered list of show steps (later steps override earlier ones) and
 // hands it to every page at each show; a page takes what concerns its own controls.
-struct TEncounterPageSettings {
+struct EncounterPageSettings {
     // ---- prescription pages (western 1, herbal 2, narcotic 3) ----
     bool drugSpecWide = false;                  // YPGG00 of the western lines 30 wide
     bool drugNameEditable = false;              // drug name column (and ZLXMJC of the other grid) writable
@@ -114,7 +114,7 @@ public:
     // The window this page belongs to (before any other call).
     virtual void Attach(IEncounterFrame* frame) = 0;
     // At creation and at every show.
-    virtual void ApplySettings(const TEncounterPageSettings& settings) = 0;
+    virtual void ApplySettings(const EncounterPageSettings& settings) = 0;
     // The page's Show handler: loads the documents of the open visit (Visit().CurGhxx).
     virtual void ShowPage() = 0;
     // Emptied for a new patient (ResetPage of one page).

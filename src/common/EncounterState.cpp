@@ -45,9 +45,9 @@ std::ostream& operator<<(std::ostream& out, PageTag tag)
     return out << name << '(' << PageTagNumber(tag) << ')';
 }
 
-const std::vector<TEncounterSheet>& EncounterSheets()
+const std::vector<EncounterSheet>& EncounterSheets()
 {
-    static const std::vector<TEncounterSheet> sheets{
+    static const std::vector<EncounterSheet> sheets{
         {PageTag::Record, "tsJBXX", "病 历(&1)"},
         {PageTag::Western, "tsXYCF", "西成药(&2)"},
         {PageTag::Herbal, "tsCYCF", "中 药(&3) "},
@@ -62,9 +62,9 @@ const std::vector<TEncounterSheet>& EncounterSheets()
     return sheets;
 }
 
-const TEncounterSheet* EncounterSheetOf(PageTag tag)
+const EncounterSheet* EncounterSheetOf(PageTag tag)
 {
-    for (const TEncounterSheet& s : EncounterSheets())
+    for (const EncounterSheet& s : EncounterSheets())
         if (s.tag == tag)
             return &s;
     return nullptr;

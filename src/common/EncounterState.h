@@ -18,15 +18,15 @@ class DbSession;
 // it run without a screen.
 
 // One sheet of the page control in its order: tag, object name, caption as designed.
-struct TEncounterSheet {
+struct EncounterSheet {
     PageTag tag;
     const char* name;
     const char* caption;
 };
 // The sheets in the order the page control holds them.
-const std::vector<TEncounterSheet>& EncounterSheets();
+const std::vector<EncounterSheet>& EncounterSheets();
 // The sheet of a tag; null for a tag that has none.
-const TEncounterSheet* EncounterSheetOf(PageTag tag);
+const EncounterSheet* EncounterSheetOf(PageTag tag);
 
 // The operation mode TfrmYS_CFLR.FOperMode; the page edit flags count the other way
 // (2 new, 1 modify).
@@ -38,7 +38,7 @@ inline constexpr int Modify = 2;
 
 // The doctor's levels in BM_YGBM00: prescription level (a number's text), valuable,
 // narcotic, poison, psychotropic and antibiotic levels.
-struct TPrescriberLevels {
+struct PrescriberLevels {
     QString CFJB00;
     QString GZDJ00;
     QString MZDJ00;
@@ -49,7 +49,7 @@ struct TPrescriberLevels {
 
 // The special-disease labels and combos of the pages, and the newer lab page's entry
 // panel Panel45, as the load of a patient decides them (the pages take them at show).
-struct TSpecialDiseaseControls {
+struct SpecialDiseaseControls {
     enum Visibility {
         Hidden,      // every label and combo hidden
         Shown,       // every label and combo shown
@@ -78,7 +78,7 @@ public:
     QString FDoctorClass;
     QString FDoctorClassName = QStringLiteral("未设置");
     QString FDoctorClassGrade = QStringLiteral("A");
-    TPrescriberLevels FPrescriberLevels;
+    PrescriberLevels FPrescriberLevels;
     bool FMayPrescribeNarcotics = false;
     QString FDefaultDecoctionName;
     QString FDefaultDecoctionId;
@@ -125,8 +125,8 @@ public:
     bool FSpecialDiseaseCatalogue = false;
     // The item pickers of the request pages and the special-disease controls, as the last
     // patient load set them (SetItemPickerFilters).
-    TItemPickerFilters FItemPickerFilters{};
-    TSpecialDiseaseControls FSpecialDiseaseControls;
+    ItemPickerFilters FItemPickerFilters{};
+    SpecialDiseaseControls FSpecialDiseaseControls;
     QString FQuoteCfNo;
     DbId FQuoteVisitId;
     QString FQuoteMissingDrugs;

@@ -12,27 +12,27 @@ bool pickerIsWholeNumber(const QString& text)
 }
 
 struct pickerBuilder {
-    const TItemPickerInputs& in;
+    const ItemPickerInputs& in;
     QStringList ids;
 
     // The insurance-coverage condition: the item is covered for the patient's class, or
     // needs no coverage.
-    void insurance(TItemPickerFilter& f) const
+    void insurance(ItemPickerFilter& f) const
     {
         f.filter += QStringLiteral("((YBZXLB=? and YBBRLB=? and FBBH00=?) or (SFSFXM='N'))");
         f.values << in.ybzxlb << in.YBBRLB << in.FBBH00;
     }
-    void excluded(TItemPickerFilter& f) const
+    void excluded(ItemPickerFilter& f) const
     {
         f.filter += QStringLiteral(" and ZLXMID <> ALL(CAST(? AS numeric[]))");
         f.values << QVariant(ids);
     }
-    void kinds(TItemPickerFilter& f) const
+    void kinds(ItemPickerFilter& f) const
     {
         f.filter += QStringLiteral("LBBH00 <> ALL(CAST(? AS text[]))");
         f.values << QVariant(in.excludedItemKinds);
     }
-    void labSpecialty(TItemPickerFilter& f) const
+    void labSpecialty(ItemPickerFilter& f) const
     {
         if (pickerIsWholeNumber(in.labSpecialty.trimmed())) {
             f.filter += QStringLiteral(" and ZYZBID=?");
@@ -40,7 +40,7 @@ struct pickerBuilder {
         }
     }
     // The special disease chosen on the page narrows the items to those of the disease.
-    void disease(TItemPickerFilter& f, const QString& code) const
+    void disease(ItemPickerFilter& f, const QString& code) const
     {
         if (!in.diseaseNarrowsItems || code.trimmed().isEmpty())
             return;
@@ -83,19 +83,19 @@ QStringList WholeNumberIds(const QString& list)
     return ids;
 }
 
-TItemPickerFilters BuildItemPickerFilters(const TItemPickerInputs& in)
+ItemPickerFilters BuildItemPickerFilters(const ItemPickerInputs& in)
 {
     pickerBuilder b{in, WholeNumberIds(in.excludedItemIds)};
-    TItemPickerFilters out;
-    TItemPickerFilter& other = out[int(ItemPicker::IptEdtZLXMMC)];
-    TItemPickerFilter& exam = out[int(ItemPicker::IptEdtJcxm)];
-    TItemPickerFilter& lab = out[int(ItemPicker::IptEdtJyxm)];
-    TItemPickerFilter& examLN = out[int(ItemPicker::IptEdtJcZxxm_LN)];
-    TItemPickerFilter& labLN = out[int(ItemPicker::IptEdtJyZxxm_LN)];
+    ItemPickerFilters out;
+    ItemPickerFilter& other = out[int(ItemPicker::IptEdtZLXMMC)];
+    ItemPickerFilter& exam = out[int(ItemPicker::IptEdtJcxm)];
+    ItemPickerFilter& lab = out[int(ItemPicker::IptEdtJyxm)];
+    ItemPickerFilter& examLN = out[int(ItemPicker::IptEdtJcZxxm_LN)];
+    ItemPickerFilter& labLN = out[int(ItemPicker::IptEdtJyZxxm_LN)];
 
     // A patient row without an insurance category reads as one of no category; the
     // filters are always rebuilt, never left from the patient before.
-    const TPatientCover cover(in.FBBH00, in.ybzxlb, in.YBBRLB);
+    const PatientCover cover(in.FBBH00, in.ybzxlb, in.YBBRLB);
     if (!cover.InScheme()) {
         other.table = QStringLiteral("VW_YS_FBFYYZ");
         b.kinds(other);
@@ -145,7 +145,7 @@ TItemPickerFilters BuildItemPickerFilters(const TItemPickerInputs& in)
     // Items of every hospital (FYID00 "0") and of the login department's hospital, both
     // compared as keys blank-padded to six characters.
     const QString hospital = QStringLiteral("(FYID00=CAST('0' AS char(6)) or FYID00=CAST(? AS char(6)))");
-    for (TItemPickerFilter* f : {&exam, &other, &labLN}) {
+    for (ItemPickerFilter* f : {&exam, &other, &labLN}) {
         f->filter = f->filter.trimmed().isEmpty() ? hospital : f->filter + QStringLiteral(" and ") + hospital;
         f->values << in.deptHospitalId;
     }

@@ -31,15 +31,15 @@ enum class ItemColourField {
     COLOUR9,  // COLOUR9 is the colour column
 };
 
-struct TItemPickerFilter {
+struct ItemPickerFilter {
     QString table;
     QString filter;       // "?" placeholders …
     QVariantList values;  // … bound in order
     ItemColourField colour = ItemColourField::Keep;
-    bool operator==(const TItemPickerFilter&) const = default;
+    bool operator==(const ItemPickerFilter&) const = default;
 };
 
-struct TItemPickerInputs {
+struct ItemPickerInputs {
     // The patient (CurBrxx).
     QString ybzxlb;  // insurance centre category; "0" or empty: none
     QString YBBRLB;
@@ -63,15 +63,15 @@ struct TItemPickerInputs {
     QString deptHospitalId;                  // DeptHospitalID
 };
 
-using TItemPickerFilters = std::array<TItemPickerFilter, ItemPickerCount>;
+using ItemPickerFilters = std::array<ItemPickerFilter, ItemPickerCount>;
 
-TItemPickerFilters BuildItemPickerFilters(const TItemPickerInputs& in);
-inline const TItemPickerFilter& FilterOf(const TItemPickerFilters& f, ItemPicker p)
+ItemPickerFilters BuildItemPickerFilters(const ItemPickerInputs& in);
+inline const ItemPickerFilter& FilterOf(const ItemPickerFilters& f, ItemPicker p)
 {
     return f[static_cast<int>(p)];
 }
 // Not of a temporary: the reference would outlive it.
-const TItemPickerFilter& FilterOf(TItemPickerFilters&& f, ItemPicker p) = delete;
+const ItemPickerFilter& FilterOf(ItemPickerFilters&& f, ItemPicker p) = delete;
 
 // The ids of a comma list that are whole numbers (in order).
 QStringList WholeNumberIds(const QString& list);

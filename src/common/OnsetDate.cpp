@@ -1,6 +1,6 @@
 #include "common/OnsetDate.h"
 
-OnsetRefusal CheckOnsetDate(const TOnsetInput& in, const QString& todayYmd)
+OnsetRefusal CheckOnsetDate(const OnsetInput& in, const QString& todayYmd)
 {
     if (in.required && in.digits.isEmpty())
         return OnsetRefusal::Missing;

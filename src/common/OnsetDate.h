@@ -6,7 +6,7 @@
 // digit texts against the server's today.
 enum class OnsetRefusal { None, Missing, AfterToday, NotADate };
 
-struct TOnsetInput {
+struct OnsetInput {
     QString digits;         // the date given as "YYYYMMDD"; empty: none given
     bool isDate = true;     // false: what was typed is no date (month 13, half written)
     bool required = false;  // the hospital requires an onset date here
@@ -16,6 +16,6 @@ struct TOnsetInput {
 };
 
 // In this order: a required date missing, a date after today, a typed text that is no date.
-OnsetRefusal CheckOnsetDate(const TOnsetInput& in, const QString& todayYmd);
+OnsetRefusal CheckOnsetDate(const OnsetInput& in, const QString& todayYmd);
 // The words shown for a refusal; empty for None.
 QString OnsetRefusalText(OnsetRefusal r);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-TPatientAge AgeFromBirthDate(const QDate& birth, const QDate& today)
+PatientAge AgeFromBirthDate(const QDate& birth, const QDate& today)
 {
     if (!birth.isValid() || !today.isValid() || birth > today)
         return {};

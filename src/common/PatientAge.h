@@ -5,16 +5,16 @@
 // The arithmetic of the age dialog "病人年龄修改": the age shown for a birth date, the birth
 // date for an age typed, and what the age edits accept while the doctor types.
 
-struct TPatientAge {
+struct PatientAge {
     int years = 0;
     int months = 0;
-    bool operator==(const TPatientAge&) const = default;
+    bool operator==(const PatientAge&) const = default;
 };
 
 // The whole months from the birth date to today, as the dialog counts them (the days
 // between divided by the average month of 30.4375 days, truncated), in years and months.
 // A birth date after today gives 0 and 0.
-TPatientAge AgeFromBirthDate(const QDate& birth, const QDate& today);
+PatientAge AgeFromBirthDate(const QDate& birth, const QDate& today);
 
 // The birth date for an age of years and months on today: today's month moved back by
 // years × 12 + months, on the old birth date's day of the month, clipped to the length of

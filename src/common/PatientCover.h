@@ -7,7 +7,7 @@ struct t_Brxx;
 // The key an insurance classes a drug or an item by, as the insured views and the
 // insurance tables store it: centre class (YBZXLB), insurance patient class (YBBRLB) and
 // fee class (FBBH00). Empty centre: no key.
-struct TInsuranceKey {
+struct InsuranceKey {
     QString centre;
     QString patientClass;
     QString feeClass;
@@ -29,18 +29,18 @@ struct TInsuranceKey {
 //   line.
 // A patient of no scheme may still take the insured drug lists when the hospital names a
 // self-pay category (setting YS_ZFBRZFBLYBLB): his lines are classed by that category.
-class TPatientCover {
+class PatientCover {
 public:
-    TPatientCover() = default;
+    PatientCover() = default;
     // From the codes of the patient's record: fee class FBBH00, centre class ybzxlb,
     // insurance patient class YBBRLB, rural flag SFXNH0; and the self-pay category the
     // hospital names (none: the hospital names none). Texts are trimmed.
-    TPatientCover(const QString& feeClass, const QString& centre, const QString& patientClass,
-                  const QString& rural = {}, const std::optional<TInsuranceKey>& selfPayCategory = {});
+    PatientCover(const QString& feeClass, const QString& centre, const QString& patientClass, const QString& rural = {},
+                 const std::optional<InsuranceKey>& selfPayCategory = {});
     // The cover of a patient's record, with the self-pay category of the loaded settings.
-    static TPatientCover Of(const t_Brxx& patient);
+    static PatientCover Of(const t_Brxx& patient);
     // The self-pay category of the loaded settings; none when the hospital names none.
-    static std::optional<TInsuranceKey> LoadedSelfPayCategory();
+    static std::optional<InsuranceKey> LoadedSelfPayCategory();
 
     // Charged through the insurance: fee class "3".
     bool IsInsured() const;
@@ -60,9 +60,9 @@ public:
     bool TakesInsuredLists() const;
     // The key those lines are classed by: the patient's own in a scheme, else the self-pay
     // category's when named, else empty.
-    TInsuranceKey ListKey() const;
+    InsuranceKey ListKey() const;
     // The patient's own key (texts as stored, trimmed), whether in a scheme or not.
-    TInsuranceKey Key() const { return {m_centre, m_patientClass, m_feeClass}; }
+    InsuranceKey Key() const { return {m_centre, m_patientClass, m_feeClass}; }
 
     QString Scheme() const { return m_centre; }              // ybzxlb
     QString PatientClass() const { return m_patientClass; }  // YBBRLB
@@ -73,7 +73,7 @@ private:
     QString m_centre;
     QString m_patientClass;
     QString m_rural;
-    std::optional<TInsuranceKey> m_selfPay;
+    std::optional<InsuranceKey> m_selfPay;
 };
 
 // The fee class code of the insurance ("3"), for the rows that are not a patient record

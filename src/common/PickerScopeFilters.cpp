@@ -5,7 +5,7 @@ namespace {
 // The item is in a catalogue of the special disease that allows every item of the
 // scheme (marks "0", "1"), or it is linked to the disease and the disease's catalogue
 // lists its items (marks "2", "3").
-void scopeDiseaseClause(TItemPickerFilter& f, const QString& ybzxlb, const QString& code)
+void scopeDiseaseClause(ItemPickerFilter& f, const QString& ybzxlb, const QString& code)
 {
     // The linked items as an uncorrelated set: the lookup may wrap the view as it likes.
     f.filter += QStringLiteral(
@@ -15,7 +15,7 @@ void scopeDiseaseClause(TItemPickerFilter& f, const QString& ybzxlb, const QStri
     f.values << ybzxlb << code << ybzxlb << code;
 }
 
-void scopeCommonItems(TItemPickerFilter& f, const TScopedPickerInputs& in)
+void scopeCommonItems(ItemPickerFilter& f, const ScopedPickerInputs& in)
 {
     if (in.scope == u'2') {
         f.filter += QStringLiteral(" and zlxmid in (select zlxmid from vw_xt_yscyzl_all where bh0000=?)");
@@ -26,7 +26,7 @@ void scopeCommonItems(TItemPickerFilter& f, const TScopedPickerInputs& in)
     }
 }
 
-QString scopeInsuranceCondition(QVariantList& values, const TScopedPickerInputs& in)
+QString scopeInsuranceCondition(QVariantList& values, const ScopedPickerInputs& in)
 {
     values << in.ybzxlb << in.YBBRLB << in.FBBH00;
     return QStringLiteral("((YBZXLB=? and YBBRLB=? and FBBH00=?) or (SFSFXM='N'))");
@@ -34,7 +34,7 @@ QString scopeInsuranceCondition(QVariantList& values, const TScopedPickerInputs&
 
 // Items of every branch ("0") and of the login department's branch, both compared as
 // six-character keys.
-void scopeBranch(TItemPickerFilter& f, const QString& hospital)
+void scopeBranch(ItemPickerFilter& f, const QString& hospital)
 {
     const QString clause = QStringLiteral("(FYID00=CAST('0' AS char(6)) or FYID00=CAST(? AS char(6)))");
     f.filter = f.filter.trimmed().isEmpty() ? clause : f.filter + QStringLiteral(" and ") + clause;
@@ -43,12 +43,12 @@ void scopeBranch(TItemPickerFilter& f, const QString& hospital)
 
 bool scopeInsured(const QString& ybzxlb)
 {
-    return TPatientCover({}, ybzxlb, {}).InScheme();
+    return PatientCover({}, ybzxlb, {}).InScheme();
 }
 
 // The colour column at the installation that colours insured items: none unless the fee
 // class is "11"; COLOUR9 for an insured patient of that class.
-void scopeColour(TItemPickerFilter& f, const TScopedPickerInputs& in)
+void scopeColour(ItemPickerFilter& f, const ScopedPickerInputs& in)
 {
     if (!in.colourSite)
         return;
@@ -60,9 +60,9 @@ void scopeColour(TItemPickerFilter& f, const TScopedPickerInputs& in)
 
 }  // namespace
 
-TPickerColumns PickerInsuranceColumns(const TPatientCover& cover, const QString& ruralSetting)
+PickerColumns PickerInsuranceColumns(const PatientCover& cover, const QString& ruralSetting)
 {
-    TPickerColumns c;
+    PickerColumns c;
     const bool rural = ruralSetting.trimmed() != QStringLiteral("N");
     if (!cover.IsInsured()) {
         c.rural = rural;
@@ -77,7 +77,7 @@ TPickerColumns PickerInsuranceColumns(const TPatientCover& cover, const QString&
     return c;
 }
 
-void ApplyPickerColumns(QStringList& fieldList, const TPickerColumns& columns)
+void ApplyPickerColumns(QStringList& fieldList, const PickerColumns& columns)
 {
     for (qsizetype i = 0; i + 3 < fieldList.size(); i += 4) {
         const QString field = fieldList.at(i).trimmed().toUpper();
@@ -99,11 +99,11 @@ TDiagnosisPickerFilter DiagnosisPickerFilter(QChar scope, qint64 doctorId, qint6
     return f;
 }
 
-TLabPickerFilters LabItemPickerFilters(const TScopedPickerInputs& in)
+LabPickerFilters LabItemPickerFilters(const ScopedPickerInputs& in)
 {
-    TLabPickerFilters out;
-    TItemPickerFilter& lab = out.jyxm;
-    TItemPickerFilter& ln = out.jyZxxmLN;
+    LabPickerFilters out;
+    ItemPickerFilter& lab = out.jyxm;
+    ItemPickerFilter& ln = out.jyZxxmLN;
     ln = in.labLN;
     lab.table = QStringLiteral("VW_YS_FBFYYZ");
     lab.filter = QStringLiteral("LBBH00='4'");
@@ -142,9 +142,9 @@ TLabPickerFilters LabItemPickerFilters(const TScopedPickerInputs& in)
     return out;
 }
 
-TItemPickerFilter ExamItemPickerFilter(const TScopedPickerInputs& in)
+ItemPickerFilter ExamItemPickerFilter(const ScopedPickerInputs& in)
 {
-    TItemPickerFilter f;
+    ItemPickerFilter f;
     f.table = QStringLiteral("VW_YS_FBFYYZ");
     const QStringList excluded = WholeNumberIds(in.excludedItemIds);
     auto notExcluded = [&] {

@@ -17,14 +17,14 @@
 // "3", SFXNH0 "1") sees no 医保 columns; the 新农合 columns show, for every patient but an
 // insured one of the city scheme (fee class "3", SFXNH0 not "1"), when the system
 // parameter YS_KJCFSLRXXSFXSNBMLXX is not "N".
-struct TPickerColumns {
+struct PickerColumns {
     bool insurance = true;
     bool rural = false;
 };
-TPickerColumns PickerInsuranceColumns(const TPatientCover& cover, const QString& ruralSetting);
+PickerColumns PickerInsuranceColumns(const PatientCover& cover, const QString& ruralSetting);
 // Rewrites the visibility line ("是"/"否") of those columns in a lookup's FieldList (four
 // lines per column); other columns stay as they are.
-void ApplyPickerColumns(QStringList& fieldList, const TPickerColumns& columns);
+void ApplyPickerColumns(QStringList& fieldList, const PickerColumns& columns);
 
 // ---- the western diagnosis picker (InpEdtXyzd) -----------------------------------------------
 // The doctor's (2), the department's (1) or the whole hospital's diagnoses (anything
@@ -37,7 +37,7 @@ struct TDiagnosisPickerFilter {
 TDiagnosisPickerFilter DiagnosisPickerFilter(QChar scope, qint64 doctorId, qint64 deptId);
 
 // ---- the lab and exam pickers --------------------------------------------------------------
-struct TScopedPickerInputs {
+struct ScopedPickerInputs {
     QChar scope = u'0';
     qint64 empNo = 0;   // CurEmpNo
     qint64 deptNo = 0;  // CurDeptNo
@@ -59,7 +59,7 @@ struct TScopedPickerInputs {
     QString labDisease;
     QString labLNDisease;
     bool labLNVisible = false;
-    TItemPickerFilter labLN;
+    ItemPickerFilter labLN;
     bool labEntryLN = false;
     LabPanel labPanel = LabPanel::Separate;
 
@@ -82,12 +82,12 @@ struct TScopedPickerInputs {
     QString examDisease;
 };
 
-struct TLabPickerFilters {
-    TItemPickerFilter jyxm;      // IptEdtJyxm
-    TItemPickerFilter jyZxxmLN;  // IptEdtJyZxxm_LN
+struct LabPickerFilters {
+    ItemPickerFilter jyxm;      // IptEdtJyxm
+    ItemPickerFilter jyZxxmLN;  // IptEdtJyZxxm_LN
 };
 // SetLabItemPickerFilter: both lab pickers for the scope.
-TLabPickerFilters LabItemPickerFilters(const TScopedPickerInputs& in);
+LabPickerFilters LabItemPickerFilters(const ScopedPickerInputs& in);
 // SetExamItemPickerFilter: the other-items picker IptEdtZLXMMC; the exam picker IptEdtJcxm
 // takes the same.
-TItemPickerFilter ExamItemPickerFilter(const TScopedPickerInputs& in);
+ItemPickerFilter ExamItemPickerFilter(const ScopedPickerInputs& in);

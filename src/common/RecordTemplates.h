@@ -9,26 +9,26 @@
 // its answer through the same interface. Rich sections travel as RTF.
 
 // A diagnosis of a template or of a past visit.
-struct TRecordContentDiagnosis {
+struct RecordContentDiagnosis {
     QString ZZDBZ0, ICD900, ZDMSMC, ZDMC00, SFXYZD;
 };
 
 // The vital signs, tongue, coating and pulse of one sub-page.
-struct TRecordVitals {
+struct RecordVitals {
     QString TW0000, XTCS00, HXCS00, SSY000, SZY000, SZ0000, ST0000, MX0000;
 };
 
 // A record as a template or a past visit holds it: the first-visit or the follow-up kind,
 // its sections (RTF; empty for an empty section), its vital signs and its diagnoses.
-struct TRecordContent {
+struct RecordContent {
     bool firstVisit = true;
     QString complaint;
     QByteArray history, examination, auxiliary, handling;      // first visit
     QByteArray change, followUpExamination, followUpHandling;  // follow-up
-    TRecordVitals vitals;
-    TRecordVitals followUpVitals;
-    QList<TRecordContentDiagnosis> western;
-    QList<TRecordContentDiagnosis> tcm;
+    RecordVitals vitals;
+    RecordVitals followUpVitals;
+    QList<RecordContentDiagnosis> western;
+    QList<RecordContentDiagnosis> tcm;
 };
 
 // The class names the dialogs are registered under.
@@ -70,7 +70,7 @@ public:
     virtual ~IRecordPickerDialog() = default;
     virtual void SetRecordPosition(int position) = 0;
     virtual void SetRecordNumber(const QString&) {}
-    virtual TRecordContent PickedContent() const = 0;
+    virtual RecordContent PickedContent() const = 0;
 };
 
 // The save-as dialogs: the whole record (its kind chooses the tab shown) or one section;
@@ -78,7 +78,7 @@ public:
 class IRecordTemplateSaveAs {
 public:
     virtual ~IRecordTemplateSaveAs() = default;
-    virtual void SetContent(const TRecordContent& content) = 0;
+    virtual void SetContent(const RecordContent& content) = 0;
 };
 class ISectionTemplateSaveAs {
 public:

@@ -144,9 +144,9 @@ DbResult RtAskDiagnoses(DbSession& db, bool western, const QVariant& key, bool b
     return db.exec({sql, {western ? QStringLiteral("1") : QStringLiteral("0"), bound}});
 }
 
-QList<TRecordDiagnosis> RtDiagnosisRows(DbResult q)
+QList<RecordDiagnosis> RtDiagnosisRows(DbResult q)
 {
-    QList<TRecordDiagnosis> rows;
+    QList<RecordDiagnosis> rows;
     while (q.next())
         rows.append({RtValue(q, "ZZDBZ0"), RtValue(q, "ZDMC00"), RtValue(q, "SFYZ00"), RtValue(q, "ZDMSMC")});
     return rows;
@@ -157,9 +157,9 @@ DbResult RtAskContact(DbSession& db, const QVariant& patientId)
     return db.exec({QStringLiteral("select brjtdz,brdh00,BRLXXM from bm_brxxb0 where brid00=?"), {patientId}});
 }
 
-TRecordContact RtContactOf(DbResult q)
+RecordContact RtContactOf(DbResult q)
 {
-    TRecordContact c;
+    RecordContact c;
     if (q.next()) {
         c.BRJTDZ = RtValue(q, "brjtdz");
         c.BRDH00 = RtValue(q, "brdh00");
@@ -170,7 +170,7 @@ TRecordContact RtContactOf(DbResult q)
 
 class RtComposer {
 public:
-    RtComposer(DbSession& db, const TRecordTextInput& in) : m_db(db), m_in(in), m_form(in.form) {}
+    RtComposer(DbSession& db, const RecordTextInput& in) : m_db(db), m_in(in), m_form(in.form) {}
 
     // Every read of the text is asked before any answer is looked at, in the order the
     // text uses them: inside a save's pipeline they go to the server together, one round
@@ -197,7 +197,7 @@ public:
         m_asked = true;
     }
 
-    QList<TRecordTextLine> run()
+    QList<RecordTextLine> run()
     {
         if (!m_asked)
             askAhead(false);
@@ -209,8 +209,8 @@ public:
     }
 
 private:
-    void add(const QString& text) { m_lines.append(TRecordTextLine::plain(text)); }
-    void bold(const QString& text) { m_lines.append(TRecordTextLine::bold(text)); }
+    void add(const QString& text) { m_lines.append(RecordTextLine::plain(text)); }
+    void bold(const QString& text) { m_lines.append(RecordTextLine::bold(text)); }
     void blankRows()
     {
         for (int i = 0; i < WsParams.YS_BLBLANKROWS; ++i)
@@ -218,11 +218,11 @@ private:
     }
     // A section: its lines with the formatting the doctor gave them (a centred title, a
     // list, a bold word), so that the text shown, stored and printed is the one written.
-    void section(const TRecordSection& s)
+    void section(const RecordSection& s)
     {
         if (!s.HasLines())
             return;
-        m_lines.append(TRecordTextLine::rich(s));
+        m_lines.append(RecordTextLine::rich(s));
     }
     bool withTcm() const { return WsParams.YS_ZYGSBL; }
 
@@ -237,7 +237,7 @@ private:
     {
         const bool notes = m_form.encounter || m_form.diagnosisNotes;
         std::optional<DbResult>& asked = m_diagnoses[western ? 1 : 0];
-        const QList<TRecordDiagnosis> rows = asked ? RtDiagnosisRows(*asked) : QList<TRecordDiagnosis>();
+        const QList<RecordDiagnosis> rows = asked ? RtDiagnosisRows(*asked) : QList<RecordDiagnosis>();
         asked.reset();
         return DiagnosisTextLines(rows, western, notes);
     }
@@ -299,7 +299,7 @@ private:
         add(QStringLiteral("地址:") + RtCol(p.BRJTDZ, 36) + QStringLiteral("联系人:") + RtCol(p.BRLXXM, 12));
     }
 
-    void encounterFirstVisit(const TCaseRecord& rec)
+    void encounterFirstVisit(const CaseRecord& rec)
     {
         encounterPatientLines();
         const bool nothing = !m_in.history.HasLines() && rec.ZS0000.trimmed().isEmpty() && !m_in.auxiliary.HasLines() &&
@@ -333,7 +333,7 @@ private:
             section(m_in.handling);
     }
 
-    void encounterFollowUp(const TCaseRecord& rec)
+    void encounterFollowUp(const CaseRecord& rec)
     {
         if (WsParams.YS_BLDYBFCZHFZ)
             encounterPatientLines();
@@ -393,7 +393,7 @@ private:
             historyPatientLines();
         const QString kind = m_in.record ? m_in.record->SFCZ00.trimmed() : QString();
         if (kind == QStringLiteral("1")) {
-            const TCaseRecord& rec = *m_in.record;
+            const CaseRecord& rec = *m_in.record;
             if (!m_form.patientLinesFirst)
                 historyPatientLines();
             add(QStringLiteral("主述：") + rec.ZS0000);
@@ -411,7 +411,7 @@ private:
             bold(QStringLiteral("处理："));
             section(m_in.handling);
         } else if (kind == QStringLiteral("0")) {
-            const TCaseRecord& rec = *m_in.record;
+            const CaseRecord& rec = *m_in.record;
             section(m_in.change);
             if (m_in.followUpExaminationTicked) {
                 add(RecordVitalsLine(rec));
@@ -438,7 +438,7 @@ private:
 
     void historyPatientLines()
     {
-        const TRecordContact contact = m_contact ? RtContactOf(*m_contact) : TRecordContact();
+        const RecordContact contact = m_contact ? RtContactOf(*m_contact) : RecordContact();
         for (const QString& l : HistoryPatientLines(m_in.patient, contact))
             add(l);
     }
@@ -469,7 +469,7 @@ private:
                 if (r.CFLSH0 != prevNo) {
                     add(QStringLiteral("    组  ") + RtCol(QStringLiteral("药品名称/规格"), 30) + gap +
                         RtCol(QStringLiteral("详细用法"), 30) + RtCol(QStringLiteral("总量"), 10));
-                    m_lines.append(TRecordTextLine::rule(RtRule(enc ? 12 : 30)));
+                    m_lines.append(RecordTextLine::rule(RtRule(enc ? 12 : 30)));
                 }
                 add(QStringLiteral("    ") + RtCol(r.ZB0000, 4) + RtCol(r.YPMCGG, 30) + lineGap + RtCol(r.XYYF00, 30) +
                     RtCol(r.YPZSL0, 10));
@@ -509,7 +509,7 @@ private:
                 add(QStringLiteral("    ") + r.LBMC00 + QStringLiteral("："));
                 add(QStringLiteral("    ") + RtCol(QStringLiteral("项目名称"), 46) + RtCol(QStringLiteral("数量"), 8) +
                     RtCol(QStringLiteral("备注"), 20));
-                m_lines.append(TRecordTextLine::rule(RtRule(12)));
+                m_lines.append(RecordTextLine::rule(RtRule(12)));
             }
             prevCategory = r.LBBH00;
             add(QStringLiteral("    ") + RtCol(r.ZLXMJC, 46) + RtCol(r.SL0000, 8) +
@@ -518,9 +518,9 @@ private:
     }
 
     DbSession& m_db;
-    const TRecordTextInput& m_in;
-    const TRecordTextForm& m_form;
-    QList<TRecordTextLine> m_lines;
+    const RecordTextInput& m_in;
+    const RecordTextForm& m_form;
+    QList<RecordTextLine> m_lines;
     // The reads asked ahead: the patient's contact, the TCM [0] and western [1] diagnoses,
     // the orders (the visit's, or one entry per ordering doctor).
     struct Orders {
@@ -556,11 +556,11 @@ DbResult AskCaseRecord(DbSession& db, const QVariant& visitId)
          {visitId}});
 }
 
-std::optional<TCaseRecord> CaseRecordOf(DbResult& q)
+std::optional<CaseRecord> CaseRecordOf(DbResult& q)
 {
     if (!q.next())
         return std::nullopt;
-    TCaseRecord r;
+    CaseRecord r;
     r.SFCZ00 = RtValue(q, "SFCZ00");
     r.JZRQSJ = RtValue(q, "JZRQSJ").trimmed();
     r.JZYSXM = RtValue(q, "JZYSXM");
@@ -583,13 +583,13 @@ std::optional<TCaseRecord> CaseRecordOf(DbResult& q)
     return r;
 }
 
-std::optional<TCaseRecord> ReadCaseRecord(DbSession& db, const QVariant& visitId)
+std::optional<CaseRecord> ReadCaseRecord(DbSession& db, const QVariant& visitId)
 {
     DbResult q = AskCaseRecord(db, visitId);
     return CaseRecordOf(q);
 }
 
-TRecordContact ReadRecordContact(DbSession& db, const QVariant& patientId)
+RecordContact ReadRecordContact(DbSession& db, const QVariant& patientId)
 {
     return RtContactOf(RtAskContact(db, patientId));
 }
@@ -602,14 +602,14 @@ bool RtNoVisit(const QVariant& visitId)
 }
 }  // namespace
 
-QList<TRecordTextLine> ComposeRecordLines(DbSession& db, const TRecordTextInput& in)
+QList<RecordTextLine> ComposeRecordLines(DbSession& db, const RecordTextInput& in)
 {
     if (RtNoVisit(in.visitId))
         return {};
     return RtComposer(db, in).run();
 }
 
-QList<TRecordTextLine> ComposeRecordLines(DbSession& db, TRecordTextInput in, DbResult& recordRow)
+QList<RecordTextLine> ComposeRecordLines(DbSession& db, RecordTextInput in, DbResult& recordRow)
 {
     if (RtNoVisit(in.visitId))
         return {};
@@ -619,11 +619,11 @@ QList<TRecordTextLine> ComposeRecordLines(DbSession& db, TRecordTextInput in, Db
     return composer.run();
 }
 
-QStringList RecordTextPlainLines(const QList<TRecordTextLine>& lines)
+QStringList RecordTextPlainLines(const QList<RecordTextLine>& lines)
 {
     QStringList out;
-    for (const TRecordTextLine& l : lines) {
-        if (l.style == TRecordTextLine::Rich)
+    for (const RecordTextLine& l : lines) {
+        if (l.style == RecordTextLine::Rich)
             out << l.text.split(u'\n');
         else
             out << l.text;
@@ -631,13 +631,12 @@ QStringList RecordTextPlainLines(const QList<TRecordTextLine>& lines)
     return out;
 }
 
-QList<TRecordDiagnosis> ReadRecordDiagnoses(DbSession& db, bool western, const QVariant& key, bool byVisit,
-                                            bool ordered)
+QList<RecordDiagnosis> ReadRecordDiagnoses(DbSession& db, bool western, const QVariant& key, bool byVisit, bool ordered)
 {
     return RtDiagnosisRows(RtAskDiagnoses(db, western, key, byVisit, ordered));
 }
 
-QStringList DiagnosisTextLines(const QList<TRecordDiagnosis>& rows, bool western, bool withNotes)
+QStringList DiagnosisTextLines(const QList<RecordDiagnosis>& rows, bool western, bool withNotes)
 {
     const QString label = western ? QStringLiteral("  西医诊断：") : QStringLiteral("  中医诊断：");
     const QStringList mainCategories =
@@ -645,7 +644,7 @@ QStringList DiagnosisTextLines(const QList<TRecordDiagnosis>& rows, bool western
     const QString subordinate = western ? QStringLiteral("5") : QStringLiteral("2");
     QStringList lines;
     bool first = true;
-    for (const TRecordDiagnosis& d : rows) {
+    for (const RecordDiagnosis& d : rows) {
         const QString prefix = first ? label : QString(12, u' ');
         first = false;
         const QString category = d.ZZDBZ0.trimmed();
@@ -673,14 +672,14 @@ QString HistoryRecordHeaderLine(const QString& dateDigits, const QString& deptNa
            QStringLiteral("时              科别：") + deptName;
 }
 
-QString RecordVitalsLine(const TCaseRecord& rec)
+QString RecordVitalsLine(const CaseRecord& rec)
 {
     return QStringLiteral("    T") + RtCol(rec.TW0000, 5, true) + QStringLiteral("℃,P") + RtCol(rec.XTCS00, 3, true) +
            QStringLiteral("次/分,R") + RtCol(rec.HXCS00, 2, true) + QStringLiteral("次/分,BP") +
            RtCol(rec.SSY000, 3, true) + QStringLiteral("/") + RtCol(rec.SZY000, 3, true) + QStringLiteral("mmHg");
 }
 
-QString RecordPartialVitalsLine(const TCaseRecord& rec)
+QString RecordPartialVitalsLine(const CaseRecord& rec)
 {
     QString line;
     if (!rec.TW0000.isEmpty())
@@ -696,7 +695,7 @@ QString RecordPartialVitalsLine(const TCaseRecord& rec)
     return line;
 }
 
-QString RecordTongueLine(const TCaseRecord& rec)
+QString RecordTongueLine(const CaseRecord& rec)
 {
     QString text;
     if (!rec.SZ0000.trimmed().isEmpty())
@@ -708,7 +707,7 @@ QString RecordTongueLine(const TCaseRecord& rec)
     return text.isEmpty() ? QString() : QStringLiteral("    ") + text;
 }
 
-QStringList HistoryPatientLines(const t_Brxx& patient, const TRecordContact& contact)
+QStringList HistoryPatientLines(const t_Brxx& patient, const RecordContact& contact)
 {
     return {QStringLiteral("姓名:") + RtCol(patient.BRXM00, 10) + QStringLiteral("性别:") + RtCol(patient.BRXB00, 4) +
                 QStringLiteral("年龄:") + RtCol(patient.BRNL00, 6) + QStringLiteral("职业:") +

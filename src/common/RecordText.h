@@ -15,13 +15,13 @@ class DbSession;
 // row (YS_BRBQB0), the sections of a record page, the visit's diagnoses (YS_BRZDXX) and the
 // prescriptions and requests ordered for it (VW_YS_CFMXDY, VW_YS_YJYWDY), and stored in
 // YS_BRBL00. The encounter window composes it for the open visit, the history windows for a
-// past visit without a stored text: one composer, told by TRecordTextForm where the two
+// past visit without a stored text: one composer, told by RecordTextForm where the two
 // write differently. It works on plain values; the window side turns its editors into
-// TRecordSection and the lines into a document (widgets/RecordTextDocument.h).
+// RecordSection and the lines into a document (widgets/RecordTextDocument.h).
 
 // The record row of a visit. Numbers are their value as text, nulls empty; the rich texts
 // are the stored RTF bytes.
-struct TCaseRecord {
+struct CaseRecord {
     QString SFCZ00;
     QString JZRQSJ;
     QString JZYSXM;
@@ -56,15 +56,15 @@ QString RecordVersionSql();
 
 // The visit's record row ("select * from YS_BRBQB0 where GHID00=:GHID00"); nothing when
 // the visit has none. Database errors reach the caller.
-std::optional<TCaseRecord> ReadCaseRecord(DbSession& db, const QVariant& visitId);
+std::optional<CaseRecord> ReadCaseRecord(DbSession& db, const QVariant& visitId);
 // The same read in two steps: asked (inside a pipeline it waits to go with what follows),
 // then read.
 DbResult AskCaseRecord(DbSession& db, const QVariant& visitId);
-std::optional<TCaseRecord> CaseRecordOf(DbResult& asked);
+std::optional<CaseRecord> CaseRecordOf(DbResult& asked);
 
 // One rich section of a record page as the composer takes it: its RTF (copied with its
 // formatting) and its lines as text (none for an empty section).
-struct TRecordSection {
+struct RecordSection {
     QByteArray rtf;
     QStringList lines;
 
@@ -74,7 +74,7 @@ struct TRecordSection {
 };
 
 // A diagnosis as the composed text writes it.
-struct TRecordDiagnosis {
+struct RecordDiagnosis {
     QString ZZDBZ0;
     QString ZDMC00;
     QString SFYZ00;
@@ -82,15 +82,15 @@ struct TRecordDiagnosis {
 };
 
 // The home address, telephone and contact person of a patient (BM_BRXXB0).
-struct TRecordContact {
+struct RecordContact {
     QString BRJTDZ;
     QString BRDH00;
     QString BRLXXM;
 };
-TRecordContact ReadRecordContact(DbSession& db, const QVariant& patientId);
+RecordContact ReadRecordContact(DbSession& db, const QVariant& patientId);
 
 // Where the encounter window's text and the history windows' texts differ.
-struct TRecordTextForm {
+struct RecordTextForm {
     // The encounter window's record text: the registration number in the date line, the
     // narrative of blank lines, only the blocks with content, the record page's sections as
     // text lines, the orders and signature of each ordering doctor. Otherwise the history
@@ -110,8 +110,8 @@ struct TRecordTextForm {
 };
 
 // What one composition reads besides the database.
-struct TRecordTextInput {
-    TRecordTextForm form;
+struct RecordTextInput {
+    RecordTextForm form;
     QVariant visitId;    // GHID00; "-1" or none: nothing is composed
     QString regNo;       // GHH000 of the visit (the history windows' key)
     QString dateDigits;  // the visit date edit's digits: year, month, day, hour[, minute]
@@ -119,11 +119,11 @@ struct TRecordTextInput {
     // Encounter: the visit's registering department is the login department (the date line
     // names the department only then).
     bool deptInDateLine = true;
-    std::optional<TCaseRecord> record;
+    std::optional<CaseRecord> record;
     // The page's sections: first visit …
-    TRecordSection history, examination, auxiliary, handling;
+    RecordSection history, examination, auxiliary, handling;
     // … and follow-up.
-    TRecordSection change, followUpExamination, followUpHandling;
+    RecordSection change, followUpExamination, followUpHandling;
     bool followUpExaminationTicked = false;  // ChkTgjc
     // Encounter: false writes blank lines for the narrative ("不完全病历打印").
     bool includeNarrative = true;
@@ -134,54 +134,54 @@ struct TRecordTextInput {
 
 // One line of the composed text: a text, a label set in bold, a thin rule under a table
 // head, or a section of a record page inserted with its formatting.
-struct TRecordTextLine {
+struct RecordTextLine {
     enum Style { Plain, Bold, Rule, Rich };
     Style style = Plain;
     QString text;    // Rich: the section's lines joined by "\n"
     QByteArray rtf;  // Rich: the section
 
-    static TRecordTextLine plain(const QString& t) { return {Plain, t, {}}; }
-    static TRecordTextLine bold(const QString& t) { return {Bold, t, {}}; }
-    static TRecordTextLine rule(const QString& t) { return {Rule, t, {}}; }
-    static TRecordTextLine rich(const TRecordSection& s) { return {Rich, s.lines.join(u'\n'), s.rtf}; }
-    bool operator==(const TRecordTextLine&) const = default;
+    static RecordTextLine plain(const QString& t) { return {Plain, t, {}}; }
+    static RecordTextLine bold(const QString& t) { return {Bold, t, {}}; }
+    static RecordTextLine rule(const QString& t) { return {Rule, t, {}}; }
+    static RecordTextLine rich(const RecordSection& s) { return {Rich, s.lines.join(u'\n'), s.rtf}; }
+    bool operator==(const RecordTextLine&) const = default;
 };
 
 // TfrmYS_CFLR.ComposeRecordText and TfrmYS_Bscx.BuildRecordText: the lines of the record
 // text of the visit. Reads the diagnoses, the patient's contact (history), the ordering
 // doctors, prescriptions and requests; database errors reach the caller. Nothing is
 // written.
-QList<TRecordTextLine> ComposeRecordLines(DbSession& db, const TRecordTextInput& in);
+QList<RecordTextLine> ComposeRecordLines(DbSession& db, const RecordTextInput& in);
 // The same with the visit's record row taken from recordRow (AskCaseRecord, not read yet)
 // in place of in.record: every read the text may need, for a first or a follow-up visit,
 // is asked before the row is looked at, so that inside a pipeline all of them travel with
 // it in one round trip.
-QList<TRecordTextLine> ComposeRecordLines(DbSession& db, TRecordTextInput in, DbResult& recordRow);
+QList<RecordTextLine> ComposeRecordLines(DbSession& db, RecordTextInput in, DbResult& recordRow);
 
 // The lines as plain text, one per line (a rich section as its text lines).
-QStringList RecordTextPlainLines(const QList<TRecordTextLine>& lines);
+QStringList RecordTextPlainLines(const QList<RecordTextLine>& lines);
 
 // ---- the pieces, for the history windows' own tests and the record page ------------------
 
 // The western (SFXYZD "1") or TCM ("0") diagnoses: by the registration number (padded to
 // 12) or, with byVisit, by GHID00; by category unless ordered is false.
-QList<TRecordDiagnosis> ReadRecordDiagnoses(DbSession& db, bool western, const QVariant& key, bool byVisit,
-                                            bool ordered = true);
+QList<RecordDiagnosis> ReadRecordDiagnoses(DbSession& db, bool western, const QVariant& key, bool byVisit,
+                                           bool ordered = true);
 // The lines of a diagnosis list: the label "  西医诊断：" ("  中医诊断：") before the first row
 // read, twelve blanks before later ones; a category outside the list writes nothing but
 // uses up the label. With notes each line ends in "（备注：" note "）" after a "?" for a
 // suspicion; without, a suspicion is "(?)".
-QStringList DiagnosisTextLines(const QList<TRecordDiagnosis>& rows, bool western, bool withNotes);
+QStringList DiagnosisTextLines(const QList<RecordDiagnosis>& rows, bool western, bool withNotes);
 // "  YYYY年MM月DD日HH时              科别：" and the department, from the date edit's digits.
 QString HistoryRecordHeaderLine(const QString& dateDigits, const QString& deptName);
 // "    T…℃,P…次/分,R…次/分,BP…/…mmHg": every value right-aligned in its columns.
-QString RecordVitalsLine(const TCaseRecord& rec);
+QString RecordVitalsLine(const CaseRecord& rec);
 // Only the vital signs the visit has, each with its label and unit.
-QString RecordPartialVitalsLine(const TCaseRecord& rec);
+QString RecordPartialVitalsLine(const CaseRecord& rec);
 // Four blanks and the tongue, coating and pulse; empty when the visit has none of them.
-QString RecordTongueLine(const TCaseRecord& rec);
+QString RecordTongueLine(const CaseRecord& rec);
 // The history windows' two patient lines, every value in its fixed columns.
-QStringList HistoryPatientLines(const t_Brxx& patient, const TRecordContact& contact);
+QStringList HistoryPatientLines(const t_Brxx& patient, const RecordContact& contact);
 
 // ---- storing ---------------------------------------------------------------------------
 

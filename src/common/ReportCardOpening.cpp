@@ -22,16 +22,16 @@ QString ReportCardClassName()
     return ReportCardUsesNewLayout() ? QStringLiteral("TfrmCR_CRBDJ0_NEW") : QStringLiteral("TfrmCR_CRBDJ0");
 }
 
-TReportCardOpening ReportCardFromRegistration(DbId visitId, DbId patientId)
+ReportCardOpening ReportCardFromRegistration(DbId visitId, DbId patientId)
 {
-    TReportCardOpening opening;
+    ReportCardOpening opening;
     opening.CardVisitId = visitId;
     opening.CardPatientId = patientId;
     opening.CardFromRegistration = true;
     return opening;
 }
 
-void ShowReportCard(const TReportCardOpening& opening, QWidget* parent)
+void ShowReportCard(const ReportCardOpening& opening, QWidget* parent)
 {
     const QString className = ReportCardClassName();
     if (const ReportCardShower& shower = InstalledReportCardShower()) {

@@ -11,7 +11,7 @@ class QWidget;
 // infectious-disease patient lists. Each hands the card window its opening values, shows
 // the card in the layout WsParams.YS_CRBDJSFCYXGS chooses and frees it; none reads a
 // result: they look the card up in YS_CRBDJ0 again.
-struct TReportCardOpening {
+struct ReportCardOpening {
     // The visit: MZID00 of the cards, GHID00 of the registration row. Every opener sets it.
     DbId CardVisitId;
     // DJID00 of the card in hand; none when there is none. The card window's save and
@@ -33,14 +33,14 @@ QString ReportCardClassName();
 
 // The registration confirm windows' opening: the visit and the patient, opened from
 // registration.
-TReportCardOpening ReportCardFromRegistration(DbId visitId, DbId patientId);
+ReportCardOpening ReportCardFromRegistration(DbId visitId, DbId patientId);
 
 // Shows the report card of the configured layout modally for the opening, and frees it
 // when it closes. The card windows lie above this folder: the public-health folder's
 // registration (RegisterPublicHealthWindows) installs how they are shown; until it has,
 // nothing is shown but the window registry's "没有注册" error.
-void ShowReportCard(const TReportCardOpening& opening, QWidget* parent = nullptr);
+void ShowReportCard(const ReportCardOpening& opening, QWidget* parent = nullptr);
 using ReportCardShower =
-    std::function<void(const QString& className, const TReportCardOpening& opening, QWidget* parent)>;
+    std::function<void(const QString& className, const ReportCardOpening& opening, QWidget* parent)>;
 // Installs the shower (an empty one removes it) and returns the one before.
 ReportCardShower SetReportCardShower(ReportCardShower shower);

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool resultViewer(DbSession& db, const TResultRequest& r, const QString& kind)
+bool resultViewer(DbSession& db, const ResultRequest& r, const QString& kind)
 {
     ShowExamResult(db, r.visitId, r.visitClass, r.orderId, r.requestNo, kind, r.patientId);
     return true;
@@ -18,7 +18,7 @@ bool resultViewer(DbSession& db, const TResultRequest& r, const QString& kind)
 
 }  // namespace
 
-bool OpenImageTextReport(DbSession& db, const TResultRequest& request)
+bool OpenImageTextReport(DbSession& db, const ResultRequest& request)
 {
     if (WsParams.YS_PACSTWBGWZ.trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("还未在数据库中配置图文报告的网址！"));
@@ -27,7 +27,7 @@ bool OpenImageTextReport(DbSession& db, const TResultRequest& request)
     return resultViewer(db, request, QStringLiteral("0"));
 }
 
-bool OpenImageBrowse(DbSession& db, const TResultRequest& request)
+bool OpenImageBrowse(DbSession& db, const ResultRequest& request)
 {
     if (WsParams.YS_PACSTXLLWZ.trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("还未在数据库中配置图象浏览的网址！"));
@@ -36,7 +36,7 @@ bool OpenImageBrowse(DbSession& db, const TResultRequest& request)
     return resultViewer(db, request, QStringLiteral("1"));
 }
 
-bool OpenLabReport(DbSession& db, const TResultRequest& request)
+bool OpenLabReport(DbSession& db, const ResultRequest& request)
 {
     return resultViewer(db, request, QStringLiteral("2"));
 }
@@ -81,7 +81,7 @@ bool LabReportOffered()
     return WsParams.ESYJJK || WsParams.LabVendorCode >= QStringLiteral("4");
 }
 
-void OpenLabRowReport(DbSession& db, const TResultRequest& request, const QString& cardNo)
+void OpenLabRowReport(DbSession& db, const ResultRequest& request, const QString& cardNo)
 {
     if (WsParams.ESYJJK) {
         if (!cardNo.trimmed().isEmpty())

@@ -33,7 +33,7 @@ public:
 // Which request the viewer libraries look for: the visit (ZYGHID) with its class
 // MZZYBZ ("0" outpatient, "1" inpatient), the order, the request number and the patient;
 // empty values are no condition.
-struct TResultRequest {
+struct ResultRequest {
     QString visitId;
     QString visitClass = QStringLiteral("0");
     QString orderId;
@@ -44,17 +44,17 @@ struct TResultRequest {
 // Kind "0" "图文报告": warns "还未在数据库中配置图文报告的网址！" while
 // WsParams.YS_PACSTWBGWZ is empty, otherwise opens the image-text report. Returns
 // whether the viewer was called.
-bool OpenImageTextReport(DbSession& db, const TResultRequest& request);
+bool OpenImageTextReport(DbSession& db, const ResultRequest& request);
 // Kind "1" "图象浏览": the same with WsParams.YS_PACSTXLLWZ and "还未在数据库中配置图象浏览的网址！".
-bool OpenImageBrowse(DbSession& db, const TResultRequest& request);
+bool OpenImageBrowse(DbSession& db, const ResultRequest& request);
 // Kind "2" "LIS检验报告": no address needed.
-bool OpenLabReport(DbSession& db, const TResultRequest& request);
+bool OpenLabReport(DbSession& db, const ResultRequest& request);
 // Whether a lab row offers its laboratory report: the laboratory add-in (ESYJJK "Y") or a
 // viewer vendor XT_LISCJDM of "4" or later.
 bool LabReportOffered();
 // "检验报告查看" of a lab row: the add-in for the patient's card (nothing without one), else
 // the vendor's viewer for the request (kind "2"), else nothing.
-void OpenLabRowReport(DbSession& db, const TResultRequest& request, const QString& cardNo);
+void OpenLabRowReport(DbSession& db, const ResultRequest& request, const QString& cardNo);
 
 // The stored text report of a request; none when it has none. Database errors reach the
 // caller.

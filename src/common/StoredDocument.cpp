@@ -123,7 +123,7 @@ const QString& storedDocName(const QString& name)
 }
 
 // "t.k1=? AND t.k2=?" over the row's key columns.
-QString storedDocWhere(const TStoredDocumentRow& row)
+QString storedDocWhere(const StoredDocumentRow& row)
 {
     if (row.keyColumns.isEmpty() || row.keyColumns.size() != row.keyValues.size())
         throw std::invalid_argument("stored document: the row's key columns and values differ");
@@ -133,7 +133,7 @@ QString storedDocWhere(const TStoredDocumentRow& row)
     return parts.join(QStringLiteral(" AND "));
 }
 
-bool storedDocRowExists(DbSession& db, const TStoredDocumentRow& row)
+bool storedDocRowExists(DbSession& db, const StoredDocumentRow& row)
 {
     const QString sql = QStringLiteral("SELECT 1 FROM ") + storedDocName(row.table) + QStringLiteral(" WHERE ") +
                         storedDocWhere(row) + QStringLiteral(" LIMIT 1");
@@ -165,8 +165,7 @@ QString StoredDocumentTempName(const QString& fileName)
     return fileName.left(slash) + temp;
 }
 
-bool LoadRequestFormFile(DbSession& db, const TStoredDocumentRow& row, const QString& fileName,
-                         const QString& fieldName)
+bool LoadRequestFormFile(DbSession& db, const StoredDocumentRow& row, const QString& fileName, const QString& fieldName)
 {
     const QString sql = QStringLiteral("SELECT ") + storedDocName(fieldName) + QStringLiteral(" FROM ") +
                         storedDocName(row.table) + QStringLiteral(" WHERE ") + storedDocWhere(row) +
@@ -196,8 +195,7 @@ bool LoadRequestFormFile(DbSession& db, const TStoredDocumentRow& row, const QSt
     return true;
 }
 
-bool SaveRequestFormFile(DbSession& db, const TStoredDocumentRow& row, const QString& fileName,
-                         const QString& fieldName)
+bool SaveRequestFormFile(DbSession& db, const StoredDocumentRow& row, const QString& fileName, const QString& fieldName)
 {
     if (!storedDocRowExists(db, row))
         return false;

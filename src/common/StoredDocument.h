@@ -28,7 +28,7 @@ bool DecompressToBlob(const QByteArray& stored, QByteArray& field);
 // The row a stored document belongs to, as the dataset's current row of the forms and
 // templates that keep one: its table and the columns that find it are the program's own
 // names (never input), the key values are bound.
-struct TStoredDocumentRow {
+struct StoredDocumentRow {
     QString table;
     QStringList keyColumns;
     QVariantList keyValues;
@@ -43,7 +43,7 @@ struct TStoredDocumentRow {
 // FileName as it was, so no editor opens the damaged bytes as a document. A file that
 // cannot be written is reported ("写文件出错：") and answers false. Database errors reach
 // the caller.
-bool LoadRequestFormFile(DbSession& db, const TStoredDocumentRow& row, const QString& fileName,
+bool LoadRequestFormFile(DbSession& db, const StoredDocumentRow& row, const QString& fileName,
                          const QString& fieldName);
 
 // Stores the file FileName, compressed at zlib's default level, into column FieldName of
@@ -51,7 +51,7 @@ bool LoadRequestFormFile(DbSession& db, const TStoredDocumentRow& row, const QSt
 // included); it must not be called inside a unit of work. No such row: false, nothing
 // written. A missing file: FileName + " 文件不存在，保存失败!" (warning), false. Any error
 // rolls the work back and shows "保存失败" + the error text (warning); false.
-bool SaveRequestFormFile(DbSession& db, const TStoredDocumentRow& row, const QString& fileName,
+bool SaveRequestFormFile(DbSession& db, const StoredDocumentRow& row, const QString& fileName,
                          const QString& fieldName);
 
 // The name LoadRequestFormFile writes the stored bytes to.

@@ -2,22 +2,22 @@
 
 namespace {
 
-TUnpaidPrescriptionPrinter& UpPrinter()
+UnpaidPrescriptionPrinter& UpPrinter()
 {
-    static TUnpaidPrescriptionPrinter printer;
+    static UnpaidPrescriptionPrinter printer;
     return printer;
 }
 
 }  // namespace
 
-void SetUnpaidPrescriptionPrinter(TUnpaidPrescriptionPrinter printer)
+void SetUnpaidPrescriptionPrinter(UnpaidPrescriptionPrinter printer)
 {
     UpPrinter() = std::move(printer);
 }
 
 bool PrintVisitUnpaidPrescriptions(DbSession& db, DbId visit)
 {
-    const TUnpaidPrescriptionPrinter& p = UpPrinter();
+    const UnpaidPrescriptionPrinter& p = UpPrinter();
     return p ? p(db, visit) : false;
 }
 

@@ -11,9 +11,9 @@ class DbSession;
 // so they reach it through this one routine: the encounter folder hands the prescription
 // printer in when its windows register (SetUnpaidPrescriptionPrinter); without one nothing
 // prints and the answer is false.
-using TUnpaidPrescriptionPrinter = std::function<bool(DbSession& db, DbId visit)>;
+using UnpaidPrescriptionPrinter = std::function<bool(DbSession& db, DbId visit)>;
 
-void SetUnpaidPrescriptionPrinter(TUnpaidPrescriptionPrinter printer);
+void SetUnpaidPrescriptionPrinter(UnpaidPrescriptionPrinter printer);
 bool PrintVisitUnpaidPrescriptions(DbSession& db, DbId visit);
 // No printer again (tests, the program's end).
 void ResetUnpaidPrescriptionPrinter();

@@ -83,9 +83,9 @@ void VisitContext::ClearEditFlagsAtCreation()
     EditFlagLabLN = 0;
 }
 
-TReportCardControls ReportCardControlStates(DbSession& db, VisitContext& visit, bool readOnly)
+ReportCardControls ReportCardControlStates(DbSession& db, VisitContext& visit, bool readOnly)
 {
-    TReportCardControls c;
+    ReportCardControls c;
     if (readOnly)
         return c;
     visit.ReportCard.CardId = DbId::none();

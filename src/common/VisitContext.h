@@ -22,7 +22,7 @@ public:
     t_yyxx CurYyxx;          // the appointment being registered
     // How the visit's patient is covered, from his record as it is now: rules ask this,
     // never the record's fee and centre codes.
-    TPatientCover Cover() const { return TPatientCover::Of(CurBrxx); }
+    PatientCover Cover() const { return PatientCover::Of(CurBrxx); }
     // How the card that opened the visit was read; None when the visit was opened
     // otherwise (its number, the record number, the queue). A visit opened from a
     // magnetic card has shown the card: its save and its cancellations ask for none.
@@ -48,7 +48,7 @@ public:
     // ---- the visit's infectious-disease report card: CardId is the card of the visit
     // (none without one), CardBrowseOnly whether the card window shows it browsing. The
     // record page opens the card window with it.
-    TReportCardOpening ReportCard;
+    ReportCardOpening ReportCard;
 
     // ---- rules every handler keeps -------------------------------------------------------
 
@@ -99,7 +99,7 @@ public:
 // The enabling of the infectious-disease report controls of the record page
 // (SetCRBComponentReadOnly): check box, "增加" and "修改" of the first-visit and the
 // follow-up sheet.
-struct TReportCardControls {
+struct ReportCardControls {
     bool checkFirst = false, addFirst = false, updateFirst = false;
     bool checkFollowUp = false, addFollowUp = false, updateFollowUp = false;
 };
@@ -108,4 +108,4 @@ struct TReportCardControls {
 // only the first-visit 增加 sets it, a new patient clears it); with a card the check
 // boxes and "增加" are off and "修改" on, without one the reverse; with no visit open the
 // first-visit trio is all on. Database errors reach the caller.
-TReportCardControls ReportCardControlStates(DbSession& db, VisitContext& visit, bool readOnly);
+ReportCardControls ReportCardControlStates(DbSession& db, VisitContext& visit, bool readOnly);

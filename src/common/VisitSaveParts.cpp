@@ -15,7 +15,7 @@ QString RegistrationHeldText()
     return QStringLiteral("该病人的挂号信息正被其他工作站使用，这一步操作已撤销，请稍后再试。");
 }
 
-TSaveStop TSaveStop::detailBox(const QString& caption, const QString& text, const DbError& e, const QString& heldText)
+SaveStop SaveStop::detailBox(const QString& caption, const QString& text, const DbError& e, const QString& heldText)
 {
     // A row another workstation holds is no fault of the program: the doctor reads what
     // happened and what to do; the step that failed and the server's words stay under
@@ -28,12 +28,12 @@ TSaveStop TSaveStop::detailBox(const QString& caption, const QString& text, cons
     return {Detail, caption, text, e.text()};
 }
 
-TSaveStop TSaveStop::database(const QString& caption, const DbError& e)
+SaveStop SaveStop::database(const QString& caption, const DbError& e)
 {
     return {Database, caption, {}, e.text()};
 }
 
-void TSaveStop::show() const
+void SaveStop::show() const
 {
     switch (kind) {
     case Silent:
@@ -59,7 +59,7 @@ void TSaveStop::show() const
     }
 }
 
-bool WriteAskingOutside(DbSession& db, TSaveAnswers& answers, const std::function<void(UnitOfWork&)>& write)
+bool WriteAskingOutside(DbSession& db, SaveAnswers& answers, const std::function<void(UnitOfWork&)>& write)
 {
     for (;;) {
         UnitOfWork work(db);
@@ -67,7 +67,7 @@ bool WriteAskingOutside(DbSession& db, TSaveAnswers& answers, const std::functio
             write(work);
             work.commit();
             return true;
-        } catch (const TSaveQuestion& question) {
+        } catch (const SaveQuestion& question) {
             // Nothing stays locked while the doctor reads the question.
             work.rollback();
             const bool yes = MessageBoxes().question(question.text(), question.caption(), false,

@@ -64,7 +64,7 @@ struct TSaveVisit {
     QString BRZTQK;  // the staff-retirement state the save may remind of
     // How the patient is covered, from the fee and centre codes above (what the save's
     // rules ask: whether he is charged through the insurance).
-    TPatientCover Cover() const { return TPatientCover(FBBH00, ybzxlb, {}); }
+    PatientCover Cover() const { return PatientCover(FBBH00, ybzxlb, {}); }
     // the login
     QString doctorId;    // FDoctorId: the logged-in doctor's YGBH00
     QString deptId;      // FDeptId: the login department
@@ -82,7 +82,7 @@ bool HeldByAnotherWorkstation(const DbError& e);
 QString RegistrationHeldText();
 
 // How a stop of the save is told, after the unit has been rolled back.
-struct TSaveStop {
+struct SaveStop {
     enum Kind {
         Silent,       // nothing (the part has already said why, or the doctor declined)
         Warning,      // ShowWarning(text)
@@ -97,41 +97,41 @@ struct TSaveStop {
     QString text;
     QString detail;
 
-    static TSaveStop warning(const QString& text) { return {Warning, {}, text, {}}; }
-    static TSaveStop information(const QString& text) { return {Information, {}, text, {}}; }
-    static TSaveStop error(const QString& text) { return {Error, {}, text, {}}; }
+    static SaveStop warning(const QString& text) { return {Warning, {}, text, {}}; }
+    static SaveStop information(const QString& text) { return {Information, {}, text, {}}; }
+    static SaveStop error(const QString& text) { return {Error, {}, text, {}}; }
     // text: the step that failed. When another workstation holds the row (a lock wait, a
     // deadlock, a conflicting change) the box leads with heldText, or the error's own
     // sentence when heldText is empty, and text goes under the details with the server's.
-    static TSaveStop detailBox(const QString& caption, const QString& text, const DbError& e,
-                               const QString& heldText = {});
-    static TSaveStop database(const QString& caption, const DbError& e);
+    static SaveStop detailBox(const QString& caption, const QString& text, const DbError& e,
+                              const QString& heldText = {});
+    static SaveStop database(const QString& caption, const DbError& e);
     // Shows it (nothing for Silent).
     void show() const;
 };
 
 // Thrown by a part's Write (or by the controller) to end the save: the unit rolls back,
 // then the stop is shown.
-class TSaveStopped : public std::exception {
+class SaveStopped : public std::exception {
 public:
-    explicit TSaveStopped(TSaveStop stop) : m_stop(std::move(stop)) {}
-    const TSaveStop& stop() const { return m_stop; }
+    explicit SaveStopped(SaveStop stop) : m_stop(std::move(stop)) {}
+    const SaveStop& stop() const { return m_stop; }
     const char* what() const noexcept override { return "save stopped"; }
 
 private:
-    TSaveStop m_stop;
+    SaveStop m_stop;
 };
 
 // A question a part's Write must put to the doctor. No box waits while the save's unit
-// holds rows: the part throws this (through TSaveAnswers::Confirm), the save rolls its unit
+// holds rows: the part throws this (through SaveAnswers::Confirm), the save rolls its unit
 // back, asks, and after a Yes writes every part again with the answer known.
 // A question whose No goes on too (the part writes by either answer, through
-// TSaveAnswers::Choose) is written again after a No as after a Yes; noByDefault makes No the
+// SaveAnswers::Choose) is written again after a No as after a Yes; noByDefault makes No the
 // answer Enter gives. About names what the question asks about, under which its answer is
 // kept (the question's text when it names no more than itself).
-class TSaveQuestion : public std::exception {
+class SaveQuestion : public std::exception {
 public:
-    TSaveQuestion(QString text, QString caption, bool noGoesOn = false, bool noByDefault = false, QString about = {})
+    SaveQuestion(QString text, QString caption, bool noGoesOn = false, bool noByDefault = false, QString about = {})
         : m_text(std::move(text)), m_caption(std::move(caption)), m_noGoesOn(noGoesOn), m_noByDefault(noByDefault),
           m_about(about.isEmpty() ? m_text : std::move(about))
     {
@@ -158,10 +158,10 @@ private:
 // kept by that thing, so it is asked for each of them, and a Yes for one request answers
 // nothing for the next or for the visit. The subject must stay the same when the unit is
 // written again, where new rows may get other numbers.
-class TSaveAnswers {
+class SaveAnswers {
 public:
     // Inside the unit: goes on when the doctor already said Yes to Text; otherwise throws
-    // TSaveQuestion for the caller to roll back and ask.
+    // SaveQuestion for the caller to roll back and ask.
     void Confirm(const QString& text, const QString& caption, bool noByDefault = false) const
     {
         ConfirmAbout(text, text, caption, noByDefault);
@@ -170,17 +170,17 @@ public:
     void ConfirmAbout(const QString& about, const QString& text, const QString& caption, bool noByDefault = false) const
     {
         if (!m_yes.contains(about))
-            throw TSaveQuestion(text, caption, false, noByDefault, about);
+            throw SaveQuestion(text, caption, false, noByDefault, about);
     }
     // Inside the unit, for a question the part writes by either answer: true after a Yes,
-    // false after a No; otherwise throws TSaveQuestion (whose No goes on) to be asked.
+    // false after a No; otherwise throws SaveQuestion (whose No goes on) to be asked.
     bool Choose(const QString& text, const QString& caption) const
     {
         if (m_yes.contains(text))
             return true;
         if (m_no.contains(text))
             return false;
-        throw TSaveQuestion(text, caption, true);
+        throw SaveQuestion(text, caption, true);
     }
     // After the rollback: the doctor said Yes to the question about About. False when it had
     // been said already (the writer asks the same again: the caller stops rather than loop).
@@ -207,16 +207,16 @@ private:
 };
 
 // One unit of work written until it commits, its questions asked outside it: Write runs
-// inside a fresh unit that commits after it; a TSaveQuestion rolls the unit back, is asked
+// inside a fresh unit that commits after it; a SaveQuestion rolls the unit back, is asked
 // (Yes/No under its caption), and after a Yes Write runs again with the answer in Answers.
-// False when the doctor said No (nothing written). TSaveStopped and database errors reach
+// False when the doctor said No (nothing written). SaveStopped and database errors reach
 // the caller with the unit already rolled back.
-bool WriteAskingOutside(DbSession& db, TSaveAnswers& answers, const std::function<void(UnitOfWork&)>& write);
+bool WriteAskingOutside(DbSession& db, SaveAnswers& answers, const std::function<void(UnitOfWork&)>& write);
 
 // One save in progress: the session, the visit and what parts leave for later parts.
-class TSaveRun {
+class SaveRun {
 public:
-    TSaveRun(DbSession& db, const TSaveVisit& visit) : m_db(db), m_visit(visit) {}
+    SaveRun(DbSession& db, const TSaveVisit& visit) : m_db(db), m_visit(visit) {}
     DbSession& db() const { return m_db; }
     const TSaveVisit& visit() const { return m_visit; }
     PageTag activeTag() const { return m_visit.activeTag; }
@@ -227,13 +227,13 @@ public:
     bool committed() const { return m_committed; }
     void setCommitted() { m_committed = true; }
     // The questions answered so far in this save (a part asks through Confirm).
-    TSaveAnswers& answers() { return m_answers; }
+    SaveAnswers& answers() { return m_answers; }
 
 private:
     DbSession& m_db;
     const TSaveVisit& m_visit;
     QVariantMap m_shared;
-    TSaveAnswers m_answers;
+    SaveAnswers m_answers;
     bool m_committed = false;
 };
 
@@ -244,36 +244,36 @@ public:
     virtual SaveStep Step() const = 0;
     // Whether the part has anything to do in this save (normally: its page's edit flag is
     // set, or its page is the one the save was pressed on).
-    virtual bool TakesPart(const TSaveRun& run) const = 0;
+    virtual bool TakesPart(const SaveRun& run) const = 0;
     // Before the checks, for every part that takes part: the reads its checks will make
     // whose answers do not wait for another's, handed to the session without waiting for
     // them (queued), so that they go to the server with the first read of the checks. The
     // check takes such an answer only while what it was read for is what it checks, else
     // it reads again. Nothing is written, nothing shown; a part with none does nothing.
-    virtual void AskBeforeChecks(TSaveRun& run) { (void)run; }
+    virtual void AskBeforeChecks(SaveRun& run) { (void)run; }
     // Before the unit opens: the part's checks. Shows its own message (or asks) and
     // answers false to refuse; nothing is written yet. The part may complete its rows here
     // (fill empty fields, drop blank rows): they stay in the page.
-    virtual bool CheckBeforeSave(TSaveRun& run) = 0;
+    virtual bool CheckBeforeSave(SaveRun& run) = 0;
     // Inside the unit: writes the part's rows (every value bound). Never commits, never
     // shows a box: a question asks through run.answers().Confirm, and the save writes
     // every part again after the doctor's Yes (so Write starts afresh each time). Ends
-    // the save by throwing TSaveStopped; a DbError that escapes is shown as the
+    // the save by throwing SaveStopped; a DbError that escapes is shown as the
     // database's text.
-    virtual void Write(UnitOfWork& work, TSaveRun& run) = 0;
+    virtual void Write(UnitOfWork& work, SaveRun& run) = 0;
     // After the commit, outside any unit: the page's rows are stored (its models take the
     // stored rows as read), printing, notices, follow-up questions. Errors here never undo
     // the save.
-    virtual void AfterCommit(TSaveRun& run) = 0;
+    virtual void AfterCommit(SaveRun& run) = 0;
     // After AfterCommit, once the window has cleared the edit flags, shown the pages again
     // and shown the visit's money: the follow-ups that open windows or ask about what was
     // saved (request forms, the own department's execution). Outside any unit; errors here
     // never undo the save. A part with none does nothing.
-    virtual void AfterVisitShown(TSaveRun& run) { (void)run; }
+    virtual void AfterVisitShown(SaveRun& run) { (void)run; }
     // Between the checks and the writes a provisional desk registration was written: the
     // save's visit (run.visit()) now has the registration's visit id and number, where the
     // checks saw those of before. What the part took from the visit in its checks follows.
-    virtual void VisitRegistered(TSaveRun& run, const TSaveVisit& before)
+    virtual void VisitRegistered(SaveRun& run, const TSaveVisit& before)
     {
         (void)run;
         (void)before;

@@ -100,7 +100,7 @@ bool IsReal(const QString& s)
 // Puts the pieces of a comma-separated text into slots 1, 2, 3 …, each trimmed. The rest
 // after each comma is cut to 100 characters before it is split further, as the stored
 // settings were always read; pieces beyond slot 29 have no slot.
-void FillList(TWsList& list, const QString& text)
+void FillList(WsList& list, const QString& text)
 {
     QString rest = text;
     int slot = 1;
@@ -760,7 +760,7 @@ template <class E, class = std::enable_if_t<std::is_enum_v<E>>> QString TextOf(E
 {
     return TextOf(static_cast<char>(letter));
 }
-QString TextOf(const TWsList& list)
+QString TextOf(const WsList& list)
 {
     int last = int(list.size()) - 1;
     while (last > 0 && list[last].isEmpty())
@@ -814,9 +814,9 @@ const Names& AllNames()
 
 namespace wsparams_detail {
 
-TWsList ListFromText(const QString& text)
+WsList ListFromText(const QString& text)
 {
-    TWsList list;
+    WsList list;
     FillList(list, text);
     return list;
 }

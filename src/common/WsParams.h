@@ -80,7 +80,7 @@ enum class WsKind {
 };
 
 // Slots 1 to 29 hold the pieces of a comma-separated setting.
-using TWsList = std::array<QString, 30>;
+using WsList = std::array<QString, 30>;
 
 namespace wsparams_detail {
 
@@ -169,14 +169,14 @@ template <> struct StorageType<Storage::Real> {
     using type = double;
 };
 template <> struct StorageType<Storage::List> {
-    using type = TWsList;
+    using type = WsList;
 };
 template <> struct StorageType<Storage::Codes> {
     using type = QStringList;
 };
 
 // The slots of a comma-separated text: pieces trimmed into slots 1, 2, 3 …
-TWsList ListFromText(const QString& text);
+WsList ListFromText(const QString& text);
 
 // A yes/no kind read from a text: the flag a stored text gives.
 bool FlagOfText(WsKind k, const QString& text);

@@ -399,7 +399,7 @@ void TfrmYS_ZYSQ::PatientFromCard(const QString& patientId)
 
 void TfrmYS_ZYSQ::CardNoKey(QChar key)
 {
-    const std::optional<TMagneticCard> card =
+    const std::optional<MagneticCard> card =
         ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), ui->edtCardNo, key);
     if (!card)
         return;

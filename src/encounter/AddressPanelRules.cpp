@@ -14,9 +14,9 @@ QVariant PlaceId(const QString& id)
 
 }  // namespace
 
-TPlaceFilter PlacePickerFilter(int level, const TEncounterState& state)
+PlaceFilter PlacePickerFilter(int level, const TEncounterState& state)
 {
-    TPlaceFilter f;
+    PlaceFilter f;
     switch (level) {
     case 1:
         f.filter = QStringLiteral(" SFYX00='Y' and ZDLB00=1 ");

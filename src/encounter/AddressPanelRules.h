@@ -10,11 +10,11 @@ class TEncounterState;
 // The picker's condition on BM_BRXXZD for a level (1 province, 2 city, 3 county or town,
 // 4 village) with its bound values: valid entries of the level under the place picked one
 // level up, or valid under any parent (FJDID0 0).
-struct TPlaceFilter {
+struct PlaceFilter {
     QString filter;
     QVariantList values;
 };
-TPlaceFilter PlacePickerFilter(int level, const TEncounterState& state);
+PlaceFilter PlacePickerFilter(int level, const TEncounterState& state);
 
 // An accepted pick of a level: with a name, levels 1 to 3 keep its id as the parent of
 // the next level's search (the village keeps none); without one the level's id goes

@@ -10,18 +10,18 @@ class VisitContext;
 // refusal (the deposit short, the charging routines refusing) stops the save: the whole
 // unit rolls back first, then the refusal is told, so no box waits while the save holds
 // rows.
-class TChargeOnSavePart : public IVisitSavePart {
+class ChargeOnSavePart : public IVisitSavePart {
 public:
-    TChargeOnSavePart(DeskMoney& money, VisitContext& visit) : m_money(money), m_visit(visit) {}
+    ChargeOnSavePart(DeskMoney& money, VisitContext& visit) : m_money(money), m_visit(visit) {}
 
     SaveStep Step() const override { return SaveStep::PrescriptionFollowUps; }
-    bool TakesPart(const TSaveRun& run) const override;
-    bool CheckBeforeSave(TSaveRun&) override { return true; }
-    void Write(UnitOfWork& work, TSaveRun& run) override;
-    void AfterCommit(TSaveRun&) override {}
+    bool TakesPart(const SaveRun& run) const override;
+    bool CheckBeforeSave(SaveRun&) override { return true; }
+    void Write(UnitOfWork& work, SaveRun& run) override;
+    void AfterCommit(SaveRun&) override {}
 
     // The stop of a refusal, shown by the save after its rollback.
-    static TSaveStop StopOf(const TChargeRefusal& refusal);
+    static SaveStop StopOf(const ChargeRefusal& refusal);
 
 private:
     DeskMoney& m_money;

@@ -168,7 +168,7 @@ void DeskMoney::ShowPatientCaption()
     m_view.SetPatientCaption(AppendWalletBalance(caption));
 }
 
-DeskMoney::TAccount DeskMoney::readAccount()
+DeskMoney::Account DeskMoney::readAccount()
 {
     return accountOf(queryAccount());
 }
@@ -186,7 +186,7 @@ Money DeskMoney::UncollectedFee() const
     return g.FeeCollected ? Money() : g.FeeToCollect;
 }
 
-DeskMoney::TAccount DeskMoney::shownAccount(TAccount a) const
+DeskMoney::Account DeskMoney::shownAccount(Account a) const
 {
     // The fee of a registration not written yet is paid from the deposit when the save
     // writes it: every balance shown counts it as paid already, so the figure does not
@@ -197,9 +197,9 @@ DeskMoney::TAccount DeskMoney::shownAccount(TAccount a) const
     return a;
 }
 
-DeskMoney::TAccount DeskMoney::accountOf(DbResult q)
+DeskMoney::Account DeskMoney::accountOf(DbResult q)
 {
-    TAccount a;
+    Account a;
     if (q.next()) {
         a.balance = q.money(0);
         a.usable = q.money(1);
@@ -208,7 +208,7 @@ DeskMoney::TAccount DeskMoney::accountOf(DbResult q)
     return a;
 }
 
-QString DeskMoney::shortfallText(Money unpaid, const TAccount& a, bool comma) const
+QString DeskMoney::shortfallText(Money unpaid, const Account& a, bool comma) const
 {
     const bool usableDiffers = a.usable != a.balance;
     const Money available = usableDiffers ? a.usable : a.balance;
@@ -223,7 +223,7 @@ QString DeskMoney::shortfallText(Money unpaid, const TAccount& a, bool comma) co
     return msg;
 }
 
-QString DeskMoney::unpaidCaption(Money unpaid, const TAccount& a, bool withBalance, bool withUsable) const
+QString DeskMoney::unpaidCaption(Money unpaid, const Account& a, bool withBalance, bool withUsable) const
 {
     QString caption = m_visit.CurBrxx.BRXM00 + u' ' + m_visit.CurBrxx.BRXB00 + u' ' + m_visit.CurBrxx.BRNL00;
     if (withBalance)
@@ -243,7 +243,7 @@ void DeskMoney::ShowUnpaidAfterChange(Change change, bool notify)
         return;
     const Money unpaid = GetUnpaidAmount(m_visit.CurGhxx.GHH000);
     m_state.FVisitUnpaid = unpaid;
-    const TAccount a = shownAccount(readAccount());
+    const Account a = shownAccount(readAccount());
     // A card patient with an account is told what his money does not cover.
     const bool account =
         change == Change::Saved ? m_visit.CurBrxx.ZYE001.has_value() : m_visit.CurBrxx.KYJE00.has_value();
@@ -275,7 +275,7 @@ void DeskMoney::ShowCardReadCaption()
 {
     // Neither read needs the other's answer: they reach the server in one round trip.
     Money unpaid;
-    TAccount a;
+    Account a;
     {
         DbSession::Pipeline together(m_db);
         DbResult unpaidRows = queryUnpaid(m_visit.CurGhxx.GHH000);
@@ -412,7 +412,7 @@ void DeskMoney::setPrescriptionCharge(const QString& CFLSH0, qint64 DJH000)
     SP_SF_YFCFJZ.setParam(QStringLiteral("ad_FYCKBH"), 0);
 }
 
-bool DeskMoney::prescriptionCharged(UnitOfWork& charge, TChargeRefusal* defer)
+bool DeskMoney::prescriptionCharged(UnitOfWork& charge, ChargeRefusal* defer)
 {
     const QString userMsg = SP_SF_YFCFJZ.ParamByName(QStringLiteral("as_YHMSG0")).asString().trimmed();
     if (userMsg.isEmpty())
@@ -426,7 +426,7 @@ bool DeskMoney::prescriptionCharged(UnitOfWork& charge, TChargeRefusal* defer)
     return false;
 }
 
-bool DeskMoney::ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfWork& charge, TChargeRefusal* defer)
+bool DeskMoney::ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfWork& charge, ChargeRefusal* defer)
 {
     setPrescriptionCharge(CFLSH0, DJH000);
     SP_SF_YFCFJZ.ExecProc(m_db);
@@ -450,7 +450,7 @@ void DeskMoney::setChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH
     SP_SF_BRFY00.setParam(QStringLiteral("AD_DJH000"), DJH000);
 }
 
-int DeskMoney::chargeDocumentRegistered(UnitOfWork& charge, TChargeRefusal* defer)
+int DeskMoney::chargeDocumentRegistered(UnitOfWork& charge, ChargeRefusal* defer)
 {
     const QString userMsg = SP_SF_BRFY00.ParamByName(QStringLiteral("AS_YHMSG0")).asString().trimmed();
     if (!userMsg.isEmpty()) {
@@ -468,7 +468,7 @@ int DeskMoney::chargeDocumentRegistered(UnitOfWork& charge, TChargeRefusal* defe
 
 int DeskMoney::RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000, const QString& Pharmacy,
                                       int Operator, const QString& FeeClass, DbId GHID00, const QString& OperatorName,
-                                      const QString& PatientName, UnitOfWork& charge, TChargeRefusal* defer)
+                                      const QString& PatientName, UnitOfWork& charge, ChargeRefusal* defer)
 {
     setChargeDocument(BRID00, GHH000, DJH000, Pharmacy, Operator, FeeClass, GHID00, OperatorName, PatientName);
     SP_SF_BRFY00.ExecProc(m_db);
@@ -493,7 +493,7 @@ qint64 DeskMoney::QueueForDispensing(DbId BRID00, const QString& Pharmacy)
     }
 }
 
-bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFLSH0, TChargeRefusal& refusal)
+bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFLSH0, ChargeRefusal& refusal)
 {
     refusal = {};
     bool& ok = m_state.PrescriptionChargeOk;
@@ -545,7 +545,7 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
     return ok;
 }
 
-void DeskMoney::ShowChargeRefusal(const TChargeRefusal& refusal)
+void DeskMoney::ShowChargeRefusal(const ChargeRefusal& refusal)
 {
     if (!refusal.refused || refusal.text.isEmpty())
         return;
@@ -609,7 +609,7 @@ bool DeskMoney::ChargeVisitPrescriptions(const std::function<void()>& withItemsC
 {
     const char mode = WsParams.YS_ZJWSFTSJZ;
     const QString categories = WsParams.YS_ZJWSFTSJZ_LIST.trimmed();
-    const TPatientCover cover = m_visit.Cover();
+    const PatientCover cover = m_visit.Cover();
     const bool categoryListed = (u',' + categories + u',').contains(u',' + cover.Scheme() + u',');
     const bool ruralOnly = mode == 'M' && cover.IsInsured() && cover.IsRural();
     const std::optional<QStringList> pharmacies = PharmacyList(WsParams.YS_JRZJPH);

@@ -22,18 +22,18 @@ class TEncounterState;
 // A refusal of the charge at a prescription's save, told by the caller once the save's
 // unit of work has ended (a box never waits while the save holds rows): a warning of the
 // text, or the detail box of caption, text and details.
-struct TChargeRefusal {
+struct ChargeRefusal {
     bool refused = false;
     bool detail = false;
     QString caption, text, details;
 };
 
 // The phone, occupation and athlete flag of the patient header.
-struct TPatientContact {
+struct PatientContact {
     bool athlete = false;  // ChBAYHYDY: SFYDY0 is "Y"
     QString phone;         // EditBRDH
     QString occupation;    // edBRZY00
-    bool operator==(const TPatientContact&) const = default;
+    bool operator==(const PatientContact&) const = default;
 };
 
 // The encounter window's side of the money: the header's controls, its notices, the
@@ -44,7 +44,7 @@ public:
     virtual ~IDeskMoneyView() = default;
     // EditBRXX.
     virtual void SetPatientCaption(const QString& text) = 0;
-    virtual void ShowPatientContact(const TPatientContact& contact) = 0;
+    virtual void ShowPatientContact(const PatientContact& contact) = 0;
     // The address panel (EdtBRDZ0, edBRDZSF, edBRDZS0, edBRDZZ0, edBRDZC0, RadioGQY) from
     // CurBrxx.
     virtual void ShowPatientAddress() = 0;
@@ -130,13 +130,13 @@ public:
     // SP_SF_YFCFJZ on the document DJH000. A refusal rolls the prescription's unit back and
     // shows the procedure's messages under "错误"; false.
     // With defer the refusal is handed back there instead of being shown.
-    bool ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfWork& charge, TChargeRefusal* defer = nullptr);
+    bool ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfWork& charge, ChargeRefusal* defer = nullptr);
     // SP_SF_BRFY00_REG000: registers the document and pays it from the deposit, then
     // commits the prescription's unit; 1. A refusal rolls the unit back and shows the
     // procedure's messages under "错误"; 0.
     int RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000, const QString& Pharmacy, int Operator,
                                const QString& FeeClass, DbId GHID00, const QString& OperatorName,
-                               const QString& PatientName, UnitOfWork& charge, TChargeRefusal* defer = nullptr);
+                               const QString& PatientName, UnitOfWork& charge, ChargeRefusal* defer = nullptr);
     // The patient's charged prescriptions of the pharmacy (0: all) into the dispensing
     // queue under a new queue number (SQ_YF_CFDL00_PHZXH0), committed; the number. An
     // error rolls back and shows it under "错误"; 0.
@@ -148,8 +148,8 @@ public:
     // PrescriptionChargeOk; false makes the save roll back. A refusal shows nothing: it is
     // handed back in refusal for the save to tell after its rollback (ShowChargeRefusal);
     // only the non-modal notice of YS_YETSSFCYFDCT "Y" appears at once.
-    bool ChargePrescriptionOnSave(const QString& Kind, const QString& CFLSH0, TChargeRefusal& refusal);
-    void ShowChargeRefusal(const TChargeRefusal& refusal);
+    bool ChargePrescriptionOnSave(const QString& Kind, const QString& CFLSH0, ChargeRefusal& refusal);
+    void ShowChargeRefusal(const ChargeRefusal& refusal);
     // The charging at the end of the encounter: the visit's uncharged prescriptions by
     // pharmacy (after asking where YS_ZJWSFTSJZ says so), each on its own, then the pickup
     // slip or the dispensing queue; then the doctor's items of the visit (YS_BCHZJJZ).
@@ -168,29 +168,29 @@ public:
 private:
     // The patient's balance, usable amount and insurance account (VW_YS_BRXXB0 with
     // SF_BRZHXX); zero when he has no account row.
-    struct TAccount {
+    struct Account {
         Money balance, usable, insurance;
     };
-    TAccount readAccount();
+    Account readAccount();
     // The two reads apart from what is made of their rows, so that a caller may send them
     // together (DbSession::Pipeline) and look at the answers after.
     DbResult queryAccount();
-    static TAccount accountOf(DbResult rows);
+    static Account accountOf(DbResult rows);
     // The fee still to collect while the registration's fee is not collected (a prepared
     // registration no save has written yet: its fee is paid from the deposit when it is
     // written), else 0; and an account as the window shows it: lowered by that fee.
     Money UncollectedFee() const;
-    TAccount shownAccount(TAccount a) const;
+    Account shownAccount(Account a) const;
     DbResult queryUnpaid(const QString& GHH000);
     static Money unpaidOf(DbResult rows);
     // "本次挂号未记账费用总额为:…" for an available amount below the unpaid total (the usable
     // amount where it differs from the balance); empty otherwise. comma: the usable amount
     // follows after a comma (as the card read writes it).
-    QString shortfallText(Money unpaid, const TAccount& a, bool comma) const;
+    QString shortfallText(Money unpaid, const Account& a, bool comma) const;
     // EditBRXX with the balances of a: name, sex, age, " 余额:" (withBalance), " 可用金额:"
     // (withUsable), " 医保个帐:" (insurance patients, YS_SFXSYBZHYE), " 费别:" and
     // " 未记帐费用:…元".
-    QString unpaidCaption(Money unpaid, const TAccount& a, bool withBalance, bool withUsable) const;
+    QString unpaidCaption(Money unpaid, const Account& a, bool withBalance, bool withUsable) const;
     void readBalances(bool lowerByFee);
     // The registration whose caption shows its unpaid total (after a save, a deletion or
     // a card read): the balance refreshed on activation shows it again, not the caption
@@ -201,11 +201,11 @@ private:
     // The calls of ChargePrescription and RegisterChargeDocument in two steps: the values
     // of the call, then its answer (the refusal shown or deferred, the unit ended).
     void setPrescriptionCharge(const QString& CFLSH0, qint64 DJH000);
-    bool prescriptionCharged(UnitOfWork& charge, TChargeRefusal* defer);
+    bool prescriptionCharged(UnitOfWork& charge, ChargeRefusal* defer);
     void setChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000, const QString& Pharmacy, int Operator,
                            const QString& FeeClass, DbId GHID00, const QString& OperatorName,
                            const QString& PatientName);
-    int chargeDocumentRegistered(UnitOfWork& charge, TChargeRefusal* defer);
+    int chargeDocumentRegistered(UnitOfWork& charge, ChargeRefusal* defer);
     // djh: the number of the prescription's charge document, drawn with the read of the
     // visit's prescriptions.
     bool chargeOnePrescription(const QString& CFLSH0, const QString& YFBMBH, const QString& GHH000, qint64 djh);

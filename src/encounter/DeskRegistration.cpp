@@ -36,10 +36,10 @@ QString deskYN(bool b)
     return b ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
-using TNewRegistration = DeskRegistration::TNewRegistration;
+using NewRegistration = DeskRegistration::NewRegistration;
 
 // The call queue's row is marked begun and the new registration read back by its number.
-TNewRegistration markRegistrationBegun(DbSession& db, const QString& padded, const QString& ghh, bool seenAtOnce)
+NewRegistration markRegistrationBegun(DbSession& db, const QString& padded, const QString& ghh, bool seenAtOnce)
 {
     db.exec({QStringLiteral("update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'yyyymmdd'),"
                             "YZSJ00=to_char(localtimestamp,'hh24:mi:ss') where GHH000=? and HZZT00 in ('0','2','4')"),
@@ -47,7 +47,7 @@ TNewRegistration markRegistrationBegun(DbSession& db, const QString& padded, con
     auto row = db.exec({QStringLiteral("select ghid00,LBBH00,ZDFF00,ZLFA00 from SF_BRXXB0 where ghh000=?"), {padded}});
     if (!row.next())
         throw DbError(QStringLiteral("挂号记录") + ghh + QStringLiteral("不存在"));
-    TNewRegistration added;
+    NewRegistration added;
     added.ghid = DbId::fromDb(row.value(0));
     added.lbbh = row.text(1).trimmed();
     added.diagnosisMethods = row.text(2).trimmed();
@@ -411,10 +411,10 @@ void DeskRegistration::setRegistrationParams(bool forTemplate, const Money& offe
     sp.setParam(QStringLiteral("as_SFZRZY"), g.SFZRZY.isEmpty() ? QStringLiteral("N") : g.SFZRZY);
 }
 
-DeskRegistration::TRegistrationPass DeskRegistration::registrationPass(bool forTemplate, bool seenAtOnce,
-                                                                       const Money& held, const Money& offered)
+DeskRegistration::RegistrationPass DeskRegistration::registrationPass(bool forTemplate, bool seenAtOnce,
+                                                                      const Money& held, const Money& offered)
 {
-    TRegistrationPass r;
+    RegistrationPass r;
     const t_Brxx& p = m_visit.CurBrxx;
     TStoredProc& sp = frmDB->SP_SF_BRGHXX;
     const Money before = holdWalletOffer(m_db, held, p.BRID00);
@@ -459,7 +459,7 @@ bool DeskRegistration::askBeyondLimit()
 }
 
 // A registration refused by its routine or by the physiology: told (after the rollback).
-void DeskRegistration::showStop(const TRegistrationPass& pass)
+void DeskRegistration::showStop(const RegistrationPass& pass)
 {
     // The physiology belongs to the registration's unit: refused, nothing of the
     // registration stays (the caller is told it failed, and it has).
@@ -529,7 +529,7 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
     // the doctor did not agree to, is rolled back, "挂号已满，是否继续挂号" asked, and run again.
     Money paid;
     if (offered > Money()) {
-        TRegistrationPass trial;
+        RegistrationPass trial;
         QString stamp;
         Money amount;
         for (;;) {
@@ -561,7 +561,7 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
         }
     }
 
-    TRegistrationPass pass;
+    RegistrationPass pass;
     bool written = false;
     for (;;) {
         try {
@@ -607,7 +607,7 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
         keepCardPayment();
         return false;
     }
-    const TNewRegistration& added = pass.added;
+    const NewRegistration& added = pass.added;
     m_beyondLimitAccepted = false;
     g.GHID00 = added.ghid;
     m_state.FPendingGhid = DbId::none();

@@ -59,7 +59,7 @@ public:
     void ShowDepartmentItemHint();
 
     // The registration row a written registration has.
-    struct TNewRegistration {
+    struct NewRegistration {
         DbId ghid;
         QString lbbh;
         QString diagnosisMethods;  // ZDFF00
@@ -67,12 +67,12 @@ public:
     };
     // What one pass of the registration's writes met: the routine's refusal, the
     // physiology's, or the row written and what the wallet pays in.
-    struct TRegistrationPass {
+    struct RegistrationPass {
         bool refused = false;
         QString userMsg, systemMsg;
         QString physiologyError;
         QString ghh;
-        TNewRegistration added;
+        NewRegistration added;
         Money pay;
         // The registration went beyond its schedule's limit (another desk took the last
         // slot since the doctor decided) and the doctor has not said to go on.
@@ -87,8 +87,8 @@ private:
     // The registration's writes in the caller's open unit of work (database errors reach
     // the caller), with the wallet's money `held` back while the routine charges; offered
     // is what the wallet offered (the routine's AS_ZSQGFF).
-    TRegistrationPass registrationPass(bool forTemplate, bool seenAtOnce, const Money& held, const Money& offered);
-    void showStop(const TRegistrationPass& pass);
+    RegistrationPass registrationPass(bool forTemplate, bool seenAtOnce, const Money& held, const Money& offered);
+    void showStop(const RegistrationPass& pass);
     void keepCardPayment();
     // seenAtOnce: the registration is marked seen (THBZ00 "2") in its own unit of work, so
     // that a registration never stands without the mark the desk gave it.

@@ -48,31 +48,31 @@ void DcDtNewDocument(PageTag tag)
 
 }  // namespace
 
-TDocumentCommands::TDocumentCommands(DbSession& db, VisitContext& visit, EncounterPages& pages,
-                                     EncounterPageRules& rules, IEncounterView& view, DeskChecks& checks,
-                                     DeskMoney& money, TDiagnosisLists& diagnoses)
+DocumentCommands::DocumentCommands(DbSession& db, VisitContext& visit, EncounterPages& pages, EncounterPageRules& rules,
+                                   IEncounterView& view, DeskChecks& checks, DeskMoney& money,
+                                   DiagnosisLists& diagnoses)
     : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks),
       m_money(money), m_followUps(visit), m_chargeOnSave(money, visit), m_tcmSyndromes(visit), m_diagnoses(diagnoses)
 {
     m_tcmSyndromes.westernKindItem = [this] { return WesternKindItem(); };
 }
 
-PageTag TDocumentCommands::ActiveTag() const
+PageTag DocumentCommands::ActiveTag() const
 {
     return m_pages.ActiveTag();
 }
 
-void TDocumentCommands::CheckNewOrderAllowed(const QString& origin)
+void DocumentCommands::CheckNewOrderAllowed(const QString& origin)
 {
     ::CheckNewOrderAllowed(m_db, m_visit, *this, m_state.FAllowedCfKinds, origin);
 }
 
-void TDocumentCommands::CheckNewOrderAllowedFor(PageTag tag, const QString& origin)
+void DocumentCommands::CheckNewOrderAllowedFor(PageTag tag, const QString& origin)
 {
     // The window's side of the gate with the tag's page taken for the one in front.
     class PageInFront : public IOrderGateView {
     public:
-        PageInFront(TDocumentCommands& window, PageTag tag) : m_window(window), m_tag(tag) {}
+        PageInFront(DocumentCommands& window, PageTag tag) : m_window(window), m_tag(tag) {}
         PageTag ActiveTag() const override { return m_tag; }
         int WesternKindItem() const override { return m_window.WesternKindItem(); }
         void SetWesternKindItem(int item) override { m_window.SetWesternKindItem(item); }
@@ -80,19 +80,19 @@ void TDocumentCommands::CheckNewOrderAllowedFor(PageTag tag, const QString& orig
         void OpenRecordForDiagnosis(bool tcm) override { m_window.OpenRecordForDiagnosis(tcm); }
 
     private:
-        TDocumentCommands& m_window;
+        DocumentCommands& m_window;
         const PageTag m_tag;
     } view(*this, tag);
     ::CheckNewOrderAllowed(m_db, m_visit, view, m_state.FAllowedCfKinds, origin);
 }
 
-bool TDocumentCommands::prescriptionStarted(PageTag tag) const
+bool DocumentCommands::prescriptionStarted(PageTag tag) const
 {
     const int* flag = m_visit.EditFlagOfTag(tag);
     return DcPrescriptionTag(tag) && flag && *flag != 0;
 }
 
-void TDocumentCommands::openDiagnosesForEntry(bool tcm, bool westernMain)
+void DocumentCommands::openDiagnosesForEntry(bool tcm, bool westernMain)
 {
     m_view.ShowSheet(PageTag::Record);
     if (IEncounterPage* record = m_pages.Page(PageTag::Record)) {
@@ -107,7 +107,7 @@ void TDocumentCommands::openDiagnosesForEntry(bool tcm, bool westernMain)
     }
 }
 
-bool TDocumentCommands::diagnosesPresent(PageTag tag)
+bool DocumentCommands::diagnosesPresent(PageTag tag)
 {
     const char code = WsParams.YS_LRZDXZ;
     if (code == '0')
@@ -164,13 +164,13 @@ bool TDocumentCommands::diagnosesPresent(PageTag tag)
     return true;
 }
 
-IEncounterPage::TRecordEntryTexts TDocumentCommands::recordTexts() const
+IEncounterPage::TRecordEntryTexts DocumentCommands::recordTexts() const
 {
     const IEncounterPage* record = m_pages.Page(PageTag::Record);
     return record ? record->RecordEntryTexts() : IEncounterPage::TRecordEntryTexts{};
 }
 
-bool TDocumentCommands::recordSaved()
+bool DocumentCommands::recordSaved()
 {
     const IEncounterPage::TRecordEntryTexts texts = recordTexts();
     if (WsParams.ComplaintBeforeDocuments) {
@@ -186,7 +186,7 @@ bool TDocumentCommands::recordSaved()
     return true;
 }
 
-bool TDocumentCommands::historyPresent(PageTag tag)
+bool DocumentCommands::historyPresent(PageTag tag)
 {
     const IEncounterPage::TRecordEntryTexts texts = recordTexts();
     const char code = WsParams.YS_LRBSXZ;
@@ -204,7 +204,7 @@ bool TDocumentCommands::historyPresent(PageTag tag)
     return true;
 }
 
-bool TDocumentCommands::chronicRegistered()
+bool DocumentCommands::chronicRegistered()
 {
     if (WsParams.YS_SFSYMXBJK.trimmed() != QStringLiteral("D"))
         return true;
@@ -218,7 +218,7 @@ bool TDocumentCommands::chronicRegistered()
     return false;
 }
 
-QString TDocumentCommands::readRegistrationRights()
+QString DocumentCommands::readRegistrationRights()
 {
     const QString category =
         m_db.scalar({QStringLiteral("select ghqxbz from bm_ghlbb0 where lbmc00=?"), {m_visit.CurGhxx.GHLBMC}})
@@ -235,7 +235,7 @@ QString TDocumentCommands::readRegistrationRights()
     return category;
 }
 
-void TDocumentCommands::TBtnAddClick()
+void DocumentCommands::TBtnAddClick()
 {
     if (clearStateTexts)
         clearStateTexts();
@@ -268,7 +268,7 @@ void TDocumentCommands::TBtnAddClick()
         m_diagnoses.SetEditing(true);
 }
 
-bool TDocumentCommands::westernKindAllowed()
+bool DocumentCommands::westernKindAllowed()
 {
     const QString allowed = m_state.FAllowedCfKinds;
     if (!allowed.contains(u'0')) {
@@ -284,7 +284,7 @@ bool TDocumentCommands::westernKindAllowed()
     return true;
 }
 
-bool TDocumentCommands::startPageDocument(PageTag tag, bool noPrescription, bool noRequest)
+bool DocumentCommands::startPageDocument(PageTag tag, bool noPrescription, bool noRequest)
 {
     // The special-disease step: for an insured patient whose class has special diseases,
     // under the window modes the page names.
@@ -370,7 +370,7 @@ bool TDocumentCommands::startPageDocument(PageTag tag, bool noPrescription, bool
     return true;
 }
 
-void TDocumentCommands::TBtnEditClick()
+void DocumentCommands::TBtnEditClick()
 {
     if (m_visit.CurGhxx.GHH000.trimmed().isEmpty())
         return;
@@ -384,10 +384,10 @@ void TDocumentCommands::TBtnEditClick()
         m_diagnoses.SetEditing(true);
 }
 
-bool TDocumentCommands::TBtnSaveClick()
+bool DocumentCommands::TBtnSaveClick()
 {
     try {
-        TVisitSave save(m_db, *this, cardio, cardioOwner);
+        VisitSave save(m_db, *this, cardio, cardioOwner);
         return save.TBtnSaveClick();
     } catch (const DbError& e) {
         ShowDBError(kEncounterCaption, e);
@@ -396,7 +396,7 @@ bool TDocumentCommands::TBtnSaveClick()
     return false;
 }
 
-void TDocumentCommands::GiveUpPendingEdit()
+void DocumentCommands::GiveUpPendingEdit()
 {
     if (!m_view.CommandEnabled(EncounterCommand::TBtnSave))
         return;
@@ -405,7 +405,7 @@ void TDocumentCommands::GiveUpPendingEdit()
     m_rules.SetButtonState(OperMode::Browse);
 }
 
-void TDocumentCommands::OpenRecordForDiagnosis(bool tcm)
+void DocumentCommands::OpenRecordForDiagnosis(bool tcm)
 {
     m_view.ShowSheet(PageTag::Record);
     if (m_view.CommandEnabled(EncounterCommand::TBtnEdit))
@@ -418,7 +418,7 @@ void TDocumentCommands::OpenRecordForDiagnosis(bool tcm)
     }
 }
 
-TSaveVisit TDocumentCommands::SaveVisit()
+TSaveVisit DocumentCommands::SaveVisit()
 {
     TSaveVisit v;
     v.GHID00 = m_visit.CurGhxx.GHID00;
@@ -443,7 +443,7 @@ TSaveVisit TDocumentCommands::SaveVisit()
     return v;
 }
 
-bool TDocumentCommands::CardPresentForSave()
+bool DocumentCommands::CardPresentForSave()
 {
     // A visit opened from a magnetic card has shown the card already.
     if (!WsParams.MZYS_CKPCPD_1 || m_visit.CardRead == CardSource::Magnetic)
@@ -467,17 +467,17 @@ bool TDocumentCommands::CardPresentForSave()
     return true;
 }
 
-bool TDocumentCommands::IsEditOnActivePage()
+bool DocumentCommands::IsEditOnActivePage()
 {
     return m_rules.IsEditOnActivePage();
 }
 
-void TDocumentCommands::ActivateEditedPage()
+void DocumentCommands::ActivateEditedPage()
 {
     m_rules.ActivateEditedPage();
 }
 
-std::vector<IVisitSavePart*> TDocumentCommands::SaveParts()
+std::vector<IVisitSavePart*> DocumentCommands::SaveParts()
 {
     std::vector<IVisitSavePart*> parts;
     for (IEncounterPage* page : m_pages.Pages())
@@ -490,7 +490,7 @@ std::vector<IVisitSavePart*> TDocumentCommands::SaveParts()
     return parts;
 }
 
-bool TDocumentCommands::SaveDeskRegistration()
+bool DocumentCommands::SaveDeskRegistration()
 {
     // A registration the desk left provisional is written now, before the visit's unit;
     // a visit opened from a registration has its fee settled.
@@ -502,12 +502,12 @@ bool TDocumentCommands::SaveDeskRegistration()
     return true;
 }
 
-void TDocumentCommands::CarryOverLastDiagnoses()
+void DocumentCommands::CarryOverLastDiagnoses()
 {
     m_diagnoses.CarryOverLastDiagnoses(m_db, m_visit.CurGhxx.GHID00, m_visit.CurGhxx.GHH000);
 }
 
-void TDocumentCommands::VisitStateSaved(const TSaveVisit& visit, bool doctorSet, bool stateSet)
+void DocumentCommands::VisitStateSaved(const TSaveVisit& visit, bool doctorSet, bool stateSet)
 {
     if (doctorSet) {
         m_visit.CurGhxx.JZYS00 = visit.doctorId;
@@ -517,7 +517,7 @@ void TDocumentCommands::VisitStateSaved(const TSaveVisit& visit, bool doctorSet,
         m_visit.CurGhxx.VisitClosed = true;
 }
 
-void TDocumentCommands::AfterSave(PageTag tag)
+void DocumentCommands::AfterSave(PageTag tag)
 {
     m_visit.ClearPageEditFlags();
     m_visit.EditFlagPatent = 0;
@@ -538,13 +538,13 @@ void TDocumentCommands::AfterSave(PageTag tag)
     }
 }
 
-void TDocumentCommands::SaveFollowUps(PageTag tag)
+void DocumentCommands::SaveFollowUps(PageTag tag)
 {
     if (saveFollowUps)
         saveFollowUps(tag);
 }
 
-void TDocumentCommands::FinalStep()
+void DocumentCommands::FinalStep()
 {
     if (showRecordEntrySheet)
         showRecordEntrySheet();

@@ -18,7 +18,7 @@ class DeskMoney;
 class EncounterPageRules;
 class EncounterPages;
 class IEncounterView;
-class TDiagnosisLists;
+class DiagnosisLists;
 class TEncounterState;
 class VisitContext;
 
@@ -27,13 +27,13 @@ class VisitContext;
 // dispatchers: the checks common to the pages (registration rights, the diagnoses a new
 // order needs, the database's consent to a prescription, the order gate), then the page's
 // own start routine. While a prescription page is written the visit's diagnosis lists take
-// input too, so a diagnosis is saved with the prescription. The save is TVisitSave over
+// input too, so a diagnosis is saved with the prescription. The save is VisitSave over
 // the parts of every page, this object being its host; it is also the window's side of the
 // order gate.
-class TDocumentCommands : public IVisitSaveHost, public IOrderGateView {
+class DocumentCommands : public IVisitSaveHost, public IOrderGateView {
 public:
-    TDocumentCommands(DbSession& db, VisitContext& visit, EncounterPages& pages, EncounterPageRules& rules,
-                      IEncounterView& view, DeskChecks& checks, DeskMoney& money, TDiagnosisLists& diagnoses);
+    DocumentCommands(DbSession& db, VisitContext& visit, EncounterPages& pages, EncounterPageRules& rules,
+                     IEncounterView& view, DeskChecks& checks, DeskMoney& money, DiagnosisLists& diagnoses);
 
     void TBtnAddClick();
     void TBtnEditClick();
@@ -69,7 +69,7 @@ public:
     std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
     // The TCM syndrome dialogs after a prescription's save (their owner is set with the
     // window).
-    TTcmSyndromeSavePart& TcmSyndromes() { return m_tcmSyndromes; }
+    TcmSyndromeSavePart& TcmSyndromes() { return m_tcmSyndromes; }
 
     // ---- IOrderGateView ------------------------------------------------------------------
     PageTag ActiveTag() const override;
@@ -125,8 +125,8 @@ private:
     DeskChecks& m_checks;
     DeskMoney& m_money;
     TDerivedRequestsPart m_derivedRequests;
-    TPrescriptionFollowUpsPart m_followUps;
-    TChargeOnSavePart m_chargeOnSave;
-    TTcmSyndromeSavePart m_tcmSyndromes;
-    TDiagnosisLists& m_diagnoses;
+    PrescriptionFollowUpsPart m_followUps;
+    ChargeOnSavePart m_chargeOnSave;
+    TcmSyndromeSavePart m_tcmSyndromes;
+    DiagnosisLists& m_diagnoses;
 };

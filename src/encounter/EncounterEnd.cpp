@@ -47,7 +47,7 @@ bool EncounterEnd::MoneyCheckApplies() const
 {
     const char mode = WsParams.YS_ZJWSFTSJZ;
     const QString list = WsParams.YS_ZJWSFTSJZ_LIST.trimmed();
-    const TPatientCover cover = m_visit.Cover();
+    const PatientCover cover = m_visit.Cover();
     const bool insured = cover.IsInsured();
     if ((mode == 'Y' || (mode == 'M' && (!insured || cover.IsRural()))) && WsParams.YS_JRZJPH.trimmed() != u"N")
         return true;
@@ -162,10 +162,10 @@ void EncounterEnd::finish(QueueStep step)
                       PadRightStr(m_visit.CurGhxx.GHH000.trimmed(), QStringLiteral(" "), 12)}});
                 seen.commit();
             } catch (const DbError& e) {
-                TSaveStop::detailBox(QStringLiteral("提示信息"),
-                                     QStringLiteral("修改挂号号\"") + m_visit.CurGhxx.GHH000.trimmed() +
-                                         QStringLiteral("\"的THBZ='2'时出错!"),
-                                     e, RegistrationHeldText())
+                SaveStop::detailBox(QStringLiteral("提示信息"),
+                                    QStringLiteral("修改挂号号\"") + m_visit.CurGhxx.GHH000.trimmed() +
+                                        QStringLiteral("\"的THBZ='2'时出错!"),
+                                    e, RegistrationHeldText())
                     .show();
                 return;
             }

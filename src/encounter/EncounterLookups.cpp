@@ -163,9 +163,9 @@ std::optional<qint64> Scaled(const QString& text)
 
 }  // namespace
 
-EncounterLookups::TLineQuantity EncounterLookups::QueryYWSL0000SetText(const TLineQuantity& line, const QString& text)
+EncounterLookups::LineQuantity EncounterLookups::QueryYWSL0000SetText(const LineQuantity& line, const QString& text)
 {
-    TLineQuantity out = line;
+    LineQuantity out = line;
     QString quantity = text.trimmed();
     const auto wanted = Scaled(quantity);
     if (quantity.isEmpty() || (wanted && *wanted == 0))
@@ -215,9 +215,9 @@ QList<EncounterLookups::TSpecialDisease> EncounterLookups::LoadEarlierSpecialDis
     return list;
 }
 
-EncounterLookups::TAppointmentKinds EncounterLookups::LoadAppointmentKinds()
+EncounterLookups::AppointmentKinds EncounterLookups::LoadAppointmentKinds()
 {
-    TAppointmentKinds kinds;
+    AppointmentKinds kinds;
     auto q = m_db.exec(QStringLiteral("select NBBH00, MC0000, BZ0000 from BM_TYZD00 where ZDMC00='医生预约'"
                                       " and YXBZ00='1' and BZ0000 is not null order by XSXH00"));
     std::vector<int> flags;

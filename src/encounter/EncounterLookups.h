@@ -49,11 +49,11 @@ public:
     // The quantity of an other-requests line set to Text: empty or 0 becomes "1"; a line
     // that held a quantity gets its total ZJE000 scaled to the new quantity (exactly, to
     // the ten-thousandth of a yuan).
-    struct TLineQuantity {
+    struct LineQuantity {
         QString quantity;  // SL0000
         QString total;     // ZJE000
     };
-    static TLineQuantity QueryYWSL0000SetText(const TLineQuantity& line, const QString& text);
+    static LineQuantity QueryYWSL0000SetText(const LineQuantity& line, const QString& text);
 
     // The patient's special diseases of earlier visits (before the visit GHID00 when one
     // is given), the latest visit's first, a later repeat of the first one's name left
@@ -67,12 +67,12 @@ public:
     // The appointment kinds of the general dictionary "医生预约" (valid, with a number of
     // days in BZ0000, in display order). Fills both flag arrays of the state: one entry
     // per kind plus a trailing 0, or the single -1 when there is none.
-    struct TAppointmentKinds {
+    struct AppointmentKinds {
         QStringList names;
         QStringList codes;
         bool any() const { return !names.isEmpty(); }
     };
-    TAppointmentKinds LoadAppointmentKinds();
+    AppointmentKinds LoadAppointmentKinds();
     // The appointment date is shown exactly when an item is selected, the panel is shown
     // and the item's flag is 0.
     static bool AppointmentDateVisible(int index, bool panelVisible, const std::vector<int>& flags);

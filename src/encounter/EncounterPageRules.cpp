@@ -5,9 +5,9 @@
 #include "common/WsParams.h"
 #include "login/MessageBoxes.h"
 
-TPatientAddress PatientAddressOf(const t_Brxx& patient, const QString& occupation)
+PatientAddress PatientAddressOf(const t_Brxx& patient, const QString& occupation)
 {
-    TPatientAddress a;
+    PatientAddress a;
     a.full = patient.BRJTDZ;
     a.province = patient.BRSZSF;
     a.city = patient.BRSZS0;
@@ -71,9 +71,9 @@ void EncounterPageRules::SetButtonState(int mode)
     }
 }
 
-TAddressReadOnly EncounterPageRules::AddressReadOnlyState(bool readOnly)
+AddressReadOnly EncounterPageRules::AddressReadOnlyState(bool readOnly)
 {
-    TAddressReadOnly s;
+    AddressReadOnly s;
     s.fullAddressReadOnly = WsParams.YS_YSSFBJDZDXX == YesNoM::M ? readOnly : true;
     s.editsReadOnly = readOnly;
     s.listsEnabled = !readOnly;

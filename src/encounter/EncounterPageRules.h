@@ -11,7 +11,7 @@ class IMessageBoxes;
 struct t_Brxx;
 
 // What the address panel shows of a patient (CancelEdit puts CurBrxx back into it).
-struct TPatientAddress {
+struct PatientAddress {
     QString full;          // EdtBRDZ0    BRJTDZ
     QString province;      // edBRDZSF    BRSZSF
     QString city;          // edBRDZS0    BRSZS0
@@ -21,12 +21,12 @@ struct TPatientAddress {
     bool athlete = false;  // ChBAYHYDY  SFYDY0 "Y"
     QString occupation;    // edBRZY00    the state's CurPatientOccupation
     QString phone;         // EditBRDH    BRDH00
-    bool operator==(const TPatientAddress&) const = default;
+    bool operator==(const PatientAddress&) const = default;
 };
-TPatientAddress PatientAddressOf(const t_Brxx& patient, const QString& occupation);
+PatientAddress PatientAddressOf(const t_Brxx& patient, const QString& occupation);
 
 // How the frame's part of the record page (the address panel) follows SetPageReadOnly.
-struct TAddressReadOnly {
+struct AddressReadOnly {
     bool fullAddressReadOnly = true;  // EdtBRDZ0: writable only with YS_YSSFBJDZDXX "M"
     bool editsReadOnly = true;        // edBRDZSF, edBRDZS0, edBRDZZ0, edBRDZC0, EditBRDH
     bool listsEnabled = false;        // RadioGQY, ChBAYHYDY, edBRZY00, ChLBZDFF, ChLBZLFA
@@ -52,8 +52,8 @@ public:
     virtual void SetSheetVisible(PageTag tag, bool visible) = 0;
     // The tags of the visible sheets in order.
     virtual std::vector<PageTag> VisibleSheetTags() const = 0;
-    virtual void SetAddressReadOnly(const TAddressReadOnly& state) = 0;
-    virtual void ShowAddress(const TPatientAddress& address) = 0;
+    virtual void SetAddressReadOnly(const AddressReadOnly& state) = 0;
+    virtual void ShowAddress(const PatientAddress& address) = 0;
     // The record-number edit EditBLH.
     virtual void SetRecordNumberEnabled(bool enabled) = 0;
     virtual void FocusCardNumber() = 0;
@@ -120,7 +120,7 @@ public:
     void Quote(bool next) { m_pages.Quote(next); }
 
     // The address panel's read-only state for SetPageReadOnly of the record page.
-    static TAddressReadOnly AddressReadOnlyState(bool readOnly);
+    static AddressReadOnly AddressReadOnlyState(bool readOnly);
 
 private:
     VisitContext& m_visit;

@@ -84,7 +84,7 @@ void EncounterPages::SetReadOnly(bool readOnly, PageTag tag)
             p->SetReadOnly(readOnly);
 }
 
-void EncounterPages::ApplySettings(const TEncounterPageSettings& settings)
+void EncounterPages::ApplySettings(const EncounterPageSettings& settings)
 {
     for (IEncounterPage* p : m_pages)
         p->ApplySettings(settings);

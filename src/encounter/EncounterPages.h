@@ -35,7 +35,7 @@ public:
     // One tag, or every page for -1.
     void ResetPage(PageTag tag);
     void SetReadOnly(bool readOnly, PageTag tag);
-    void ApplySettings(const TEncounterPageSettings& settings);
+    void ApplySettings(const EncounterPageSettings& settings);
     void ApplyButtonState(int mode);
 
 private:

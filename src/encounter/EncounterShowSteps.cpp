@@ -95,7 +95,7 @@ void AddressDefault(DbResult q, int level, QLineEdit* edit, QString* id)
 }  // namespace
 
 // A static member of the window, so that the steps reach the parts it hands its show.
-const std::vector<TShowStep> TfrmYS_CFLR::s_showSteps = {
+const std::vector<ShowStep> TfrmYS_CFLR::s_showSteps = {
     {1, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { LoadModule8Z01Right(w.Session()); }},
     {2, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().diagnosisClassButton = WsParams.YS_ZDFLANSFKJ; }},
     // The prescription pages clear their old-state lines when they take the settings.
@@ -147,7 +147,7 @@ const std::vector<TShowStep> TfrmYS_CFLR::s_showSteps = {
     // The simple layout of the record page.
     {17,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         TEncounterPageSettings& p = w.PageSettings();
+         EncounterPageSettings& p = w.PageSettings();
          p.simpleMode = WsParams.YS_SFXSJJMS && WsParams.YH_YS_JJMS;
          p.recordToolbar = !p.simpleMode;
          p.examTreatmentRadios = WsParams.YS_JCSSZLLRFL && WsParams.YH_YS_JCZLFL;
@@ -486,7 +486,7 @@ const std::vector<TShowStep> TfrmYS_CFLR::s_showSteps = {
     {80, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().diagnosisSideColumns = WsParams.YS_SFXSBWFW; }},
 };
 
-const std::vector<TShowStep>& EncounterShowSteps()
+const std::vector<ShowStep>& EncounterShowSteps()
 {
     return TfrmYS_CFLR::s_showSteps;
 }

@@ -8,11 +8,11 @@
 // parameters to the window's layout, its pages' settings and its state; a later step may
 // change what an earlier one set (the panel heights, the sheets shown), so the order is
 // the meaning and stays in this one list. They run at every show.
-struct TShowStep {
+struct ShowStep {
     int number;
     void (*run)(TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui);
 };
-const std::vector<TShowStep>& EncounterShowSteps();
+const std::vector<ShowStep>& EncounterShowSteps();
 
 // The host and port the health-information server is tested at: the address without its
 // scheme, cut before the first "/" and the first ":" (the port after that ":", else the

@@ -26,9 +26,9 @@ DbResult QueryDoctorClass(DbSession& db, int empNo)
                                    " from BM_YGBM00 a left join BM_YSLB00 b on a.YSLB00=b.YSLB00 where a.YGBH00=?"),
                     {empNo}});
 }
-EncounterWindowStore::TDoctorClass DoctorClassOf(DbResult cls)
+EncounterWindowStore::DoctorClass DoctorClassOf(DbResult cls)
 {
-    EncounterWindowStore::TDoctorClass c;
+    EncounterWindowStore::DoctorClass c;
     if (cls.next()) {
         c.code = cls.value(0).toString();
         c.name = cls.value(1).toString();
@@ -41,11 +41,11 @@ DbResult QueryDefaultDecoction(DbSession& db)
 {
     return db.exec(QStringLiteral("select YFID00, ZJYFMC from VW_BM_YPZJYF where ZJYFMC like '煎%' limit 1"));
 }
-std::optional<EncounterWindowStore::TDecoction> DecoctionOf(DbResult decoction)
+std::optional<EncounterWindowStore::Decoction> DecoctionOf(DbResult decoction)
 {
     if (!decoction.next())
         return std::nullopt;
-    return EncounterWindowStore::TDecoction{decoction.value(0).toString(), decoction.value(1).toString()};
+    return EncounterWindowStore::Decoction{decoction.value(0).toString(), decoction.value(1).toString()};
 }
 
 DbResult QueryPrescriberLevels(DbSession& db, const QString& doctorId)
@@ -54,9 +54,9 @@ DbResult QueryPrescriberLevels(DbSession& db, const QString& doctorId)
         {QStringLiteral("select CFJB00, GZDJ00, MZDJ00, DPDJ00, SJDJ00, KSSJB0 from BM_YGBM00 where YGBH00=?"),
          {NumberOrNull(doctorId)}});
 }
-TPrescriberLevels PrescriberLevelsOf(DbResult levels)
+PrescriberLevels PrescriberLevelsOf(DbResult levels)
 {
-    TPrescriberLevels lv;
+    PrescriberLevels lv;
     if (levels.next()) {
         lv.CFJB00 = QString::number(levels.value(0).toInt());
         lv.GZDJ00 = levels.value(1).toString();
@@ -87,23 +87,23 @@ QStringList EncounterWindowStore::ReadDiagnosisRemarkCodes()
     return RemarkCodesOf(QueryRemarkCodes(m_db));
 }
 
-EncounterWindowStore::TDoctorClass EncounterWindowStore::ReadDoctorClass(int empNo)
+EncounterWindowStore::DoctorClass EncounterWindowStore::ReadDoctorClass(int empNo)
 {
     return DoctorClassOf(QueryDoctorClass(m_db, empNo));
 }
 
-std::optional<EncounterWindowStore::TDecoction> EncounterWindowStore::ReadDefaultDecoction()
+std::optional<EncounterWindowStore::Decoction> EncounterWindowStore::ReadDefaultDecoction()
 {
     return DecoctionOf(QueryDefaultDecoction(m_db));
 }
 
-TPrescriberLevels EncounterWindowStore::ReadPrescriberLevels(const QString& doctorId)
+PrescriberLevels EncounterWindowStore::ReadPrescriberLevels(const QString& doctorId)
 {
     return PrescriberLevelsOf(QueryPrescriberLevels(m_db, doctorId));
 }
 
-EncounterWindowStore::TDoctorSettings EncounterWindowStore::ReadDoctorSettings(int empNo, const QString& doctorId,
-                                                                               const QString& deptId)
+EncounterWindowStore::DoctorSettings EncounterWindowStore::ReadDoctorSettings(int empNo, const QString& doctorId,
+                                                                              const QString& deptId)
 {
     // None of these reads needs another's answer: they go to the server in one round trip,
     // sent when the first answer is looked at.
@@ -117,7 +117,7 @@ EncounterWindowStore::TDoctorSettings EncounterWindowStore::ReadDoctorSettings(i
         dept = QueryDepartmentInterfaceNo(m_db, deptId);
         remarks = QueryRemarkCodes(m_db);
     }
-    TDoctorSettings s;
+    DoctorSettings s;
     s.doctorClass = DoctorClassOf(cls);
     s.decoction = DecoctionOf(decoction);
     s.levels = PrescriberLevelsOf(levels);
@@ -127,7 +127,7 @@ EncounterWindowStore::TDoctorSettings EncounterWindowStore::ReadDoctorSettings(i
     return s;
 }
 
-bool EncounterWindowStore::MayPrescribeNarcotics(const TPrescriberLevels& lv)
+bool EncounterWindowStore::MayPrescribeNarcotics(const PrescriberLevels& lv)
 {
     const QVariant cfjb = lv.CFJB00.isEmpty() ? QVariant() : QVariant(lv.CFJB00.toInt());
     auto narcotic =
@@ -147,12 +147,12 @@ QString EncounterWindowStore::ReadDepartmentInterfaceNo(const QString& deptId)
     return FirstTextOf(QueryDepartmentInterfaceNo(m_db, deptId));
 }
 
-std::optional<EncounterWindowStore::TAgeAndSex> EncounterWindowStore::ReadPatientAgeAndSex(DbId BRID00)
+std::optional<EncounterWindowStore::AgeAndSex> EncounterWindowStore::ReadPatientAgeAndSex(DbId BRID00)
 {
     auto q = m_db.exec({QStringLiteral("select BRNL00,BRXB00 from VW_YS_BRXXB0 where BRID00=?"), {BRID00.toDb()}});
     if (!q.next())
         return std::nullopt;
-    return TAgeAndSex{q.value(0).toString().trimmed(), q.value(1).toString().trimmed()};
+    return AgeAndSex{q.value(0).toString().trimmed(), q.value(1).toString().trimmed()};
 }
 
 std::optional<QString> EncounterWindowStore::HealthCardId(const t_Brxx& patient, const QString& prefixSetting)
@@ -164,7 +164,7 @@ std::optional<QString> EncounterWindowStore::HealthCardId(const t_Brxx& patient,
     const int semi = prefix.indexOf(u';');
     if (semi >= 0)
         length = prefix.mid(semi + 1);
-    if (!TPatientCover::Of(patient).IsInsured()) {
+    if (!PatientCover::Of(patient).IsInsured()) {
         if (length.isEmpty())
             length = QStringLiteral("4");
         return patient.ICKH00.mid(length.toInt());

@@ -22,24 +22,24 @@ public:
 
     // The doctor's class (BM_YGBM00.YSLB00) with its name and grade (BM_YSLB00); a class
     // without its row is named "未设置" of grade "A", and so is a doctor without a row.
-    struct TDoctorClass {
+    struct DoctorClass {
         QString code;
         QString name = QStringLiteral("未设置");
         QString grade = QStringLiteral("A");
     };
-    TDoctorClass ReadDoctorClass(int empNo);
+    DoctorClass ReadDoctorClass(int empNo);
 
     // The first decoction way whose name starts with "煎": its id and name.
-    struct TDecoction {
+    struct Decoction {
         QString id;
         QString name;
     };
-    std::optional<TDecoction> ReadDefaultDecoction();
+    std::optional<Decoction> ReadDefaultDecoction();
 
     // The doctor's prescribing levels (BM_YGBM00); all empty without a row.
-    TPrescriberLevels ReadPrescriberLevels(const QString& doctorId);
+    PrescriberLevels ReadPrescriberLevels(const QString& doctorId);
     // Whether any narcotic drug (VW_YS_DMYPSR) lies within those levels.
-    bool MayPrescribeNarcotics(const TPrescriberLevels& levels);
+    bool MayPrescribeNarcotics(const PrescriberLevels& levels);
     // The doctor's own department (BM_YGBM00.BMBH00); empty without a row.
     QString ReadHomeDepartment(const QString& doctorId);
     // The department's interface number (BM_BMBM00.JKBH01); empty without a row.
@@ -48,22 +48,22 @@ public:
     // What the window reads of the doctor when it is created, in one round trip: the
     // class, the default decoction, the prescribing levels, the home department, the
     // interface number of the login department and the diagnosis remark codes.
-    struct TDoctorSettings {
-        TDoctorClass doctorClass;
-        std::optional<TDecoction> decoction;
-        TPrescriberLevels levels;
+    struct DoctorSettings {
+        DoctorClass doctorClass;
+        std::optional<Decoction> decoction;
+        PrescriberLevels levels;
         QString homeDepartment;
         QString departmentInterfaceNo;
         QStringList remarkCodes;
     };
-    TDoctorSettings ReadDoctorSettings(int empNo, const QString& doctorId, const QString& deptId);
+    DoctorSettings ReadDoctorSettings(int empNo, const QString& doctorId, const QString& deptId);
 
     // The patient's age and sex as the patient view gives them, trimmed; none without a row.
-    struct TAgeAndSex {
+    struct AgeAndSex {
         QString age;
         QString sex;
     };
-    std::optional<TAgeAndSex> ReadPatientAgeAndSex(DbId BRID00);
+    std::optional<AgeAndSex> ReadPatientAgeAndSex(DbId BRID00);
 
     // The card number the residents' health-information page is opened with: for a
     // patient of fee class other than "3" the chip card number after its prefix (the

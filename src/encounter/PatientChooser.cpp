@@ -113,7 +113,7 @@ void PatientChooser::TBtnReadICKClick()
 
 void PatientChooser::EdtKhKeyPress(QObject* edit, QChar& key)
 {
-    const std::optional<TMagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), edit, key);
+    const std::optional<MagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), edit, key);
     if (!card)
         return;
     guarded([this, &card] { openTypedCard(*card); });
@@ -129,7 +129,7 @@ void PatientChooser::OpenReadCardPatient(const QString& BRID00, const QString& s
     });
 }
 
-void PatientChooser::OpenTypedCardPatient(const TMagneticCard& card)
+void PatientChooser::OpenTypedCardPatient(const MagneticCard& card)
 {
     guarded([this, &card] { openTypedCard(card); });
 }
@@ -372,7 +372,7 @@ bool PatientChooser::scheduleAllowsCardRead()
 void PatientChooser::showInsuranceNotices()
 {
     const t_Brxx& p = m_visit.CurBrxx;
-    if (!TPatientCover::Of(p).IsInsured())
+    if (!PatientCover::Of(p).IsInsured())
         return;
     if (p.YBLB00 == QStringLiteral("2") && WsParams.YS_SFXSJMYBSYJE &&
         !m_state.FResidentInsuranceText.trimmed().isEmpty())
@@ -754,7 +754,7 @@ void PatientChooser::chooseByRecordNo()
 
 // ---- path D: the typed or swiped card number ---------------------------------------------------------
 
-void PatientChooser::openTypedCard(const TMagneticCard& card)
+void PatientChooser::openTypedCard(const MagneticCard& card)
 {
     if (refuseWhileEditing(Path::TypedCard))
         return;
@@ -802,7 +802,7 @@ void PatientChooser::openTypedCard(const TMagneticCard& card)
                 return;
             if (p.KYJE00->isZero() && !IsDepositExempt(p))
                 return;
-            if (TPatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH)
+            if (PatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH)
                 return;
             if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !scheduleAllowsCardRead())
                 return;
@@ -810,7 +810,7 @@ void PatientChooser::openTypedCard(const TMagneticCard& card)
             MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
         }
     } else {
-        if (TPatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH) {
+        if (PatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH) {
             ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"),
                        IMessageBoxes::Plain);
             m_loader.ClearRegistrationHeader();

@@ -6,7 +6,7 @@
 #include <functional>
 #include <QVariantList>
 
-struct TMagneticCard;
+struct MagneticCard;
 class DbResult;
 class DbSession;
 class DeskChecks;
@@ -51,7 +51,7 @@ public:
     // the chip card with the number to show, and the patient of the card number typed or
     // swiped (its patient and face number).
     void OpenReadCardPatient(const QString& BRID00, const QString& shownCardNo);
-    void OpenTypedCardPatient(const TMagneticCard& card);
+    void OpenTypedCardPatient(const MagneticCard& card);
     // The registration-number path for a registration the doctor has just moved to
     // himself: a card holder's registration is opened too.
     void OpenTransferredRegistration(const QString& GHH000);
@@ -94,7 +94,7 @@ private:
     SqlStatement cardReadRegistrations() const;
     bool useExistingRegistration(DbResult& rows);
     void showAfterCardRead();
-    void openTypedCard(const TMagneticCard& card);
+    void openTypedCard(const MagneticCard& card);
     void guarded(const std::function<void()>& body);
 
     // S1–S12 of the ways in.

@@ -240,7 +240,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         } else {
             if (!checkDeposit())
                 return;
-            if (TPatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH)
+            if (PatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH)
                 return;
             if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !scheduleAllowsCardRead())
                 return;
@@ -249,7 +249,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         }
         MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
     } else {
-        if (TPatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH) {
+        if (PatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH) {
             ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"),
                        IMessageBoxes::Plain);
             m_loader.ClearRegistrationHeader();

@@ -12,14 +12,14 @@
 #include "db/SqlRoutines.h"
 #include "prescription/PrescriptionRecords.h"
 
-bool TPrescriptionFollowUpsPart::TakesPart(const TSaveRun& run) const
+bool PrescriptionFollowUpsPart::TakesPart(const SaveRun& run) const
 {
     const PageTag tag = run.activeTag();
     const int* flag = m_visit.EditFlagOfTag(tag);
     return (tag == PageTag::Western || tag == PageTag::Herbal || tag == PageTag::Narcotic) && flag && *flag != 0;
 }
 
-void TPrescriptionFollowUpsPart::Write(UnitOfWork&, TSaveRun& run)
+void PrescriptionFollowUpsPart::Write(UnitOfWork&, SaveRun& run)
 {
     DbSession& db = run.db();
     const TSaveVisit& visit = run.visit();
@@ -36,7 +36,7 @@ void TPrescriptionFollowUpsPart::Write(UnitOfWork&, TSaveRun& run)
             if (verdict == 1 || verdict == 3)
                 m_notices << text;
             else if (verdict == 2)
-                throw TSaveStopped(TSaveStop::error(QStringLiteral("错误：") + text));
+                throw SaveStopped(SaveStop::error(QStringLiteral("错误：") + text));
             else if (verdict == 4)
                 run.answers().Confirm(text, QStringLiteral("提示"), true);
         }
@@ -55,11 +55,11 @@ void TPrescriptionFollowUpsPart::Write(UnitOfWork&, TSaveRun& run)
             }
         }
     } catch (const DbError& e) {
-        throw TSaveStopped(TSaveStop::database(visit.windowCaption, e));
+        throw SaveStopped(SaveStop::database(visit.windowCaption, e));
     }
 }
 
-void TPrescriptionFollowUpsPart::AfterCommit(TSaveRun& run)
+void PrescriptionFollowUpsPart::AfterCommit(SaveRun& run)
 {
     for (const QString& text : m_notices)
         ShowWarning(text);

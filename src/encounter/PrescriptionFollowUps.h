@@ -15,16 +15,16 @@ class VisitContext;
 //   the hospital (ZXCS00) away in both copies and derives the requests again, so none is
 //   charged or executed here;
 // - after the commit: the restriction's notices and the special-disease hint of the
-//   prescription (the TCM dialogs are TTcmSyndromeSavePart's).
-class TPrescriptionFollowUpsPart : public IVisitSavePart {
+//   prescription (the TCM dialogs are TcmSyndromeSavePart's).
+class PrescriptionFollowUpsPart : public IVisitSavePart {
 public:
-    explicit TPrescriptionFollowUpsPart(VisitContext& visit) : m_visit(visit) {}
+    explicit PrescriptionFollowUpsPart(VisitContext& visit) : m_visit(visit) {}
 
     SaveStep Step() const override { return SaveStep::PrescriptionFollowUps; }
-    bool TakesPart(const TSaveRun& run) const override;
-    bool CheckBeforeSave(TSaveRun&) override { return true; }
-    void Write(UnitOfWork& work, TSaveRun& run) override;
-    void AfterCommit(TSaveRun& run) override;
+    bool TakesPart(const SaveRun& run) const override;
+    bool CheckBeforeSave(SaveRun&) override { return true; }
+    void Write(UnitOfWork& work, SaveRun& run) override;
+    void AfterCommit(SaveRun& run) override;
 
 private:
     VisitContext& m_visit;

@@ -194,7 +194,7 @@ bool PatientChooser::offerOtherRegistrations()
     }
     sql += QStringLiteral(" order by ghh000 desc ");
     DbResult rows = m_db.exec({sql, values});
-    const bool insuredRefused = TPatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH;
+    const bool insuredRefused = PatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH;
 
     if (rows.size() == 0) {
         if (insuredRefused) {

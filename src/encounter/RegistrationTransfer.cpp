@@ -10,9 +10,9 @@
 #include <QDialog>
 #include <memory>
 
-TRegistrationTransfer::TRegistrationTransfer(VisitContext& visit) : m_visit(visit) {}
+RegistrationTransfer::RegistrationTransfer(VisitContext& visit) : m_visit(visit) {}
 
-void TRegistrationTransfer::TBtnGHZKClick()
+void RegistrationTransfer::TBtnGHZKClick()
 {
     if (m_visit.CurGhxx.GHH000.trimmed().isEmpty())
         return;

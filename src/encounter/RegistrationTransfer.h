@@ -9,9 +9,9 @@ class VisitContext;
 // or doctor in the transfer window. A registration that stays with the logged-in doctor
 // is opened again at once: by the magnetic card that opened it, else by its registration
 // number; one moved away leaves the window empty.
-class TRegistrationTransfer {
+class RegistrationTransfer {
 public:
-    explicit TRegistrationTransfer(VisitContext& visit);
+    explicit RegistrationTransfer(VisitContext& visit);
 
     // The owner of the transfer window.
     std::function<QWidget*()> dialogOwner;

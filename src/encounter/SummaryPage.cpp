@@ -25,27 +25,27 @@
 
 namespace {
 
-struct TSummaryColumn {
+struct SummaryColumn {
     const char* field;
     const char* caption;
 };
 
-const TSummaryColumn summaryColumns[] = {
+const SummaryColumn summaryColumns[] = {
     {"CFLSH0", "处方号"},   {"CFLBMC", "类别"},     {"CFMC00", "名称"},     {"SL0000", "数量"}, {"CFZJE0", "金额"},
     {"KDYSXM", "开单医师"}, {"KDKSMC", "开单科室"}, {"ZXKSMC", "执行科室"}, {"CFZT00", "状态"}, {"CXCFH0", "冲销单号"},
     {"KDRQSJ", "开单日期"}, {"DJH000", "收费单号"}, {"BZ0000", "备注"},
 };
-const TSummaryColumn summaryDrugColumns[] = {
+const SummaryColumn summaryDrugColumns[] = {
     {"ZB0000", "组"},   {"YPMCGG", "药品名称[规格]"}, {"XYYF00", "用法"},
     {"YPZSL0", "总量"}, {"XMYFMC", "细目用法"},       {"BZ0000", "备注"},
 };
-const TSummaryColumn summaryItemColumns[] = {
+const SummaryColumn summaryItemColumns[] = {
     {"YPMCGG", "项目名称"},
     {"YPZSL0", "数量"},
     {"BZ0000", "备注"},
 };
 
-template <size_t N> QTableWidget* summaryGrid(const char* name, const TSummaryColumn (&columns)[N], QWidget* parent)
+template <size_t N> QTableWidget* summaryGrid(const char* name, const SummaryColumn (&columns)[N], QWidget* parent)
 {
     auto* grid = new QTableWidget(0, int(N), parent);
     grid->setObjectName(QString::fromLatin1(name));
@@ -54,13 +54,13 @@ template <size_t N> QTableWidget* summaryGrid(const char* name, const TSummaryCo
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
     QStringList captions;
-    for (const TSummaryColumn& c : columns)
+    for (const SummaryColumn& c : columns)
         captions << QString::fromUtf8(c.caption);
     grid->setHorizontalHeaderLabels(captions);
     return grid;
 }
 
-template <size_t N> void summaryFill(QTableWidget* grid, const DbResult& rows, const TSummaryColumn (&columns)[N])
+template <size_t N> void summaryFill(QTableWidget* grid, const DbResult& rows, const SummaryColumn (&columns)[N])
 {
     grid->clearContents();
     grid->setRowCount(rows.size());
@@ -85,7 +85,7 @@ QLineEdit* summaryTotal(const char* name, QWidget* parent)
 
 // "打印处方" is offered for the logged-in doctor's own western prescription, no cancellation,
 // not yet past the charge (state up to 2), where the desk prints prescriptions ("7").
-bool PrintOffered(const TSummaryLine& line, int doctor)
+bool PrintOffered(const SummaryLine& line, int doctor)
 {
     const QString state = line.zt0000.trimmed();
     return line.CFBZ00.trimmed() == QLatin1String("1") && line.cxcfh0.trimmed().isEmpty() && state.size() == 1 &&
@@ -95,7 +95,7 @@ bool PrintOffered(const TSummaryLine& line, int doctor)
 
 }  // namespace
 
-TVisitSummaryPage::TVisitSummaryPage(QWidget* parent) : QWidget(parent)
+VisitSummaryPage::VisitSummaryPage(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     DBGridEhCfzl = summaryGrid("DBGridEhCfzl", summaryColumns, this);
@@ -150,7 +150,7 @@ TVisitSummaryPage::TVisitSummaryPage(QWidget* parent) : QWidget(parent)
     connect(print, &QAction::triggered, this, [this] { MYdycfClick(); });
     DBGridEhCfzl->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEhCfzl, &QWidget::customContextMenuRequested, this, [this, withdraw, print](const QPoint& at) {
-        TSummaryLine line;
+        SummaryLine line;
         const bool chosen = summaryLine(DBGridEhCfzl->currentRow(), line);
         withdraw->setVisible(chosen && WithdrawalOffered(line, Login().CurEmpNo));
         print->setVisible(chosen && PrintOffered(line, Login().CurEmpNo));
@@ -159,7 +159,7 @@ TVisitSummaryPage::TVisitSummaryPage(QWidget* parent) : QWidget(parent)
     });
 }
 
-bool TVisitSummaryPage::summaryLine(int row, TSummaryLine& line)
+bool VisitSummaryPage::summaryLine(int row, SummaryLine& line)
 {
     if (!m_frame || !m_summary || row < 0 || row >= m_summary->RowCount())
         return false;
@@ -180,9 +180,9 @@ bool TVisitSummaryPage::summaryLine(int row, TSummaryLine& line)
     return true;
 }
 
-void TVisitSummaryPage::MCxcxsqClick()
+void VisitSummaryPage::MCxcxsqClick()
 {
-    TSummaryLine line;
+    SummaryLine line;
     if (!summaryLine(DBGridEhCfzl->currentRow(), line) || !WithdrawalOffered(line, Login().CurEmpNo))
         return;
     TRequestProcs procs;
@@ -193,9 +193,9 @@ void TVisitSummaryPage::MCxcxsqClick()
     tsJZHZShow();
 }
 
-void TVisitSummaryPage::MYdycfClick()
+void VisitSummaryPage::MYdycfClick()
 {
-    TSummaryLine line;
+    SummaryLine line;
     if (!summaryLine(DBGridEhCfzl->currentRow(), line) || !PrintOffered(line, Login().CurEmpNo))
         return;
     try {
@@ -205,15 +205,15 @@ void TVisitSummaryPage::MYdycfClick()
     }
 }
 
-TVisitSummaryPage::~TVisitSummaryPage() = default;
+VisitSummaryPage::~VisitSummaryPage() = default;
 
-void TVisitSummaryPage::Attach(IEncounterFrame* frame)
+void VisitSummaryPage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
-    m_summary = std::make_unique<TVisitSummary>(frame->Session());
+    m_summary = std::make_unique<VisitSummary>(frame->Session());
 }
 
-void TVisitSummaryPage::closeLines()
+void VisitSummaryPage::closeLines()
 {
     // QueryCfzlBeforeClose: the drug sheet in front, both line lists empty.
     PgDetail->setCurrentWidget(TsCfmx);
@@ -221,7 +221,7 @@ void TVisitSummaryPage::closeLines()
     DBGridEhZlmx->setRowCount(0);
 }
 
-void TVisitSummaryPage::ResetPage()
+void VisitSummaryPage::ResetPage()
 {
     if (m_summary)
         m_summary->Clear();
@@ -231,13 +231,13 @@ void TVisitSummaryPage::ResetPage()
         e->clear();
 }
 
-void TVisitSummaryPage::CancelEdit(bool activePage)
+void VisitSummaryPage::CancelEdit(bool activePage)
 {
     if (activePage)
         tsJZHZShow();
 }
 
-void TVisitSummaryPage::tsJZHZShow()
+void VisitSummaryPage::tsJZHZShow()
 {
     if (!m_frame || !m_summary)
         return;
@@ -248,7 +248,7 @@ void TVisitSummaryPage::tsJZHZShow()
     }
     m_scrollAttached = false;
     closeLines();
-    TVisitSummaryTotals totals;
+    VisitSummaryTotals totals;
     try {
         totals = m_summary->Load(visit.CurGhxx.GHID00.toString());
     } catch (const DbError& e) {
@@ -259,11 +259,11 @@ void TVisitSummaryPage::tsJZHZShow()
         return;
     }
     summaryFill(DBGridEhCfzl, m_summary->Rows(), summaryColumns);
-    EditCFJE->setText(TVisitSummary::AmountText(totals.prescriptions));
-    EditXMJE->setText(TVisitSummary::AmountText(totals.requests));
-    EditZJE->setText(TVisitSummary::AmountText(totals.total));
-    if (const auto supplement = TVisitSummary::Supplement(visit.CurGhxx, visit.CurBrxx, visit.State.FVisitUnpaid,
-                                                          visit.State.FDetailMaintenanceActive)) {
+    EditCFJE->setText(VisitSummary::AmountText(totals.prescriptions));
+    EditXMJE->setText(VisitSummary::AmountText(totals.requests));
+    EditZJE->setText(VisitSummary::AmountText(totals.total));
+    if (const auto supplement = VisitSummary::Supplement(visit.CurGhxx, visit.CurBrxx, visit.State.FVisitUnpaid,
+                                                         visit.State.FDetailMaintenanceActive)) {
         Label4->setVisible(supplement->has_value());
         Editbjje->setVisible(supplement->has_value());
         Editbjje->setText(supplement->value_or(QString()));
@@ -277,7 +277,7 @@ void TVisitSummaryPage::tsJZHZShow()
     visit.State.FExamSpecialDiseaseAsked = false;
 }
 
-void TVisitSummaryPage::QueryCfzlAfterScroll(int row)
+void VisitSummaryPage::QueryCfzlAfterScroll(int row)
 {
     if (!m_summary || row < 0 || row >= m_summary->RowCount())
         return;
@@ -294,7 +294,7 @@ void TVisitSummaryPage::QueryCfzlAfterScroll(int row)
     }
 }
 
-bool TVisitSummaryPage::DeleteCurrent()
+bool VisitSummaryPage::DeleteCurrent()
 {
     if (!m_frame || !m_summary || m_summary->RowCount() == 0)
         return true;
@@ -324,7 +324,7 @@ bool TVisitSummaryPage::DeleteCurrent()
 void AddSummaryPage(IEncounterPageHost& host)
 {
     // The sheet is the page and goes with the window.
-    auto* summary = new TVisitSummaryPage;
+    auto* summary = new VisitSummaryPage;
     host.AddPage(summary, summary);
     summary->balanceChanged = [&host] { host.ShowUnpaidAfterDeletion(); };
     summary->lisLink = std::make_unique<TLisLink>(ConnectedLisLink());

@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 struct TLisLink;
-struct TSummaryLine;
+struct SummaryLine;
 class QTableWidget;
 class QTabWidget;
 
@@ -19,11 +19,11 @@ class QTabWidget;
 // visit with its amount, the totals with the registration fee, the lines of the chosen
 // document underneath and, for a card patient whose usable amount falls short, the amount
 // to pay in. Nothing is written here but the deletion of a prescription from the list.
-class TVisitSummaryPage : public QWidget, public IEncounterPage {
+class VisitSummaryPage : public QWidget, public IEncounterPage {
     Q_OBJECT
 public:
-    explicit TVisitSummaryPage(QWidget* parent = nullptr);
-    ~TVisitSummaryPage() override;
+    explicit VisitSummaryPage(QWidget* parent = nullptr);
+    ~VisitSummaryPage() override;
 
     // The patient's balance and caption shown again after a deletion (the window's).
     std::function<void()> balanceChanged;
@@ -43,12 +43,12 @@ public:
     void tsJZHZShow();
     // QueryCfzlAfterScroll: the lines of the row.
     void QueryCfzlAfterScroll(int row);
-    const TVisitSummary& Summary() const { return *m_summary; }
+    const VisitSummary& Summary() const { return *m_summary; }
 
     // ---- IEncounterPage ----------------------------------------------------------------
     PageTag Tag() const override { return PageTag::Summary; }
     void Attach(IEncounterFrame* frame) override;
-    void ApplySettings(const TEncounterPageSettings&) override {}
+    void ApplySettings(const EncounterPageSettings&) override {}
     void ShowPage() override { tsJZHZShow(); }
     void ResetPage() override;
     void NewDocument() override {}
@@ -65,7 +65,7 @@ public:
 
 private:
     // The current line as the withdrawal reads it (with the document it cancels).
-    bool summaryLine(int row, TSummaryLine& line);
+    bool summaryLine(int row, SummaryLine& line);
     void showRows();
     void closeLines();
 
@@ -84,7 +84,7 @@ private:
     QMenu* PMenuYj = nullptr;  // the grid's popup
 
     IEncounterFrame* m_frame = nullptr;
-    std::unique_ptr<TVisitSummary> m_summary;
+    std::unique_ptr<VisitSummary> m_summary;
     bool m_scrollAttached = true;
 };
 

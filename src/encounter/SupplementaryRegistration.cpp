@@ -19,13 +19,13 @@ namespace {
 const QString supplementCaption = QStringLiteral("门诊病人就诊");
 }
 
-TSupplementaryRegistration::TSupplementaryRegistration(DbSession& db, VisitContext& visit, IEncounterFrame& frame,
-                                                       DeskRegistration& desk)
+SupplementaryRegistration::SupplementaryRegistration(DbSession& db, VisitContext& visit, IEncounterFrame& frame,
+                                                     DeskRegistration& desk)
     : m_db(db), m_visit(visit), m_frame(frame), m_desk(desk)
 {
 }
 
-void TSupplementaryRegistration::btnLISJYJGCKClick()
+void SupplementaryRegistration::btnLISJYJGCKClick()
 {
     if (m_visit.CurGhxx.GHH000.trimmed().isEmpty())
         return;
@@ -113,7 +113,7 @@ void TSupplementaryRegistration::btnLISJYJGCKClick()
     m_frame.ShowActivePage();
 }
 
-void TSupplementaryRegistration::copyLastDiagnoses(const QString& lastGhid)
+void SupplementaryRegistration::copyLastDiagnoses(const QString& lastGhid)
 {
     try {
         const QVariant ghid = m_visit.CurGhxx.GHID00.toDb();

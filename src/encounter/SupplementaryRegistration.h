@@ -11,9 +11,9 @@ class VisitContext;
 // (a second consultation the same day). The queue entry of the old registration is
 // finished and the new one marked being seen in one unit of work; the new visit opens on
 // the record page. A pre-registration cannot be supplemented.
-class TSupplementaryRegistration {
+class SupplementaryRegistration {
 public:
-    TSupplementaryRegistration(DbSession& db, VisitContext& visit, IEncounterFrame& frame, DeskRegistration& desk);
+    SupplementaryRegistration(DbSession& db, VisitContext& visit, IEncounterFrame& frame, DeskRegistration& desk);
 
     // The window's save of the page being edited (TBtnSaveClick).
     std::function<bool()> saveEdit;

@@ -10,7 +10,7 @@
 #include "record/TcmSyndromeDialogs.h"
 #include "record/TcmSyndromes.h"
 
-bool TTcmSyndromeSavePart::TakesPart(const TSaveRun& run) const
+bool TcmSyndromeSavePart::TakesPart(const SaveRun& run) const
 {
     if (run.activeTag() == PageTag::Herbal)
         return true;
@@ -20,7 +20,7 @@ bool TTcmSyndromeSavePart::TakesPart(const TSaveRun& run) const
     return kind == 0 || kind == 1;
 }
 
-void TTcmSyndromeSavePart::AfterCommit(TSaveRun& run)
+void TcmSyndromeSavePart::AfterCommit(SaveRun& run)
 {
     try {
         if (run.activeTag() == PageTag::Herbal) {
@@ -35,7 +35,7 @@ void TTcmSyndromeSavePart::AfterCommit(TSaveRun& run)
     }
 }
 
-void TTcmSyndromeSavePart::offerSyndromeDiagnoses(TSaveRun& run, const QString& prescriptionNo)
+void TcmSyndromeSavePart::offerSyndromeDiagnoses(SaveRun& run, const QString& prescriptionNo)
 {
     const TSyndromeWriter writer{Login().CurEmpNo, Login().CurEmpName, Login().CurDeptNo};
     TFrm_ZYZXLZDXZ dialog(run.db(), writer, owner);
@@ -44,7 +44,7 @@ void TTcmSyndromeSavePart::offerSyndromeDiagnoses(TSaveRun& run, const QString& 
     RunModal(&dialog);
 }
 
-void TTcmSyndromeSavePart::offerSyndromeService(TSaveRun& run)
+void TcmSyndromeSavePart::offerSyndromeService(SaveRun& run)
 {
     if (!SyndromeServiceOffered(run.db(), run.visit().GHID00, m_visit.CurGhxx.GHLB00))
         return;

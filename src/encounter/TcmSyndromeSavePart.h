@@ -13,15 +13,15 @@ class VisitContext;
 // syndrome-differentiation service, and the service chosen is requested and executed at
 // once for the login department. Each dialog stores its choice in a unit of its own; a
 // database error is shown and never undoes the prescription.
-class TTcmSyndromeSavePart : public IVisitSavePart {
+class TcmSyndromeSavePart : public IVisitSavePart {
 public:
-    explicit TTcmSyndromeSavePart(VisitContext& visit) : m_visit(visit) {}
+    explicit TcmSyndromeSavePart(VisitContext& visit) : m_visit(visit) {}
 
     SaveStep Step() const override { return SaveStep::TcmSyndrome; }
-    bool TakesPart(const TSaveRun& run) const override;
-    bool CheckBeforeSave(TSaveRun&) override { return true; }
-    void Write(UnitOfWork&, TSaveRun&) override {}
-    void AfterCommit(TSaveRun& run) override;
+    bool TakesPart(const SaveRun& run) const override;
+    bool CheckBeforeSave(SaveRun&) override { return true; }
+    void Write(UnitOfWork&, SaveRun&) override {}
+    void AfterCommit(SaveRun& run) override;
 
     // The western page's kind (0 western, 1 patent; -1 none), and the window the dialogs
     // belong to.
@@ -29,7 +29,7 @@ public:
     QWidget* owner = nullptr;
 
 private:
-    void offerSyndromeDiagnoses(TSaveRun& run, const QString& prescriptionNo);
-    void offerSyndromeService(TSaveRun& run);
+    void offerSyndromeDiagnoses(SaveRun& run, const QString& prescriptionNo);
+    void offerSyndromeService(SaveRun& run);
     VisitContext& m_visit;
 };

@@ -49,7 +49,7 @@ bool templatePrescriptionPage(PageTag tag)
 
 }  // namespace
 
-bool TTemplateCommands::popPageTemplateMenu(PageTag tag)
+bool TemplateCommands::popPageTemplateMenu(PageTag tag)
 {
     auto* page = dynamic_cast<ITemplateMenuPage*>(m_pages.Page(tag));
     if (!page)
@@ -58,7 +58,7 @@ bool TTemplateCommands::popPageTemplateMenu(PageTag tag)
     return true;
 }
 
-TTemplateCommands::TTemplateCommands(IEncounterFrame& frame, EncounterPages& pages, QWidget* owner)
+TemplateCommands::TemplateCommands(IEncounterFrame& frame, EncounterPages& pages, QWidget* owner)
     : m_frame(frame), m_pages(pages), m_owner(owner)
 {
     ReadCard = [](QString& patientId) {
@@ -69,7 +69,7 @@ TTemplateCommands::TTemplateCommands(IEncounterFrame& frame, EncounterPages& pag
     };
 }
 
-bool TTemplateCommands::registerPreparedVisit()
+bool TemplateCommands::registerPreparedVisit()
 {
     VisitContext& visit = m_frame.Visit();
     // Only a registration the desk prepared and has not written yet; a visit opened from
@@ -85,7 +85,7 @@ bool TTemplateCommands::registerPreparedVisit()
     return true;
 }
 
-void TTemplateCommands::TBtnRefrndClick()
+void TemplateCommands::TBtnRefrndClick()
 {
     const PageTag tag = m_frame.ActiveTag();
     if (popPageTemplateMenu(tag))
@@ -132,7 +132,7 @@ void TTemplateCommands::TBtnRefrndClick()
     ApplyTemplateDrugLines(m_frame.Session(), chosen, c, *lines);
 }
 
-void TTemplateCommands::applyItemTemplate(PageTag tag, IItemTemplatePage& page)
+void TemplateCommands::applyItemTemplate(PageTag tag, IItemTemplatePage& page)
 {
     TfrmYJ_Cfmbyy chooser(TemplateUseKind(tag, 0), QString(), m_owner);
     RunModal(&chooser);
@@ -171,7 +171,7 @@ void TTemplateCommands::applyItemTemplate(PageTag tag, IItemTemplatePage& page)
     }
 }
 
-void TTemplateCommands::TBtnSaveAsClick()
+void TemplateCommands::TBtnSaveAsClick()
 {
     const PageTag tag = m_frame.ActiveTag();
     if (popPageTemplateMenu(tag))

@@ -16,9 +16,9 @@ class QWidget;
 // and the save-as dialog are those of the template windows (templates/); the lines are
 // taken over by the prescription rules (prescription/TemplateUse.h) into the page, which
 // offers its lines through ITemplateLineTarget.
-class TTemplateCommands {
+class TemplateCommands {
 public:
-    TTemplateCommands(IEncounterFrame& frame, EncounterPages& pages, QWidget* owner);
+    TemplateCommands(IEncounterFrame& frame, EncounterPages& pages, QWidget* owner);
 
     void TBtnRefrndClick();
     void TBtnSaveAsClick();

@@ -139,9 +139,9 @@ void TfrmYS_CFLR::createControllers()
     m_loader = std::make_unique<VisitLoader>(db, m_visit, *this, m_pages);
     m_chooser =
         std::make_unique<PatientChooser>(db, &m_journal, m_visit, *this, *m_rules, m_pages, *m_loader, *m_checks);
-    m_diagnoses = std::make_unique<TDiagnosisLists>();
+    m_diagnoses = std::make_unique<DiagnosisLists>();
     m_commands =
-        std::make_unique<TDocumentCommands>(db, m_visit, m_pages, *m_rules, *this, *m_checks, *m_money, *m_diagnoses);
+        std::make_unique<DocumentCommands>(db, m_visit, m_pages, *m_rules, *this, *m_checks, *m_money, *m_diagnoses);
     // A desk registration left provisional is written by the visit's save.
     m_commands->saveDeskRegistration = [this] { return m_desk->SaveDeskRegistration(); };
     m_commands->saveFollowUps = [this](PageTag tag) { SaveFollowUps(tag); };
@@ -257,7 +257,7 @@ void TfrmYS_CFLR::wireEncounterEnd()
 void TfrmYS_CFLR::wireRegistrationChanges()
 {
     // "补挂号(&K)": the patient registered once more, the old queue entry finished.
-    m_supplement = std::make_unique<TSupplementaryRegistration>(m_db, m_visit, *m_rules, *m_desk);
+    m_supplement = std::make_unique<SupplementaryRegistration>(m_db, m_visit, *m_rules, *m_desk);
     m_supplement->saveEdit = [this] { return m_commands->TBtnSaveClick(); };
     m_supplement->clearRegistrationHeader = [this] { ClearRegistrationHeader(); };
     m_supplement->resetPages = [this] { m_pages.ResetPage(PageTag::All); };
@@ -278,7 +278,7 @@ void TfrmYS_CFLR::wireRegistrationChanges()
         }
     });
     // "转挂号(&V)": the registration moved; one kept by this doctor opens again.
-    m_transfer = std::make_unique<TRegistrationTransfer>(m_visit);
+    m_transfer = std::make_unique<RegistrationTransfer>(m_visit);
     m_transfer->dialogOwner = [this] { return DialogOwner(); };
     m_transfer->cardText = [this] { return ui->EdtKh->text(); };
     m_transfer->setCardText = [this](const QString& text) { ui->EdtKh->setText(text); };
@@ -354,9 +354,9 @@ void TfrmYS_CFLR::LoadDoctorSettings()
     m_state.FDoctorId = QString::number(Login().CurEmpNo);
     m_state.FDeptId = QString::number(Login().CurDeptNo);
 
-    const EncounterWindowStore::TDoctorSettings read =
+    const EncounterWindowStore::DoctorSettings read =
         m_store->ReadDoctorSettings(Login().CurEmpNo, m_state.FDoctorId, m_state.FDeptId);
-    const EncounterWindowStore::TDoctorClass& cls = read.doctorClass;
+    const EncounterWindowStore::DoctorClass& cls = read.doctorClass;
     m_state.FDoctorClass = cls.code;
     m_state.FDoctorClassName = cls.name;
     m_state.FDoctorClassGrade = cls.grade;
@@ -383,7 +383,7 @@ void TfrmYS_CFLR::LoadDoctorSettings()
 
 void TfrmYS_CFLR::FormShow()
 {
-    for (const TShowStep& step : EncounterShowSteps())
+    for (const ShowStep& step : EncounterShowSteps())
         step.run(*this, *ui);
     // Every page takes the show's decisions for its own controls.
     m_pages.ApplySettings(m_pageSettings);
@@ -672,7 +672,7 @@ std::shared_ptr<ISpecialDiseaseChoice> TfrmYS_CFLR::SpecialDiseaseChoice()
 void OpenPatientReports(DbSession& db, DbId patient)
 {
     if (WsParams.ResultReportOpensPacs) {
-        TResultRequest r;
+        ResultRequest r;
         r.patientId = patient.isNone() ? QString() : patient.toString();
         OpenImageTextReport(db, r);
         return;

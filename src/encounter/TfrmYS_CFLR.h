@@ -35,7 +35,7 @@ class QRadioButton;
 class QTabWidget;
 class QStatusBar;
 class StatusTimer;
-class TTemplateCommands;
+class TemplateCommands;
 class PopupNotice;
 class THealthLinks;
 struct THealthLinkVisit;
@@ -44,17 +44,17 @@ class DeskRegistration;
 class PatientChooser;
 class QueueCalls;
 class EncounterEnd;
-class TDiagnosisLists;
-class TDocumentCommands;
+class DiagnosisLists;
+class DocumentCommands;
 class TExpandComboBox;
 class TInputEditBDE;
 class VisitLoader;
-class TSupplementaryRegistration;
-class TRegistrationTransfer;
+class SupplementaryRegistration;
+class RegistrationTransfer;
 class DbSession;
 class EncounterWindowStore;
 struct TRecordPatientPanel;
-struct TShowStep;
+struct ShowStep;
 
 // The encounter window "门诊病人就诊": the frame the doctor works in all day. It holds the
 // patient header with the address panel, the page control with one sheet per kind of
@@ -98,8 +98,8 @@ public:
     VisitContext& Visit() override { return m_visit; }
     DbSession& Session() override { return m_db; }
     TEncounterState& State() { return m_visit.State; }
-    const TEncounterPageSettings& PageSettings() const { return m_pageSettings; }
-    TEncounterPageSettings& PageSettings() override { return m_pageSettings; }
+    const EncounterPageSettings& PageSettings() const { return m_pageSettings; }
+    EncounterPageSettings& PageSettings() override { return m_pageSettings; }
     // The cardiovascular registration offered after a visit save and after a desk
     // registration (none: never offered).
     void SetCardioRegistration(std::shared_ptr<ICardioRegistration> cardio);
@@ -199,8 +199,8 @@ public:
     bool SheetVisible(PageTag tag) const override;
     void SetSheetVisible(PageTag tag, bool visible) override;
     std::vector<PageTag> VisibleSheetTags() const override;
-    void SetAddressReadOnly(const TAddressReadOnly& state) override;
-    void ShowAddress(const TPatientAddress& address) override;
+    void SetAddressReadOnly(const AddressReadOnly& state) override;
+    void ShowAddress(const PatientAddress& address) override;
     void SetRecordNumberEnabled(bool enabled) override;
     void FocusCardNumber() override;
 
@@ -227,7 +227,7 @@ public:
 
     // ---- IDeskMoneyView (ShowPopupMessage and ClearRegistrationHeader above) ------------
     void SetPatientCaption(const QString& text) override;
-    void ShowPatientContact(const TPatientContact& contact) override;
+    void ShowPatientContact(const PatientContact& contact) override;
     void ShowPatientAddress() override;
     QString AppendEmployeeInsuranceText(const QString& caption) override;
     QString AppendResidentInsuranceText(const QString& caption) override;
@@ -256,7 +256,7 @@ public:
 
     // The show steps are the window's own composition: they hand the show what it needs
     // of the window's controllers.
-    friend const std::vector<TShowStep>& EncounterShowSteps();
+    friend const std::vector<ShowStep>& EncounterShowSteps();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -274,7 +274,7 @@ private:
     void ShowUnpaidAfterDeletion() override;
     std::shared_ptr<ISpecialDiseaseChoice> SpecialDiseaseChoice() override;
     // ---- IRecordSheetHost -------------------------------------------------------------
-    TDiagnosisLists& RecordDiagnosisLists() override { return *m_diagnoses; }
+    DiagnosisLists& RecordDiagnosisLists() override { return *m_diagnoses; }
     void ConnectRecordPage(TRecordPage& page) override;
 
     void createControllers();
@@ -299,7 +299,7 @@ private:
     QWidget* fieldWidget(VisitField field) const;
 
     // The show steps in their order (EncounterShowSteps.cpp).
-    static const std::vector<TShowStep> s_showSteps;
+    static const std::vector<ShowStep> s_showSteps;
 
     std::unique_ptr<Ui> ui;
     DbSession& m_db;
@@ -313,21 +313,21 @@ private:
     std::unique_ptr<PopupNotice> m_notices;
     std::unique_ptr<QueueCalls> m_queue;
     std::unique_ptr<EncounterEnd> m_end;
-    std::unique_ptr<TSupplementaryRegistration> m_supplement;
-    std::unique_ptr<TRegistrationTransfer> m_transfer;
-    std::unique_ptr<TTemplateCommands> m_templates;
+    std::unique_ptr<SupplementaryRegistration> m_supplement;
+    std::unique_ptr<RegistrationTransfer> m_transfer;
+    std::unique_ptr<TemplateCommands> m_templates;
     std::unique_ptr<EWallet> m_wallet;
     std::unique_ptr<DeskMoney> m_money;
     std::unique_ptr<DeskChecks> m_checks;
     std::unique_ptr<DeskRegistration> m_desk;
     std::unique_ptr<VisitLoader> m_loader;
     std::unique_ptr<PatientChooser> m_chooser;
-    std::unique_ptr<TDiagnosisLists> m_diagnoses;
-    std::unique_ptr<TDocumentCommands> m_commands;
+    std::unique_ptr<DiagnosisLists> m_diagnoses;
+    std::unique_ptr<DocumentCommands> m_commands;
     std::shared_ptr<ICardioRegistration> m_cardio;
     std::unique_ptr<THealthLinks> m_links;
     std::shared_ptr<ISpecialDiseaseChoice> m_specialDisease;
-    TEncounterPageSettings m_pageSettings;
+    EncounterPageSettings m_pageSettings;
     std::map<EncounterCommand, QAbstractButton*> m_buttons;
     QList<QLabel*> m_panels;
     QMap<PageTag, QWidget*> m_sheets;

@@ -466,7 +466,7 @@ void TfrmYS_CFLR::connectDocumentCommands()
                 else
                     window->show();
             }));
-    m_templates = std::make_unique<TTemplateCommands>(*m_rules, m_pages, this);
+    m_templates = std::make_unique<TemplateCommands>(*m_rules, m_pages, this);
     m_templates->RegisterVisitWithWallet = [this] { return RegisterVisitWithWallet(); };
     m_templates->GetUnpaidAmount = [this](const QString& ghh) { return m_money->GetUnpaidAmount(ghh); };
     m_templates->SaveCommand = [this] { m_commands->TBtnSaveClick(); };

@@ -103,7 +103,7 @@ void TfrmYS_CFLR::AddPage(IEncounterPage* page, QWidget* sheet)
 {
     if (!page || !sheet)
         return;
-    const TEncounterSheet* def = EncounterSheetOf(page->Tag());
+    const EncounterSheet* def = EncounterSheetOf(page->Tag());
     if (!def)
         return;
     sheet->setObjectName(QString::fromLatin1(def->name));
@@ -112,7 +112,7 @@ void TfrmYS_CFLR::AddPage(IEncounterPage* page, QWidget* sheet)
     m_sheets.insert(page->Tag(), sheet);
     // At its place in the sheet order.
     int index = 0;
-    for (const TEncounterSheet& s : EncounterSheets()) {
+    for (const EncounterSheet& s : EncounterSheets()) {
         if (s.tag == page->Tag())
             break;
         if (m_sheets.contains(s.tag))
@@ -142,7 +142,7 @@ QString TfrmYS_CFLR::SheetCaption(PageTag tag) const
 {
     if (m_sheetCaption.contains(tag))
         return m_sheetCaption.value(tag);
-    const TEncounterSheet* def = EncounterSheetOf(tag);
+    const EncounterSheet* def = EncounterSheetOf(tag);
     return def ? QString::fromUtf8(def->caption) : QString();
 }
 
@@ -262,7 +262,7 @@ std::vector<PageTag> TfrmYS_CFLR::VisibleSheetTags() const
     return tags;
 }
 
-void TfrmYS_CFLR::SetAddressReadOnly(const TAddressReadOnly& s)
+void TfrmYS_CFLR::SetAddressReadOnly(const AddressReadOnly& s)
 {
     const QColor readOnly = DelphiColour(WsParams.YS_READONLYCOLOR);
     auto paint = [&](QWidget* w, bool ro) {
@@ -283,7 +283,7 @@ void TfrmYS_CFLR::SetAddressReadOnly(const TAddressReadOnly& s)
     }
 }
 
-void TfrmYS_CFLR::ShowAddress(const TPatientAddress& a)
+void TfrmYS_CFLR::ShowAddress(const PatientAddress& a)
 {
     ui->EdtBRDZ0->setText(a.full);
     ui->edBRDZSF->setText(a.province);
@@ -504,7 +504,7 @@ void TfrmYS_CFLR::SetPatientCaption(const QString& text)
     ui->EditBRXX->setText(text);
 }
 
-void TfrmYS_CFLR::ShowPatientContact(const TPatientContact& contact)
+void TfrmYS_CFLR::ShowPatientContact(const PatientContact& contact)
 {
     ui->ChBAYHYDY->setChecked(contact.athlete);
     ui->EditBRDH->setText(contact.phone);
@@ -588,7 +588,7 @@ void TfrmYS_CFLR::OpenPlacePicker(int level)
     if (!edit || edit->isReadOnly())
         return;
     m_state.FAddressPickLevel = level;
-    const TPlaceFilter f = PlacePickerFilter(level, m_state);
+    const PlaceFilter f = PlacePickerFilter(level, m_state);
     ui->EditZCMC->QueryOption().FilterStr = f.filter;
     ui->EditZCMC->QueryOption().FilterValues = f.values;
     ui->EditZCMC->SelectedValues.clear();

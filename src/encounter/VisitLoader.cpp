@@ -94,11 +94,11 @@ void VisitLoader::LoadPatientHeader(DbResult* row)
     m_view.ApplyPageSettings();
 }
 
-void VisitLoader::ApplyPrescriptionDayLimits(const t_Brxx& p, TEncounterPageSettings& s)
+void VisitLoader::ApplyPrescriptionDayLimits(const t_Brxx& p, EncounterPageSettings& s)
 {
     bool readOnly = false;
     int maximum = 99;
-    if ((WsParams.YS_SFXZFNHYBBRZDTS != QStringLiteral("0") && TPatientCover::Of(p).InsuredDayLimited()) ||
+    if ((WsParams.YS_SFXZFNHYBBRZDTS != QStringLiteral("0") && PatientCover::Of(p).InsuredDayLimited()) ||
         WsParams.YS_CFXZZDTS != QStringLiteral("0")) {
         readOnly = true;
     } else {
@@ -263,7 +263,7 @@ void VisitLoader::SetRecordImeNames()
 void VisitLoader::BuildFilters()
 {
     const t_Brxx& p = m_visit.CurBrxx;
-    TItemPickerInputs in;
+    ItemPickerInputs in;
     in.ybzxlb = p.ybzxlb;
     in.YBBRLB = p.YBBRLB;
     in.FBBH00 = p.FBBH00;
@@ -283,13 +283,13 @@ void VisitLoader::SetItemPickerFilters()
     const t_Brxx& p = m_visit.CurBrxx;
     BuildFilters();
     m_state.VisitSpecialDiseaseCode.clear();
-    TSpecialDiseaseControls& c = m_state.FSpecialDiseaseControls;
+    SpecialDiseaseControls& c = m_state.FSpecialDiseaseControls;
     const bool labPanel = WsParams.YS_JYXMLRFS_HB == LabPanel::Combined || WsParams.YS_JYXMLRFS;
     const bool supplementary = WsParams.YS_YBBRBGH == YesNoM::M;
     const QString category = p.ybzxlb.trimmed();
-    if (!TPatientCover::Of(p).InScheme()) {
-        c.visibility = TSpecialDiseaseControls::Hidden;
-        c.entries = TSpecialDiseaseControls::Clear;
+    if (!PatientCover::Of(p).InScheme()) {
+        c.visibility = SpecialDiseaseControls::Hidden;
+        c.entries = SpecialDiseaseControls::Clear;
         c.names.clear();
         c.codes.clear();
         c.labEntryPanel = labPanel;
@@ -301,8 +301,8 @@ void VisitLoader::SetItemPickerFilters()
     m_state.FSpecialDiseaseCatalogue =
         !listed && m_db.exec({QStringLiteral("select 1 from BM_TSBZB0 where YBZXLB=? limit 1"), {category}}).next();
     if (WsParams.MZYS_YBTSBZ && m_state.FSpecialDiseaseCatalogue) {
-        c.visibility = TSpecialDiseaseControls::Shown;
-        c.entries = TSpecialDiseaseControls::Refill;
+        c.visibility = SpecialDiseaseControls::Shown;
+        c.entries = SpecialDiseaseControls::Refill;
         c.labEntryPanel = true;
         m_view.SetCommandEnabled(EncounterCommand::btnLISJYJGCK, true);
         // The department's own list of special diseases, when it keeps one.
@@ -328,8 +328,8 @@ void VisitLoader::SetItemPickerFilters()
         }
         return;
     }
-    c.visibility = TSpecialDiseaseControls::OtherKeeps;
-    c.entries = TSpecialDiseaseControls::Keep;
+    c.visibility = SpecialDiseaseControls::OtherKeeps;
+    c.entries = SpecialDiseaseControls::Keep;
     c.labEntryPanel = labPanel;
     m_view.SetCommandEnabled(EncounterCommand::btnLISJYJGCK, supplementary);
 }

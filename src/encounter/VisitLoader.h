@@ -7,7 +7,7 @@ class EncounterPages;
 class IVisitView;
 class TEncounterState;
 class VisitContext;
-struct TEncounterPageSettings;
+struct EncounterPageSettings;
 struct t_Brxx;
 
 // Fills and empties the visit open in the encounter window: the patient (CurBrxx) from a
@@ -55,7 +55,7 @@ public:
 
     // The total-quantity columns of the western and narcotic grids and the herbal dose
     // maximum for a patient's fee class.
-    static void ApplyPrescriptionDayLimits(const t_Brxx& patient, TEncounterPageSettings& settings);
+    static void ApplyPrescriptionDayLimits(const t_Brxx& patient, EncounterPageSettings& settings);
 
 private:
     // The pickers' filters alone, from CurBrxx and FExcludedItemIds.

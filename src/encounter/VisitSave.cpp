@@ -20,15 +20,15 @@ QString PaddedGhh(const QString& ghh)
 
 }  // namespace
 
-TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveVisit& v)
+VisitSave::StateWrites VisitSave::WriteVisitState(DbSession& db, const TSaveVisit& v)
 {
-    TStateWrites done;
+    StateWrites done;
     const QString doctor = v.doctorId.trimmed();
     // A registration without a doctor gets this one; a date and time already set stay.
     if (v.JZYS00.trimmed().isEmpty() || v.JZYS00.trimmed() == QStringLiteral("0")) {
         const auto stop = [](const DbError& e) {
-            throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("处方保存出错!"), e,
-                                                    RegistrationHeldText()));
+            throw SaveStopped(SaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("处方保存出错!"), e,
+                                                  RegistrationHeldText()));
         };
         DbSession::OnFailure onFailure(db, stop);
         try {
@@ -47,10 +47,10 @@ TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveV
     if (!v.visitClosed && !recordOnly) {
         const QString ghh = v.GHH000;
         const auto stop = [ghh](const DbError& e) {
-            throw TSaveStopped(
-                TSaveStop::detailBox(QStringLiteral("提示信息"),
-                                     QStringLiteral("修改挂号号\"") + ghh + QStringLiteral("\"的THBZ='2'时出错!"), e,
-                                     RegistrationHeldText()));
+            throw SaveStopped(
+                SaveStop::detailBox(QStringLiteral("提示信息"),
+                                    QStringLiteral("修改挂号号\"") + ghh + QStringLiteral("\"的THBZ='2'时出错!"), e,
+                                    RegistrationHeldText()));
         };
         DbSession::OnFailure onFailure(db, stop);
         try {
@@ -68,8 +68,8 @@ TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveV
     return done;
 }
 
-bool TVisitSave::writeParts(const std::vector<IVisitSavePart*>& parts, TSaveRun& run, const TSaveVisit& visit,
-                            TStateWrites& state)
+bool VisitSave::writeParts(const std::vector<IVisitSavePart*>& parts, SaveRun& run, const TSaveVisit& visit,
+                           StateWrites& state)
 {
     try {
         return WriteAskingOutside(m_db, run.answers(), [&](UnitOfWork& work) {
@@ -80,7 +80,7 @@ bool TVisitSave::writeParts(const std::vector<IVisitSavePart*>& parts, TSaveRun&
                 p->Write(work, run);
             state = WriteVisitState(m_db, visit);
         });
-    } catch (const TSaveStopped& stopped) {
+    } catch (const SaveStopped& stopped) {
         stopped.stop().show();
     } catch (const DbError& e) {
         ShowDBError(visit.windowCaption, e);
@@ -88,7 +88,7 @@ bool TVisitSave::writeParts(const std::vector<IVisitSavePart*>& parts, TSaveRun&
     return false;
 }
 
-bool TVisitSave::TBtnSaveClick()
+bool VisitSave::TBtnSaveClick()
 {
     struct FinalStep {
         IVisitSaveHost& host;
@@ -131,7 +131,7 @@ bool TVisitSave::TBtnSaveClick()
     m_host.ActivateEditedPage();
 
     std::vector<IVisitSavePart*> parts;
-    TSaveRun run(m_db, visit);
+    SaveRun run(m_db, visit);
     for (IVisitSavePart* p : m_host.SaveParts())
         if (p && p->TakesPart(run))
             parts.push_back(p);
@@ -161,7 +161,7 @@ bool TVisitSave::TBtnSaveClick()
                 p->VisitRegistered(run, before);
         m_host.CarryOverLastDiagnoses();
 
-        TStateWrites state;
+        StateWrites state;
         if (!writeParts(parts, run, visit, state))
             return false;
         run.setCommitted();

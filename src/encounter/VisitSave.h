@@ -50,11 +50,11 @@ public:
 // leaves nothing of the save in the database (except the steps that commit on their own
 // before the unit: the desk registration and the carried-over diagnoses) and the pages in
 // edit with what the doctor typed.
-class TVisitSave {
+class VisitSave {
 public:
     // cardio: the cardiovascular registration offered after the commit (none: not offered),
     // shown over owner.
-    TVisitSave(DbSession& db, IVisitSaveHost& host, ICardioRegistration* cardio = nullptr, QWidget* owner = nullptr)
+    VisitSave(DbSession& db, IVisitSaveHost& host, ICardioRegistration* cardio = nullptr, QWidget* owner = nullptr)
         : m_db(db), m_host(host), m_cardio(cardio), m_owner(owner)
     {
     }
@@ -66,18 +66,18 @@ public:
     // the registration's doctor, department and first-seen time when it has no doctor yet,
     // then THBZ00 "2" unless the visit is closed (or only the record page was saved while
     // ys_THBZPD does not begin with "N"). Returns which of the two ran.
-    struct TStateWrites {
+    struct StateWrites {
         bool doctor = false;
         bool state = false;
     };
-    static TStateWrites WriteVisitState(DbSession& db, const TSaveVisit& visit);
+    static StateWrites WriteVisitState(DbSession& db, const TSaveVisit& visit);
 
 private:
     // Every part's Write and the visit state in one unit, committed; a part's question is
     // asked after the unit rolled back and, on Yes, every part writes again. False when
     // the save stopped (shown after the rollback) or the doctor said No.
-    bool writeParts(const std::vector<IVisitSavePart*>& parts, TSaveRun& run, const TSaveVisit& visit,
-                    TStateWrites& state);
+    bool writeParts(const std::vector<IVisitSavePart*>& parts, SaveRun& run, const TSaveVisit& visit,
+                    StateWrites& state);
 
     DbSession& m_db;
     IVisitSaveHost& m_host;

@@ -30,7 +30,7 @@ QString summaryDoctor(const QVariant& v)
 
 }  // namespace
 
-Money TVisitSummary::GetRegistrationFee(DbSession& db, const QString& GHID00)
+Money VisitSummary::GetRegistrationFee(DbSession& db, const QString& GHID00)
 {
     const QString g = GHID00.trimmed();
     if (g.isEmpty() || g == QStringLiteral("0") || g == QStringLiteral("-1"))
@@ -43,15 +43,15 @@ Money TVisitSummary::GetRegistrationFee(DbSession& db, const QString& GHID00)
     return q.next() ? q.money(0) : Money();
 }
 
-QString TVisitSummary::AmountText(Money m)
+QString VisitSummary::AmountText(Money m)
 {
     return m.toDb().toString();
 }
 
-TVisitSummaryTotals TVisitSummary::Load(const QString& GHID00)
+VisitSummaryTotals VisitSummary::Load(const QString& GHID00)
 {
     Clear();
-    TVisitSummaryTotals totals;
+    VisitSummaryTotals totals;
     bool ok = false;
     const qlonglong id = GHID00.trimmed().toLongLong(&ok);
     if (ok)
@@ -69,12 +69,12 @@ TVisitSummaryTotals TVisitSummary::Load(const QString& GHID00)
     return totals;
 }
 
-void TVisitSummary::Clear()
+void VisitSummary::Clear()
 {
     m_rows = DbResult();
 }
 
-QString TVisitSummary::Text(int row, const char* field) const
+QString VisitSummary::Text(int row, const char* field) const
 {
     const int column = m_rows.indexOf(QString::fromLatin1(field));
     if (row < 0 || row >= m_rows.size() || column < 0)
@@ -82,12 +82,12 @@ QString TVisitSummary::Text(int row, const char* field) const
     return summaryTrimmed(m_rows.valueAt(row, column));
 }
 
-bool TVisitSummary::IsPrescription(int row) const
+bool VisitSummary::IsPrescription(int row) const
 {
     return Text(row, "CFBZ00") == QStringLiteral("1");
 }
 
-DbResult TVisitSummary::Lines(int row) const
+DbResult VisitSummary::Lines(int row) const
 {
     const QString number = Text(row, "CFLSH0");
     if (IsPrescription(row))
@@ -96,8 +96,8 @@ DbResult TVisitSummary::Lines(int row) const
     return m_db.exec({QStringLiteral("select * from VW_YS_BSZLMX where CFLSH0=? order by XH0000"), {number}});
 }
 
-std::optional<std::optional<QString>> TVisitSummary::Supplement(const t_Ghxx& ghxx, const t_Brxx& brxx, Money unpaid,
-                                                                bool detailMaintenance)
+std::optional<std::optional<QString>> VisitSummary::Supplement(const t_Ghxx& ghxx, const t_Brxx& brxx, Money unpaid,
+                                                               bool detailMaintenance)
 {
     if (ghxx.CardKind == '0' || !brxx.KYJE00)
         return std::nullopt;
@@ -106,7 +106,7 @@ std::optional<std::optional<QString>> TVisitSummary::Supplement(const t_Ghxx& gh
     return std::optional<QString>();
 }
 
-bool TVisitSummary::DeletePrescription(int row, const QString& doctorId, const QString& GHH000)
+bool VisitSummary::DeletePrescription(int row, const QString& doctorId, const QString& GHH000)
 {
     const QString no = Text(row, "CFLSH0");
     if (Text(row, "CFBZ00") == QStringLiteral("2") || no.isEmpty())

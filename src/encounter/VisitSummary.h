@@ -11,7 +11,7 @@ struct t_Ghxx;
 
 // The totals of the summary page tsJZHZ: the visit's prescriptions, its requests, the
 // registration fee and their sum.
-struct TVisitSummaryTotals {
+struct VisitSummaryTotals {
     Money prescriptions;
     Money requests;
     Money fee;
@@ -22,9 +22,9 @@ struct TVisitSummaryTotals {
 // (VW_YS_CFZL00), the lines of the one chosen, the supplement the patient still has to pay
 // in and the deletion of a prescription from the list. The page shows; this reads and
 // decides.
-class TVisitSummary {
+class VisitSummary {
 public:
-    explicit TVisitSummary(DbSession& db) : m_db(db) {}
+    explicit VisitSummary(DbSession& db) : m_db(db) {}
 
     // GetRegistrationFee: 0 for a cash registration ("0", "-1" or empty), else the fee
     // of the registration row (its total fee, GHJE00 here).
@@ -33,7 +33,7 @@ public:
     static QString AmountText(Money m);
 
     // Reads the visit's documents (no visit: none) and totals them with the fee.
-    TVisitSummaryTotals Load(const QString& GHID00);
+    VisitSummaryTotals Load(const QString& GHID00);
     void Clear();
     const DbResult& Rows() const { return m_rows; }
     int RowCount() const { return m_rows.size(); }

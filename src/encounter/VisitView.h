@@ -52,7 +52,7 @@ public:
     virtual void ShowPageIndex(int index) = 0;
     // The pages take the window's page settings again (after the load changed them).
     virtual void ApplyPageSettings() = 0;
-    virtual TEncounterPageSettings& PageSettings() = 0;
+    virtual EncounterPageSettings& PageSettings() = 0;
 
     // The owner of the registration windows the choice opens modally (may be null).
     virtual QWidget* DialogOwner() = 0;

@@ -297,7 +297,7 @@ QString PatientLineText(const THistoryPatientRow& row, HistoryMember member)
         QStringLiteral("姓名:") + b.BRXM00 + QStringLiteral(" 性别:") + b.BRXB00 + QStringLiteral(" 年龄:") + b.BRNL00;
     if (member == HistoryMember::Hospital)
         text += QStringLiteral("  职业:") + b.BRXX00;
-    if (TPatientCover::Of(b).IsInsured())
+    if (PatientCover::Of(b).IsInsured())
         text += QStringLiteral(" 医保:") + b.YBMC00;
     else
         text += QStringLiteral(" 费别:") + b.FBMC00;

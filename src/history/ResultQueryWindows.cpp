@@ -292,7 +292,7 @@ void TFrm_JYJCBGCX::btn1Click()
 
 void TFrm_JYJCBGCX::TwbgClick()
 {
-    TResultRequest r;
+    ResultRequest r;
     r.visitId = rowValue("GHID00");
     r.requestNo = rowValue("CFLSH0");
     OpenImageTextReport(m_db, r);
@@ -300,7 +300,7 @@ void TFrm_JYJCBGCX::TwbgClick()
 
 void TFrm_JYJCBGCX::TxllClick()
 {
-    TResultRequest r;
+    ResultRequest r;
     r.visitId = rowValue("GHID00");
     r.requestNo = rowValue("CFLSH0");
     OpenImageBrowse(m_db, r);
@@ -314,7 +314,7 @@ void TFrm_JYJCBGCX::WzbgClick()
 
 void TFrm_JYJCBGCX::JybgClick()
 {
-    TResultRequest r;
+    ResultRequest r;
     r.visitId = rowValue("GHID00");
     r.requestNo = rowValue("CFLSH0");
     OpenLabRowReport(m_db, r, rowValue("ICKH00"));
@@ -378,7 +378,7 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent) : QDialog(paren
     ui.MYwzbg = rqAction(ui.PMenuYj, "MYwzbg", "文字报告");
     ui.MyLis = rqAction(ui.PMenuYj, "MyLis", "LIS检验报告");
     const auto request = [this] {
-        TResultRequest r;
+        ResultRequest r;
         r.visitId = rowValue("ZYGHID");
         r.visitClass = rowValue("MZZYBZ");
         r.requestNo = rowValue("YJDJH0");
@@ -788,7 +788,7 @@ void TFrmYS_BRZYXXCX::ExamCellClicked(const QModelIndex& index)
 
 void TFrmYS_BRZYXXCX::ReportClick(int kind)
 {
-    TResultRequest r;
+    ResultRequest r;
     r.visitId = stayValue("ZYID00");
     r.visitClass = QStringLiteral("1");
     r.requestNo = ui.DBGridEhJcmx->hasFocus() ? examValue("YJDJH0") : QString();

@@ -383,7 +383,7 @@ void THistoryOrdersTab::PopupMenu1Popup()
 
 void THistoryOrdersTab::MyTwbgClick()
 {
-    TResultRequest r;
+    ResultRequest r;
     r.visitId = currentValue("GHID00");
     r.requestNo = ui.DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
     OpenImageTextReport(m_db, r);
@@ -391,7 +391,7 @@ void THistoryOrdersTab::MyTwbgClick()
 
 void THistoryOrdersTab::MyTxllClick()
 {
-    TResultRequest r;
+    ResultRequest r;
     r.visitId = currentValue("GHID00");
     r.requestNo = ui.DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
     OpenImageBrowse(m_db, r);
@@ -515,7 +515,7 @@ void THistoryOrdersTab::NzfClick()
 
 void THistoryOrdersTab::NGzJyjgckClick()
 {
-    TResultRequest r;
+    ResultRequest r;
     r.visitId = currentValue("GHID00");
     r.requestNo = ui.DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
     OpenLabRowReport(m_db, r, currentValue("ICKH00"));

@@ -186,7 +186,7 @@ void THistoryWindow::patientFromCard(const QString& patientId, const QString& fa
 
 void THistoryWindow::EdtKhKeyPress(QChar key)
 {
-    const std::optional<TMagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), ui.EdtKh, key);
+    const std::optional<MagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), ui.EdtKh, key);
     if (!card)
         return;
     patientFromCard(card->patientId, card->faceNo, false);

@@ -257,7 +257,7 @@ void TVisitRecordTab::ShowVisitRecord(const QString& DeptName, const QVariant& V
     const int fzIndex = ui.PgConBl->indexOf(ui.TsFz);
     const int blnrIndex = ui.PgConBl->indexOf(ui.TsBlnr);
 
-    const std::optional<TCaseRecord> rec = ReadCaseRecord(db, VisitId);
+    const std::optional<CaseRecord> rec = ReadCaseRecord(db, VisitId);
     if (!rec) {
         ui.PgConBl->setTabVisible(czIndex, true);
         ui.PgConBl->setTabVisible(fzIndex, false);
@@ -337,7 +337,7 @@ void TVisitRecordTab::BuildRecordText(const QVariant& VisitId, const QString& Re
         ~ReadOnlyAgain() { edit->setReadOnly(true); }
     } readOnlyAgain{ui.REdtBlnr};
 
-    TRecordTextInput in;
+    RecordTextInput in;
     in.form = HistoryRecordForm(m_member);
     in.visitId = VisitId;
     in.regNo = RegNo;

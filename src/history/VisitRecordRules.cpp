@@ -58,9 +58,9 @@ QString DiagnosisCategoryText(bool western, const QString& code, bool followUpSp
     return code;
 }
 
-TRecordTextForm HistoryRecordForm(HistoryMember member)
+RecordTextForm HistoryRecordForm(HistoryMember member)
 {
-    TRecordTextForm f;
+    RecordTextForm f;
     f.patientLinesFirst = member == HistoryMember::Export;
     f.diagnosisNotes = member != HistoryMember::Export && member != HistoryMember::Patient;
     f.diagnosisOrdered = member != HistoryMember::Patient;
@@ -69,7 +69,7 @@ TRecordTextForm HistoryRecordForm(HistoryMember member)
     return f;
 }
 
-QStringList RecordDiagnosisLines(const QList<TRecordDiagnosis>& rows, HistoryMember member, bool western)
+QStringList RecordDiagnosisLines(const QList<RecordDiagnosis>& rows, HistoryMember member, bool western)
 {
     return DiagnosisTextLines(rows, western, HistoryRecordForm(member).diagnosisNotes);
 }

@@ -42,7 +42,7 @@ QString DiagnosisCategoryText(bool western, const QString& code, bool followUpSp
 // visit with the patient, the export and one-patient windows write diagnoses without notes
 // (the one-patient window unordered), the hospital window masks the doctor unless
 // WsParams.YS_QYBLHQYBSSFPBYS is "N".
-TRecordTextForm HistoryRecordForm(HistoryMember member);
+RecordTextForm HistoryRecordForm(HistoryMember member);
 
 // The lines of a diagnosis list as a member writes them.
-QStringList RecordDiagnosisLines(const QList<TRecordDiagnosis>& rows, HistoryMember member, bool western);
+QStringList RecordDiagnosisLines(const QList<RecordDiagnosis>& rows, HistoryMember member, bool western);

@@ -67,8 +67,7 @@ int GetMagCardMode()
     return 0;
 }
 
-std::optional<TMagneticCard> ReadMagneticCard(const QString& state, const QString& returnKind, QObject* edit,
-                                              QChar& key)
+std::optional<MagneticCard> ReadMagneticCard(const QString& state, const QString& returnKind, QObject* edit, QChar& key)
 {
     auto* lineEdit = qobject_cast<QLineEdit*>(edit);
     if (!lineEdit)
@@ -114,7 +113,7 @@ std::optional<TMagneticCard> ReadMagneticCard(const QString& state, const QStrin
                                                 : QStringLiteral("该卡为非法卡或不是有效卡！"));
         return std::nullopt;
     }
-    TMagneticCard card;
+    MagneticCard card;
     card.number = q.value(0).toString();
     card.patientId = PatientIdText(q.value(2));
     card.faceNo = q.value(3).toString();

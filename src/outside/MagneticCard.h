@@ -30,7 +30,7 @@ inline constexpr qint64 MagneticSwipeLimitMs = 250;
 inline constexpr char16_t CardEnterKey = u'\r';
 
 // What a magnetic card gives: its row of IC_YHXX00.
-struct TMagneticCard {
+struct MagneticCard {
     QString number;                            // ICKH00 (its inner number is the same)
     QString patientId;                         // BRID00
     QString faceNo;                            // KMH000
@@ -42,8 +42,8 @@ struct TMagneticCard {
 // State "1" a valid card ("0" a blank one); ReturnKind "0" puts the face number into the
 // edit, "1" the card number, anything else the patient's record number. The card when one
 // was accepted. Key is left as it came.
-std::optional<TMagneticCard> ReadMagneticCard(const QString& state, const QString& returnKind, QObject* edit,
-                                              QChar& key);
+std::optional<MagneticCard> ReadMagneticCard(const QString& state, const QString& returnKind, QObject* edit,
+                                             QChar& key);
 
 // 1 when the first magnetic type is "JMCK"; for "CK" 2 when XT_SGLRKH is not "N", 3 when
 // it is "N" (or missing); 0 without a magnetic type (values of MagCardMode,

@@ -19,7 +19,7 @@ namespace {
 // The centre class of a patient in a scheme; empty for one in none.
 QString DcInsuredClass(const QString& ybzxlb)
 {
-    const TPatientCover cover({}, ybzxlb, {});
+    const PatientCover cover({}, ybzxlb, {});
     return cover.InScheme() ? cover.Scheme() : QString();
 }
 
@@ -168,7 +168,7 @@ QString DoseQuantity(DbSession& db, const QString& drugId, const QString& dose, 
 }
 
 QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines, PageTag tag, const QString& pharmacy,
-                                   const TPatientCover& cover)
+                                   const PatientCover& cover)
 {
     const bool patientInsured = cover.InScheme();
     const bool selfPay = cover.IsSelfPay();

@@ -2,7 +2,7 @@
 #include "common/PageTag.h"
 #include <QString>
 
-class TPatientCover;
+class PatientCover;
 
 class DbSession;
 class TPrescriptionLinesModel;
@@ -86,4 +86,4 @@ QString DoseQuantity(DbSession& db, const QString& drugId, const QString& dose, 
 // one pharmacy with that pharmacy's prices. A line whose drug the pharmacy does not keep
 // leaves the prescription; the answer names them ("\"name\"", in line order).
 QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines, PageTag tag, const QString& pharmacy,
-                                   const TPatientCover& cover);
+                                   const PatientCover& cover);

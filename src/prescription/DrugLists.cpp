@@ -1,7 +1,7 @@
 #include "prescription/DrugLists.h"
 #include "common/EncounterState.h"
 
-TDrugList DrugListFor(PageTag tag, const TPatientCover& cover, DrugListScope scope)
+TDrugList DrugListFor(PageTag tag, const PatientCover& cover, DrugListScope scope)
 {
     TDrugList list;
     list.insured = cover.TakesInsuredLists();

@@ -20,9 +20,9 @@ enum class DrugListScope { All, Common };
 struct TDrugList {
     QString view;          // the view searched and read
     bool insured = false;  // an insured view: one row per insurance key, with the note BZ0000
-    TInsuranceKey key;     // the rows of that key only; empty: the view's rows as they are
+    InsuranceKey key;      // the rows of that key only; empty: the view's rows as they are
 };
 
 // The list for page tag (narcotic, or any other prescription page) and the cover. The
 // narcotic page has no common list.
-TDrugList DrugListFor(PageTag tag, const TPatientCover& cover, DrugListScope scope = DrugListScope::All);
+TDrugList DrugListFor(PageTag tag, const PatientCover& cover, DrugListScope scope = DrugListScope::All);

@@ -58,7 +58,7 @@ QMap<QString, QVariantMap> DrugLevelsOf(DbResult& q)
     return levels;
 }
 
-QString DrugPermissionRefusalOf(DbSession& db, const TPrescriberLevels& doctor, const TCachedRowsModel& lines)
+QString DrugPermissionRefusalOf(DbSession& db, const PrescriberLevels& doctor, const TCachedRowsModel& lines)
 {
     const QStringList ids = DpDrugIds(lines);
     if (ids.isEmpty())

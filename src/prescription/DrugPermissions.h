@@ -20,7 +20,7 @@ class TCachedRowsModel;
 // dictionary in one statement: the refusal of the first line the doctor's levels do not
 // reach ("抗生素权限不足：[" name "]!" …), empty when every line passes. A drug the
 // dictionary does not know has no levels and passes here (the save names it elsewhere).
-QString DrugPermissionRefusalOf(DbSession& db, const TPrescriberLevels& doctor, const TCachedRowsModel& lines);
+QString DrugPermissionRefusalOf(DbSession& db, const PrescriberLevels& doctor, const TCachedRowsModel& lines);
 
 // The levels of the drugs of ids (plain digits) from the drug dictionary, by drug id: the
 // name and every level column (YPMC00, CFJB00, DPDJ00, MZDJ00, SJDJ00, KSSJB0, GZDJ00). A drug

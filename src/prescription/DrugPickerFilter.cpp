@@ -22,7 +22,7 @@ TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in)
     const TDrugList list = DrugListFor(in.tag, in.cover, common ? DrugListScope::Common : DrugListScope::All);
     f.table = list.view;
     f.insured = list.insured;
-    const TPrescriberLevels& l = in.levels;
+    const PrescriberLevels& l = in.levels;
     if (narcotic) {
         f.filter = QStringLiteral("YFBMBH=?::numeric");
         f.values << in.pharmacy.trimmed();
@@ -74,7 +74,7 @@ TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in)
     return f;
 }
 
-void ApplyDrugPickerColumns(QStringList& fieldList, const TPatientCover& cover, bool insured)
+void ApplyDrugPickerColumns(QStringList& fieldList, const PatientCover& cover, bool insured)
 {
     ApplyPickerColumns(fieldList, PickerInsuranceColumns(cover, WsParams.RuralPickerSetting));
     for (qsizetype i = 0; i + 3 < fieldList.size(); i += 4)

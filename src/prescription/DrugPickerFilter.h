@@ -16,9 +16,9 @@ struct TDrugPickerInputs {
     QChar scope = u'0';              // common-dictionary scope: "0" all, "1" department, "2" own
     QString deptId;                  // FDeptId
     QString doctorId;                // FDoctorId
-    TPrescriberLevels levels;
+    PrescriberLevels levels;
     QString allowedKinds = QStringLiteral("012");  // FAllowedCfKinds (narcotic kinds)
-    TPatientCover cover;                           // the patient's
+    PatientCover cover;                            // the patient's
     QString specialDisease;                        // the code chosen in the page's shown combo
 };
 
@@ -34,4 +34,4 @@ TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in);
 // The hint columns of a drug picker's field list for the patient: 医保 and 新农合 as
 // PickerInsuranceColumns decides (system parameter YS_KJCFSLRXXSFXSNBMLXX), and the
 // drug's note BZ0000 with the insured views.
-void ApplyDrugPickerColumns(QStringList& fieldList, const TPatientCover& cover, bool insured);
+void ApplyDrugPickerColumns(QStringList& fieldList, const PatientCover& cover, bool insured);

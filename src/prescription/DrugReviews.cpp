@@ -420,12 +420,12 @@ SaveStep TDrugReviewSavePart::Step() const
     return SaveStep::DrugReview;
 }
 
-bool TDrugReviewSavePart::TakesPart(const TSaveRun& run) const
+bool TDrugReviewSavePart::TakesPart(const SaveRun& run) const
 {
     return run.activeTag() == m_draft.tag && m_draft.editFlag != 0;
 }
 
-bool TDrugReviewSavePart::CheckBeforeSave(TSaveRun& run)
+bool TDrugReviewSavePart::CheckBeforeSave(SaveRun& run)
 {
     const TReviewVisit v = ReviewVisitOf(m_frame);
     bool known = false;
@@ -445,7 +445,7 @@ bool TDrugReviewSavePart::CheckBeforeSave(TSaveRun& run)
     return true;
 }
 
-void TDrugReviewSavePart::AfterCommit(TSaveRun& run)
+void TDrugReviewSavePart::AfterCommit(SaveRun& run)
 {
     if (!WsParams.XT_SFSYTYTYYSCXT)
         return;

@@ -90,10 +90,10 @@ public:
     TDrugReviewSavePart(TPrescriptionDraft& draft, IEncounterFrame& frame) : m_draft(draft), m_frame(frame) {}
 
     SaveStep Step() const override;
-    bool TakesPart(const TSaveRun& run) const override;
-    bool CheckBeforeSave(TSaveRun& run) override;
-    void Write(UnitOfWork&, TSaveRun&) override {}
-    void AfterCommit(TSaveRun& run) override;
+    bool TakesPart(const SaveRun& run) const override;
+    bool CheckBeforeSave(SaveRun& run) override;
+    void Write(UnitOfWork&, SaveRun&) override {}
+    void AfterCommit(SaveRun& run) override;
 
 private:
     TPrescriptionDraft& m_draft;

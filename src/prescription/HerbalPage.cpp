@@ -93,7 +93,7 @@ bool HpPickerChar(const QString& t)
 class THerbalSavePart : public TPrescriptionSavePart {
 public:
     explicit THerbalSavePart(TPrescriptionDraft& draft) : TPrescriptionSavePart(draft) {}
-    void AfterCommit(TSaveRun& run) override
+    void AfterCommit(SaveRun& run) override
     {
         const QString no = Draft().number.trimmed();
         TPrescriptionSavePart::AfterCommit(run);
@@ -166,7 +166,7 @@ void THerbalPrescriptionPage::buildPickers()
     IptEdtZyyp->setObjectName(QStringLiteral("IptEdtZyyp"));
     TQueryOption o;
     // The list of a patient without cover until the visit's patient sets the filter.
-    o.TableName = DrugListFor(PageTag::Herbal, TPatientCover()).view;
+    o.TableName = DrugListFor(PageTag::Herbal, PatientCover()).view;
     // What a chosen herb fills into its line, by name; the list shows the names, the
     // strength, price and stock and the insurance.
     o.FieldList = {QStringLiteral("YPMC00"), QStringLiteral("药品名称"), QStringLiteral("140"), QStringLiteral("是"),
@@ -398,7 +398,7 @@ void THerbalPrescriptionPage::fillHerbalPharmacies()
         ui().pharmacy->setCurrentIndex(0);
 }
 
-void THerbalPrescriptionPage::ApplySettings(const TEncounterPageSettings& settings)
+void THerbalPrescriptionPage::ApplySettings(const EncounterPageSettings& settings)
 {
     TPrescriptionPage::ApplySettings(settings);
     DBgEhCYCF->setColumnHidden(HpReason, !settings.overPeriodReasonColumn);
@@ -679,7 +679,7 @@ void THerbalPrescriptionPage::herbChosen(int row, const QVariantMap& r)
     set("YYZF00", text("MRYYZF").isEmpty() ? QVariant() : QVariant(text("MRYYZF")));
     set("XMYFMC", text("YPYFMC").isEmpty() ? QVariant() : QVariant(text("YPYFMC")));
     set("ZJYFID", m_usageId);
-    const bool selfPay = TPatientCover::Of(patient).IsSelfPay();
+    const bool selfPay = PatientCover::Of(patient).IsSelfPay();
     set("ZFBL00", selfPay                    ? QVariant(QStringLiteral("1"))
                   : text("ZFBL00").isEmpty() ? QVariant()
                                              : QVariant(WithoutTrailingZeros(text("ZFBL00"))));

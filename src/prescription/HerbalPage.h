@@ -26,7 +26,7 @@ public:
     void BeginEdit() override;
     void SetReadOnly(bool readOnly) override;
 
-    void ApplySettings(const TEncounterPageSettings& settings) override;
+    void ApplySettings(const EncounterPageSettings& settings) override;
 
     // EditDJTSExit: the decocted doses checked as the doctor leaves them; false when the
     // focus goes back.

@@ -664,7 +664,7 @@ void TPrescriptionPage::Attach(IEncounterFrame* frame)
         m_ui->InputEditBDE_ZYZJZF->setSession(&frame->Session());
 }
 
-void TPrescriptionPage::ApplySettings(const TEncounterPageSettings& settings)
+void TPrescriptionPage::ApplySettings(const EncounterPageSettings& settings)
 {
     m_settings = settings;
     setColumnHidden("CQLY00", !settings.overPeriodReasonColumn);

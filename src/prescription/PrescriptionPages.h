@@ -38,7 +38,7 @@ public:
     // ---- IEncounterPage ----------------------------------------------------------------
     PageTag Tag() const override { return m_tag; }
     void Attach(IEncounterFrame* frame) override;
-    void ApplySettings(const TEncounterPageSettings& settings) override;
+    void ApplySettings(const EncounterPageSettings& settings) override;
     void ShowPage() override;
     void ResetPage() override;
     void NewDocument() override {}
@@ -103,7 +103,7 @@ protected:
     Ui& ui() const { return *m_ui; }
 
     IEncounterFrame* Frame() const { return m_frame; }
-    const TEncounterPageSettings& Settings() const { return m_settings; }
+    const EncounterPageSettings& Settings() const { return m_settings; }
     // The western/patent pharmacy list of the kind (0 western, 1 patent): the pharmacies
     // serving the login department, less the excluded ones, defaults first.
     void fillPharmacies(int kindIndex);
@@ -148,7 +148,7 @@ private:
     IEncounterFrame* m_frame = nullptr;
     std::unique_ptr<PrescriptionPageRules> m_rules;
     QStringList m_fields;  // the grid's fields in column order
-    TEncounterPageSettings m_settings;
+    EncounterPageSettings m_settings;
     bool m_readOnly = true;   // as SetReadOnly last made the sheet
     int m_pharmacyKind = -1;  // the kind the western pharmacy list holds
     std::unique_ptr<TReviewPageTools> m_review;

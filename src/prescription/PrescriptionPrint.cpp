@@ -272,18 +272,18 @@ bool PrintUnpaidPrescriptions(DbSession& db, qint64 GHID00)
     return true;
 }
 
-bool TPrescriptionPrintOnSavePart::TakesPart(const TSaveRun&) const
+bool TPrescriptionPrintOnSavePart::TakesPart(const SaveRun&) const
 {
     return m_draft.editFlag != 0 && m_state.IniPrintAfterSave;
 }
 
-void TPrescriptionPrintOnSavePart::Write(UnitOfWork&, TSaveRun&)
+void TPrescriptionPrintOnSavePart::Write(UnitOfWork&, SaveRun&)
 {
     // The number the page writes in this save; the page forgets it after the commit.
     m_number = m_draft.number.trimmed();
 }
 
-void TPrescriptionPrintOnSavePart::AfterCommit(TSaveRun& run)
+void TPrescriptionPrintOnSavePart::AfterCommit(SaveRun& run)
 {
     PrintPrescriptionOnPrinter(run.db(), m_number, QStringLiteral("0"));
     m_number.clear();

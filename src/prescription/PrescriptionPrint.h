@@ -99,10 +99,10 @@ public:
     }
 
     SaveStep Step() const override { return SaveStep::PrescriptionFollowUps; }
-    bool TakesPart(const TSaveRun& run) const override;
-    bool CheckBeforeSave(TSaveRun&) override { return true; }
-    void Write(UnitOfWork& work, TSaveRun& run) override;
-    void AfterCommit(TSaveRun& run) override;
+    bool TakesPart(const SaveRun& run) const override;
+    bool CheckBeforeSave(SaveRun&) override { return true; }
+    void Write(UnitOfWork& work, SaveRun& run) override;
+    void AfterCommit(SaveRun& run) override;
 
 private:
     TPrescriptionDraft& m_draft;

@@ -58,7 +58,7 @@ QString pqKindCondition(const TPrescriptionQuoteContext& c, QVariantList& values
 }
 
 // The doctor's levels over the drug dictionary b (the narcotic page's drugs), bound.
-QString pqLevelCondition(const TPrescriberLevels& lv, QVariantList& values)
+QString pqLevelCondition(const PrescriberLevels& lv, QVariantList& values)
 {
     values << NumberOrNull(lv.CFJB00) << lv.GZDJ00.trimmed() << lv.MZDJ00.trimmed() << lv.DPDJ00.trimmed()
            << lv.KSSJB0.trimmed() << lv.SJDJ00.trimmed() << lv.SJDJ00.trimmed();

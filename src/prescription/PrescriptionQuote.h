@@ -46,9 +46,9 @@ struct TPrescriptionQuoteContext {
     QString doctorId;                // CurEmpNo (the doctor's own prescriptions only, YS_ZYYBRCF)
     QString pharmacyCode;            // YFBMBH of the page's pharmacy; empty without one
     QString pharmacyName;
-    QString number;            // the prescription being written (CFLSH0 of the new lines)
-    TPatientCover cover;       // the patient's
-    TPrescriberLevels levels;  // the doctor's levels
+    QString number;           // the prescription being written (CFLSH0 of the new lines)
+    PatientCover cover;       // the patient's
+    PrescriberLevels levels;  // the doctor's levels
     // herbal: the decoction usage and frequency the new lines take
     QString herbalUsageId;
     QString herbalFrequencyId;

@@ -132,7 +132,7 @@ DbResult SavePrescriptionLines(DbSession& db, PageTag kind, const QString& cflsh
     return newIds;
 }
 
-QString DrugPermissionRefusal(const TPrescriberLevels& doctor, const std::vector<QVariantMap>& lines,
+QString DrugPermissionRefusal(const PrescriberLevels& doctor, const std::vector<QVariantMap>& lines,
                               const QMap<QString, QVariantMap>& levelsOf)
 {
     const int antibiotic = doctor.KSSJB0.trimmed().toInt();
@@ -169,7 +169,7 @@ SaveStep TPrescriptionSavePart::Step() const
                                               : SaveStep::Western;
 }
 
-bool TPrescriptionSavePart::TakesPart(const TSaveRun&) const
+bool TPrescriptionSavePart::TakesPart(const SaveRun&) const
 {
     return m_draft.editFlag != 0;
 }
@@ -182,7 +182,7 @@ bool TPrescriptionSavePart::refuse(const QString& text, int row, const QString& 
     return false;
 }
 
-bool TPrescriptionSavePart::CheckBeforeSave(TSaveRun& run)
+bool TPrescriptionSavePart::CheckBeforeSave(SaveRun& run)
 {
     if (m_draft.collect)
         m_draft.collect();
@@ -246,7 +246,7 @@ bool TPrescriptionSavePart::CheckBeforeSave(TSaveRun& run)
     return true;
 }
 
-void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
+void TPrescriptionSavePart::Write(UnitOfWork&, SaveRun& run)
 {
     DbSession& db = run.db();
     const QString no = m_draft.number.trimmed();
@@ -257,8 +257,8 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
             // A row merely held by another workstation's open work is no charge: its own
             // words say so, and the doctor saves again once it is released.
             if (e.sqlState() == QStringLiteral("55P03"))
-                throw TSaveStopped(TSaveStop::database(QString(), e));
-            throw TSaveStopped(TSaveStop::database(QStringLiteral("处方保存出错,该处方已被收费或发药无法保存!"), e));
+                throw SaveStopped(SaveStop::database(QString(), e));
+            throw SaveStopped(SaveStop::database(QStringLiteral("处方保存出错,该处方已被收费或发药无法保存!"), e));
         };
         DbSession::OnFailure onLockFailure(db, lockStop);
         try {
@@ -267,8 +267,8 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
             auto q = db.exec({QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0=? for update"),
                               {PadKey(no, PrescriptionNoWidth)}});
             if (q.next() && !PharmacyStateAllowsChange(q.value(0).toString().trimmed()))
-                throw TSaveStopped(
-                    TSaveStop::warning(QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！")));
+                throw SaveStopped(
+                    SaveStop::warning(QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！")));
             supplemented = RemovePharmacyCopy(db, no);
         } catch (const DbError& e) {
             lockStop(e);
@@ -282,14 +282,14 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
     // A statement that fails where the save's statements are sent together (at the commit)
     // is told in the words of the step that queued it.
     const auto patientStop = [](const DbError& e) {
-        throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("保存失败！"), e));
+        throw SaveStopped(SaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("保存失败！"), e));
     };
     const auto linesStop = [failure](const DbError& e) {
-        throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QString::fromUtf8(failure), e));
+        throw SaveStopped(SaveStop::detailBox(QStringLiteral("保存数据出错!"), QString::fromUtf8(failure), e));
     };
     const auto copyStop = [](const DbError& e) {
-        throw TSaveStopped(
-            TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("向药房提交处方时出错!"), e));
+        throw SaveStopped(
+            SaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("向药房提交处方时出错!"), e));
     };
     try {
         DbSession::OnFailure onFailure(db, patientStop);
@@ -344,7 +344,7 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
         run.shared().insert(QStringLiteral("CFLSH0"), no);
 }
 
-void TPrescriptionSavePart::AfterCommit(TSaveRun& run)
+void TPrescriptionSavePart::AfterCommit(SaveRun& run)
 {
     TPrescriptionLinesModel& lines = m_draft.lines;
     const QStringList newIds = AscendingIds(m_newIds);
@@ -376,7 +376,7 @@ void TPrescriptionSavePart::AfterCommit(TSaveRun& run)
         m_draft.saved();
 }
 
-void TDerivedRequestsPart::Write(UnitOfWork&, TSaveRun& run)
+void TDerivedRequestsPart::Write(UnitOfWork&, SaveRun& run)
 {
     const TSaveVisit& visit = run.visit();
     const QVariantMap derive = run.shared().value(DerivedRequestsKey()).toMap();
@@ -384,6 +384,6 @@ void TDerivedRequestsPart::Write(UnitOfWork&, TSaveRun& run)
         for (auto it = derive.cbegin(); it != derive.cend(); ++it)
             DeriveRequests(run.db(), it.key(), visit.GHH000, visit.GHLBMC, visit.empName, it.value().toBool());
     } catch (const DbError& e) {
-        throw TSaveStopped(TSaveStop::database(visit.windowCaption, e));
+        throw SaveStopped(SaveStop::database(visit.windowCaption, e));
     }
 }

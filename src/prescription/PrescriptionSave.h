@@ -30,7 +30,7 @@ DbResult SavePrescriptionLines(DbSession& db, PageTag kind, const QString& cflsh
 // antibiotic, prescription, poison, narcotic, psychotropic or valuable level the doctor
 // does not reach gives the text to show ("抗生素权限不足：[" name "]!" …); empty when
 // every line passes. levelsOf maps YPNM00 to the drug's levels.
-QString DrugPermissionRefusal(const TPrescriberLevels& doctor, const std::vector<QVariantMap>& lines,
+QString DrugPermissionRefusal(const PrescriberLevels& doctor, const std::vector<QVariantMap>& lines,
                               const QMap<QString, QVariantMap>& levelsOf);
 
 // What a prescription page holds while a prescription is written: its page (tag), its
@@ -48,7 +48,7 @@ struct TPrescriptionDraft {
     int& editFlag;
     TPrescriptionLinesModel& lines;
     TPrescriptionHeader header;
-    TPrescriberLevels levels;        // the doctor's levels (FPrescriberLevels)
+    PrescriberLevels levels;         // the doctor's levels (FPrescriberLevels)
     int currentRow = -1;             // the grid's current line (per-dose maximum of the save)
     bool herbalUnderReview = false;  // WsParams.YF_ZYCF_SFSH on: herbal pharmacy state "4"
     std::function<void()> collect;   // header from the page's controls
@@ -101,7 +101,7 @@ void CheckDiagnosisForDrugKinds(DbSession& db, const QString& cflsh0);
 //   on the page the save was pressed on — the pharmacy copy rebuilt with its BCCFH0;
 // - after the commit: the lines take the ids they were stored under (the model holds what
 //   is stored, without reading it back).
-// Where the prescription writers leave, in TSaveRun::shared, the prescriptions whose
+// Where the prescription writers leave, in SaveRun::shared, the prescriptions whose
 // derived requests TDerivedRequestsPart writes (number → herbal): a map, since a question
 // writes every part again.
 inline QString DerivedRequestsKey()
@@ -117,10 +117,10 @@ inline QString DerivedRequestsKey()
 class TDerivedRequestsPart : public IVisitSavePart {
 public:
     SaveStep Step() const override { return SaveStep::DerivedRequests; }
-    bool TakesPart(const TSaveRun&) const override { return true; }
-    bool CheckBeforeSave(TSaveRun&) override { return true; }
-    void Write(UnitOfWork& work, TSaveRun& run) override;
-    void AfterCommit(TSaveRun&) override {}
+    bool TakesPart(const SaveRun&) const override { return true; }
+    bool CheckBeforeSave(SaveRun&) override { return true; }
+    void Write(UnitOfWork& work, SaveRun& run) override;
+    void AfterCommit(SaveRun&) override {}
 };
 
 class TPrescriptionSavePart : public IVisitSavePart {
@@ -128,10 +128,10 @@ public:
     explicit TPrescriptionSavePart(TPrescriptionDraft& draft) : m_draft(draft) {}
 
     SaveStep Step() const override;
-    bool TakesPart(const TSaveRun& run) const override;
-    bool CheckBeforeSave(TSaveRun& run) override;
-    void Write(UnitOfWork& work, TSaveRun& run) override;
-    void AfterCommit(TSaveRun& run) override;
+    bool TakesPart(const SaveRun& run) const override;
+    bool CheckBeforeSave(SaveRun& run) override;
+    void Write(UnitOfWork& work, SaveRun& run) override;
+    void AfterCommit(SaveRun& run) override;
 
     TPrescriptionDraft& Draft() { return m_draft; }
 

@@ -57,7 +57,7 @@ struct TTemplateUseContext {
     QString pharmacyName;            // the combo's text
     QString number;                  // the page's prescription number
     QString BRID00;                  // the patient
-    TPatientCover cover;             // the patient's
+    PatientCover cover;              // the patient's
     // TfrmYS_CFLR.CheckDrugPermission over the template's lines (by field name): the
     // refusal to show, empty when every drug is within the doctor's levels. Unset: no
     // refusal.

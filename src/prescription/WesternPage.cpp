@@ -92,7 +92,7 @@ void TWesternPrescriptionPage::buildPickers()
     // The drug picker's hint rows: what a chosen drug fills into its line, by name; the
     // list shows the names, strength, price, stock, insurance and the notes.
     IptEdtXyyp = makePicker(
-        dm ? "IptEdtDMYP" : "IptEdtXyyp", DrugListFor(dm ? PageTag::Narcotic : PageTag::Western, TPatientCover()).view,
+        dm ? "IptEdtDMYP" : "IptEdtXyyp", DrugListFor(dm ? PageTag::Narcotic : PageTag::Western, PatientCover()).view,
         dm ? WpFieldList({{"YPMC00", "药品名称", "160"},
                           {"YPNM00", "", ""},
                           {"YPBM00", "", ""},
@@ -688,7 +688,7 @@ bool TWesternPrescriptionPage::drugChosen(TInputEditBDE* picker, int row, const 
     }
     TPrescriptionLinesModel::DrugOptions o;
     o.nameRule = WsParams.YS_XSYPBM;
-    o.selfPay = TPatientCover::Of(patient).IsSelfPay();
+    o.selfPay = PatientCover::Of(patient).IsSelfPay();
     o.defaults = WsParams.YS_YPMRSZ;
     if (o.defaults)
         o.dose = DoseQuantity(f->Session(), t("YPNM00"), t("CYL000"), patient.BRID00.toString());

@@ -64,7 +64,7 @@ void RegisterPublicHealthWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_Wstjk"),
                         [](QWidget* parent) -> QWidget* { return new TfrmYS_Wstjk(PublicHealthSession(), parent); });
     // The openers hand the card its opening values: the window is made with them.
-    SetReportCardShower([](const QString& className, const TReportCardOpening& opening, QWidget* parent) {
+    SetReportCardShower([](const QString& className, const ReportCardOpening& opening, QWidget* parent) {
         if (className == QLatin1String("TfrmCR_CRBDJ0_NEW"))
             RunModalWindow(new TfrmCR_CRBDJ0_NEW(PublicHealthSession(), PublicHealthJournal(), opening, parent));
         else

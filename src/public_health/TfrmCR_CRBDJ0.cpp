@@ -54,7 +54,7 @@ void SelectItemQuietly(QComboBox* box, const QString& value)
 // Creation
 
 TReportCardWindow::TReportCardWindow(bool newLayout, DbSession& db, DbSession& journal,
-                                     const TReportCardOpening& opening, QWidget* parent)
+                                     const ReportCardOpening& opening, QWidget* parent)
     : TfrmRootModel(parent), m_new(newLayout), m_db(db), m_journal(journal), ui(std::make_unique<Ui>()),
       m_opening(opening)
 {
@@ -73,13 +73,13 @@ TReportCardWindow::TReportCardWindow(bool newLayout, DbSession& db, DbSession& j
 
 TReportCardWindow::~TReportCardWindow() = default;
 
-TfrmCR_CRBDJ0::TfrmCR_CRBDJ0(DbSession& db, DbSession& journal, const TReportCardOpening& opening, QWidget* parent)
+TfrmCR_CRBDJ0::TfrmCR_CRBDJ0(DbSession& db, DbSession& journal, const ReportCardOpening& opening, QWidget* parent)
     : TReportCardWindow(false, db, journal, opening, parent)
 {
     setObjectName(QStringLiteral("frmCR_CRBDJ0"));
 }
 
-TfrmCR_CRBDJ0_NEW::TfrmCR_CRBDJ0_NEW(DbSession& db, DbSession& journal, const TReportCardOpening& opening,
+TfrmCR_CRBDJ0_NEW::TfrmCR_CRBDJ0_NEW(DbSession& db, DbSession& journal, const ReportCardOpening& opening,
                                      QWidget* parent)
     : TReportCardWindow(true, db, journal, opening, parent)
 {

@@ -29,7 +29,7 @@ public:
 
     bool newLayout() const { return m_new; }
     // The opening values as the window holds them now (its saves set the card id).
-    const TReportCardOpening& Opening() const { return m_opening; }
+    const ReportCardOpening& Opening() const { return m_opening; }
 
     // ---- window fields ----------------------------------------------------------------------
     QString LoadedCardNo;
@@ -98,7 +98,7 @@ public:
 
 protected:
     // The journal session is where the confirming person's identity check runs.
-    TReportCardWindow(bool newLayout, DbSession& db, DbSession& journal, const TReportCardOpening& opening,
+    TReportCardWindow(bool newLayout, DbSession& db, DbSession& journal, const ReportCardOpening& opening,
                       QWidget* parent);
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -159,7 +159,7 @@ private:
     DbSession& m_journal;
     std::unique_ptr<Ui> ui;
     // What the opener handed in; the card id follows the window's saves.
-    TReportCardOpening m_opening;
+    ReportCardOpening m_opening;
     bool m_shown = false;
     std::array<QCheckBox*, kLastBox + 1> m_boxes{};
     // The controls placed directly on pnlJBXX (the browse state's lock).
@@ -171,13 +171,13 @@ private:
 class TfrmCR_CRBDJ0 : public TReportCardWindow {
     Q_OBJECT
 public:
-    TfrmCR_CRBDJ0(DbSession& db, DbSession& journal, const TReportCardOpening& opening = {}, QWidget* parent = nullptr);
+    TfrmCR_CRBDJ0(DbSession& db, DbSession& journal, const ReportCardOpening& opening = {}, QWidget* parent = nullptr);
 };
 
 class TfrmCR_CRBDJ0_NEW : public TReportCardWindow {
     Q_OBJECT
 public:
-    TfrmCR_CRBDJ0_NEW(DbSession& db, DbSession& journal, const TReportCardOpening& opening = {},
+    TfrmCR_CRBDJ0_NEW(DbSession& db, DbSession& journal, const ReportCardOpening& opening = {},
                       QWidget* parent = nullptr);
     int& NewCardEditState = CardEditState;
 };

@@ -572,7 +572,7 @@ void TfrmCR_CRBRXX::openCard(bool browse)
         return;
     }
     m_cardVisit = ui->qryAccouche->text(row, QStringLiteral("MZID00"));
-    TReportCardOpening opening;
+    ReportCardOpening opening;
     opening.CardVisitId = DbId::fromText(m_cardVisit);
     if (browse)
         opening.CardId = DbId::fromText(ui->qryAccouche->text(row, QStringLiteral("DJID00")));

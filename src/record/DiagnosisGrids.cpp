@@ -100,7 +100,7 @@ public:
 
 }  // namespace
 
-TDiagnosisGrids::TDiagnosisGrids(TDiagnosisLists& lists, QWidget* parent) : QWidget(parent), m_lists(lists)
+TDiagnosisGrids::TDiagnosisGrids(DiagnosisLists& lists, QWidget* parent) : QWidget(parent), m_lists(lists)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

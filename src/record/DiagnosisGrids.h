@@ -11,14 +11,14 @@ class DbSession;
 class QTabWidget;
 class TDictGrid;
 class TCachedRowsModel;
-class TDiagnosisLists;
+class DiagnosisLists;
 class TfrmICDBM;
 class TInputEditBDE;
 
 // The four diagnosis grids of the record page over the visit's two lists: on the
 // first-visit sheet TsCz the TCM grid DbGridEhZyzd (panel PnlZyzd) beside the western grid
 // DbgridEhXyzd, on the follow-up sheet TsFz DbGridEhFzzyzd beside DBGridEhFzxyzd. They
-// take input only while the lists do (TDiagnosisLists::Editing). A key in a name column
+// take input only while the lists do (DiagnosisLists::Editing). A key in a name column
 // opens the western (InpEdtXyzd) or TCM lookup edit over the cell, or the ICD picker, or
 // stays free text, as the entry settings say (record/DiagnosisEntry.h); a western name
 // chosen from the lookup reminds of an infectious disease's report card; Enter walks the
@@ -27,7 +27,7 @@ class TInputEditBDE;
 class TDiagnosisGrids : public QWidget {
     Q_OBJECT
 public:
-    TDiagnosisGrids(TDiagnosisLists& lists, QWidget* parent = nullptr);
+    TDiagnosisGrids(DiagnosisLists& lists, QWidget* parent = nullptr);
     ~TDiagnosisGrids() override;
 
     // The western and TCM grids of the first-visit sheet, or of the follow-up sheet.
@@ -125,7 +125,7 @@ private:
     TInputEditBDE* InpEdtMSZD = nullptr;
     TInputEditBDE* InpEdtTYZD = nullptr;
 
-    TDiagnosisLists& m_lists;
+    DiagnosisLists& m_lists;
     TDictGrid* m_lookupGrid = nullptr;
     int m_lookupRow = -1;
     TInputEditBDE* m_tcmLookup = nullptr;

@@ -37,7 +37,7 @@ QString DxText(const TCachedRowsModel& m, int row, const char* field)
 const char* const kDxFields[] = {"ZZDBZ0", "ICD900", "ZDMSMC", "ZDMC00", "SFYZ00",
                                  "JZYS00", "JZYSXM", "JZKS00", "FWMC00", "BWMC00"};
 
-void PlaceCursor(const std::function<void(const TDiagnosisLists::TCheckPlace&)>& focus, bool tcm, int row, int column)
+void PlaceCursor(const std::function<void(const DiagnosisLists::TCheckPlace&)>& focus, bool tcm, int row, int column)
 {
     if (focus)
         focus({tcm, row, column});
@@ -45,7 +45,7 @@ void PlaceCursor(const std::function<void(const TDiagnosisLists::TCheckPlace&)>&
 
 }  // namespace
 
-TDiagnosisLists::TDiagnosisLists()
+DiagnosisLists::DiagnosisLists()
     : m_western(std::make_unique<TCachedRowsModel>()), m_tcm(std::make_unique<TCachedRowsModel>())
 {
     const QStringList yesNo{QStringLiteral("1"), QStringLiteral("0")};
@@ -69,9 +69,9 @@ TDiagnosisLists::TDiagnosisLists()
             m->addField(QString::fromLatin1(f));
 }
 
-TDiagnosisLists::~TDiagnosisLists() = default;
+DiagnosisLists::~DiagnosisLists() = default;
 
-void TDiagnosisLists::Load(DbSession& db, DbId ghid, const QString& GHRQ00, bool asNew)
+void DiagnosisLists::Load(DbSession& db, DbId ghid, const QString& GHRQ00, bool asNew)
 {
     m_western->load(db.exec(
         {QStringLiteral(
@@ -94,14 +94,14 @@ void TDiagnosisLists::Load(DbSession& db, DbId ghid, const QString& GHRQ00, bool
                 m->setValue(r, QStringLiteral("ZDXXID"), QVariant());
 }
 
-void TDiagnosisLists::EnsureVisit(DbSession& db, DbId ghid)
+void DiagnosisLists::EnsureVisit(DbSession& db, DbId ghid)
 {
     if (m_editing || ghid.isNone() || ghid == m_loaded)
         return;
     Load(db, ghid);
 }
 
-void TDiagnosisLists::Clear()
+void DiagnosisLists::Clear()
 {
     m_loaded = DbId();
     for (TCachedRowsModel* m : {m_western.get(), m_tcm.get()}) {
@@ -111,7 +111,7 @@ void TDiagnosisLists::Clear()
     }
 }
 
-void TDiagnosisLists::SetEditing(bool on)
+void DiagnosisLists::SetEditing(bool on)
 {
     m_editing = on;
     m_western->setEditable(on);
@@ -120,18 +120,18 @@ void TDiagnosisLists::SetEditing(bool on)
         onEditingChanged();
 }
 
-bool TDiagnosisLists::HasPendingChanges() const
+bool DiagnosisLists::HasPendingChanges() const
 {
     return m_western->hasPendingChanges() || m_tcm->hasPendingChanges();
 }
 
-void TDiagnosisLists::CancelChanges()
+void DiagnosisLists::CancelChanges()
 {
     m_western->cancelUpdates();
     m_tcm->cancelUpdates();
 }
 
-void TDiagnosisLists::fillNewRow(TCachedRowsModel& list, int row)
+void DiagnosisLists::fillNewRow(TCachedRowsModel& list, int row)
 {
     list.setValue(row, QStringLiteral("GHID00"), m_writer.GHID00.toDb());
     list.setValue(row, QStringLiteral("GHH000"), m_writer.GHH000);
@@ -141,7 +141,7 @@ void TDiagnosisLists::fillNewRow(TCachedRowsModel& list, int row)
     list.setValue(row, QStringLiteral("SFYZ00"), QStringLiteral("0"));
 }
 
-int TDiagnosisLists::AppendWestern()
+int DiagnosisLists::AppendWestern()
 {
     const int row = m_western->appendRow();
     fillNewRow(*m_western, row);
@@ -151,7 +151,7 @@ int TDiagnosisLists::AppendWestern()
     return row;
 }
 
-int TDiagnosisLists::AppendTcm()
+int DiagnosisLists::AppendTcm()
 {
     const int before = m_tcm->rowCount();
     const int row = m_tcm->appendRow();
@@ -162,7 +162,7 @@ int TDiagnosisLists::AppendTcm()
     return row;
 }
 
-int TDiagnosisLists::WesternRowForChosenName(int currentRow)
+int DiagnosisLists::WesternRowForChosenName(int currentRow)
 {
     const TCachedRowsModel& w = *m_western;
     if (currentRow >= 0 && currentRow < w.rowCount() && DxText(w, currentRow, "ZDMC00").isEmpty())
@@ -173,7 +173,7 @@ int TDiagnosisLists::WesternRowForChosenName(int currentRow)
     return AppendWestern();
 }
 
-bool TDiagnosisLists::MayType(const TCachedRowsModel& list, int row) const
+bool DiagnosisLists::MayType(const TCachedRowsModel& list, int row) const
 {
     if (WsParams.YS_SFYXYSXGQTYSZD || row < 0 || row >= list.rowCount())
         return true;
@@ -183,17 +183,17 @@ bool TDiagnosisLists::MayType(const TCachedRowsModel& list, int row) const
     return false;
 }
 
-int TDiagnosisLists::WesternCount() const
+int DiagnosisLists::WesternCount() const
 {
     return m_western->rowCount();
 }
 
-int TDiagnosisLists::TcmCount() const
+int DiagnosisLists::TcmCount() const
 {
     return m_tcm->rowCount();
 }
 
-void TDiagnosisLists::completeRow(TCachedRowsModel& m, int r)
+void DiagnosisLists::completeRow(TCachedRowsModel& m, int r)
 {
     if (DxText(m, r, "SFYZ00").isEmpty())
         m.setValue(r, QStringLiteral("SFYZ00"), QStringLiteral("0"));
@@ -209,7 +209,7 @@ void TDiagnosisLists::completeRow(TCachedRowsModel& m, int r)
         m.setValue(r, QStringLiteral("JZKS00"), m_writer.deptId);
 }
 
-bool TDiagnosisLists::checkWesternRows(const std::function<void(const TCheckPlace&)>& focus, bool mainRequired)
+bool DiagnosisLists::checkWesternRows(const std::function<void(const TCheckPlace&)>& focus, bool mainRequired)
 {
     TCachedRowsModel& w = *m_western;
     int kept = 0, main = 0;
@@ -244,7 +244,7 @@ bool TDiagnosisLists::checkWesternRows(const std::function<void(const TCheckPlac
     return true;
 }
 
-bool TDiagnosisLists::checkTcmRows(const std::function<void(const TCheckPlace&)>& focus)
+bool DiagnosisLists::checkTcmRows(const std::function<void(const TCheckPlace&)>& focus)
 {
     if (!m_tcmShown)
         return true;
@@ -265,7 +265,7 @@ bool TDiagnosisLists::checkTcmRows(const std::function<void(const TCheckPlace&)>
     return true;
 }
 
-bool TDiagnosisLists::checkTcmSyndrome(DbSession& db, const std::function<void(const TCheckPlace&)>& focus)
+bool DiagnosisLists::checkTcmSyndrome(DbSession& db, const std::function<void(const TCheckPlace&)>& focus)
 {
     TCachedRowsModel& t = *m_tcm;
     const YesNoM syndromeRule = WsParams.TcmDiagnosisPairRule;
@@ -303,8 +303,8 @@ bool TDiagnosisLists::checkTcmSyndrome(DbSession& db, const std::function<void(c
     return true;
 }
 
-bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
-                                     const std::function<void(const TCheckPlace&)>& focus)
+bool DiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
+                                    const std::function<void(const TCheckPlace&)>& focus)
 {
     if (!checkWesternRows(focus) || !checkTcmRows(focus) || !checkTcmSyndrome(db, focus))
         return false;
@@ -323,8 +323,8 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
     return true;
 }
 
-bool TDiagnosisLists::CheckRegistrationDiagnoses(DbSession& db, bool required,
-                                                 const std::function<void(const TCheckPlace&)>& focus)
+bool DiagnosisLists::CheckRegistrationDiagnoses(DbSession& db, bool required,
+                                                const std::function<void(const TCheckPlace&)>& focus)
 {
     if (!checkWesternRows(focus, false) || !checkTcmRows(focus) || !checkTcmSyndrome(db, focus))
         return false;
@@ -355,12 +355,12 @@ bool TDiagnosisLists::CheckRegistrationDiagnoses(DbSession& db, bool required,
     return true;
 }
 
-QStringList TDiagnosisLists::SavePageLines(DbSession& db, const TSaveVisit& visit)
+QStringList DiagnosisLists::SavePageLines(DbSession& db, const TSaveVisit& visit)
 {
     return AscendingIds(WritePageLines(db, visit));
 }
 
-DbResult TDiagnosisLists::WritePageLines(DbSession& db, const TSaveVisit& visit)
+DbResult DiagnosisLists::WritePageLines(DbSession& db, const TSaveVisit& visit)
 {
     std::vector<std::pair<const TCachedRowsModel*, int>> rows;
     QStringList kinds{QStringLiteral("1")};
@@ -431,7 +431,7 @@ DbResult TDiagnosisLists::WritePageLines(DbSession& db, const TSaveVisit& visit)
     return newIds;
 }
 
-void TDiagnosisLists::Stored(const QStringList& newIds)
+void DiagnosisLists::Stored(const QStringList& newIds)
 {
     int next = 0;
     std::vector<TCachedRowsModel*> lists{m_western.get()};
@@ -448,7 +448,7 @@ void TDiagnosisLists::Stored(const QStringList& newIds)
     m_tcm->commitUpdates();
 }
 
-void TDiagnosisLists::CarryOverLastDiagnoses(DbSession& db, DbId GHID00, const QString& GHH000)
+void DiagnosisLists::CarryOverLastDiagnoses(DbSession& db, DbId GHID00, const QString& GHH000)
 {
     if (!WsParams.YS_SFXSSCZD || WsParams.MZYS_GHZJBC != Yn::No || GHID00.isNone())
         return;
@@ -478,12 +478,12 @@ void TDiagnosisLists::CarryOverLastDiagnoses(DbSession& db, DbId GHID00, const Q
     }
 }
 
-bool TDiagnosisSavePart::TakesPart(const TSaveRun&) const
+bool TDiagnosisSavePart::TakesPart(const SaveRun&) const
 {
     return m_recordFlag() != 0 || (m_lists.Editing() && m_lists.HasPendingChanges());
 }
 
-bool TDiagnosisSavePart::CheckBeforeSave(TSaveRun& run)
+bool TDiagnosisSavePart::CheckBeforeSave(SaveRun& run)
 {
     TDiagnosisWriter w = m_lists.Writer();
     w.GHID00 = run.visit().GHID00;
@@ -492,7 +492,7 @@ bool TDiagnosisSavePart::CheckBeforeSave(TSaveRun& run)
     return m_lists.CheckDiagnoses(run.db(), recordOfOtherVisit && recordOfOtherVisit(), focus);
 }
 
-void TDiagnosisSavePart::VisitRegistered(TSaveRun& run, const TSaveVisit&)
+void TDiagnosisSavePart::VisitRegistered(SaveRun& run, const TSaveVisit&)
 {
     TDiagnosisWriter w = m_lists.Writer();
     w.GHID00 = run.visit().GHID00;
@@ -500,16 +500,16 @@ void TDiagnosisSavePart::VisitRegistered(TSaveRun& run, const TSaveVisit&)
     m_lists.SetWriter(w);
 }
 
-void TDiagnosisSavePart::Write(UnitOfWork&, TSaveRun& run)
+void TDiagnosisSavePart::Write(UnitOfWork&, SaveRun& run)
 {
     const QString caption = run.visit().windowCaption;
     // Also where the save's statements are sent together, at the commit.
     const auto stop = [caption](const DbError& e) {
         if (e.sqlState() == QStringLiteral("23505"))
-            throw TSaveStopped(TSaveStop::detailBox(caption, QStringLiteral("诊断名称不能重复！"), e));
+            throw SaveStopped(SaveStop::detailBox(caption, QStringLiteral("诊断名称不能重复！"), e));
         if (e.sqlState() == QStringLiteral("23502"))
-            throw TSaveStopped(TSaveStop::detailBox(caption, QStringLiteral("诊断名称，诊断类别不能为空！"), e));
-        throw TSaveStopped(TSaveStop::database(caption, e));
+            throw SaveStopped(SaveStop::detailBox(caption, QStringLiteral("诊断名称，诊断类别不能为空！"), e));
+        throw SaveStopped(SaveStop::database(caption, e));
     };
     DbSession::OnFailure onFailure(run.db(), stop);
     try {
@@ -519,7 +519,7 @@ void TDiagnosisSavePart::Write(UnitOfWork&, TSaveRun& run)
     }
 }
 
-void TDiagnosisSavePart::AfterCommit(TSaveRun&)
+void TDiagnosisSavePart::AfterCommit(SaveRun&)
 {
     m_lists.Stored(AscendingIds(m_newIds));
     m_newIds = DbResult();

@@ -25,10 +25,10 @@ struct TDiagnosisWriter {
 // list QueryZyzd (SFXYZD "0", "1" disease, "2" syndrome). Both grids of each kind (first
 // visit and follow-up) edit the same list. Nothing typed reaches the database before the
 // visit's save: the lists are cached rows that TDiagnosisSavePart turns into statements.
-class TDiagnosisLists {
+class DiagnosisLists {
 public:
-    TDiagnosisLists();
-    ~TDiagnosisLists();
+    DiagnosisLists();
+    ~DiagnosisLists();
 
     TCachedRowsModel& Western() { return *m_western; }
     TCachedRowsModel& Tcm() { return *m_tcm; }
@@ -140,26 +140,26 @@ private:
 class TDiagnosisSavePart : public IVisitSavePart {
 public:
     // recordFlag: the record page's edit flag of the visit being saved.
-    TDiagnosisSavePart(TDiagnosisLists& lists, std::function<int()> recordFlag)
+    TDiagnosisSavePart(DiagnosisLists& lists, std::function<int()> recordFlag)
         : m_lists(lists), m_recordFlag(std::move(recordFlag))
     {
     }
 
     SaveStep Step() const override { return SaveStep::Record; }
-    bool TakesPart(const TSaveRun& run) const override;
-    bool CheckBeforeSave(TSaveRun& run) override;
-    void Write(UnitOfWork& work, TSaveRun& run) override;
-    void AfterCommit(TSaveRun& run) override;
+    bool TakesPart(const SaveRun& run) const override;
+    bool CheckBeforeSave(SaveRun& run) override;
+    void Write(UnitOfWork& work, SaveRun& run) override;
+    void AfterCommit(SaveRun& run) override;
     // The diagnoses are written and kept (and carried over) under the registration's visit.
-    void VisitRegistered(TSaveRun& run, const TSaveVisit& before) override;
+    void VisitRegistered(SaveRun& run, const TSaveVisit& before) override;
 
     // Whether the record page shows another visit's record (CurOperYwdh's record entry).
     std::function<bool()> recordOfOtherVisit;
-    std::function<void(const TDiagnosisLists::TCheckPlace&)> focus;
+    std::function<void(const DiagnosisLists::TCheckPlace&)> focus;
     std::function<void()> saved;
 
 private:
-    TDiagnosisLists& m_lists;
+    DiagnosisLists& m_lists;
     std::function<int()> m_recordFlag;
     DbResult m_newIds;
 };

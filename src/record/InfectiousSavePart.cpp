@@ -34,8 +34,8 @@ void TInfectiousCard::show(DbId visit, const QString& cardId)
 {
     // The browse flag goes to the window as the visit holds it: the buttons neither set
     // nor clear it.
-    TReportCardOpening opening;
-    if (TReportCardOpening* kept = m_visitCard ? m_visitCard() : nullptr)
+    ReportCardOpening opening;
+    if (ReportCardOpening* kept = m_visitCard ? m_visitCard() : nullptr)
         opening = *kept;
     opening.CardVisitId = visit;
     opening.CardId = cardId.isEmpty() ? DbId::none() : DbId::fromDb(cardId);
@@ -48,7 +48,7 @@ void TInfectiousCard::AddCard(DbSession& db, DbId visit, const QString& registra
     if (registrationNo.trimmed().isEmpty() || visit.isNone() || !VisitCardId(db, visit).isEmpty())
         return;
     show(visit, QString());
-    TReportCardOpening* kept = m_visitCard ? m_visitCard() : nullptr;
+    ReportCardOpening* kept = m_visitCard ? m_visitCard() : nullptr;
     if (!firstVisit || !kept)
         return;
     const QString card = VisitCardId(db, visit);
@@ -68,7 +68,7 @@ void TInfectiousCard::ModifyCard(DbSession& db, DbId visit, const QString& regis
     show(visit, card);
 }
 
-bool TInfectiousSavePart::TakesPart(const TSaveRun&) const
+bool TInfectiousSavePart::TakesPart(const SaveRun&) const
 {
     return (m_recordFlag && m_recordFlag() != 0) || (m_lists.Editing() && m_lists.HasPendingChanges());
 }
@@ -79,7 +79,7 @@ bool TInfectiousSavePart::reported(DbSession& db, const TSaveVisit& visit) const
                                    m_lists.TcmShown() ? cardLinesOf(m_lists.Tcm()) : QList<TDiagnosisLine>{});
 }
 
-bool TInfectiousSavePart::CheckBeforeSave(TSaveRun& run)
+bool TInfectiousSavePart::CheckBeforeSave(SaveRun& run)
 {
     const TSaveVisit& visit = run.visit();
     if (!WsParams.YS_CRBDJSFQZSR || visit.BRID00.isNone())

@@ -7,7 +7,7 @@
 #include <functional>
 
 class DbSession;
-class TDiagnosisLists;
+class DiagnosisLists;
 
 // The record page's infectious-disease report card: the card of the visit, the "增加" and
 // "修改" buttons that open the card window, and the save's rule that a record whose
@@ -16,13 +16,13 @@ class TInfectiousCard {
 public:
     // The card window of the configured layout, shown modally for the opening values
     // (common/ReportCardOpening.h); the program's is ShowReportCard, tests give their own.
-    using CardShower = std::function<void(const TReportCardOpening&)>;
+    using CardShower = std::function<void(const ReportCardOpening&)>;
     explicit TInfectiousCard(CardShower shower) : m_shower(std::move(shower)) {}
     void SetShower(CardShower shower) { m_shower = std::move(shower); }
     // The visit's card as the encounter window keeps it (VisitContext::ReportCard): the
     // buttons open the window with its browse flag as they find it, and the first-visit
     // 增加 records the card it finds afterwards. None: the window opens for editing.
-    void SetVisitCard(std::function<TReportCardOpening*()> visitCard) { m_visitCard = std::move(visitCard); }
+    void SetVisitCard(std::function<ReportCardOpening*()> visitCard) { m_visitCard = std::move(visitCard); }
 
     // CrbCardId: the DJID00 of the visit's card, empty when there is none.
     static QString VisitCardId(DbSession& db, DbId visit);
@@ -39,7 +39,7 @@ public:
 private:
     void show(DbId visit, const QString& cardId);
     CardShower m_shower;
-    std::function<TReportCardOpening*()> m_visitCard;
+    std::function<ReportCardOpening*()> m_visitCard;
 };
 
 // The save's part (step Record, after the diagnoses' own checks): before anything is
@@ -50,21 +50,21 @@ private:
 // locked, so the card window's own save cannot commit half of the visit's.
 class TInfectiousSavePart : public IVisitSavePart {
 public:
-    TInfectiousSavePart(TDiagnosisLists& lists, std::function<int()> recordFlag, TInfectiousCard& card)
+    TInfectiousSavePart(DiagnosisLists& lists, std::function<int()> recordFlag, TInfectiousCard& card)
         : m_lists(lists), m_recordFlag(std::move(recordFlag)), m_card(card)
     {
     }
 
     SaveStep Step() const override { return SaveStep::Record; }
-    bool TakesPart(const TSaveRun& run) const override;
-    bool CheckBeforeSave(TSaveRun& run) override;
-    void Write(UnitOfWork&, TSaveRun&) override {}
-    void AfterCommit(TSaveRun&) override {}
+    bool TakesPart(const SaveRun& run) const override;
+    bool CheckBeforeSave(SaveRun& run) override;
+    void Write(UnitOfWork&, SaveRun&) override {}
+    void AfterCommit(SaveRun&) override {}
 
 private:
     bool reported(DbSession& db, const TSaveVisit& visit) const;
 
-    TDiagnosisLists& m_lists;
+    DiagnosisLists& m_lists;
     std::function<int()> m_recordFlag;
     TInfectiousCard& m_card;
 };

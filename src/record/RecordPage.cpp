@@ -176,9 +176,9 @@ TcmCategory RpOtherTcmCategory()
 
 using namespace RecordPageParts;
 
-TRecordPage::TRecordPage(TDiagnosisLists& lists, QWidget* parent)
+TRecordPage::TRecordPage(DiagnosisLists& lists, QWidget* parent)
     : QWidget(parent), m_lists(lists), m_diagnosisPart(lists, [this] { return EditFlag(); }),
-      m_card([this](const TReportCardOpening& opening) { ShowReportCard(opening, this); }),
+      m_card([this](const ReportCardOpening& opening) { ShowReportCard(opening, this); }),
       m_infectiousPart(
           lists, [this] { return EditFlag(); }, m_card),
       m_recordPart([this] { return EditFlag(); })
@@ -219,7 +219,7 @@ TRecordPage::TRecordPage(TDiagnosisLists& lists, QWidget* parent)
     connect(ui.BtnZDFL, &QPushButton::clicked, this, &TRecordPage::BtnZDFLClick);
     for (QPushButton* b : {ui.BtnAdd_CZ, ui.BtnAdd_FZ})
         connect(b, &QPushButton::clicked, this, [this, b] { BtnAddCardClick(b == ui.BtnAdd_CZ); });
-    m_card.SetVisitCard([this]() -> TReportCardOpening* { return m_frame ? &visit().ReportCard : nullptr; });
+    m_card.SetVisitCard([this]() -> ReportCardOpening* { return m_frame ? &visit().ReportCard : nullptr; });
     for (QPushButton* b : {ui.BtnUPDATE_CZ, ui.BtnUPDATE_FZ})
         connect(b, &QPushButton::clicked, this, &TRecordPage::BtnUpdateCardClick);
     for (QCheckBox* box : {ui.CheckCRB_CZ, ui.CheckCRB_FZ})
@@ -233,7 +233,7 @@ TRecordPage::TRecordPage(TDiagnosisLists& lists, QWidget* parent)
     m_diagnosisPart.recordOfOtherVisit = [this] {
         return !visit().CurOperYwdh.RecordId.isNone() && visit().CurOperYwdh.RecordId != visit().CurGhxx.GHID00;
     };
-    m_diagnosisPart.focus = [this](const TDiagnosisLists::TCheckPlace& p) {
+    m_diagnosisPart.focus = [this](const DiagnosisLists::TCheckPlace& p) {
         if (m_frame && m_frame->ActiveTag() != PageTag::Record)
             return;
         if (p.tcm)
@@ -537,7 +537,7 @@ void TRecordPage::Attach(IEncounterFrame* frame)
     m_frame = frame;
 }
 
-void TRecordPage::ApplySettings(const TEncounterPageSettings& settings)
+void TRecordPage::ApplySettings(const EncounterPageSettings& settings)
 {
     m_settings = settings;
     ui.RichBar->setVisible(settings.recordToolbar);

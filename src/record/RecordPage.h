@@ -45,11 +45,11 @@ class TRecordPage : public QWidget, public IEncounterPage, public ITemplateMenuP
 public:
     // The diagnosis lists belong to the window, which hands them to the prescription pages'
     // add and modify too.
-    explicit TRecordPage(TDiagnosisLists& lists, QWidget* parent = nullptr);
+    explicit TRecordPage(DiagnosisLists& lists, QWidget* parent = nullptr);
     ~TRecordPage() override;
 
     TDiagnosisGrids* Grids() const { return m_grids; }
-    TDiagnosisLists& Lists() { return m_lists; }
+    DiagnosisLists& Lists() { return m_lists; }
 
     // ---- what the window hands the page -------------------------------------------------
     // The patient panel of the window as the save writes it (none: the save writes none).
@@ -155,7 +155,7 @@ public:
     // ---- IEncounterPage ---------------------------------------------------------------------
     PageTag Tag() const override { return PageTag::Record; }
     void Attach(IEncounterFrame* frame) override;
-    void ApplySettings(const TEncounterPageSettings& settings) override;
+    void ApplySettings(const EncounterPageSettings& settings) override;
     void ShowPage() override;
     void ResetPage() override;
     void NewDocument() override;
@@ -228,13 +228,13 @@ private:
     // The steps of LoadVisitRecord: the visit's observation and appointment, and the
     // record's fields on the first-visit or the follow-up sheet.
     void loadRegistration(DbSession& db, DbId GHID);
-    void showRecordFields(const struct TCaseRecord& record, bool firstVisit);
+    void showRecordFields(const struct CaseRecord& record, bool firstVisit);
     void prefillFollowUp(bool fromEdit);
     void applyFirstVisitDefaults();
     void appendTcmPair();
 
     void collectDraft(TRecordDraft& draft);
-    TRecordTextInput composeInput(bool includeNarrative) const;
+    RecordTextInput composeInput(bool includeNarrative) const;
     void focusField(TRecordField field);
     void recordSaved(const TRecordDraft& draft, const QByteArray& composed);
 
@@ -242,8 +242,8 @@ private:
     int sectionOf(QWidget* editor) const;
     void appendToEditor(QWidget* editor, const QString& text);
     void appendDictionaryText(const char* dialogClass);
-    void takeRecordContent(const struct TRecordContent& content, bool pastRecord);
-    struct TRecordContent currentContent() const;
+    void takeRecordContent(const struct RecordContent& content, bool pastRecord);
+    struct RecordContent currentContent() const;
     // The texts the record documents print.
     struct TRecordPageTexts pageTexts() const;
 
@@ -360,7 +360,7 @@ private:
         QAction* MitemZDDYZJ = nullptr;  // "诊断对应本院制剂"
     };
     Ui ui;
-    TDiagnosisLists& m_lists;
+    DiagnosisLists& m_lists;
     TDiagnosisGrids* m_grids = nullptr;
     IEncounterFrame* m_frame = nullptr;
     TDiagnosisSavePart m_diagnosisPart;
@@ -370,7 +370,7 @@ private:
     // The version of the visit's record row the page shows: empty when the visit had none;
     // nothing before a visit is loaded. The save writes only over it.
     std::optional<QString> m_recordVersion;
-    TEncounterPageSettings m_settings;
+    EncounterPageSettings m_settings;
     QTextEdit* FCurRichEdit = nullptr;
     QWidget* m_menuEditor = nullptr;
     // The visit of the window the page is on (an empty one before the page is attached).

@@ -110,7 +110,7 @@ void TRecordPage::LoadVisitRecord(DbId GHID)
 
     loadRegistration(*db, GHID);
 
-    const std::optional<TCaseRecord> rec = ReadCaseRecord(*db, GHID.toDb());
+    const std::optional<CaseRecord> rec = ReadCaseRecord(*db, GHID.toDb());
     m_recordVersion = rec ? rec->version : QString();
     if (m_frame)
         m_frame->State().FRecordExists = rec.has_value();
@@ -175,9 +175,9 @@ void TRecordPage::loadRegistration(DbSession& db, DbId GHID)
     appointmentChanged(false);
 }
 
-void TRecordPage::showRecordFields(const TCaseRecord& record, bool firstVisit)
+void TRecordPage::showRecordFields(const CaseRecord& record, bool firstVisit)
 {
-    const TCaseRecord* rec = &record;
+    const CaseRecord* rec = &record;
     const QString onset = RpDateText(QDate::fromString(rec->FBRQ00, QStringLiteral("yyyyMMdd")));
     if (firstVisit) {
         ui.REdtZs->setText(rec->ZS0000.trimmed());
@@ -315,9 +315,9 @@ void TRecordPage::CopyRichText(const QTextEdit* Source, QTextEdit* Target)
 
 // ---- the record text --------------------------------------------------------------------
 
-TRecordTextInput TRecordPage::composeInput(bool includeNarrative) const
+RecordTextInput TRecordPage::composeInput(bool includeNarrative) const
 {
-    TRecordTextInput in;
+    RecordTextInput in;
     in.form.encounter = true;
     in.visitId = openVisit().toDb();
     in.regNo = visit().CurGhxx.GHH000;
@@ -348,7 +348,7 @@ void TRecordPage::ComposeRecordText(DbId GHID, bool IncludeNarrative)
         QTextEdit* edit;
         ~ReadOnlyAgain() { edit->setReadOnly(true); }
     } readOnlyAgain{ui.redtBLNR};
-    TRecordTextInput in = composeInput(IncludeNarrative);
+    RecordTextInput in = composeInput(IncludeNarrative);
     in.visitId = GHID.toDb();
     if (GHID != openVisit())
         in.regNo.clear();

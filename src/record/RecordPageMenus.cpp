@@ -217,7 +217,7 @@ void TRecordPage::PMenuItemYydxmbClick()
     delete w;
 }
 
-void TRecordPage::takeRecordContent(const TRecordContent& content, bool pastRecord)
+void TRecordPage::takeRecordContent(const RecordContent& content, bool pastRecord)
 {
     auto appendRich = [pastRecord](QTextEdit* target, const QByteArray& rtf) {
         if (rtf.isEmpty())
@@ -255,7 +255,7 @@ void TRecordPage::takeRecordContent(const TRecordContent& content, bool pastReco
         appendRich(ui.REdtTgjc, content.examination);
         appendRich(ui.REdtJyjc, content.auxiliary);
         appendRich(ui.REdtCl, content.handling);
-        const TRecordVitals& v = content.vitals;
+        const RecordVitals& v = content.vitals;
         take(ui.UEdtWd, v.TW0000);
         take(ui.UEdtXl, v.XTCS00);
         take(ui.UEdtHx, v.HXCS00);
@@ -268,7 +268,7 @@ void TRecordPage::takeRecordContent(const TRecordContent& content, bool pastReco
         appendRich(ui.REdtBqbh, content.change);
         appendRich(ui.REdtFztgjc, content.followUpExamination);
         appendRich(ui.REdtFzcl, content.followUpHandling);
-        const TRecordVitals& v = content.followUpVitals;
+        const RecordVitals& v = content.followUpVitals;
         take(ui.UEdtFzWd, v.TW0000);
         take(ui.UEdtFzXl, v.XTCS00);
         take(ui.UEdtFzHx, v.HXCS00);
@@ -278,9 +278,9 @@ void TRecordPage::takeRecordContent(const TRecordContent& content, bool pastReco
         takeCombo(ui.ECmbFzst, v.ST0000);
         takeCombo(ui.ECmbFzMx, v.MX0000);
     }
-    auto addRows = [this](bool western, const QList<TRecordContentDiagnosis>& rows) {
+    auto addRows = [this](bool western, const QList<RecordContentDiagnosis>& rows) {
         TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
-        for (const TRecordContentDiagnosis& d : rows) {
+        for (const RecordContentDiagnosis& d : rows) {
             const int r = western ? m_lists.AppendWestern() : m_lists.AppendTcm();
             m.setValue(r, QStringLiteral("ZZDBZ0"), d.ZZDBZ0);
             m.setValue(r, QStringLiteral("ICD900"), d.ICD900);
@@ -322,9 +322,9 @@ void TRecordPage::PMenuItemYyjwblClick()
     delete w;
 }
 
-TRecordContent TRecordPage::currentContent() const
+RecordContent TRecordPage::currentContent() const
 {
-    TRecordContent c;
+    RecordContent c;
     c.firstVisit = firstVisitActive();
     auto rich = [](const QTextEdit* e) { return e->document()->isEmpty() ? QByteArray() : RpRich(e); };
     if (c.firstVisit) {
@@ -349,9 +349,9 @@ TRecordContent TRecordPage::currentContent() const
     for (bool western : {true, false}) {
         TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
         for (int r = 0; r < m.rowCount(); ++r) {
-            TRecordContentDiagnosis d{m.text(r, QStringLiteral("ZZDBZ0")), m.text(r, QStringLiteral("ICD900")),
-                                      m.text(r, QStringLiteral("ZDMSMC")), m.text(r, QStringLiteral("ZDMC00")),
-                                      western ? QStringLiteral("1") : QStringLiteral("0")};
+            RecordContentDiagnosis d{m.text(r, QStringLiteral("ZZDBZ0")), m.text(r, QStringLiteral("ICD900")),
+                                     m.text(r, QStringLiteral("ZDMSMC")), m.text(r, QStringLiteral("ZDMC00")),
+                                     western ? QStringLiteral("1") : QStringLiteral("0")};
             (western ? c.western : c.tcm).append(d);
         }
     }

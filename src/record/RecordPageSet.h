@@ -1,7 +1,7 @@
 #pragma once
 
 class IEncounterPageHost;
-class TDiagnosisLists;
+class DiagnosisLists;
 class TRecordPage;
 
 // What the record sheet needs of the encounter window beyond IEncounterPageHost: the
@@ -11,7 +11,7 @@ class TRecordPage;
 class IRecordSheetHost {
 public:
     virtual ~IRecordSheetHost() = default;
-    virtual TDiagnosisLists& RecordDiagnosisLists() = 0;
+    virtual DiagnosisLists& RecordDiagnosisLists() = 0;
     // Hands the new page the window's part before the page is added.
     virtual void ConnectRecordPage(TRecordPage& page) = 0;
 };

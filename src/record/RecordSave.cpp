@@ -83,7 +83,7 @@ TRecordField CheckRecordDraft(const TRecordDraft& draft, const QDate& today, con
     }
     if (WsParams.OnsetDateRequired) {
         const QString t = draft.firstVisitOnsetText.trimmed();
-        TOnsetInput onset;
+        OnsetInput onset;
         onset.digits = t.size() < 10 ? QString() : RsDigits(t);
         onset.isDate = RecordDateDigits(t) == RsDigits(t);
         onset.required = true;
@@ -120,7 +120,7 @@ QString RecordChangedElsewhereText()
 
 QString WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& d, bool modify)
 {
-    const auto changedElsewhere = [] { throw TSaveStopped(TSaveStop::warning(RecordChangedElsewhereText())); };
+    const auto changedElsewhere = [] { throw SaveStopped(SaveStop::warning(RecordChangedElsewhereText())); };
     const QString version = RecordVersionSql();
     const QString ghh = PadKey(visit.GHH000.trimmed(), 12);
     const QString onset = RecordDateDigits(d.onsetText);
@@ -263,12 +263,12 @@ void WriteRecordPatientPanel(DbSession& db, const TSaveVisit& visit, const TReco
 
 // ---- the part ------------------------------------------------------------------------------
 
-bool TRecordSavePart::TakesPart(const TSaveRun&) const
+bool TRecordSavePart::TakesPart(const SaveRun&) const
 {
     return m_recordFlag() != 0;
 }
 
-bool TRecordSavePart::CheckBeforeSave(TSaveRun&)
+bool TRecordSavePart::CheckBeforeSave(SaveRun&)
 {
     m_draft = TRecordDraft();
     m_composed.clear();
@@ -282,7 +282,7 @@ bool TRecordSavePart::CheckBeforeSave(TSaveRun&)
     return false;
 }
 
-void TRecordSavePart::Write(UnitOfWork&, TSaveRun& run)
+void TRecordSavePart::Write(UnitOfWork&, SaveRun& run)
 {
     DbSession& db = run.db();
     const TSaveVisit& visit = run.visit();
@@ -292,7 +292,7 @@ void TRecordSavePart::Write(UnitOfWork&, TSaveRun& run)
         WriteRecordPatientPanel(db, visit, *m_draft.patientPanel);
     if (WsParams.MZYS_ZLDSFXSSM == Yn::Yes) {
         try {
-            TRecordTextInput in = m_draft.composeInput;
+            RecordTextInput in = m_draft.composeInput;
             in.visitId = visit.GHID00.toDb();
             in.regNo = visit.GHH000;
             // The row just written, whether the text is stored already and the text's
@@ -305,12 +305,12 @@ void TRecordSavePart::Write(UnitOfWork&, TSaveRun& run)
             StoreVisitRecordText(db, stored, in.visitId, visit.GHH000, visit.BRID00.toDb(), visit.doctorId, m_composed);
         } catch (const DbError& e) {
             m_composed.clear();
-            throw TSaveStopped(TSaveStop::database(visit.windowCaption, e));
+            throw SaveStopped(SaveStop::database(visit.windowCaption, e));
         }
     }
 }
 
-void TRecordSavePart::AfterCommit(TSaveRun&)
+void TRecordSavePart::AfterCommit(SaveRun&)
 {
     // The page shows the version now stored: its next save writes over this one.
     m_draft.readVersion = m_written;

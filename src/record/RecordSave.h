@@ -59,8 +59,8 @@ struct TRecordDraft {
     TRecordAppointment appointment;
     std::optional<TRecordPatientPanel> patientPanel;
     // The record text when the save composes it (MZYS_ZLDSFXSSM "Y").
-    TRecordTextInput composeInput;
-    // The version of the visit's record row the page shows (TCaseRecord::version), empty
+    RecordTextInput composeInput;
+    // The version of the visit's record row the page shows (CaseRecord::version), empty
     // when the visit had no row; nothing when not known (no check). The save writes only
     // over that version: a record another copy of the program saved meanwhile is never
     // overwritten. After the save: the version written.
@@ -89,7 +89,7 @@ QString RecordDateDigits(const QString& text);
 // doctor, server date and time of the insert, first-visit or follow-up). With
 // YS_YQBGBZSFKYXG "N" a new record is marked reported when the visit has a report card.
 // When the draft knows the version it was read from, a row of the visit that is no longer
-// that version (or a row where the visit had none) stops the save (TSaveStopped with
+// that version (or a row where the visit had none) stops the save (SaveStopped with
 // RecordChangedElsewhereText) and nothing is written over it.
 // Inside the caller's unit; database errors reach the caller. Returns the version written.
 QString WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& draft, bool modify);
@@ -111,10 +111,10 @@ public:
     explicit TRecordSavePart(std::function<int()> recordFlag) : m_recordFlag(std::move(recordFlag)) {}
 
     SaveStep Step() const override { return SaveStep::Record; }
-    bool TakesPart(const TSaveRun& run) const override;
-    bool CheckBeforeSave(TSaveRun& run) override;
-    void Write(UnitOfWork& work, TSaveRun& run) override;
-    void AfterCommit(TSaveRun& run) override;
+    bool TakesPart(const SaveRun& run) const override;
+    bool CheckBeforeSave(SaveRun& run) override;
+    void Write(UnitOfWork& work, SaveRun& run) override;
+    void AfterCommit(SaveRun& run) override;
 
     // The page's values when the save starts (the page fills the draft).
     std::function<void(TRecordDraft&)> collect;

@@ -131,7 +131,7 @@ void TfrmYs_BRNLXG::FormShow()
 
 void TfrmYs_BRNLXG::birthChanged()
 {
-    const TPatientAge age = AgeFromBirthDate(edBRCSRQ->date(), Today());
+    const PatientAge age = AgeFromBirthDate(edBRCSRQ->date(), Today());
     edBRLL00_2->setText(QString::number(age.years));
     edBRYY00_2->setText(QString::number(age.months));
 }

@@ -247,7 +247,7 @@ bool TfrmYJ_Bgghyxts::eventFilter(QObject* watched, QEvent* e)
         QChar key = k->text().at(0);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            const std::optional<TMagneticCard> card =
+            const std::optional<MagneticCard> card =
                 ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), edtKH, key);
             if (card)
                 patientChosen(card->patientId.trimmed().toLongLong(), true);

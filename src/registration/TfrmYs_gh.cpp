@@ -434,7 +434,7 @@ void TfrmYs_gh::BtnConfirmClick()
     }
     const bool noOnset = ui.edtFBRQ00->date() <= ghNoOnset;
     const QString onset = noOnset ? QString() : ui.edtFBRQ00->date().toString(QStringLiteral("yyyyMMdd"));
-    TOnsetInput onsetCheck;
+    OnsetInput onsetCheck;
     onsetCheck.digits = onset;
     onsetCheck.required = !m_walkIn && onsetRequired();
     onsetCheck.laterRefusedAlways = true;

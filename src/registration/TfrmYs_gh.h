@@ -13,7 +13,7 @@ class QCheckBox;
 class QDateEdit;
 class QLineEdit;
 class TDiagnosisGrids;
-class TDiagnosisLists;
+class DiagnosisLists;
 class QComboBox;
 class QLabel;
 class QAction;
@@ -72,7 +72,7 @@ public:
     // TCM disease and syndrome alternate, a western row is followed by "其它"; none under
     // YS_ZDSHBXZZD "Y".
     virtual QString FollowingCategory(const QString& category) const;
-    TDiagnosisLists& Diagnoses() { return *m_lists; }
+    DiagnosisLists& Diagnoses() { return *m_lists; }
 
     // The position and body-site lookup over the western grid's cells. The grids hold a
     // lookup of the same object name, so the window's is reached through here.
@@ -169,7 +169,7 @@ private:
 
     DbSession& m_db;
     VisitContext* m_visit = nullptr;
-    std::unique_ptr<TDiagnosisLists> m_lists;
+    std::unique_ptr<DiagnosisLists> m_lists;
     Money m_total, m_cash;
     bool m_feeOk = false;
     bool m_shown = false;

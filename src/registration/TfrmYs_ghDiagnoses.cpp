@@ -119,7 +119,7 @@ void TfrmYs_gh::buildDiagnosisPanel(QVBoxLayout* layout)
     panel->addLayout(record);
     connect(ui.TBtnPrev, &QPushButton::clicked, this, [this] { TBtnPrevClick(true); });
     connect(ui.TBtnLast, &QPushButton::clicked, this, [this] { TBtnPrevClick(false); });
-    m_lists = std::make_unique<TDiagnosisLists>();
+    m_lists = std::make_unique<DiagnosisLists>();
     ui.Grids = new TDiagnosisGrids(*m_lists, this);
     ui.Grids->setObjectName(QStringLiteral("Grids"));
     panel->addWidget(ui.Grids, 1);
@@ -509,7 +509,7 @@ bool TfrmYs_gh::checkDiagnoses(const QString&)
     try {
         // YS_SFBXYZDCNBCGH "Y": the registration needs a diagnosis.
         const bool required = WsParams.RegistrationDiagnosisRule == YesNoM::Yes;
-        return m_lists->CheckRegistrationDiagnoses(m_db, required, [this](const TDiagnosisLists::TCheckPlace& at) {
+        return m_lists->CheckRegistrationDiagnoses(m_db, required, [this](const DiagnosisLists::TCheckPlace& at) {
             if (at.tcm)
                 ui.Grids->FocusTcm(at.row, at.column);
             else

@@ -225,7 +225,7 @@ void TfrmYs_Cfcx::TBtnReadICKClick()
 
 void TfrmYs_Cfcx::EdtKHKeyPress(QChar key)
 {
-    const std::optional<TMagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), EdtKH, key);
+    const std::optional<MagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), EdtKH, key);
     if (!card)
         return;
     if (card->patientId.trimmed().isEmpty() || card->patientId.trimmed() == QStringLiteral("0")) {

@@ -262,7 +262,7 @@ bool TExamCataloguePage::LoadExamRequestsLN()
         ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, EcbJctsbzLN, lblJctsbzLN);
         // The entries filled again: the visit's special disease stays chosen, so the items
         // ticked after a save are saved with it as well (none chosen for a new patient).
-        if (m_frame->State().FSpecialDiseaseControls.entries == TSpecialDiseaseControls::Refill)
+        if (m_frame->State().FSpecialDiseaseControls.entries == SpecialDiseaseControls::Refill)
             SelectSpecialDisease(EcbJctsbzLN, m_frame->State().VisitSpecialDiseaseCode);
     }
     try {

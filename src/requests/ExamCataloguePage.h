@@ -66,7 +66,7 @@ public:
 
     PageTag Tag() const override { return PageTag::ExamLN; }
     void Attach(IEncounterFrame* frame) override;
-    void ApplySettings(const TEncounterPageSettings&) override {}
+    void ApplySettings(const EncounterPageSettings&) override {}
     void ShowPage() override { tsJCXMLNShow(); }
     // Show: the load, then the special-disease window when it applies, its choice
     // selected in EcbJctsbzLN.

@@ -496,7 +496,7 @@ void TExamPage::ApplyItemScope()
 {
     if (!m_frame)
         return;
-    TScopedPickerInputs in = ScopedItemInputs(*m_frame, WsParams.YS_JCCYZD);
+    ScopedPickerInputs in = ScopedItemInputs(*m_frame, WsParams.YS_JCCYZD);
     in.examDisease = SpecialDiseaseCode(EcombJCTSBZ);
     ApplyItemPickerFilter(IptEdtJcxm, ExamItemPickerFilter(in));
 }

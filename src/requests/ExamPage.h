@@ -37,7 +37,7 @@ public:
 
     TExamRequests& Requests() { return *m_exams; }
 
-    void ApplySettings(const TEncounterPageSettings& settings) override
+    void ApplySettings(const EncounterPageSettings& settings) override
     {
         m_commonItemsHidden = settings.hideCommonDiagnosisMenus;
     }

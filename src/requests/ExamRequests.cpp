@@ -241,12 +241,12 @@ TExamSavePart::TExamSavePart(const VisitContext& visit, std::function<TExamEntry
 {
 }
 
-bool TExamSavePart::TakesPart(const TSaveRun& run) const
+bool TExamSavePart::TakesPart(const SaveRun& run) const
 {
     return m_visit.EditFlagExam != 0 && run.activeTag() == PageTag::Exam;
 }
 
-bool TExamSavePart::CheckBeforeSave(TSaveRun& run)
+bool TExamSavePart::CheckBeforeSave(SaveRun& run)
 {
     m_checked = m_entry ? m_entry() : TExamEntry{};
     const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
@@ -272,7 +272,7 @@ bool TExamSavePart::CheckBeforeSave(TSaveRun& run)
     return false;
 }
 
-void TExamSavePart::Write(UnitOfWork& work, TSaveRun& run)
+void TExamSavePart::Write(UnitOfWork& work, SaveRun& run)
 {
     const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
     QStringList picked;
@@ -289,7 +289,7 @@ void TExamSavePart::Write(UnitOfWork& work, TSaveRun& run)
                             run.visit().windowCaption, m_notices, run.answers());
 }
 
-void TExamSavePart::AfterCommit(TSaveRun&)
+void TExamSavePart::AfterCommit(SaveRun&)
 {
     for (const QString& text : m_notices)
         ShowWarning(text);
@@ -310,12 +310,12 @@ TExamCatalogueSavePart::TExamCatalogueSavePart(std::function<std::vector<TExamCa
 {
 }
 
-bool TExamCatalogueSavePart::TakesPart(const TSaveRun& run) const
+bool TExamCatalogueSavePart::TakesPart(const SaveRun& run) const
 {
     return run.activeTag() == PageTag::ExamLN;
 }
 
-bool TExamCatalogueSavePart::CheckBeforeSave(TSaveRun&)
+bool TExamCatalogueSavePart::CheckBeforeSave(SaveRun&)
 {
     for (const TExamCatalogueRow& r : m_rows())
         if (r.ticked && (r.ZXKSMC.trimmed().isEmpty() || r.ZXKS00.trimmed().isEmpty() || r.ZXKS00 == u"0")) {
@@ -327,7 +327,7 @@ bool TExamCatalogueSavePart::CheckBeforeSave(TSaveRun&)
     return true;
 }
 
-void TExamCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
+void TExamCatalogueSavePart::Write(UnitOfWork& work, SaveRun& run)
 {
     const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
     const QString diagnosis = m_diagnosis ? m_diagnosis() : QString();
@@ -348,7 +348,7 @@ void TExamCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
     }
 }
 
-void TExamCatalogueSavePart::AfterCommit(TSaveRun&)
+void TExamCatalogueSavePart::AfterCommit(SaveRun&)
 {
     for (const QString& text : m_notices)
         ShowWarning(text);

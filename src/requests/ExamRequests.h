@@ -87,10 +87,10 @@ public:
     TExamSavePart(const VisitContext& visit, std::function<TExamEntry()> entry,
                   std::function<TRequestVisit()> requestVisit);
     SaveStep Step() const override { return SaveStep::Exam; }
-    bool TakesPart(const TSaveRun& run) const override;
-    bool CheckBeforeSave(TSaveRun& run) override;
-    void Write(UnitOfWork& work, TSaveRun& run) override;
-    void AfterCommit(TSaveRun& run) override;
+    bool TakesPart(const SaveRun& run) const override;
+    bool CheckBeforeSave(SaveRun& run) override;
+    void Write(UnitOfWork& work, SaveRun& run) override;
+    void AfterCommit(SaveRun& run) override;
     QString lastNumber;
     std::function<void(const QString& number)> afterCommit;
     // The page focuses the field a refusal names ("registration", "department", "item").
@@ -129,11 +129,11 @@ public:
     TExamCatalogueSavePart(std::function<std::vector<TExamCatalogueRow>()> rows, std::function<QString()> diagnosis,
                            std::function<TRequestVisit()> requestVisit, std::function<QString()> specialDisease = {});
     SaveStep Step() const override { return SaveStep::ExamLN; }
-    bool TakesPart(const TSaveRun& run) const override;
-    bool CheckBeforeSave(TSaveRun& run) override;
-    void Write(UnitOfWork& work, TSaveRun& run) override;
-    void AfterCommit(TSaveRun& run) override;
-    void AfterVisitShown(TSaveRun&) override
+    bool TakesPart(const SaveRun& run) const override;
+    bool CheckBeforeSave(SaveRun& run) override;
+    void Write(UnitOfWork& work, SaveRun& run) override;
+    void AfterCommit(SaveRun& run) override;
+    void AfterVisitShown(SaveRun&) override
     {
         if (afterVisitShown)
             afterVisitShown();

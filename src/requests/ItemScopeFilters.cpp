@@ -10,10 +10,10 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
-TScopedPickerInputs ScopedItemInputs(IEncounterFrame& frame, char scope)
+ScopedPickerInputs ScopedItemInputs(IEncounterFrame& frame, char scope)
 {
     const VisitContext& visit = frame.Visit();
-    TScopedPickerInputs in;
+    ScopedPickerInputs in;
     in.scope = QLatin1Char(scope);
     in.empNo = Login().CurEmpNo;
     in.deptNo = Login().CurDeptNo;
@@ -30,7 +30,7 @@ TScopedPickerInputs ScopedItemInputs(IEncounterFrame& frame, char scope)
     return in;
 }
 
-void ApplyItemPickerFilter(TInputEditBDE* picker, const TItemPickerFilter& f)
+void ApplyItemPickerFilter(TInputEditBDE* picker, const ItemPickerFilter& f)
 {
     if (!picker)
         return;

@@ -15,8 +15,8 @@ class TInputEditBDE;
 // them: the patient, the login and the doctor's stored scope of the window's visit (the
 // page then adds what is its own: a special disease chosen on it, the newer lab picker's
 // base filter); and a picker given the table, filter and colour column worked out.
-TScopedPickerInputs ScopedItemInputs(IEncounterFrame& frame, char scope);
-void ApplyItemPickerFilter(TInputEditBDE* picker, const TItemPickerFilter& filter);
+ScopedPickerInputs ScopedItemInputs(IEncounterFrame& frame, char scope);
+void ApplyItemPickerFilter(TInputEditBDE* picker, const ItemPickerFilter& filter);
 
 // The item-class choice of a request page's "类别：" box: the nodes read (ItemClassNodes),
 // one entry each in their order ("全部", a first-level class by name, a second-level one

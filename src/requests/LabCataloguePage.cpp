@@ -256,7 +256,7 @@ void TLabCataloguePage::ApplyItemScope()
 {
     if (!m_frame)
         return;
-    TScopedPickerInputs in = ScopedItemInputs(*m_frame, WsParams.YS_JYCYZD);
+    ScopedPickerInputs in = ScopedItemInputs(*m_frame, WsParams.YS_JYCYZD);
     // The picker's own list, with the patient's conditions worked out anew each time.
     in.labLN = {QStringLiteral("VW_YS_FBFYYZ"), QStringLiteral("LBBH00='4'"), {}, ItemColourField::Keep};
     in.labLNVisible = IptEdtJyZxxm_LN->isVisibleTo(this);
@@ -372,7 +372,7 @@ bool TLabCataloguePage::LoadLabRequestsLN()
         ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, EcbJytsbzLN, lblJytsbzLN);
         // The entries filled again: the visit's special disease stays chosen, so the items
         // ticked after a save are saved with it as well (none chosen for a new patient).
-        if (m_frame->State().FSpecialDiseaseControls.entries == TSpecialDiseaseControls::Refill)
+        if (m_frame->State().FSpecialDiseaseControls.entries == SpecialDiseaseControls::Refill)
             SelectSpecialDisease(EcbJytsbzLN, m_frame->State().VisitSpecialDiseaseCode);
     }
     try {
@@ -459,7 +459,7 @@ void TLabCataloguePage::LoadCatalogueItemsByTreeNode(const QString& code)
     fillItems();
 }
 
-void TLabCataloguePage::ApplySettings(const TEncounterPageSettings& settings)
+void TLabCataloguePage::ApplySettings(const EncounterPageSettings& settings)
 {
     m_treeMode = settings.labSpecialtyTree;
     tv_ZYZB->setVisible(m_treeMode);

@@ -29,7 +29,7 @@ public:
 
     PageTag Tag() const override { return PageTag::LabLN; }
     void Attach(IEncounterFrame* frame) override;
-    void ApplySettings(const TEncounterPageSettings& settings) override;
+    void ApplySettings(const EncounterPageSettings& settings) override;
     void ShowPage() override { tsJYXMLNShow(); }
     // Show: the load, then the special-disease window at every show when it applies, its
     // choice selected in EcbJytsbzLN and the items listed again.

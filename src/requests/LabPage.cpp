@@ -266,7 +266,7 @@ void TLabPage::AttachKind(IEncounterFrame& frame)
         *m_lab, frame.Visit(), [this] { return CurrentVisit(); }, lisLink);
 }
 
-void TLabPage::ApplySettings(const TEncounterPageSettings& settings)
+void TLabPage::ApplySettings(const EncounterPageSettings& settings)
 {
     m_settings = settings;
     findChild<QLabel*>(QStringLiteral("Label8"))->setVisible(settings.labQuantity);
@@ -294,7 +294,7 @@ void TLabPage::ApplyItemScope()
 {
     if (!m_frame)
         return;
-    TScopedPickerInputs in = ScopedItemInputs(*m_frame, WsParams.YS_JYCYZD);
+    ScopedPickerInputs in = ScopedItemInputs(*m_frame, WsParams.YS_JYCYZD);
     if (m_frame->ActiveTag() == PageTag::Lab)
         in.labDisease = SpecialDiseaseCode(ExpandComboBox1);
     ApplyItemPickerFilter(IptEdtJyxm, LabItemPickerFilters(in).jyxm);
@@ -814,7 +814,7 @@ void TLabPage::OpenImageResult(const QString& kind)
     const int row = currentRow();
     if (!m_frame)
         return;
-    TResultRequest request;
+    ResultRequest request;
     request.visitId = m_frame->Visit().CurGhxx.GHID00.toString();
     request.visitClass = QStringLiteral("0");
     if (row >= 0 && !m_lab->Lines()[size_t(row)].isTemporary())

@@ -34,7 +34,7 @@ public:
     TLabRequests& Requests() { return *m_lab; }
 
     // ---- IEncounterPage ----------------------------------------------------------------
-    void ApplySettings(const TEncounterPageSettings& settings) override;
+    void ApplySettings(const EncounterPageSettings& settings) override;
     void ShowPage() override { tsJYXMShow(); }
     void ResetPage() override;
     void NewDocument() override { NewLabRequest(); }
@@ -128,7 +128,7 @@ private:
     std::vector<int> selectedRows() const;
     void postByKey();
 
-    TEncounterPageSettings m_settings;
+    EncounterPageSettings m_settings;
     std::unique_ptr<TLabRequests> m_lab;
     std::unique_ptr<TLabSavePart> m_savePart;
     QString m_itemId, m_itemName, m_itemCode;

@@ -383,12 +383,12 @@ TLabSavePart::TLabSavePart(TLabRequests& lab, const VisitContext& visit, std::fu
 {
 }
 
-bool TLabSavePart::TakesPart(const TSaveRun&) const
+bool TLabSavePart::TakesPart(const SaveRun&) const
 {
     return m_visit.EditFlagLab != 0;
 }
 
-bool TLabSavePart::CheckBeforeSave(TSaveRun&)
+bool TLabSavePart::CheckBeforeSave(SaveRun&)
 {
     if (WsParams.YS_JYXMSRSL) {
         for (const TLabLine& l : m_lab.Lines())
@@ -400,7 +400,7 @@ bool TLabSavePart::CheckBeforeSave(TSaveRun&)
     return true;
 }
 
-void TLabSavePart::Write(UnitOfWork& work, TSaveRun& run)
+void TLabSavePart::Write(UnitOfWork& work, SaveRun& run)
 {
     DbSession& db = work.session();
     const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
@@ -478,7 +478,7 @@ TLisItemCodes TLabSavePart::lisCodes(DbSession& db, const TRequestVisit& v, cons
 {
     if (m_visit.State.FDeptInterfaceNo.trimmed().isEmpty()) {
         WriteLisLog(QStringLiteral("Result=False(3)"));
-        throw TSaveStopped(TSaveStop::information(
+        throw SaveStopped(SaveStop::information(
             u'"' + v.deptName + QStringLiteral("\"科室没有对应的检验系统编号,不能传送检验申请单到检验系统！")));
     }
     QStringList picked;
@@ -488,7 +488,7 @@ TLisItemCodes TLabSavePart::lisCodes(DbSession& db, const TRequestVisit& v, cons
     const TLisItemCodes codes = GetLisItemCodes(db, picked, l.ZLXMID);
     if (!codes.ok) {
         WriteLisLog(QStringLiteral("Result=False(3)"));
-        throw TSaveStopped(TSaveStop::information(codes.message));
+        throw SaveStopped(SaveStop::information(codes.message));
     }
     return codes;
 }
@@ -525,7 +525,7 @@ TLisRequestArgs TLabSavePart::lisArgs(const TRequestVisit& v, const TLabLine& l,
     return a;
 }
 
-void TLabSavePart::AfterCommit(TSaveRun& run)
+void TLabSavePart::AfterCommit(SaveRun& run)
 {
     lastNumber = m_written;
     labAfterCommit(run.db(), m_notices, m_outbox, m_lis);
@@ -872,12 +872,12 @@ TLabCatalogueSavePart::TLabCatalogueSavePart(std::function<std::vector<TLabCatal
 {
 }
 
-bool TLabCatalogueSavePart::TakesPart(const TSaveRun& run) const
+bool TLabCatalogueSavePart::TakesPart(const SaveRun& run) const
 {
     return run.activeTag() == PageTag::LabLN;
 }
 
-bool TLabCatalogueSavePart::CheckBeforeSave(TSaveRun& run)
+bool TLabCatalogueSavePart::CheckBeforeSave(SaveRun& run)
 {
     if (chooseSpecialDisease)
         chooseSpecialDisease();
@@ -897,7 +897,7 @@ bool TLabCatalogueSavePart::CheckBeforeSave(TSaveRun& run)
     return true;
 }
 
-void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
+void TLabCatalogueSavePart::Write(UnitOfWork& work, SaveRun& run)
 {
     DbSession& db = work.session();
     const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
@@ -942,7 +942,7 @@ void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
         TLabRequestSend send = LabRequestSend(db, number, Login().CurCardNo);
         if (!send.refusal.isEmpty()) {
             WriteLisLog(QStringLiteral("Result=False(3)"));
-            throw TSaveStopped(TSaveStop::information(send.refusal));
+            throw SaveStopped(SaveStop::information(send.refusal));
         }
         if (send.message) {
             send.message->operations.front().urgent = r.urgent;
@@ -951,7 +951,7 @@ void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
     }
 }
 
-void TLabCatalogueSavePart::AfterCommit(TSaveRun& run)
+void TLabCatalogueSavePart::AfterCommit(SaveRun& run)
 {
     written = m_pending;
     labAfterCommit(run.db(), m_notices, m_outbox, m_lis);

@@ -250,10 +250,10 @@ public:
     TLabSavePart(TLabRequests& lab, const VisitContext& visit, std::function<TRequestVisit()> requestVisit,
                  const TLisLink& lis);
     SaveStep Step() const override { return SaveStep::Lab; }
-    bool TakesPart(const TSaveRun& run) const override;
-    bool CheckBeforeSave(TSaveRun& run) override;
-    void Write(UnitOfWork& work, TSaveRun& run) override;
-    void AfterCommit(TSaveRun& run) override;
+    bool TakesPart(const SaveRun& run) const override;
+    bool CheckBeforeSave(SaveRun& run) override;
+    void Write(UnitOfWork& work, SaveRun& run) override;
+    void AfterCommit(SaveRun& run) override;
     // The number of the last request written (CurOperYwdh's lab number after the save).
     QString lastNumber;
     std::function<void()> afterCommit;  // the page reads itself again
@@ -338,11 +338,11 @@ public:
                           std::function<TRequestVisit()> requestVisit, std::function<QString()> specialDisease,
                           const TLisLink& lis);
     SaveStep Step() const override { return SaveStep::LabLN; }
-    bool TakesPart(const TSaveRun& run) const override;
-    bool CheckBeforeSave(TSaveRun& run) override;
-    void Write(UnitOfWork& work, TSaveRun& run) override;
-    void AfterCommit(TSaveRun& run) override;
-    void AfterVisitShown(TSaveRun&) override
+    bool TakesPart(const SaveRun& run) const override;
+    bool CheckBeforeSave(SaveRun& run) override;
+    void Write(UnitOfWork& work, SaveRun& run) override;
+    void AfterCommit(SaveRun& run) override;
+    void AfterVisitShown(SaveRun&) override
     {
         if (afterVisitShown)
             afterVisitShown();

@@ -488,13 +488,13 @@ bool TOtherItems::LineNeedsPricing(int row, int doctor)
 // ---- the save -----------------------------------------------------------------------------
 
 void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0, const QString& about,
-                             const QString& caption, QStringList& notices, const TSaveAnswers& answers)
+                             const QString& caption, QStringList& notices, const SaveAnswers& answers)
 {
     TRestrictionAnswer a;
     try {
         a = AskRequestRestriction(db, proc, GHID00, YJDJH0);
     } catch (const DbError& e) {
-        throw TSaveStopped(TSaveStop::database(caption, e));
+        throw SaveStopped(SaveStop::database(caption, e));
     }
     switch (a.code) {
     case 1:
@@ -502,7 +502,7 @@ void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, cons
         notices << a.text;
         return;
     case 2:
-        throw TSaveStopped(TSaveStop::error(QStringLiteral("错误：") + a.text));
+        throw SaveStopped(SaveStop::error(QStringLiteral("错误：") + a.text));
     case 4:
         answers.ConfirmAbout(about, a.text, QStringLiteral("询问"));
         return;
@@ -512,7 +512,7 @@ void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, cons
 }
 
 void CheckVisitRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& caption,
-                                  QStringList& notices, const TSaveAnswers& answers)
+                                  QStringList& notices, const SaveAnswers& answers)
 {
     ApplyRequestRestriction(db, proc, GHID00, QStringLiteral("0"), QStringLiteral("visit"), caption, notices, answers);
 }
@@ -589,7 +589,7 @@ bool TOtherItemsSave::CheckBeforeSave(const TRequestVisit& visit, const QString&
     return true;
 }
 
-void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, const TSaveAnswers& answers)
+void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, const SaveAnswers& answers)
 {
     TCachedRowsModel& m = m_items.open();
     DbSession& db = m_items.db();
@@ -613,9 +613,9 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
     try {
         for (const TLockedRequest& r : LockRequests(db, numbers))
             if (!IsOpenRequestState(r.XMZT00))
-                throw TSaveStopped(TSaveStop::warning(QStringLiteral("部分项目已收费无法保存!")));
+                throw SaveStopped(SaveStop::warning(QStringLiteral("部分项目已收费无法保存!")));
     } catch (const DbError& e) {
-        throw TSaveStopped(TSaveStop::database(caption, e));
+        throw SaveStopped(SaveStop::database(caption, e));
     }
 
     // A changed line is priced again from its item: it is requested ("0") until priced.
@@ -662,8 +662,7 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
                 m_ownDepartment = true;
         }
     } catch (const DbError& e) {
-        throw TSaveStopped(
-            TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("诊疗项目保存出错!"), e));
+        throw SaveStopped(SaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("诊疗项目保存出错!"), e));
     }
 
     try {
@@ -677,8 +676,7 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
                      {no, m_items.text(row, "ZLXMID")}});
         }
     } catch (const DbError& e) {
-        throw TSaveStopped(
-            TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("项目明细保存出错!"), e));
+        throw SaveStopped(SaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("项目明细保存出错!"), e));
     }
 
     for (int row = 0; row < m.rowCount(); ++row) {
@@ -689,7 +687,7 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
                 m_items.LineNeedsPricing(row, visit.doctorId))
                 m_pricingList << no;
         } catch (const DbError& e) {
-            throw TSaveStopped(TSaveStop::database(caption, e));
+            throw SaveStopped(SaveStop::database(caption, e));
         }
         if (m_items.text(row, "XGBZ00") != QLatin1String("0")) {
             TStoredProc& p = m_procs.SP_YS_YJ_YWJJ00;

@@ -174,7 +174,7 @@ private:
 // first. About names the request as it stays when the unit is written again (its page and
 // line, never a number a new request gets anew), or the visit: each is asked on its own.
 void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0, const QString& about,
-                             const QString& caption, QStringList& notices, const TSaveAnswers& answers);
+                             const QString& caption, QStringList& notices, const SaveAnswers& answers);
 
 // The other-items page's share of the save (Part of the visit's save at step "other
 // requests"): checks before the unit, the writes inside it, the follow-ups after it.
@@ -195,9 +195,9 @@ public:
     // Inside the unit: the page's rows (inserts, updates and deletions of YJ_YW0000 with
     // the server's date and time), the fixed detail items of new or replaced lines, the
     // pricing (or the special disease) and the restriction answer of every line. Throws
-    // TSaveStopped to end the save: the page's requests are locked first and any that is
+    // SaveStopped to end the save: the page's requests are locked first and any that is
     // no longer open ("0", "1", "5") ends it with "部分项目已收费无法保存!".
-    void Write(const TRequestVisit& visit, const QString& caption, const TSaveAnswers& answers);
+    void Write(const TRequestVisit& visit, const QString& caption, const SaveAnswers& answers);
     // After the commit: the rows are stored as read; the notices kept from the restriction
     // answers and the pricing errors that did not stop the save are shown.
     void AfterCommit();
@@ -231,7 +231,7 @@ private:
 
 // The visit's restriction check once after the request writes (request "0").
 void CheckVisitRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& caption,
-                                  QStringList& notices, const TSaveAnswers& answers);
+                                  QStringList& notices, const SaveAnswers& answers);
 
 // ---- deletions outside the save ----------------------------------------------------------
 

@@ -277,7 +277,7 @@ void TOtherItemsPage::Attach(IEncounterFrame* frame)
     buildMenu();
 }
 
-void TOtherItemsPage::ApplySettings(const TEncounterPageSettings& settings)
+void TOtherItemsPage::ApplySettings(const EncounterPageSettings& settings)
 {
     m_settings = settings;
     if (!m_items)
@@ -407,7 +407,7 @@ void TOtherItemsPage::ApplyItemScope()
 {
     if (!m_frame)
         return;
-    TScopedPickerInputs in = ScopedItemInputs(*m_frame, WsParams.YS_JCCYZD);
+    ScopedPickerInputs in = ScopedItemInputs(*m_frame, WsParams.YS_JCCYZD);
     in.otherPageActive = m_frame->ActiveTag() == PageTag::Other;
     in.otherDisease = EcmbQtTsbz->currentValue();
     const int at = TCMB_XMFL->currentIndex();

@@ -48,7 +48,7 @@ public:
     // ---- IEncounterPage ----------------------------------------------------------------
     PageTag Tag() const override { return PageTag::Other; }
     void Attach(IEncounterFrame* frame) override;
-    void ApplySettings(const TEncounterPageSettings& settings) override;
+    void ApplySettings(const EncounterPageSettings& settings) override;
     void ShowPage() override;
     void ResetPage() override;
     void NewDocument() override;
@@ -196,7 +196,7 @@ private:
     QMenu* PMenuYj = nullptr;
 
     IEncounterFrame* m_frame = nullptr;
-    TEncounterPageSettings m_settings;
+    EncounterPageSettings m_settings;
     TCommonItemsMenu* m_commonItems = nullptr;  // the popup's common-dictionary items
     TRequestProcs m_procs;
     std::unique_ptr<TOtherItems> m_items;

@@ -275,7 +275,7 @@ bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QStri
     return true;
 }
 
-bool WithdrawalOffered(const TSummaryLine& line, int doctor)
+bool WithdrawalOffered(const SummaryLine& line, int doctor)
 {
     const QString state = line.zt0000.trimmed();
     return !line.cxcfh0.trimmed().isEmpty() && (state == QLatin1String("0") || state == QLatin1String("1")) &&
@@ -292,7 +292,7 @@ QString CancelledDocument(DbSession& db, const QString& CFLSH0, bool prescriptio
     return q.next() ? q.text(0).trimmed() : QString();
 }
 
-bool WithdrawRequestCancellation(DbSession& db, TRequestProcs& procs, const TSummaryLine& line, int doctor, int deptId,
+bool WithdrawRequestCancellation(DbSession& db, TRequestProcs& procs, const SummaryLine& line, int doctor, int deptId,
                                  const QString& caption, const TLisLink* lab, const QString& cardFaceNo)
 {
     if (!ShowYesNo(QStringLiteral("是否真的要撤销“") + line.CFMC00.trimmed() + QStringLiteral("”的冲消申请"),

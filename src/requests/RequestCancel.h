@@ -72,7 +72,7 @@ bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QStri
                                 const TRequestVisit& visit, const QString& caption);
 
 // A line of the visit summary that a withdrawal acts on.
-struct TSummaryLine {
+struct SummaryLine {
     QString CFLSH0;  // the cancellation row's number (a request) or a prescription number
     QString CFBZ00;  // "1" prescription
     QString CFLB00;  // "4" lab
@@ -89,7 +89,7 @@ struct TSummaryLine {
 QString CancelledDocument(DbSession& db, const QString& CFLSH0, bool prescription);
 // Whether the summary's popup offers "撤销冲消申请" for the line: a cancellation request
 // (cxcfh0 set) in state 0 or 1 ordered by the logged-in doctor.
-bool WithdrawalOffered(const TSummaryLine& line, int doctor);
+bool WithdrawalOffered(const SummaryLine& line, int doctor);
 // MCxcxsqClick for a request line: asks "是否真的要撤销“name”的冲消申请", withdraws it
 // (SP_YJ_CXCX00) and commits: "撤销冲销成功！"; a prescription line through SP_YS_CFCXCX:
 // "撤销处方冲销申请成功！". A failure is shown under Caption. With the laboratory on (Lab), a
@@ -97,5 +97,5 @@ bool WithdrawalOffered(const TSummaryLine& line, int doctor);
 // replacement copy leaves the laboratory first, a removal it may refuse (the withdrawal is
 // then not made), and the request's own group is sent again after the commit. CardFaceNo
 // is the patient's KMH000. True when withdrawn.
-bool WithdrawRequestCancellation(DbSession& db, TRequestProcs& procs, const TSummaryLine& line, int doctor, int deptId,
+bool WithdrawRequestCancellation(DbSession& db, TRequestProcs& procs, const SummaryLine& line, int doctor, int deptId,
                                  const QString& caption, const TLisLink* lab = nullptr, const QString& cardFaceNo = {});

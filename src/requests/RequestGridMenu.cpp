@@ -33,7 +33,7 @@ bool LisReportOffered(const TRequestMenuLine& line, bool labOnly)
 
 void OpenLisRequestReport(DbSession& db, const TRequestVisit& visit, const QString& YJDJH0)
 {
-    TResultRequest request;
+    ResultRequest request;
     request.visitId = visit.GHID00.toString();
     request.visitClass = QStringLiteral("0");
     request.requestNo = YJDJH0.trimmed();
@@ -42,7 +42,7 @@ void OpenLisRequestReport(DbSession& db, const TRequestVisit& visit, const QStri
 
 void OpenRequestImages(DbSession& db, const TRequestVisit& visit, const QString& YJDJH0, const QString& kind)
 {
-    TResultRequest request;
+    ResultRequest request;
     request.visitId = visit.GHID00.toString();
     request.visitClass = QStringLiteral("0");
     request.requestNo = YJDJH0.trimmed();

@@ -28,22 +28,22 @@ TRequestVisit RequestVisitOf(const TSaveVisit& save, TRequestVisit base)
     return base;
 }
 
-bool TOtherItemsSavePart::TakesPart(const TSaveRun&) const
+bool TOtherItemsSavePart::TakesPart(const SaveRun&) const
 {
     return m_page.EditFlag() != 0;
 }
 
-void TOtherItemsSavePart::AskBeforeChecks(TSaveRun&)
+void TOtherItemsSavePart::AskBeforeChecks(SaveRun&)
 {
     m_page.SaveShare().AskChargedBeforeCheck();
 }
 
-bool TOtherItemsSavePart::CheckBeforeSave(TSaveRun& run)
+bool TOtherItemsSavePart::CheckBeforeSave(SaveRun& run)
 {
     return m_page.SaveCheck(RequestVisitOf(run.visit(), m_page.CurrentVisit()), run.visit().windowCaption);
 }
 
-void TOtherItemsSavePart::VisitRegistered(TSaveRun& run, const TSaveVisit& before)
+void TOtherItemsSavePart::VisitRegistered(SaveRun& run, const TSaveVisit& before)
 {
     TCachedRowsModel& rows = m_page.Items().open();
     const QString oldNumber = before.GHH000.trimmed();
@@ -55,36 +55,36 @@ void TOtherItemsSavePart::VisitRegistered(TSaveRun& run, const TSaveVisit& befor
     }
 }
 
-void TOtherItemsSavePart::Write(UnitOfWork&, TSaveRun& run)
+void TOtherItemsSavePart::Write(UnitOfWork&, SaveRun& run)
 {
     m_page.SaveShare().Write(RequestVisitOf(run.visit(), m_page.CurrentVisit()), run.visit().windowCaption,
                              run.answers());
 }
 
-void TOtherItemsSavePart::AfterCommit(TSaveRun& run)
+void TOtherItemsSavePart::AfterCommit(SaveRun& run)
 {
     m_page.SaveAfterCommit(RequestVisitOf(run.visit(), m_page.CurrentVisit()));
 }
 
-void TOtherItemsSavePart::AfterVisitShown(TSaveRun& run)
+void TOtherItemsSavePart::AfterVisitShown(SaveRun& run)
 {
     m_page.SaveFollowUps(RequestVisitOf(run.visit(), m_page.CurrentVisit()));
 }
 
-bool TRequestRestrictionSavePart::TakesPart(const TSaveRun& run) const
+bool TRequestRestrictionSavePart::TakesPart(const SaveRun& run) const
 {
     return m_visit.EditFlagOther != 0 || m_visit.EditFlagLab != 0 || m_visit.EditFlagExam != 0 ||
            run.activeTag() == PageTag::LabLN || run.activeTag() == PageTag::ExamLN;
 }
 
-void TRequestRestrictionSavePart::Write(UnitOfWork&, TSaveRun& run)
+void TRequestRestrictionSavePart::Write(UnitOfWork&, SaveRun& run)
 {
     m_notices.clear();
     CheckVisitRequestRestriction(run.db(), m_procs.SP_YS_YJTSXZ, run.visit().GHID00, run.visit().windowCaption,
                                  m_notices, run.answers());
 }
 
-void TRequestRestrictionSavePart::AfterCommit(TSaveRun&)
+void TRequestRestrictionSavePart::AfterCommit(SaveRun&)
 {
     for (const QString& text : m_notices)
         ShowWarning(text);

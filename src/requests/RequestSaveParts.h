@@ -17,16 +17,16 @@ class TOtherItemsSavePart : public IVisitSavePart {
 public:
     explicit TOtherItemsSavePart(TOtherItemsPage& page) : m_page(page) {}
     SaveStep Step() const override { return SaveStep::Other; }
-    bool TakesPart(const TSaveRun& run) const override;
+    bool TakesPart(const SaveRun& run) const override;
     // The read of the lines' charged requests, to go with the first read of the checks.
-    void AskBeforeChecks(TSaveRun& run) override;
-    bool CheckBeforeSave(TSaveRun& run) override;
-    void Write(UnitOfWork& work, TSaveRun& run) override;
-    void AfterCommit(TSaveRun& run) override;
+    void AskBeforeChecks(SaveRun& run) override;
+    bool CheckBeforeSave(SaveRun& run) override;
+    void Write(UnitOfWork& work, SaveRun& run) override;
+    void AfterCommit(SaveRun& run) override;
     // The request forms and the own department's execution of the lines saved.
-    void AfterVisitShown(TSaveRun& run) override;
+    void AfterVisitShown(SaveRun& run) override;
     // The lines go to the registration's visit (and its number where they had the old one).
-    void VisitRegistered(TSaveRun& run, const TSaveVisit& before) override;
+    void VisitRegistered(SaveRun& run, const TSaveVisit& before) override;
 
 private:
     TOtherItemsPage& m_page;
@@ -40,10 +40,10 @@ class TRequestRestrictionSavePart : public IVisitSavePart {
 public:
     explicit TRequestRestrictionSavePart(const VisitContext& visit) : m_visit(visit) {}
     SaveStep Step() const override { return SaveStep::RequestRestriction; }
-    bool TakesPart(const TSaveRun& run) const override;
-    bool CheckBeforeSave(TSaveRun&) override { return true; }
-    void Write(UnitOfWork& work, TSaveRun& run) override;
-    void AfterCommit(TSaveRun& run) override;
+    bool TakesPart(const SaveRun& run) const override;
+    bool CheckBeforeSave(SaveRun&) override { return true; }
+    void Write(UnitOfWork& work, SaveRun& run) override;
+    void AfterCommit(SaveRun& run) override;
 
 private:
     const VisitContext& m_visit;

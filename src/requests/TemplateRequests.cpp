@@ -115,7 +115,7 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
             const bool lab = item.value(0).toString().trimmed() == u"4";
             const QString itemId = item.value(1).toString().trimmed();
             QString number;
-            TSaveAnswers answers;
+            SaveAnswers answers;
             QStringList lineNotices;
             bool written = false;
             // The laboratory hears of the request from the line's own unit, after its commit.
@@ -134,7 +134,7 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
                     if (lab && c.lis)
                         send = PostLabRequestToLis(work.session(), outbox, number, c.operatorCard);
                 });
-            } catch (const TSaveStopped& stopped) {
+            } catch (const SaveStopped& stopped) {
                 stopped.stop().show();
             }
             if (!written) {

@@ -39,13 +39,13 @@ TSaveOutcome SaveOrderTemplate(DbSession& db, TTemplateSaveInput& in)
     case THeaderField::None:
         break;
     case THeaderField::Name:
-        out.stop = TSaveStop::HeaderName;
+        out.stop = SaveStop::HeaderName;
         return out;
     case THeaderField::Pinyin:
-        out.stop = TSaveStop::HeaderPinyin;
+        out.stop = SaveStop::HeaderPinyin;
         return out;
     case THeaderField::Wubi:
-        out.stop = TSaveStop::HeaderWubi;
+        out.stop = SaveStop::HeaderWubi;
         return out;
     }
 
@@ -57,7 +57,7 @@ TSaveOutcome SaveOrderTemplate(DbSession& db, TTemplateSaveInput& in)
             header.id = NewTemplateId(db);
     } catch (const DbError& e) {
         ShowTemplateSaveError(in.caption, e);
-        out.stop = TSaveStop::Database;
+        out.stop = SaveStop::Database;
         return out;
     }
     // A page whose lines hold changes is readied even when no key touched it: a blank line
@@ -65,24 +65,24 @@ TSaveOutcome SaveOrderTemplate(DbSession& db, TTemplateSaveInput& in)
     in.westernTouched = in.westernTouched || in.western->hasPendingChanges();
     in.itemsTouched = in.itemsTouched || in.items->hasPendingChanges();
     if (in.westernTouched && !PrepareWesternLines(*in.western, header.id, in.scope, out.failedRow)) {
-        out.stop = TSaveStop::WesternLine;
+        out.stop = SaveStop::WesternLine;
         return out;
     }
     if (in.itemsTouched)
         PrepareItemLines(*in.items, header.id);
     if (in.herbalTouched && !CheckHerbalLines(*in.herbal)) {
-        out.stop = TSaveStop::HerbalLines;
+        out.stop = SaveStop::HerbalLines;
         return out;
     }
     if (WsParams.YS_MBWHSFXZDYF) {
         try {
             if (!CheckSinglePharmacy(db, WesternDrugIds(*in.western), HerbalDrugIds(*in.herbal))) {
-                out.stop = TSaveStop::Pharmacy;
+                out.stop = SaveStop::Pharmacy;
                 return out;
             }
         } catch (const DbError& e) {
             ShowDBError(in.caption, e);
-            out.stop = TSaveStop::Pharmacy;
+            out.stop = SaveStop::Pharmacy;
             return out;
         }
     }
@@ -95,7 +95,7 @@ TSaveOutcome SaveOrderTemplate(DbSession& db, TTemplateSaveInput& in)
     } catch (const DbError& e) {
         uow.rollback();
         ShowTemplateSaveError(in.caption, e);
-        out.stop = TSaveStop::Database;
+        out.stop = SaveStop::Database;
         return out;
     }
     if (in.herbalTouched) {
@@ -104,7 +104,7 @@ TSaveOutcome SaveOrderTemplate(DbSession& db, TTemplateSaveInput& in)
         } catch (const DbError& e) {
             uow.rollback();
             ShowDBError(in.caption, e);
-            out.stop = TSaveStop::Database;
+            out.stop = SaveStop::Database;
             return out;
         }
     }
@@ -112,7 +112,7 @@ TSaveOutcome SaveOrderTemplate(DbSession& db, TTemplateSaveInput& in)
         uow.commit();
     } catch (const DbError& e) {
         ShowTemplateSaveError(in.caption, e);
-        out.stop = TSaveStop::Database;
+        out.stop = SaveStop::Database;
         return out;
     }
     in.western->commitUpdates();

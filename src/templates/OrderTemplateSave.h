@@ -22,7 +22,7 @@ struct TTemplateSaveInput {
 };
 
 // Where a refused save leaves the user.
-enum class TSaveStop {
+enum class SaveStop {
     None,          // saved
     HeaderName,    // the name editor
     HeaderPinyin,  // the pinyin editor
@@ -33,9 +33,9 @@ enum class TSaveStop {
     Database       // the database refused; its message was shown
 };
 struct TSaveOutcome {
-    TSaveStop stop = TSaveStop::None;
+    SaveStop stop = SaveStop::None;
     int failedRow = -1;
-    bool saved() const { return stop == TSaveStop::None; }
+    bool saved() const { return stop == SaveStop::None; }
 };
 
 // The save of a template: the header checks, the lines readied (a new template takes its

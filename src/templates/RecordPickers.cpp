@@ -68,10 +68,10 @@ TRecordPickerBase::TRecordPickerBase(DbSession& db, QWidget* parent) : QDialog(p
     m_ui.TBtnExit = RpkButton(this, "TBtnExit", QStringLiteral("退  出(&X)"));
     connect(m_ui.BtnConfirm, &QPushButton::clicked, this, [this] { BtnConfirmClick(); });
     connect(m_ui.TBtnExit, &QPushButton::clicked, this, [this] { reject(); });
-    showContent(TRecordContent{}, false);
+    showContent(RecordContent{}, false);
 }
 
-void TRecordPickerBase::showContent(const TRecordContent& content, bool found)
+void TRecordPickerBase::showContent(const RecordContent& content, bool found)
 {
     m_content = content;
     if (!found)
@@ -124,7 +124,7 @@ void TfrmYS_Blwzmbyy::LoadSelectedTemplate()
     if (code.isEmpty())
         return;
     bool saved = false;
-    const TRecordContent c = Store().WholeRecordOfNode(code, saved);
+    const RecordContent c = Store().WholeRecordOfNode(code, saved);
     showContent(c, saved);
 }
 
@@ -320,7 +320,7 @@ void TfrmYS_Jwblyy::ClearPatient()
     m_ui.EditBRXX->clear();
     m_ui.EditBRFB->clear();
     m_ui.DBGridEhGh->setRowCount(0);
-    showContent(TRecordContent{}, true);
+    showContent(RecordContent{}, true);
 }
 
 void TfrmYS_Jwblyy::EditBLHKeyDown()
@@ -377,7 +377,7 @@ void TfrmYS_Jwblyy::LoadVisits()
 {
     m_ui.DBGridEhGh->setRowCount(0);
     if (m_patient.isEmpty()) {
-        showContent(TRecordContent{}, true);
+        showContent(RecordContent{}, true);
         return;
     }
     DbResult q = Store().Visits(m_patient);
@@ -393,13 +393,13 @@ void TfrmYS_Jwblyy::LoadVisits()
     if (m_ui.DBGridEhGh->rowCount() > 0)
         m_ui.DBGridEhGh->setCurrentCell(0, 0);
     else
-        showContent(TRecordContent{}, true);
+        showContent(RecordContent{}, true);
 }
 
 void TfrmYS_Jwblyy::ShowVisit(int row)
 {
     if (row < 0 || row >= m_ui.DBGridEhGh->rowCount()) {
-        showContent(TRecordContent{}, false);
+        showContent(RecordContent{}, false);
         return;
     }
     const TPastVisitRecord r = Store().VisitRecord(m_ui.DBGridEhGh->item(row, 0)->data(Qt::UserRole));

@@ -133,7 +133,7 @@ public:
     TRecordPickerBase(DbSession& db, QWidget* parent);
 
     void SetRecordPosition(int position) override { m_position = position; }
-    TRecordContent PickedContent() const override { return m_content; }
+    RecordContent PickedContent() const override { return m_content; }
     void BtnConfirmClick();
 
 protected:
@@ -145,11 +145,11 @@ protected:
     const Ui& ui() const { return m_ui; }
     TRecordTemplateStore& Store() { return m_store; }
     // Shows a record (nothing shown: an empty follow-up page).
-    void showContent(const TRecordContent& content, bool found);
+    void showContent(const RecordContent& content, bool found);
     // Whether something may be confirmed at all.
     virtual bool confirmable() const { return true; }
     int m_position = 0;
-    TRecordContent m_content;
+    RecordContent m_content;
 
 private:
     Ui m_ui;
@@ -240,7 +240,7 @@ public:
     explicit TfrmYs_SaveAsBlwzmb(DbSession& db, QWidget* parent = nullptr);
     explicit TfrmYs_SaveAsBlwzmb(QWidget* parent = nullptr) : TfrmYs_SaveAsBlwzmb(TemplateSession(), parent) {}
 
-    void SetContent(const TRecordContent& content) override;
+    void SetContent(const RecordContent& content) override;
     // The name the new template is offered under.
     void SetTemplateName(const QString& name);
     void LoadTree();

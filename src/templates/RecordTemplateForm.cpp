@@ -576,7 +576,7 @@ void TRecordTemplateForm::ClearEditors()
     m_ui.QueryZyzd->setRowCount(0);
 }
 
-void TRecordTemplateForm::ShowTemplate(const TRecordContent& content, bool saved)
+void TRecordTemplateForm::ShowTemplate(const RecordContent& content, bool saved)
 {
     ShowContent(content, saved);
     if (!saved) {
@@ -626,7 +626,7 @@ void TRecordTemplateForm::ConnectToolbar(std::function<void(int, int)> caret, st
     m_ui.RichBar->runSpecialCharacters = std::move(specialCharacters);
 }
 
-void TRecordTemplateForm::ShowContent(const TRecordContent& content, bool found)
+void TRecordTemplateForm::ShowContent(const RecordContent& content, bool found)
 {
     ClearEditors();
     const bool first = found && content.firstVisit;
@@ -634,7 +634,7 @@ void TRecordTemplateForm::ShowContent(const TRecordContent& content, bool found)
     m_ui.PgConBl->setTabVisible(1, !first);
     m_ui.PgConBl->setCurrentIndex(first ? 0 : 1);
     if (first) {
-        const TRecordVitals& v = content.vitals;
+        const RecordVitals& v = content.vitals;
         m_ui.REdtZs->setText(content.complaint);
         m_ui.UEdtWd->setText(v.TW0000);
         m_ui.UEdtXl->setText(v.XTCS00);
@@ -649,7 +649,7 @@ void TRecordTemplateForm::ShowContent(const TRecordContent& content, bool found)
         WrtLoadRtf(m_ui.REdtJyjc, content.auxiliary);
         WrtLoadRtf(m_ui.REdtCl, content.handling);
     } else if (found) {
-        const TRecordVitals& v = content.followUpVitals;
+        const RecordVitals& v = content.followUpVitals;
         m_ui.UEdtFzWd->setText(v.TW0000);
         m_ui.UEdtFzXl->setText(v.XTCS00);
         m_ui.UEdtFzHx->setText(v.HXCS00);
@@ -662,9 +662,9 @@ void TRecordTemplateForm::ShowContent(const TRecordContent& content, bool found)
         WrtLoadRtf(m_ui.REdtFztgjc, content.followUpExamination);
         WrtLoadRtf(m_ui.REdtFzcl, content.followUpHandling);
     }
-    for (const TRecordContentDiagnosis& d : content.western)
+    for (const RecordContentDiagnosis& d : content.western)
         WrtAppendDiagnosis(m_ui.QueryXyzd, true, d.ZZDBZ0.trimmed(), d.ZDMC00, d.ICD900.trimmed(), d.ZDMSMC);
-    for (const TRecordContentDiagnosis& d : content.tcm)
+    for (const RecordContentDiagnosis& d : content.tcm)
         WrtAppendDiagnosis(m_ui.QueryZyzd, false, d.ZZDBZ0.trimmed(), d.ZDMC00, d.ICD900.trimmed(), d.ZDMSMC);
     ShowTcmPanels(!content.tcm.isEmpty());
 }
@@ -867,9 +867,9 @@ void TRecordTemplateForm::tabOutOfGrid(QTableView* grid, bool back)
         next->setFocus(Qt::TabFocusReason);
 }
 
-TRecordContent TRecordTemplateForm::ActiveContent() const
+RecordContent TRecordTemplateForm::ActiveContent() const
 {
-    TRecordContent c;
+    RecordContent c;
     c.firstVisit = FirstVisitShown();
     if (c.firstVisit) {
         c.complaint = m_ui.REdtZs->text().trimmed();

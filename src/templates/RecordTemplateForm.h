@@ -41,14 +41,14 @@ public:
     bool Editable() const { return m_editable; }
     // A template as the maintenance window shows it: the page of its kind alone; a
     // template never saved with content (saved false) shows both pages, empty.
-    void ShowTemplate(const TRecordContent& content, bool saved);
+    void ShowTemplate(const RecordContent& content, bool saved);
     // A record handed over: the page of its kind alone (found false: an empty follow-up
     // page, as a folder node shows).
-    void ShowContent(const TRecordContent& content, bool found = true);
+    void ShowContent(const RecordContent& content, bool found = true);
     // Both pages offered, as for a node without a template yet.
     void ShowBothPages();
     // The content of the page in front with the diagnosis lists.
-    TRecordContent ActiveContent() const;
+    RecordContent ActiveContent() const;
     bool FirstVisitShown() const;
     // The TCM grids and the tongue and pulse boxes: shown by WsParams.YS_ZYGSBL or when the
     // record has TCM diagnoses.

@@ -120,7 +120,7 @@ void TfrmYs_SaveAsBlwzmb::LoadTree()
         m_ui.TrVwBlmb->setCurrentItem(m_ui.TrVwBlmb->topLevelItem(0));
 }
 
-void TfrmYs_SaveAsBlwzmb::SetContent(const TRecordContent& content)
+void TfrmYs_SaveAsBlwzmb::SetContent(const RecordContent& content)
 {
     // The page of the record's kind alone: it decides the kind saved. The TCM grids stay
     // shown here, so their rows are saved with the rest.

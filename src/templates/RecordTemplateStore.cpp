@@ -55,12 +55,12 @@ TTemplateOwner TemplateOwnerOfCode(const QString& code)
     return {0, QStringLiteral("2")};
 }
 
-TRecordContent RecordContentOfRow(const DbResult& q)
+RecordContent RecordContentOfRow(const DbResult& q)
 {
-    TRecordContent c;
+    RecordContent c;
     c.firstVisit = RtsText(q, "SFCZ00") == QStringLiteral("1");
-    const TRecordVitals v{RtsText(q, "TW0000"), RtsText(q, "XTCS00"), RtsText(q, "HXCS00"), RtsText(q, "SSY000"),
-                          RtsText(q, "SZY000"), RtsText(q, "SZ0000"), RtsText(q, "ST0000"), RtsText(q, "MX0000")};
+    const RecordVitals v{RtsText(q, "TW0000"), RtsText(q, "XTCS00"), RtsText(q, "HXCS00"), RtsText(q, "SSY000"),
+                         RtsText(q, "SZY000"), RtsText(q, "SZ0000"), RtsText(q, "ST0000"), RtsText(q, "MX0000")};
     if (c.firstVisit) {
         c.complaint = RtsText(q, "ZS0000");
         c.history = RtsBlob(q, "BS0000");
@@ -77,9 +77,9 @@ TRecordContent RecordContentOfRow(const DbResult& q)
     return c;
 }
 
-QList<TRecordContentDiagnosis> RecordDiagnosesOf(DbResult q)
+QList<RecordContentDiagnosis> RecordDiagnosesOf(DbResult q)
 {
-    QList<TRecordContentDiagnosis> rows;
+    QList<RecordContentDiagnosis> rows;
     while (q.next())
         rows.append({RtsText(q, "ZZDBZ0"), RtsText(q, "ICD900"), q.value(QStringLiteral("ZDMSMC")).toString(),
                      q.value(QStringLiteral("ZDMC00")).toString(), RtsText(q, "SFXYZD")});
@@ -182,7 +182,7 @@ DbResult TRecordTemplateStore::WholeRecordSaveTree(qint64 dept, qint64 emp, TSco
          values});
 }
 
-TRecordContent TRecordTemplateStore::WholeRecordOfNode(const QString& code, bool& saved)
+RecordContent TRecordTemplateStore::WholeRecordOfNode(const QString& code, bool& saved)
 {
     saved = false;
     const TTemplateOwner o = TemplateOwnerOfCode(code);
@@ -194,7 +194,7 @@ TRecordContent TRecordTemplateStore::WholeRecordOfNode(const QString& code, bool
     }
     const QVariant id = q.value(QStringLiteral("MBID00"));
     saved = !RtsText(q, "SFCZ00").isEmpty();
-    TRecordContent c = saved ? RecordContentOfRow(q) : TRecordContent{};
+    RecordContent c = saved ? RecordContentOfRow(q) : RecordContent{};
     c.western = RecordDiagnosesOf(m_db.exec(
         {QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_ZDMB00 where SFXYZD='1' and MBID00=?"),
          {id}}));
@@ -210,20 +210,19 @@ QVariant TRecordTemplateStore::WholeRecordId(const QString& scope, qint64 owner,
                         {scope, owner, code}});
 }
 
-TRecordContent TRecordTemplateStore::WholeRecordOfId(const QVariant& id, bool& saved)
+RecordContent TRecordTemplateStore::WholeRecordOfId(const QVariant& id, bool& saved)
 {
     const QString diagnoses = QStringLiteral(
         "select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_ZDMB00 where MBID00=? and SFXYZD=? order by ZDID00");
     DbResult q = m_db.exec({QStringLiteral("select * from YS_BQMB00 where MBID00=?"), {id}});
     saved = q.next() && !RtsText(q, "SFCZ00").isEmpty();
-    TRecordContent c = saved ? RecordContentOfRow(q) : TRecordContent{};
+    RecordContent c = saved ? RecordContentOfRow(q) : RecordContent{};
     c.western = RecordDiagnosesOf(m_db.exec({diagnoses, {id, QStringLiteral("1")}}));
     c.tcm = RecordDiagnosesOf(m_db.exec({diagnoses, {id, QStringLiteral("0")}}));
     return c;
 }
 
-void TRecordTemplateStore::WriteWholeRecord(const QVariant& id, const TRecordContent& content, bool tcm,
-                                            WriteStep& step)
+void TRecordTemplateStore::WriteWholeRecord(const QVariant& id, const RecordContent& content, bool tcm, WriteStep& step)
 {
     step = WriteStep::Diagnoses;
     // The lists replace what the template held (the TCM rows only while they are shown).
@@ -233,14 +232,14 @@ void TRecordTemplateStore::WriteWholeRecord(const QVariant& id, const TRecordCon
     for (auto [list, kind] : {std::pair{&content.western, "1"}, std::pair{&content.tcm, "0"}}) {
         if (list == &content.tcm && !tcm)
             continue;
-        for (const TRecordContentDiagnosis& d : *list)
+        for (const RecordContentDiagnosis& d : *list)
             m_db.exec({QStringLiteral("insert into YS_ZDMB00 (ZDID00,MBID00,ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD) values"
                                       " (nextval('SQ_YS_BQMB00_ZDID00'),CAST(? AS numeric),?,?,?,?,?)"),
                        {id, d.ZZDBZ0.trimmed(), d.ICD900.trimmed(), d.ZDMSMC, d.ZDMC00, QString::fromLatin1(kind)}});
     }
     step = WriteStep::Record;
     if (content.firstVisit) {
-        const TRecordVitals& v = content.vitals;
+        const RecordVitals& v = content.vitals;
         m_db.exec({QStringLiteral("update YS_BQMB00 set SFCZ00='1',ZS0000=?,SZ0000=?,ST0000=?,MX0000=?,"
                                   "TW0000=CAST(? AS numeric),XTCS00=CAST(? AS numeric),HXCS00=CAST(? AS numeric),"
                                   "SZY000=CAST(? AS numeric),SSY000=CAST(? AS numeric),BS0000=?,TGJC00=?,SYSJC0=?,"
@@ -248,7 +247,7 @@ void TRecordTemplateStore::WriteWholeRecord(const QVariant& id, const TRecordCon
                    {content.complaint, v.SZ0000, v.ST0000, v.MX0000, v.TW0000, v.XTCS00, v.HXCS00, v.SZY000, v.SSY000,
                     content.history, content.examination, content.auxiliary, content.handling, id}});
     } else {
-        const TRecordVitals& v = content.followUpVitals;
+        const RecordVitals& v = content.followUpVitals;
         m_db.exec({QStringLiteral("update YS_BQMB00 set SFCZ00='0',SZ0000=?,ST0000=?,MX0000=?,"
                                   "TW0000=CAST(? AS numeric),XTCS00=CAST(? AS numeric),HXCS00=CAST(? AS numeric),"
                                   "SZY000=CAST(? AS numeric),SSY000=CAST(? AS numeric),BS0000=?,TGJC00=?,ZDCLNR=?"
@@ -258,7 +257,7 @@ void TRecordTemplateStore::WriteWholeRecord(const QVariant& id, const TRecordCon
     }
 }
 
-void TRecordTemplateStore::SaveWholeRecordAs(const QString& code, const QString& name, const TRecordContent& content,
+void TRecordTemplateStore::SaveWholeRecordAs(const QString& code, const QString& name, const RecordContent& content,
                                              bool tcm, bool& writing, WriteStep& step)
 {
     const TTemplateOwner o = TemplateOwnerOfCode(code);
@@ -498,7 +497,7 @@ TPastVisitRecord TRecordTemplateStore::VisitRecord(const QVariant& visitId)
         r.doctor = RtsText(q, "JZYSXM");
     }
     // Without a case row the first-visit page shows the diagnoses alone.
-    r.content = r.found ? RecordContentOfRow(q) : TRecordContent{};
+    r.content = r.found ? RecordContentOfRow(q) : RecordContent{};
     r.content.western = RecordDiagnosesOf(m_db.exec(
         {QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_BRZDXX where SFXYZD='1' and GHID00=?"
                         " order by ZZDBZ0,ZDXXID"),

@@ -38,7 +38,7 @@ struct TPastVisitRecord {
     bool found = false;  // the visit has a case row
     QString time;        // its date and hour as the date box shows them
     QString doctor;
-    TRecordContent content;
+    RecordContent content;
 };
 
 // What the record page's template and phrase dialogs and the maintenance windows of the
@@ -70,19 +70,19 @@ public:
     DbResult WholeRecordTree(qint64 dept, qint64 emp);
     DbResult WholeRecordSaveTree(qint64 dept, qint64 emp, TScopeRights rights);
     // The template of a node as the record picker quotes it (saved: it holds a record).
-    TRecordContent WholeRecordOfNode(const QString& code, bool& saved);
+    RecordContent WholeRecordOfNode(const QString& code, bool& saved);
     // The key of the node code of the owner's tree (null: none).
     QVariant WholeRecordId(const QString& scope, qint64 owner, const QString& code);
     // The template MBID00 as the maintenance window shows it (saved: it holds a record).
-    TRecordContent WholeRecordOfId(const QVariant& id, bool& saved);
+    RecordContent WholeRecordOfId(const QVariant& id, bool& saved);
     // Which part of a template's write a database error came from.
     enum class WriteStep { Diagnoses, Record };
     // Writes a record into the template MBID00 inside the caller's unit of work: its
     // diagnosis rows replaced (the TCM rows only when tcm), then the page of its kind.
-    void WriteWholeRecord(const QVariant& id, const TRecordContent& content, bool tcm, WriteStep& step);
+    void WriteWholeRecord(const QVariant& id, const RecordContent& content, bool tcm, WriteStep& step);
     // A new template named name under the node code, with its record, in one unit of work
     // (writing: the procedure's row was made and the record was being written).
-    void SaveWholeRecordAs(const QString& code, const QString& name, const TRecordContent& content, bool tcm,
+    void SaveWholeRecordAs(const QString& code, const QString& name, const RecordContent& content, bool tcm,
                            bool& writing, WriteStep& step);
 
     // ---- single-section templates
@@ -143,6 +143,6 @@ private:
 
 // A record row (YS_BQMB00 or YS_BRBQB0, the same columns) as a record content, its kind
 // by SFCZ00 ("1" first visit), without diagnoses.
-TRecordContent RecordContentOfRow(const DbResult& q);
+RecordContent RecordContentOfRow(const DbResult& q);
 // The diagnosis rows of a query (ZZDBZ0, ICD900, ZDMSMC, ZDMC00, SFXYZD).
-QList<TRecordContentDiagnosis> RecordDiagnosesOf(DbResult q);
+QList<RecordContentDiagnosis> RecordDiagnosesOf(DbResult q);

@@ -110,14 +110,14 @@ DbResult TRequestFormStore::TemplateSaveTree(qint64 dept, qint64 emp, TScopeRigh
 
 bool TRequestFormStore::LoadTemplate(const QString& scope, qint64 owner, const QString& code, const QString& workFile)
 {
-    const TStoredDocumentRow row =
+    const StoredDocumentRow row =
         scope.isEmpty()
-            ? TStoredDocumentRow{QStringLiteral("YS_SQDMB0"),
-                                 {QStringLiteral("SYDXBH"), QStringLiteral("MBBH00")},
-                                 {owner, code}}
-            : TStoredDocumentRow{QStringLiteral("YS_SQDMB0"),
-                                 {QStringLiteral("YXFW00"), QStringLiteral("SYDXBH"), QStringLiteral("MBBH00")},
-                                 {scope, owner, code}};
+            ? StoredDocumentRow{QStringLiteral("YS_SQDMB0"),
+                                {QStringLiteral("SYDXBH"), QStringLiteral("MBBH00")},
+                                {owner, code}}
+            : StoredDocumentRow{QStringLiteral("YS_SQDMB0"),
+                                {QStringLiteral("YXFW00"), QStringLiteral("SYDXBH"), QStringLiteral("MBBH00")},
+                                {scope, owner, code}};
     return LoadRequestFormFile(m_db, row, workFile, QStringLiteral("MBNR00"));
 }
 

@@ -223,28 +223,28 @@ void TOrderTemplateWindow::SaveTemplate()
     if (header.valid != m_ui.ECmbYxbz->currentValue())
         m_ui.ECmbYxbz->selectValue(header.valid);
     switch (out.stop) {
-    case TSaveStop::None:
+    case SaveStop::None:
         break;
-    case TSaveStop::HeaderName:
+    case SaveStop::HeaderName:
         m_ui.EdtMbmc->setFocus();
         return;
-    case TSaveStop::HeaderPinyin:
+    case SaveStop::HeaderPinyin:
         m_ui.EdtPysm->setFocus();
         return;
-    case TSaveStop::HeaderWubi:
+    case SaveStop::HeaderWubi:
         m_ui.EdtWbsm->setFocus();
         return;
-    case TSaveStop::WesternLine:
+    case SaveStop::WesternLine:
         m_ui.PageControl1->setCurrentWidget(m_ui.TabXcy);
         m_ui.DBGridXymx->setFocus();
         m_ui.DBGridXymx->GoTo(out.failedRow, m_western->columnOf(QStringLiteral("JL0000")));
         return;
-    case TSaveStop::HerbalLines:
+    case SaveStop::HerbalLines:
         m_ui.PageControl1->setCurrentWidget(m_ui.TabCy);
         m_ui.TsGridCymx->setFocus();
         return;
-    case TSaveStop::Pharmacy:
-    case TSaveStop::Database:
+    case SaveStop::Pharmacy:
+    case SaveStop::Database:
         return;
     }
     const QString saved = header.id;

@@ -86,7 +86,7 @@ void TWholeRecordTemplateWindow::ShowTemplate(const QVariant& id)
 {
     m_shownId = id.toString();
     bool saved = false;
-    const TRecordContent content = TRecordTemplateStore(Db()).WholeRecordOfId(id, saved);
+    const RecordContent content = TRecordTemplateStore(Db()).WholeRecordOfId(id, saved);
     m_ui.Form->ShowTemplate(content, saved);
 }
 
@@ -126,7 +126,7 @@ void TWholeRecordTemplateWindow::ShowSaveError(const DbError& e)
 
 // ---- save as -------------------------------------------------------------------------------
 
-TRecordContent TWholeRecordTemplateWindow::ActiveContent() const
+RecordContent TWholeRecordTemplateWindow::ActiveContent() const
 {
     return m_ui.Form->ActiveContent();
 }

@@ -19,7 +19,7 @@ public:
     // The template's key shown (empty: none).
     QString ShownId() const { return m_shownId; }
     // The content of the page in front, as the save-as dialog takes it.
-    TRecordContent ActiveContent() const;
+    RecordContent ActiveContent() const;
     void ShowTemplate(const QVariant& id);
     void TBtnSaveAsClick();
 

@@ -4,15 +4,15 @@
 #include <QComboBox>
 #include <QLabel>
 
-void ApplySpecialDiseaseControls(const TSpecialDiseaseControls& c, QComboBox* combo, QLabel* label)
+void ApplySpecialDiseaseControls(const SpecialDiseaseControls& c, QComboBox* combo, QLabel* label)
 {
-    const bool shown = c.visibility == TSpecialDiseaseControls::Shown;
+    const bool shown = c.visibility == SpecialDiseaseControls::Shown;
     combo->setVisible(shown);
     if (label)
         label->setVisible(shown);
-    if (c.entries == TSpecialDiseaseControls::Clear) {
+    if (c.entries == SpecialDiseaseControls::Clear) {
         combo->clear();
-    } else if (c.entries == TSpecialDiseaseControls::Refill) {
+    } else if (c.entries == SpecialDiseaseControls::Refill) {
         combo->clear();
         for (int i = 0; i < c.names.size(); ++i)
             combo->addItem(c.names[i], c.codes.value(i));

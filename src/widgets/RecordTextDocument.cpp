@@ -10,20 +10,20 @@
 
 namespace {
 
-QTextCharFormat RtdFormat(TRecordTextLine::Style style)
+QTextCharFormat RtdFormat(RecordTextLine::Style style)
 {
     QTextCharFormat f;
     f.setFontFamilies({RecordTextFontFamily()});
-    f.setFontPointSize(style == TRecordTextLine::Rule ? 3 : 10);
-    f.setFontWeight(style == TRecordTextLine::Bold ? QFont::Bold : QFont::Normal);
+    f.setFontPointSize(style == RecordTextLine::Rule ? 3 : 10);
+    f.setFontWeight(style == RecordTextLine::Bold ? QFont::Bold : QFont::Normal);
     return f;
 }
 
 }  // namespace
 
-TRecordSection RecordSectionOf(const QTextDocument& doc)
+RecordSection RecordSectionOf(const QTextDocument& doc)
 {
-    TRecordSection s;
+    RecordSection s;
     if (doc.isEmpty())
         return s;
     s.rtf = DocumentToRtf(doc);
@@ -58,7 +58,7 @@ QString RecordTextFontFamily()
     return QStringLiteral("新宋体");
 }
 
-void AppendRecordText(QTextDocument& doc, const QList<TRecordTextLine>& lines)
+void AppendRecordText(QTextDocument& doc, const QList<RecordTextLine>& lines)
 {
     QTextCursor cursor(&doc);
     cursor.movePosition(QTextCursor::End);
@@ -71,11 +71,11 @@ void AppendRecordText(QTextDocument& doc, const QList<TRecordTextLine>& lines)
         cursor.setBlockCharFormat(f);
         cursor.setCharFormat(f);
     };
-    for (const TRecordTextLine& line : lines) {
-        if (line.style == TRecordTextLine::Rich) {
+    for (const RecordTextLine& line : lines) {
+        if (line.style == RecordTextLine::Rich) {
             if (line.rtf.isEmpty())
                 continue;
-            newLine(RtdFormat(TRecordTextLine::Plain));
+            newLine(RtdFormat(RecordTextLine::Plain));
             QTextDocument section;
             RtfToDocument(line.rtf, section);
             InsertRichDocument(cursor, section);

@@ -4,15 +4,15 @@
 class QString;
 class QTextCursor;
 class QTextDocument;
-struct TRecordSection;
-struct TRecordTextLine;
+struct RecordSection;
+struct RecordTextLine;
 
 // The window side of the composed record text (common/RecordText.h): a record page's rich
 // edit as the section the composer takes, and the composed lines written into a document.
 // Its callers include common/RecordText.h for the two types.
 
 // The section of an editor's document: its RTF, and its lines as text (none when empty).
-TRecordSection RecordSectionOf(const QTextDocument& doc);
+RecordSection RecordSectionOf(const QTextDocument& doc);
 
 // A rich document inserted at the cursor: its paragraphs with their own alignment,
 // indents and lists, every run with its own format; its first paragraph continues the
@@ -27,4 +27,4 @@ QString RecordTextFontFamily();
 // Appends the lines to the document, which keeps what it holds: each line a paragraph of
 // its own in the record text's font, a label in bold, a rule at 3 points, a rich section
 // with its own formatting.
-void AppendRecordText(QTextDocument& doc, const QList<TRecordTextLine>& lines);
+void AppendRecordText(QTextDocument& doc, const QList<RecordTextLine>& lines);

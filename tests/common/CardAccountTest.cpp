@@ -70,7 +70,7 @@ TEST_F(CardAccountTest, TheCardReaderReadsTheCardAndAFailedReadLeavesNoCardBehin
     IgnoreBareTransactionAtBoxes();
     script({"ICK_DKH|0|1100001700001|9100001700001", "ICK_DKH|5|-|-"});
 
-    TAccountCard card;
+    AccountCard card;
     EXPECT_EQ(s(ReadCardWithAccount(db, QStringLiteral("1"), &card)), "1100001700001");
     EXPECT_EQ(s(card.CardNo), "1100001700001");
     EXPECT_EQ(s(card.InnerNo), "9100001700001");

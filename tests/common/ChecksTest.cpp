@@ -137,7 +137,7 @@ TEST_F(Checks, CardStatesAndAccounts)
         {"C002", "N002", nullptr, "系统查找不到该病人的账户信息!", false},  // only a JFLBID 2 account
         {" C001 ", " N001", nullptr, nullptr, true},
     };
-    TAccountCard card;
+    AccountCard card;
     for (const auto& c : cases) {
         const QString got = CheckAccountCard(db, u(c.card), u(c.inner), &card);
         EXPECT_EQ(!got.isEmpty(), c.accepted) << c.card;
@@ -171,7 +171,7 @@ TEST_F(Checks, ReadCardWithAccountTakesTheReadersCard)
             return ok;
         };
     };
-    TAccountCard card;
+    AccountCard card;
     EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), reads(true, "C001", "N001"), &card)), "C001");
     EXPECT_EQ(s(card.CardNo), "C001");
     EXPECT_EQ(s(card.InnerNo), "N001");

@@ -13,9 +13,9 @@ namespace {
 // Plain rules, in the one environment; the run of the filters has a session of its own.
 class ItemPickerFiltersTest : public TestEnvironment {};
 
-TItemPickerInputs Plain()
+ItemPickerInputs Plain()
 {
-    TItemPickerInputs in;
+    ItemPickerInputs in;
     in.ybzxlb = QStringLiteral("0");
     in.FBBH00 = QStringLiteral("1");
     in.excludedItemIds = QStringLiteral("11, 12,x");
@@ -23,9 +23,9 @@ TItemPickerInputs Plain()
     return in;
 }
 
-TItemPickerInputs Insured()
+ItemPickerInputs Insured()
 {
-    TItemPickerInputs in = Plain();
+    ItemPickerInputs in = Plain();
     in.ybzxlb = QStringLiteral("A1");
     in.YBBRLB = QStringLiteral("01");
     in.FBBH00 = QStringLiteral("3");
@@ -34,7 +34,7 @@ TItemPickerInputs Insured()
 
 TEST_F(ItemPickerFiltersTest, WithoutInsuranceTheFeeViewAndTheExclusion)
 {
-    const TItemPickerFilters f = BuildItemPickerFilters(Plain());
+    const ItemPickerFilters f = BuildItemPickerFilters(Plain());
     const auto& other = FilterOf(f, ItemPicker::IptEdtZLXMMC);
     EXPECT_EQ(s(other.table), "VW_YS_FBFYYZ");
     EXPECT_EQ(s(other.filter), "LBBH00 <> ALL(CAST(? AS text[])) and ZLXMID <> ALL(CAST(? AS numeric[]))"
@@ -58,12 +58,12 @@ TEST_F(ItemPickerFiltersTest, WithoutInsuranceTheFeeViewAndTheExclusion)
 
 TEST_F(ItemPickerFiltersTest, InsuredPatientsSeeCoveredItemsAndThePagesChoices)
 {
-    TItemPickerInputs in = Insured();
+    ItemPickerInputs in = Insured();
     in.labSpecialty = QStringLiteral("7");
     in.diseaseNarrowsItems = true;
     in.diseaseLab = QStringLiteral("T01");
     in.diseaseExam = QStringLiteral(" ");
-    const TItemPickerFilters f = BuildItemPickerFilters(in);
+    const ItemPickerFilters f = BuildItemPickerFilters(in);
     const auto& lab = FilterOf(f, ItemPicker::IptEdtJyxm);
     EXPECT_EQ(s(lab.table), "VW_YS_YBFYYZ A");
     EXPECT_TRUE(lab.filter.startsWith(
@@ -82,9 +82,9 @@ TEST_F(ItemPickerFiltersTest, InsuredPatientsSeeCoveredItemsAndThePagesChoices)
 
 TEST_F(ItemPickerFiltersTest, CombinedLabEntryListsLabItemsOnly)
 {
-    TItemPickerInputs in = Plain();
+    ItemPickerInputs in = Plain();
     in.labEntryLN = true;
-    const TItemPickerFilters f = BuildItemPickerFilters(in);
+    const ItemPickerFilters f = BuildItemPickerFilters(in);
     const auto& labLN = FilterOf(f, ItemPicker::IptEdtJyZxxm_LN);
     EXPECT_EQ(s(labLN.filter), "  exists(select 1 from BM_ZLZD00 where ZLXMID=a.ZLXMID and LBBH00='4')"
                                " and (FYID00=CAST('0' AS char(6)) or FYID00=CAST(? AS char(6)))");
@@ -94,7 +94,7 @@ TEST_F(ItemPickerFiltersTest, CombinedLabEntryListsLabItemsOnly)
 
 TEST_F(ItemPickerFiltersTest, OneSiteShowsTheColourColumnForItsInsuredClass11Only)
 {
-    TItemPickerInputs in = Insured();
+    ItemPickerInputs in = Insured();
     in.deptHospitalId = QStringLiteral("617046");
     EXPECT_EQ(BuildItemPickerFilters(in)[int(ItemPicker::IptEdtZLXMMC)].colour, ItemColourField::Drop);
     in.FBBH00 = QStringLiteral("11");
@@ -105,9 +105,9 @@ TEST_F(ItemPickerFiltersTest, OneSiteShowsTheColourColumnForItsInsuredClass11Onl
 
 TEST_F(ItemPickerFiltersTest, LeftOutItemClassesAreOneBoundList)
 {
-    TItemPickerInputs in = Plain();
+    ItemPickerInputs in = Plain();
     in.excludedItemKinds = QStringList{QStringLiteral("4"), QStringLiteral("5")};
-    const TItemPickerFilter other = BuildItemPickerFilters(in)[int(ItemPicker::IptEdtZLXMMC)];
+    const ItemPickerFilter other = BuildItemPickerFilters(in)[int(ItemPicker::IptEdtZLXMMC)];
     EXPECT_TRUE(other.filter.contains(QStringLiteral("LBBH00 <> ALL(CAST(? AS text[]))"))) << s(other.filter);
     EXPECT_TRUE(other.values.contains(QVariant(in.excludedItemKinds)));
     EXPECT_FALSE(other.filter.contains(QStringLiteral("'4'"))) << "never spliced into the text";
@@ -129,16 +129,16 @@ TEST_F(ItemPickerFiltersTest, EveryFilterRunsWithItsValues)
     db.exec(QStringLiteral("insert into VW_YS_YBFYYZ values (21, '4', 0, 7, '0     ', 'A1', '01', '3', 'Y', 0),"
                            " (22, '3', 0, null, 'H1    ', 'B2', '01', '3', 'N', 0)"));
 
-    TItemPickerInputs plain = Plain();
+    ItemPickerInputs plain = Plain();
     plain.labEntryLN = true;
-    TItemPickerInputs insured = Insured();
+    ItemPickerInputs insured = Insured();
     insured.labSpecialty = QStringLiteral("7");
     insured.diseaseNarrowsItems = true;
     insured.diseaseOther = insured.diseaseLab = insured.diseaseExam = insured.diseaseLabLN = QStringLiteral("T01");
-    for (const TItemPickerInputs& in : {plain, insured}) {
-        const TItemPickerFilters f = BuildItemPickerFilters(in);
+    for (const ItemPickerInputs& in : {plain, insured}) {
+        const ItemPickerFilters f = BuildItemPickerFilters(in);
         for (int i = 0; i < ItemPickerCount; ++i) {
-            const TItemPickerFilter& p = f[size_t(i)];
+            const ItemPickerFilter& p = f[size_t(i)];
             const QString sql = QStringLiteral("select count(*) from ") + p.table +
                                 (p.filter.trimmed().isEmpty() ? QString() : QStringLiteral(" where ") + p.filter);
             SCOPED_TRACE(s(ItemPickerName(ItemPicker(i)) + u' ' + sql));
@@ -147,7 +147,7 @@ TEST_F(ItemPickerFiltersTest, EveryFilterRunsWithItsValues)
     }
     // The plain exam picker leaves out the excluded item 11 and keeps the department
     // hospital's exam item 13.
-    const TItemPickerFilters plainFilters = BuildItemPickerFilters(plain);
+    const ItemPickerFilters plainFilters = BuildItemPickerFilters(plain);
     const auto& exam = FilterOf(plainFilters, ItemPicker::IptEdtJcxm);
     auto q = db.exec({QStringLiteral("select ZLXMID from ") + exam.table + QStringLiteral(" where ") + exam.filter,
                      exam.values});

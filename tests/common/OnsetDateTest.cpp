@@ -32,7 +32,7 @@ TEST(OnsetDate, RefusalsByWhatWasGivenAndWhetherItIsRequired)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.digits) + (c.required ? " required" : "") + (c.laterRefusedAlways ? " always" : ""));
-        TOnsetInput in;
+        OnsetInput in;
         in.digits = QString::fromLatin1(c.digits);
         in.isDate = c.isDate;
         in.required = c.required;

@@ -57,7 +57,7 @@ TEST(PatientAgeTest, TheAgeOfABirthDateCountsAverageMonths)
         {"2024-03-16", "2024-03-15", 0, 0},   // a birth date after today
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AgeFromBirthDate(d(c.birth), d(c.today)), (TPatientAge{c.years, c.months})) << c.birth << " " << c.today;
+        EXPECT_EQ(AgeFromBirthDate(d(c.birth), d(c.today)), (PatientAge{c.years, c.months})) << c.birth << " " << c.today;
 }
 
 TEST(PatientAgeTest, TheAgeEditsRefuseADigitThatMakesTheAgeTooHigh)

@@ -11,7 +11,7 @@ namespace {
 
 using PatientCoverTest = TestEnvironment;
 
-std::string keyText(const TInsuranceKey& k)
+std::string keyText(const InsuranceKey& k)
 {
     return k.isEmpty() ? std::string("-") : (k.centre + u'/' + k.patientClass + u'/' + k.feeClass).toStdString();
 }
@@ -42,10 +42,10 @@ TEST_F(PatientCoverTest, AnswersByTheRecordsCodesAndTheSelfPayCategory)
         {"3", "0", "0", "1", false, true, false, true, false, true, false, "-"},
     };
     for (const auto& c : cases) {
-        std::optional<TInsuranceKey> selfPay;
+        std::optional<InsuranceKey> selfPay;
         if (c.selfPayNamed)
-            selfPay = TInsuranceKey{QStringLiteral("92"), QStringLiteral("921"), QStringLiteral("1")};
-        const TPatientCover cover(QString::fromLatin1(c.fee), QString::fromLatin1(c.centre),
+            selfPay = InsuranceKey{QStringLiteral("92"), QStringLiteral("921"), QStringLiteral("1")};
+        const PatientCover cover(QString::fromLatin1(c.fee), QString::fromLatin1(c.centre),
                                   QString::fromLatin1(c.patientClass), QString::fromLatin1(c.rural), selfPay);
         SCOPED_TRACE(std::string(c.fee) + "|" + c.centre + "|" + c.patientClass + "|" + c.rural +
                      (c.selfPayNamed ? "|named" : "|none"));

@@ -22,9 +22,9 @@ TEST(PickerScopeFilters, InsuranceColumnsByFeeClassAndRuralSetting)
         {"3", "1", "N", false, false}, {"3", "0", "Y", true, false}, {"3", "", "Y", true, false},
     };
     for (const auto& c : cases) {
-        const TPatientCover cover(QString::fromLatin1(c.fee), QStringLiteral("1"), QStringLiteral("1"),
+        const PatientCover cover(QString::fromLatin1(c.fee), QStringLiteral("1"), QStringLiteral("1"),
                                   QString::fromLatin1(c.rural));
-        const TPickerColumns p = PickerInsuranceColumns(cover, QString::fromLatin1(c.setting));
+        const PickerColumns p = PickerInsuranceColumns(cover, QString::fromLatin1(c.setting));
         EXPECT_EQ(p.insurance, c.insurance) << c.fee << "/" << c.rural << "/" << c.setting;
         EXPECT_EQ(p.rural, c.ruralColumns) << c.fee << "/" << c.rural << "/" << c.setting;
     }
@@ -75,16 +75,16 @@ protected:
         db.exec("INSERT INTO BM_XMBZ00 (XMBH00, TYPE00, BH0000, YBZXLB) VALUES (1, '1', 'TS02', '1'), (4, '1', 'TS02', '1'), "
                 "(3, '2', 'TS02', '1')");
     }
-    std::string items(const TItemPickerFilter& f)
+    std::string items(const ItemPickerFilter& f)
     {
         DbResult q = db.exec({QStringLiteral("select string_agg(distinct ZLXMID::text, ' ') from ") + f.table +
                                  QStringLiteral(" where ") + f.filter,
                              f.values});
         return q.next() ? q.value(0).toString().toStdString() : std::string();
     }
-    TScopedPickerInputs patient(char scope, const char* ybzxlb, bool narrows = true)
+    ScopedPickerInputs patient(char scope, const char* ybzxlb, bool narrows = true)
     {
-        TScopedPickerInputs in;
+        ScopedPickerInputs in;
         in.scope = QLatin1Char(scope);
         in.empNo = 1001;
         in.deptNo = 101;
@@ -121,7 +121,7 @@ TEST_F(PickerScopeFiltersDb, ScopeInsuranceAndSpecialDiseaseNarrowTheItems)
         {"another insurance class", '0', "7", "", true, "", "4"},
     };
     for (const auto& c : cases) {
-        TScopedPickerInputs in = patient(c.scope, c.ybzxlb, c.narrows);
+        ScopedPickerInputs in = patient(c.scope, c.ybzxlb, c.narrows);
         in.labDisease = QString::fromLatin1(c.disease);
         in.examDisease = QString::fromLatin1(c.disease);
         EXPECT_EQ(items(LabItemPickerFilters(in).jyxm), c.lab) << c.what;
@@ -131,14 +131,14 @@ TEST_F(PickerScopeFiltersDb, ScopeInsuranceAndSpecialDiseaseNarrowTheItems)
 
 TEST_F(PickerScopeFiltersDb, LabSpecialtyAndTheNewerLabPicker)
 {
-    TScopedPickerInputs in = patient('0', "0");
+    ScopedPickerInputs in = patient('0', "0");
     in.labSpecialty = QStringLiteral("20");
     EXPECT_EQ(items(LabItemPickerFilters(in).jyxm), "2");
 
     // The newer lab picker keeps its own filter, with the branch added ...
     in = patient('0', "0");
     in.labLN = {QStringLiteral("VW_YS_FBFYYZ"), QStringLiteral("LBBH00='4'"), {}, ItemColourField::Keep};
-    TLabPickerFilters f = LabItemPickerFilters(in);
+    LabPickerFilters f = LabItemPickerFilters(in);
     EXPECT_EQ(f.jyZxxmLN.table.toStdString(), "VW_YS_FBFYYZ");
     EXPECT_EQ(items(f.jyZxxmLN), "1 2 6");
     // ... an insured patient's is replaced by the insurance condition while it is shown,
@@ -158,7 +158,7 @@ TEST_F(PickerScopeFiltersDb, LabSpecialtyAndTheNewerLabPicker)
 
 TEST_F(PickerScopeFiltersDb, ExamCategoriesRadiosAndExcludedItems)
 {
-    TScopedPickerInputs in = patient('0', "0");
+    ScopedPickerInputs in = patient('0', "0");
     in.otherPageActive = true;
     in.categoryChosen = true;
     in.categoryFirst = QStringLiteral("01");
@@ -191,7 +191,7 @@ TEST_F(PickerScopeFiltersDb, ExamCategoriesRadiosAndExcludedItems)
 
 TEST(PickerScopeFilters, ColourColumnAtTheColouringSite)
 {
-    TScopedPickerInputs in;
+    ScopedPickerInputs in;
     in.colourSite = true;
     in.ybzxlb = QStringLiteral("1");
     in.FBBH00 = QStringLiteral("11");

@@ -268,7 +268,7 @@ protected:
         TestEnvironment::TearDown();
         check.exec("DELETE FROM YS_XMSQD0");
     }
-    static TStoredDocumentRow row(qint64 sqid = 501) { return {"YS_XMSQD0", {"SQID00"}, {sqid}}; }
+    static StoredDocumentRow row(qint64 sqid = 501) { return {"YS_XMSQD0", {"SQID00"}, {sqid}}; }
     void writeFile(const QString& name, const QByteArray& bytes)
     {
         QFile f(name);

@@ -66,7 +66,7 @@ TEST_F(DeskMoneyTest, CaptionReadsNameBalanceAndFeeClass)
         EXPECT_EQ(view.calls, c.insuranceCalls);
         EXPECT_TRUE(employeeText.isEmpty()) << "cleared at every rebuild";
         EXPECT_EQ(residentText, c.insuranceCalls.isEmpty() ? QString() : view.residentText);
-        EXPECT_EQ(view.contact, (TPatientContact{visit.CurBrxx.SFYDY0 == u"Y", visit.CurBrxx.BRDH00, occupation}));
+        EXPECT_EQ(view.contact, (PatientContact{visit.CurBrxx.SFYDY0 == u"Y", visit.CurBrxx.BRDH00, occupation}));
     }
     EXPECT_FALSE(db.inTransaction());
 }
@@ -231,7 +231,7 @@ TEST_F(DeskMoneyTest, ChargeOnSaveRefusesWhatTheDepositCannotPay)
     WsParams.YS_BCHZJJZ = YesNoM::Yes;
     addPrescription("2000000001", PlainVisit, Western, "120");
     visitUnpaid = Money::fromYuan(15);
-    TChargeRefusal refusal;
+    ChargeRefusal refusal;
     {
         UnitOfWork save(db);
         EXPECT_FALSE(money.ChargePrescriptionOnSave(QStringLiteral("0"), QStringLiteral("2000000001"), refusal));
@@ -248,7 +248,7 @@ TEST_F(DeskMoneyTest, ChargeOnSaveRefusesWhatTheDepositCannotPay)
     WsParams.YS_YETSSFCYFDCT = true;
     EXPECT_FALSE(money.ChargePrescriptionOnSave(QStringLiteral("0"), QStringLiteral("2000000001"), refusal));
     EXPECT_EQ(view.popups, QStringList{QStringLiteral("病人应该补交金额:35,才能保存该处方!")});
-    EXPECT_EQ(TChargeOnSavePart::StopOf(refusal).kind, TSaveStop::Silent) << "the notice is not told twice";
+    EXPECT_EQ(ChargeOnSavePart::StopOf(refusal).kind, SaveStop::Silent) << "the notice is not told twice";
 }
 
 TEST_F(DeskMoneyTest, ChargeOnSaveChargesWithTheSave)
@@ -262,7 +262,7 @@ TEST_F(DeskMoneyTest, ChargeOnSaveChargesWithTheSave)
         view.stateTexts.clear();
         {
             UnitOfWork save(db);
-            TChargeRefusal refusal;
+            ChargeRefusal refusal;
             ASSERT_TRUE(money.ChargePrescriptionOnSave(QStringLiteral("0"), no, refusal));
             EXPECT_FALSE(refusal.refused);
             EXPECT_TRUE(chargeOk);
@@ -293,15 +293,15 @@ TEST_F(DeskMoneyTest, ChargeOnSaveWithoutAPharmacyChargesNothing)
     WsParams.YS_BCHZJJZ = YesNoM::Yes;
     addPrescription("2000000006", PlainVisit, Western, "10");
     admin().exec("UPDATE YF_MZCF00 SET YFBMBH = NULL WHERE CFLSH0 = '2000000006'");
-    TChargeRefusal refusal;
+    ChargeRefusal refusal;
     {
         UnitOfWork save(db);
         EXPECT_FALSE(money.ChargePrescriptionOnSave(QStringLiteral("0"), QStringLiteral("2000000006"), refusal));
         EXPECT_EQ(boxes.pending(), 0u) << "no box waits while the save holds its rows";
         save.commit();
     }
-    const TSaveStop stop = TChargeOnSavePart::StopOf(refusal);
-    EXPECT_EQ(stop.kind, TSaveStop::Detail);
+    const SaveStop stop = ChargeOnSavePart::StopOf(refusal);
+    EXPECT_EQ(stop.kind, SaveStop::Detail);
     stop.show();
     EXPECT_EQ(boxes.expectDetail(QStringLiteral("处方[2000000006]没有发药药房,不能记账!")).caption, "错误");
     EXPECT_FALSE(chargeOk) << "the save rolls back";
@@ -328,7 +328,7 @@ TEST_F(DeskMoneyTest, ChargeOnSaveLeavesInsuranceAndSwitchedOffAlone)
         openPatient(c.patient, c.visit);
         WsParams.YS_BCHZJJZ = static_cast<YesNoM>(c.param[0]);
         chargeOk = false;
-        TChargeRefusal refusal;
+        ChargeRefusal refusal;
         EXPECT_TRUE(money.ChargePrescriptionOnSave(QStringLiteral("0"), QString::fromLatin1(c.cflsh0), refusal));
         EXPECT_TRUE(chargeOk);
         EXPECT_EQ(state(QString::fromLatin1(c.cflsh0)), "0");

@@ -555,7 +555,7 @@ TEST_F(DeskRegistrationTest, DiagnosesTypedOnAProvisionalRegistrationGoToItsVisi
     const qint64 reserved = visit().CurGhxx.GHID00.toDb().toLongLong();
     ASSERT_GT(reserved, 0);
     ASSERT_EQ(w.ActiveTag(), PageTag::Record);
-    TDiagnosisLists& lists = PartsOf(w).Diagnoses();
+    DiagnosisLists& lists = PartsOf(w).Diagnoses();
     auto* grids = w.findChild<TDiagnosisGrids*>();
     // A western diagnosis typed into the record page's western grid in front (the
     // follow-up sheet's for this patient seen before), with its category.
@@ -1089,8 +1089,8 @@ TEST_F(DeskRegistrationTest, AnInfectiousDiagnosisNeedsItsCardAndThePreparations
     parameter("YS_TZDDYZJYYID", u'/' + Login().DeptHospitalID + QStringLiteral("/"));
     for (const bool writesCard : {false, true}) {
         SCOPED_TRACE(writesCard ? "the card is written" : "no card written");
-        QList<TReportCardOpening> cards;
-        SetReportCardShower([&, writesCard](const QString&, const TReportCardOpening& opening, QWidget*) {
+        QList<ReportCardOpening> cards;
+        SetReportCardShower([&, writesCard](const QString&, const ReportCardOpening& opening, QWidget*) {
             cards << opening;
             if (writesCard)
                 commit(QStringLiteral("insert into YS_CRBDJ0 (MZID00, BRID00, JBMC00, CZY000, CZRQ00) values"

@@ -79,7 +79,7 @@ protected:
                         });
         sheet = dynamic_cast<TRecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
         ASSERT_NE(sheet, nullptr);
-        sheet->SetCardShower([this](const TReportCardOpening& opening) {
+        sheet->SetCardShower([this](const ReportCardOpening& opening) {
             ++cardsShown;
             shownVisit = opening.CardVisitId.toString();
             shownCard = opening.CardId;

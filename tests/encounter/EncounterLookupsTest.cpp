@@ -38,7 +38,7 @@ using EncounterLineQuantity = TestEnvironment;
 
 TEST_F(EncounterLineQuantity, ZeroOrEmptyBecomesOneAndTheTotalFollows)
 {
-    using L = EncounterLookups::TLineQuantity;
+    using L = EncounterLookups::LineQuantity;
     const L line{QStringLiteral("2"), QStringLiteral("30.00")};
     const L zero = EncounterLookups::QueryYWSL0000SetText(line, QStringLiteral("0"));
     EXPECT_EQ(s(zero.quantity), "1");

@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                  WsParams.YS_JCSSZLLRFL = true;
              },
              [](TfrmYS_CFLR& w) {
-                 const TEncounterPageSettings& p = w.PageSettings();
+                 const EncounterPageSettings& p = w.PageSettings();
                  EXPECT_TRUE(p.simpleMode);
                  EXPECT_FALSE(p.recordToolbar);
                  EXPECT_TRUE(p.examTreatmentRadios);
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Login().HospitalName = QStringLiteral("老年病医院");
              },
              [](TfrmYS_CFLR& w) {
-                 const TEncounterPageSettings& p = w.PageSettings();
+                 const EncounterPageSettings& p = w.PageSettings();
                  EXPECT_EQ(p.otherGridHiddenColumns.join(u',').toStdString(), "JZBZ00,DCBZ00,XMZT00,YJFZH0,MC0000");
                  EXPECT_TRUE(p.totalReadOnlyWestern);
                  EXPECT_TRUE(p.totalReadOnlyNarcotic);
@@ -388,7 +388,7 @@ using ShowSteps = TestEnvironment;
 TEST_F(ShowSteps, OneOrderedList)
 {
     int last = 0;
-    for (const TShowStep& step : EncounterShowSteps()) {
+    for (const ShowStep& step : EncounterShowSteps()) {
         EXPECT_GT(step.number, last) << "steps run in their order";
         last = step.number;
     }

@@ -112,7 +112,7 @@ TEST_F(EncounterState, CreationClearsAllButThePatentAndNewerExamFlags)
 TEST_F(EncounterState, SheetsInPageControlOrderWithoutTagNine)
 {
     std::string order;
-    for (const TEncounterSheet& sheet : EncounterSheets())
+    for (const EncounterSheet& sheet : EncounterSheets())
         order += std::to_string(PageTagNumber(sheet.tag)) + " ";
     EXPECT_EQ(order, "0 1 2 3 5 8 4 10 6 7 ");
     EXPECT_EQ(EncounterSheetOf(static_cast<PageTag>(9)), nullptr) << "a number that is no tag";

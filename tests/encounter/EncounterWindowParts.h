@@ -14,15 +14,15 @@ struct TfrmYS_CFLR::Parts {
     DeskMoney& MoneyRules() const { return *w.m_money; }
     EWallet& Wallet() const { return *w.m_wallet; }
     DeskRegistration& Desk() const { return *w.m_desk; }
-    TSupplementaryRegistration& Supplement() const { return *w.m_supplement; }
-    TRegistrationTransfer& Transfer() const { return *w.m_transfer; }
+    SupplementaryRegistration& Supplement() const { return *w.m_supplement; }
+    RegistrationTransfer& Transfer() const { return *w.m_transfer; }
     PatientChooser& Chooser() const { return *w.m_chooser; }
-    TDiagnosisLists& Diagnoses() const { return *w.m_diagnoses; }
-    TDocumentCommands& Commands() const { return *w.m_commands; }
+    DiagnosisLists& Diagnoses() const { return *w.m_diagnoses; }
+    DocumentCommands& Commands() const { return *w.m_commands; }
     VisitLoader& Loader() const { return *w.m_loader; }
     QueueCalls& Queue() const { return *w.m_queue; }
     EncounterEnd& End() const { return *w.m_end; }
-    TTemplateCommands& Templates() const { return *w.m_templates; }
+    TemplateCommands& Templates() const { return *w.m_templates; }
     THealthLinks& HealthLinks() const { return *w.m_links; }
 };
 

@@ -52,8 +52,8 @@ public:
                 v.push_back(t);
         return v;
     }
-    void SetAddressReadOnly(const TAddressReadOnly& state) override { address = state; }
-    void ShowAddress(const TPatientAddress& a) override { shownAddress = a; }
+    void SetAddressReadOnly(const AddressReadOnly& state) override { address = state; }
+    void ShowAddress(const PatientAddress& a) override { shownAddress = a; }
     void SetRecordNumberEnabled(bool on) override { recordNumberEnabled = on; }
     void FocusCardNumber() override { ++cardFocus; }
     void ShowPopupMessage(const QString& text) override { notices << text; }
@@ -66,8 +66,8 @@ public:
     QString mainPanel4;
     QString mainActionOn;
     std::vector<PageTag> shownSheets;
-    TAddressReadOnly address;
-    TPatientAddress shownAddress;
+    AddressReadOnly address;
+    PatientAddress shownAddress;
     bool recordNumberEnabled = false;
     int cardFocus = 0;
     QStringList notices;

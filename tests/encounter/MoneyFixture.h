@@ -42,7 +42,7 @@ constexpr qint64 InsuredVisit = 700002;
 class FakeMoneyView : public IDeskMoneyView, public IEWalletView {
 public:
     void SetPatientCaption(const QString& text) override { caption = text; }
-    void ShowPatientContact(const TPatientContact& c) override { contact = c; }
+    void ShowPatientContact(const PatientContact& c) override { contact = c; }
     void ShowPatientAddress() override { ++addressShown; }
     QString AppendEmployeeInsuranceText(const QString& text) override
     {
@@ -64,20 +64,20 @@ public:
     PageTag ActiveTag() const override { return activeTag; }
     void SetPrescriptionStateText(PageTag tag, const QString& text) override
     {
-        stateTexts << QString::number(tag) + u':' + text;
+        stateTexts << QString::number(PageTagNumber(tag)) + u':' + text;
     }
     void ShowPickupSlip(const QList<TPickupRow>& rows) override { pickupSlips.push_back(rows); }
     void ClearRegistrationHeader() override { ++headerCleared; }
 
     QString caption;
-    TPatientContact contact;
+    PatientContact contact;
     int addressShown = 0;
     QStringList calls;
     QString employeeText, residentText;
     QString* employeeField = nullptr;
     QString* residentField = nullptr;
     QStringList popups;
-    PageTag activeTag = 1;
+    PageTag activeTag = PageTag::Western;
     QStringList stateTexts;
     std::vector<QList<TPickupRow>> pickupSlips;
     int headerCleared = 0;

@@ -50,7 +50,7 @@ TEST_F(PageInterfaceTest, TheTemplateButtonsPopTheMenuOfThePageThatOffersOne)
     pages.Add(&menu);
     menu.Attach(&rules);
     view.sheets.push_back(PageTag::Record);
-    TTemplateCommands commands(rules, pages, nullptr);
+    TemplateCommands commands(rules, pages, nullptr);
 
     view.ShowSheet(PageTag::Record);
     commands.TBtnRefrndClick();
@@ -136,7 +136,7 @@ TEST_F(PageInterfaceTest, CancelPutsThePatientsAddressBackAndReopensTheHeader)
     rules.NewDocument();
     view.enabled[EncounterCommand::TBtnZJ] = false;
     rules.CancelEdit();
-    const TPatientAddress& a = view.shownAddress;
+    const PatientAddress& a = view.shownAddress;
     EXPECT_EQ(s(a.full), "鼓楼区东街1号");
     EXPECT_EQ(s(a.province), "Tarnholm省");
     EXPECT_EQ(s(a.city), "安宁市");

@@ -20,7 +20,7 @@ protected:
         EncounterFixture::SetUp();
         view.rules = &rules;
         for (PageTag tag : {PageTag::Record, PageTag::Western, PageTag::Herbal, PageTag::Narcotic, PageTag::Lab, PageTag::LabLN, PageTag::Exam, PageTag::ExamLN, PageTag::Other, PageTag::Summary}) {
-            auto page = std::make_unique<RecordingEncounterPage>(tag, QString::number(tag), log);
+            auto page = std::make_unique<RecordingEncounterPage>(tag, QString::number(PageTagNumber(tag)), log);
             pages.Add(page.get());
             page->Attach(&rules);
             view.sheets.push_back(tag);
@@ -50,7 +50,7 @@ Expected ExpectedFor(PageTag tag, int mode, bool visit)
 {
     const bool browse = mode == OperMode::Browse;
     Expected e{browse && visit, browse && visit, !browse, !browse, browse && visit, browse && visit, !browse,
-               browse && visit && tag != 4 && tag != 5 && tag != 6, browse && visit, false, false};
+               browse && visit && tag != PageTag::Exam && tag != PageTag::Lab && tag != PageTag::Other, browse && visit, false, false};
     e.refresh = visit && !e.save;
     e.readCard = !e.save;
     if (tag == PageTag::LabLN) {
@@ -75,7 +75,7 @@ TEST_F(PageRulesTest, ButtonStateForEveryTagModeAndVisit)
                 view.mainPanel4 = QStringLiteral("unchanged");
                 rules.SetButtonState(mode);
                 const Expected e = ExpectedFor(tag, mode, withVisit);
-                const std::string at = "tag " + std::to_string(tag) + " mode " + std::to_string(mode) +
+                const std::string at = "tag " + std::to_string(PageTagNumber(tag)) + " mode " + std::to_string(mode) +
                                        (withVisit ? " with a visit" : " without a visit");
                 EXPECT_EQ(state.FOperMode, mode) << at;
                 EXPECT_EQ(view.CommandEnabled(C::TBtnAdd), e.add) << at;
@@ -97,11 +97,11 @@ TEST_F(PageRulesTest, ButtonStateForEveryTagModeAndVisit)
                 EXPECT_EQ(view.panels[1].toStdString(), s(TEncounterState::ModeText(mode))) << at;
                 QString hint = QStringLiteral("unchanged");
                 if (mode != OperMode::Browse) {
-                    if (tag == 1 || tag == 2)
+                    if (tag == PageTag::Western || tag == PageTag::Herbal)
                         hint = QStringLiteral("ESC:取消上下方引用; F8:取消模板引用;Ctrl+Delete删除。");
-                    else if (tag == 3)
+                    else if (tag == PageTag::Narcotic)
                         hint = QStringLiteral("ESC:取消上下方引用;Ctrl+Delete删除。");
-                    else if (tag == 0)
+                    else if (tag == PageTag::Record)
                         hint = mode == OperMode::Add ? QStringLiteral("Ctrl+Delete删除") : QStringLiteral("Ctrl+Delete删除。");
                 }
                 EXPECT_EQ(s(view.mainPanel4), s(hint)) << at;
@@ -163,8 +163,8 @@ TEST_F(PageRulesTest, EditedPageComesForward)
 {
     struct Row {
         int* flag;
-        int active;
-        int expected;
+        PageTag active;
+        PageTag expected;
     };
     const Row rows[] = {
         {&visit().EditFlagOther, PageTag::Western, PageTag::Other},  // only the other-requests flag
@@ -201,8 +201,8 @@ TEST_F(PageRulesTest, ViewingOnlyUserSeesNoPagesAndOnlyTheQueueHistoryEndAndExit
     view.mainActionOn = QStringLiteral("YS_P_BRHZCL");
     activate(PageTag::Record);
     rules.ShowActivePage();
-    std::vector<int> left = view.VisibleSheetTags();
-    EXPECT_EQ(left, std::vector<int>{PageTag::ExamLN}) << "the newer exam page is not in the list";
+    std::vector<PageTag> left = view.VisibleSheetTags();
+    EXPECT_EQ(left, std::vector<PageTag>{PageTag::ExamLN}) << "the newer exam page is not in the list";
     for (C on : {C::TBtnHz, C::TBtnBS, C::TBtnZJ, C::TBtnExit})
         EXPECT_TRUE(view.CommandEnabled(on)) << s(EncounterCommandName(on));
     for (C off : {C::TBtnAdd, C::TBtnDel, C::TBtnEdit, C::TBtnCancel, C::TBtnRefrnd, C::TBtnSaveAs, C::TBtnRefresh,

@@ -32,9 +32,9 @@ namespace {
 using C = EncounterCommand;
 
 // A card number typed or swiped: its patient (no face number).
-TMagneticCard typedCard(const char* patientId)
+MagneticCard typedCard(const char* patientId)
 {
-    TMagneticCard card;
+    MagneticCard card;
     card.patientId = QString::fromLatin1(patientId);
     return card;
 }

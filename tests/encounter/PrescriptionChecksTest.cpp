@@ -109,7 +109,7 @@ protected:
         narcoticFlag = herbalFlag = 0;
         for (TPrescriptionDraft* d : {&narcotic, &herbal}) {
             d->header = TPrescriptionHeader();
-            d->levels = TPrescriberLevels();
+            d->levels = PrescriberLevels();
             d->allowedKinds = QStringLiteral("012");
             d->narcoticDiagnosisChosen = true;
             d->currentRow = -1;
@@ -610,15 +610,15 @@ TEST_F(PrescriptionChecksTest, TheLevelsReadGoesWithTheChecksReads)
 class MeanwhilePart : public IVisitSavePart {
 public:
     SaveStep Step() const override { return SaveStep::Record; }
-    bool TakesPart(const TSaveRun&) const override { return true; }
-    bool CheckBeforeSave(TSaveRun&) override
+    bool TakesPart(const SaveRun&) const override { return true; }
+    bool CheckBeforeSave(SaveRun&) override
     {
         if (meanwhile)
             meanwhile();
         return true;
     }
-    void Write(UnitOfWork&, TSaveRun&) override {}
-    void AfterCommit(TSaveRun&) override {}
+    void Write(UnitOfWork&, SaveRun&) override {}
+    void AfterCommit(SaveRun&) override {}
 
     std::function<void()> meanwhile;
 };

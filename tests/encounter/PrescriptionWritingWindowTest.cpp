@@ -211,8 +211,8 @@ TEST_F(PrescriptionWritingWindowTest, ASpecialDiseasePrescriptionIsSavedUnderIts
     insure();
     TEncounterState& st = window->State();
     st.FSpecialDiseaseCatalogue = true;
-    st.FSpecialDiseaseControls.visibility = TSpecialDiseaseControls::Shown;
-    st.FSpecialDiseaseControls.entries = TSpecialDiseaseControls::Refill;
+    st.FSpecialDiseaseControls.visibility = SpecialDiseaseControls::Shown;
+    st.FSpecialDiseaseControls.entries = SpecialDiseaseControls::Refill;
     st.FSpecialDiseaseControls.names = {QString(), QStringLiteral("高血压病(测试)"), QStringLiteral("慢性胃炎(测试)")};
     st.FSpecialDiseaseControls.codes = {QString(), QStringLiteral("TS91"), QStringLiteral("TS92")};
     auto choice = std::make_shared<ChosenDisease>();
@@ -257,8 +257,8 @@ TEST_F(PrescriptionWritingWindowTest, TheDrugsOutsideTheSpecialDiseasesCatalogue
     insure();
     TEncounterState& st = window->State();
     st.FSpecialDiseaseCatalogue = true;
-    st.FSpecialDiseaseControls.visibility = TSpecialDiseaseControls::Shown;
-    st.FSpecialDiseaseControls.entries = TSpecialDiseaseControls::Refill;
+    st.FSpecialDiseaseControls.visibility = SpecialDiseaseControls::Shown;
+    st.FSpecialDiseaseControls.entries = SpecialDiseaseControls::Refill;
     st.FSpecialDiseaseControls.names = {QString(), QStringLiteral("糖尿病(测试)")};
     st.FSpecialDiseaseControls.codes = {QString(), QStringLiteral("TS93")};
     auto choice = std::make_shared<ChosenDisease>();

@@ -226,7 +226,7 @@ public:
     }
     bool save()
     {
-        TVisitSave s(db, host);
+        VisitSave s(db, host);
         return s.TBtnSaveClick();
     }
     // What the visit has in the database: header, lines, pharmacy header and lines, diagnoses.
@@ -250,6 +250,6 @@ public:
     TPrescriptionDraft draft{PageTag::Western, prescriptionNo, westernFlag, lines};
     TPrescriptionSavePart prescriptionPart{draft};
     TDerivedRequestsPart derivedPart;
-    TDiagnosisLists diagnoses;
+    DiagnosisLists diagnoses;
     TDiagnosisSavePart diagnosisPart{diagnoses, [this] { return recordFlag; }};
 };

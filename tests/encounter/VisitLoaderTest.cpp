@@ -155,7 +155,7 @@ TEST_F(VisitLoaderTest, PrescriptionDayLimitsFollowTheFeeClass)
         t_Brxx p;
         p.FBBH00 = QString::fromLatin1(c.fee);
         p.ybzxlb = QString::fromLatin1(c.category);
-        TEncounterPageSettings settings;
+        EncounterPageSettings settings;
         VisitLoader::ApplyPrescriptionDayLimits(p, settings);
         EXPECT_EQ(settings.totalReadOnlyWestern, c.western);
         EXPECT_EQ(settings.totalReadOnlyNarcotic, c.narcotic);
@@ -181,10 +181,10 @@ TEST_F(VisitLoaderTest, InsuredPatientsGetTheSpecialDiseasesOfTheirCategory)
     TfrmYS_CFLR& w = openWindow({PageTag::Record});
     DbResult p = patient(7100004);
     PartsOf(w).Loader().LoadPatientHeader(&p);
-    const TSpecialDiseaseControls& c = w.State().FSpecialDiseaseControls;
+    const SpecialDiseaseControls& c = w.State().FSpecialDiseaseControls;
     EXPECT_TRUE(w.State().FSpecialDiseaseCatalogue);
-    EXPECT_EQ(c.visibility, TSpecialDiseaseControls::Shown);
-    EXPECT_EQ(c.entries, TSpecialDiseaseControls::Refill);
+    EXPECT_EQ(c.visibility, SpecialDiseaseControls::Shown);
+    EXPECT_EQ(c.entries, SpecialDiseaseControls::Refill);
     EXPECT_EQ(c.names, (QStringList{QString(), QStringLiteral("糖尿病"), QStringLiteral("高血压")}));
     EXPECT_EQ(c.codes, (QStringList{QString(), QStringLiteral("T02"), QStringLiteral("T01")}));
     EXPECT_TRUE(w.CommandEnabled(C::btnLISJYJGCK));
@@ -198,14 +198,14 @@ TEST_F(VisitLoaderTest, InsuredPatientsGetTheSpecialDiseasesOfTheirCategory)
     WsParams.YS_BTTSBZYBZXLB = QStringLiteral("B2,A1");
     PartsOf(w).Loader().LoadPatientHeader(&p);
     EXPECT_FALSE(w.State().FSpecialDiseaseCatalogue);
-    EXPECT_EQ(c.visibility, TSpecialDiseaseControls::OtherKeeps);
-    EXPECT_EQ(c.entries, TSpecialDiseaseControls::Keep);
+    EXPECT_EQ(c.visibility, SpecialDiseaseControls::OtherKeeps);
+    EXPECT_EQ(c.entries, SpecialDiseaseControls::Keep);
 
     // A patient without a category loses the entries.
     DbResult plain = patient(7100001);
     PartsOf(w).Loader().LoadPatientHeader(&plain);
-    EXPECT_EQ(c.visibility, TSpecialDiseaseControls::Hidden);
-    EXPECT_EQ(c.entries, TSpecialDiseaseControls::Clear);
+    EXPECT_EQ(c.visibility, SpecialDiseaseControls::Hidden);
+    EXPECT_EQ(c.entries, SpecialDiseaseControls::Clear);
     EXPECT_EQ(s(FilterOf(w.State().FItemPickerFilters, ItemPicker::IptEdtJcxm).table), "VW_YS_FBFYYZ");
     discardTestRows();
 }

@@ -329,14 +329,14 @@ TEST_F(VisitSaveTest, ADiagnosisNameWithAQuoteIsStoredAsTyped)
 class AskingPart : public IVisitSavePart {
 public:
     SaveStep Step() const override { return SaveStep::RequestRestriction; }
-    bool TakesPart(const TSaveRun&) const override { return true; }
-    bool CheckBeforeSave(TSaveRun&) override { return true; }
-    void Write(UnitOfWork&, TSaveRun& run) override
+    bool TakesPart(const SaveRun&) const override { return true; }
+    bool CheckBeforeSave(SaveRun&) override { return true; }
+    void Write(UnitOfWork&, SaveRun& run) override
     {
         ++writes;
         run.answers().Confirm(QStringLiteral("该病人本月已开此类检查，是否继续？"), QStringLiteral("询问"));
     }
-    void AfterCommit(TSaveRun&) override { ++committed; }
+    void AfterCommit(SaveRun&) override { ++committed; }
     int writes = 0;
     int committed = 0;
 };
@@ -424,11 +424,11 @@ class TailPart : public IVisitSavePart {
 public:
     explicit TailPart(QStringList& log) : m_log(log) {}
     SaveStep Step() const override { return SaveStep::Other; }
-    bool TakesPart(const TSaveRun&) const override { return true; }
-    bool CheckBeforeSave(TSaveRun&) override { return true; }
-    void Write(UnitOfWork&, TSaveRun&) override {}
-    void AfterCommit(TSaveRun&) override { m_log << QStringLiteral("AfterCommit"); }
-    void AfterVisitShown(TSaveRun&) override { m_log << QStringLiteral("AfterVisitShown"); }
+    bool TakesPart(const SaveRun&) const override { return true; }
+    bool CheckBeforeSave(SaveRun&) override { return true; }
+    void Write(UnitOfWork&, SaveRun&) override {}
+    void AfterCommit(SaveRun&) override { m_log << QStringLiteral("AfterCommit"); }
+    void AfterVisitShown(SaveRun&) override { m_log << QStringLiteral("AfterVisitShown"); }
 
 private:
     QStringList& m_log;
@@ -469,13 +469,13 @@ TEST_F(VisitSaveTest, AHeartAttackVisitIsOfferedItsCardiovascularCardAfterTheCom
     line(7102, "布洛芬缓释胶囊", "0.3", "20", "0.79");
     diagnosis("I21.900", "急性心肌梗死", "3");
     WsParams.YS_SFXNXGJBDJ = false;
-    ASSERT_TRUE(TVisitSave(db, host, &cardio).TBtnSaveClick());
+    ASSERT_TRUE(VisitSave(db, host, &cardio).TBtnSaveClick());
     EXPECT_FALSE(host.log.join(u' ').contains(QStringLiteral("card("))) << "switched off";
 
     host.log.clear();
     westernFlag = 1;
     WsParams.YS_SFXNXGJBDJ = true;
-    ASSERT_TRUE(TVisitSave(db, host, &cardio).TBtnSaveClick());
+    ASSERT_TRUE(VisitSave(db, host, &cardio).TBtnSaveClick());
     const QStringList& log = host.log;
     const int offered = int(log.indexOf(QStringLiteral("card(%1,0)").arg(SaveGhid)));
     ASSERT_GE(offered, 0) << s(log.join(u' '));
@@ -493,7 +493,7 @@ TEST_F(VisitSaveTest, APrescriptionOfASyndromeDrugOpensTheSyndromeChoiceAfterThe
     commit("insert into YS_YPDYZXLZ (YPNM00, ZHBH00, XH0000) values (7102, 'ZZ7401', 1)");
     VisitContext visit;
     visit.CurGhxx.GHID00 = DbId(SaveGhid);
-    TTcmSyndromeSavePart syndromes(visit);
+    TcmSyndromeSavePart syndromes(visit);
     syndromes.westernKindItem = [] { return 1; };
     host.parts.push_back(&syndromes);
     struct Case {

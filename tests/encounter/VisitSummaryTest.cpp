@@ -90,7 +90,7 @@ protected:
         visit().CurGhxx.FeeCollected = true;
         visit().CurBrxx.BRID00 = DbId(SavePatient);
         visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
-        summary = dynamic_cast<TVisitSummaryPage*>(PartsOf(window).Pages().Page(PageTag::Summary));
+        summary = dynamic_cast<VisitSummaryPage*>(PartsOf(window).Pages().Page(PageTag::Summary));
         ASSERT_NE(summary, nullptr);
         // The doctor clicks the sheet's tab.
         QTabBar* bar = Find<QTabWidget>(window, "PgConCF")->tabBar();
@@ -141,7 +141,7 @@ protected:
     }
 
     DbSession& journal = module.Journal;
-    TVisitSummaryPage* summary = nullptr;
+    VisitSummaryPage* summary = nullptr;
 };
 
 TEST_F(VisitSummaryTest, TheVisitsDocumentsAreTotalledWithTheRegistrationFeeAndTheChosenRowShowsItsLines)
@@ -190,7 +190,7 @@ TEST_F(VisitSummaryTest, AVisitWithoutDocumentsShowsTheFeeAndNoVisitShowsNothing
         const char* fee;
     };
     for (const Case& c : {Case{"0", "0"}, Case{"-1", "0"}, Case{"", "0"}, Case{" 7400001 ", "12.5"}, Case{"x", "0"}})
-        EXPECT_EQ(s(TVisitSummary::AmountText(TVisitSummary::GetRegistrationFee(db, QString::fromLatin1(c.id)))), c.fee)
+        EXPECT_EQ(s(VisitSummary::AmountText(VisitSummary::GetRegistrationFee(db, QString::fromLatin1(c.id)))), c.fee)
             << c.id;
 }
 

@@ -252,17 +252,17 @@ TEST_F(RecordTextTest, NoVisitComposesNothing)
 
 TEST_F(RecordTextTest, DiagnosisListsFollowTheWindowAndTheCategory)
 {
-    const TRecordDiagnosis main{u("3"), u("高血压"), u("1"), u("待查")};
-    const TRecordDiagnosis sub{u("5"), u("头痛"), u("0"), QString()};
-    const TRecordDiagnosis odd{u("9"), u("其他"), u("0"), QString()};
-    const TRecordDiagnosis disease{u("1"), u("头风"), u("1"), QString()};
-    const TRecordDiagnosis syndrome{u("2"), u("肝阳上亢"), u("0"), QString()};
+    const RecordDiagnosis main{u("3"), u("高血压"), u("1"), u("待查")};
+    const RecordDiagnosis sub{u("5"), u("头痛"), u("0"), QString()};
+    const RecordDiagnosis odd{u("9"), u("其他"), u("0"), QString()};
+    const RecordDiagnosis disease{u("1"), u("头风"), u("1"), QString()};
+    const RecordDiagnosis syndrome{u("2"), u("肝阳上亢"), u("0"), QString()};
     const QString twelve(12, u' ');
     struct Case {
         const char* name;
         HistoryMember member;
         bool western;
-        QList<TRecordDiagnosis> rows;
+        QList<RecordDiagnosis> rows;
         QStringList expected;
     } cases[] = {
         {"suspected with note, subordinate", HistoryMember::Dept, true, {main, sub},
@@ -290,10 +290,10 @@ TEST_F(RecordTextTest, FixedColumnsCutWithoutSplittingACharacter)
     p.BRXB00 = u("男");
     p.BRNL00 = u("45岁");
     p.BRZY00 = u("教师");
-    const QStringList l = HistoryPatientLines(p, TRecordContact{u("东街1号"), u("139000000011234"), u("王五")});
+    const QStringList l = HistoryPatientLines(p, RecordContact{u("东街1号"), u("139000000011234"), u("王五")});
     EXPECT_EQ(l.value(0), u("姓名:a欧阳诸葛 性别:男  年龄:45岁  职业:教师    电话:139000000011"));
     EXPECT_EQ(l.value(1), u("地址:东街1号") + QString(29, u' ') + u("联系人:王五") + QString(8, u' '));
-    TCaseRecord r;
+    CaseRecord r;
     EXPECT_EQ(RecordVitalsLine(r), u("    T     ℃,P   次/分,R  次/分,BP   /   mmHg")) << "blank columns";
     EXPECT_EQ(RecordTongueLine(r), QString());
     r.MX0000 = u(" 弦 ");

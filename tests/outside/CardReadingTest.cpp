@@ -727,7 +727,7 @@ protected:
     }
     // Types Text into the edit key by key, Step ms apart, starting at Start, then Enter
     // after Step more; returns ReadMagneticCard's answer to Enter.
-    std::optional<TMagneticCard> enter(QLineEdit& edit, const QString& text, qint64 start, qint64 step, const QString& state = "1",
+    std::optional<MagneticCard> enter(QLineEdit& edit, const QString& text, qint64 start, qint64 step, const QString& state = "1",
                const QString& returnKind = "0")
     {
         edit.clear();
@@ -739,7 +739,7 @@ protected:
             now += step;
         }
         QChar key(CardEnterKey);
-        std::optional<TMagneticCard> card = ReadMagneticCard(state, returnKind, &edit, key);
+        std::optional<MagneticCard> card = ReadMagneticCard(state, returnKind, &edit, key);
         EXPECT_EQ(key, QChar(CardEnterKey));
         return card;
     }
@@ -750,7 +750,7 @@ TEST_F(MagneticCardTest, ASwipeIsDecodedAndLookedUp)
 {
     QLineEdit edit;
     script({"CK_DKH|0|CK700002"});
-    std::optional<TMagneticCard> card = enter(edit, ";123456=7890?", 1000, 10);
+    std::optional<MagneticCard> card = enter(edit, ";123456=7890?", 1000, 10);
     ASSERT_TRUE(card);
     EXPECT_EQ(calls("CK_DKH"), QStringList{"CK_DKH|1|CK|;123456=7890?|256"});
     EXPECT_EQ(s(card->number), "CK700002");
@@ -815,7 +815,7 @@ TEST_F(MagneticCardTest, HandTypingIsIgnoredSilentlyUnlessAllowed)
 
     // "Y": typing by hand is allowed.
     sql("insert into XT_XTCS00 (NAME00,VALUE0,SYXT00) values ('XT_SGLRKH','Y','999')");
-    const std::optional<TMagneticCard> typed = enter(edit, "CK700002", 1000, 100);
+    const std::optional<MagneticCard> typed = enter(edit, "CK700002", 1000, 100);
     ASSERT_TRUE(typed);
     EXPECT_EQ(s(typed->number), "CK700002");
 

@@ -301,7 +301,7 @@ TEST_F(HotPlans, ADoctorsDayReachesItsRowsThroughIndexes)
     TPrescriptionSavePart rxPart(draft);
     TDerivedRequestsPart derived;
     int recordFlag = 0;
-    TDiagnosisLists dx;
+    DiagnosisLists dx;
     dx.SetWriter({QString::number(YearFirstDoctor), Login().CurEmpName, QString::number(YearFirstDepartment),
                   visit.CurGhxx.GHID00, ghh});
     dx.SetEditing(true);
@@ -313,7 +313,7 @@ TEST_F(HotPlans, ADoctorsDayReachesItsRowsThroughIndexes)
     BenchSaveHost host;
     host.parts = {&rxPart, &derived, &dxPart};
     host.visit = BenchSaveVisit(visit, YearFirstDoctor, YearFirstDepartment);
-    TVisitSave save(his, host);
+    VisitSave save(his, host);
     ASSERT_TRUE(save.TBtnSaveClick()) << qPrintable(answers.shown.join(u'\n'));
     BenchFrame frame(visit, his);
     EncounterEnd end(his, visit, frame, money, checks);
@@ -381,7 +381,7 @@ TEST_F(HotPlans, TheSavesReadsByAListOfDrugsOrRequestsKeepOnePlanForAListOfAnyLe
         BenchSaveHost host;
         host.parts = {&prescription, &derived};
         host.visit = BenchSaveVisit(visit, YearFirstDoctor, YearFirstDepartment);
-        TVisitSave save(his, host);
+        VisitSave save(his, host);
         ASSERT_TRUE(save.TBtnSaveClick()) << qPrintable(answers.shown.join(u'\n'));
         EXPECT_EQ(his.scalar({"select count(*) from YS_CFMX00 where CFLSH0 = ?", {number}}).toInt(), count);
         const QStringList numbers = requests.mid(0, count);

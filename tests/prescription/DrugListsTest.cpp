@@ -14,22 +14,22 @@ using DrugListsTest = TestEnvironment;
 
 enum class Cover { None, Unknown, SelfPay, UnknownSelfPay, Scheme, SchemeNotCharged };
 
-TPatientCover coverOf(Cover c)
+PatientCover coverOf(Cover c)
 {
-    const TInsuranceKey selfPay{QStringLiteral("92"), QStringLiteral("921"), QStringLiteral("1")};
+    const InsuranceKey selfPay{QStringLiteral("92"), QStringLiteral("921"), QStringLiteral("1")};
     switch (c) {
     case Cover::None:
-        return TPatientCover(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"));
+        return PatientCover(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"));
     case Cover::Unknown:
-        return TPatientCover(QStringLiteral("1"), QString(), QString());
+        return PatientCover(QStringLiteral("1"), QString(), QString());
     case Cover::SelfPay:
-        return TPatientCover(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), {}, selfPay);
+        return PatientCover(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), {}, selfPay);
     case Cover::UnknownSelfPay:
-        return TPatientCover(QStringLiteral("1"), QString(), QString(), {}, selfPay);
+        return PatientCover(QStringLiteral("1"), QString(), QString(), {}, selfPay);
     case Cover::Scheme:
-        return TPatientCover(QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("51"), {}, selfPay);
+        return PatientCover(QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("51"), {}, selfPay);
     case Cover::SchemeNotCharged:
-        return TPatientCover(QStringLiteral("11"), QStringLiteral("5"), QStringLiteral("51"));
+        return PatientCover(QStringLiteral("11"), QStringLiteral("5"), QStringLiteral("51"));
     }
     return {};
 }
@@ -60,14 +60,14 @@ const ListCase kCases[] = {
     {Cover::SchemeNotCharged, PageTag::Western, DrugListScope::All, "VW_YS_YBFDMYPSR", true, "5/51/11"},
 };
 
-std::string keyText(const TInsuranceKey& k)
+std::string keyText(const InsuranceKey& k)
 {
     return k.isEmpty() ? std::string("-") : (k.centre + u'/' + k.patientClass + u'/' + k.feeClass).toStdString();
 }
 
 std::string trace(const ListCase& c)
 {
-    return "cover " + std::to_string(int(c.cover)) + " tag " + std::to_string(c.tag) +
+    return "cover " + std::to_string(int(c.cover)) + " tag " + std::to_string(PageTagNumber(c.tag)) +
            (c.scope == DrugListScope::Common ? " common" : " all");
 }
 

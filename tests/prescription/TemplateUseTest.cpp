@@ -99,7 +99,7 @@ protected:
         context.number = QStringLiteral("96000001");
         context.BRID00 = QStringLiteral("96501");
         // An insured patient: the insurance view gives price and class.
-        context.cover = TPatientCover(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2"));
+        context.cover = PatientCover(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2"));
     }
 
     TTemplateUseContext context;

@@ -73,7 +73,7 @@ protected:
     QString cell(const QString& sql, const QVariantList& values = {}) { return db.scalar({sql, values}).toString().trimmed(); }
 
     QPointer<TReportCardWindow> window;
-    TReportCardOpening opening;
+    ReportCardOpening opening;
 };
 
 TEST_F(AttachedCardTest, HepatitisChecksInTheirOrder)

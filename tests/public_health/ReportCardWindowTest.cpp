@@ -116,7 +116,7 @@ protected:
     }
 
     // What the opener hands the next window opened.
-    TReportCardOpening opening;
+    ReportCardOpening opening;
     QPointer<TReportCardWindow> window;
 };
 
@@ -744,7 +744,7 @@ TEST_F(ReportCardWindowTest, TheEncounterFindsItsVisitsCardForTheRecordPage)
     VisitContext visit;
     visit.CurGhxx.GHH000 = u("710001");
     visit.CurGhxx.GHID00 = DbId(710001);
-    TReportCardControls c = ReportCardControlStates(db, visit, false);
+    ReportCardControls c = ReportCardControlStates(db, visit, false);
     EXPECT_TRUE(visit.ReportCard.CardId.isNone());
     EXPECT_TRUE(c.checkFirst && c.addFirst && !c.updateFirst) << "no card yet: a first card may be added";
 

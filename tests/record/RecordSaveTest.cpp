@@ -249,7 +249,7 @@ protected:
     }
     std::optional<QString> readVersion()
     {
-        const std::optional<TCaseRecord> r = ReadCaseRecord(db, kVisit);
+        const std::optional<CaseRecord> r = ReadCaseRecord(db, kVisit);
         return r ? r->version : QString();
     }
     // This copy's save of its draft in a unit of its own: the refusal's text, empty when saved.
@@ -259,7 +259,7 @@ protected:
             UnitOfWork uow(db);
             WriteRecordRow(db, visit, d, modify);
             uow.commit();
-        } catch (const TSaveStopped& stopped) {
+        } catch (const SaveStopped& stopped) {
             return stopped.stop().text;
         }
         return {};

@@ -32,9 +32,9 @@ QString rule()
     return QString(12, u' ') + QString(250, u'_');
 }
 
-TRecordSection section(const char* text)
+RecordSection section(const char* text)
 {
-    TRecordSection s;
+    RecordSection s;
     s.lines = QString::fromUtf8(text).split(u'\n');
     s.rtf = QByteArrayLiteral("{\\rtf1 x}");
     return s;
@@ -118,7 +118,7 @@ protected:
             d.TW0000 = QStringLiteral("37.5");
             d.composeInput = in;
         };
-        TSaveRun run(db, visit);
+        SaveRun run(db, visit);
         EXPECT_TRUE(recordSave.CheckBeforeSave(run));
         trace.emplace(db);
         {
@@ -135,18 +135,18 @@ protected:
     // The text composed again from what the save left, outside any save: each read on its own.
     QByteArray composedNow()
     {
-        TRecordTextInput again = in;
+        RecordTextInput again = in;
         again.record = ReadCaseRecord(db, RtVisit);
         QTextDocument text;
         AppendRecordText(text, ComposeRecordLines(db, again));
         return DocumentToRtf(text);
     }
-    TRecordTextInput in;
+    RecordTextInput in;
 };
 
 TEST_F(RecordTextComposeTest, AFirstVisitWithEachDoctorsOrdersAndSignature)
 {
-    const QList<TRecordTextLine> lines = ComposeRecordLines(db, in);
+    const QList<RecordTextLine> lines = ComposeRecordLines(db, in);
     const QString doctor = QString(50, u' ') + QStringLiteral("医师：");
     const QStringList expected{
         QStringLiteral("  2024年03月05日09时30分   科别：内科  挂号号:760002"),
@@ -200,11 +200,11 @@ TEST_F(RecordTextComposeTest, AFirstVisitWithEachDoctorsOrdersAndSignature)
     };
     EXPECT_EQ(s(RecordTextPlainLines(lines).join(u'\n')), s(expected.join(u'\n')));
     // Labels bold, rules thin.
-    for (const TRecordTextLine& l : lines) {
+    for (const RecordTextLine& l : lines) {
         const bool label = l.text == QStringLiteral("病史：") || l.text == QStringLiteral("初步诊断：") ||
                            l.text == QStringLiteral("处理：") || l.text == QStringLiteral("体格检查：");
-        EXPECT_EQ(l.style == TRecordTextLine::Bold, label) << s(l.text);
-        EXPECT_EQ(l.style == TRecordTextLine::Rule, l.text == rule()) << s(l.text);
+        EXPECT_EQ(l.style == RecordTextLine::Bold, label) << s(l.text);
+        EXPECT_EQ(l.style == RecordTextLine::Rule, l.text == rule()) << s(l.text);
     }
 }
 
@@ -310,7 +310,7 @@ TEST_F(RecordTextComposeTest, InTheSaveTheEncounterTextsReadsTravelTogether)
 
     ASSERT_FALSE(stored.isEmpty()) << "the text is stored with the save";
     EXPECT_EQ(stored, composedNow());
-    TRecordTextInput again = in;
+    RecordTextInput again = in;
     again.record = ReadCaseRecord(db, RtVisit);
     const QStringList lines = RecordTextPlainLines(ComposeRecordLines(db, again));
     const QString doctor = QString(50, u' ') + QStringLiteral("医师：");
@@ -328,7 +328,7 @@ TEST_F(RecordTextComposeTest, InTheSaveTheHistoryTextsReadsGoInOneRoundTrip)
     UnitOfWork test(db);
     db.exec(QStringLiteral("insert into BM_BRXXB0 (BRID00, BRXM00, BRJTDZ, BRDH00, BRLXXM) values"
                            " (7600002, '王五', '西街2号', '13900000002', '王六')"));
-    in.form = TRecordTextForm();
+    in.form = RecordTextForm();
     in.patient.BRID00 = DbId(7600002);
     std::optional<RoundTripTrace> sent;
     const QByteArray stored = saveRecord(sent);
@@ -345,7 +345,7 @@ TEST_F(RecordTextComposeTest, InTheSaveTheHistoryTextsReadsGoInOneRoundTrip)
     ASSERT_FALSE(stored.isEmpty());
     EXPECT_EQ(stored, composedNow());
     const QStringList lines = RecordTextPlainLines(ComposeRecordLines(db, [this] {
-        TRecordTextInput again = in;
+        RecordTextInput again = in;
         again.record = ReadCaseRecord(db, RtVisit);
         return again;
     }()));

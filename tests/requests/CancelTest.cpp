@@ -74,7 +74,7 @@ TEST_F(CancelTest, ACancellationWithACopyLeavesTheCopyOpen)
         << "the cancellation request waits for the charging desk";
 
     // Withdrawn from the summary's line of the cancellation request.
-    TSummaryLine s;
+    SummaryLine s;
     s.CFLSH0 = committed("select YJDJH0 from YJ_YW0000 where CXDJH0 = '0000004001' and SL0000 < 0");
     s.CFBZ00 = "2";
     s.CFMC00 = "清创缝合";
@@ -250,7 +250,7 @@ TEST_F(PrescriptionCancelTest, AChargedPrescriptionIsCancelledWithItsDerivedRequ
     admin().exec("update YJ_YW0000 set YZCFID = 'CF01', ZXSL00 = 1 where YJDJH0 = '0000006003'");
     boxes.answer(IMessageBoxes::Yes);  // 确实要冲销该处方吗?
     boxes.answer(IMessageBoxes::Yes);  // 是否复制该处方?
-    ASSERT_TRUE(CancelPrescriptionDocument(db, procs, "CF01", 1, v, "门诊病人就诊"));
+    ASSERT_TRUE(CancelPrescriptionDocument(db, procs, "CF01", PageTag::Western, v, "门诊病人就诊"));
     EXPECT_EQ(boxes.take().size(), 2u);
     EXPECT_FALSE(db.inTransaction());
     const QString all = rows();
@@ -268,7 +268,7 @@ TEST_F(PrescriptionCancelTest, AChargedPrescriptionIsCancelledWithItsDerivedRequ
         << "one executed by another department is cancelled without a copy";
 
     // Withdrawn from the summary's line of the cancellation request.
-    TSummaryLine s;
+    SummaryLine s;
     s.CFLSH0 = committed("select CFLSH0 from YF_MZCF00 where CFZJE0 < 0");
     s.CFBZ00 = "1";
     s.CFMC00 = "西药处方";
@@ -320,7 +320,7 @@ TEST_F(PrescriptionCancelTest, Refusals)
         admin().exec("delete from YF_CFDL00");
         WsParams.YS_SFTHHCCX = "N";
         c.prepare();
-        EXPECT_FALSE(CancelPrescriptionDocument(db, procs, "CF01", 1, v, "门诊病人就诊"));
+        EXPECT_FALSE(CancelPrescriptionDocument(db, procs, "CF01", PageTag::Western, v, "门诊病人就诊"));
         boxes.expectOne(IMessageBoxes::Warning, c.message);
         EXPECT_EQ(rows(), committed("select string_agg(trim(CFLSH0) || ':' || CFZT00 || ':' || CFZJE0, ',') "
                                     "from YF_MZCF00 where CFLSH0 = 'CF01'"))

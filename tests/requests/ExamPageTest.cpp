@@ -125,11 +125,11 @@ protected:
     }
 
     // The special diseases the encounter offers the patient: the empty entry, then 高血压 (TS01).
-    TSpecialDiseaseControls& showSpecialDiseases()
+    SpecialDiseaseControls& showSpecialDiseases()
     {
-        TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
-        c.visibility = TSpecialDiseaseControls::Shown;
-        c.entries = TSpecialDiseaseControls::Refill;
+        SpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
+        c.visibility = SpecialDiseaseControls::Shown;
+        c.entries = SpecialDiseaseControls::Refill;
         c.names = QStringList{"", "高血压"};
         c.codes = QStringList{"", "TS01"};
         return c;
@@ -280,7 +280,7 @@ TEST_F(ExamPageTest, TheCatalogueBodyPartsComeFromTheChoiceWindow)
     EXPECT_EQ(s(catalogue.Rows()[0].BWBH00), "'02','04'");
 
     const TSaveVisit sv = saveVisit(PageTag::ExamLN);
-    TSaveRun run(db, sv);
+    SaveRun run(db, sv);
     IVisitSavePart* part = catalogue.SaveParts().at(0);
     ASSERT_TRUE(writePart(part, run));
     admin().exec("DELETE FROM XT_KSZXXM");
@@ -488,7 +488,7 @@ TEST_F(PanelLookupTest, TheExamPanelsDiagnosisAndBodyPartComeFromTheirLookups)
     Find<QLineEdit>(page.get(), "EdtJbzdJc")->setText(QStringLiteral("支气管肺炎"));
 
     const TSaveVisit sv = saveVisit(PageTag::Exam);
-    TSaveRun run(db, sv);
+    SaveRun run(db, sv);
     ASSERT_EQ(page->SaveParts().size(), 1u);
     IVisitSavePart* part = page->SaveParts()[0];
     ASSERT_TRUE(writePart(part, run));
@@ -505,7 +505,7 @@ TEST_F(PanelLookupTest, TheLabPanelsDiagnosisComesWithItsCode)
     frame.tag = PageTag::Lab;
     TLabPage lab;
     lab.Attach(&frame);
-    TEncounterPageSettings settings;
+    EncounterPageSettings settings;
     settings.labEmergency = false;
     lab.ApplySettings(settings);
     lab.resize(900, 600);
@@ -529,7 +529,7 @@ TEST_F(PanelLookupTest, TheLabPanelsDiagnosisComesWithItsCode)
 // exam and with the lab line; hidden and empty otherwise, when nothing is passed on.
 TEST_F(ExamPageTest, TheSpecialDiseaseChosenGoesWithTheRequest)
 {
-    TSpecialDiseaseControls& c = showSpecialDiseases();
+    SpecialDiseaseControls& c = showSpecialDiseases();
     ASSERT_TRUE(page->LoadExamRequests());
     EXPECT_TRUE(Find<QComboBox>(page.get(), "EcombJCTSBZ")->isVisible());
     EXPECT_TRUE(Find<QLabel>(page.get(), "lblJCTSBZ")->isVisible());
@@ -560,8 +560,8 @@ TEST_F(ExamPageTest, TheSpecialDiseaseChosenGoesWithTheRequest)
 
     // A self-paying patient: the combos hidden and emptied.
     frame.visit.EditFlagLab = 0;
-    c.visibility = TSpecialDiseaseControls::Hidden;
-    c.entries = TSpecialDiseaseControls::Clear;
+    c.visibility = SpecialDiseaseControls::Hidden;
+    c.entries = SpecialDiseaseControls::Clear;
     frame.tag = PageTag::Exam;
     ASSERT_TRUE(page->LoadExamRequests());
     EXPECT_FALSE(Find<QComboBox>(page.get(), "EcombJCTSBZ")->isVisible());
@@ -582,7 +582,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageListsSpecialtiesAndBringsAnItemsDetails)
     frame.tag = PageTag::LabLN;
     TLabCataloguePage lab;
     lab.Attach(&frame);
-    lab.ApplySettings(TEncounterPageSettings{});
+    lab.ApplySettings(EncounterPageSettings{});
     lab.resize(900, 600);
     lab.show();
     const bool loaded = lab.LoadLabRequestsLN();
@@ -615,13 +615,13 @@ TEST_F(ExamPageTest, TheCatalogueLabPageListsSpecialtiesAndBringsAnItemsDetails)
     EXPECT_EQ(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(1, 0)->checkState(), Qt::Checked);
 
     const TSaveVisit sv = saveVisit(PageTag::LabLN);
-    TSaveRun run(db, sv);
+    SaveRun run(db, sv);
     IVisitSavePart* part = lab.SaveParts().at(0);
     ASSERT_TRUE(writePart(part, run));
     EXPECT_EQ(s(committed("select string_agg(ZLXMID || ':' || YJKSBH, ',' order by ZLXMID) from YJ_YW0000")),
               "96051:6203,96052:6203");
 
-    TEncounterPageSettings tree;
+    EncounterPageSettings tree;
     tree.labSpecialtyTree = true;
     lab.ApplySettings(tree);
     EXPECT_TRUE(Find<QTreeWidget>(&lab, "tv_ZYZB")->isVisible());
@@ -644,7 +644,7 @@ TEST_F(ExamPageTest, AnEmptyDiagnosisTakesTheFirstExamsWhenAsked)
         Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
         page->IptEdtJcxmExit();
         Find<QTableWidget>(page.get(), "DBGridEhJczxm")->item(0, 0)->setCheckState(Qt::Checked);
-        TSaveRun run(db, sv);
+        SaveRun run(db, sv);
         IVisitSavePart* part = page->SaveParts().at(0);
         ASSERT_TRUE(writePart(part, run));
         boxes.answer(IMessageBoxes::No);
@@ -790,7 +790,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPagesCategoryComboAndDepartmentPicker)
     frame.tag = PageTag::LabLN;
     TLabCataloguePage lab;
     lab.Attach(&frame);
-    TEncounterPageSettings settings;
+    EncounterPageSettings settings;
     settings.combinedEntry = true;
     settings.categoryTreeLN = true;
     lab.ApplySettings(settings);
@@ -870,7 +870,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPagesCategoryComboAndDepartmentPicker)
     pick(2, QStringLiteral("zls"), 1);
 
     const TSaveVisit sv = saveVisit(PageTag::LabLN);
-    TSaveRun run(db, sv);
+    SaveRun run(db, sv);
     IVisitSavePart* part = lab.SaveParts().at(0);
     ASSERT_TRUE(writePart(part, run, false));
     EXPECT_EQ(s(committed("select string_agg(ZLXMID || ':' || YJKSBH, ',' order by ZLXMID) from YJ_YW0000")),
@@ -889,7 +889,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageCancelsAChargedRequest)
     frame.tag = PageTag::LabLN;
     TLabCataloguePage lab;
     lab.Attach(&frame);
-    lab.ApplySettings(TEncounterPageSettings{});
+    lab.ApplySettings(EncounterPageSettings{});
     lab.resize(1000, 600);
     lab.show();
     ASSERT_TRUE(lab.LoadLabRequestsLN());
@@ -1010,7 +1010,7 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
 
     WsParams.YS_YSXMSQD = true;
     const TSaveVisit sv = saveVisit(PageTag::ExamLN);
-    TSaveRun run(db, sv);
+    SaveRun run(db, sv);
     IVisitSavePart* part = catalogue.SaveParts().at(0);
     ASSERT_TRUE(writePart(part, run));
     boxes.answer(IMessageBoxes::Yes);
@@ -1104,7 +1104,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     frame.tag = PageTag::LabLN;
     TLabCataloguePage labLN;
     labLN.Attach(&frame);
-    labLN.ApplySettings(TEncounterPageSettings{});
+    labLN.ApplySettings(EncounterPageSettings{});
     labLN.specialDiseaseChoice = choice;
     labLN.show();
     labLN.ShowPage();
@@ -1117,7 +1117,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     ASSERT_EQ(Find<QTableWidget>(&labLN, "DBGridEhJyzxxm_LN")->rowCount(), 1);
     Find<QTableWidget>(&labLN, "DBGridEhJyzxxm_LN")->item(0, 0)->setCheckState(Qt::Checked);
     const TSaveVisit sv = saveVisit(PageTag::LabLN);
-    TSaveRun run(db, sv);
+    SaveRun run(db, sv);
     IVisitSavePart* part = labLN.SaveParts().at(0);
     ASSERT_TRUE(writePart(part, run, false));
     EXPECT_EQ(s(committed("select ZLXMID || ':' || COALESCE(BH0000, '') from YJ_YW0000")), "96005:TS01");
@@ -1187,7 +1187,7 @@ TEST_F(ExamPageTest, TheCatalogueLabListKeepsToTheInsuredSchemeTheBranchAndTheCh
     frame.tag = PageTag::LabLN;
     TLabCataloguePage labLN;
     labLN.Attach(&frame);
-    labLN.ApplySettings(TEncounterPageSettings{});
+    labLN.ApplySettings(EncounterPageSettings{});
     labLN.show();
     labLN.ShowPage();
     auto* items = Find<QTableWidget>(&labLN, "DBGridEhJyzxxm_LN");
@@ -1231,7 +1231,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
     const auto save = [&](IEncounterPage& shown, QWidget& widget, const char* items, PageTag tag) {
         Find<QTableWidget>(&widget, items)->item(0, 0)->setCheckState(Qt::Checked);
         const TSaveVisit sv = saveVisit(tag);
-        TSaveRun run(db, sv);
+        SaveRun run(db, sv);
         IVisitSavePart* part = shown.SaveParts().at(0);
         if (!writePart(part, run))
             return false;
@@ -1405,7 +1405,7 @@ TEST_F(ExamPageTest, TheLabListsOpenImageReportsThroughTheViewer)
     frame.tag = PageTag::LabLN;
     TLabCataloguePage labLN;
     labLN.Attach(&frame);
-    labLN.ApplySettings(TEncounterPageSettings{});
+    labLN.ApplySettings(EncounterPageSettings{});
     labLN.resize(1000, 600);
     labLN.show();
     ASSERT_TRUE(labLN.LoadLabRequestsLN());
@@ -1516,7 +1516,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
     lab.Attach(&frame);
     int refreshed = 0;
     lab.refreshBalance = [&] { ++refreshed; };
-    TEncounterPageSettings settings;
+    EncounterPageSettings settings;
     settings.combinedEntry = true;
     settings.categoryTreeLN = true;
     lab.ApplySettings(settings);
@@ -1547,7 +1547,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
     ASSERT_EQ(s(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(2, 4)->text()), "内科");
 
     const TSaveVisit sv = saveVisit(PageTag::LabLN);
-    TSaveRun run(db, sv);
+    SaveRun run(db, sv);
     IVisitSavePart* part = lab.SaveParts().at(0);
     ASSERT_TRUE(writePart(part, run, false));
     boxes.answer(IMessageBoxes::Yes);
@@ -1731,7 +1731,7 @@ TEST(OwnExecutionClosing, IsQuietOnlyAtTheNamedSite)
 TEST_F(ExamPageTest, TheListsPopupSwitchesTheItemPickerBetweenTheCommonDictionaries)
 {
     admin().exec("INSERT INTO xt_cyzlxm (BH0000, YSCYBZ, ZLXMID) VALUES (6001, '0', 96001), (6101, '1', 96004)");
-    page->ApplySettings(TEncounterPageSettings{});
+    page->ApplySettings(EncounterPageSettings{});
     Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->InputFieldIndex = svBM;
     page->WindowActivated();
     QAction* personal = Find<QTableWidget>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MitemGrcyjczd");
@@ -1771,7 +1771,7 @@ TEST_F(ExamPageTest, TheListsPopupSwitchesTheItemPickerBetweenTheCommonDictionar
     WsParams.YS_SFXSGXZD = Yn::No;
     EXPECT_EQ(ticks(), "/off");
     WsParams.YS_SFXSGXZD = Yn::Yes;
-    TEncounterPageSettings hidden;
+    EncounterPageSettings hidden;
     hidden.hideCommonDiagnosisMenus = true;
     page->ApplySettings(hidden);
     EXPECT_EQ(ticks(), "hidden");
@@ -1792,7 +1792,7 @@ TEST_F(ExamPageTest, TheCataloguePageListsItsRequestsInFullAndSearchesItsItems)
                  "(96010, '头颅平片', 'JC05', '1', '3', NULL, '次', 'tlpp', 30, NULL)");
     const auto restore = qScopeGuard([this] { admin().exec("DELETE FROM BM_ZLZD00 WHERE ZLXMID IN (96009, 96010)"); });
     frame.tag = PageTag::ExamLN;
-    TItemPickerInputs in;
+    ItemPickerInputs in;
     in.ybzxlb = QStringLiteral("0");
     frame.visit.State.FItemPickerFilters = BuildItemPickerFilters(in);
     TExamCataloguePage catalogue;
@@ -1914,7 +1914,7 @@ TEST_F(ExamPageTest, TheCataloguePagesRequestListTotalsItsRows)
     items->item(0, TExamCataloguePage::ColTick)->setCheckState(Qt::Checked);
     {
         const TSaveVisit sv = saveVisit(PageTag::ExamLN);
-        TSaveRun run(db, sv);
+        SaveRun run(db, sv);
         IVisitSavePart* part = catalogue.SaveParts().at(0);
         ASSERT_TRUE(writePart(part, run));
         part->AfterCommit(run);

@@ -31,7 +31,7 @@ protected:
     bool runSave(IVisitSavePart& part, PageTag tag)
     {
         const TSaveVisit sv = saveVisit(tag);
-        TSaveRun run(db, sv);
+        SaveRun run(db, sv);
         if (!part.TakesPart(run))
             return false;
         if (!part.CheckBeforeSave(run))
@@ -39,7 +39,7 @@ protected:
         try {
             if (!WriteAskingOutside(db, run.answers(), [&](UnitOfWork& work) { part.Write(work, run); }))
                 return false;
-        } catch (const TSaveStopped& e) {
+        } catch (const SaveStopped& e) {
             e.stop().show();
             return false;
         }
@@ -96,7 +96,7 @@ TEST_F(ExamRequestsTest, AnExamIsWrittenFromThePanelAndAChargedOneIsNotModified)
     entry.memo = "外伤";
     entry.details = {{"96061", "清创", true}, {"96062", "缝合", false}};
     TExamSavePart part(context, [&] { return entry; }, [] { return visit(); });
-    EXPECT_FALSE(part.TakesPart(TSaveRun(db, saveVisit(PageTag::Other)))) << "only on its own page";
+    EXPECT_FALSE(part.TakesPart(SaveRun(db, saveVisit(PageTag::Other)))) << "only on its own page";
     ASSERT_TRUE(runSave(part, PageTag::Exam));
     EXPECT_EQ(committedRows("select YJDJH0, ZLXMID, YJKSBH, BZ0000, SM0000, XMZT00 from YJ_YW0000"),
               QStringList{part.lastNumber + "|96006|6202|左手 '; delete from YJ_YW0000; --|外伤|0"});

@@ -70,7 +70,7 @@ protected:
         page.reset();
         page = std::make_unique<TLabPage>();
         page->Attach(&frame);
-        TEncounterPageSettings settings;
+        EncounterPageSettings settings;
         settings.labEmergency = false;
         page->ApplySettings(settings);
         page->saveVisit = [this] { saved = save(); };
@@ -96,7 +96,7 @@ protected:
         sv.deptId = "6101";
         sv.empName = "张医生";
         sv.activeTag = PageTag::Lab;
-        TSaveRun run(db, sv);
+        SaveRun run(db, sv);
         std::vector<IVisitSavePart*> parts;
         for (IVisitSavePart* p : page->SaveParts())
             if (p->TakesPart(run))
@@ -112,7 +112,7 @@ protected:
             });
             if (!written)
                 return false;
-        } catch (const TSaveStopped& e) {
+        } catch (const SaveStopped& e) {
             e.stop().show();
             return false;
         }
@@ -256,7 +256,7 @@ TEST_F(LabPageTest, ABloodCountIsWrittenPricedAndSentAlikeFromEitherLabPage)
     EXPECT_EQ(s(items->item(0, 2)->text()), "血常规");
     items->item(0, 0)->setCheckState(Qt::Checked);
     const TSaveVisit sv = saveVisit(PageTag::LabLN);
-    TSaveRun run(db, sv);
+    SaveRun run(db, sv);
     IVisitSavePart* part = catalogue.SaveParts().at(0);
     ASSERT_TRUE(writePart(part, run));
     part->AfterCommit(run);
@@ -673,7 +673,7 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 0)->setCheckState(Qt::Checked);
     auto runCatalogueSave = [&] {
         const TSaveVisit sv = saveVisit(PageTag::ExamLN);
-        TSaveRun run(db, sv);
+        SaveRun run(db, sv);
         IVisitSavePart* part = catalogue.SaveParts().at(0);
         if (!writePart(part, run))
             return false;
@@ -777,7 +777,7 @@ TEST_F(LabPageTest, ACancellationTheLaboratoryRefusesIsNotRecorded)
 
     // The withdrawal refused by the laboratory (the copy's group kept there): nothing
     // withdrawn.
-    TSummaryLine line;
+    SummaryLine line;
     line.CFLSH0 = committedRows("select YJDJH0 from YJ_YW0000 where CXDJH0 = '" + numbers[1] + "' and SL0000 < 0").value(0);
     line.CFBZ00 = QStringLiteral("0");
     line.CFLB00 = QStringLiteral("4");

@@ -49,7 +49,7 @@ protected:
         frame.visit.CurBrxx.FBBH00 = "1";
         page = std::make_unique<TOtherItemsPage>();
         page->Attach(&frame);
-        page->ApplySettings(TEncounterPageSettings{});
+        page->ApplySettings(EncounterPageSettings{});
         page->resize(1000, 600);
         page->show();
     }
@@ -87,7 +87,7 @@ protected:
         sv.empName = "张医生";
         sv.activeTag = PageTag::Other;
         sv.windowCaption = "门诊病人就诊";
-        TSaveRun run(db, sv);
+        SaveRun run(db, sv);
         std::vector<IVisitSavePart*> parts;
         for (IVisitSavePart* p : page->SaveParts())
             if (p->TakesPart(run))
@@ -100,7 +100,7 @@ protected:
             for (IVisitSavePart* p : parts)
                 p->Write(work, run);
             work.commit();
-        } catch (const TSaveStopped& e) {
+        } catch (const SaveStopped& e) {
             e.stop().show();
             return false;
         }

@@ -48,7 +48,7 @@ protected:
         TOtherItemsSave part(items, procs);
         if (!part.CheckBeforeSave(v, "门诊病人就诊"))
             return false;
-        TSaveAnswers answers;
+        SaveAnswers answers;
         try {
             const bool written = WriteAskingOutside(db, answers, [&](UnitOfWork&) {
                 // As the visit's save sends them: in one flight.
@@ -62,7 +62,7 @@ protected:
             });
             if (!written)
                 return false;
-        } catch (const TSaveStopped& e) {
+        } catch (const SaveStopped& e) {
             e.stop().show();
             return false;
         }
@@ -309,11 +309,11 @@ TEST_F(OtherItemsTest, ChargedLinesRefuseTheWholeSave)
     QString stopped;
     EXPECT_TRUE(desk.Run([&] {
         try {
-            TSaveAnswers answers;
+            SaveAnswers answers;
             UnitOfWork work(db);
             part.Write(v, "门诊病人就诊", answers);
             work.commit();
-        } catch (const TSaveStopped& e) {
+        } catch (const SaveStopped& e) {
             stopped = e.stop().text;
         }
     })) << "the save waited for the desk's row";

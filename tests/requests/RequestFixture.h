@@ -159,7 +159,7 @@ protected:
     // One part of a page run as the visit's save runs it: it takes part, passes its checks
     // (unless `check` is false), and is written in one unit of work, committed. False when
     // it did not take part or refused.
-    bool writePart(IVisitSavePart* part, TSaveRun& run, bool check = true)
+    bool writePart(IVisitSavePart* part, SaveRun& run, bool check = true)
     {
         if (!part->TakesPart(run) || (check && !part->CheckBeforeSave(run)))
             return false;

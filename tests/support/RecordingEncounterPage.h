@@ -25,7 +25,7 @@ public:
         m_frame = frame;
         note(QStringLiteral("Attach"));
     }
-    void ApplySettings(const TEncounterPageSettings& settings) override
+    void ApplySettings(const EncounterPageSettings& settings) override
     {
         lastSettings = settings;
         ++settingsApplied;
@@ -90,7 +90,7 @@ public:
 
     bool readOnly = true;
     int settingsApplied = 0;
-    TEncounterPageSettings lastSettings;
+    EncounterPageSettings lastSettings;
     QString refuseCheck;  // a text: the check shows it as a warning and refuses
     QString refuseWrite;  // a text makes Write throw it as a database error
     int saveStep = -1;    // the part's step; -1: by the tag (record 200, others 100 + tag)
@@ -115,8 +115,8 @@ private:
                 return SaveStep(m_page.saveStep);
             return m_page.m_tag == PageTag::Record ? SaveStep::Record : SaveStep(100 + PageTagNumber(m_page.m_tag));
         }
-        bool TakesPart(const TSaveRun&) const override { return m_page.EditFlag() != 0; }
-        bool CheckBeforeSave(TSaveRun&) override
+        bool TakesPart(const SaveRun&) const override { return m_page.EditFlag() != 0; }
+        bool CheckBeforeSave(SaveRun&) override
         {
             m_page.note(QStringLiteral("Check"));
             if (m_page.refuseCheck.isEmpty())
@@ -124,14 +124,14 @@ private:
             ShowWarning(m_page.refuseCheck);
             return false;
         }
-        void Write(UnitOfWork&, TSaveRun& run) override
+        void Write(UnitOfWork&, SaveRun& run) override
         {
             m_page.note(QStringLiteral("Write"));
             m_page.writtenFor = run.visit().GHID00;
             if (!m_page.refuseWrite.isEmpty())
                 throw DbError(m_page.refuseWrite);
         }
-        void AfterCommit(TSaveRun&) override { m_page.note(QStringLiteral("AfterCommit")); }
+        void AfterCommit(SaveRun&) override { m_page.note(QStringLiteral("AfterCommit")); }
 
     private:
         RecordingEncounterPage& m_page;

@@ -521,7 +521,7 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
     picker.LoadSelectedTemplate();
     picker.BtnConfirmClick();
     EXPECT_EQ(picker.result(), 1);
-    const TRecordContent c = picker.PickedContent();
+    const RecordContent c = picker.PickedContent();
     EXPECT_TRUE(c.firstVisit);
     EXPECT_EQ(c.complaint.toStdString(), "发热咳嗽2天");
     EXPECT_EQ(c.vitals.SSY000.toStdString(), "120");
@@ -544,7 +544,7 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
 TEST_F(RecordTemplateWindows, TheSaveAsDialogShowsTheRecordInItsLayoutToEditAndChecksTheDiagnoses)
 {
     TestMainFrame frame;
-    TRecordContent handed;
+    RecordContent handed;
     handed.firstVisit = false;
     QTextDocument change;
     change.setPlainText(QStringLiteral("症状好转"));
@@ -961,7 +961,7 @@ TEST_F(RecordTemplateWindows, APastVisitIsFoundByRecordOrRegistrationNumberAndQu
         EXPECT_EQ(dialog.PickedContent().western.first().ZDMC00.toStdString(), "高血压");
 
         Find<QTableWidget>(&dialog, "DBGridEhGH")->setCurrentCell(1, 0);
-        const TRecordContent earlier = dialog.PickedContent();
+        const RecordContent earlier = dialog.PickedContent();
         EXPECT_EQ(earlier.complaint.toStdString(), "咽痛3天");
         EXPECT_EQ(earlier.vitals.SSY000.toStdString(), "16");
         EXPECT_EQ(earlier.vitals.SZY000.toStdString(), "10");
