@@ -40,6 +40,7 @@
 #include "core_ui/UserSkin.h"
 #include "widgets/GuardedApplication.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -334,6 +335,21 @@ int oneLogin(const QString& user, const QString& password)
         paints.passEnded();
     }
     qApp->removeEventFilter(&paints);
+    // Where the keys go once the screen has settled: the window in front and its field.
+    {
+        const QWidget* focus = QApplication::focusWidget();
+        const QWidget* active = QApplication::activeWindow();
+        QString inWindow;
+        for (const QWidget* p = focus; p; p = p->parentWidget())
+            if (p->objectName() == QLatin1String("frmYS_CFLR"))
+                inWindow = QStringLiteral(" in the encounter window");
+        std::printf("FOCUS %s%s, active window %s\n",
+                    focus ? qPrintable(QStringLiteral("%1 (%2)").arg(focus->objectName(),
+                                                                     QString::fromLatin1(focus->metaObject()->className())))
+                          : "none",
+                    qPrintable(inWindow),
+                    active ? qPrintable(active->windowTitle()) : "none");
+    }
     const bool encounter = encounterOpened();
     const QSize mainFinal = frmMain->size();
     const QWidget* encounterWindow = frmMain->findChild<QWidget*>(QStringLiteral("frmYS_CFLR"));
@@ -456,7 +472,9 @@ int main(int argc, char** argv)
         if (line.startsWith(QLatin1String("EVENT ")))
             std::printf("  %8s  %s\n", qPrintable(line.mid(6).section(u'|', 0, 0)), qPrintable(line.section(u'|', 1)));
     for (const QString& line : lastOutput) {
-        if (line.startsWith(QLatin1String("TRIPS ")))
+        if (line.startsWith(QLatin1String("FOCUS ")))
+            std::printf("focus at the end of the last login: %s\n", qPrintable(line.mid(6)));
+        else if (line.startsWith(QLatin1String("TRIPS ")))
             std::printf("round trips of the last login: %s\n", qPrintable(line.mid(6)));
         else if (line.startsWith(QLatin1String("STMT ")))
             statements.emplace_back(line.section(u'|', 1, 1).toDouble(), line.mid(5));
