@@ -369,6 +369,9 @@ int oneLogin(const QString& user, const QString& password)
     last = usable;
     const double total = double(clock.nsecsElapsed()) / 1e6;
 
+    // The Enter on the system's monotonic clock: a watcher of the screen outside the
+    // program (polling the display) lines its frames up with the figures by it.
+    std::printf("ENTERAT %lld\n", static_cast<long long>(clock.msecsSinceReference()));
     std::printf("USABLE %.2f\n", usable);
     std::printf("MAINPAINT %.2f\n", mainPainted);
     std::printf("CPU %.2f\n", cpuUsed);
@@ -472,7 +475,9 @@ int main(int argc, char** argv)
         if (line.startsWith(QLatin1String("EVENT ")))
             std::printf("  %8s  %s\n", qPrintable(line.mid(6).section(u'|', 0, 0)), qPrintable(line.section(u'|', 1)));
     for (const QString& line : lastOutput) {
-        if (line.startsWith(QLatin1String("FOCUS ")))
+        if (line.startsWith(QLatin1String("ENTERAT ")))
+            std::printf("the Enter of the last login at %s ms of the monotonic clock\n", qPrintable(line.mid(8)));
+        else if (line.startsWith(QLatin1String("FOCUS ")))
             std::printf("focus at the end of the last login: %s\n", qPrintable(line.mid(6)));
         else if (line.startsWith(QLatin1String("TRIPS ")))
             std::printf("round trips of the last login: %s\n", qPrintable(line.mid(6)));
