@@ -4,18 +4,20 @@
 // the employee, the departments), the OK step (rights, session rows, the workstation
 // binding, the system parameters), the steps between the login and the main window (skin,
 // password age, system messages), the main window built and shown with its menus by the
-// user's rights, then the event loop as the program runs it until the main window and the
-// encounter window the start opens over it for a doctor have painted (stages 5 and 6).
-// Budget: 300 ms at the median to the first paint of the doctor's window (the encounter
-// window where the login opens it, else the main window) on a quiet machine.
+// user's rights and, for a doctor, the encounter window built inside its show, then the
+// event loop as the program runs it until both have painted at the size they keep (stages 5
+// and 6). Budget: 300 ms at the median to the first paint of the doctor's window (the
+// encounter window where the login opens it, else the main window) on a quiet machine.
 //
 // The login window is shown and painted before the Enter, as the user sees it while typing:
 // the display, style and fonts it set up are not part of the figure.
 //
 // Each login runs in a process of its own (a fresh program, as a workstation starts), on
-// the display QT_QPA_PLATFORM names (bench/run-login-bench: a virtual X display when Xvfb
-// is installed, else offscreen, where the paint goes to an image); the parent prints the median and 95th percentile over --runs logins, the
-// time of each stage, the round trips and the statements of the last login by their time.
+// the display QT_QPA_PLATFORM names (bench/run-login-bench: a virtual X display of a
+// desktop's size with a window manager, MZYS_BENCH_WM naming it, then the same without one;
+// offscreen, where the paint goes to an image, when asked); the parent prints the median
+// and 95th percentile over --runs logins, the time of each stage, what the screen saw, the
+// focus, the round trips and the statements of the last login by their time.
 //
 // Connection: PGHOST, PGPORT, PGDATABASE, PGUSER and PGPASSWORD of the schema owner on a
 // database built with the demo rows; MZYS_BENCH_BOOT_USER and MZYS_BENCH_BOOT_PASSWORD the
@@ -303,6 +305,8 @@ int oneLogin(const QString& user, const QString& password)
     FirstPaints paints(clock);
     qApp->installEventFilter(&paints);
     CreateMainWindow(*frmDB);
+    // The encounter window is built inside the show for a doctor (before the window is
+    // mapped), so it counts here.
     stage("4 main window built and shown");
     // The event loop as the program runs it, until the window the doctor works in has
     // painted at the size it keeps: the main window, and the encounter window when the
