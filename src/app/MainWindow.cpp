@@ -762,15 +762,24 @@ void TfrmMain::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    try {
-        FormShow();
-    } catch (const SilentAbort&) {
-        // the step that stopped has said what it had to say
-    } catch (const DbError& ex) {
-        ShowDetailMessage(QStringLiteral("错误"), ex.text());
-    } catch (const std::exception& ex) {
-        ShowError(QString::fromUtf8(ex.what()));
-    }
+    auto step = [](const auto& run) {
+        try {
+            run();
+        } catch (const SilentAbort&) {
+            // the step that stopped has said what it had to say
+        } catch (const DbError& ex) {
+            ShowDetailMessage(QStringLiteral("错误"), ex.text());
+        } catch (const std::exception& ex) {
+            ShowError(QString::fromUtf8(ex.what()));
+        }
+    };
+    step([this] { FormShow(); });
+    // The encounter window comes up inside the show, before the platform puts the main
+    // window on the screen: the screen's first frame holds both windows at the size they
+    // keep, and the doctor never sees an empty frame being filled. A start that ends
+    // (refused department) opens nothing.
+    if (m_openEncounterAtShow && m_endStatus == 0 && isVisible())
+        step([this] { OpenWindow(QStringLiteral("frmYS_CFLR")); });
 }
 
 void TfrmMain::FormShow()
@@ -801,18 +810,11 @@ void TfrmMain::FormShow()
         ShowDrugShareWarning();
 
     // Opened unasked only once its window exists; a doctor who clicks the command still
-    // gets the unknown-name answer. It opens once the main window has shown: the login
-    // ends at a main window that answers, and the encounter window, which reads its own
-    // lists, comes up over it at once.
+    // gets the unknown-name answer. It opens when the show's steps are over (see
+    // showEvent).
     if (action(QStringLiteral("P_YSKCF"))->isEnabled()) {
         if (IsWindowClassRegistered(QStringLiteral("TfrmYS_CFLR")))
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (m_endStatus == 0 && isVisible())
-                        OpenWindow(QStringLiteral("frmYS_CFLR"));
-                },
-                Qt::QueuedConnection);
+            m_openEncounterAtShow = true;
         else
             qInfo("encounter window: not built yet, not opened at start");
     }
@@ -1078,7 +1080,8 @@ TfrmMain* CreateMainWindow(TfrmDB& module)
     InstallLookupEditSettings();
     if (!frmMain)
         frmMain = new TfrmMain(module.DBHis, module.Journal);
-    frmMain->showMaximized();
+    // Everything the window holds is there before its show: the show lays it out once.
     frmMain->CreateWindowTabBar();
+    frmMain->showMaximized();
     return frmMain;
 }

@@ -376,7 +376,8 @@ void TfrmYS_CFLR::LoadDoctorSettings()
     }
 
     m_state.FPrescriberLevels = read.levels;
-    m_state.FMayPrescribeNarcotics = m_store->MayPrescribeNarcotics(m_state.FPrescriberLevels);
+    // Read at the first narcotic prescription: the window opens with the login.
+    m_state.FNarcoticsReader = [this] { return m_store->MayPrescribeNarcotics(m_state.FPrescriberLevels); };
     m_state.EmpHomeDeptNo = read.homeDepartment;
     m_state.FDeptInterfaceNo = read.departmentInterfaceNo;
     m_state.DiagnosisRemarkCodes = read.remarkCodes;
