@@ -336,7 +336,7 @@ bool DocumentCommands::startPageDocument(PageTag tag, bool noPrescription, bool 
         CheckNewOrderAllowed(QStringLiteral("0"));
         if (!chronicRegistered())
             return false;
-        if (!m_state.FMayPrescribeNarcotics) {
+        if (!m_state.MayPrescribeNarcotics()) {
             m_rules.SetPageReadOnly(true, PageTag::Narcotic);
             ShowWarning(QStringLiteral("对不起！你毒、麻权限不足或没有毒麻药品！"));
             return false;

@@ -1,5 +1,6 @@
 #include "encounter/TemplateCommands.h"
 #include "common/PageTag.h"
+#include "login/ProgramSettings.h"
 
 #include "common/EncounterPage.h"
 #include "common/EncounterPageRoles.h"
@@ -150,7 +151,7 @@ void TemplateCommands::applyItemTemplate(PageTag tag, IItemTemplatePage& page)
     TTemplateLabContext c;
     c.visit = RequestVisitOf(visit);
     c.specialDisease = visit.State.VisitSpecialDiseaseCode;
-    c.lis = LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
+    c.lis = Program().LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
     c.operatorCard = Login().CurCardNo;
     c.caption = m_owner ? m_owner->windowTitle() : QString();
     // The other items being written keep their own restriction for their save.

@@ -5,6 +5,7 @@
 // registration tables as they were; a declined wallet leaves the fee to the deposit.
 #include "VisitFixture.h"
 #include "common/PageTag.h"
+#include "login/ProgramSettings.h"
 #include "EncounterWindowParts.h"
 #include "outside/OutsideLibrary.h"
 #include "registration/RegistrationSessions.h"
@@ -43,8 +44,8 @@ public:
         library = OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"));
         QFile::remove(library);
         ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), library));
-        savedDir = EWalletDir;
-        EWalletDir = folder.path() + u'/';
+        savedDir = Program().EWalletDir;
+        Program().EWalletDir = folder.path() + u'/';
         qputenv("MZYS_FAKE_WALLET", QFile::encodeName(folder.filePath(QStringLiteral("wallet.card"))));
         qunsetenv("MZYS_FAKE_ICK");
     }
@@ -55,7 +56,7 @@ public:
         qunsetenv("MZYS_FAKE_WALLET");
         qunsetenv("MZYS_FAKE_ICK");
         QFile::remove(library);
-        EWalletDir = savedDir;
+        Program().EWalletDir = savedDir;
     }
     // The patient's registrations and money rows gone, his account as the fixture made it.
     void cleanMoney()
