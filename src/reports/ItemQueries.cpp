@@ -28,11 +28,46 @@ SqlStatement YjywRequestStatement(const TYjywFilter& f)
 {
     SqlStatement st;
     const QDate from = std::min(f.from, f.to), to = std::max(f.from, f.to);
-    if (f.byChargeDay) {
+    // The live reversals of each request (SFBCX0): for up to a month, counted a request by
+    // the reversal index; for longer, counted once over all reversals and joined by the
+    // request, which a year's 300,000 requests take in the pass that orders them (a look-up
+    // a request was a fifth of the year's time). The same count: the rows of the request's
+    // visit that reverse it and are not void.
+    const bool longRange = from.daysTo(to) > 31;
+    const QString reversalCounts =
+        QStringLiteral(" left join (select m.ZYGHID,m.CXDJH0,count(1) as n from YJ_YW0000 m where m.CXDJH0 is not null"
+                       " and m.XMZT00<>'6' group by m.ZYGHID,m.CXDJH0) r on r.ZYGHID=y.ZYGHID and r.CXDJH0=y.YJDJH0");
+    if (f.byChargeDay && !longRange) {
         st.add(
             QStringLiteral("select * from VW_YJ_YWCX_JZSJ y where JZRQ00>=? and JZRQ00<=? and YJKSBH=? and MZZYBZ=?"),
             {itemDay(from), itemDay(to), f.dept, f.inpatient ? QStringLiteral("住院") : QStringLiteral("门诊")});
+    } else if (f.byChargeDay) {
+        // The rows and columns of VW_YJ_YWCX_JZSJ, from its branch of the patient's kind,
+        // with the reversals counted as above.
+        st.add(
+            QStringLiteral(
+                "select case y.MZZYBZ when '0' then '门诊' when '1' then '住院' end::varchar(4) as MZZYBZ,b.BMMC00,"
+                "y.ZYHGHH,y.YJDJH0,y.ZLXMJC,y.BRXM00,y.XB0000,y.SFDJH0,y.KDYSXM,y.SL0000,y.ZXSL00,y.ZDMC00,y.LRXM00,"
+                "y.ZXRXM0,y.DW0000,y.KDRQ00||y.KDSJ00 as SRRQSJ,y.ZXRQ00||y.ZXSJ00 as ZXRQSJ,y.ZJE000,"
+                "case y.XMZT00 when '0' then '申请' when '1' then '计价' when '2' then '已收费' when '3' then '已执行'"
+                " when '4' then '已报告' when '5' then '疑退' when '6' then '作废' end::varchar(6) as XMZT00,"
+                "y.CXDJH0,y.BZ0000,coalesce(r.n,0) as SFBCX0,%1 as JZRQ00,%2::varchar as SFYXM0,y.YJKSBH"
+                " from YJ_YW0000 y %3"
+                " left join BM_BMBM00 b on b.BMBH00=case when coalesce(y.KDBQ00,0)=0 then y.KDKSBH else y.KDBQ00 end")
+                    .arg(f.inpatient ? QStringLiteral("e.ZXRQ00") : QStringLiteral("f.CZRQ00"),
+                         f.inpatient ? QStringLiteral("e.ZXRXM0") : QStringLiteral("f.CZYXM0"),
+                         f.inpatient ? QStringLiteral("join YJ_YWZXJL e on e.YJDJH0=y.YJDJH0 and e.ZXCS00=1")
+                                     : QStringLiteral("join SF_BRFY00 f on f.DJH000=y.SFDJH0")) +
+                reversalCounts +
+                QStringLiteral(" where y.MZZYBZ=? and coalesce(y.SFDJH0,0)>0 and %1>=? and %1<=? and y.YJKSBH=?")
+                    .arg(f.inpatient ? QStringLiteral("e.ZXRQ00") : QStringLiteral("f.CZRQ00")),
+            {f.inpatient ? QStringLiteral("1") : QStringLiteral("0"), itemDay(from), itemDay(to), f.dept});
     } else {
+        const QPair<QString, QString> reversals =
+            longRange ? qMakePair(QStringLiteral("coalesce(r.n,0)"), reversalCounts)
+                      : qMakePair(QStringLiteral("(select count(1) from YJ_YW0000 m where m.ZYGHID=y.ZYGHID"
+                                                 " and m.CXDJH0=y.YJDJH0 and m.XMZT00<>'6')"),
+                                  QString());
         st.add(
             QStringLiteral(
                 "select case y.MZZYBZ when '0' then '门诊' when '1' then '住院' end as MZZYBZ,b.BMMC00,y.ZYHGHH,"
@@ -40,11 +75,11 @@ SqlStatement YjywRequestStatement(const TYjywFilter& f)
                 "y.DW0000,y.KDRQ00||y.KDSJ00 as SRRQSJ,y.ZXRQ00||y.ZXSJ00 as ZXRQSJ,y.ZJE000,"
                 "case y.XMZT00 when '0' then '申请' when '1' then '计价' when '2' then '已收费' when '3' then '已执行'"
                 " when '4' then '已报告' when '5' then '疑退' when '6' then '作废' end as XMZT00,y.CXDJH0,y.BZ0000,"
-                "(select count(1) from YJ_YW0000 m where m.ZYGHID=y.ZYGHID and m.CXDJH0=y.YJDJH0"
-                " and m.XMZT00<>'6') as SFBCX0,"
+                "%1 as SFBCX0,"
                 "substr(g.JZSJ,1,18) as JZRQ00,substr(g.JZSJ,19,10) as SFYXM0"
                 " from YJ_YW0000 y left join BM_BMBM00 b"
                 " on b.BMBH00=case when coalesce(y.KDBQ00,0)=0 then y.KDKSBH else y.KDBQ00 end"
+                "%2"
                 // The charging of each request once (SF_YJ_GETJZSJ): an outpatient's from its
                 // charge document by its key, as the routine reads it, without a call of the
                 // routine for each of a year's rows. The documents are joined (one at most
@@ -57,7 +92,8 @@ SqlStatement YjywRequestStatement(const TYjywFilter& f)
                 " case when f.DJH000 is not null then"
                 " rpad(coalesce(f.CZRQ00,'')||' '||coalesce(f.CZSJ00,''),18)||coalesce(f.CZYXM0,'') end"
                 " else SF_YJ_GETJZSJ(0,y.SFDJH0,y.MZZYBZ) end as JZSJ offset 0) g"
-                " where y.MZZYBZ=? and y.KDRQ00>=? and y.KDRQ00<=? and y.YJKSBH=?"),
+                " where y.MZZYBZ=? and y.KDRQ00>=? and y.KDRQ00<=? and y.YJKSBH=?")
+                .arg(reversals.first, reversals.second),
             {f.inpatient ? QStringLiteral("1") : QStringLiteral("0"), itemDay(from), itemDay(to), f.dept});
     }
     if (!f.number.trimmed().isEmpty())

@@ -340,6 +340,20 @@ DbSession& StatReadSession()
     return ReportsSessions().read();
 }
 
+void ClearStatWorkRows(DbSession& db, std::initializer_list<const char*> tables)
+{
+    if (tables.size() == 0 || !db.isOpen() || db.inTransaction())
+        return;
+    QStringList names;
+    for (const char* t : tables)
+        names << QString::fromLatin1(t);
+    try {
+        db.exec(QStringLiteral("VACUUM (SKIP_LOCKED, TRUNCATE false) ") + names.join(QStringLiteral(", ")));
+    } catch (const DbError&) {
+        // The run's figures are shown and its work ended; what is left is the server's.
+    }
+}
+
 QString ReportFlagText(const QVariant& code)
 {
     const QString c = code.toString().trimmed();

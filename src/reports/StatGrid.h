@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <initializer_list>
 
 class DbSession;
 class QCheckBox;
@@ -121,6 +122,19 @@ DbSession& StatSession();
 // has one), or the working session while it holds open work, whose rows (a run's work
 // rows) only that work can see.
 DbSession& StatReadSession();
+// The statistics' work tables as a run found them, once the run's unit has ended: a run
+// writes its rows into a work table (BM_YYSFTJ, BM_GHKSTJ_KSDY00, BM_XMPJS0) and undoes
+// them with the rollback that ends its unit, and the rows undone stay in the table, dead,
+// until the server's autovacuum comes (a minute at the soonest). The whole hospital's
+// average cost leaves 1,600 of them a run: every later run of any statistic then wrote
+// behind them, read an index grown with them, and was planned from a table that looked
+// empty but was not. The tables named are vacuumed at once (a few milliseconds for one
+// run's rows), so each run starts from a table that holds nothing, as the planner
+// believes. Never waits: a table another workstation is vacuuming is left to it, and the
+// table's pages are kept (giving them back would wait for every unit that writes in it).
+// Nothing when the session holds open work (its rows are still wanted) or is not open; a
+// failure is not the user's (the figures are shown; autovacuum clears the rows later).
+void ClearStatWorkRows(DbSession& db, std::initializer_list<const char*> tables);
 // The epidemic report flag of a visit as the visit lists show it: "1" "报告", "0" "未报";
 // an unsettled "2" as it is.
 QString ReportFlagText(const QVariant& code);

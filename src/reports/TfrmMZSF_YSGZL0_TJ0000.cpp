@@ -246,6 +246,7 @@ void TfrmMZSF_YSGZL0_TJ0000::BtnQueryClick()
             ShowDBError(windowTitle(), e);
         }
     }
+    ClearStatWorkRows(db, {"BM_YYSFTJ", "BM_GHKSTJ_KSDY00"});
     BtnPrint->setEnabled(qryGetYSGZL.Active() && !qryGetYSGZL.IsEmpty());
     BtnQuery->setEnabled(true);
 }

@@ -151,6 +151,7 @@ void TfrmZYSF_XMYB_TJ0000::BtnQueryClick()
             ShowDBError(windowTitle(), e);
         }
     }
+    ClearStatWorkRows(db, {"BM_XMPJS0"});
     BtnTSDY->setEnabled(qryGetBRFYTJ.Active() && !qryGetBRFYTJ.IsEmpty());
     BtnQuery->setEnabled(true);
 }

@@ -455,18 +455,21 @@ void TWorkloadWindow::runAverageCost()
     DbSession& db = m_db.work;
     const TGzlScope s = scope();
     ui->m_cjfy->column(QStringLiteral("科室"))->shown = ui->CheckBoxKD->isChecked();
-    // The run's rows live only until they are read: the unit ends in a rollback.
-    UnitOfWork work(db);
-    qint64 id = 0;
-    try {
-        id = m_rules.averageCostRun(db, s, ui->CheckBoxKD->isChecked(), ui->CheckBoxYBFZX->isChecked());
-    } catch (const DbError& e) {
-        work.rollback();
-        ShowDBError(windowTitle(), e);
-        id = 0;
+    {
+        // The run's rows live only until they are read: the unit ends in a rollback.
+        UnitOfWork work(db);
+        qint64 id = 0;
+        try {
+            id = m_rules.averageCostRun(db, s, ui->CheckBoxKD->isChecked(), ui->CheckBoxYBFZX->isChecked());
+        } catch (const DbError& e) {
+            work.rollback();
+            ShowDBError(windowTitle(), e);
+            id = 0;
+        }
+        OpenStatQuery(m_db.read(), ui->QueryCJFY, GzlAverageCostStatement(id, m_rules.averageCostByDoctor),
+                      ui->DBGridEhCJFY, ui->m_cjfy);
     }
-    OpenStatQuery(m_db.read(), ui->QueryCJFY, GzlAverageCostStatement(id, m_rules.averageCostByDoctor),
-                  ui->DBGridEhCJFY, ui->m_cjfy);
+    ClearStatWorkRows(db, {"BM_YYSFTJ"});
     if (m_scope == TWorkloadScope::Hospital)
         setPrintEnabled(true, true);
 }

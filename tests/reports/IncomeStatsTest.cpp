@@ -405,6 +405,50 @@ TEST_F(IncomeWindow, DepartmentRowsWhenTheSettingSaysN)
     EXPECT_EQ(shown(Find<TDBGridEh>(w->LastDetail.data(), "DBGridEh1")).size(), 2) << "内科's CT of the range";
 }
 
+// Runs of the statistics before this one wrote their work rows and undid them (another
+// workstation's whole-hospital average cost leaves 1,600 a run), and another workstation
+// is vacuuming the work table at the moment of a run: every run shows the figures of a
+// clean table, none waits for the other workstation, and once a run has ended the rows
+// undone are gone: a fresh connection's row goes into a page they filled (where they still
+// lie, it goes into the table's last page or a new one).
+TEST_F(IncomeWindow, RunsAfterRunsUndoneShowTheSameFiguresAndLeaveNoDeadRowsBehind)
+{
+    run();
+    const QStringList clean = shown(Find<TDBGridEh>(w, "DBGridEh1"));
+    ASSERT_EQ(clean.size(), 4) << s(clean.join("\n"));
+    const auto undoneRun = [] {
+        TestSession other(QStringLiteral("income_other_run"));
+        UnitOfWork undone(other);
+        other.exec("insert into BM_YYSFTJ (ID0000, BMBH00, SFXM02, SFXM03, SFXM05) "
+                   "select nextval('SQ_BM_YYSFTJ_ID0000'), g % 7, 2001, 10, 20260311 from generate_series(1, 6000) g");
+        undone.rollback();
+    };
+    undoneRun();
+    {
+        TestSession vacuuming(QStringLiteral("income_vacuuming"));
+        UnitOfWork held(vacuuming);
+        vacuuming.exec("lock table BM_YYSFTJ in share update exclusive mode");
+        run();
+        EXPECT_EQ(shown(Find<TDBGridEh>(w, "DBGridEh1")), clean) << "while another workstation vacuums";
+        held.rollback();
+    }
+    undoneRun();
+    run();
+    EXPECT_EQ(shown(Find<TDBGridEh>(w, "DBGridEh1")), clean);
+    EXPECT_FALSE(db.inTransaction());
+
+    TestSession fresh(QStringLiteral("income_fresh"));
+    UnitOfWork probe(fresh);
+    const qint64 pages = fresh.scalar("select pg_relation_size('BM_YYSFTJ') / current_setting('block_size')::int")
+                             .toLongLong();
+    ASSERT_GT(pages, 20) << "the undone rows filled pages";
+    const qint64 page = fresh.scalar("insert into BM_YYSFTJ (ID0000) values (nextval('SQ_BM_YYSFTJ_ID0000')) "
+                                     "returning (ctid::text::point)[0]::bigint")
+                            .toLongLong();
+    EXPECT_LT(page, pages - 1) << "a page the undone rows had filled, freed";
+    probe.rollback();
+}
+
 // The department rows by accounting category (检验 1, 药品 2, 放射 3 by their ids): 张明's
 // lines of 2026-03-10..12 in 内科 are 血常规 20 and its refund -20 (检验 0), 西药费 30 (药品)
 // and CT 100 (放射): 130, drugs 30.

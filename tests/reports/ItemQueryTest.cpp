@@ -183,6 +183,33 @@ TEST_F(ItemQueryDb, RequestsByOrderingOrChargingDay)
     EXPECT_EQ(inpatients["91007"], (QStringList{day + " 10:15:00", u("执行甲")}));
     EXPECT_EQ(inpatients["91008"], (QStringList{y.toString("yyyyMMdd") + " 16:00:00", u("执行乙")}));
     EXPECT_EQ(inpatients["91004"], (QStringList{QString(), QString()})) << "not executed, not charged";
+
+    // Over more than a month the live reversals are counted in one pass over them (and by
+    // charging day the view's rows read from its tables): every column of every request the
+    // same as over a range of a few days, by either day, outpatients and inpatients.
+    const auto whole = [&](const TYjywFilter& x) {
+        DbResult q = db.exec(YjywRequestStatement(x));
+        QMap<QString, QStringList> out;
+        while (q.next()) {
+            QStringList cols;
+            for (int c = 0; c < q.columnCount(); ++c)
+                cols << q.text(c);
+            out[q.text("YJDJH0")] = cols;
+        }
+        return out;
+    };
+    for (const bool charge : {false, true})
+        for (const bool inpatient : {false, true}) {
+            const QMap<QString, QStringList> shortRange = whole(f(charge, inpatient, t.addDays(-2), t));
+            const QMap<QString, QStringList> longRange = whole(f(charge, inpatient, t.addDays(-90), t));
+            ASSERT_FALSE(shortRange.isEmpty());
+            EXPECT_EQ(longRange.keys(), shortRange.keys()) << charge << inpatient;
+            for (auto it = shortRange.cbegin(); it != shortRange.cend(); ++it)
+                EXPECT_EQ(longRange.value(it.key()), it.value()) << s(it.key()) << (charge ? " charged" : " ordered")
+                                                                 << (inpatient ? " inpatient" : "");
+        }
+    EXPECT_EQ(whole(f(false, false, t.addDays(-90), t)).value("91001").value(21), "1")
+        << "the live reversal counted, the void one not";
 }
 
 TEST_F(ItemQueryDb, TheColoursOfARequestRow)
