@@ -492,7 +492,7 @@ int main(int argc, char** argv)
         // and the claim is older than a laboratory's call; a claim taken on the primary that
         // was stopped, once its lease ran out): sent again until none is left, for up to
         // the lease and a margin.
-        for (QDeadlineTimer limit(75000); labFlush;) {
+        for (QDeadlineTimer limit(330000); labFlush;) {
             int left = 0;
             try {
                 left = SendUnsentLisMessages(db, *stationLis);

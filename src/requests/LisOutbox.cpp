@@ -202,8 +202,12 @@ void record(DbSession& db, qint64 id, const QString& state, const QString& answe
 enum class RowSend { Sent, Failed, Elsewhere };
 
 // A message's claim lasts this long; a holder still calling the laboratory past it may
-// find the message taken over.
-constexpr int kClaimLeaseSeconds = 60;
+// find the message taken over. Far beyond any call of the laboratory: on a machine out of
+// processor and memory (300 workstations on 8 processors) a workstation stalled for over a
+// minute inside a call, and a shorter lease handed its message to another that created the
+// record a second time. A claim taken on a primary that has died with its holder waits this
+// long; a holder gone from the server that is still running is found sooner (below).
+constexpr int kClaimLeaseSeconds = 300;
 // Longer than any call of the laboratory takes: a claim whose server process has ended is
 // taken over only this long after it was taken, for the process may have lost its
 // connection while it still calls the laboratory.
@@ -213,8 +217,8 @@ constexpr int kClaimGraceSeconds = 10;
 // outlives the server that took it: a row lock would go with a primary that dies while
 // the laboratory is called, and a workstation on the promoted standby would send the row
 // a second time. A claim is taken over only when its holder is gone: its lease ran out,
-// or, on the very server that took it (the same start), its server process has ended and
-// the grace has passed. A row locked at this moment by another claimant (or a removal) is
+// or, on the very server that took it (the same start), its server process has ended (no
+// process of that pid and start) and the grace has passed. A row locked at this moment by another claimant (or a removal) is
 // passed by.
 QString claimSql()
 {
@@ -223,9 +227,10 @@ QString claimSql()
                "and (LQBZ00 is null or LQSJ00 < clock_timestamp() - interval '%1 seconds' "
                "or (LQQD00 = pg_postmaster_start_time() and LQSJ00 < clock_timestamp() - interval '%2 seconds' "
                "and not exists (select 1 from pg_stat_activity a where a.pid = LQJC00 "
-               "and (a.backend_start is null or a.backend_start <= LQSJ00)))) "
+               "and (a.backend_start is null or a.backend_start = LQJCKS)))) "
                "for update skip locked) "
                "update YS_JYXTFS f set LQBZ00=?, LQSJ00=clock_timestamp(), LQJC00=pg_backend_pid(), "
+               "LQJCKS=(select backend_start from pg_stat_activity where pid = pg_backend_pid()), "
                "LQQD00=pg_postmaster_start_time() from c where f.ID0000=c.ID0000 returning f.XXNR00")
         .arg(kClaimLeaseSeconds)
         .arg(kClaimGraceSeconds);

@@ -190,8 +190,10 @@ TEST_F(LisOutboxTest, TwoSendersNeverBothCreateTheRecordAndAGoneHoldersMessageIs
         {"holder gone 11 s after its claim", TLisAtMoment::AfterLookUp, true, 11, false, true},
         {"holder gone after creating the record", TLisAtMoment::AtSave, true, 11, false, true},
         {"claim of another server 11 s old", TLisAtMoment::AfterLookUp, true, 11, true, false},
-        {"claim of another server, lease ran out", TLisAtMoment::AfterLookUp, true, 61, true, true},
-        {"holder connected, lease ran out", TLisAtMoment::AfterLookUp, false, 61, false, true},
+        {"claim of another server 290 s old", TLisAtMoment::AfterLookUp, true, 290, true, false},
+        {"claim of another server, lease ran out", TLisAtMoment::AfterLookUp, true, 301, true, true},
+        {"holder connected and stalled for 290 s", TLisAtMoment::AfterLookUp, false, 290, false, false},
+        {"holder connected, lease ran out", TLisAtMoment::AfterLookUp, false, 301, false, true},
     };
     lis.connect(dir.path());
     int n = 0;
@@ -391,7 +393,7 @@ TEST_F(LisOutboxTest, FailoverAClaimedMessageIsNotSentAgainFromThePromotedStandb
         {
             DbSession admin(QStringLiteral("outbox_admin"), true);
             admin.open(pair.standby.params());
-            admin.exec(QStringLiteral("update YS_JYXTFS set LQSJ00 = LQSJ00 - interval '61 seconds'"));
+            admin.exec(QStringLiteral("update YS_JYXTFS set LQSJ00 = LQSJ00 - interval '301 seconds'"));
         }
         DbSession third(QStringLiteral("outbox_third"));
         third.open(pair.working());
