@@ -218,8 +218,8 @@ constexpr int kClaimGraceSeconds = 10;
 // the laboratory is called, and a workstation on the promoted standby would send the row
 // a second time. A claim is taken over only when its holder is gone: its lease ran out,
 // or, on the very server that took it (the same start), its server process has ended (no
-// process of that pid and start) and the grace has passed. A row locked at this moment by another claimant (or a removal) is
-// passed by.
+// process of that pid and start) and the grace has passed. A row locked at this moment by
+// another claimant (or a removal) is passed by.
 QString claimSql()
 {
     return QStringLiteral(
@@ -283,8 +283,9 @@ RowSend sendRow(DbSession& db, ILisObjects& lis, qint64 id, TLisFailure& failure
     failure = {};
     const bool ok = tellLis(lis, *m, failure);
     if (!recordClaimed(db, id, token, ok, ok ? kSent : failure.reason))
-        qWarning().noquote() << "laboratory message" << id
-                             << "was taken over by another workstation while it was sent; its answer is theirs to record";
+        qWarning().noquote()
+            << "laboratory message" << id
+            << "was taken over by another workstation while it was sent; its answer is theirs to record";
     return ok ? RowSend::Sent : RowSend::Failed;
 }
 
