@@ -94,6 +94,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTextDocument>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <algorithm>
 #include <csignal>
@@ -486,9 +487,25 @@ int main(int argc, char** argv)
                 QThread::msleep(200);
             }
         }
+        // The run's last start: a message still claimed by a workstation killed in the middle
+        // of its send is taken over once its holder counts as gone (its server process ended
+        // and the claim is older than a laboratory's call; a claim taken on the primary that
+        // was stopped, once its lease ran out): sent again until none is left, for up to
+        // the lease and a margin.
+        for (QDeadlineTimer limit(330000); labFlush;) {
+            int left = 0;
+            try {
+                left = SendUnsentLisMessages(db, *stationLis);
+            } catch (const DbError& e) {
+                RollbackQuietly(db);
+                log.line(QStringLiteral("box ") + e.text());
+            }
+            log.line(QStringLiteral("lab flush %1 %2").arg(left).arg(nowMs()));
+            if (left == 0 || limit.hasExpired())
+                return left == 0 ? 0 : 1;
+            QThread::msleep(1000);
+        }
         stationLis->armed = true;
-        if (labFlush)
-            return 0;
     }
 
     if (holdLock > 0) {

@@ -4,10 +4,17 @@
 -- nothing the database committed is lost on the way: a workstation that closes or dies
 -- before the send leaves the row unsent, and the next start (of any workstation) sends it.
 --
--- A row is sent by whoever claims it first (SELECT … FOR UPDATE SKIP LOCKED in the unit
--- that calls the laboratory and records its answer): two workstations never send one
--- message twice, and a message the laboratory refuses stays with its reason without
--- holding back the others.
+-- A row is sent by whoever claims it first, and the claim is committed before the
+-- laboratory is called (LQBZ00 … LQQD00, in a short unit of its own): a row lock held
+-- while the laboratory is called would go with its server, and a workstation on a standby
+-- promoted meanwhile would send the message a second time while the first still sends it.
+-- A claim is taken over only from a holder that is gone: its lease ran out (300 seconds
+-- since the claim), or, on the very server that took the claim (the same start), its
+-- server process has ended and the claim is older than the 10 seconds any call of the
+-- laboratory takes. The holder records the answer only while the claim is still its own.
+-- The laboratory is asked for the record before it is told to create one, so a takeover
+-- after a holder that did create it adds to that record and creates none. A message the
+-- laboratory refuses stays with its reason without holding back the others.
 --
 -- A removal the laboratory may refuse (the deletion of a request, its 冲销, the undo of a
 -- 冲销) is written as a pending row (ZT0000 'P') in a unit of its own and only then asked
@@ -42,6 +49,15 @@ CREATE TABLE IF NOT EXISTS YS_JYXTFS (
     FSJG00 varchar(1000),        -- the answer, or why not sent
     FSCS00 numeric(6) NOT NULL DEFAULT 0  -- tries
 );
+-- The claim of a message being sent (cleared when its answer is recorded): the claim's own
+-- token, since when (the server's clock), the server process that took it (its pid and its
+-- start: a later process of the same pid is another) and the start of the server that ran
+-- that process.
+ALTER TABLE YS_JYXTFS ADD COLUMN IF NOT EXISTS LQBZ00 varchar(36);
+ALTER TABLE YS_JYXTFS ADD COLUMN IF NOT EXISTS LQSJ00 timestamptz;
+ALTER TABLE YS_JYXTFS ADD COLUMN IF NOT EXISTS LQJC00 integer;
+ALTER TABLE YS_JYXTFS ADD COLUMN IF NOT EXISTS LQJCKS timestamptz;
+ALTER TABLE YS_JYXTFS ADD COLUMN IF NOT EXISTS LQQD00 timestamptz;
 -- The rows still to be sent or settled, in their order.
 CREATE INDEX IF NOT EXISTS YS_JYXTFS_DFS ON YS_JYXTFS (ID0000) WHERE ZT0000 IN ('0', '2', 'P');
 CREATE INDEX IF NOT EXISTS YS_JYXTFS_PCH ON YS_JYXTFS (PCH000);

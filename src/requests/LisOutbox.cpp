@@ -15,6 +15,7 @@
 #include "requests/RequestRecords.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -200,21 +201,91 @@ void record(DbSession& db, qint64 id, const QString& state, const QString& answe
 
 enum class RowSend { Sent, Failed, Elsewhere };
 
-// One row to send, claimed in a unit of its own: a row another workstation holds, or one
-// already sent, is left alone.
-RowSend sendRow(DbSession& db, ILisObjects& lis, qint64 id, TLisFailure& failure)
+// A message's claim lasts this long; a holder still calling the laboratory past it may
+// find the message taken over. Far beyond any call of the laboratory: on a machine out of
+// processor and memory (300 workstations on 8 processors) a workstation stalled for over a
+// minute inside a call, and a shorter lease handed its message to another that created the
+// record a second time. A claim taken on a primary that has died with its holder waits this
+// long; a holder gone from the server that is still running is found sooner (below).
+constexpr int kClaimLeaseSeconds = 300;
+// Longer than any call of the laboratory takes: a claim whose server process has ended is
+// taken over only this long after it was taken, for the process may have lost its
+// connection while it still calls the laboratory.
+constexpr int kClaimGraceSeconds = 10;
+
+// The claim, committed in a unit of its own before the laboratory is called, so that it
+// outlives the server that took it: a row lock would go with a primary that dies while
+// the laboratory is called, and a workstation on the promoted standby would send the row
+// a second time. A claim is taken over only when its holder is gone: its lease ran out,
+// or, on the very server that took it (the same start), its server process has ended (no
+// process of that pid and start) and the grace has passed. A row locked at this moment by
+// another claimant (or a removal) is passed by.
+QString claimSql()
+{
+    return QStringLiteral(
+               "with c as (select ID0000 from YS_JYXTFS where ID0000=? and ZT0000 in ('0','2') "
+               "and (LQBZ00 is null or LQSJ00 < clock_timestamp() - interval '%1 seconds' "
+               "or (LQQD00 = pg_postmaster_start_time() and LQSJ00 < clock_timestamp() - interval '%2 seconds' "
+               "and not exists (select 1 from pg_stat_activity a where a.pid = LQJC00 "
+               "and (a.backend_start is null or a.backend_start = LQJCKS)))) "
+               "for update skip locked) "
+               "update YS_JYXTFS f set LQBZ00=?, LQSJ00=clock_timestamp(), LQJC00=pg_backend_pid(), "
+               "LQJCKS=(select backend_start from pg_stat_activity where pid = pg_backend_pid()), "
+               "LQQD00=pg_postmaster_start_time() from c where f.ID0000=c.ID0000 returning f.XXNR00")
+        .arg(kClaimLeaseSeconds)
+        .arg(kClaimGraceSeconds);
+}
+
+// The message of row Id claimed under Token and committed; nothing when another holds it
+// or it is sent already.
+std::optional<TLisMessage> claimRow(DbSession& db, qint64 id, const QString& token)
 {
     UnitOfWork work(db);
-    DbResult q = db.exec({QStringLiteral("select XXNR00 from YS_JYXTFS where ID0000=? and ZT0000 in ('0','2') "
-                                         "for update skip locked"),
-                          {id}});
+    DbResult q = db.exec({claimSql(), {id, token}});
     if (!q.next())
-        return RowSend::Elsewhere;
+        return std::nullopt;
     const TLisMessage m = messageOf(jsonOf(q.text(0)));
-    failure = {};
-    const bool ok = tellLis(lis, m, failure);
-    record(db, id, ok ? QStringLiteral("1") : QStringLiteral("2"), ok ? kSent : failure.reason);
     work.commit();
+    return m;
+}
+
+// The answer of a claimed row, recorded only while the claim is still this sender's: a
+// claim taken over meanwhile is the new holder's to record. Whether it was recorded.
+bool recordClaimed(DbSession& db, qint64 id, const QString& token, bool ok, const QString& answer)
+{
+    UnitOfWork work(db);
+    DbResult q = db.exec({QStringLiteral("update YS_JYXTFS set ZT0000=?, FSSJ00=localtimestamp, FSJG00=?, "
+                                         "FSCS00=FSCS00+1, LQBZ00=null where ID0000=? and LQBZ00=?"),
+                          {ok ? QStringLiteral("1") : QStringLiteral("2"), answer.left(1000), id, token}});
+    const bool recorded = q.numRowsAffected() == 1;
+    work.commit();
+    return recorded;
+}
+
+// One row to send: claimed, told, its answer recorded. A row another workstation holds, or
+// one already sent, is left alone.
+RowSend sendRow(DbSession& db, ILisObjects& lis, qint64 id, TLisFailure& failure)
+{
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QElapsedTimer since;
+    since.start();
+    const std::optional<TLisMessage> m = claimRow(db, id, token);
+    if (!m)
+        return RowSend::Elsewhere;
+    if (since.elapsed() > kClaimLeaseSeconds * 1000 / 2) {
+        // The claim's answer came so late (the server or this machine stalled) that its
+        // lease may run out while the laboratory is called: given back, sent later.
+        UnitOfWork work(db);
+        db.exec({QStringLiteral("update YS_JYXTFS set LQBZ00=null where ID0000=? and LQBZ00=?"), {id, token}});
+        work.commit();
+        return RowSend::Elsewhere;
+    }
+    failure = {};
+    const bool ok = tellLis(lis, *m, failure);
+    if (!recordClaimed(db, id, token, ok, ok ? kSent : failure.reason))
+        qWarning().noquote()
+            << "laboratory message" << id
+            << "was taken over by another workstation while it was sent; its answer is theirs to record";
     return ok ? RowSend::Sent : RowSend::Failed;
 }
 

@@ -12,12 +12,17 @@ class ILisObjects;
 
 // What the laboratory is told goes through the outbox, the table YS_JYXTFS: a row per
 // message written in the unit of work of the change it reports and sent only after that
-// unit's commit. Each send claims its row in a unit of its own (FOR UPDATE SKIP LOCKED:
-// a row another workstation is sending is left to it), calls the laboratory and records
-// the answer there: sent with its time and answer, or not sent with its reason. A message
-// not sent stays for later (the program's start, the lab page's start, the lab list's
-// popup) and never holds back the others; a workstation that dies between the commit and
-// the send leaves its rows for the next start.
+// unit's commit. Each send claims its row and commits the claim (who, since when) before
+// it calls the laboratory, so that the claim outlives a primary that dies meanwhile: a row
+// another workstation is sending is left to it, and its claim is taken over only when its
+// holder is gone (the claim's lease ran out; or its server process ended, on the server
+// that took the claim, and the claim is older than a laboratory's call). The laboratory is
+// asked for the record before one is created, so a takeover after a holder that created it
+// creates none. The answer is recorded in a unit of its own while the claim is still the
+// sender's: sent with its time and answer, or not sent with its reason. A message not sent
+// stays for later (the program's start, the lab page's start, the lab list's popup) and
+// never holds back the others; a workstation that dies between the commit and the send
+// leaves its rows for the next start.
 
 // One writer's messages: posted inside its unit of work, sent after its commit.
 class TLisOutbox {
