@@ -112,7 +112,7 @@ void OpenGridList(TGridQuery& query, const SqlStatement& statement, DbSession& s
 // time, rows 22 pixels high.
 TDBGridEh* HistoryGrid(QWidget* parent, const char* name);
 
-// A date picker with a tick (the check box of the old pickers): only a ticked picker's
+// A date picker with a tick: only a ticked picker's
 // date is a condition. The limits are the earliest and latest date that can be chosen.
 class TCheckedDatePicker : public QWidget {
     Q_OBJECT
