@@ -169,7 +169,7 @@ int oneLogin(const QString& user, const QString& password)
 
     BenchBoxes boxes;
     SetMessageBoxes(&boxes);
-    SystemCode = QStringLiteral("8");
+    Program().SystemCode = QStringLiteral("8");
     frmDB = new TfrmDB();
     QElapsedTimer clock;
     std::vector<Traced> traced;
@@ -226,7 +226,7 @@ int oneLogin(const QString& user, const QString& password)
     ApplyUserSkin(frmDB->DBHis);
     if (!CheckPasswordAge(frmDB->DBHis))
         return 3;
-    CheckSystemMessages(frmDB->DBHis, SystemCode);
+    CheckSystemMessages(frmDB->DBHis, Program().SystemCode);
     StartMessageTimer(frmDB->Journal);
     CopySessionToPublicVars();
     stage("3 after the login");

@@ -17,13 +17,20 @@
 -- parallel workers, which PostgreSQL would otherwise start for its bitmap scan, cost more
 -- to start than the whole search on a busy server.
 --
+-- It carries a setting of its own (jit off: a function called once a row never gains from
+-- compiling), and a function with one is never inlined. Without it the planner would try
+-- to inline it wherever a statement names it, parsing and analysing its body each time only
+-- to find the FROM that rules inlining out: a lookup that chooses its candidates by tags
+-- names it up to six times, and that came to a fifth of planning the statement at every
+-- keystroke. Its result, and the indexes' use of it, are the same either way.
+--
 -- The function lives with the indexes that use it (it must exist before them, and the
 -- schema is built before the routines). XT_JSBQ00 lists the fields of tables and views
 -- that carry such an index (BM0000 the table or view as the lookups name it, ZDM000 the
 -- field, both upper case); the lookup edit reads it once and tags its searches only there:
 -- elsewhere a tag condition would have to compute the tags of every row.
 CREATE FUNCTION SF_XT_JSBQ(P_TEXT text) RETURNS text[]
-LANGUAGE sql IMMUTABLE STRICT PARALLEL RESTRICTED COST 500 AS $$
+LANGUAGE sql IMMUTABLE STRICT PARALLEL RESTRICTED COST 500 SET jit = off AS $$
     SELECT CASE WHEN char_length(t) > 24 THEN ARRAY[chr(1)] ELSE '{}'::text[] END
            || ARRAY(SELECT x FROM (
                   SELECT substr(t, i, 1) AS x FROM generate_series(1, n) i

@@ -22,6 +22,7 @@
 #include "requests/ItemScopeFilters.h"
 #include "common/ItemPickerFilters.h"
 #include "core_ui/ModalDialogs.h"
+#include "widgets/DataGrids.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -86,13 +88,19 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
     DBGridEhJCZLZD->horizontalHeader()->setStretchLastSection(true);
     top->setStretchFactor(1, 3);
     outer->addWidget(top, 1);
-    DBGridEhJCYW_LN = new QTableWidget(0, RequestColumns, this);
+    DBGridEhJCYW_LN = new TDBGridEh(this);
     DBGridEhJCYW_LN->setObjectName(QStringLiteral("DBGridEhJCYW_LN"));
-    DBGridEhJCYW_LN->setHorizontalHeaderLabels(
+    m_requestRows = new QStandardItemModel(0, RequestColumns, DBGridEhJCYW_LN);
+    m_requestRows->setHorizontalHeaderLabels(
         {QStringLiteral("急"), QStringLiteral("单据号"), QStringLiteral("组号"), QStringLiteral("检查项目名称"),
          QStringLiteral("数量"), QStringLiteral("总金额"), QStringLiteral("状态"), QStringLiteral("检验科室"),
          QStringLiteral("开单医师"), QStringLiteral("开单日期"), QStringLiteral("诊断"), QStringLiteral("特殊病种"),
          QStringLiteral("检查部位"), QStringLiteral("申请状态")});
+    DBGridEhJCYW_LN->setModel(m_requestRows);
+    // The footer follows the rows: every load, delete or 冲销 replaces them.
+    DBGridEhJCYW_LN->setColumnFooter(ReqName, {TDBGridEh::fvtStaticText, QStringLiteral("合计：")});
+    DBGridEhJCYW_LN->setColumnFooter(ReqAmount, {TDBGridEh::fvtSum, {}, 2});
+    DBGridEhJCYW_LN->SumListActive = true;
     DBGridEhJCYW_LN->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEhJCYW_LN->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(DBGridEhJCYW_LN, &QAbstractItemView::doubleClicked, this, [this] { DBGridEhJCYW_LNDblClick(); });
@@ -100,14 +108,14 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
     TCatalogueRequestMenu::Hooks hooks;
     hooks.frame = [this] { return m_frame; };
     hooks.current = [this] {
-        return m_exams ? RequestMenuLineAt(m_exams->Lines(), DBGridEhJCYW_LN->currentRow(), QStringLiteral("3"))
+        return m_exams ? RequestMenuLineAt(m_exams->Lines(), currentRequestRow(), QStringLiteral("3"))
                        : TRequestMenuLine{};
     };
     hooks.visit = [this] { return CurrentVisit(); };
     hooks.reload = [this](const QString& number) {
         LoadExamRequestsLN();
         if (const int row = RequestRowOf(m_exams->Lines(), number); row >= 0)
-            DBGridEhJCYW_LN->setCurrentCell(row, 0);
+            setCurrentRequestRow(row);
     };
     hooks.ownDepartment = [this] { ExecuteOwnDepartmentExamItemsLN(); };
     hooks.executed = [this] {
@@ -199,7 +207,7 @@ void TExamCataloguePage::ExecuteOwnDepartmentExamItemsLN()
     LoadExamRequestsLN();
     for (int r = 0; r < int(m_exams->Lines().size()); ++r)
         if (m_exams->Lines()[size_t(r)].YJDJH0 == out.last)
-            DBGridEhJCYW_LN->setCurrentCell(r, 0);
+            setCurrentRequestRow(r);
 }
 
 std::vector<IVisitSavePart*> TExamCataloguePage::SaveParts()
@@ -268,7 +276,7 @@ bool TExamCataloguePage::LoadExamRequestsLN()
         return false;
     }
     const auto& lines = m_exams->Lines();
-    DBGridEhJCYW_LN->setRowCount(int(lines.size()));
+    m_requestRows->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {
         const TExamLine& l = lines[size_t(r)];
         const QStringList cells{l.JZBZ00.trimmed() == u"Y" ? QStringLiteral("√") : QString(),
@@ -285,8 +293,11 @@ bool TExamCataloguePage::LoadExamRequestsLN()
                                 l.TSBZMC,
                                 l.BWMC00,
                                 l.SQZT00};
-        for (int c = 0; c < cells.size(); ++c)
-            DBGridEhJCYW_LN->setItem(r, c, CatalogueCell(cells[c]));
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* cell = new QStandardItem(cells[c]);
+            cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            m_requestRows->setItem(r, c, cell);
+        }
     }
     if (!m_frame->IsAnyPageEditing()) {
         using C = EncounterCommand;
@@ -303,7 +314,7 @@ bool TExamCataloguePage::LoadExamRequestsLN()
 void TExamCataloguePage::applyCancelOut()
 {
     const auto& lines = m_exams ? m_exams->Lines() : std::vector<TExamLine>{};
-    const bool loaded = DBGridEhJCYW_LN->rowCount() > 0 && !lines.empty() && CurrentVisit().isOpen();
+    const bool loaded = m_requestRows->rowCount() > 0 && !lines.empty() && CurrentVisit().isOpen();
     const QString state = loaded ? lines.front().XMZT00.trimmed() : QString();
     m_frame->SetCommandEnabled(EncounterCommand::TBtnCXCF, state == u"2" || state == u"3");
 }
@@ -372,6 +383,17 @@ void TExamCataloguePage::fillItems()
     }
 }
 
+int TExamCataloguePage::currentRequestRow() const
+{
+    const QModelIndex at = DBGridEhJCYW_LN->currentIndex();
+    return at.isValid() ? at.row() : -1;
+}
+
+void TExamCataloguePage::setCurrentRequestRow(int row)
+{
+    DBGridEhJCYW_LN->setCurrentIndex(m_requestRows->index(row, 0));
+}
+
 void TExamCataloguePage::ShowExamDepartmentLookup(const QString& typed)
 {
     const int row = DBGridEhJCZLZD->currentRow();
@@ -429,7 +451,7 @@ bool TExamCataloguePage::DeleteCurrent()
     std::vector<int> rows;
     for (const QModelIndex& i : DBGridEhJCYW_LN->selectionModel()->selectedRows())
         rows.push_back(i.row());
-    const int current = DBGridEhJCYW_LN->currentRow();
+    const int current = currentRequestRow();
     if (rows.empty() && current >= 0 && current < int(m_exams->Lines().size()))
         rows.push_back(current);
     std::sort(rows.begin(), rows.end());
@@ -523,7 +545,7 @@ TRequestFormLine examCatalogueFormLine(const TExamLine& l, const QString& formTy
 
 void TExamCataloguePage::DBGridEhJCYW_LNDblClick()
 {
-    const int row = DBGridEhJCYW_LN->currentRow();
+    const int row = currentRequestRow();
     if (!m_frame || row < 0 || row >= int(m_exams->Lines().size()))
         return;
     const TExamLine l = m_exams->Lines()[size_t(row)];
@@ -554,7 +576,7 @@ void TExamCataloguePage::DBGridEhJCYW_LNDblClick()
     LoadExamRequestsLN();
     for (int r = 0; r < int(m_exams->Lines().size()); ++r)
         if (m_exams->Lines()[size_t(r)].YJDJH0 == l.YJDJH0)
-            DBGridEhJCYW_LN->setCurrentCell(r, 0);
+            setCurrentRequestRow(r);
 }
 
 void TExamCataloguePage::AskRequestForms(const QStringList& written)
@@ -583,7 +605,7 @@ void TExamCataloguePage::AskRequestForms(const QStringList& written)
         }
         if (!ShowYesNo(QStringLiteral("是否编辑电子申请单?"), QStringLiteral("询问?")))
             continue;
-        DBGridEhJCYW_LN->setCurrentCell(row, 0);
+        setCurrentRequestRow(row);
         DBGridEhJCYW_LNDblClick();
     }
 }
@@ -592,7 +614,7 @@ void TExamCataloguePage::ResetPage()
 {
     m_rows.clear();
     fillItems();
-    DBGridEhJCYW_LN->setRowCount(0);
+    m_requestRows->setRowCount(0);
 }
 
 void TExamCataloguePage::CancelEdit(bool activePage)

@@ -10,9 +10,11 @@
 class ISpecialDiseaseChoice;
 class QComboBox;
 class QLabel;
+class QStandardItemModel;
 class QTableWidget;
 class QTreeWidget;
 class TCatalogueRequestMenu;
+class TDBGridEh;
 class TInputEditBDE;
 
 // The catalogue-style exam page "检查(&6) " (tsJCXMLN, tag 10), shown when YS_JCXMSFXZLR is
@@ -41,7 +43,8 @@ public:
         ColParts,
         ItemColumns
     };
-    // The columns of the request list DBGridEhJCYW_LN.
+    // The columns of the request list DBGridEhJCYW_LN. Its footer row reads "合计：" under
+    // the item name and the sum of 总金额 for the requests listed.
     enum RequestColumn {
         ReqUrgent,
         ReqNumber,
@@ -120,6 +123,9 @@ protected:
 
 private:
     void fillItems();
+    // The request list's current row (-1 without one), and a row made current.
+    int currentRequestRow() const;
+    void setCurrentRequestRow(int row);
     // 冲 销 only when the list's first request is charged or executed ("2"/"3").
     void applyCancelOut();
 
@@ -127,7 +133,8 @@ private:
     QTreeWidget* TreeViewYZFL = nullptr;
     TInputEditBDE* IptEdtJcZxxm_LN = nullptr;
     QTableWidget* DBGridEhJCZLZD = nullptr;
-    QTableWidget* DBGridEhJCYW_LN = nullptr;
+    TDBGridEh* DBGridEhJCYW_LN = nullptr;
+    QStandardItemModel* m_requestRows = nullptr;  // the rows of DBGridEhJCYW_LN
     QComboBox* EcbJctsbzLN = nullptr;
     QLabel* lblJctsbzLN = nullptr;
     TInputEditBDE* IptEdtJCZXKS = nullptr;

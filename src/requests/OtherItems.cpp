@@ -50,7 +50,7 @@ QList<TCachedRowsModel::Column> otherItemColumns(bool closed)
         zt.pickNames << RequestStateLabel(QString::fromLatin1(s), true);
     }
     add("YJFZH0", "分组号", true);
-    add("ZJE000", "总金额", true);
+    add("ZJE000", "总金额", true).decimals = 2;
     add("MC0000", "特殊病种", true);
     add("BZ0000", "备注", false);
     add("SQZT00", "申请状态", true);

@@ -252,7 +252,7 @@ void TOtherItemsPage::Attach(IEncounterFrame* frame)
     DbgEHYZXXM->setModel(&m_items->closed());
     for (TDBGridEh* g : {DBgEHYW, DbgEHYZXXM}) {
         const int total = m_items->open().columnOf(QStringLiteral("ZJE000"));
-        g->setColumnFooter(total, {TDBGridEh::fvtSum, {}});
+        g->setColumnFooter(total, {TDBGridEh::fvtSum, {}, 2});
         g->SumListActive = true;
         g->setColumnHidden(m_items->open().columnOf(QStringLiteral("SQZT00")), true);
     }

@@ -17,7 +17,7 @@
 #include "requests/RequestReportWindows.h"
 
 #include <QMenu>
-#include <QTableWidget>
+#include <QAbstractItemView>
 
 bool TRequestMenuLine::reported() const
 {
@@ -116,7 +116,7 @@ bool MaintainRequestDetails(DbSession& db, const TRequestMenuLine& line, QWidget
 
 // ---- the catalogue pages' popup -------------------------------------------------------------
 
-TCatalogueRequestMenu::TCatalogueRequestMenu(QTableWidget* grid, Hooks hooks)
+TCatalogueRequestMenu::TCatalogueRequestMenu(QAbstractItemView* grid, Hooks hooks)
     : QObject(grid), m_grid(grid), m_hooks(std::move(hooks)), m_menu(new QMenu(grid))
 {
     m_menu->setObjectName(QStringLiteral("PMenuYj_LN"));

@@ -10,7 +10,7 @@ class DbSession;
 class IEncounterFrame;
 class QAction;
 class QMenu;
-class QTableWidget;
+class QAbstractItemView;
 class QWidget;
 struct TLisLink;
 
@@ -92,7 +92,7 @@ public:
         std::function<void()> executed;                     // after a line's execution
         const TLisLink* lab = nullptr;                      // the laboratory (none: no resend)
     };
-    TCatalogueRequestMenu(QTableWidget* grid, Hooks hooks);
+    TCatalogueRequestMenu(QAbstractItemView* grid, Hooks hooks);
 
     QMenu* menu() const { return m_menu; }
     // The items' visibility for the current line (the popup's opening).
@@ -102,7 +102,7 @@ public:
 private:
     QAction* add(const char* name, const QString& caption, std::function<void()> run);
 
-    QTableWidget* m_grid;
+    QAbstractItemView* m_grid;
     Hooks m_hooks;
     QMenu* m_menu;
 };

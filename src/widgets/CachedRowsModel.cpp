@@ -338,6 +338,12 @@ QString TCachedRowsModel::displayText(int column, const QVariant& value) const
         const qsizetype i = c.pickCodes.indexOf(raw.trimmed());
         return i >= 0 ? c.pickNames.value(i) : QString();
     }
+    if (c.decimals >= 0) {
+        bool ok = false;
+        const double v = raw.trimmed().toDouble(&ok);
+        if (ok)
+            return QString::number(v, 'f', c.decimals);
+    }
     return raw;
 }
 

@@ -35,6 +35,9 @@ public:
         QString inputMask;
         // A number: full-width digits typed into it are read as the ordinary ones.
         bool number = false;
+        // A number shown with this many decimals whatever form it was read or typed in
+        // (money to the fen: "20.00" as stored and before the save alike); below 0 as it is.
+        int decimals = -1;
     };
     enum RowState { Unchanged, Inserted, Modified };
 

@@ -454,6 +454,8 @@ QString TDBGridEh::FooterText(int column) const
         return {};
     if (f.valueType == fvtCount)
         return QString::number(v.toInt());
+    if (f.decimals >= 0)
+        return QString::number(v.toDouble(), 'f', f.decimals);
     return QString::number(v.toDouble(), 'g', 15);
 }
 

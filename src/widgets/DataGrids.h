@@ -19,6 +19,9 @@ public:
     struct ColumnFooter {
         FooterValueType valueType = fvtNon;
         QString value;  // the static text
+        // A sum or average shown with this many decimals (money to the fen, as its
+        // column shows it); below 0 as the figure reads.
+        int decimals = -1;
     };
 
     explicit TDBGridEh(QWidget* parent = nullptr);

@@ -18,7 +18,10 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QPainter>
 #include <QStandardItemModel>
+#include <QStaticText>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QScrollBar>
 #include <QToolButton>
@@ -48,6 +51,122 @@ QColor delphiColor(qint64 n)
 {
     return QColor(int(n & 0xff), int((n >> 8) & 0xff), int((n >> 16) & 0xff));
 }
+
+// The cells of the hint list. At each keystroke the list measures the cells of its new
+// rows (fitColumnsToRows) and paints them; each measure and each paint of a text lays it
+// out anew (shaping its characters, several times over for a paint that also checks
+// whether the text must be elided). Here a cell's text is laid out once, kept as a
+// static text, and both measured and painted from it. Only a plain cell takes this way:
+// one line of text, left-aligned, no icon, check box or focus frame, and a text that fits
+// its cell; every other cell is measured and painted as the styled delegate does it.
+class HintCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (!plain(opt))
+            return QStyledItemDelegate::sizeHint(option, index);
+        const QSizeF text = laidOut(opt.text, opt.font).size();
+        return QSize(qCeil(text.width()) + 2 * textMargin(opt), qCeil(text.height()));
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (!plain(opt) || (opt.state & QStyle::State_HasFocus)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QStaticText& text = laidOut(opt.text, opt.font);
+        const QSizeF size = text.size();
+        const int margin = textMargin(opt);
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        if (qCeil(size.width()) > textRect.width()) {
+            // Too narrow for it: elided as the styled delegate elides.
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        painter->save();
+        painter->setClipRect(opt.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+        QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                      : QPalette::Text));
+        painter->setFont(opt.font);
+        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                                             QSize(textRect.width(), qCeil(size.height())), textRect);
+        painter->drawStaticText(at.topLeft(), text);
+        painter->restore();
+    }
+
+private:
+    static bool plain(const QStyleOptionViewItem& opt)
+    {
+        if (opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator))
+            return false;
+        if (!(opt.features & QStyleOptionViewItem::HasDisplay) || opt.text.isEmpty())
+            return false;
+        if (opt.direction != Qt::LeftToRight || (opt.displayAlignment & Qt::AlignHorizontal_Mask) != Qt::AlignLeft)
+            return false;
+        // One line of plain characters: a tab, a line break or another control character
+        // is laid out by the styled delegate's rules.
+        for (const QChar c : opt.text)
+            if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                return false;
+        return true;
+    }
+
+    static int textMargin(const QStyleOptionViewItem& opt)
+    {
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        return style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, widget) + 1;
+    }
+
+    // The text laid out in the font, kept while the list shows texts in that font (the
+    // list's own and its bold first column); a list that has laid out many texts starts
+    // over.
+    const QStaticText& laidOut(const QString& text, const QFont& font) const
+    {
+        Fonts* fonts = nullptr;
+        for (Fonts& f : m_fonts)
+            if (f.font == font) {
+                fonts = &f;
+                break;
+            }
+        if (!fonts) {
+            if (m_fonts.size() >= 4)
+                m_fonts.clear();
+            m_fonts.append(Fonts{font, {}});
+            fonts = &m_fonts.last();
+        }
+        if (fonts->texts.size() >= 2000)
+            fonts->texts.clear();
+        auto it = fonts->texts.find(text);
+        if (it == fonts->texts.end()) {
+            QStaticText laid(text);
+            laid.setTextFormat(Qt::PlainText);
+            laid.setTextWidth(-1);
+            laid.prepare(QTransform(), font);
+            it = fonts->texts.insert(text, laid);
+        }
+        return *it;
+    }
+
+    struct Fonts {
+        QFont font;
+        QHash<QString, QStaticText> texts;
+    };
+    mutable QList<Fonts> m_fonts;
+};
 
 bool boldFirstColumn(DbSession* s)
 {
@@ -144,6 +263,7 @@ TfrmdisplayinputBDE::TfrmdisplayinputBDE(TInputEditBDE* owner)
     DbGridEhInputHint = new QTableView(this);
     DbGridEhInputHint->setObjectName(QStringLiteral("DbGridEhInputHint"));
     DbGridEhInputHint->setModel(m_model);
+    DbGridEhInputHint->setItemDelegate(new HintCellDelegate(DbGridEhInputHint));
     DbGridEhInputHint->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DbGridEhInputHint->setSelectionBehavior(QAbstractItemView::SelectRows);
     DbGridEhInputHint->setSelectionMode(QAbstractItemView::SingleSelection);

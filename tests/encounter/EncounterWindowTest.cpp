@@ -1,6 +1,7 @@
 // The encounter window offscreen: its registration and opening in the main window's
 // area, closing, the exit button, cancelling an edit and the patient address panel.
 #include "EncounterWindowFixture.h"
+#include "login/ProgramSettings.h"
 #include "EncounterWindowParts.h"
 #include "db/OpenWorkWatch.h"
 #include "encounter/EncounterWindows.h"
@@ -211,7 +212,7 @@ TEST_F(EncounterWindowTest, HealthInformationExitNeverCloses)
 
 TEST_F(EncounterWindowTest, AppointmentExitWithoutPatient)
 {
-    DBHospitalID = QStringLiteral("B01");
+    Program().DBHospitalID = QStringLiteral("B01");
     TfrmYS_CFLR& w = openWindow({0});
     w.TBtnExitClick();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("没有指定病人，无法预约登记！"));
@@ -223,7 +224,7 @@ TEST_F(EncounterWindowTest, AppointmentExitWithAPatientOpensTheBookingWindow)
     // The test's own rows (or the work it leaves open before the event) wait uncommitted
     // on the working connection: only a unit of work open at a box counts here.
     IgnoreBareTransactionAtBoxes();
-    DBHospitalID = QStringLiteral("B01");
+    Program().DBHospitalID = QStringLiteral("B01");
     TfrmYS_CFLR& w = openWindow({0});
     openVisit();
     // Nothing to book yet: the booking window says so and does not open.

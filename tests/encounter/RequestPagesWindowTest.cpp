@@ -86,8 +86,8 @@ protected:
     int listed(int tag, const char* list)
     {
         auto* page = dynamic_cast<QWidget*>(PartsOf(window).Pages().Page(tag));
-        auto* grid = page ? page->findChild<QTableWidget*>(QString::fromLatin1(list)) : nullptr;
-        return grid ? grid->rowCount() : -1;
+        auto* grid = page ? page->findChild<QAbstractItemView*>(QString::fromLatin1(list)) : nullptr;
+        return grid && grid->model() ? grid->model()->rowCount() : -1;
     }
 };
 

@@ -2,6 +2,7 @@
 // doctor's and charged ones, and one charged while the list was on the screen), and the
 // 冲销 of a charged exam with its replacement copy.
 #include "RequestFixture.h"
+#include "login/ProgramSettings.h"
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
@@ -13,6 +14,7 @@
 #include "requests/LabPage.h"
 #include "requests/OverlayLookup.h"
 #include "requests/PricingWindows.h"
+#include "widgets/DataGrids.h"
 #include "widgets/ResultWindows.h"
 #include "widgets/InputEditBDE.h"
 #include "requests/RequestCancel.h"
@@ -52,6 +54,21 @@ using namespace reqtest;
 std::string s(const QString& t)
 {
     return t.toStdString();
+}
+
+// The catalogue exam page's request list, its cells as shown.
+TDBGridEh* examRequests(const QWidget* page)
+{
+    return Find<TDBGridEh>(page, "DBGridEhJCYW_LN");
+}
+QString requestCell(const QWidget* page, int row, int column)
+{
+    const QAbstractItemModel* m = examRequests(page)->model();
+    return m->index(row, column).data().toString();
+}
+void chooseRequest(const QWidget* page, int row)
+{
+    examRequests(page)->setCurrentIndex(examRequests(page)->model()->index(row, 0));
 }
 
 class ExamPageTest : public RequestDb {
@@ -177,17 +194,17 @@ TEST_F(ExamPageTest, TheCataloguePageDeletesItsOwnOpenExams)
     catalogue.Attach(&frame);
     catalogue.show();
     ASSERT_TRUE(catalogue.LoadExamRequestsLN());
-    ASSERT_EQ(Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->rowCount(), 2);
-    Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->setCurrentCell(1, 0);
+    ASSERT_EQ(examRequests(&catalogue)->model()->rowCount(), 2);
+    chooseRequest(&catalogue, 1);
     catalogue.DeleteCurrent();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("检查单\"胸部正位片\"已经收过费，不能删除！"));
-    Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->clearSelection();
-    Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->setCurrentCell(0, 0);
+    examRequests(&catalogue)->clearSelection();
+    chooseRequest(&catalogue, 0);
     boxes.answer(IMessageBoxes::Yes);
     catalogue.DeleteCurrent();
     EXPECT_EQ(s(texts().join(u'|')), "真的要删除\"胸部正位片\"吗?");
     EXPECT_EQ(s(committed("select string_agg(YJDJH0, ',') from YJ_YW0000")), "0000096012");
-    EXPECT_EQ(Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->rowCount(), 1);
+    EXPECT_EQ(examRequests(&catalogue)->model()->rowCount(), 1);
 }
 
 // The catalogue exam page's request popup looks at its own list: "执行诊疗申请" only for a
@@ -203,9 +220,9 @@ TEST_F(ExamPageTest, TheCataloguePagesPopupExecutesTheClinicsChargedExam)
     catalogue.show();
     ASSERT_TRUE(catalogue.LoadExamRequestsLN());
     auto choose = [&](const char* number) {
-        for (int r = 0; r < Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->rowCount(); ++r)
-            if (Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->item(r, TExamCataloguePage::ReqNumber)->text() == QLatin1String(number))
-                Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->setCurrentCell(r, 0);
+        for (int r = 0; r < examRequests(&catalogue)->model()->rowCount(); ++r)
+            if (requestCell(&catalogue, r, TExamCataloguePage::ReqNumber) == QLatin1String(number))
+                chooseRequest(&catalogue, r);
         catalogue.PMenuYj_LN->Prepare();
     };
     QAction* execute = catalogue.PMenuYj_LN->item("MJczx_LN");
@@ -220,7 +237,7 @@ TEST_F(ExamPageTest, TheCataloguePagesPopupExecutesTheClinicsChargedExam)
     EXPECT_EQ(texts(), (QStringList{"是否执行项目:胸部正位片?", "执行完毕"}));
     EXPECT_EQ(committed("select string_agg(YJDJH0 || ':' || XMZT00, ',' order by YJDJH0) from YJ_YW0000"),
               "0000096051:3,0000096052:2");
-    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->item(Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->currentRow(), TExamCataloguePage::ReqNumber)->text()), "0000096051")
+    EXPECT_EQ(s(requestCell(&catalogue, examRequests(&catalogue)->currentIndex().row(), TExamCataloguePage::ReqNumber)), "0000096051")
         << "the list read again on the request";
     EXPECT_FALSE(db.inTransaction());
 }
@@ -911,7 +928,7 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
     admin().exec("DELETE FROM XT_XMFWFX");
     admin().exec("INSERT INTO XT_XMFWFX (SQXMKS, ZLXMID, JSKS00, KSXMID) VALUES (6101, 96004, 6201, 1)");
     admin().exec("UPDATE BM_BMBM00 SET PYSM00 = lower(PYSM00)");
-    TemplateDir = dir.path() + "/Templet/";
+    Program().TemplateDir = dir.path() + "/Templet/";
     QByteArray tpl = QByteArray("<form>{姓名} {检查项目}</form>");
     CompressStream(tpl, StoreDefault);
     admin().exec("delete from YS_SQDGS0");
@@ -1264,9 +1281,10 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
                 << "the request carries the special disease";
             EXPECT_FALSE(db.inTransaction());
             if (tag == PageTag::ExamLN) {
-                auto* requests = Find<QTableWidget>(&examLN, "DBGridEhJCYW_LN");
+                const QAbstractItemModel* requests = examRequests(&examLN)->model();
                 ASSERT_EQ(requests->rowCount(), 1);
-                EXPECT_EQ(s(requests->horizontalHeaderItem(TExamCataloguePage::ReqDisease)->text() + u':' + requests->item(0, TExamCataloguePage::ReqDisease)->text()),
+                EXPECT_EQ(s(requests->headerData(TExamCataloguePage::ReqDisease, Qt::Horizontal).toString() + u':' +
+                            requestCell(&examLN, 0, TExamCataloguePage::ReqDisease)),
                           "特殊病种:高血压")
                     << "the saved request's special disease in its list";
             }
@@ -1784,11 +1802,11 @@ TEST_F(ExamPageTest, TheCataloguePageListsItsRequestsInFullAndSearchesItsItems)
     catalogue.show();
     catalogue.ShowPage();
 
-    auto* requests = Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN");
+    const QAbstractItemModel* requests = examRequests(&catalogue)->model();
     ASSERT_EQ(requests->rowCount(), 1);
     QStringList shown;
     for (int c = 0; c < requests->columnCount(); ++c)
-        shown << requests->horizontalHeaderItem(c)->text() + u'=' + (requests->item(0, c) ? requests->item(0, c)->text() : QString());
+        shown << requests->headerData(c, Qt::Horizontal).toString() + u'=' + requestCell(&catalogue, 0, c);
     EXPECT_EQ(s(shown.join(u'|')),
               "急=√|单据号=0000096061|组号=9606|检查项目名称=胸部正位片|数量=1|总金额=0.00|状态=申请|"
               "检验科室=放射科|开单医师=王医生|开单日期=20261218|诊断=肺炎|特殊病种=|检查部位=|申请状态=未申请");
@@ -1849,6 +1867,93 @@ TEST_F(ExamPageTest, TheCataloguePagesCancelOutFollowsTheFirstRequest)
         catalogue.ApplyButtonState(OperMode::Browse);
         EXPECT_EQ(frame.CommandEnabled(EncounterCommand::TBtnCXCF), k.enabled);
     }
+}
+
+// The catalogue exam page's request list ends in a footer row: "合计：" under the item name
+// and the sum of 总金额 of the requests listed, to the fen. It follows the list whenever
+// its rows change: an exam ticked and saved, a request deleted, the desk's price read
+// again with the list, and a charged exam cancelled (冲销) on the other exam page.
+TEST_F(ExamPageTest, TheCataloguePagesRequestListTotalsItsRows)
+{
+    admin().exec("INSERT INTO BM_JCMLMX (JCMLID, JCMLMC, FLID00, CC0000, PXH000) VALUES (991, '放射', 0, 1, 1)");
+    admin().exec("UPDATE BM_ZLZD00 SET JCMLID = 991 WHERE ZLXMID = 96004");
+    admin().exec("INSERT INTO XT_KSZXXM (ZLXMID, ZXKSBH, YXBZ00) VALUES (96004, 6201, 'Y')");
+    const auto restore = qScopeGuard([this] {
+        admin().exec("UPDATE BM_ZLZD00 SET JCMLID = NULL WHERE ZLXMID = 96004");
+        admin().exec("DELETE FROM BM_JCMLMX WHERE JCMLID = 991");
+        admin().exec("DELETE FROM XT_KSZXXM WHERE ZLXMID = 96004");
+    });
+    examRequest("0000096091", 96004, "2", Doctor, Radiology);
+    examRequest("0000096092", 96004, "0", Doctor, Radiology);
+    admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 60 WHERE YJDJH0 = '0000096091'");
+    admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 25.5 WHERE YJDJH0 = '0000096092'");
+    frame.tag = PageTag::ExamLN;
+    TExamCataloguePage catalogue;
+    catalogue.Attach(&frame);
+    catalogue.resize(1000, 600);
+    catalogue.show();
+    catalogue.ShowPage();
+    TDBGridEh* list = examRequests(&catalogue);
+    ASSERT_TRUE(list->FooterShown());
+    // The footer as shown: the rows listed, then what stands under each column that has one.
+    auto footer = [&] {
+        QStringList cells;
+        for (int c = 0; c < TExamCataloguePage::RequestColumns; ++c)
+            if (!list->FooterText(c).isEmpty())
+                cells << list->model()->headerData(c, Qt::Horizontal).toString() + u'=' + list->FooterText(c);
+        return s(QString::number(list->model()->rowCount()) + u'|' + cells.join(u'|'));
+    };
+    EXPECT_EQ(footer(), "2|检查项目名称=合计：|总金额=85.50");
+
+    // An exam ticked in the catalogue and saved as the window saves.
+    auto* tree = Find<QTreeWidget>(&catalogue, "TreeViewYZFL");
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    auto* items = Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD");
+    ASSERT_EQ(items->rowCount(), 1);
+    EXPECT_EQ(s(items->item(0, TExamCataloguePage::ColPrice)->text()), "60.00");
+    items->item(0, TExamCataloguePage::ColTick)->setCheckState(Qt::Checked);
+    {
+        const TSaveVisit sv = saveVisit(PageTag::ExamLN);
+        TSaveRun run(db, sv);
+        IVisitSavePart* part = catalogue.SaveParts().at(0);
+        ASSERT_TRUE(writePart(part, run));
+        part->AfterCommit(run);
+    }
+    EXPECT_EQ(footer(), "3|检查项目名称=合计：|总金额=145.50") << "the saved exam is counted";
+    const QString added = committed("select YJDJH0 from YJ_YW0000 where YJDJH0 not like '000009609%'");
+    ASSERT_FALSE(added.isEmpty());
+
+    // The new request deleted again.
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        if (requestCell(&catalogue, r, TExamCataloguePage::ReqNumber) == added)
+            chooseRequest(&catalogue, r);
+    boxes.answer(IMessageBoxes::Yes);
+    catalogue.DeleteCurrent();
+    EXPECT_EQ(s(texts().join(u'|')), "真的要删除\"胸部正位片\"吗?");
+    EXPECT_EQ(footer(), "2|检查项目名称=合计：|总金额=85.50") << "the deleted exam leaves the total";
+
+    // The desk prices the open exam anew; the list read again shows it in the total, with
+    // as many rows as before.
+    admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 30 WHERE YJDJH0 = '0000096092'");
+    ASSERT_TRUE(catalogue.LoadExamRequestsLN());
+    EXPECT_EQ(footer(), "2|检查项目名称=合计：|总金额=90.00");
+
+    // The charged exam cancelled on the exam page, without a copy: it leaves the list and
+    // the total.
+    ASSERT_TRUE(page->LoadExamRequests());
+    pick("0000096091");
+    boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::No);
+    page->CancelChargedDocument();
+    EXPECT_EQ(s(texts().join(u'|')), "确实要冲销诊疗单\"胸部正位片\"吗?|冲销成功！|是否复制该诊疗单?");
+    ASSERT_TRUE(catalogue.LoadExamRequestsLN());
+    EXPECT_EQ(footer(), "1|检查项目名称=合计：|总金额=30.00");
+
+    // A new patient: nothing listed, nothing summed.
+    catalogue.ResetPage();
+    EXPECT_EQ(footer(), "0|检查项目名称=合计：|总金额=0.00");
+    EXPECT_FALSE(db.inTransaction());
 }
 
 }  // namespace exampagetest

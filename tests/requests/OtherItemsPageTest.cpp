@@ -9,6 +9,10 @@
 #include "db/Parameter.h"
 #include "db/UnitOfWork.h"
 #include "outside/CardReading.h"
+#include "requests/ExamCataloguePage.h"
+#include "requests/ExamPage.h"
+#include "requests/LabCataloguePage.h"
+#include "requests/LabPage.h"
 #include "requests/OtherItemsPage.h"
 #include "requests/OwnDeptExecution.h"
 #include "requests/PricingWindows.h"
@@ -342,6 +346,78 @@ TEST_F(OtherItemsPageTest, DetailItemsOfALineBeingEnteredAndTheWindowCancelled)
 }
 
 // ---- execution of the login department's own requests ----------------------------------
+
+// Money reads alike before and after the save, to the fen: the other-items line shows its
+// 总金额 as "30.00" when the item is chosen and at quantity 2 as the amount that is stored
+// and shown again after the save (where the database hands it back as a number), its
+// footer the same. Every request page shows a stored amount of 20 as "20.00".
+TEST_F(OtherItemsPageTest, MoneyReadsToTheFenBeforeAndAfterTheSave)
+{
+    auto amounts = [](QAbstractItemView* grid) {
+        const QAbstractItemModel* m = grid->model();
+        int column = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("总金额"))
+                column = c;
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, column).data().toString();
+        out.sort();
+        return out.join(u',').toStdString();
+    };
+    auto* open = Find<TDBGridEh>(page.get(), "DBgEHYW");
+    page->ShowPage();
+    page->NewDocument();
+    QTest::keyClick(open, Qt::Key_Q);
+    chooseItem(96006);
+    EXPECT_EQ(amounts(open), "30.00") << "the chosen item";
+    ASSERT_TRUE(model().setData(model().index(0, col("SL0000")), QStringLiteral("2")));
+    EXPECT_EQ(amounts(open), "60.00") << "at quantity 2";
+    EXPECT_EQ(open->FooterText(col("ZJE000")).toStdString(), "60.00");
+    ASSERT_TRUE(save());
+    EXPECT_EQ(committed("select ZJE000 from YJ_YW0000"), "60.00");
+    EXPECT_EQ(amounts(open), "60.00") << "read back after the save";
+    EXPECT_EQ(open->FooterText(col("ZJE000")).toStdString(), "60.00");
+
+    // A stored amount of 20 on every request page (the exam page lists every request but
+    // the lab's).
+    request("0000005091", 96004, "0", 1, Visit, Doctor, Radiology);
+    request("0000005092", 96005, "0", 1, Visit, Doctor, Laboratory);
+    request("0000005093", 96001, "2");
+    admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 20, ZYHGHH = '96200', ZLXMJC = (select ZLXMJC from BM_ZLZD00 z "
+                 "where z.ZLXMID = YJ_YW0000.ZLXMID) WHERE YJDJH0 LIKE '000000509%'");
+    page->ShowPage();
+    TExamPage exam;
+    TLabPage lab;
+    TLabCataloguePage labLN;
+    TExamCataloguePage examLN;
+    struct Case {
+        int tag;
+        IEncounterPage* shown;
+        QWidget* widget;
+        const char* grid;
+        const char* amounts;
+    };
+    const Case cases[] = {
+        {PageTag::Other, page.get(), page.get(), "DBgEHYW", "20.00,60.00"},
+        {PageTag::Other, page.get(), page.get(), "DbgEHYZXXM", "20.00"},
+        {PageTag::Exam, &exam, &exam, "DBGridEhJcxm", "20.00,20.00,60.00"},
+        {PageTag::Lab, &lab, &lab, "DBGridEhJyxm", "20.00"},
+        {PageTag::LabLN, &labLN, &labLN, "DBGridEhJyxmLN", "20.00"},
+        {PageTag::ExamLN, &examLN, &examLN, "DBGridEhJCYW_LN", "20.00"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.grid);
+        frame.tag = k.tag;
+        if (k.shown != page.get()) {
+            k.shown->Attach(&frame);
+            k.widget->show();
+        }
+        k.shown->ShowPage();
+        EXPECT_EQ(amounts(Find<QAbstractItemView>(k.widget, k.grid)), k.amounts);
+    }
+    EXPECT_FALSE(db.inTransaction());
+}
 
 class OwnExecutionTest : public OtherItemsPageTest {
 protected:

@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QTableView>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -362,6 +363,63 @@ TEST_F(LookupEditTest, TheListsColumnsShowWholeNamesAndCaptions)
     EXPECT_GE(list->viewport()->width() + 2, columns) << "the list is as wide as its columns";
     QTest::keyClick(hint()->SearchEdit(), Qt::Key_Escape);
     settle();
+}
+
+// The list measures and paints its cells from texts it lays out once a keystroke; what
+// the user sees must be what the styled item delegate shows: the same column widths and
+// the same pixels, for the bold first column, a coloured row, the current row and a text
+// too long for its column (elided).
+TEST_F(LookupEditTest, TheListsCellsLookAsTheStyledDelegateDrawsThem)
+{
+    db.exec(QStringLiteral(
+        "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, PYSM00, WBSM00) values "
+        "(9006, '1006', '注射用头孢哌酮钠舒巴坦钠(进口分装)', '1.5g(1.0g:0.5g)*1支', 'azsyt', 'azsyt')"));
+    for (const bool bold : {true, false}) {
+        SCOPED_TRACE(bold ? "bold first column" : "plain first column");
+        db.exec(QStringLiteral("delete from XT_XTCS00 where NAME00 = 'XT_SRFSLXSCT'"));
+        db.exec({QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0) values ('XT_SRFSLXSCT', ?)"),
+                 {bold ? QStringLiteral("Y") : QStringLiteral("N")}});
+        ResetLookupEditState();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::NoModifier);
+        settle();
+        ASSERT_TRUE(hint()->isVisible());
+        QTableView* list = hint()->HintGrid();
+        QAbstractItemModel* m = list->model();
+        ASSERT_EQ(m->rowCount(), 4);
+        m->setData(m->index(1, 0), QBrush(Qt::red), Qt::ForegroundRole);
+        m->setData(m->index(1, 1), QBrush(Qt::red), Qt::ForegroundRole);
+        QTest::keyClick(hint()->SearchEdit(), Qt::Key_Down);
+        settle();
+        QAbstractItemDelegate* own = list->itemDelegate();
+        QStyledItemDelegate styled;
+        auto look = [&](int narrowColumn) {
+            QStringList widths;
+            for (int c = 0; c < m->columnCount(); ++c)
+                widths << QString::number(static_cast<QAbstractItemView*>(list)->sizeHintForColumn(c));
+            const int kept = list->columnWidth(narrowColumn);
+            list->setColumnWidth(narrowColumn, 40);
+            const QImage image = list->viewport()->grab().toImage();
+            list->setColumnWidth(narrowColumn, kept);
+            return std::pair{widths.join(u' '), image};
+        };
+        for (int narrow : {0, 1}) {
+            const auto [ownWidths, ownImage] = look(narrow);
+            list->setItemDelegate(&styled);
+            const auto [styledWidths, styledImage] = look(narrow);
+            list->setItemDelegate(own);
+            EXPECT_EQ(ownWidths.toStdString(), styledWidths.toStdString());
+            ASSERT_EQ(ownImage.size(), styledImage.size());
+            int differ = 0;
+            for (int y = 0; y < ownImage.height(); ++y)
+                for (int x = 0; x < ownImage.width(); ++x)
+                    differ += ownImage.pixel(x, y) != styledImage.pixel(x, y) ? 1 : 0;
+            EXPECT_EQ(differ, 0) << "pixels that differ, column " << narrow << " narrowed";
+        }
+        QTest::keyClick(hint()->SearchEdit(), Qt::Key_Escape);
+        settle();
+    }
+    ResetLookupEditState();
 }
 
 // The list widens for what it shows and no further: typing on and back to the same rows
