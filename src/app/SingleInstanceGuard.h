@@ -6,8 +6,8 @@
 class QLocalServer;
 class QLockFile;
 
-// Keeps a second copy of the workstation from running in this login session, as the old
-// program's named mutex did. The first copy holds a lock file and listens on a local
+// Keeps a second copy of the workstation from running in this login session: two copies
+// would share the program folder's scratch files and INI. The first copy holds a lock file and listens on a local
 // socket, both named by the guard's name (the application title), the user and the
 // display, and kept in the session's runtime folder (XDG_RUNTIME_DIR; the temporary
 // folder when the session has none): another session of the same user on the machine

@@ -7,7 +7,7 @@
 // once the login and the main window are there, the message loop.
 
 // Title, SystemCode "8", slip port "LPT1", the template folder "Templet/" beside the
-// program (the old "C:\Templet\"), and the "*.db" / "*.mb" scratch files of the program
+// program (where the hospital's templates are installed), and the "*.db" / "*.mb" scratch files of the program
 // folder removed. Run by the entry and again when the main window shows.
 void InitWorkstation();
 

@@ -9,6 +9,5 @@
 void LoadEWalletDir();
 
 // The program that opens a web address given as its argument: the desktop's choice in
-// $BROWSER, else "xdg-open" found on the path, else "/usr/bin/xdg-open". The registry
-// entry of the old Windows browser has no counterpart here.
+// $BROWSER, else "xdg-open" found on the path, else "/usr/bin/xdg-open".
 void GetIEPath(QString& path);

@@ -16,7 +16,8 @@ class DbResult;
 //
 // Visit, patient and record ids are DbId, fees and balances Money: code compares and
 // adds them as values. Where an id is shown or handed on as text (to a screen, a file,
-// an outside program) it is written with toString(), which keeps the old "-1" for none.
+// an outside program) it is written with toString(), which writes "-1" for none, as the
+// outside programs and stored rows expect.
 
 // The registration of a visit: one row of SF_BRXXB0 as the windows need it.
 struct t_Ghxx {

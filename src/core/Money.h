@@ -21,7 +21,8 @@ public:
     // "1,234.50" is not one). Digits beyond the fourth decimal are rounded half away
     // from zero. Empty or not a number: nullopt.
     static std::optional<Money> parse(const QString& text);
-    // The same, with 0 for a text that is not a number (the old programs' StrToFloatDef).
+    // The same, with 0 for a text that is not a number (stored texts that are not numbers
+    // count as nothing).
     static Money parseOr0(const QString& text);
     // A value read from the database (numeric comes as an exact text, integers as
     // integers); NULL and non-numbers are 0.

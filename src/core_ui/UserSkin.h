@@ -5,8 +5,9 @@
 class DbSession;
 
 // The user's skin: XT_YHCS00 (NAME00 "SYSTEMSKIN") names a file of the "skins" folder
-// beside the program. The old skins were ".skn" files of a skin component; here a skin
-// is a Qt style sheet "skins/<name>.qss", so a stored "Blue.skn" finds "skins/Blue.qss".
+// beside the program. A skin is a Qt style sheet "skins/<name>.qss"; the stored names
+// end in ".skn", which other programs of the database write, so "Blue.skn" finds
+// "skins/Blue.qss".
 
 // The name that stands for no skin.
 inline constexpr const char* NoSkinName = "无";

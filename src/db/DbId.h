@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 // The id of a visit, a patient or a document (GHID00, BRID00, CFID00 …): a whole number
-// of the shared database's sequences. The screens and the old records spell "no id" as
+// of the shared database's sequences. The screens and the stored records spell "no id" as
 // "-1"; that spelling is kept at the edges (toString, fromText) while code compares with
 // isNone() instead of with texts.
 class DbId {

@@ -38,7 +38,8 @@ public:
     bool isFunction() const { return m_isFunction; }
     const std::vector<Param>& params() const { return m_params; }
 
-    // Case-blind, as the old components matched names. Throws std::out_of_range for an
+    // Case-blind: callers spell a parameter as the routine's declaration does or in
+    // capitals, and both must find it. Throws std::out_of_range for an
     // unknown name: a misspelt parameter is a programming error. Values are read here
     // and set through setParam.
     const Param& ParamByName(const QString& name) const;

@@ -3,6 +3,8 @@
 
 #include "core/DateFormats.h"
 #include "widgets/DataGrids.h"
+#include "widgets/GridRoutines.h"
+#include "db/SqlStatement.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -186,6 +188,37 @@ int GridCurrentRow(const QTableView* grid)
         return -1;
     const QModelIndex i = grid->currentIndex();
     return i.isValid() ? i.row() : -1;
+}
+
+THistoryColumnsModel* HistoryListModel(QTableView* grid, QAbstractItemModel* rows, const QList<THistoryColumn>& columns,
+                                       QObject* parent)
+{
+    auto* m = new THistoryColumnsModel(parent);
+    m->setSourceModel(rows);
+    m->setColumns(columns);
+    grid->setModel(m);
+    return m;
+}
+
+QString CurrentRowText(const TGridQuery& query, const QTableView* grid, const char* field)
+{
+    const int row = GridCurrentRow(grid);
+    if (!query.Active() || row < 0)
+        return {};
+    return CellText(GridRowValue(grid, row, QLatin1String(field)));
+}
+
+void OpenGridList(TGridQuery& query, const SqlStatement& statement, DbSession& session, QTableView* grid,
+                  const THistoryColumnsModel* columns, const std::function<void()>& laidOut)
+{
+    query.SQL = statement.sql;
+    query.Params = statement.values;
+    query.Open(session);
+    LayGridColumns(grid, columns);
+    if (laidOut)
+        laidOut();
+    if (!query.IsEmpty())
+        SetGridCurrentRow(grid, 0);
 }
 
 void SetGridCurrentRow(QTableView* grid, int row)

@@ -7,8 +7,11 @@
 #include <QWidget>
 #include <functional>
 
+class DbSession;
 class QCheckBox;
 class QVariant;
+class TGridQuery;
+struct SqlStatement;
 class TDBGridEh;
 class QDateEdit;
 class QTableView;
@@ -67,6 +70,10 @@ private:
     mutable QList<int> m_known;
 };
 
+// A grid's columns over the rows of a query: the model (owned by parent) set on the grid.
+THistoryColumnsModel* HistoryListModel(QTableView* grid, QAbstractItemModel* rows, const QList<THistoryColumn>& columns,
+                                       QObject* parent);
+
 // Shows the model's chosen columns in their order and hides every other; the widths follow
 // the titles and texts. Run after each opening of the query (its columns may change).
 void LayGridColumns(QTableView* grid, const THistoryColumnsModel* model);
@@ -78,11 +85,34 @@ int GridCurrentRow(const QTableView* grid);
 // Puts the grid's cursor on a row (its first shown column when the cursor has none).
 void SetGridCurrentRow(QTableView* grid, int row);
 int GridRowCount(const QTableView* grid);
+// A field of the grid's current row as the lists show it; empty while the query is closed
+// or no row is current.
+QString CurrentRowText(const TGridQuery& query, const QTableView* grid, const char* field);
+
+// Holds a window's current-row display while a list opens or closes: the window's handler
+// of the grid's current row does nothing while the count is above zero. The hold ends with
+// the scope, also when the opening throws.
+class TRowDisplayHold {
+public:
+    explicit TRowDisplayHold(int& count) : m_count(count) { ++m_count; }
+    ~TRowDisplayHold() { --m_count; }
+    TRowDisplayHold(const TRowDisplayHold&) = delete;
+    TRowDisplayHold& operator=(const TRowDisplayHold&) = delete;
+
+private:
+    int& m_count;
+};
+
+// Opens the query with the statement on the session, shows the model's columns on the
+// grid (then runs laidOut, for footers that need the columns) and puts the cursor on the
+// first row when there is one. A query that fails to open keeps what it held.
+void OpenGridList(TGridQuery& query, const SqlStatement& statement, DbSession& session, QTableView* grid,
+                  const THistoryColumnsModel* columns, const std::function<void()>& laidOut = {});
 // A read-only grid of the history windows under its objectName: one whole row selected at a
 // time, rows 22 pixels high.
 TDBGridEh* HistoryGrid(QWidget* parent, const char* name);
 
-// A date picker with a tick (the check box of the old pickers): only a ticked picker's
+// A date picker with a tick: only a ticked picker's
 // date is a condition. The limits are the earliest and latest date that can be chosen.
 class TCheckedDatePicker : public QWidget {
     Q_OBJECT

@@ -150,11 +150,9 @@ TFrm_JYJCBGCX::TFrm_JYJCBGCX(DbSession& db, QWidget* parent)
          HistoryColumn("CXCFH0", "冲销单号"), HistoryColumn("KDRQ00", "开单日期"), HistoryColumn("DJH000", "收费单号"),
          HistoryColumn("RLRY00", "录入人"), HistoryColumn("BZ0000", "备注")});
     ui.DBGridEhCfzl->setModel(m_list);
-    m_lines = new THistoryColumnsModel(this);
-    m_lines->setSourceModel(QueryCfmx.model());
-    m_lines->setColumns(
-        {HistoryColumn("YPMCGG", "项目名称"), HistoryColumn("YPZSL0", "数量"), HistoryColumn("BZ0000", "备注")});
-    ui.DBGridEhCfmx->setModel(m_lines);
+    m_lines = HistoryListModel(
+        ui.DBGridEhCfmx, QueryCfmx.model(),
+        {HistoryColumn("YPMCGG", "项目名称"), HistoryColumn("YPZSL0", "数量"), HistoryColumn("BZ0000", "备注")}, this);
 
     connect(ui.DBGridEhCfzl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
@@ -236,29 +234,17 @@ void TFrm_JYJCBGCX::FetchData()
     const int at = ui.TCMB_XMFL->currentIndex();
     const TZLXMInfo node = at >= 0 && at < ClassNodes.size() ? ClassNodes.at(at) : TZLXMInfo{};
     const SqlStatement st = PatientRequestsStatement(PatientId, ui.dtmpckr_KSRQ->date(), ui.dtmpckr_JSRQ->date(), node);
-    ++m_hold;
-    try {
+    {
+        TRowDisplayHold hold(m_hold);
         QueryCfzl.Close();
-        QueryCfzl.SQL = st.sql;
-        QueryCfzl.Params = st.values;
-        QueryCfzl.Open(ReportSession());
-        LayGridColumns(ui.DBGridEhCfzl, m_list);
-        if (!QueryCfzl.IsEmpty())
-            SetGridCurrentRow(ui.DBGridEhCfzl, 0);
-    } catch (...) {
-        --m_hold;
-        throw;
+        OpenGridList(QueryCfzl, st, ReportSession(), ui.DBGridEhCfzl, m_list);
     }
-    --m_hold;
     RowChanged();
 }
 
 QString TFrm_JYJCBGCX::rowValue(const char* field) const
 {
-    const int row = GridCurrentRow(ui.DBGridEhCfzl);
-    if (!QueryCfzl.Active() || row < 0)
-        return {};
-    return CellText(GridRowValue(ui.DBGridEhCfzl, row, QLatin1String(field)));
+    return CurrentRowText(QueryCfzl, ui.DBGridEhCfzl, field);
 }
 
 void TFrm_JYJCBGCX::RowChanged()
@@ -363,13 +349,12 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent) : QDialog(paren
     ui.DBGridEh1 = HistoryGrid(this, "DBGridEh1");
     col->addWidget(ui.DBGridEh1, 1);
 
-    m_list = new THistoryColumnsModel(this);
-    m_list->setSourceModel(QueryYJ.view());
-    m_list->setColumns({HistoryColumn("BRXM00", "病人姓名"), HistoryColumn("XB0000", "性别"),
-                        HistoryColumn("ZYHGHH", "住院号/挂号号"), HistoryColumn("KDRQ00", "开单日期"),
-                        HistoryColumn("KDSJ00", "开单时间"), HistoryColumn("ZLXMJC", "项目名称"),
-                        HistoryColumn("XMZTMC", "项目状态")});
-    ui.DBGridEh1->setModel(m_list);
+    m_list = HistoryListModel(ui.DBGridEh1, QueryYJ.view(),
+                              {HistoryColumn("BRXM00", "病人姓名"), HistoryColumn("XB0000", "性别"),
+                               HistoryColumn("ZYHGHH", "住院号/挂号号"), HistoryColumn("KDRQ00", "开单日期"),
+                               HistoryColumn("KDSJ00", "开单时间"), HistoryColumn("ZLXMJC", "项目名称"),
+                               HistoryColumn("XMZTMC", "项目状态")},
+                              this);
 
     ui.PMenuYj = new QMenu(this);
     ui.PMenuYj->setObjectName(QStringLiteral("PMenuYj"));
@@ -424,14 +409,8 @@ void TfrmYS_JYPACSCX::Query(const QString& patientId)
     s.patientId = patientId;
     s.from = ui.dtpKsrq->date();
     s.to = ui.dtpJsrq->date();
-    const SqlStatement st = ResultSearchStatement(s);
     QueryYJ.Close();
-    QueryYJ.SQL = st.sql;
-    QueryYJ.Params = st.values;
-    QueryYJ.Open(ReportSession());
-    LayGridColumns(ui.DBGridEh1, m_list);
-    if (!QueryYJ.IsEmpty())
-        SetGridCurrentRow(ui.DBGridEh1, 0);
+    OpenGridList(QueryYJ, ResultSearchStatement(s), ReportSession(), ui.DBGridEh1, m_list);
 }
 
 void TfrmYS_JYPACSCX::btnReadCardClick()
@@ -449,10 +428,7 @@ void TfrmYS_JYPACSCX::btnReadCardClick()
 
 QString TfrmYS_JYPACSCX::rowValue(const char* field) const
 {
-    const int row = GridCurrentRow(ui.DBGridEh1);
-    if (!QueryYJ.Active() || row < 0)
-        return {};
-    return CellText(GridRowValue(ui.DBGridEh1, row, QLatin1String(field)));
+    return CurrentRowText(QueryYJ, ui.DBGridEh1, field);
 }
 
 void TfrmYS_JYPACSCX::PMenuYjPopup()
@@ -572,19 +548,13 @@ void TFrmYS_JCJGCK::EnterNumber()
     ui.EdtXm->setText(q.text(1).trimmed());
     ui.EdtXb->setText(q.text(2).trimmed());
     ui.EdtNl->setText(q.text(3).trimmed());
-    ++m_hold;
-    try {
-        QueryYBG.SQL = QStringLiteral("select * from vw_yj_yw0000_YBG b where zyghid=? order by kdrq00,kdsj00,yjdjh0");
-        QueryYBG.Params = {q.value(0)};
-        QueryYBG.Open(ReportSession());
-        LayGridColumns(ui.DBGridEh1, m_list);
-        if (!QueryYBG.IsEmpty())
-            SetGridCurrentRow(ui.DBGridEh1, 0);
-    } catch (...) {
-        --m_hold;
-        throw;
+    {
+        TRowDisplayHold hold(m_hold);
+        OpenGridList(QueryYBG,
+                     {QStringLiteral("select * from vw_yj_yw0000_YBG b where zyghid=? order by kdrq00,kdsj00,yjdjh0"),
+                      {q.value(0)}},
+                     ReportSession(), ui.DBGridEh1, m_list);
     }
-    --m_hold;
     RowChanged();
 }
 
@@ -627,11 +597,10 @@ void TFrmYS_JCJGCK::ToolButton1Click()
 void TFrmYS_JCJGCK::RowChanged()
 {
     ui.DBREdtJGBG->clear();
-    const int row = GridCurrentRow(ui.DBGridEh1);
-    if (!QueryYBG.Active() || row < 0)
+    if (!QueryYBG.Active() || GridCurrentRow(ui.DBGridEh1) < 0)
         return;
     TTextReport report;
-    if (ReadTextReport(m_db, CellText(GridRowValue(ui.DBGridEh1, row, QStringLiteral("YJDJH0"))), report)) {
+    if (ReadTextReport(m_db, CurrentRowText(QueryYBG, ui.DBGridEh1, "YJDJH0"), report)) {
         if (LooksLikeRtf(report.report))
             RtfToDocument(report.report, *ui.DBREdtJGBG->document());
         else
@@ -662,13 +631,12 @@ TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent)
     ui.DBGridEhJcmx = HistoryGrid(this, "DBGridEhJcmx");
     col->addWidget(ui.DBGridEhJcmx, 3);
 
-    m_stays = new THistoryColumnsModel(this);
-    m_stays->setSourceModel(QueryZyjl.model());
-    m_stays->setColumns({HistoryColumn("ZYH000", "住院号"), HistoryColumn("XM0000", "姓名"),
-                         HistoryColumn("XB0000", "性别"), HistoryColumn("RYRQ00", "入院日期"),
-                         HistoryColumn("CYRQ00", "出院日期"), HistoryColumn("YSXM00", "医生姓名"),
-                         HistoryColumn("KSMC00", "科室名称")});
-    ui.DBGridEhZyjl->setModel(m_stays);
+    m_stays = HistoryListModel(ui.DBGridEhZyjl, QueryZyjl.model(),
+                               {HistoryColumn("ZYH000", "住院号"), HistoryColumn("XM0000", "姓名"),
+                                HistoryColumn("XB0000", "性别"), HistoryColumn("RYRQ00", "入院日期"),
+                                HistoryColumn("CYRQ00", "出院日期"), HistoryColumn("YSXM00", "医生姓名"),
+                                HistoryColumn("KSMC00", "科室名称")},
+                               this);
     m_exams = new THistoryColumnsModel(this);
     m_exams->setSourceModel(QueryJcmx.model());
     // The report state (BGZT00) stays in the rows, not on the screen.
@@ -704,16 +672,12 @@ TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent)
 
 QString TFrmYS_BRZYXXCX::stayValue(const char* field) const
 {
-    const int row = GridCurrentRow(ui.DBGridEhZyjl);
-    return QueryZyjl.Active() && row >= 0 ? CellText(GridRowValue(ui.DBGridEhZyjl, row, QLatin1String(field)))
-                                          : QString();
+    return CurrentRowText(QueryZyjl, ui.DBGridEhZyjl, field);
 }
 
 QString TFrmYS_BRZYXXCX::examValue(const char* field) const
 {
-    const int row = GridCurrentRow(ui.DBGridEhJcmx);
-    return QueryJcmx.Active() && row >= 0 ? CellText(GridRowValue(ui.DBGridEhJcmx, row, QLatin1String(field)))
-                                          : QString();
+    return CurrentRowText(QueryJcmx, ui.DBGridEhJcmx, field);
 }
 
 void TFrmYS_BRZYXXCX::BtnDKClick()
@@ -733,19 +697,13 @@ void TFrmYS_BRZYXXCX::LoadPatient(const QString& patientId)
         ShowWarning(QStringLiteral("无效卡"));
         return;
     }
-    ++m_hold;
-    try {
-        QueryZyjl.SQL = QStringLiteral("select * from VW_YS_BRZYJL where BRID00=? order by RYRQ00 desc");
-        QueryZyjl.Params = {NumberOrNull(PatientId)};
-        QueryZyjl.Open();
-        LayGridColumns(ui.DBGridEhZyjl, m_stays);
-        if (!QueryZyjl.IsEmpty())
-            SetGridCurrentRow(ui.DBGridEhZyjl, 0);
-    } catch (...) {
-        --m_hold;
-        throw;
+    {
+        TRowDisplayHold hold(m_hold);
+        OpenGridList(QueryZyjl,
+                     {QStringLiteral("select * from VW_YS_BRZYJL where BRID00=? order by RYRQ00 desc"),
+                      {NumberOrNull(PatientId)}},
+                     m_db, ui.DBGridEhZyjl, m_stays);
     }
-    --m_hold;
     StayChanged();
 }
 

@@ -81,13 +81,12 @@ THistoryOptometryTab::THistoryOptometryTab(DbSession& db, QWidget* parent) : QWi
     ui.DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui.DBGridEh1->verticalHeader()->setDefaultSectionSize(22);
     col->addWidget(ui.DBGridEh1, 2);
-    m_list = new THistoryColumnsModel(this);
-    m_list->setSourceModel(QueryYGCFCX.model());
-    m_list->setColumns({HistoryColumn("YGLSH0", "验光单"), HistoryColumn("GHH000", "挂号号"),
-                        HistoryColumn("BRXM00", "病人"), HistoryColumn("XB0000", "性别"),
-                        HistoryColumn("YSXM00", "医生"), HistoryColumn("LXDH00", "联系电话"),
-                        HistoryColumn("ADD000", "地址")});
-    ui.DBGridEh1->setModel(m_list);
+    m_list = HistoryListModel(ui.DBGridEh1, QueryYGCFCX.model(),
+                              {HistoryColumn("YGLSH0", "验光单"), HistoryColumn("GHH000", "挂号号"),
+                               HistoryColumn("BRXM00", "病人"), HistoryColumn("XB0000", "性别"),
+                               HistoryColumn("YSXM00", "医生"), HistoryColumn("LXDH00", "联系电话"),
+                               HistoryColumn("ADD000", "地址")},
+                              this);
 
     ui.YGCF_GJJ = new QTabWidget(this);
     ui.YGCF_GJJ->setObjectName(QStringLiteral("YGCF_GJJ"));
@@ -177,27 +176,19 @@ THistoryOptometryTab::THistoryOptometryTab(DbSession& db, QWidget* parent) : QWi
 void THistoryOptometryTab::OpenList(const QString& patientId, const QString& ghh000, bool allVisits)
 {
     const SqlStatement st = OptometryListStatement(patientId, ghh000, allVisits);
-    ++m_hold;
-    try {
+    {
+        TRowDisplayHold hold(m_hold);
         QueryYGCFCX.Close();
-        QueryYGCFCX.SQL = st.sql;
-        QueryYGCFCX.Params = st.values;
-        QueryYGCFCX.Open(ReportSession());
-        LayGridColumns(ui.DBGridEh1, m_list);
-        const int regNo = m_list->columnOf(QStringLiteral("GHH000"));
-        const int doctor = m_list->columnOf(QStringLiteral("YSXM00"));
-        if (regNo >= 0)
-            ui.DBGridEh1->setColumnFooter(regNo, {TDBGridEh::fvtStaticText, QStringLiteral("记录数：")});
-        if (doctor >= 0)
-            ui.DBGridEh1->setColumnFooter(doctor, {TDBGridEh::fvtCount, QString()});
-        ui.DBGridEh1->SumListActive = true;
-        if (!QueryYGCFCX.IsEmpty())
-            SetGridCurrentRow(ui.DBGridEh1, 0);
-    } catch (...) {
-        --m_hold;
-        throw;
+        OpenGridList(QueryYGCFCX, st, ReportSession(), ui.DBGridEh1, m_list, [this] {
+            const int regNo = m_list->columnOf(QStringLiteral("GHH000"));
+            const int doctor = m_list->columnOf(QStringLiteral("YSXM00"));
+            if (regNo >= 0)
+                ui.DBGridEh1->setColumnFooter(regNo, {TDBGridEh::fvtStaticText, QStringLiteral("记录数：")});
+            if (doctor >= 0)
+                ui.DBGridEh1->setColumnFooter(doctor, {TDBGridEh::fvtCount, QString()});
+            ui.DBGridEh1->SumListActive = true;
+        });
     }
-    --m_hold;
     QueryYGCFCXAfterScroll();
 }
 

@@ -25,6 +25,7 @@
 #include "templates/TfrmYs_SaveAsYzmb.h"
 #include "widgets/GridFilter.h"
 
+#include <optional>
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
@@ -163,14 +164,8 @@ void THistoryOrdersTab::setUpOrderColumns()
 
     const QList<THistoryColumn> lines{HistoryColumn("YPMCGG", "项目名称"), HistoryColumn("YPZSL0", "数量"),
                                       HistoryColumn("XYYF00", "用法"), HistoryColumn("BZ0000", "备注")};
-    m_drugLines = new THistoryColumnsModel(this);
-    m_drugLines->setSourceModel(QueryCfmx.model());
-    m_drugLines->setColumns(lines);
-    ui.DBGridEhCfmx->setModel(m_drugLines);
-    m_itemLines = new THistoryColumnsModel(this);
-    m_itemLines->setSourceModel(Queryzlmx.model());
-    m_itemLines->setColumns(lines.mid(0, 2) << lines.last());
-    ui.DBGridEhZlmx->setModel(m_itemLines);
+    m_drugLines = HistoryListModel(ui.DBGridEhCfmx, QueryCfmx.model(), lines, this);
+    m_itemLines = HistoryListModel(ui.DBGridEhZlmx, Queryzlmx.model(), lines.mid(0, 2) << lines.last(), this);
 }
 
 void THistoryOrdersTab::buildPopupMenu()
@@ -222,21 +217,12 @@ DbSession& THistoryOrdersTab::listSession()
 void THistoryOrdersTab::OpenOrders(const QString& ghh000, const QString& brid00)
 {
     CloseOrders();
-    const SqlStatement st = PatientOrdersStatement(ghh000, brid00, ui.CheckBox1->isChecked());
-    QueryCfzl.SQL = st.sql;
-    QueryCfzl.Params = st.values;
-    // The line display waits while the list opens, also when the opening fails.
-    ++m_hold;
-    try {
-        QueryCfzl.Open(listSession());
-        LayGridColumns(ui.DBGridEhCfzl, m_orders);
-        if (!QueryCfzl.IsEmpty())
-            SetGridCurrentRow(ui.DBGridEhCfzl, 0);
-    } catch (...) {
-        --m_hold;
-        throw;
+    {
+        // The line display waits while the list opens, also when the opening fails.
+        TRowDisplayHold hold(m_hold);
+        OpenGridList(QueryCfzl, PatientOrdersStatement(ghh000, brid00, ui.CheckBox1->isChecked()), listSession(),
+                     ui.DBGridEhCfzl, m_orders);
     }
-    --m_hold;
     QueryCfzlAfterScroll();
 }
 
@@ -248,31 +234,25 @@ void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
         return;
     }
     CloseOrders();
-    const SqlStatement st = VisitOrdersListStatement(ghid);
-    QueryCfzl.SQL = st.sql;
-    QueryCfzl.Params = st.values;
     m_openVisit = ghid.trimmed();
-    // The export window shows the lines row by row as the list opens.
-    const bool hold = m_member != HistoryMember::Export;
-    if (hold)
-        ++m_hold;
-    try {
-        QueryCfzl.Open(listSession());
-        LayGridColumns(ui.DBGridEhCfzl, m_orders);
-        // The columns exist once the list has been read.
-        ui.DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFLSH0")),
-                                         {TDBGridEh::fvtStaticText, QStringLiteral("合计：")});
-        ui.DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFZJE0")), {TDBGridEh::fvtSum, QString()});
-        if (!QueryCfzl.IsEmpty())
-            SetGridCurrentRow(ui.DBGridEhCfzl, 0);
-    } catch (...) {
-        m_openVisit.clear();
-        if (hold)
-            --m_hold;
-        throw;
+    {
+        // The export window shows the lines row by row as the list opens.
+        std::optional<TRowDisplayHold> hold;
+        if (m_member != HistoryMember::Export)
+            hold.emplace(m_hold);
+        try {
+            OpenGridList(QueryCfzl, VisitOrdersListStatement(ghid), listSession(), ui.DBGridEhCfzl, m_orders, [this] {
+                // The columns exist once the list has been read.
+                ui.DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFLSH0")),
+                                                 {TDBGridEh::fvtStaticText, QStringLiteral("合计：")});
+                ui.DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFZJE0")),
+                                                 {TDBGridEh::fvtSum, QString()});
+            });
+        } catch (...) {
+            m_openVisit.clear();
+            throw;
+        }
     }
-    if (hold)
-        --m_hold;
     QueryCfzlAfterScroll();
 }
 

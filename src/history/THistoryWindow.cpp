@@ -589,13 +589,12 @@ void THistoryWindow::setUpGrids()
                 });
     }
     if (ui.DBGridEh2) {
-        m_ordersColumns = new THistoryColumnsModel(this);
-        m_ordersColumns->setSourceModel(QueryYZMX.model());
-        m_ordersColumns->setColumns({HistoryColumn("SRRQ00", "开嘱日期"), HistoryColumn("YSXM00", "开嘱医生"),
-                                     HistoryColumn("KDKSMC", "开单科室"), HistoryColumn("YPMCGG", "医嘱内容"),
-                                     HistoryColumn("XYYF00", "给药途径"), HistoryColumn("BZ0000", "备注"),
-                                     HistoryColumn("GHH000", "门诊号"), HistoryColumn("CFLSH0", "单号")});
-        ui.DBGridEh2->setModel(m_ordersColumns);
+        m_ordersColumns = HistoryListModel(ui.DBGridEh2, QueryYZMX.model(),
+                                           {HistoryColumn("SRRQ00", "开嘱日期"), HistoryColumn("YSXM00", "开嘱医生"),
+                                            HistoryColumn("KDKSMC", "开单科室"), HistoryColumn("YPMCGG", "医嘱内容"),
+                                            HistoryColumn("XYYF00", "给药途径"), HistoryColumn("BZ0000", "备注"),
+                                            HistoryColumn("GHH000", "门诊号"), HistoryColumn("CFLSH0", "单号")},
+                                           this);
     }
     ui.DBGridEhGH->installEventFilter(this);
     ui.DBGridEhGH->viewport()->installEventFilter(this);

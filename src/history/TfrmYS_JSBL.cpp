@@ -193,15 +193,14 @@ void TfrmYS_JSBL::setUpResultGrids()
         cols << HistoryColumn("ZWXM00", "主治医师");
     m_result->setColumns(cols);
     ui.DbgEHBRCF->setModel(m_result);
-    m_lines = new THistoryColumnsModel(this);
-    m_lines->setSourceModel(QueryBRCFMX.model());
-    m_lines->setColumns({HistoryColumn("YPMC00", "药品名称"), HistoryColumn("YPGG00", "规格"),
-                         HistoryColumn("CSL000", "次用"), HistoryColumn("JLDW00", "量"), HistoryColumn("YFMC", "用法"),
-                         HistoryColumn("PCMC", "频次"), HistoryColumn("YYSJ00", "疗"), HistoryColumn("LCDW", "程"),
-                         HistoryColumn("PSMC", "皮试"), HistoryColumn("ZB0000", "组别"),
-                         HistoryColumn("LSDJ00", "单价"), HistoryColumn("YPZSL0", "总数"),
-                         HistoryColumn("CFDW00", "量")});
-    ui.DbgEHBRCFMX->setModel(m_lines);
+    m_lines = HistoryListModel(
+        ui.DbgEHBRCFMX, QueryBRCFMX.model(),
+        {HistoryColumn("YPMC00", "药品名称"), HistoryColumn("YPGG00", "规格"), HistoryColumn("CSL000", "次用"),
+         HistoryColumn("JLDW00", "量"), HistoryColumn("YFMC", "用法"), HistoryColumn("PCMC", "频次"),
+         HistoryColumn("YYSJ00", "疗"), HistoryColumn("LCDW", "程"), HistoryColumn("PSMC", "皮试"),
+         HistoryColumn("ZB0000", "组别"), HistoryColumn("LSDJ00", "单价"), HistoryColumn("YPZSL0", "总数"),
+         HistoryColumn("CFDW00", "量")},
+        this);
     if (!ui.ToolButton1)
         return;
     // The printed list: its own columns over the same rows, on a grid never shown.

@@ -72,7 +72,7 @@ int LoginToDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Caller
 bool CheckDBVersion();
 // CheckDBVersion, then this program's required version (XT_YYXT00.XTBB00) against the
 // built-in program version; a refusal is also written to "error" + yyyyMMddhhmmss +
-// ".log" in the program folder, where the hospital's staff look for the old program's
+// ".log" in the program folder, where the hospital's staff look for the workstation's
 // error files.
 bool CheckSystemVersion();
 

@@ -69,8 +69,8 @@ void ShowTimedPrompt(QWidget* mainForm, const QString& text, const QString& posi
 
 // How the card-reading routines report (display mode = Login.INI [ICK] CWXSFS):
 // "0" a warning box; "1" the text goes to a new file "error_" + yyyyMMddhhmmss + ".txt"
-// in the program folder (the old workstation ran with its program folder as the current
-// folder, so that is where the hospital's staff look for them) and nothing shows; a
+// in the program folder (where the hospital's staff look for the workstation's error
+// files) and nothing shows; a
 // second file within the same second gets "_1", "_2" … before ".txt" instead of
 // overwriting the first; "2" a timed prompt on the main window for the seconds of
 // Login.INI [ICK] CWXSSJ (below 2 count as 2); anything else: nothing.

@@ -9,7 +9,7 @@
 // YBJK/TLJK DIR) and waits for its "reply.txt". The waits tick through NewTickSource
 // (core/TickSource.h): 600 ms, then up to 100 checks 200 ms apart, and the pauses before a
 // reply is read again; the user-interface thread waits in a local event loop that takes
-// no user input, so the window cannot be used meanwhile, as in the old program.
+// no user input, so the window cannot start a second exchange meanwhile.
 
 // CardReaderState().InsProgramRunning / Ins2ProgramRunning (CardReading.h): "Y" when the
 // first / second insurance program was found running at the last detection.
@@ -55,7 +55,7 @@ QStringList LastInsuranceReply();
 void ResetInsuranceExchange();
 
 // The exchange folder of a program's DIR setting ("\" taken as "/"; empty: the program
-// folder, where the old program's current folder was).
+// folder).
 QString InsuranceExchangeFolder(const QString& dir);
 
 // Decodes the value of reply line 4 of an insurance CPU card read (Op "1"): character 3

@@ -16,7 +16,7 @@ class TPageDocument;
 // ---- the printer ---------------------------------------------------------------------
 
 // Makes Name the printer the template engine's prints go to when the print itself chooses
-// none (what the Windows default printer was to the old program). An empty name (after
+// none. An empty name (after
 // trimming) changes nothing; everything from a "cn" in the name on is dropped, as the
 // hospitals' printer names carry their port there. No printer of that name on the
 // machine is no error here: a print to it then reports that it failed.
@@ -25,9 +25,9 @@ void SetWinDefaultPrinter(const QString& Name);
 QString WinDefaultPrinter();
 
 // The printer of one print: the user's printer for its time, the one before afterwards,
-// whatever happens in between (an empty name switches nothing). The old program made the
-// start-up default printer the default again by name, which on a machine without printers
-// would have kept the switched one for good.
+// whatever happens in between (an empty name switches nothing). The choice before is
+// restored as it was, also an empty one, so a machine without printers never keeps the
+// switched printer.
 class TDefaultPrinterSwitch {
 public:
     explicit TDefaultPrinterSwitch(const QString& printer);
@@ -62,8 +62,8 @@ bool LoadRecordLayout(TPrintTemplate& Layout);
 // The record's rich text laid into the layout's box "Rich1" (paragraphs, fonts, sizes,
 // bold, italic, colours), page after page, the layout's other texts and lines on each.
 void DrawRecordPages(TPrintTemplate& Layout, const QTextDocument& Rich, TPageDocument& Doc);
-// PrintOutpatientRecord: Mode "P" prints, "V" previews ("门诊病历打印预览"), "D" (the
-// report designer the old program opened) previews as well; any other Mode does nothing.
+// PrintOutpatientRecord: Mode "P" prints, "V" previews, "D" (design, which this
+// program has no designer for) previews as well; any other Mode does nothing.
 // Printer: the workstation's record printer (YS_BLPrinter), empty for the default one.
 void PrintOutpatientRecord(const QTextDocument& Rich, const QString& Mode, const QString& Printer = {});
 

@@ -23,9 +23,8 @@ struct TSqlParamList {
 };
 
 // A template statement made ready to run: every ":name" of a parameter became a bound
-// value. The old engine pasted the values into the text (texts in quotes without
-// doubling the quotes inside, numbers bare), so a typed quote or a "number" such as
-// "1 or 1=1" rewrote the statement; here nothing typed ever becomes SQL.
+// value, so nothing typed ever becomes SQL: a typed quote or a "number" such as
+// "1 or 1=1" stays a value.
 // The statement with "?" in place of the parameters, its values in placeholder order, and:
 struct TemplateStatement : SqlStatement {
     // The statement with the values written in, as the old engine would have run it:

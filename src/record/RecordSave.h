@@ -70,9 +70,8 @@ struct TRecordDraft {
 // The refusal of a record that was saved elsewhere since it was read.
 QString RecordChangedElsewhereText();
 
-// Checks 2 to 5 of the record's save, before anything is written: the appointment kind
-// ("请选择预约类别!"), its date ("请选择预约日期!", "预约日期要求大于今天!", "选择的预约日期非
-// 有效日期!"), the phone an appointment needs ("选择预约时病人的电话不能为空，请编辑!") and,
+// Checks 2 to 5 of the record's save, before anything is written: an appointment needs
+// its kind, a valid date after today and the patient's phone, and,
 // with YS_GHDJSSFBXTXFBRQ "Y", the onset date (the check the registration window shares,
 // common/OnsetDate.h). Shows the refusal and answers the field to focus; None when the
 // draft passes. Today is the server's date.

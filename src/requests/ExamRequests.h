@@ -51,12 +51,11 @@ public:
     std::vector<TLabDetail> DetailsOf(const QString& ZLXMID, const QString& YJDJH0, bool adding);
     // The save's refusals of the panel, in their order (empty: none).
     static QString CheckEntry(const TExamEntry& e, bool registrationValid);
-    // "检验单\"<item>\"已经收过费，不能修改！" for a charged request; empty otherwise.
+    // The refusal to change a charged request, naming its item; empty otherwise.
     QString ChangeRefusal(int row) const;
-    // Why the Delete button leaves a request alone: another doctor's request ("该项目非本医师
-    // 的诊疗项目，不能进行删除操作！", or among several chosen "该项目非本医师的申请检验项目，
-    // 不能进行删除操作！") or a charged one (kind, "诊疗单" or "检查单", or "检查单" among
-    // several, the quoted name and "已经收过费，不能删除！"); empty allows.
+    // Why the Delete button leaves a request alone: another doctor's request (worded
+    // apart when several are chosen) or a charged one (named by its kind and item); empty
+    // allows.
     static QString DeleteRefusal(const TExamLine& line, int doctor, const QString& kind, bool several = false);
     // Deletes a request (SP_YS_JCSQWH, POPFLAG 3) with its details and prices in a unit of
     // work of its own that commits. The procedure reads the state again: a request charged
@@ -73,8 +72,8 @@ private:
 };
 
 // The Delete button on an exam page for the chosen rows of its list: each refusal shown
-// (ShowWarning) and the row passed; then "真的要删除\"<item>\"吗?" (one row) or
-// "真的要删除所选的项目吗?" under "询问"; each request deleted on its own, a database error
+// (ShowWarning) and the row passed; then the doctor asked once (naming the item for one
+// row); each request deleted on its own, a database error
 // shown under Caption and the rest left. True when anything was deleted. The card check is
 // the caller's.
 bool DeleteExamRequests(TExamRequests& exams, const std::vector<int>& rows, const TRequestVisit& visit,
@@ -122,7 +121,7 @@ struct TExamCatalogueRow {
 };
 
 // The catalogue exam page's part (step ExamLN): every ticked row one new request; a
-// ticked row without a department refuses the save with "执行科室不能为空!" before
+// ticked row without an executing department refuses the save before
 // anything is written.
 class TExamCatalogueSavePart : public IVisitSavePart {
 public:

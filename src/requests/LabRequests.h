@@ -100,7 +100,7 @@ public:
     // Writes the entry into a line: appended while adding (flag 2), into editRow while
     // modifying (flag 1). Returns the line's row. The caller checked first.
     int Post(const TLabEntry& entry, int editFlag, int currentRow);
-    // "检验单\"<item>\"已经收过费，不能修改！" for a charged line; empty otherwise.
+    // The refusal to change a charged line, naming its item; empty for a line not charged.
     QString ChangeRefusal(int row) const;
 
     // Same-specimen groups of the selected saved lines (rows in selection order). Join:
@@ -125,7 +125,7 @@ public:
     // the laboratory may refuse; a refusal is shown and keeps the request). A database
     // failure is thrown.
     bool DeleteOne(const TLabLine& line, const TRequestVisit& visit, ILisObjects* lis);
-    // "检验单\"<item>\"已经收过费，不能删除！"
+    // The refusal to delete a charged line, naming its item.
     static QString ChargedDeleteRefusal(const TLabLine& line);
 
 private:
@@ -149,7 +149,7 @@ TLisLink ConnectedLisLink();
 // The laboratory's copy of a same-specimen group (CopyLabGroupToLis), read inside the unit
 // that made it and told after its commit: every request of the group (operation "2",
 // charged when its state is "2" to "4", no save per request), then the laboratory's save.
-// A failure shows "复制检验单时检验接口发生错误!" (a failed send also logs "Result=False(1)").
+// A failed send is shown as the copy's interface error and logs "Result=False(1)".
 // Database errors reach the caller.
 TLisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const TRequestVisit& visit);
 
@@ -178,24 +178,24 @@ TLabRequestSend PostLabRequestToLis(DbSession& db, TLisOutbox& outbox, const QSt
 void ShowLabRequestRefusal(const TLabRequestSend& send);
 
 // The removal of a group's record at the laboratory (operation "4" with its save), told
-// after the commit that cancelled its request: a failure shows "删除检验单时检验接口发生错误!"
-// and logs "Result=False(FailureLog)".
+// after the commit that cancelled its request: a failure is shown as the removal's
+// interface error and logs "Result=False(FailureLog)".
 TLisMessage LabRecordRemoval(const TRequestVisit& visit, const QString& number, const QString& group, int failureLog);
 
 // One lab request of the lab page as its 冲销 needs it.
 struct TLabCancelLine {
     QString YJDJH0, YJFZH0, ZLXMJC, ZXSL00, YJKSBH, XMZT00;
 };
-// The 冲销 of the lab page's current request: the executed-elsewhere refusal; nothing for
-// a request below "2"; with the report check (Reports, mode "X") "检验项目已经产生报告，不允许
-// 撤销" for a group with a report; the question "确实要冲销检验单\"<item>\"吗?"; the
-// cancellation (SP_YS_YJYWCX; a database refusal is shown under "冲销时出错,该检验单已被冲销过").
-// With Lis (mode "Y") it is a removal the laboratory may refuse (LisOutbox.h): marked
-// pending, the laboratory asked to remove the group's record (operation "4"), and recorded
-// only when it agrees; its refusal keeps the request as it was and shows
-// "删除检验单时检验接口发生错误!" ("Result=False(4)" logged). Then "冲销成功！" and with
-// WsParams.MZYS_CXSFTSFZ "Y" and Yes to "是否复制该检验单?" the copy (SP_YJ_JYFZ00) committed
-// and its group told to the laboratory after it. True when the cancellation was recorded.
+// The 冲销 of the lab page's current request, in this order: refused when executed by
+// another department; nothing for a request below "2"; with the report check (Reports,
+// mode "X") refused for a group that has a report, since a reported result must not
+// vanish; the doctor asked to confirm; the cancellation (SP_YS_YJYWCX; a database refusal
+// shown as already cancelled). With Lis (mode "Y") it is a removal the laboratory may
+// refuse (LisOutbox.h): marked pending, the laboratory asked to remove the group's record
+// (operation "4"), and recorded only when it agrees; its refusal keeps the request as it
+// was and is shown ("Result=False(4)" logged). Then the success is shown and, with
+// WsParams.MZYS_CXSFTSFZ "Y" and the doctor's Yes, the copy (SP_YJ_JYFZ00) committed and
+// its group told to the laboratory after it. True when the cancellation was recorded.
 // The card check is the caller's.
 bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestVisit& visit, ILisObjects* lis,
                       ILisObjects* reports);
@@ -210,7 +210,7 @@ struct TLabHeld {
 TLabHeld ReadLabHeld(DbSession& db, const QString& YJDJH0);
 // The 冲销 of a lab request (SP_YS_YJYWCX of Number, by Visit's doctor and department):
 // without Lis in one unit; with Lis a removal the laboratory may refuse, the group's record
-// removed there (operation "4", "删除检验单时检验接口发生错误!", "Result=False(4)") and the
+// removed there (operation "4", logged "Result=False(4)" when it fails) and the
 // cancellation recorded only when it agrees. Failures are shown (a database refusal under
 // Caption). True when the cancellation was recorded.
 bool RecordLabCancellation(DbSession& db, ILisObjects* lis, const QString& number, const QString& group,
@@ -231,9 +231,10 @@ bool WithdrawLabCancellation(DbSession& db, ILisObjects* lis, const QString& num
                              const QString& group, const TRequestVisit& visit, const QString& caption);
 
 // The 冲销 of a saved lab request as both lab pages offer it: nothing below state "2";
-// the card check ("无卡不能冲销！"); then CancelLabRequest with the laboratory as Link
-// reaches it (and its report check in mode "X"); a database error is shown under
-// "冲销时出错". The caller lists the requests again.
+// the card check (a card holder's request is cancelled only with the card read); then
+// CancelLabRequest with the laboratory as Link reaches it (and its report check in mode
+// "X"); a database error is shown as the cancellation's error. The caller lists the
+// requests again.
 void CancelChargedLabLine(DbSession& db, const TLabLine& line, const TRequestVisit& visit, const TLisLink& link);
 // The 冲销 button of a saved lab request: charged or beyond, and no live row of the visit
 // reverses it yet.
@@ -328,7 +329,7 @@ std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& n
 // else for the row's own department; no diagnosis, details or specimen; the restriction
 // answer of each request (a refusal stops the save of every ticked row). With
 // WsParams.YS_FYZLDSFZJJZ "M" the doctor is asked before the save, for each ticked row of
-// another department, "是否对 <item> 进行直接扣费？" (caption "提示"): Yes charges that request
+// another department, whether to charge it directly: Yes charges that request
 // in the same unit (PXZKFBZ "Y"). With the laboratory on, each request is checked for its
 // laboratory codes inside the unit (a missing code stops the save) and told to the
 // laboratory after the commit through the link's outbox, as the lab page's lines are.

@@ -128,8 +128,8 @@ public:
 
     // CheckRequestGridLines: the last line is dropped when more than 10 of the grid's
     // fields are blank; every line needs its item name, quantity, executing department,
-    // emergency, derivation and state (the first blank one is the problem: its label and
-    // "不能为空!"); lines get the visit's registration number and id.
+    // emergency, derivation and state (the first blank one is the problem, named by its
+    // label); lines get the visit's registration number and id.
     TLineProblem CheckRequestGridLines(const TRequestVisit& visit);
 
     // Whether the line needs a hand price (RequestNeedsPricing). Database errors reach the
@@ -168,7 +168,7 @@ private:
 
 // The restriction answer inside a save (TfrmYS_CFLR.CheckRequestRestriction while the
 // save's unit is open): 1 and 3 are notices kept for after the commit (no box while rows
-// are locked); 2 stops with "错误：" and the text; 4 is a question under "询问" put through
+// are locked); 2 stops with the text as an error; 4 is a question put through
 // Answers about About (the unit rolls back before it is asked; No stops without a message,
 // Yes writes again); a database error stops with its text. Every stop rolls the unit back
 // first. About names the request as it stays when the unit is written again (its page and
@@ -183,9 +183,9 @@ public:
     TOtherItemsSave(TOtherItems& items, TRequestProcs& procs);
 
     // Before the unit: quoted lines (YJMXZT not "0") become new requests of this visit by
-    // this doctor; any line's request charged, executed or reported meanwhile refuses with
-    // "部分项目已收费无法保存!"; then CheckRequestGridLines (the field label and
-    // "不能为空!"). Shows its refusal; false refuses. Database errors are shown too.
+    // this doctor; any line's request charged, executed or reported meanwhile refuses the
+    // save (the desk has taken it); then CheckRequestGridLines (the blank field named).
+    // Shows its refusal; false refuses. Database errors are shown too.
     bool CheckBeforeSave(const TRequestVisit& visit, const QString& caption);
     // Before the save's checks: the read of the charged lines for the lines' numbers as
     // they stand, handed to the session to go with the checks' first read. The next
@@ -196,7 +196,7 @@ public:
     // the server's date and time), the fixed detail items of new or replaced lines, the
     // pricing (or the special disease) and the restriction answer of every line. Throws
     // SaveStopped to end the save: the page's requests are locked first and any that is
-    // no longer open ("0", "1", "5") ends it with "部分项目已收费无法保存!".
+    // no longer open ("0", "1", "5") ends it with the charged refusal.
     void Write(const TRequestVisit& visit, const QString& caption, const SaveAnswers& answers);
     // After the commit: the rows are stored as read; the notices kept from the restriction
     // answers and the pricing errors that did not stop the save are shown.
@@ -237,7 +237,7 @@ void CheckVisitRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00,
 
 // The Delete button on this page (path I of the encounter's delete): the selected rows
 // (one when none), each one the doctor's own and allowed by the change check; asks first
-// ("真的要删除吗?" for one, "真的要删除所选的项目吗?" for several); each row in a unit of
+// (one question for one row, another for several); each row in a unit of
 // work of its own that ends with commit: its request form when no other request of the
 // visit uses a form of its type, its detail items, price lines and the row, and a new
 // pricing of the remaining lines when it was grouped. Shows its messages; true when
@@ -247,5 +247,6 @@ bool DeleteOtherItemRequests(TOtherItems& items, TRequestProcs& procs, const TRe
 
 // DeleteSelectedRequests after a save (WsParams.YS_FYZLDSFZJJZ and YS_BCHZJJZ "Y", patient
 // class not "3"): every open line of the logged-in doctor is removed as above, without
-// asking; errors name the item ("业务主表删除出错!", "项目明细删除出错！") and go on.
+// asking; an error is shown with the step that failed (the request or its details) and
+// the rest go on.
 void DeleteSelectedRequests(TOtherItems& items, TRequestProcs& procs, const TRequestVisit& visit);

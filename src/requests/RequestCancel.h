@@ -33,32 +33,32 @@ void RecordCancellation(DbSession& db, TRequestProcs& procs, const QString& YJDJ
 // new number; the request row copied in state "0" with CXDJH0 = the cancelled request;
 // its detail items copied; priced (SP_YJ_YWJJ00_NOCOMMIT); the prescription derived from
 // the copy records the one it replaces; one unit of work ending with commit. A failure
-// is shown under its step's text ("复制医技单时出错！", "项目明细插入出错！",
-// "复制的医技单计价时发生错误！") and leaves nothing. Returns the copy's number or empty.
+// is shown under the text of the step that failed (copy, detail items, pricing), so the
+// doctor knows how far it came, and leaves nothing. Returns the copy's number or empty.
 QString CopyCancelledRequest(DbSession& db, TRequestProcs& procs, const QString& YJDJH0);
 
 // The 冲销 of the other-items page's closed line: the executed-elsewhere refusal, the
-// question, the cancellation (shown under "冲销时出错,该医技项目已被冲销过" when the
-// database refuses), then with WsParams.MZYS_CXSFTSFZ "Y" the offer of a copy. The card
-// check comes first and is the caller's. True when the cancellation was recorded.
+// question, the cancellation (a database refusal shown as already cancelled), then with
+// WsParams.MZYS_CXSFTSFZ "Y" the offer of a copy. The card check comes first and is the
+// caller's. True when the cancellation was recorded.
 bool CancelOtherItemRequest(DbSession& db, TRequestProcs& procs, const TCancelLine& line, int doctor, int deptId);
 
 // The 冲销 of the exam page's current request: the executed-elsewhere refusal; nothing for
-// a request below "2"; the question "确实要冲销诊疗单\"<item>\"吗?"; the cancellation and
-// "冲销成功！" (a database refusal shown under "冲销时出错,该诊疗单已被冲销过"); then with
-// WsParams.MZYS_CXSFTSFZ "Y" and Yes to "是否复制该诊疗单?" the replacement copy
-// (SP_YJ_JYFZ00) committed on its own (a failure shown under "冲销时出错"). The card check
-// is the caller's. True when the cancellation was recorded.
+// a request below "2"; the doctor asked to confirm; the cancellation and its success
+// shown (a database refusal shown as already cancelled); then with WsParams.MZYS_CXSFTSFZ
+// "Y" and the doctor's Yes the replacement copy (SP_YJ_JYFZ00) committed on its own, so a
+// failed copy leaves the cancellation standing (the failure shown as the cancellation's
+// error). The card check is the caller's. True when the cancellation was recorded.
 bool CancelExamRequest(DbSession& db, TRequestProcs& procs, const TCancelLine& line, int doctor, int deptId);
 
-// TfrmYS_CFLR.CancelRequestAndCopy: the cancellation of one request (shown under
-// "冲销时出错,该医技项目已被冲销过" on failure) and, with Copy, its other-items copy.
+// TfrmYS_CFLR.CancelRequestAndCopy: the cancellation of one request (a failure shown as
+// already cancelled) and, with Copy, its other-items copy.
 bool CancelRequestAndCopy(DbSession& db, TRequestProcs& procs, const QString& YJDJH0, bool copy, int doctor,
                           int deptId);
 
 // The card check of every 冲销: unless the patient's card was last read as a magnetic card
 // or the registration is of class "0", a patient whose valid card is a chip card must
-// present it; otherwise Refusal ("无卡不能冲销！") is shown and false given.
+// present it; otherwise Refusal is shown and false given.
 bool CardPresentedForCancel(DbSession& db, const TRequestVisit& visit, const QString& refusal);
 
 // The 冲销 of a prescription page (tag 1 western, 2 herbal, 3 narcotic) for the page's
@@ -87,12 +87,12 @@ struct SummaryLine {
 // request's CXDJH0 when its quantity is below 0, a prescription's BCCFH0 when its total is
 // below 0. Database errors reach the caller.
 QString CancelledDocument(DbSession& db, const QString& CFLSH0, bool prescription);
-// Whether the summary's popup offers "撤销冲消申请" for the line: a cancellation request
+// Whether the summary's popup offers the withdrawal for the line: a cancellation request
 // (cxcfh0 set) in state 0 or 1 ordered by the logged-in doctor.
 bool WithdrawalOffered(const SummaryLine& line, int doctor);
-// MCxcxsqClick for a request line: asks "是否真的要撤销“name”的冲消申请", withdraws it
-// (SP_YJ_CXCX00) and commits: "撤销冲销成功！"; a prescription line through SP_YS_CFCXCX:
-// "撤销处方冲销申请成功！". A failure is shown under Caption. With the laboratory on (Lab), a
+// MCxcxsqClick for a request line: asks the doctor to confirm with the line's name,
+// withdraws it (SP_YJ_CXCX00), commits and shows the success; a prescription line the same
+// through SP_YS_CFCXCX. A failure is shown under Caption. With the laboratory on (Lab), a
 // lab line goes as WithdrawLabCancellation (LabRequests.h) takes it: the group of its
 // replacement copy leaves the laboratory first, a removal it may refuse (the withdrawal is
 // then not made), and the request's own group is sent again after the commit. CardFaceNo

@@ -26,7 +26,7 @@ public:
 
     explicit TDBGridEh(QWidget* parent = nullptr);
 
-    // Whether the footer's aggregates are kept (the old grid's sum list).
+    // Whether the footer's aggregates are kept.
     bool SumListActive = false;
 
     void setColumnFooter(int column, const ColumnFooter& footer);

@@ -43,8 +43,8 @@ QColor GridColumnCellColour(const QTableView* grid, int column);
 void SetGridColumnTitleColour(QTableView* grid, int column, const QColor& colour);
 void SetGridColumnCellColour(QTableView* grid, int column, const QColor& colour);
 
-// Colours as the shared table keeps them: the decimal value of the old platform
-// ($00BBGGRR; a value with the high byte $FF names a system colour). A system colour, or
+// Colours as the shared table keeps them, which other programs of the database read:
+// a decimal value ($00BBGGRR; a value with the high byte $FF names a system colour). A system colour, or
 // a text that is no number, reads as invalid (the grid's own colour).
 QColor ColourFromStoredValue(const QString& value);
 // An invalid colour is written as the system colour the old grids stored for it

@@ -47,8 +47,9 @@ private:
 
 // A query behind a grid: its statement, its bound values, the model of the rows read and
 // the sorted view of them that the grid shows. The statement is written by code; values
-// always go in bound. Like the old data sets the model takes values set on its cells
-// (setData) and keeps them until the query is read again; they never reach the database.
+// always go in bound. The model takes values set on its cells (setData), for the marks
+// a window keeps on its rows, and keeps them until the query is read again; they never
+// reach the database.
 class TGridQuery {
 public:
     explicit TGridQuery(DbSession* session = nullptr);
@@ -78,8 +79,8 @@ private:
     bool m_active = false;
 };
 
-// The title marker of a grid column, as the old grid drew it: ascending (smDownEh) or
-// descending (smUpEh).
+// The title marker of a grid column: ascending (smDownEh) or descending (smUpEh), the
+// values the stored grid layouts keep.
 enum TGridTitleMarker { gmNone = 0, smDownEh = 1, smUpEh = 2 };
 void SetGridTitleMarker(QTableView* grid, int column, TGridTitleMarker marker);
 TGridTitleMarker GridTitleMarker(const QTableView* grid, int column);

@@ -56,7 +56,7 @@ struct TIckChoice {
 bool ApplyCardReaderSettings(const TIckChoice& choice);
 
 // ---- the window -------------------------------------------------------------------------
-// A group of radio buttons with an item index, as the old radio groups.
+// A group of radio buttons with an item index: the stored settings are item numbers.
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
 public:

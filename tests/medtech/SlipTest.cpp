@@ -5,16 +5,12 @@
 #include "login/LoginIni.h"
 #include "medtech/ExecutionSlips.h"
 #include "print/PageModel.h"
+#include "support/TestText.h"
 #include "widgets/RtfCodec.h"
 
 #include <QTextDocument>
 
 namespace {
-
-std::string s(const QString& t)
-{
-    return t.toStdString();
-}
 
 TSlipLines slip(std::initializer_list<TSlipLine> l)
 {
@@ -47,8 +43,7 @@ TEST(SlipPaper, OutOfRangeValuesFallBackAsPrintingReadsThem)
         {"5", "3", "0", 66, 3, 0},     // a page length of 5 prints with 66
         {"66", "30", "4", 66, 12, 4},  // a feed above a third of the page is 12
         {"66", "0", "70", 66, 12, 0},  // a position beyond the page starts at 0
-        {"40", "10", "39", 40, 10, 39},
-        {"101", "22", "65", 66, 22, 65},
+        {"40", "10", "39", 40, 10, 39}, {"101", "22", "65", 66, 22, 65},
     };
     for (const Case& c : cases) {
         IniFile ini;
@@ -67,13 +62,11 @@ TEST(SlipPaging, TwoPatientsAreSeparatedByAnEjectOfTheirMode)
 {
     const TSlipLines lines = slip({{0, "A"}, {2, "a1"}, {9, {}}, {0, "B"}, {2, "b1"}});
     TSlipPaper gap{66, 12, false, 0};
-    EXPECT_EQ(shown(PageSlipLines(lines, gap)),
-              blanks(2) + "|A|a1|" + blanks(4) + "|B|b1|" + blanks(4));
+    EXPECT_EQ(shown(PageSlipLines(lines, gap)), blanks(2) + "|A|a1|" + blanks(4) + "|B|b1|" + blanks(4));
     EXPECT_EQ(gap.Position, 14);
 
     TSlipPaper paging{66, 12, true, 0};
-    EXPECT_EQ(shown(PageSlipLines(lines, paging)),
-              blanks(12) + "|A|a1|" + blanks(64) + "|B|b1|" + blanks(64));
+    EXPECT_EQ(shown(PageSlipLines(lines, paging)), blanks(12) + "|A|a1|" + blanks(64) + "|B|b1|" + blanks(64));
     EXPECT_EQ(paging.Position, 12);
 
     // Six or fewer lines left: past the perforation to line 2 of the next page.
@@ -155,13 +148,16 @@ TEST_F(SlipLines, ReprintCarriesTitlePatientBoxAndTheLastExecutionCount)
     EXPECT_EQ(texts[0], "\t " + QString(17, ' ') + "治疗室诊疗执行单 ");
     EXPECT_EQ(texts[1], "\t                        打印人:王护士12.14 09:05");
     EXPECT_EQ(texts[3], "   │姓名│刘洋    │性别│男│年龄│36岁  │门诊号│97200 │挂号日期│" + day + "│");
-    EXPECT_EQ(texts[6].toStdString(), std::string("    静脉注射                   12.50    2    7  张医生    20261214 补打 无"));
-    EXPECT_EQ(texts[14].toStdString(), std::string("    换药                        8.00    1    2  张医生    20261214 报告 无"));
+    EXPECT_EQ(texts[6].toStdString(),
+              std::string("    静脉注射                   12.50    2    7  张医生    20261214 补打 无"));
+    EXPECT_EQ(texts[14].toStdString(),
+              std::string("    换药                        8.00    1    2  张医生    20261214 报告 无"));
 }
 
 TEST_F(SlipLines, ItemsOfOnePrescriptionStandAboveItsLines)
 {
-    admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, BRID00, CFZT00, SRRQ00) VALUES ('RX00000001', 97100, '2', '20261214')");
+    admin().exec(
+        "INSERT INTO YF_MZCF00 (CFLSH0, BRID00, CFZT00, SRRQ00) VALUES ('RX00000001', 97100, '2', '20261214')");
     request("S000000003", 97001, "3");
     request("S000000004", 97002, "3");
     TSlipBuilder b(QStringLiteral("治疗室"), QStringLiteral("王护士"), QDateTime::currentDateTime());
@@ -182,24 +178,29 @@ TEST_F(SlipLines, ItemsOfOnePrescriptionStandAboveItsLines)
 // and the description follow the item.
 TEST_F(SlipLines, DrugDetailAndConditionLinesFollowTheirItem)
 {
-    admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, BRID00, CFZT00, SRRQ00) VALUES ('RX00000002', 97100, '1', '20261214')");
-    admin().exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, YPGG00, YFID00, CSL000, JLDW00, YYSJ00, YYSJDW, ZB0000) "
-                 "VALUES (970201, 'RX00000002', '生理盐水', '250ml', '301', 250, 'ml', 3, '天', '1'), "
-                 "(970202, 'RX00000002', '头孢曲松', '1g', '301', 2, 'g', 3, '天', '1'), "
-                 "(970203, 'RX00000002', '维生素C片', '0.1g', '001', 1, '片', 3, '天', '2')");
-    admin().exec("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, PCMC00, YPYFMC) VALUES (970201, 'RX00000002', '每日一次', '静滴'), "
-                 "(970202, 'RX00000002', '每日一次', '静滴'), (970203, 'RX00000002', '每日三次', '口服')");
+    admin().exec(
+        "INSERT INTO YF_MZCF00 (CFLSH0, BRID00, CFZT00, SRRQ00) VALUES ('RX00000002', 97100, '1', '20261214')");
+    admin().exec(
+        "INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, YPGG00, YFID00, CSL000, JLDW00, YYSJ00, YYSJDW, ZB0000) "
+        "VALUES (970201, 'RX00000002', '生理盐水', '250ml', '301', 250, 'ml', 3, '天', '1'), "
+        "(970202, 'RX00000002', '头孢曲松', '1g', '301', 2, 'g', 3, '天', '1'), "
+        "(970203, 'RX00000002', '维生素C片', '0.1g', '001', 1, '片', 3, '天', '2')");
+    admin().exec(
+        "INSERT INTO YF_MZCFMX (CFID00, CFLSH0, PCMC00, YPYFMC) VALUES (970201, 'RX00000002', '每日一次', '静滴'), "
+        "(970202, 'RX00000002', '每日一次', '静滴'), (970203, 'RX00000002', '每日三次', '口服')");
     admin().exec("INSERT INTO MZ_DCXMGZ (ID0000, CSLY00, LYXMID, XMLB00, DCXMID, CJFS00) VALUES "
                  "(97001, '0', '301', 1, 97001, '0')");
     request("S000000005", 97001, "3");
     request("S000000006", 97005, "3");
-    admin().exec("INSERT INTO YJ_YWMX00 (ID0000, YJDJH0, ZLXMID, XMMC00, JGDW00, SL0000, CKZ000, ZXRXM0, ZXRQ00, ZXSJ00) "
-                 "VALUES (970601, 'S000000006', 97051, '白细胞计数', '10^9/L', 1, '4-10', '王护士', '20261214', "
-                 "'10:00:00')");
+    admin().exec(
+        "INSERT INTO YJ_YWMX00 (ID0000, YJDJH0, ZLXMID, XMMC00, JGDW00, SL0000, CKZ000, ZXRXM0, ZXRQ00, ZXSJ00) "
+        "VALUES (970601, 'S000000006', 97051, '白细胞计数', '10^9/L', 1, '4-10', '王护士', '20261214', "
+        "'10:00:00')");
     QTextDocument record;
-    record.setPlainText(QStringLiteral("门诊病历\n主诉：咳嗽三天\n现病史：发热\n辅助检查：无\n初步诊断：上感\n处理：对症"));
+    record.setPlainText(
+        QStringLiteral("门诊病历\n主诉：咳嗽三天\n现病史：发热\n辅助检查：无\n初步诊断：上感\n处理：对症"));
     admin().exec({"INSERT INTO YS_BRBL00 (GHID00, GHH000, BRID00, BLNR00) VALUES (97201, '97201', 97101, ?)",
-                 {DocumentToRtf(record)}});
+                  {DocumentToRtf(record)}});
 
     TSlipRow drug = rowOf("S000000005", medtest::Patient, medtest::Visit, "刘洋", "静脉注射", 5, "RX00000002");
     drug.ZLXMID = QStringLiteral("97001");
@@ -219,9 +220,12 @@ TEST_F(SlipLines, DrugDetailAndConditionLinesFollowTheirItem)
     for (const TSlipLine& l : b.Lines())
         texts << QString::number(l.Code) + QLatin1Char(':') + l.Text;
     const QString all = texts.join(u'\n');
-    EXPECT_TRUE(texts.contains("4:        组别  药品                规格        次量    频次    持续    用法")) << s(all);
-    EXPECT_TRUE(texts.contains("4:        1     生理盐水            250ml       250ml   每日一次3天     静滴")) << s(all);
-    EXPECT_TRUE(texts.contains("4:        1     头孢曲松            1g          2g      每日一次3天     静滴")) << s(all);
+    EXPECT_TRUE(texts.contains("4:        组别  药品                规格        次量    频次    持续    用法"))
+        << s(all);
+    EXPECT_TRUE(texts.contains("4:        1     生理盐水            250ml       250ml   每日一次3天     静滴"))
+        << s(all);
+    EXPECT_TRUE(texts.contains("4:        1     头孢曲松            1g          2g      每日一次3天     静滴"))
+        << s(all);
     EXPECT_FALSE(all.contains("维生素C片")) << "a drug of another usage derived nothing here";
     EXPECT_TRUE(texts.contains("3:        白细胞计数              10^9/L  1   4-10    王护士    20261214  10:00:00"))
         << s(all);
@@ -246,7 +250,8 @@ TEST_F(SlipLines, TheCompactSlipHasThirtyEightColumns)
     EXPECT_FALSE(compact.printCondition) << "the compact slip carries no condition";
     EXPECT_FALSE(SlipLayoutOf(QStringLiteral("一院"), QString(), true).compact) << "standard unless named";
     request("S000000008", 97001, "3", 2, 12.5);
-    TSlipBuilder b(QStringLiteral("治疗室"), QStringLiteral("王护士"), QDateTime(QDate(2026, 12, 14), QTime(9, 5)), compact);
+    TSlipBuilder b(QStringLiteral("治疗室"), QStringLiteral("王护士"), QDateTime(QDate(2026, 12, 14), QTime(9, 5)),
+                   compact);
     b.Add(his, rowOf("S000000008", medtest::Patient, medtest::Visit, "刘洋", "静脉注射", 12.5), true, 0);
     QStringList texts;
     QList<int> codes;

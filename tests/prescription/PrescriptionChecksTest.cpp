@@ -2,10 +2,10 @@
 // that switch them: the save that passes, the refusal with its text, the question answered
 // Yes and No. After every refusal and every No nothing of the visit is in the database and
 // the page is still in edit with the doctor's lines.
-#include "SaveFixture.h"
+#include "encounter/SaveFixture.h"
 #include "common/PageTag.h"
 #include "common/WsParams.h"
-#include "TreatmentItems.h"
+#include "encounter/TreatmentItems.h"
 #include "common/EncounterPage.h"
 #include "common/VisitContext.h"
 #include "login/MessageBoxes.h"

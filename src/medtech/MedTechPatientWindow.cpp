@@ -1,0 +1,205 @@
+#include "medtech/MedTechPatientWindow.h"
+
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
+#include "login/MessageBoxes.h"
+#include "outside/CardReading.h"
+
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TMedTechPatientWindow::TMedTechPatientWindow(DbSession& db, TMedTechPatientWindowKind kind, QWidget* parent)
+    : TfrmOperateModel(parent), m_db(db), m_kind(std::move(kind))
+{
+    setObjectName(QString::fromLatin1(m_kind.ObjectName));
+    setWindowTitle(m_kind.Title);
+    m_readCard = MedTechCardReader();
+    m_bar = new QToolBar(this);
+    m_bar->setObjectName(QStringLiteral("ToolBar1"));
+    m_readCardButton = MedTechToolButton(m_bar, "TBtnReadICK", QStringLiteral("读卡(&K)"));
+}
+
+void TMedTechPatientWindow::Finish(std::vector<TMedTechColumn> columns,
+                                   const std::function<QWidget*(QSplitter*)>& makeDetails)
+{
+    QToolButton* exit = MedTechToolButton(m_bar, "TBtnExit", QStringLiteral("退出(&X)"));
+    m_patient = BuildMedTechPatientPanel(this, m_kind.WithBed);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    m_listView = MedTechGridView(split, "DBGridEhYw", false);
+    QWidget* details = makeDetails(split);
+    split->addWidget(m_listView);
+    split->addWidget(details);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(m_bar);
+    main->addWidget(m_patient.Widget());
+    main->addWidget(split, 1);
+
+    m_list = new TMedTechGridModel(std::move(columns), this);
+    m_listView->setModel(m_list);
+
+    connect(m_readCardButton, &QToolButton::clicked, this, [this] { BtnReadCardClick(); });
+    connect(exit, &QToolButton::clicked, this, [this] { close(); });
+    connect(m_patient.NumberEdit(), &QLineEdit::textEdited, this, [this] {
+        ClearHeader();
+        m_byCard = false;
+    });
+    connect(m_patient.NumberEdit(), &QLineEdit::returnPressed, this, [this] {
+        m_byCard = false;
+        Refresh();
+    });
+    connect(m_listView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowDetails(); });
+}
+
+void TMedTechPatientWindow::showEvent(QShowEvent* e)
+{
+    TfrmOperateModel::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TMedTechPatientWindow::FormShow()
+{
+    m_patient.Start(m_readCardButton);
+    m_patient.FocusNumber();
+}
+
+void TMedTechPatientWindow::ClearHeader()
+{
+    m_patient.Clear();
+}
+
+void TMedTechPatientWindow::ResetPatient()
+{
+    ClearHeader();
+    m_list->clear();
+    ClearDetails();
+    m_brid = 0;
+}
+
+void TMedTechPatientWindow::fillHeader(const TMedTechPatient& p, bool bothBalances)
+{
+    m_brid = p.BRID00;
+    m_patient.Fill(p, bothBalances, m_kind.SelectsOwnCategory);
+}
+
+void TMedTechPatientWindow::LookUpNumber()
+{
+    const QString number = m_patient.Number();
+    if (number.isEmpty() || number == QLatin1String("0")) {
+        if (!m_kind.BlankNumberChoosesCategory) {
+            m_brid = 0;
+            ClearHeader();
+        } else if (number.isEmpty()) {
+            m_brid = 0;
+            m_patient.SetCategoryIndex(-1);
+        } else {
+            ResetPatient();
+            m_patient.SetCategoryIndex(0);
+        }
+        return;
+    }
+    const QString category = m_patient.CategoryIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
+    try {
+        const TMedTechPatient p = GetMedTechPatientByNumber(m_db, number, category);
+        fillHeader(p, false);
+        const QString brid = QString::number(p.BRID00);
+        const bool holder = m_kind.MagneticCardHoldersPass ? GetPatientCardKind(brid) == 1 : PatientHasCard(brid);
+        if (category == QLatin1String("0") && !m_byCard && holder && !IsRegistrationLBBH0(m_db, number))
+            throw DbError(QStringLiteral("持卡门诊病人必须读卡！"));
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+        ResetPatient();
+    }
+}
+
+void TMedTechPatientWindow::BtnReadCardClick()
+{
+    QString brid;
+    if (!m_readCard || !m_readCard(brid))
+        return;
+    if (brid.trimmed().toLongLong() == 0) {
+        ShowWarning(QStringLiteral("无效卡"));
+        return;
+    }
+    m_byCard = true;
+    try {
+        const TMedTechPatient p = GetMedTechPatientById(m_db, brid.trimmed().toLongLong());
+        fillHeader(p, true);
+        m_patient.SetCategoryIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+        if (m_kind.FailedCardReadClears)
+            ResetPatient();
+        return;
+    }
+    LoadList();
+}
+
+void TMedTechPatientWindow::LoadList()
+{
+    try {
+        m_list->setResult(m_db.exec(ListStatement()));
+    } catch (const DbError& e) {
+        m_list->clear();
+        ShowDetailMessage(windowTitle(), e.text());
+    }
+    if (m_list->rowCount() > 0)
+        m_listView->setCurrentIndex(m_list->index(0, 0));
+    else
+        ClearDetails();
+}
+
+void TMedTechPatientWindow::Refresh()
+{
+    LookUpNumber();
+    LoadList();
+}
+
+QString TMedTechPatientWindow::Text(const char* field) const
+{
+    return m_list->text(m_listView->currentIndex().row(), QString::fromLatin1(field));
+}
+
+QString TMedTechPatientWindow::CurrentNumber() const
+{
+    return Text("YJDJH0");
+}
+
+QString TMedTechPatientWindow::NextNumber() const
+{
+    return m_list->text(m_listView->currentIndex().row() + 1, QStringLiteral("YJDJH0"));
+}
+
+bool TMedTechPatientWindow::CardHolderChecked()
+{
+    if (Text("MZZYBZ") == QLatin1String("1") || m_byCard)
+        return true;
+    const QString number = m_patient.Number();
+    if (m_kind.ActionsPassUnregisteredHolders && number.isEmpty())
+        return true;
+    if (!PatientHasCard(Text("BRID00")))
+        return true;
+    if (m_kind.ActionsPassUnregisteredHolders && IsRegistrationLBBH0(m_db, number))
+        return true;
+    ShowError(QStringLiteral("持卡门诊病人必需读卡！"));
+    return false;
+}
+
+void TMedTechPatientWindow::ReloadAt(const QString& number)
+{
+    LoadList();
+    int row = m_list->findRow(QStringLiteral("YJDJH0"), number);
+    if (row < 0)
+        row = m_list->rowCount() - 1;
+    if (row >= 0)
+        m_listView->setCurrentIndex(m_list->index(row, 0));
+}
