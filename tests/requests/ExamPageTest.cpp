@@ -1502,6 +1502,65 @@ TEST_F(ExamPageTest, TheLabListsMenuOffersItsItemsByTheLineUnderTheMouse)
     lab.CancelEdit(true);
 }
 
+// "申请单" on the lab list opens the electronic form of the doctor's own saved request,
+// the lab variant: the editor always editable; what it saves is stored with the request
+// (the form row linked to it) and also as plain XML, and the list is read again. While the
+// page is being edited the item does nothing.
+TEST_F(ExamPageTest, TheLabListsFormItemOpensAndStoresTheRequestsForm)
+{
+    admin().exec("UPDATE BM_ZLZD00 SET SQDID0 = 71 WHERE ZLXMID = 96005");
+    const auto restore = qScopeGuard([this] { admin().exec("UPDATE BM_ZLZD00 SET SQDID0 = NULL WHERE ZLXMID = 96005"); });
+    TemplateDir = dir.path() + "/Templet/";
+    QByteArray tpl = QByteArray("<form>{姓名}</form>");
+    CompressStream(tpl, StoreDefault);
+    admin().exec("delete from YS_SQDGS0");
+    admin().exec({"insert into YS_SQDGS0 (SQDID0, SQDMC0, SQDNR0, SYBZ00) values (71, '检验申请单', ?, 'Y')", {tpl}});
+    examRequest("0000096055", 96005, "0", Doctor, Laboratory);
+    std::vector<TRequestFormEdit> edits;
+    auto editor = [&](const TRequestFormEdit& e) {
+        edits.push_back(e);
+        QFile f(e.fileName);
+        QString text;
+        if (f.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(f.readAll());
+        f.close();
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write((text + "#").toUtf8());
+        return true;
+    };
+    WsParams.YS_YSXMSQD = true;
+    frame.tag = PageTag::Lab;
+    TLabPage lab;
+    lab.formEditor = editor;
+    lab.Attach(&frame);
+    lab.resize(1000, 700);
+    lab.show();
+    lab.ShowPage();
+    auto* list = Find<TRequestListGrid>(&lab, "DBGridEhJyxm");
+    ASSERT_EQ(list->rowCount(), 1);
+    list->setCurrentCell(0, 1);
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    Find<QMenu>(&lab, "PmnuJYDDY")->close();
+    QAction* form = lab.findChild<QAction*>(QStringLiteral("MyJysqd"));
+    ASSERT_TRUE(form && form->isVisible());
+    form->trigger();
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_TRUE(edits[0].editable);
+    EXPECT_EQ(s(committed("select (r.SQID00 > 0) || ':' || (length(f.PACSQD) > 0) from YJ_YW0000 r "
+                          "join YS_XMSQD0 f on f.SQID00 = r.SQID00 where r.YJDJH0 = '0000096055'")),
+              "true:true");
+    EXPECT_EQ(list->rowCount(), 1) << "the list read again";
+
+    // While a request is being written the item does nothing.
+    ASSERT_TRUE(lab.NewLabRequest());
+    list->setCurrentCell(0, 1);
+    form->trigger();
+    EXPECT_EQ(edits.size(), 1u);
+    lab.CancelEdit(true);
+    EXPECT_FALSE(db.inTransaction());
+}
+
 // The catalogue lab page offers "执行本科室项目" after a save that wrote a request the
 // clinic itself executes, and from its list's menu; requests of other departments are
 // left alone, and nothing executed shows no "执行完毕".
