@@ -4,18 +4,20 @@
 // the employee, the departments), the OK step (rights, session rows, the workstation
 // binding, the system parameters), the steps between the login and the main window (skin,
 // password age, system messages), the main window built and shown with its menus by the
-// user's rights, then the event loop as the program runs it until the main window and the
-// encounter window the start opens over it for a doctor have painted (stages 5 and 6).
-// Budget: 300 ms at the median to the first paint of the doctor's window (the encounter
-// window where the login opens it, else the main window) on a quiet machine.
+// user's rights and, for a doctor, the encounter window built inside its show, then the
+// event loop as the program runs it until both have painted at the size they keep (stages 5
+// and 6). Budget: 300 ms at the median to the first paint of the doctor's window (the
+// encounter window where the login opens it, else the main window) on a quiet machine.
 //
 // The login window is shown and painted before the Enter, as the user sees it while typing:
 // the display, style and fonts it set up are not part of the figure.
 //
 // Each login runs in a process of its own (a fresh program, as a workstation starts), on
-// the display QT_QPA_PLATFORM names (bench/run-login-bench: a virtual X display when Xvfb
-// is installed, else offscreen, where the paint goes to an image); the parent prints the median and 95th percentile over --runs logins, the
-// time of each stage, the round trips and the statements of the last login by their time.
+// the display QT_QPA_PLATFORM names (bench/run-login-bench: a virtual X display of a
+// desktop's size with a window manager, MZYS_BENCH_WM naming it, then the same without one;
+// offscreen, where the paint goes to an image, when asked); the parent prints the median
+// and 95th percentile over --runs logins, the time of each stage, what the screen saw, the
+// focus, the round trips and the statements of the last login by their time.
 //
 // Connection: PGHOST, PGPORT, PGDATABASE, PGUSER and PGPASSWORD of the schema owner on a
 // database built with the demo rows; MZYS_BENCH_BOOT_USER and MZYS_BENCH_BOOT_PASSWORD the
@@ -40,10 +42,13 @@
 #include "core_ui/UserSkin.h"
 #include "widgets/GuardedApplication.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -81,40 +86,107 @@ private:
     void note(const QString& caption, const QString& text) { shown << caption + u'|' + text; }
 };
 
-// The first paint of the windows the doctor works in: the main window, and the encounter
-// window the login opens over it for a doctor. A paint event is what puts a window's
-// pixels in its backing store (the X server's window under xcb, an image offscreen): the
-// window is on the screen once the paint pass that holds it has ended.
+// The processor time the program has used so far (user and system), in milliseconds: on a
+// loaded machine the wall-clock figure mostly measures the others; this one is what the
+// program itself spends.
+double ProcessorMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// The first paint of the windows the doctor works in at the size the user finally sees
+// them: the main window, and the encounter window the login opens over it for a doctor. A
+// paint event is what puts a window's pixels in its backing store (the X server's window
+// under xcb, an image offscreen): the window is on the screen once the paint pass that
+// holds it has ended. Under a window manager the main window asks to be maximized; a paint
+// at any earlier size (before the manager's answer) is a frame the user does not work in,
+// so a paint counts only at the sizes the windows keep once the screen has settled.
 class FirstPaints : public QObject {
 public:
     explicit FirstPaints(const QElapsedTimer& clock) : m_clock(clock) {}
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        if (frmMain && o == frmMain && e->type() == QEvent::Resize)
+            lastResize = double(m_clock.nsecsElapsed()) / 1e6;
+        if (frmMain && o == frmMain &&
+            (e->type() == QEvent::Resize || e->type() == QEvent::Show || e->type() == QEvent::WindowStateChange))
+            note(QStringLiteral("main window %1: %2x%3%4")
+                     .arg(e->type() == QEvent::Resize ? QStringLiteral("resized")
+                          : e->type() == QEvent::Show ? QStringLiteral("shown")
+                                                      : QStringLiteral("state changed"))
+                     .arg(frmMain->width())
+                     .arg(frmMain->height())
+                     .arg(frmMain->isMaximized() ? QStringLiteral(" maximized") : QString()));
+        if (e->type() == QEvent::Expose && frmMain && o == static_cast<QObject*>(frmMain->windowHandle()))
+            note(QStringLiteral("main window exposed"));
+        if (o->isWidgetType() && o->objectName() == QLatin1String("frmYS_CFLR") &&
+            (e->type() == QEvent::Show || e->type() == QEvent::Resize || e->type() == QEvent::Polish))
+            note(QStringLiteral("encounter window %1: %2x%3")
+                     .arg(e->type() == QEvent::Show     ? QStringLiteral("shown")
+                          : e->type() == QEvent::Resize ? QStringLiteral("resized")
+                                                        : QStringLiteral("polished"))
+                     .arg(static_cast<QWidget*>(o)->width())
+                     .arg(static_cast<QWidget*>(o)->height()));
         if (e->type() != QEvent::Paint || !o->isWidgetType())
             return false;
+        if (!mainSeen && !encounterSeen)
+            note(QStringLiteral("paint begins"));
         auto* w = static_cast<QWidget*>(o);
         if (frmMain && (w == frmMain || frmMain->isAncestorOf(w)))
             mainSeen = true;
         for (QWidget* p = w; p; p = p->parentWidget())
             if (p->objectName() == QLatin1String("frmYS_CFLR")) {
                 encounterSeen = true;
+                encounterSize = p->size();
                 break;
             }
         return false;
     }
-    // After a pass of the event loop: the pass that painted a window ended now.
+    // After a pass of the event loop: what this pass painted is on the screen now.
     void passEnded()
     {
+        if (!mainSeen && !encounterSeen)
+            return;
         const double now = double(m_clock.nsecsElapsed()) / 1e6;
-        if (mainSeen && mainAt < 0)
-            mainAt = now;
-        if (encounterSeen && encounterAt < 0)
-            encounterAt = now;
+        passes.push_back({now, ProcessorMs(), mainSeen, encounterSeen, frmMain ? frmMain->size() : QSize(), encounterSize});
+        note(QStringLiteral("painted:%1%2, main window %3x%4")
+                 .arg(mainSeen ? QStringLiteral(" main window") : QString(),
+                      encounterSeen ? QStringLiteral(" encounter window") : QString())
+                 .arg(passes.back().mainSize.width())
+                 .arg(passes.back().mainSize.height()));
+        mainSeen = encounterSeen = false;
     }
-    bool mainSeen = false, encounterSeen = false;
-    double mainAt = -1, encounterAt = -1;
+    // The first pass that painted the window at the size it has at the end (null: none).
+    const auto* firstAtFinalSize(bool encounter, QSize mainFinal, QSize encounterFinal) const
+    {
+        for (const Pass& p : passes)
+            if ((encounter ? p.encounter && p.encounterSize == encounterFinal : p.main) && p.mainSize == mainFinal)
+                return &p;
+        return static_cast<const Pass*>(nullptr);
+    }
+    // The first pass that painted the window at all.
+    double firstAtAnySize(bool encounter) const
+    {
+        for (const Pass& p : passes)
+            if (encounter ? p.encounter : p.main)
+                return p.at;
+        return -1;
+    }
+    struct Pass {
+        double at, cpu;
+        bool main, encounter;
+        QSize mainSize, encounterSize;
+    };
+    std::vector<Pass> passes;
+    std::vector<std::pair<double, QString>> timeline;
+    double lastResize = -1;
+    QSize encounterSize;
 
 private:
+    void note(const QString& what) { timeline.emplace_back(double(m_clock.nsecsElapsed()) / 1e6, what); }
+    bool mainSeen = false, encounterSeen = false;
     const QElapsedTimer& m_clock;
 };
 
@@ -124,14 +196,14 @@ bool encounterOpened()
     return frmMain && frmMain->findChild<QWidget*>(QStringLiteral("frmYS_CFLR"));
 }
 
-// The processor time the program has used so far (user and system), in milliseconds: on a
-// loaded machine the wall-clock figure mostly measures the others; this one is what the
-// program itself spends.
-double ProcessorMs()
+// The machine's load average over 1, 5 and 15 minutes: a figure taken while others build
+// says so beside it.
+QString MachineLoad()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
 }
 
 // The statements of one session with the time each began, relative to the login's start.
@@ -169,7 +241,7 @@ int oneLogin(const QString& user, const QString& password)
 
     BenchBoxes boxes;
     SetMessageBoxes(&boxes);
-    SystemCode = QStringLiteral("8");
+    Program().SystemCode = QStringLiteral("8");
     frmDB = new TfrmDB();
     QElapsedTimer clock;
     std::vector<Traced> traced;
@@ -226,45 +298,84 @@ int oneLogin(const QString& user, const QString& password)
     ApplyUserSkin(frmDB->DBHis);
     if (!CheckPasswordAge(frmDB->DBHis))
         return 3;
-    CheckSystemMessages(frmDB->DBHis, SystemCode);
+    CheckSystemMessages(frmDB->DBHis, Program().SystemCode);
     StartMessageTimer(frmDB->Journal);
     CopySessionToPublicVars();
     stage("3 after the login");
     FirstPaints paints(clock);
     qApp->installEventFilter(&paints);
     CreateMainWindow(*frmDB);
+    // The encounter window is built inside the show for a doctor (before the window is
+    // mapped), so it counts here.
     stage("4 main window built and shown");
     // The event loop as the program runs it, until the window the doctor works in has
-    // painted: the main window, and the encounter window when the start opens it (it is
-    // opened from the events the show left).
+    // painted at the size it keeps: the main window, and the encounter window when the
+    // start opens it (it is opened from the events the show left). Under a window manager
+    // the main window fills the screen's free area once the manager has maximized it; the
+    // screen has settled when the doctor's window has painted and nothing was resized for
+    // a while (the wait is not counted).
+    const bool managed = !qEnvironmentVariableIsEmpty("MZYS_BENCH_WM");
+    auto filled = [managed] {
+        if (!managed)
+            return true;
+        const QScreen* screen = frmMain->screen();
+        return screen && frmMain->frameGeometry().size() == screen->availableGeometry().size();
+    };
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         paints.passEnded();
-        // Without an encounter window coming, the main window is the doctor's: a moment
-        // after its paint shows that nothing opens over it (that moment is not counted).
         const double now = double(clock.nsecsElapsed()) / 1e6;
-        if (encounterOpened() ? paints.encounterAt >= 0 : paints.mainAt >= 0 && now - paints.mainAt > 50)
+        const bool encounterComing = encounterOpened();
+        const double painted = paints.firstAtAnySize(encounterComing);
+        if (painted >= 0 && filled() && now - std::max(painted, paints.lastResize) > 300)
             break;
         if (waited.elapsed() > 10000) {
-            std::fprintf(stderr, "no first paint within 10 s\n");
+            std::fprintf(stderr, "no first paint at the final size within 10 s\n");
             return 4;
         }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
         paints.passEnded();
     }
-    const double cpuUsed = ProcessorMs() - cpuAtEnter;
     qApp->removeEventFilter(&paints);
-    const double mainPainted = paints.mainAt;
-    const bool encounter = paints.encounterAt >= 0;
-    const double usable = encounter ? paints.encounterAt : paints.mainAt;
+    // Where the keys go once the screen has settled: the window in front and its field.
+    {
+        const QWidget* focus = QApplication::focusWidget();
+        const QWidget* active = QApplication::activeWindow();
+        QString inWindow;
+        for (const QWidget* p = focus; p; p = p->parentWidget())
+            if (p->objectName() == QLatin1String("frmYS_CFLR"))
+                inWindow = QStringLiteral(" in the encounter window");
+        std::printf("FOCUS %s%s, active window %s\n",
+                    focus ? qPrintable(QStringLiteral("%1 (%2)").arg(focus->objectName(),
+                                                                     QString::fromLatin1(focus->metaObject()->className())))
+                          : "none",
+                    qPrintable(inWindow),
+                    active ? qPrintable(active->windowTitle()) : "none");
+    }
+    const bool encounter = encounterOpened();
+    const QSize mainFinal = frmMain->size();
+    const QWidget* encounterWindow = frmMain->findChild<QWidget*>(QStringLiteral("frmYS_CFLR"));
+    const QSize encounterFinal = encounterWindow ? encounterWindow->size() : QSize();
+    const FirstPaints::Pass* mainPass = paints.firstAtFinalSize(false, mainFinal, encounterFinal);
+    const FirstPaints::Pass* usablePass = paints.firstAtFinalSize(encounter, mainFinal, encounterFinal);
+    if (!mainPass || !usablePass) {
+        std::fprintf(stderr, "no paint at the final size\n");
+        return 4;
+    }
+    const double mainPainted = mainPass->at;
+    const double usable = usablePass->at;
+    const double cpuUsed = usablePass->cpu - cpuAtEnter;
     stages[QStringLiteral("5 first paint of the main window")] = mainPainted - last;
     if (encounter)
-        stages[QStringLiteral("6 first paint of the encounter window")] = paints.encounterAt - mainPainted;
+        stages[QStringLiteral("6 first paint of the encounter window")] = usable - mainPainted;
     last = usable;
     const double total = double(clock.nsecsElapsed()) / 1e6;
 
+    // The Enter on the system's monotonic clock: a watcher of the screen outside the
+    // program (polling the display) lines its frames up with the figures by it.
+    std::printf("ENTERAT %lld\n", static_cast<long long>(clock.msecsSinceReference()));
     std::printf("USABLE %.2f\n", usable);
     std::printf("MAINPAINT %.2f\n", mainPainted);
     std::printf("CPU %.2f\n", cpuUsed);
@@ -279,6 +390,8 @@ int oneLogin(const QString& user, const QString& password)
         std::printf("STMT %.2f|%.2f|%s|%s\n", traced[i].at, end - traced[i].at, qPrintable(traced[i].session),
                     qPrintable(traced[i].sql.simplified().left(150)));
     }
+    for (const auto& [at, what] : paints.timeline)
+        std::printf("EVENT %.2f|%s\n", at, qPrintable(what));
     for (const QString& b : boxes.shown)
         std::printf("BOX %s\n", qPrintable(b.simplified()));
     std::fflush(stdout);
@@ -311,6 +424,8 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     const int runs = std::max(1, option("--runs", QStringLiteral("15")).toInt());
+    const bool brief = args.contains(QStringLiteral("--brief"));
+    const QString loadBefore = MachineLoad();
     std::vector<double> totals, usable, mainPaints, cpu;
     QString window;
     std::map<QString, std::vector<double>> stages;
@@ -340,17 +455,35 @@ int main(int argc, char** argv)
                 stages[line.mid(6).section(u'|', 0, 0)].push_back(line.section(u'|', 1).toDouble());
         }
     }
-    std::printf("login, Enter to the first paint of the window the doctor works in (the %s window), %d runs: "
-                "median %.1f ms, p95 %.1f ms (budget: median 300 ms)\n",
-                qPrintable(window), runs, percentile(usable, 0.5), percentile(usable, 0.95));
+    const QString wm = qEnvironmentVariable("MZYS_BENCH_WM");
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+    std::printf("login, Enter to the first paint of the window the doctor works in (the %s window) at its final "
+                "size, %s, %d runs: median %.1f ms, p95 %.1f ms (budget: median 300 ms)\n",
+                qPrintable(window),
+                qPrintable(!wm.isEmpty() ? QStringLiteral("under a window manager (%1, screen %2)")
+                                               .arg(wm, qEnvironmentVariable("MZYS_BENCH_SCREEN"))
+                           : platform == QLatin1String("offscreen") ? QStringLiteral("offscreen")
+                                                                    : QStringLiteral("no window manager")),
+                runs, percentile(usable, 0.5), percentile(usable, 0.95));
     std::printf("  to the first paint of the main window: median %.1f ms, p95 %.1f ms\n", percentile(mainPaints, 0.5),
                 percentile(mainPaints, 0.95));
     std::printf("  processor time of the program on that path: median %.1f ms\n", percentile(cpu, 0.5));
+    std::printf("  load average (1, 5, 15 min): %s before, %s after\n", qPrintable(loadBefore), qPrintable(MachineLoad()));
+    if (brief)
+        return percentile(usable, 0.5) <= 300 ? 0 : 2;
     for (const auto& [name, v] : stages)
         std::printf("  %-24s median %7.1f ms\n", qPrintable(name), percentile(v, 0.5));
     std::vector<std::pair<double, QString>> statements;
+    std::printf("what the screen saw in the last login, ms after the Enter:\n");
+    for (const QString& line : lastOutput)
+        if (line.startsWith(QLatin1String("EVENT ")))
+            std::printf("  %8s  %s\n", qPrintable(line.mid(6).section(u'|', 0, 0)), qPrintable(line.section(u'|', 1)));
     for (const QString& line : lastOutput) {
-        if (line.startsWith(QLatin1String("TRIPS ")))
+        if (line.startsWith(QLatin1String("ENTERAT ")))
+            std::printf("the Enter of the last login at %s ms of the monotonic clock\n", qPrintable(line.mid(8)));
+        else if (line.startsWith(QLatin1String("FOCUS ")))
+            std::printf("focus at the end of the last login: %s\n", qPrintable(line.mid(6)));
+        else if (line.startsWith(QLatin1String("TRIPS ")))
             std::printf("round trips of the last login: %s\n", qPrintable(line.mid(6)));
         else if (line.startsWith(QLatin1String("STMT ")))
             statements.emplace_back(line.section(u'|', 1, 1).toDouble(), line.mid(5));
@@ -361,6 +494,6 @@ int main(int argc, char** argv)
                 statements.size());
     for (const auto& s : statements)
         std::printf("  %s\n", qPrintable(s.second));
-    std::printf("display: %s\n", qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"))));
+    std::printf("display: %s\n", qPrintable(platform));
     return percentile(usable, 0.5) <= 300 ? 0 : 2;
 }

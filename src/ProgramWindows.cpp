@@ -10,7 +10,6 @@
 #include "knowledge/KnowledgeBase.h"
 #include "medtech/MedTechWindows.h"
 #include "outside/InsuranceCardExchange.h"
-#include "print/GridReport.h"
 #include "public_health/PublicHealthWindows.h"
 #include "registration/RegistrationWindows.h"
 #include "requests/LisOutbox.h"
@@ -41,6 +40,5 @@ void RegisterProgramStateResets()
 {
     RegisterOutsideStateResets();
     RegisterWidgetsStateResets();
-    RegisterPrintStateResets();
     RegisterAppStateResets();
 }

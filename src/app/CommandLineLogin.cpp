@@ -1,4 +1,5 @@
 #include "app/CommandLineLogin.h"
+#include "login/ProgramSettings.h"
 #include "common/WsParams.h"
 #include "app/Login.h"
 #include "app/MainWindow.h"
@@ -69,8 +70,8 @@ bool TCommandLineLogic::Run()
 
     Login().LocalHostName = QHostInfo::localHostName();
     try {
-        Login().CurEmpNo =
-            LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), user, Login().AutoLoginPassword);
+        Login().CurEmpNo = LoginToDatabase(*frmDB, Program().SystemCode, QString::fromUtf8(LoginTitle), user,
+                                           Login().AutoLoginPassword);
         if (EndApplicationRequested())
             return false;
         if (Login().CurEmpNo < 1) {
@@ -100,7 +101,7 @@ bool TCommandLineLogic::Run()
         // Department numbers are numbers: "0101" names department 101.
         const QString dept = QString::number(Login().LoginDeptOnly.trimmed().toLongLong());
         QString deptName;
-        for (const TLoginDept& d : LoadLoginDepts(frmDB->DBHis, Login().LoginUserCode, SystemCode, FDeptKinds,
+        for (const TLoginDept& d : LoadLoginDepts(frmDB->DBHis, Login().LoginUserCode, Program().SystemCode, FDeptKinds,
                                                   Login().LoginDeptFixed, dept, QString()))
             if (d.BMBH00.trimmed().toLongLong() == dept.toLongLong())
                 deptName = d.BMMC00;
@@ -127,7 +128,7 @@ bool TCommandLineLogic::Run()
             EndApplication(RefusedExitStatus);
             return false;
         }
-        SysParameter = std::make_unique<Tparameter>(SystemCode);
+        SysParameter = std::make_unique<Tparameter>(Program().SystemCode);
         LoadCachedSettings(SysParameter.get());
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), e.text());

@@ -1,4 +1,5 @@
 #include "app/Login.h"
+#include "login/ProgramSettings.h"
 #include "common/WsParams.h"
 #include "app/AppShared.h"
 #include "core/ApplicationEnd.h"
@@ -14,9 +15,6 @@
 
 #include <QHostInfo>
 #include <QRegularExpression>
-
-QString DBHostName;
-QString DBInstanceName;
 
 namespace {
 
@@ -169,7 +167,7 @@ bool TLoginLogic::CheckVersions()
     // CheckSystemVersion runs the database check first, as the pair does.
     if (!CheckSystemVersion())
         return false;
-    FDeptKinds = ProgramDeptKinds.trimmed();
+    FDeptKinds = Program().ProgramDeptKinds.trimmed();
     return true;
 }
 
@@ -179,10 +177,10 @@ bool TLoginLogic::InitAfterConnect()
     // The server's name and database stand where the old login showed the instance.
     DbResult q = his().exec(QStringLiteral("select current_database(), host(inet_server_addr())"));
     if (q.next()) {
-        DBInstanceName = q.value(0).toString();
-        DBHostName = q.value(1).isNull() ? QStringLiteral("HIS") : q.value(1).toString();
+        Program().DBInstanceName = q.value(0).toString();
+        Program().DBHostName = q.value(1).isNull() ? QStringLiteral("HIS") : q.value(1).toString();
     } else {
-        DBHostName = QStringLiteral("HIS");
+        Program().DBHostName = QStringLiteral("HIS");
     }
     if (!CheckVersions())
         return false;
@@ -215,10 +213,10 @@ void TLoginLogic::CheckPassword(const QString& userIn, const QString& passwordIn
     }
     try {
         if (FConnected) {
-            Login().CurEmpNo = AuthenticateUser(his(), SystemCode, user, password, {}, UserFromCard);
+            Login().CurEmpNo = AuthenticateUser(his(), Program().SystemCode, user, password, {}, UserFromCard);
         } else {
-            Login().CurEmpNo =
-                LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), user, password, UserFromCard);
+            Login().CurEmpNo = LoginToDatabase(*frmDB, Program().SystemCode, QString::fromUtf8(LoginTitle), user,
+                                               password, UserFromCard);
             Login().LoginPassword = password;
         }
         if (ended())
@@ -281,7 +279,7 @@ void TLoginLogic::CheckPassword(const QString& userIn, const QString& passwordIn
 
 void TLoginLogic::FillDepartments(const QString& user)
 {
-    const auto depts = LoadLoginDepts(his(), user.toUpper(), SystemCode, FDeptKinds, Login().LoginDeptFixed,
+    const auto depts = LoadLoginDepts(his(), user.toUpper(), Program().SystemCode, FDeptKinds, Login().LoginDeptFixed,
                                       Login().LoginDeptOnly, Login().LoginHospitalFilter);
     DeptNames.clear();
     FDeptCodes.clear();
@@ -309,7 +307,7 @@ TLoginLogic::ShiftSwitches TLoginLogic::ReadShiftSwitches()
 
 void TLoginLogic::ApplyDoctorSession(const QString& user)
 {
-    if (SystemCode != QLatin1String("8"))
+    if (Program().SystemCode != QLatin1String("8"))
         return;
     const ShiftSwitches switches = ReadShiftSwitches();
     const QString& byShift = switches.byShift;
@@ -362,8 +360,8 @@ void TLoginLogic::PollCard()
     beginStep();
     try {
         if (!FConnected) {
-            Login().CurEmpNo = LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), QStringLiteral("0"),
-                                               QStringLiteral("0"));
+            Login().CurEmpNo = LoginToDatabase(*frmDB, Program().SystemCode, QString::fromUtf8(LoginTitle),
+                                               QStringLiteral("0"), QStringLiteral("0"));
             FConnected = true;
             if (ended())
                 return;
@@ -442,8 +440,9 @@ bool TLoginLogic::CheckLoginRights(const QString& user)
                         QStringLiteral(" Select XTDM00 from XT_ZBQX00 where XTDM00=? and ZBDM00 in (") +
                         QStringLiteral(" Select ZBDM00 from VW_XT_YHZB00 where YGBH00=") + emp + QStringLiteral(")") +
                         QStringLiteral(" union  select XTDM00 from VW_XT_YHMKQX A where XTDM00=? and YGBH00=") + emp;
-    DbResult q = his().exec(
-        {sql, {user, QString::fromLatin1(AllRightsUserCode), SystemCode, user.toUpper(), SystemCode, user.toUpper()}});
+    DbResult q = his().exec({sql,
+                             {user, QString::fromLatin1(AllRightsUserCode), Program().SystemCode, user.toUpper(),
+                              Program().SystemCode, user.toUpper()}});
     return q.next();
 }
 
@@ -524,7 +523,7 @@ bool TLoginLogic::Ok(const QString& userIn, const QString& password, const QStri
             ended();
             return false;
         }
-        SysParameter = std::make_unique<Tparameter>(SystemCode);
+        SysParameter = std::make_unique<Tparameter>(Program().SystemCode);
         LoadCachedSettings(SysParameter.get());
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), e.text());
@@ -539,7 +538,7 @@ bool TLoginLogic::Ok(const QString& userIn, const QString& password, const QStri
 
 void ResetLoginState()
 {
-    DBHostName.clear();
-    DBInstanceName.clear();
+    Program().DBHostName.clear();
+    Program().DBInstanceName.clear();
     g_reader = nullptr;
 }

@@ -14,9 +14,7 @@ class DbSession;
 // and the rights check lets it through; the command-line and log-out paths use it too.
 inline constexpr const char* AllRightsUserCode = "qvsys";
 
-// Server texts of the login, shown by the About window.
-extern QString DBHostName;
-extern QString DBInstanceName;
+// The login finds the server texts the About window shows (Program().DBHostName, DBInstanceName).
 
 // The staff-card reader the poll asks. The program's reader builds the reader settings of
 // Login.INI [ICK] and reads a staff card through the card library; tests install a fake.

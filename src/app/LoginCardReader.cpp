@@ -1,5 +1,6 @@
 // The login's staff-card reader on the card library.
 #include "app/Login.h"
+#include "login/ProgramSettings.h"
 #include "outside/CardReading.h"
 #include "login/LoginIni.h"
 
@@ -11,9 +12,9 @@ inline constexpr const char* OldUsbReader = "BRIM-750";
 // begins with that type and ends after it.
 void LimitOldReaderTypes(int reader)
 {
-    if (CardReaders[reader] != QLatin1String(OldUsbReader))
+    if (CardReaderState().CardReaders[reader] != QLatin1String(OldUsbReader))
         return;
-    QStringList& list = CardTypeLists[reader];
+    QStringList& list = CardReaderState().CardTypeLists[reader];
     const QString first = list.isEmpty() ? QString() : list.first();
     const QString kept =
         first == QLatin1String("YB-FZYB") || first == QLatin1String("YB-CPUK") ? first : QStringLiteral("YB-CPUK");
@@ -26,14 +27,14 @@ public:
     {
         BuildCardSettings();
         // With two readers an older USB reader in front gives way to the contact reader.
-        if (CardReaderCount > 1 && CardReaders[0] == QLatin1String(OldUsbReader)) {
-            CardReaders[0] = QStringLiteral("MW-CPU");
-            CurCardReader = CardReaders[0];
-            IckSettings.ICKJ = QStringLiteral("MW-CPU;") + CardReaders[1] + u';';
+        if (CardReaderState().CardReaderCount > 1 && CardReaderState().CardReaders[0] == QLatin1String(OldUsbReader)) {
+            CardReaderState().CardReaders[0] = QStringLiteral("MW-CPU");
+            CardReaderState().CurCardReader = CardReaderState().CardReaders[0];
+            Program().IckSettings.ICKJ = QStringLiteral("MW-CPU;") + CardReaderState().CardReaders[1] + u';';
         }
         LimitOldReaderTypes(0);
         LimitOldReaderTypes(1);
-        CardTypeQueue = CardTypeLists[0];
+        CardReaderState().CardTypeQueue = CardReaderState().CardTypeLists[0];
     }
 
     bool ReadStaffCard(int& empNo) override

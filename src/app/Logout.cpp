@@ -1,4 +1,5 @@
 #include "app/Logout.h"
+#include "login/ProgramSettings.h"
 #include "common/WsParams.h"
 #include "app/AppShared.h"
 #include "core/ApplicationEnd.h"
@@ -112,9 +113,10 @@ void TLogoutLogic::CheckPassword(const QString& userIn, const QString& passwordI
     int result = 0;
     try {
         if (FConnected) {
-            result = AuthenticateUser(checkSession(), SystemCode, user, password, {}, UserFromCard);
+            result = AuthenticateUser(checkSession(), Program().SystemCode, user, password, {}, UserFromCard);
         } else {
-            result = LoginToDatabase(*frmDB, SystemCode, QString::fromUtf8(LoginTitle), user, password, UserFromCard);
+            result = LoginToDatabase(*frmDB, Program().SystemCode, QString::fromUtf8(LoginTitle), user, password,
+                                     UserFromCard);
             Login().LoginPassword = password;
             FConnected = result != AuthNoProgramRow;
         }
@@ -153,7 +155,8 @@ void TLogoutLogic::CheckPassword(const QString& userIn, const QString& passwordI
         return;  // -2 and the unknown: nothing to say
 
     try {
-        auto k = his().exec({QStringLiteral(" Select BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {SystemCode}});
+        auto k =
+            his().exec({QStringLiteral(" Select BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {Program().SystemCode}});
         FDeptKinds = k.next() ? k.value(1).toString().trimmed() : QString();
         Status.clear();
         FillDepartments(user);

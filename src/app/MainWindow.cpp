@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "login/ProgramSettings.h"
 #include "app/TfrmAbout.h"
 #include "common/RequestDocument.h"
 #include "app/DrugShare.h"
@@ -325,7 +326,7 @@ TfrmMain::TfrmMain(DbSession& db, DbSession& journal, QWidget* parent)
     // Print routines switch printers and put this one back afterwards. Asking the print
     // system loads its library and talks to its server: that waits until the window has
     // painted, nothing before needs it.
-    RunAfterFirstPaint(this, [] { StartPrinterName = QPrinterInfo::defaultPrinterName(); });
+    RunAfterFirstPaint(this, [] { Program().StartPrinterName = QPrinterInfo::defaultPrinterName(); });
 }
 
 TfrmMain::~TfrmMain()
@@ -761,23 +762,32 @@ void TfrmMain::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    try {
-        FormShow();
-    } catch (const SilentAbort&) {
-        // the step that stopped has said what it had to say
-    } catch (const DbError& ex) {
-        ShowDetailMessage(QStringLiteral("错误"), ex.text());
-    } catch (const std::exception& ex) {
-        ShowError(QString::fromUtf8(ex.what()));
-    }
+    auto step = [](const auto& run) {
+        try {
+            run();
+        } catch (const SilentAbort&) {
+            // the step that stopped has said what it had to say
+        } catch (const DbError& ex) {
+            ShowDetailMessage(QStringLiteral("错误"), ex.text());
+        } catch (const std::exception& ex) {
+            ShowError(QString::fromUtf8(ex.what()));
+        }
+    };
+    step([this] { FormShow(); });
+    // The encounter window comes up inside the show, before the platform puts the main
+    // window on the screen: the screen's first frame holds both windows at the size they
+    // keep, and the doctor never sees an empty frame being filled. A start that ends
+    // (refused department) opens nothing.
+    if (m_openEncounterAtShow && m_endStatus == 0 && isVisible())
+        step([this] { OpenWindow(QStringLiteral("frmYS_CFLR")); });
 }
 
 void TfrmMain::FormShow()
 {
     LoadWorkstationParams();
 
-    if (WsParams.YS_YSXMSQD && !TemplateDir.isEmpty() && !QDir(TemplateDir).exists())
-        QDir().mkpath(TemplateDir);
+    if (WsParams.YS_YSXMSQD && !Program().TemplateDir.isEmpty() && !QDir(Program().TemplateDir).exists())
+        QDir().mkpath(Program().TemplateDir);
 
     if (!InitPassInterface())
         WsParams.YS_SFSYPASSXT = false;
@@ -796,22 +806,15 @@ void TfrmMain::FormShow()
     FillStatusBar();
     ShowClock();
 
-    if (WsParams.YS_SFTSYSYBZ != QStringLiteral("N"))
+    if (WsParams.YS_SFTSYSYBZ)
         ShowDrugShareWarning();
 
     // Opened unasked only once its window exists; a doctor who clicks the command still
-    // gets the unknown-name answer. It opens once the main window has shown: the login
-    // ends at a main window that answers, and the encounter window, which reads its own
-    // lists, comes up over it at once.
+    // gets the unknown-name answer. It opens when the show's steps are over (see
+    // showEvent).
     if (action(QStringLiteral("P_YSKCF"))->isEnabled()) {
         if (IsWindowClassRegistered(QStringLiteral("TfrmYS_CFLR")))
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (m_endStatus == 0 && isVisible())
-                        OpenWindow(QStringLiteral("frmYS_CFLR"));
-                },
-                Qt::QueuedConnection);
+            m_openEncounterAtShow = true;
         else
             qInfo("encounter window: not built yet, not opened at start");
     }
@@ -825,13 +828,13 @@ void TfrmMain::FormShow()
     }
 
     if (WsParams.XT_GZYJJYXTJK == LabInterface::First) {
-        LisConnected = ConnectLis();
-        if (LisStartSend send = InstalledLisStartSend(); LisConnected && send)
+        Program().LisConnected = ConnectLis();
+        if (LisStartSend send = InstalledLisStartSend(); Program().LisConnected && send)
             send(ConnectedLisObjects());
     } else if (WsParams.XT_GZYJJYXTJK == LabInterface::Second)
-        LisConnected = ConnectLisSearch();
+        Program().LisConnected = ConnectLisSearch();
     else
-        LisConnected = false;
+        Program().LisConnected = false;
 
     menu(QStringLiteral("NFile"))->menuAction()->setVisible(false);
     ShowLoginNotice();
@@ -848,7 +851,7 @@ void TfrmMain::ShowDrugShareWarning()
 {
     // The statistics run up to yesterday; "today" of the row is the server's.
     const QString text =
-        DrugShareWarningText(m_db, Login().CurEmpNo, WsParams.YS_SFTSYSYBZ, ServerNow().date().addDays(-1));
+        DrugShareWarningText(m_db, Login().CurEmpNo, WsParams.YS_SFTSYSYBZ.text(), ServerNow().date().addDays(-1));
     if (text.isEmpty())
         return;
     auto* dialog = new TfrmYS_YZBTS0(this);
@@ -881,8 +884,9 @@ void TfrmMain::CrisisValueTick()
 {
     if (CrisisValueCheckBusy())
         return;
-    const bool called = CheckCrisisValues(OutsideConnectionOf(m_db), OutsideWindowHandle(), Login().CurEmpName,
-                                          Login().CurEmpNo, SystemCode, QStringLiteral("0"), OutsideWindowHandle());
+    const bool called =
+        CheckCrisisValues(OutsideConnectionOf(m_db), OutsideWindowHandle(), Login().CurEmpName, Login().CurEmpNo,
+                          Program().SystemCode, QStringLiteral("0"), OutsideWindowHandle());
     // The wrapper has said once that the library cannot be loaded; asking again at
     // every tick would bury the doctor in the same box.
     if (!called && !CrisisValueCheckBusy())
@@ -941,7 +945,7 @@ int TfrmMain::ShowLogout(int Tag)
         return Tag;
     }
     if (Login().IsLoggedIn) {
-        CheckSystemMessages(m_db, SystemCode);
+        CheckSystemMessages(m_db, Program().SystemCode);
         StartMessageTimer(m_journal);
     }
     return Tag;
@@ -1001,7 +1005,7 @@ void TfrmMain::MH_XTBZClick()
 
 void TfrmMain::N81Click()
 {
-    if (WsParams.PACSEXELJ != QStringLiteral("N") || !WsParams.PacsViewerCommand.trimmed().isEmpty())
+    if (WsParams.PACSEXELJ || !WsParams.PacsViewerCommand.trimmed().isEmpty())
         OpenWindow(QStringLiteral("FrmYS_JCJGCK"));
     else
         ShowNewMdiWindow(m_mdi, QStringLiteral("TFrm_JYJCBGCX"));
@@ -1076,7 +1080,8 @@ TfrmMain* CreateMainWindow(TfrmDB& module)
     InstallLookupEditSettings();
     if (!frmMain)
         frmMain = new TfrmMain(module.DBHis, module.Journal);
-    frmMain->showMaximized();
+    // Everything the window holds is there before its show: the show lays it out once.
     frmMain->CreateWindowTabBar();
+    frmMain->showMaximized();
     return frmMain;
 }

@@ -130,6 +130,7 @@ private:
     TickSource* m_clockTimer = nullptr;
     QString m_idleMinutes = QStringLiteral("-1");
     bool m_shown = false;
+    bool m_openEncounterAtShow = false;  // the show's steps found the doctor may use it
     bool m_idleFilterInstalled = false;
     bool m_askOnClose = true;
     bool m_closed = false;

@@ -1,4 +1,5 @@
 #include "app/PasswordWindows.h"
+#include "login/ProgramSettings.h"
 #include "common/WsParams.h"
 #include "app/Login.h"
 #include "app/Passwords.h"
@@ -160,7 +161,7 @@ void TFrmConfirmpasswd::Button1Click()
 
 void TFrmConfirmpasswd::Button2Click()
 {
-    if (PasswordConfirmed) {
+    if (Program().PasswordConfirmed) {
         accept();
         return;
     }

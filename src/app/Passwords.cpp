@@ -1,4 +1,5 @@
 #include "app/Passwords.h"
+#include "login/ProgramSettings.h"
 #include "app/MainWindow.h"
 #include "app/PasswordWindows.h"
 #include "login/Credentials.h"
@@ -13,8 +14,6 @@
 
 #include <QApplication>
 #include <QCursor>
-
-bool PasswordConfirmed = false;
 
 namespace {
 
@@ -122,12 +121,12 @@ bool PasswordStillValid(DbSession& db, int empNo, const QDate& today)
 
 bool CheckPasswordAge(DbSession& db)
 {
-    PasswordConfirmed = false;
+    Program().PasswordConfirmed = false;
     // A failing read reaches the start's own error box, which ends the start.
     if (PasswordStillValid(db, Login().CurEmpNo, ServerNow().date()))
         return true;
     ShowConfirmPassword(db, 1);
-    return PasswordConfirmed;
+    return Program().PasswordConfirmed;
 }
 
 void ShowConfirmPassword(DbSession& db, int mode)
@@ -159,7 +158,7 @@ bool StoreRenewedPassword(DbSession& db, const QString& newPassword, const QStri
         return false;
     }
     ShowInfo(QStringLiteral("密码修改成功！"));
-    PasswordConfirmed = true;
+    Program().PasswordConfirmed = true;
     return true;
 }
 
@@ -175,10 +174,10 @@ void ShowLockSystem(DbSession& db, DbSession& journal)
 
 bool UnlockPasswordMatches(DbSession& db, const QString& password)
 {
-    return AuthenticateUser(db, SystemCode, Login().CurCardNo, password.trimmed(), {}) == Login().CurEmpNo;
+    return AuthenticateUser(db, Program().SystemCode, Login().CurCardNo, password.trimmed(), {}) == Login().CurEmpNo;
 }
 
 void ResetPasswordState()
 {
-    PasswordConfirmed = false;
+    Program().PasswordConfirmed = false;
 }

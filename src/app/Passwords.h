@@ -41,8 +41,7 @@ bool PasswordStillValid(DbSession& db, int empNo, const QDate& today);
 // the expiry dialog runs and the answer is whether a new password was set
 // (PasswordConfirmed). Database errors reach the caller.
 bool CheckPasswordAge(DbSession& db);
-// The outcome of the expiry dialog.
-extern bool PasswordConfirmed;
+// The outcome of the expiry dialog is Program().PasswordConfirmed (login/ProgramSettings.h).
 // The expiry dialog (mode 1 is its only page).
 void ShowConfirmPassword(DbSession& db, int mode);
 // The expiry dialog's OK: repeat and character rule, an empty password only after

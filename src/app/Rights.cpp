@@ -1,4 +1,5 @@
 #include "app/Rights.h"
+#include "login/ProgramSettings.h"
 #include "common/SharedRoutines.h"
 #include "db/DbSession.h"
 #include "login/Session.h"
@@ -302,7 +303,7 @@ void addTemplateReports(DbSession& db, QMenuBar* menuBar, const QStringList& rep
     QList<PrintTemplateRow> templates;
     bool templatesRead = true;
     try {
-        templates = LoadPrintTemplates(db, SystemCode);
+        templates = LoadPrintTemplates(db, Program().SystemCode);
     } catch (const std::exception&) {
         templatesRead = false;  // a database without the template tables has no report menu
     }
@@ -437,7 +438,7 @@ void ApplyUserRights(DbSession& db, QMenuBar* menuBar, const QList<QAction*>& ac
     // The pass starts from a clean slate.
     revealEverything(menuBar, actions);
 
-    const QList<ModuleRow> modules = LoadUserModules(db, SystemCode, Login().CurEmpNo);
+    const QList<ModuleRow> modules = LoadUserModules(db, Program().SystemCode, Login().CurEmpNo);
     QStringList names;
     QStringList reports;
     for (const ModuleRow& r : modules) {

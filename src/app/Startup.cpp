@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "login/ProgramSettings.h"
 #include "login/DbConnect.h"
 #include "app/SingleInstanceGuard.h"
 #include "app/CommandLineLogin.h"
@@ -81,9 +82,9 @@ void InitWorkstation()
 {
     // The title is ApplicationTitle() (captions of the boxes, name of the guard). It is
     // not made Qt's application display name: Qt would append it to every dialog's caption.
-    SystemCode = QStringLiteral("8");
-    ReceiptPrinterPort = QStringLiteral("LPT1");
-    TemplateDir = QDir(ProgramFolder()).filePath(QStringLiteral("Templet")) + u'/';
+    Program().SystemCode = QStringLiteral("8");
+    Program().ReceiptPrinterPort = QStringLiteral("LPT1");
+    Program().TemplateDir = QDir(ProgramFolder()).filePath(QStringLiteral("Templet")) + u'/';
     DeleteScratchFiles(ProgramFolder());
 }
 
@@ -98,7 +99,7 @@ void RunApplication()
     // raises ends the program: the step stands outside the guarded block.
     EraseTempFiles(ProgramFolder(), QStringLiteral("*.DB;*.MB"));
     // The updater was started: it replaces the files and starts the program again.
-    if (CheckForUpdate(SystemCode, 1))
+    if (CheckForUpdate(Program().SystemCode, 1))
         return;
 
     std::unique_ptr<TSingleInstanceGuard> guard;
@@ -114,7 +115,7 @@ void RunApplication()
 
         guard = std::make_unique<TSingleInstanceGuard>(InstanceGuardName());
         if (!guard->acquire()) {
-            if (AllowSeveralCopies != QLatin1String("Y")) {
+            if (Program().AllowSeveralCopies != QLatin1String("Y")) {
                 MessageBoxes().msgBox(QString::fromUtf8(AlreadyRunningText), IMessageBoxes::Information,
                                       QString::fromUtf8(AlreadyRunningCaption));
                 guard->notifyRunningCopy();
@@ -149,7 +150,7 @@ void RunApplication()
                 frmDB = nullptr;
                 return;
             }
-            CheckSystemMessages(module.DBHis, SystemCode);
+            CheckSystemMessages(module.DBHis, Program().SystemCode);
             StartMessageTimer(module.Journal);
         }
         CopySessionToPublicVars();

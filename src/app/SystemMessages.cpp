@@ -1,4 +1,5 @@
 #include "app/SystemMessages.h"
+#include "login/ProgramSettings.h"
 #include "common/WsParams.h"
 #include "app/AppShared.h"
 #include "app/MainWindow.h"
@@ -278,7 +279,7 @@ void PollUserMessages(DbSession& journal)
         return;
     try {
         TFrmUserMessage* pop = TFrmUserMessage::Instance(journal);
-        pop->SetMessages(LoadUnreadMessages(journal, SystemCode, Login().CurDeptNo, Login().CurEmpNo,
+        pop->SetMessages(LoadUnreadMessages(journal, Program().SystemCode, Login().CurDeptNo, Login().CurEmpNo,
                                             WsParams.PlatformMessagesShown));
     } catch (const std::exception& e) {
         qWarning().noquote() << "message poll:" << e.what();

@@ -1,4 +1,5 @@
 #include "app/TFrmXT_Message.h"
+#include "login/ProgramSettings.h"
 #include "common/WsParams.h"
 #include "app/AppShared.h"
 #include "db/DbSession.h"
@@ -122,7 +123,7 @@ void TFrmXT_Message::showEvent(QShowEvent* e)
     QFont font(QStringLiteral("宋体"), 11);
     QColor colour(Qt::black);
     try {
-        for (const TPublishingDept& d : LoadPublishingDepts(m_db, SystemCode, Login().CurDeptNo, kinds())) {
+        for (const TPublishingDept& d : LoadPublishingDepts(m_db, Program().SystemCode, Login().CurDeptNo, kinds())) {
             ComKS->addItem(d.name);
             ComKS->Values << d.code;
         }
@@ -168,7 +169,7 @@ void TFrmXT_Message::LoadMessages(bool expired)
     filter.newestFirst = m_newestFirst;
     QList<TSystemMessage> rows;
     try {
-        rows = ::LoadMessages(m_db, SystemCode, Login().CurDeptNo, m_today, filter);
+        rows = ::LoadMessages(m_db, Program().SystemCode, Login().CurDeptNo, m_today, filter);
     } catch (const DbError& err) {
         qWarning().noquote() << "message list:" << err.text();
     }

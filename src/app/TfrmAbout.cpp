@@ -1,4 +1,5 @@
 #include "app/TfrmAbout.h"
+#include "login/ProgramSettings.h"
 #include "app/Login.h"
 #include "login/DbConnect.h"
 #include "login/MessageBoxes.h"
@@ -86,23 +87,23 @@ void TfrmAbout::FormShow()
     lbHName->setText(Login().HospitalName);
     lblSystem->setText(QStringLiteral("门诊医生工作站分系统"));
     lblVerSJXTBB->setText(QStringLiteral("【") + program + QStringLiteral("】"));
-    lblVer->setText(RequiredProgramVersion.trimmed() == program
+    lblVer->setText(Program().RequiredProgramVersion.trimmed() == program
                         ? QString()
-                        : QStringLiteral("〖") + RequiredProgramVersion + QStringLiteral("〗"));
+                        : QStringLiteral("〖") + Program().RequiredProgramVersion + QStringLiteral("〗"));
     Label3->setText(QStringLiteral("服务器名称："));
     const QString actual = EvalFirstValue(QStringLiteral("SELECT DBBB00 FROM XT_DBMS00 LIMIT 1"));
     lblSJDBBB->setText(QStringLiteral("【") + database + QStringLiteral("】"));
     lblDBVer->setText(actual == database ? QString() : QStringLiteral("〖") + actual + QStringLiteral("〗"));
     lblCXRBH0->setText(QStringLiteral("2"));
     lblCompileTime->setText(QStringLiteral("2014-10-15  13:55:00"));
-    if (TestBuildFlag == QLatin1String("Y"))
+    if (Program().TestBuildFlag == QLatin1String("Y"))
         Label12->setText(QStringLiteral("测试版本，仅供测试！"));
-    else if (TestBuildFlag == QLatin1String("Z"))
+    else if (Program().TestBuildFlag == QLatin1String("Z"))
         Label12->setText(QStringLiteral("非受控版本，尽快更新！"));
     else
         Label12->clear();
-    lbServerName->setText(DBHostName);
-    lbInstance->setText(DBInstanceName);
+    lbServerName->setText(Program().DBHostName);
+    lbInstance->setText(Program().DBInstanceName);
 }
 
 void ShowAbout(QWidget* parent)

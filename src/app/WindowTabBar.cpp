@@ -1,4 +1,5 @@
 #include "app/WindowTabBar.h"
+#include "login/ProgramSettings.h"
 #include "login/LoginIni.h"
 #include "core/ProgramFolder.h"
 #include "login/Session.h"
@@ -28,7 +29,7 @@ QWidget* childNamed(QMdiArea* area, const QString& name)
 bool TWindowTabBar::Wanted()
 {
     const QString setting = ReadLoginIniString(QStringLiteral("other"), QStringLiteral("SFXSGJL"));
-    return setting.toUpper() != QLatin1String("N") && SystemCode != QLatin1String("B");
+    return setting.toUpper() != QLatin1String("N") && Program().SystemCode != QLatin1String("B");
 }
 
 TWindowTabBar::TWindowTabBar(QMdiArea* area, QWidget* parent) : QWidget(parent), m_area(area)

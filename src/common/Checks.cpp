@@ -1,4 +1,5 @@
 #include "common/Checks.h"
+#include "login/ProgramSettings.h"
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
 #include "common/WsParams.h"
@@ -127,7 +128,8 @@ QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoRead
     if (cardNo.trimmed().isEmpty()) {
         // The reader may sit on the other port state: offer to switch it for the next try.
         if (ShowYesNo(QStringLiteral("系统读卡操作失败,是否要改变端口的状态后再重新读卡?"), QStringLiteral("读卡确认")))
-            IckSettings.COMIN = IckSettings.COMIN == QStringLiteral("0") ? QStringLiteral("1") : QStringLiteral("0");
+            Program().IckSettings.COMIN =
+                Program().IckSettings.COMIN == QStringLiteral("0") ? QStringLiteral("1") : QStringLiteral("0");
         return {};
     }
     return CheckAccountCard(db, cardNo, innerNo, out);

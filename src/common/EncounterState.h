@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class DbSession;
@@ -94,7 +96,18 @@ public:
     QString FDoctorClassName = QStringLiteral("未设置");
     QString FDoctorClassGrade = QStringLiteral("A");
     TPrescriberLevels FPrescriberLevels;
-    bool FMayPrescribeNarcotics = false;
+    // Whether the doctor's levels reach a narcotic or psychotropic drug of the list. It is
+    // read when first asked (a narcotic prescription begun or edited), through the reader
+    // the window sets, not while the window opens with the login; false without a reader.
+    // Database errors reach the asking command.
+    bool MayPrescribeNarcotics() const
+    {
+        if (!FMayPrescribeNarcotics && FNarcoticsReader)
+            FMayPrescribeNarcotics = FNarcoticsReader();
+        return FMayPrescribeNarcotics.value_or(false);
+    }
+    std::function<bool()> FNarcoticsReader;
+    mutable std::optional<bool> FMayPrescribeNarcotics;  // known once read (or set)
     QString FDefaultDecoctionName;
     QString FDefaultDecoctionId;
     QString FDeptInterfaceNo;

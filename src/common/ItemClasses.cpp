@@ -9,18 +9,26 @@ QList<TZLXMInfo> ItemClassNodes(DbSession& db)
     QList<TZLXMInfo> nodes;
     if (!WsParams.YS_JCSSZLLRFL || !WsParams.YH_YS_JCZLFL)
         nodes << TZLXMInfo{};
-    // A first-level class once, in the order of its first class code.
-    DbResult first = db.exec(QStringLiteral("select YJBH00,min(YJBHMC) YJBHMC,min(BZ0000) BZ0000 from "
-                                            "VW_YS_ZLXMSTRUCTURE where SFXS00='Y' group by YJBH00 order by 3"));
-    while (first.next()) {
-        const TZLXMInfo top{first.text(0).trimmed(), first.text(1).trimmed(), {}, {}};
-        nodes << top;
-        DbResult second = db.exec({QStringLiteral("select EJBH00,min(EJBHMC) EJBHMC,min(BZ0000) BZ0000 from "
-                                                  "VW_YS_ZLXMSTRUCTURE where SFXS00='Y' and YJBH00=? and EJBH00 is "
-                                                  "not null group by EJBH00 order by 3"),
-                                   {top.YJBH00}});
-        while (second.next())
-            nodes << TZLXMInfo{top.YJBH00, top.YJBHMC, second.text(0).trimmed(), second.text(1).trimmed()};
+    // A first-level class once, in the order of its first class code, each followed by
+    // its second-level classes in the order of theirs: one statement, one round trip
+    // (the window that shows the classes opens with the login).
+    DbResult q = db.exec(QStringLiteral(
+        "select f.YJBH00, f.YJBHMC, s.EJBH00, s.EJBHMC, f.N from "
+        "(select YJBH00, min(YJBHMC) YJBHMC, row_number() over (order by min(BZ0000), YJBH00) N "
+        "from VW_YS_ZLXMSTRUCTURE where SFXS00='Y' group by YJBH00) f "
+        "left join (select YJBH00, EJBH00, min(EJBHMC) EJBHMC, min(BZ0000) BZ0000 from VW_YS_ZLXMSTRUCTURE "
+        "where SFXS00='Y' and EJBH00 is not null group by YJBH00, EJBH00) s on s.YJBH00 = f.YJBH00 "
+        "order by f.N, s.BZ0000, s.EJBH00"));
+    qint64 top = -1;
+    TZLXMInfo first;
+    while (q.next()) {
+        if (q.value(4).toLongLong() != top) {
+            top = q.value(4).toLongLong();
+            first = TZLXMInfo{q.text(0).trimmed(), q.text(1).trimmed(), {}, {}};
+            nodes << first;
+        }
+        if (!q.value(2).isNull())
+            nodes << TZLXMInfo{first.YJBH00, first.YJBHMC, q.text(2).trimmed(), q.text(3).trimmed()};
     }
     return nodes;
 }

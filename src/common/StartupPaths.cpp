@@ -1,4 +1,5 @@
 #include "common/StartupPaths.h"
+#include "login/ProgramSettings.h"
 #include "login/LoginIni.h"
 #include "core/ProgramFolder.h"
 #include "login/Session.h"
@@ -8,12 +9,12 @@
 
 void LoadEWalletDir()
 {
-    EWalletDir.clear();
-    EWalletDir = ReadLoginIniString(QStringLiteral("OTHER"), QStringLiteral("DZQBDIR"));
-    if (EWalletDir.isEmpty()) {
-        EWalletDir = QDir(ProgramFolder()).absolutePath();
-        if (!EWalletDir.endsWith(u'/'))
-            EWalletDir += u'/';
+    Program().EWalletDir.clear();
+    Program().EWalletDir = ReadLoginIniString(QStringLiteral("OTHER"), QStringLiteral("DZQBDIR"));
+    if (Program().EWalletDir.isEmpty()) {
+        Program().EWalletDir = QDir(ProgramFolder()).absolutePath();
+        if (!Program().EWalletDir.endsWith(u'/'))
+            Program().EWalletDir += u'/';
     }
 }
 

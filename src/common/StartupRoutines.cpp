@@ -1,4 +1,5 @@
 #include "common/StartupRoutines.h"
+#include "login/ProgramSettings.h"
 #include "outside/OutsideLibraries.h"
 #include "outside/DrugReviewAbi.h"
 #include "outside/OutsideLibrary.h"
@@ -190,7 +191,7 @@ void LoadModule8Z01Right(DbSession& db)
                                          " AND (BZ0000<>'0' AND MKDM00 IN (SELECT MKDM00 FROM XT_ZBQX00"
                                          " WHERE XTDM00=? AND ZBDM00 IN (SELECT ZBDM00 FROM VW_XT_YHZB00"
                                          " WHERE YGBH00=?)))"),
-                          {SystemCode, SystemCode, Login().CurEmpNo}});
+                          {Program().SystemCode, Program().SystemCode, Login().CurEmpNo}});
     Login().Right8Z01 = q.next();
 }
 

@@ -1,4 +1,5 @@
 #include "common/WsParams.h"
+#include "login/ProgramSettings.h"
 #include "common/SharedRoutines.h"
 #include "common/StartupPaths.h"
 #include "db/DataModule.h"
@@ -211,6 +212,8 @@ template <WsKind K, class T> void Convert(T& m, const QString& raw)
         m = Trim(raw).left(30);
     else if constexpr (K == WsKind::TextSpaces)
         m = TrimSpaces(raw);
+    else if constexpr (K == WsKind::TextUnlessN)
+        m = raw;
     else if constexpr (K == WsKind::DelimSpaces)
         m = u',' + TrimSpaces(raw) + u',';
     else if constexpr (StorageOf(K) == Storage::Flag)
@@ -657,7 +660,7 @@ void LoadDictionaryValues(LoadContext& ctx)
     if (skinTest.next())
         WsParams.SkinTestPSID = skinTest.value(0).toString();
 
-    WsParams.HospitalIdCopy = DBHospitalID;
+    WsParams.HospitalIdCopy = Program().DBHospitalID;
 
     WsParams.MZYS_CKPCPD_3 = ParameterRowExists(ctx, QStringLiteral("MZYS_CKPCPD"), QStringLiteral("3"));
 
@@ -692,7 +695,7 @@ QString DiagnosisList(LoadContext& ctx, const QString& listName)
 
 void LoadAfterStatement(LoadContext& ctx, const TWsParams& defaults)
 {
-    if (WsParams.HealthRecordAddress != u"N")
+    if (WsParams.HealthRecordAddress)
         GetIEPath(WsParams.IEPath);
 
     if (WsParams.YS_SFQYDZQB == CardWallet::On)
@@ -731,6 +734,11 @@ void LoadAfterStatement(LoadContext& ctx, const TWsParams& defaults)
 }
 
 // ----- the value of a global as text ---------------------------------------------------
+
+QString TextOf(const TOptionalText& v)
+{
+    return v.stored();
+}
 
 QString TextOf(const QString& v)
 {

@@ -27,6 +27,8 @@ enum class WsKind {
     Short,         // trimmed, cut to 30 characters (lookup settings)
     TextSpaces,    // trimmed of blanks and of every other space (no-break, ideographic)
     DelimSpaces,   // "," + the value so trimmed + ","
+    // a text where "N" stands for none (an address, a program, a limit): TOptionalText
+    TextUnlessN,  // trimmed; "N" is none
     // yes/no read from a text as the text was always compared: a bool from the moment
     // they are read
     TextYN,          // yes when the trimmed value is "Y"
@@ -79,12 +81,41 @@ enum class WsKind {
     Codes,
 };
 
+// A setting whose stored "N" says there is none (no address, no program, no limit): the
+// trimmed text, or none. Readers ask whether there is one, then take its text; nothing
+// compares it with "N" again. Set from a stored text (tests, rules) as the load sets it.
+class TOptionalText {
+public:
+    TOptionalText() = default;
+    TOptionalText(const QString& stored) { *this = stored; }
+    TOptionalText(const char* stored) : TOptionalText(QString::fromUtf8(stored)) {}
+    TOptionalText& operator=(const QString& stored)
+    {
+        m_text = stored.trimmed();
+        m_none = m_text == u"N";
+        if (m_none)
+            m_text.clear();
+        return *this;
+    }
+    // Whether the setting names something (an empty stored text does: it is not "N").
+    explicit operator bool() const { return !m_none; }
+    // The text; empty when there is none.
+    const QString& text() const { return m_text; }
+    // The text as stored: "N" when there is none.
+    QString stored() const { return m_none ? QStringLiteral("N") : m_text; }
+    bool operator==(const TOptionalText&) const = default;
+
+private:
+    QString m_text;
+    bool m_none = true;
+};
+
 // Slots 1 to 29 hold the pieces of a comma-separated setting.
 using TWsList = std::array<QString, 30>;
 
 namespace wsparams_detail {
 
-enum class Storage { Text, Char, Bool, Flag, Int, Real, List, Codes };
+enum class Storage { Text, Char, Bool, Flag, Int, Real, List, Codes, Optional };
 
 constexpr Storage StorageOf(WsKind k)
 {
@@ -131,6 +162,8 @@ constexpr Storage StorageOf(WsKind k)
         return Storage::List;
     case WsKind::Codes:
         return Storage::Codes;
+    case WsKind::TextUnlessN:
+        return Storage::Optional;
     default:
         return Storage::Text;
     }
@@ -174,6 +207,9 @@ template <> struct StorageType<Storage::List> {
 template <> struct StorageType<Storage::Codes> {
     using type = QStringList;
 };
+template <> struct StorageType<Storage::Optional> {
+    using type = TOptionalText;
+};
 
 // The slots of a comma-separated text: pieces trimmed into slots 1, 2, 3 …
 TWsList ListFromText(const QString& text);
@@ -190,7 +226,7 @@ using Type =
 // A yes/no kind read from a text names its default as the text it stands for ("Y").
 template <WsKind K, class D> Type<K, D> Default(D value)
 {
-    if constexpr (StorageOf(K) == Storage::Text)
+    if constexpr (StorageOf(K) == Storage::Text || StorageOf(K) == Storage::Optional)
         return QString::fromUtf8(value);
     else if constexpr (StorageOf(K) == Storage::List)
         return ListFromText(QString::fromUtf8(value));
@@ -210,9 +246,50 @@ template <WsKind K, class D> Type<K, D> Default(D value)
 #define MZYS_SETTING_DECLARE(member, key, kind, def)                                                                   \
     wsparams_detail::Type<WsKind::kind, decltype(def)> member = wsparams_detail::Default<WsKind::kind>(def);
 
-struct TWsParams {
-    MZYS_WSPARAMS(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
-    MZYS_SETTINGS(MZYS_SETTING_DECLARE)
+// The slice of the prescription folder: the keys its rules read, in the table's
+// …_PRESCRIPTION groups. The rules are handed it (as they are handed the visit) instead
+// of reaching the process's set; WsParams is one.
+struct TPrescriptionParams {
+    MZYS_WSPARAMS_CACHE_PRESCRIPTION(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_PRESCRIPTION(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_DERIVED_PRESCRIPTION(MZYS_WS_DECLARE)
+    MZYS_SETTINGS_PRESCRIPTION(MZYS_SETTING_DECLARE)
+};
+
+// Every key of the table: the folders' slices and the groups of the rest.
+struct TWsParams : TPrescriptionParams {
+    MZYS_WSPARAMS_CACHE_COMMON(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_SHARED(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_COMMON(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_APP(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_ENCOUNTER(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_REQUESTS(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_RECORD(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_HISTORY(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_REGISTRATION(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_DEPT_REQUESTS(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_MEDTECH(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_PUBLIC_HEALTH(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_REPORTS(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_DICTIONARIES(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_NONE(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_DERIVED_COMMON(MZYS_WS_DECLARE)
+    MZYS_WSPARAMS_USER(MZYS_WS_DECLARE)
+    MZYS_WSPARAMS_USER_DERIVED(MZYS_WS_DECLARE)
+    MZYS_SETTINGS_SHARED(MZYS_SETTING_DECLARE)
+    MZYS_SETTINGS_APP(MZYS_SETTING_DECLARE)
+    MZYS_SETTINGS_COMMON(MZYS_SETTING_DECLARE)
+    MZYS_SETTINGS_DEPT_REQUESTS(MZYS_SETTING_DECLARE)
+    MZYS_SETTINGS_ENCOUNTER(MZYS_SETTING_DECLARE)
+    MZYS_SETTINGS_HISTORY(MZYS_SETTING_DECLARE)
+    MZYS_SETTINGS_MEDTECH(MZYS_SETTING_DECLARE)
+    MZYS_SETTINGS_PRINT(MZYS_SETTING_DECLARE)
+    MZYS_SETTINGS_PUBLIC_HEALTH(MZYS_SETTING_DECLARE)
+    MZYS_SETTINGS_RECORD(MZYS_SETTING_DECLARE)
+    MZYS_SETTINGS_REGISTRATION(MZYS_SETTING_DECLARE)
+    MZYS_SETTINGS_REPORTS(MZYS_SETTING_DECLARE)
+    MZYS_SETTINGS_REQUESTS(MZYS_SETTING_DECLARE)
+    MZYS_SETTINGS_TEMPLATES(MZYS_SETTING_DECLARE)
 };
 
 #undef MZYS_WS_DECLARE

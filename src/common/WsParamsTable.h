@@ -17,11 +17,21 @@
 //   MZYS_WSPARAMS_DERIVED   filled by the rules and by the dictionary look-ups
 //   MZYS_WSPARAMS_USER      per-user rows of XT_YHCS00, dispatched by name
 //   MZYS_WSPARAMS_USER_DERIVED  the employee's registration categories
+// The groups of a folder (…_PRESCRIPTION) also make the slice of WsParams that the
+// folder's rules are handed (TPrescriptionParams, WsParams.h).
 // A default is the value a global holds before the first load and whenever its key is
 // missing. Comments inside the table are /* */: a line comment would swallow the
 // continuation.
 
 #define MZYS_WSPARAMS_CACHE(X, XR) \
+    MZYS_WSPARAMS_CACHE_COMMON(X, XR) \
+    MZYS_WSPARAMS_CACHE_PRESCRIPTION(X, XR)
+
+// read by prescription/
+#define MZYS_WSPARAMS_CACHE_PRESCRIPTION(X, XR) \
+    X(YS_ZYDMSRSFPBCXSL,    TextYN,         "N",        NoRule)
+
+#define MZYS_WSPARAMS_CACHE_COMMON(X, XR) \
     X(SF_YXSYDZQB,          Text,           "N",        NoRule) \
     X(YS_SFTSCJTSBZ,        Text,           "N",        NoRule) \
     X(YS_GHHMRTAB,          Text,           "",         NoRule) \
@@ -39,10 +49,9 @@
     X(YS_JCXMSFXSTSBS,      TextNY,         "Y",        NoRule) \
     X(YS_TSBZBRZDTS,        Text,           "0",        NoRule) \
     X(YS_CRBDJSFCYXGS,      TextYN,         "N",        NoRule) \
-    X(YS_BRCXGLGHLB,        Text,           "N",        NoRule) \
+    X(YS_BRCXGLGHLB,        TextUnlessN,    "N",        NoRule) \
     X(YS_MBWHSFXZDYF,       TextNY,         "N",        NoRule) \
     X(YS_SFXSLSTSBZ,        Text,           "N",        NoRule) \
-    X(YS_ZYDMSRSFPBCXSL,    TextYN,         "N",        NoRule) \
     X(YS_YYBRYX,            TextYN,         "N",        NoRule) \
     X(YS_ZYZXXZSFQBMR,      TextYN,         "N",        NoRule) \
     X(YS_GHSBTSZK,          TextYN,         "N",        NoRule) \
@@ -50,7 +59,7 @@
     X(YS_JKXXWTSFS,         Text,           "N",        NoRule) \
     X(YS_SFXNXGJBDJ,        TextYN,         "N",        NoRule) \
     X(YS_OSZJYYURL,         Text,           "N",        OszjyyurlSwitch) \
-    X(YS_SFTSYSYBZ,         Text,           "N",        NoRule) \
+    X(YS_SFTSYSYBZ,         TextUnlessN,    "N",        NoRule) \
     X(YS_SFTSJXXCYY,        TextYN,         "N",        NoRule) \
     X(YS_KZDZJCSQKS,        Text,           "Y",        KzdzjcsqksList) \
     X(YS_FYJKURL,           Text,           "N",        FyjkurlSwitch) \
@@ -91,7 +100,7 @@
     X(YS_YQBGBZSFKYXG,            TextNY,         "Y",                        NoRule) \
     X(YS_MXBDJ,                   Letter,         ChronicRegistration::None,  NoRule) \
     X(YS_BRJZSYXSYGXGHDKS,        Text,           "N",                        NoRule) \
-    X(YS_JCJYJGDZ,                Text,           "N",                        NoRule) \
+    X(YS_JCJYJGDZ,                TextUnlessN,    "N",                        NoRule) \
     X(YS_CRBDJSFQZSR,             TextYNRaw,      "N",                        NoRule) \
     X(YS_SFXSGXZD,                LetterUpper,    Yn::Yes,                    NoRule) \
     X(YS_JYXMLRFS,                Text1,          "0",                        NoRule) \
@@ -151,14 +160,14 @@
     X(YS_DKHSFPDJTDZWK,           Text,           "N",                        NoRule) \
     X(YS_KDSFXSBZ,                TextYN,         "N",                        NoRule) \
     X(YS_SFXSPTYBSYJE,            TextYN,         "N",                        NoRule) \
-    X(YS_KJYGQXZB,                Text,           "N",                        NoRule) \
+    X(YS_KJYGQXZB,                TextUnlessN,    "N",                        NoRule) \
     X(YS_BRZJGHXYYSSQTH,          TextYN,         "N",                        NoRule) \
     X(YS_SFXSJMYBSYJE,            TextYN,         "N",                        NoRule) \
     X(YS_SFTSQTKSYSYGH,           TextYN,         "N",                        NoRule) \
     X(YS_BRJZBSCXSFXDK,           TextYN,         "N",                        NoRule) \
     X(YS_ZJCFSSFTSDJZCF,          TextYN,         "N",                        NoRule) \
     X(YS_CFLLSFKXGMC,             TextYN,         "N",                        NoRule) \
-    X(YS_JRZJPH,                  Text,           "N",                        NoRule) \
+    X(YS_JRZJPH,                  TextUnlessN,    "N",                        NoRule) \
     X(SF_GHLBBH,                  Text,           "-100000",                  NoRule) \
     X(YS_BTTSBZYBZXLB,            Text,           "-1",                       NoRule) \
     X(YS_JYKDSFXSJZ,              TextYN,         "Y",                        NoRule) \
@@ -368,6 +377,14 @@
     MZYS_WSPARAMS_SYSTEM_NONE(X, XR)
 
 #define MZYS_WSPARAMS_DERIVED(X) \
+    MZYS_WSPARAMS_DERIVED_COMMON(X) \
+    MZYS_WSPARAMS_DERIVED_PRESCRIPTION(X)
+
+// read by prescription/: whether every line counts against YS_YZCFXZSL
+#define MZYS_WSPARAMS_DERIVED_PRESCRIPTION(X) \
+    X(YS_YZCFXZSL_FLAG,         TextYN, "Y",               NoRule)
+
+#define MZYS_WSPARAMS_DERIVED_COMMON(X) \
     /* rules of the cached keys */ \
     X(YS_YPMRSZ_SYS,            Text,  "Y",               NoRule) \
     X(YS_XZCXTSBMYF_1,          Text,  "",                NoRule) \
@@ -393,7 +410,6 @@
     X(PatentRxDrugClasses,      Codes, "1,3",             NoRule) \
     X(YS_SFBXYZDCNBCGH_VALUE,   Text,  "N",               NoRule) \
     X(MZYS_ZLDSFXSSM_MODE,      Char,  YesNoM::No,               NoRule) \
-    X(YS_YZCFXZSL_FLAG,         TextYN, "Y",               NoRule) \
     X(YS_JKXXDZ_NEW_1,          Text,  "",                NoRule) \
     X(YS_JKXXDZ_NEW_2,          Text,  "",                NoRule) \
     X(YS_JKXXDZ_NEW_3,          Text,  "",                NoRule) \
@@ -412,7 +428,7 @@
     X(IEPath,                   Text,  "",                NoRule) \
     X(YF_TDGSW7DCS_ITEMS,       List,  "2,250,N",         NoRule) \
     X(ESYJJK,                   TextYN, "N",               NoRule) \
-    X(PACSEXELJ,                Text,  "N",               NoRule) \
+    X(PACSEXELJ,                TextUnlessN, "N",         NoRule) \
     X(YF_CFDYGSCS_ITEMS,        List,  "171,102,10,10,5,5,82,135,宋体,10,7,14,Y,10,5,Y,N,N", NoRule) \
     X(LiverFunctionDiagnoses,   Text,  "<<",              NoRule) \
     X(KidneyFunctionDiagnoses,  Text,  "<<",              NoRule) \
@@ -506,7 +522,7 @@
 
 #define MZYS_SETTINGS_COMMON(X) \
     /* the health record platform's address ("N" none) */ \
-    X(HealthRecordAddress,             "YY_JKZLIP",                      Text,          "N")
+    X(HealthRecordAddress,             "YY_JKZLIP",                      TextUnlessN,   "N")
 
 #define MZYS_SETTINGS_DEPT_REQUESTS(X) \
     X(AdmissionWithoutRegistration,    "YS_MYGHHSFRYSQ",                 TextNYSpaces,  "N") \

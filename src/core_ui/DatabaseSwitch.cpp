@@ -1,4 +1,5 @@
 #include "core_ui/DatabaseSwitch.h"
+#include "login/ProgramSettings.h"
 #include "core_ui/MainFrame.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/ProgramRestart.h"
@@ -18,13 +19,13 @@
 bool SwitchDatabase(DbSession& db, DatabaseSwitchTarget target, QDialog* window)
 {
     const bool production = target == DatabaseSwitchTarget::Production;
-    const QString server = production ? ProdDBServerName : QueryDBServerName;
+    const QString server = production ? Program().ProdDBServerName : Program().QueryDBServerName;
     if (server.trimmed().isEmpty() || server == QLatin1String("N")) {
         ShowWarning(production ? QStringLiteral("您没有定义正式库，无法切换!")
                                : QStringLiteral("您没有定义查询库，无法切换!"));
         return false;
     }
-    if (DBServerName == server) {
+    if (Program().DBServerName == server) {
         ShowWarning(production ? QStringLiteral("您当前使用的已经是正式库，无需切换!")
                                : QStringLiteral("您当前使用的已经是查询库，无需切换!"));
         return false;

@@ -1,4 +1,5 @@
 #include "dictionaries/UserSettingsWindows.h"
+#include "login/ProgramSettings.h"
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
@@ -289,7 +290,7 @@ TfrmYS_SetupPrinters::TfrmYS_SetupPrinters(DbSession& db, QWidget* parent, const
     ui.lvlPrinter = new QLineEdit(this);
     ui.lvlPrinter->setObjectName(QStringLiteral("lvlPrinter"));
     ui.lvlPrinter->setReadOnly(true);
-    ui.lvlPrinter->setText(StartPrinterName);
+    ui.lvlPrinter->setText(Program().StartPrinterName);
     ui.cbPrinters = settingsCombo(this, "cbPrinters", printers, true);
     ui.cbPrinters_txm = settingsCombo(this, "cbPrinters_txm", printers, true);
     auto* form = new QFormLayout;
@@ -330,7 +331,8 @@ void TfrmYS_SetupPrinters::showEvent(QShowEvent* e)
 
 void TfrmYS_SetupPrinters::FormShow()
 {
-    ui.cbPrinters->setCurrentText(WsParams.YS_BLPrinter.trimmed().isEmpty() ? StartPrinterName : WsParams.YS_BLPrinter);
+    ui.cbPrinters->setCurrentText(WsParams.YS_BLPrinter.trimmed().isEmpty() ? Program().StartPrinterName
+                                                                            : WsParams.YS_BLPrinter);
     ui.cbPrinters_txm->setCurrentText(WsParams.YS_CFPrinter);
 }
 

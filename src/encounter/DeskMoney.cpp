@@ -379,7 +379,8 @@ Money DeskMoney::unpaidOf(DbResult q)
 Money DeskMoney::GetUnpaidPrescriptionTotal()
 {
     QVariantList values{PadKey(m_visit.CurGhxx.GHH000, 12)};
-    const QString filter = moneyPharmacyFilter(QStringLiteral("a.YFBMBH"), PharmacyList(WsParams.YS_JRZJPH), values);
+    const QString filter =
+        moneyPharmacyFilter(QStringLiteral("a.YFBMBH"), PharmacyList(WsParams.YS_JRZJPH.stored()), values);
     auto q = m_db.exec({QStringLiteral("select sum(b.ZFJE00) from YF_MZCF00 a,YF_MZCFMX b "
                                        "where a.GHH000=? and a.cfzt00 in ('0') ") +
                             filter + QStringLiteral(" and a.cflsh0=b.cflsh0"),
@@ -611,7 +612,7 @@ bool DeskMoney::ChargeVisitPrescriptions(const std::function<void()>& withItemsC
     const TPatientCover cover = m_visit.Cover();
     const bool categoryListed = (u',' + categories + u',').contains(u',' + cover.Scheme() + u',');
     const bool ruralOnly = mode == 'M' && cover.IsInsured() && cover.IsRural();
-    const std::optional<QStringList> pharmacies = PharmacyList(WsParams.YS_JRZJPH);
+    const std::optional<QStringList> pharmacies = PharmacyList(WsParams.YS_JRZJPH.stored());
     try {
         QVariantList values{m_visit.CurGhxx.GHID00.toDb(), m_visit.CurGhxx.GHID00.toDb()};
         QString where =

@@ -334,7 +334,7 @@ bool TDocumentCommands::startPageDocument(int tag, bool noPrescription, bool noR
         CheckNewOrderAllowed(QStringLiteral("0"));
         if (!chronicRegistered())
             return false;
-        if (!m_state.FMayPrescribeNarcotics) {
+        if (!m_state.MayPrescribeNarcotics()) {
             m_rules.SetPageReadOnly(true, PageTag::Narcotic);
             ShowWarning(QStringLiteral("对不起！你毒、麻权限不足或没有毒麻药品！"));
             return false;

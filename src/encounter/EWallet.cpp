@@ -1,4 +1,5 @@
 #include "encounter/EWallet.h"
+#include "login/ProgramSettings.h"
 
 #include "common/SharedRoutines.h"
 #include "common/VisitContext.h"
@@ -438,11 +439,11 @@ void EWallet::reportForReversal(const QString& error)
 
 QString EWallet::DailyJournalFile() const
 {
-    return EWalletDir + QStringLiteral("DZQB") + walletToday() + QStringLiteral(".txt");
+    return Program().EWalletDir + QStringLiteral("DZQB") + walletToday() + QStringLiteral(".txt");
 }
 
 QString EWallet::RecoveryFileName() const
 {
-    return EWalletDir + QStringLiteral("DZQBRC_") + walletToday() + u'_' + QString::number(m_state.FChargeDocNo) +
-           QStringLiteral("_0.txt");
+    return Program().EWalletDir + QStringLiteral("DZQBRC_") + walletToday() + u'_' +
+           QString::number(m_state.FChargeDocNo) + QStringLiteral("_0.txt");
 }

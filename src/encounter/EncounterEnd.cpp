@@ -49,7 +49,7 @@ bool EncounterEnd::MoneyCheckApplies() const
     const QString list = WsParams.YS_ZJWSFTSJZ_LIST.trimmed();
     const TPatientCover cover = m_visit.Cover();
     const bool insured = cover.IsInsured();
-    if ((mode == 'Y' || (mode == 'M' && (!insured || cover.IsRural()))) && WsParams.YS_JRZJPH.trimmed() != u"N")
+    if ((mode == 'Y' || (mode == 'M' && (!insured || cover.IsRural()))) && WsParams.YS_JRZJPH)
         return true;
     if (WsParams.YS_BCHZJJZ == YesNoM::M || (WsParams.YS_BCHZJJZ == YesNoM::Yes && !insured))
         return true;

@@ -1,4 +1,5 @@
 #include "encounter/EncounterShowSteps.h"
+#include "login/ProgramSettings.h"
 #include "common/EncounterState.h"
 #include "common/StartupRoutines.h"
 #include "common/VisitRecords.h"
@@ -365,7 +366,7 @@ const std::vector<TShowStep> TfrmYS_CFLR::s_showSteps = {
      }},
     {59,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         if (WsParams.YS_KJYGQXZB == QStringLiteral("N"))
+         if (!WsParams.YS_KJYGQXZB)
              return;
          // A member of the viewing-only group within the membership's dates and times.
          auto q = w.Session().exec(
@@ -375,7 +376,7 @@ const std::vector<TShowStep> TfrmYS_CFLR::s_showSteps = {
                             " and ((JSRQ00>=to_char(localtimestamp,'YYYYMMDD')::bpchar"
                             "       and JSRQ00||JSSJ00>=to_char(localtimestamp,'YYYYMMDDHH24:MI:SS')) or JSRQ00 is null)"
                             " and YGBH00=?"),
-             {WsParams.YS_KJYGQXZB, NumberOrNull(w.State().FDoctorId)}});
+             {WsParams.YS_KJYGQXZB.text(), NumberOrNull(w.State().FDoctorId)}});
          Login().ViewOnlyDoctor = q.next();
      }},
     {60, [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) { ui.BitnNLXG->setVisible(WsParams.YS_BRNLXG); }},
@@ -411,14 +412,14 @@ const std::vector<TShowStep> TfrmYS_CFLR::s_showSteps = {
          QString caption;
          if (WsParams.HealthNetOn)
              caption = QStringLiteral("健康信息");
-         else if (DBHospitalID < QStringLiteral("A"))
+         else if (Program().DBHospitalID < QStringLiteral("A"))
              caption = QStringLiteral("退  出(&X)");
          else
              caption = QStringLiteral("预约登记");
          w.SetCommandCaption(C::TBtnExit, caption);
      }},
     {65, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().FAllowedCfKinds = AllowedPrescriptionKinds(w.Session(), QString::number(Login().CurEmpNo)); }},
-    {66, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().decoctionPickerHerbalView = DBHospitalID >= QStringLiteral("A"); }},
+    {66, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().decoctionPickerHerbalView = Program().DBHospitalID >= QStringLiteral("A"); }},
     {67,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          w.PageSettings().resultMenuCaption = WsParams.UltrasoundReportCaption
@@ -442,7 +443,7 @@ const std::vector<TShowStep> TfrmYS_CFLR::s_showSteps = {
      }},
     {70,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         if (WsParams.MZHS_SFQYYYGHXT == YesNoM::Yes || WsParams.HealthRecordAddress != QStringLiteral("N"))
+         if (WsParams.MZHS_SFQYYYGHXT == YesNoM::Yes || WsParams.HealthRecordAddress)
              w.SetCommandEnabled(C::TbtnYYGH, true);
      }},
     {71, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().otherGridSpecialHistory = WsParams.YS_JCXMSFXSTSBS; }},
@@ -451,9 +452,9 @@ const std::vector<TShowStep> TfrmYS_CFLR::s_showSteps = {
          w.State().FHealthNetReachable = QStringLiteral("1");
          if (!WsParams.HealthNetOn)
              return;
-         if (WsParams.YS_JCJYJGDZ == QStringLiteral("N"))
+         if (!WsParams.YS_JCJYJGDZ)
              WsParams.YS_JCJYJGDZ = WsParams.YS_JKXXDZ_NEW.section(u';', 0, 0);
-         const THealthServer server = HealthServerOf(WsParams.YS_JCJYJGDZ);
+         const THealthServer server = HealthServerOf(WsParams.YS_JCJYJGDZ.text());
          if (!StatusTimer::PingHost(server.host, server.port))
              w.State().FHealthNetReachable = QStringLiteral("0");
      }},

@@ -1,4 +1,5 @@
 #include "encounter/TemplateCommands.h"
+#include "login/ProgramSettings.h"
 
 #include "common/EncounterPage.h"
 #include "common/EncounterPageRoles.h"
@@ -149,7 +150,7 @@ void TTemplateCommands::applyItemTemplate(int tag, IItemTemplatePage& page)
     TTemplateLabContext c;
     c.visit = RequestVisitOf(visit);
     c.specialDisease = visit.State.VisitSpecialDiseaseCode;
-    c.lis = LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
+    c.lis = Program().LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
     c.operatorCard = Login().CurCardNo;
     c.caption = m_owner ? m_owner->windowTitle() : QString();
     // The other items being written keep their own restriction for their save.

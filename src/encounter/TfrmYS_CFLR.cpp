@@ -1,4 +1,5 @@
 #include "encounter/TfrmYS_CFLR.h"
+#include "login/ProgramSettings.h"
 #include "encounter/TfrmYS_CFLRUi.h"
 #include "registration/RegistrationSessions.h"
 #include "registration/TFrmYs_Hzbrgh_gd.h"
@@ -375,7 +376,8 @@ void TfrmYS_CFLR::LoadDoctorSettings()
     }
 
     m_state.FPrescriberLevels = read.levels;
-    m_state.FMayPrescribeNarcotics = m_store->MayPrescribeNarcotics(m_state.FPrescriberLevels);
+    // Read at the first narcotic prescription: the window opens with the login.
+    m_state.FNarcoticsReader = [this] { return m_store->MayPrescribeNarcotics(m_state.FPrescriberLevels); };
     m_state.EmpHomeDeptNo = read.homeDepartment;
     m_state.FDeptInterfaceNo = read.departmentInterfaceNo;
     m_state.DiagnosisRemarkCodes = read.remarkCodes;
@@ -517,7 +519,7 @@ void TfrmYS_CFLR::TBtnExitClick()
         OpenHealthInformationPage();
         return;
     }
-    if (DBHospitalID >= QStringLiteral("A")) {
+    if (Program().DBHospitalID >= QStringLiteral("A")) {
         if (m_visit.CurBrxx.BRID00.isNone() || m_visit.CurBrxx.BRID00.value() == 0) {
             ShowInfo(QStringLiteral("没有指定病人，无法预约登记！"));
             return;
@@ -591,11 +593,10 @@ void TfrmYS_CFLR::BookNextVisit(const QString& BRID00, const QString& name, cons
             ShowError(UnregisteredWindowText(QStringLiteral("FrmYYGH")));
         return;
     }
-    if (WsParams.HealthRecordAddress == QStringLiteral("N") || BRID00.trimmed().isEmpty() ||
-        BRID00.trimmed() == QStringLiteral("0"))
+    if (!WsParams.HealthRecordAddress || BRID00.trimmed().isEmpty() || BRID00.trimmed() == QStringLiteral("0"))
         return;
     // The address is one argument of the browser; the patient's name travels encoded.
-    const QString url = WsParams.HealthRecordAddress + QStringLiteral("empid=") +
+    const QString url = WsParams.HealthRecordAddress.text() + QStringLiteral("empid=") +
                         QUrl::toPercentEncoding(Login().CurCardNo) + QStringLiteral("&cname=") +
                         QString::fromLatin1(QUrl::toPercentEncoding(name)) + QStringLiteral("&cardid=") +
                         QString::fromLatin1(QUrl::toPercentEncoding(cardFaceNo));

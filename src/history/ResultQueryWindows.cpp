@@ -610,7 +610,7 @@ void TFrmYS_JCJGCK::ToolButton1Click()
     static const QRegularExpression cardNumber(QStringLiteral("^[A-Za-z0-9]+$"));
     if (!cardNumber.match(number).hasMatch())
         return;
-    QString program = WsParams.PACSEXELJ.trimmed() != QStringLiteral("N") ? WsParams.PACSEXELJ.trimmed() : QString();
+    QString program = WsParams.PACSEXELJ.text();
     if (program.isEmpty())
         program = WsParams.PacsViewerCommand.trimmed();
     if (program.isEmpty())

@@ -1,4 +1,5 @@
 #include "history/THistoryOrdersTab.h"
+#include "login/ProgramSettings.h"
 #include "requests/RequestReportWindows.h"
 
 #include "db/DataModule.h"
@@ -364,7 +365,7 @@ void THistoryOrdersTab::PopupMenu1Popup()
     TOrderPopupSettings settings;
     settings.RefundHere = m_member != HistoryMember::Patient || !WsParams.YS_brcx;
     settings.ReversalDaysLimit = WsParams.YS_BSCXJMXMCXYXTS;
-    settings.LabResultsOffered = LisConnected && WsParams.XT_GZYJJYXTJK != LabInterface::None;
+    settings.LabResultsOffered = Program().LisConnected && WsParams.XT_GZYJJYXTJK != LabInterface::None;
     const TOrderPopupItems items =
         OrderPopupItems(m_member, row, Login().CurEmpNo, ui.DBGridEhCfzl->hasFocus(), settings);
     ui.MyTwbg->setVisible(items.ImageTextReport);
@@ -419,7 +420,8 @@ namespace {
 // the removals of such a request go as the lab pages' do (the laboratory asked first).
 ILisObjects* labLinkFor(bool labRow)
 {
-    return labRow && LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
+    return labRow && Program().LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects()
+                                                                                             : nullptr;
 }
 
 TRequestVisit labVisitOf(const TLabHeld& held)
@@ -571,7 +573,7 @@ void THistoryOrdersTab::N1Click()
 
 void THistoryOrdersTab::openLabResults()
 {
-    if (!LisConnected || currentValue("CFLB00") != QStringLiteral("4"))
+    if (!Program().LisConnected || currentValue("CFLB00") != QStringLiteral("4"))
         return;
     const QString group = currentValue("YJFZH0");
     if (WsParams.XT_GZYJJYXTJK == LabInterface::First)

@@ -1,4 +1,5 @@
 #include "history/THistoryWindow.h"
+#include "login/ProgramSettings.h"
 #include "history/HistoryControls.h"
 
 #include "db/DataModule.h"
@@ -238,7 +239,7 @@ TVisitFilter THistoryWindow::currentFilter() const
     f.OnsetFrom = ui.DtpFrom->date();
     f.OnsetTo = ui.DtpEnD->date();
     f.SkipFreeNumbers = ui.chkGLMFH->isChecked() && !ui.chkGLMFH->isHidden();
-    f.FreeNumberClasses = WsParams.YS_BRCXGLGHLB;
+    f.FreeNumberClasses = WsParams.YS_BRCXGLGHLB.stored();
     f.OwnVisitsOnly = ui.ChkDqys->isChecked();
     // Only a doctor picked from the list, and only while the edit still shows the pick: a
     // name typed over it names no doctor, and the last pick must not go on filtering.
@@ -616,7 +617,8 @@ void THistoryWindow::BtnImportClick()
         row < 0 ? QString() : CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHH000")));
     if (!CheckImportAllowed(db, target ? &*target : nullptr, chosenPatient))
         return;
-    ILisObjects* lis = LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
+    ILisObjects* lis =
+        Program().LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
     if (ImportPastOrders(db, *target, chosenVisit, ui.tsJZHZ->TickedOrders(), windowTitle(), lis) < 0)
         return;
     ui.tsJZHZ->ClearTicks();

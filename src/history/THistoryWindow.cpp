@@ -691,7 +691,7 @@ void THistoryWindow::setUpFilterBoxes()
         hwFill(ui.edBRFBMC1, FeeClassChoices(db));
         hwFill(ui.edBRFBMC, {{QStringLiteral("全部"), QStringLiteral("0")}});
     }
-    const bool freeNumbers = WsParams.YS_BRCXGLGHLB != QStringLiteral("N");
+    const bool freeNumbers = bool(WsParams.YS_BRCXGLGHLB);
     ui.chkGLMFH->setChecked(freeNumbers);
     ui.chkGLMFH->setVisible(freeNumbers);
 }

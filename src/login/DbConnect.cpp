@@ -1,4 +1,5 @@
 #include "login/DbConnect.h"
+#include "login/ProgramSettings.h"
 #include "login/LoginIni.h"
 #include "core/ApplicationEnd.h"
 #include "login/Credentials.h"
@@ -19,13 +20,10 @@
 #include <functional>
 #include <optional>
 
-QString RequiredProgramVersion;
-QString ProgramDeptKinds;
-
 void ResetVersionGlobals()
 {
-    RequiredProgramVersion.clear();
-    ProgramDeptKinds.clear();
+    Program().RequiredProgramVersion.clear();
+    Program().ProgramDeptKinds.clear();
 }
 
 namespace {
@@ -283,7 +281,7 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
         p.service = serverName;
         p.user = owner;
         p.password = schemaPassword;
-        p.lockWaitMs = DbLockWaitSeconds * 1000;
+        p.lockWaitMs = Program().DbLockWaitSeconds * 1000;
         dm.OpenWorking(p);
         // Statistics and history queries read from the query replica when the hospital
         // names one (a service that may list a hot standby before the primary).
@@ -563,7 +561,7 @@ bool CheckSystemVersion()
     QString required, kinds;
     try {
         DbResult q = frmDB->DBHis.exec(
-            {QStringLiteral(" Select XTBB00,BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {SystemCode}});
+            {QStringLiteral(" Select XTBB00,BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {Program().SystemCode}});
         if (q.next()) {
             required = q.value(0).toString().trimmed();
             kinds = q.value(2).toString().trimmed();
@@ -571,20 +569,20 @@ bool CheckSystemVersion()
     } catch (const DbError&) {
         // No readable row is no required version: the comparison below refuses it.
     }
-    RequiredProgramVersion = required;
-    ProgramDeptKinds = kinds;
+    Program().RequiredProgramVersion = required;
+    Program().ProgramDeptKinds = kinds;
 
     if (versionHead(QString::fromLatin1(ProgramVersion)) == versionHead(required)) {
-        if (TestBuildFlag == u"Y")
-            TestBuildFlag = QStringLiteral("N");
+        if (Program().TestBuildFlag == u"Y")
+            Program().TestBuildFlag = QStringLiteral("N");
         return true;
     }
-    if (TestBuildFlag == u"Y")
+    if (Program().TestBuildFlag == u"Y")
         return true;
     static const QStringList legacyNames = {QStringLiteral("3.0版"), QStringLiteral("3.1版"), QStringLiteral("5.0版"),
                                             QStringLiteral("7.0版")};
     if (legacyNames.contains(required)) {
-        TestBuildFlag = QStringLiteral("Z");
+        Program().TestBuildFlag = QStringLiteral("Z");
         return true;
     }
     const QString text = QStringLiteral("软件版本错误，软件无法运行，请联系管理员！\n要求的版本为:") + required +

@@ -15,9 +15,7 @@ class TfrmDB;
 // (pg_service.conf), USERNAME the schema owner. Refusals show an error box captioned
 // CallerName, call EndApplication() and return false.
 
-// Globals written by CheckSystemVersion.
-extern QString RequiredProgramVersion;  // XT_YYXT00.XTBB00 of this program
-extern QString ProgramDeptKinds;        // XT_YYXT00.BMXZ00: the department kinds that may log in
+// CheckSystemVersion writes Program().RequiredProgramVersion and ProgramDeptKinds.
 // Both empty again, as before the first check (tests).
 void ResetVersionGlobals();
 

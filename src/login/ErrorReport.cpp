@@ -1,4 +1,5 @@
 #include "login/ErrorReport.h"
+#include "login/ProgramSettings.h"
 #include "db/DbSession.h"
 #include "login/Session.h"
 
@@ -14,6 +15,6 @@ void SaveErrorReport(DbSession& db, const QString& note, const QString& details)
         {{QStringLiteral("E_YGBH"), Login().CurEmpNo},
          {QStringLiteral("E_NAME"), Login().CurEmpName},
          {QStringLiteral("E_JSJ0"), Login().LocalHostName},
-         {QStringLiteral("E_XTDM"), SystemCode},
+         {QStringLiteral("E_XTDM"), Program().SystemCode},
          {QStringLiteral("E_MSG0"), text}}));
 }

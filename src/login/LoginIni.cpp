@@ -1,4 +1,5 @@
 #include "login/LoginIni.h"
+#include "login/ProgramSettings.h"
 #include "core/IniFile.h"
 #include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
@@ -10,38 +11,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-QString DBServerName = QString::fromLatin1(DefaultServerName);
-QString DBUserName = QString::fromLatin1(DefaultSchemaOwner);
-QString ProdDBServerName = QStringLiteral("N");
-QString QueryDBServerName = QStringLiteral("N");
-int DbLockWaitSeconds = 5;
-
-TIckSettings IckSettings;
-TInsuranceProgramSettings YbjkSettings;
-TInsuranceProgramSettings TljkSettings;
-
-QString VoiceShowEnabled = QStringLiteral("N");
-
-QString AllowSeveralCopies = QStringLiteral("N");
-QString CommandLineLoginEnabled = QStringLiteral("0");
-QString CardNoFileFolder;
-QString PrescriptionPrintHSZT = QStringLiteral("N");
-
 void ResetLoginIniGlobals()
 {
-    DBServerName = QString::fromLatin1(DefaultServerName);
-    DBUserName = QString::fromLatin1(DefaultSchemaOwner);
-    ProdDBServerName = QStringLiteral("N");
-    QueryDBServerName = QStringLiteral("N");
-    DbLockWaitSeconds = 5;
-    IckSettings = {};
-    YbjkSettings = {};
-    TljkSettings = {};
-    VoiceShowEnabled = QStringLiteral("N");
-    AllowSeveralCopies = QStringLiteral("N");
-    CommandLineLoginEnabled = QStringLiteral("0");
-    CardNoFileFolder.clear();
-    PrescriptionPrintHSZT = QStringLiteral("N");
+    static_cast<TLoginIniSettings&>(Program()) = TLoginIniSettings{};
 }
 
 namespace {
@@ -96,8 +68,8 @@ void applyTestBuildMarker()
 {
     const QString marker = fileAnyCase(QDir::current(), QStringLiteral("csbb.ini"));
     if (QFileInfo::exists(marker))
-        TestBuildFlag = QStringLiteral("N");
-    if (TestBuildFlag != QLatin1String("Y"))
+        Program().TestBuildFlag = QStringLiteral("N");
+    if (Program().TestBuildFlag != QLatin1String("Y"))
         return;
     QSaveFile f(marker);
     const QByteArray text = QString::fromUtf8(TestBuildMarkerLine1).toUtf8() + "\r\n" +
@@ -147,53 +119,53 @@ void ReadLoginIni(const QStringList& arguments)
     const QString zero = QStringLiteral("0");
     const QString sle4442 = QStringLiteral("SLE4442");
 
-    DBServerName = read("MAIN", "SERVERNAME", QString::fromLatin1(DefaultServerName));
-    DBUserName = read("MAIN", "USERNAME", QString::fromLatin1(DefaultSchemaOwner));
-    ProdDBServerName = read("MAIN", "ZSKSERVERNAME", N);
-    QueryDBServerName = read("MAIN", "CXKSERVERNAME", N);
+    Program().DBServerName = read("MAIN", "SERVERNAME", QString::fromLatin1(DefaultServerName));
+    Program().DBUserName = read("MAIN", "USERNAME", QString::fromLatin1(DefaultSchemaOwner));
+    Program().ProdDBServerName = read("MAIN", "ZSKSERVERNAME", N);
+    Program().QueryDBServerName = read("MAIN", "CXKSERVERNAME", N);
     bool lockWaitOk = false;
-    DbLockWaitSeconds = read("MAIN", "LOCKWAIT", QStringLiteral("5")).trimmed().toInt(&lockWaitOk);
-    if (!lockWaitOk || DbLockWaitSeconds < 0)
-        DbLockWaitSeconds = 5;
+    Program().DbLockWaitSeconds = read("MAIN", "LOCKWAIT", QStringLiteral("5")).trimmed().toInt(&lockWaitOk);
+    if (!lockWaitOk || Program().DbLockWaitSeconds < 0)
+        Program().DbLockWaitSeconds = 5;
     Login().LoginMode = read("MAIN", "LoginType", zero);
 
     readAutoLoginKeys(ini);
 
-    IckSettings.COM = read("ICK", "COM", QStringLiteral("1")) + u';';
-    IckSettings.ICKJ = read("ICK", "ICKJ", QStringLiteral("MW-RD-QV")) + u';';
-    IckSettings.BRKL = read("ICK", "BRKL", sle4442) + u';';
-    IckSettings.YGKL = read("ICK", "YGKL", sle4442);
-    IckSettings.YGKL2 = read("ICK", "YGKL2");
-    IckSettings.YBKL = read("ICK", "YBKL", sle4442);
-    IckSettings.COMIN = read("ICK", "COMIN", zero);
-    IckSettings.AUTOC = read("ICK", "AUTOC", zero);
-    IckSettings.AUTOO = read("ICK", "AUTOO", zero);
-    IckSettings.CWXSFS = read("ICK", "CWXSFS", zero);
-    IckSettings.CWXSSJ = atLeastTwoSeconds(read("ICK", "CWXSSJ", QStringLiteral("2")));
+    Program().IckSettings.COM = read("ICK", "COM", QStringLiteral("1")) + u';';
+    Program().IckSettings.ICKJ = read("ICK", "ICKJ", QStringLiteral("MW-RD-QV")) + u';';
+    Program().IckSettings.BRKL = read("ICK", "BRKL", sle4442) + u';';
+    Program().IckSettings.YGKL = read("ICK", "YGKL", sle4442);
+    Program().IckSettings.YGKL2 = read("ICK", "YGKL2");
+    Program().IckSettings.YBKL = read("ICK", "YBKL", sle4442);
+    Program().IckSettings.COMIN = read("ICK", "COMIN", zero);
+    Program().IckSettings.AUTOC = read("ICK", "AUTOC", zero);
+    Program().IckSettings.AUTOO = read("ICK", "AUTOO", zero);
+    Program().IckSettings.CWXSFS = read("ICK", "CWXSFS", zero);
+    Program().IckSettings.CWXSSJ = atLeastTwoSeconds(read("ICK", "CWXSSJ", QStringLiteral("2")));
 
-    YbjkSettings.DIR = read("YBJK", "DIR");
-    YbjkSettings.EXE = read("YBJK", "EXE", QStringLiteral("YYSFJK.EXE"));
-    YbjkSettings.COMIN = read("YBJK", "COMIN", IckSettings.COMIN);
-    TljkSettings.DIR = read("TLJK", "DIR");
-    TljkSettings.EXE = read("TLJK", "EXE", QStringLiteral("MTYYJK.EXE"));
-    TljkSettings.COMIN = read("TLJK", "COMIN", IckSettings.COMIN);
+    Program().YbjkSettings.DIR = read("YBJK", "DIR");
+    Program().YbjkSettings.EXE = read("YBJK", "EXE", QStringLiteral("YYSFJK.EXE"));
+    Program().YbjkSettings.COMIN = read("YBJK", "COMIN", Program().IckSettings.COMIN);
+    Program().TljkSettings.DIR = read("TLJK", "DIR");
+    Program().TljkSettings.EXE = read("TLJK", "EXE", QStringLiteral("MTYYJK.EXE"));
+    Program().TljkSettings.COMIN = read("TLJK", "COMIN", Program().IckSettings.COMIN);
 
-    VoiceShowEnabled = read("VoiceShow", "VoiceShow", N);
+    Program().VoiceShowEnabled = read("VoiceShow", "VoiceShow", N);
 
-    AllowSeveralCopies = read("OTHER", "SFDXTYX", N);
+    Program().AllowSeveralCopies = read("OTHER", "SFDXTYX", N);
     Login().LoginDeptFixed = read("OTHER", "XZDLBM");
     readDeptOnly(ini);
     Login().LoginHospitalFilter = read("OTHER", "YYID00");
     Login().DefaultRoomNo = read("OTHER", "MRCKBH", zero);
     Login().RoomStopOnLeave = read("OTHER", "CKTCXG", zero) == QLatin1String("Y");
-    TestBuildFlag = read("OTHER", "CSBB", N);
-    CommandLineLoginEnabled = read("OTHER", "JHERMJK", zero);
-    CardNoFileFolder = read("OTHER", "YNDKWJML");
-    PrescriptionPrintHSZT = read("OTHER", "HSZT", N);
+    Program().TestBuildFlag = read("OTHER", "CSBB", N);
+    Program().CommandLineLoginEnabled = read("OTHER", "JHERMJK", zero);
+    Program().CardNoFileFolder = read("OTHER", "YNDKWJML");
+    Program().PrescriptionPrintHSZT = read("OTHER", "HSZT", N);
 
     Login().CommandLineLaunch = false;
-    if (CommandLineLoginEnabled == QLatin1String("1") &&
-        (SystemCode == QLatin1String("8") || SystemCode == QLatin1String("Z"))) {
+    if (Program().CommandLineLoginEnabled == QLatin1String("1") &&
+        (Program().SystemCode == QLatin1String("8") || Program().SystemCode == QLatin1String("Z"))) {
         if (ParseCommandLine(arguments)) {
             Login().CommandLineLaunch = true;
             Login().AutoLogin = true;

@@ -1,4 +1,5 @@
 #include "login/MenuLog.h"
+#include "login/ProgramSettings.h"
 #include "db/DataModule.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
@@ -28,7 +29,7 @@ void WriteMenuLog(const QString& mode, const QString& windowCaption, qint64 logN
                                          " CDMC00,DLRQ00,DLSJ00)"
                                          " VALUES(?,?,?,?,COALESCE(?,' '),?,?,"
                                          "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
-                          {logNo, Login().CurEmpNo, Login().LocalHostName, SystemCode, Login().DBSessionID,
+                          {logNo, Login().CurEmpNo, Login().LocalHostName, Program().SystemCode, Login().DBSessionID,
                            GetLocalIP(), windowCaption}});
         }
     } catch (const DbError& e) {

@@ -1,10 +1,9 @@
 #include "login/ReportConnection.h"
+#include "login/ProgramSettings.h"
 #include "login/Credentials.h"
 #include "db/DataModule.h"
 #include "login/DbConnect.h"
 #include "login/LoginIni.h"
-
-bool ReportADOOpen = false;
 
 bool ReportConnectionParams(DbSession& query, const QString& serverName, const QString& userName,
                             DbConnectParams& params)
@@ -49,6 +48,7 @@ bool OpenReportADOConnection(DbSession& connection, DbSession& query, const QStr
 
 bool ConnectReportADO(DbSession& connection)
 {
-    ReportADOOpen = frmDB && OpenReportADOConnection(connection, frmDB->DBHis, DBServerName, DBUserName);
-    return ReportADOOpen;
+    Program().ReportADOOpen =
+        frmDB && OpenReportADOConnection(connection, frmDB->DBHis, Program().DBServerName, Program().DBUserName);
+    return Program().ReportADOOpen;
 }

@@ -5,8 +5,7 @@
 // The report centre's own connection: the same service as the working connection, as
 // the schema owner, with the owner's password from XT_DBMS00 (SJKKL0, encoded).
 
-// The last result of ConnectReportADO.
-extern bool ReportADOOpen;
+// The last result of ConnectReportADO is Program().ReportADOOpen.
 
 // The connection values for ServerName and UserName, the password read on Query and
 // decoded. False, without a message, when the row cannot be read or UserName is not a

@@ -1,4 +1,5 @@
 #include "login/SessionJournal.h"
+#include "login/ProgramSettings.h"
 #include "core/ApplicationEnd.h"
 #include "db/DataModule.h"
 #include "db/DbError.h"
@@ -43,8 +44,8 @@ bool WriteLoginLog()
         }
         journal.exec({QStringLiteral("Insert into XT_XTRZ00(LSH000,YGBH00,DLJSJ0,XTDM00,JCID00,BZ0000,DLKS00) "
                                      "Values(?,?,?,?,COALESCE(CAST(? AS varchar),' '),?,?)"),
-                      {Login().LoginLogNo, Login().CurEmpNo, Login().LocalHostName, SystemCode, Login().DBSessionID,
-                       tag, Login().CurDeptNo}});
+                      {Login().LoginLogNo, Login().CurEmpNo, Login().LocalHostName, Program().SystemCode,
+                       Login().DBSessionID, tag, Login().CurDeptNo}});
     } catch (const DbError& e) {
         ShowDetailMessage(ApplicationTitle(), QStringLiteral("系统登陆失败！") + e.text());
         EndApplication(RefusedExitStatus);
@@ -74,7 +75,7 @@ bool WriteLoginLog()
     }
 
     try {
-        DBHospitalID = his.scalar(QStringLiteral("select SF_SF_GETYYID00() YYID00")).toString();
+        Program().DBHospitalID = his.scalar(QStringLiteral("select SF_SF_GETYYID00() YYID00")).toString();
     } catch (const DbError& e) {
         ShowMsgBox(e.text(), IMessageBoxes::Plain);
     }

@@ -1,19 +1,18 @@
 #include "login/SessionLinks.h"
+#include "login/ProgramSettings.h"
 #include "login/Session.h"
-
-Tallvar SessionVars;
 
 void CopySessionToPublicVars()
 {
-    SessionVars.EmpName = Login().CurEmpName;
-    SessionVars.CardNo = Login().CurCardNo;
-    SessionVars.EmpNo = Login().CurEmpNo;
-    SessionVars.HospitalName = Login().HospitalName;
-    SessionVars.DeptName = Login().CurDeptName;
-    SessionVars.DeptNo = Login().CurDeptNo;
+    Program().SessionVars.EmpName = Login().CurEmpName;
+    Program().SessionVars.CardNo = Login().CurCardNo;
+    Program().SessionVars.EmpNo = Login().CurEmpNo;
+    Program().SessionVars.HospitalName = Login().HospitalName;
+    Program().SessionVars.DeptName = Login().CurDeptName;
+    Program().SessionVars.DeptNo = Login().CurDeptNo;
 }
 
 void ResetPublicVars()
 {
-    SessionVars = Tallvar{};
+    Program().SessionVars = Tallvar{};
 }

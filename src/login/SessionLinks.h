@@ -11,9 +11,9 @@ struct Tallvar {
     QString DeptName;
     int DeptNo = -1;
 };
-extern Tallvar SessionVars;
 
-// Copies the logged-in session into SessionVars; run after the login and after a user switch.
+// Copies the logged-in session into Program().SessionVars (login/ProgramSettings.h); run after the login and after a
+// user switch.
 void CopySessionToPublicVars();
-// SessionVars empty again, as before the first login (tests).
+// Program().SessionVars empty again, as before the first login (tests).
 void ResetPublicVars();

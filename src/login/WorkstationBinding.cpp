@@ -1,4 +1,5 @@
 #include "login/WorkstationBinding.h"
+#include "login/ProgramSettings.h"
 #include "db/DataModule.h"
 #include "core/IniFile.h"
 #include "login/LoginIni.h"
@@ -127,8 +128,8 @@ void WriteOperationLog(const QString& RoomNo, const QString& OldState, const QSt
 {
     if (!frmDB)
         return;
-    const QString text = QStringLiteral("XTDM:") + SystemCode + u' ' + QStringLiteral("操作员:") + Login().CurEmpName +
-                         u' ' + QStringLiteral("操作员机器ip:") + Login().LocalIP + u' ' +
+    const QString text = QStringLiteral("XTDM:") + Program().SystemCode + u' ' + QStringLiteral("操作员:") +
+                         Login().CurEmpName + u' ' + QStringLiteral("操作员机器ip:") + Login().LocalIP + u' ' +
                          QStringLiteral("操作内容：") + QStringLiteral("窗口") + RoomNo + QStringLiteral("状态") +
                          OldState + QStringLiteral("->") + NewState;
     try {
@@ -217,7 +218,7 @@ bool BindWorkstation()
 
 int SendVoiceShowRequest(const QString& Act, const QString& Text)
 {
-    if (VoiceShowEnabled == QLatin1String("N"))
+    if (Program().VoiceShowEnabled == QLatin1String("N"))
         return 0;
     const QString requestFile = ProgramFile(QStringLiteral("VoiceShowRequest.ini"));
     const QString replyFile = ProgramFile(QStringLiteral("VoiceShowReply.ini"));

@@ -1,4 +1,5 @@
 #include "outside/CardReading.h"
+#include "login/ProgramSettings.h"
 
 #include "outside/InsuranceCardExchange.h"
 #include "outside/MagneticCard.h"
@@ -16,14 +17,11 @@
 #include <QVariant>
 #include <cmath>
 
-int CardReaderCount = 0;
-std::array<int, 4> CardPorts{};
-taICKJ CardReaders;
-taICKL CardTypeTexts;
-taaICKL CardTypeLists;
-QStringList CardTypeQueue;
-int CurCardPort = 0;
-QString CurCardReader;
+TCardReaderState& CardReaderState()
+{
+    static TCardReaderState state;
+    return state;
+}
 
 namespace {
 
@@ -39,7 +37,7 @@ DbSession& his()
 
 void cardMessage(const QString& text)
 {
-    ShowCardMessage(text, IckSettings.CWXSFS);
+    ShowCardMessage(text, Program().IckSettings.CWXSFS);
 }
 
 bool hasRow(DbSession& db, const QString& sql, const QVariantList& values)
@@ -178,15 +176,7 @@ int readIdentityCard(const QString& prefix, TCardRead& read)
 
 void ResetCardGlobals()
 {
-    CardReaderCount = 0;
-    CardPorts = {};
-    CardReaders = {};
-    CardTypeTexts = {};
-    CardTypeLists = {};
-    CardTypeQueue.clear();
-    CurCardPort = 0;
-    CurCardReader.clear();
-    LastCardKeyTime = 0;
+    CardReaderState() = {};
     ResetInsuranceExchange();
 }
 
@@ -201,8 +191,8 @@ int ParsePortList(const QString& text, std::array<int, 4>& ports)
         const int port = e[i].trimmed().toInt(&ok);
         ports[size_t(i)] = ok ? port : 1;
     }
-    CardReaderCount = int(e.size());
-    return CardReaderCount;
+    CardReaderState().CardReaderCount = int(e.size());
+    return CardReaderState().CardReaderCount;
 }
 
 void ParseReaderTypes(const QString& text, taICKJ& readers)
@@ -254,13 +244,13 @@ void ParseCardTypeLists(const QString& text, taaICKL& lists)
 
 void BuildCardSettings()
 {
-    ParsePortList(IckSettings.COM, CardPorts);
-    ParseReaderTypes(IckSettings.ICKJ, CardReaders);
-    ParseCardTypeLists(IckSettings.BRKL, CardTypeLists);
-    ParseCardTypes(IckSettings.BRKL, CardTypeTexts);
-    CurCardPort = CardPorts[0];
-    CurCardReader = CardReaders[0];
-    CardTypeQueue = CardTypeLists[0];
+    ParsePortList(Program().IckSettings.COM, CardReaderState().CardPorts);
+    ParseReaderTypes(Program().IckSettings.ICKJ, CardReaderState().CardReaders);
+    ParseCardTypeLists(Program().IckSettings.BRKL, CardReaderState().CardTypeLists);
+    ParseCardTypes(Program().IckSettings.BRKL, CardReaderState().CardTypeTexts);
+    CardReaderState().CurCardPort = CardReaderState().CardPorts[0];
+    CardReaderState().CurCardReader = CardReaderState().CardReaders[0];
+    CardReaderState().CardTypeQueue = CardReaderState().CardTypeLists[0];
 }
 
 // ---- number checks ------------------------------------------------------------------------------
@@ -334,7 +324,7 @@ std::optional<TCardRead> ReadCardNo(const QString& mode)
     TCardRead read;
     int code = 24;
     QString exchanged = QStringLiteral("0");
-    if (CardReaderCount < 1) {
+    if (CardReaderState().CardReaderCount < 1) {
         cardMessage(QStringLiteral("login.ini中卡参数设置错误！"));
         return std::nullopt;
     }
@@ -344,36 +334,36 @@ std::optional<TCardRead> ReadCardNo(const QString& mode)
     DbSession& db = his();
     const QString one = QStringLiteral("1");
     const QString zero = QStringLiteral("0");
-    if (IckSettings.AUTOC == one)
-        IckSettings.COMIN = zero;
-    if (IckSettings.AUTOO == one) {
-        IckSettings.COMIN = zero;
-        YbjkSettings.COMIN = one;
+    if (Program().IckSettings.AUTOC == one)
+        Program().IckSettings.COMIN = zero;
+    if (Program().IckSettings.AUTOO == one) {
+        Program().IckSettings.COMIN = zero;
+        Program().YbjkSettings.COMIN = one;
     }
     QString windowClass;
-    if (IckSettings.COMIN == one) {
+    if (Program().IckSettings.COMIN == one) {
         DbResult q = db.exec(QStringLiteral("Select VALUE0 From XT_XTCS00 Where NAME00 = 'IC_YBYYJKLM' LIMIT 1"));
         if (q.next())
             windowClass = q.value(0).toString().trimmed();
     }
     if (!DetectInsurancePrograms(windowClass))
-        IckSettings.COMIN = zero;
+        Program().IckSettings.COMIN = zero;
 
     const bool staff = mode == zero;
-    const bool staffWithoutSecond = staff && IckSettings.YGKL2.isEmpty();
+    const bool staffWithoutSecond = staff && Program().IckSettings.YGKL2.isEmpty();
     QString type, category, prefix;
     QString cardBuf, innerBuf;
-    const int readers = qMin(CardReaderCount, 4);
+    const int readers = qMin(CardReaderState().CardReaderCount, 4);
     // The insurance program would not let the reader's port go: nothing can be read from it.
     bool portHeld = false;
     for (int j = 0; j < readers && code != 0 && !portHeld; ++j) {
         const bool lastReader = j == readers - 1;
-        CurCardPort = CardPorts[size_t(j)];
-        CurCardReader = CardReaders[size_t(j)].trimmed();
-        if (CurCardReader == QLatin1String("QV-NH-YKT"))
-            IckSettings.COMIN = one;
-        if (IckSettings.COMIN == one && CardTypeTexts[size_t(j)] != kSle4442 &&
-            CurCardReader == QLatin1String("QV-NH-YKT")) {
+        CardReaderState().CurCardPort = CardReaderState().CardPorts[size_t(j)];
+        CardReaderState().CurCardReader = CardReaderState().CardReaders[size_t(j)].trimmed();
+        if (CardReaderState().CurCardReader == QLatin1String("QV-NH-YKT"))
+            Program().IckSettings.COMIN = one;
+        if (Program().IckSettings.COMIN == one && CardReaderState().CardTypeTexts[size_t(j)] != kSle4442 &&
+            CardReaderState().CurCardReader == QLatin1String("QV-NH-YKT")) {
             QString number, unused;
             if (!ExchangeInsuranceRequest(one, number, unused))
                 return std::nullopt;
@@ -384,14 +374,14 @@ std::optional<TCardRead> ReadCardNo(const QString& mode)
         }
 
         if (staff) {
-            CardTypeQueue = QStringList{IckSettings.YGKL};
-            if (!IckSettings.YGKL2.isEmpty())
-                CardTypeQueue << IckSettings.YGKL2;
-            CardTypeQueue << kEnd;
+            CardReaderState().CardTypeQueue = QStringList{Program().IckSettings.YGKL};
+            if (!Program().IckSettings.YGKL2.isEmpty())
+                CardReaderState().CardTypeQueue << Program().IckSettings.YGKL2;
+            CardReaderState().CardTypeQueue << kEnd;
         } else {
-            CardTypeQueue = CardTypeLists[size_t(j)];
+            CardReaderState().CardTypeQueue = CardReaderState().CardTypeLists[size_t(j)];
         }
-        const QStringList& queue = CardTypeQueue;
+        const QStringList& queue = CardReaderState().CardTypeQueue;
         for (qsizetype k = 0; k < queue.size() && queue[k] != kEnd;) {
             type = queue[k];
             const bool hasNext = k + 1 < queue.size() && queue[k + 1] != kEnd;
@@ -422,13 +412,13 @@ std::optional<TCardRead> ReadCardNo(const QString& mode)
             prefix = t.value(2).toString().trimmed();
 
             try {
-                const bool ytkReader =
-                    CurCardReader == QLatin1String("YKT-1B1") || CurCardReader == QLatin1String("YKT-1");
+                const bool ytkReader = CardReaderState().CurCardReader == QLatin1String("YKT-1B1") ||
+                                       CardReaderState().CurCardReader == QLatin1String("YKT-1");
                 const bool swipeType = type == QLatin1String("YB-FZYB") || type == QLatin1String("YB-FJYB") ||
                                        type == QLatin1String("YB-MTYB");
                 if ((ytkReader && swipeType) ||
-                    (type == QLatin1String("YB-LYYB") && InsProgramRunning == QLatin1String("Y") &&
-                     IckSettings.AUTOO == zero)) {
+                    (type == QLatin1String("YB-LYYB") && CardReaderState().InsProgramRunning == QLatin1String("Y") &&
+                     Program().IckSettings.AUTOO == zero)) {
                     exchanged = one;
                     if (ExchangeInsuranceRequest(QStringLiteral("2"), read.number, read.innerNumber)) {
                         code = 0;
@@ -440,16 +430,18 @@ std::optional<TCardRead> ReadCardNo(const QString& mode)
                         code = 24;
                     }
                 } else if ((type == QLatin1String("YB-SFZH") || type == QLatin1String("YB-NPYB")) &&
-                           InsProgramRunning == QLatin1String("Y") && IckSettings.AUTOO == one && lastReader) {
+                           CardReaderState().InsProgramRunning == QLatin1String("Y") &&
+                           Program().IckSettings.AUTOO == one && lastReader) {
                     exchanged = one;
                     code = readIdentityCard(prefix, read);
-                } else if (IckSettings.COMIN == one && !ExchangeInsuranceRequest(zero)) {
+                } else if (Program().IckSettings.COMIN == one && !ExchangeInsuranceRequest(zero)) {
                     // A read on a port the program still holds gives no number: the
                     // read fails as the reader fails, with its message.
                     portHeld = true;
                     code = 24;
                 } else {
-                    code = ICK_DKH(one, CurCardPort, CurCardReader, type, cardBuf, innerBuf);
+                    code = ICK_DKH(one, CardReaderState().CurCardPort, CardReaderState().CurCardReader, type, cardBuf,
+                                   innerBuf);
                 }
             } catch (const std::exception& e) {
                 qWarning().noquote() << "card read failed:" << e.what();
@@ -473,15 +465,15 @@ std::optional<TCardRead> ReadCardNo(const QString& mode)
     if (code != 0) {
         QString text;
         try {
-            text = ICK_ErrorString(code, CurCardReader, read.type);
+            text = ICK_ErrorString(code, CardReaderState().CurCardReader, read.type);
         } catch (const std::exception& e) {
             qWarning().noquote() << "ICK_ErrorString failed:" << e.what();
         }
-        cardMessage(text + u':' + CurCardReader + u':' + read.type + u':' + QString::number(code));
+        cardMessage(text + u':' + CardReaderState().CurCardReader + u':' + read.type + u':' + QString::number(code));
         return std::nullopt;
     }
 
-    if (IckSettings.COMIN != one && exchanged == zero) {
+    if (Program().IckSettings.COMIN != one && exchanged == zero) {
         read.type = type;
         read.number = cardBuf;
         read.innerNumber = innerBuf;
@@ -524,9 +516,9 @@ std::optional<TCardRead> ReadCardNo(const QString& mode)
                 *n = prefix + *n;
         }
     }
-    if (read.type == kSle4442 && !CardNoFileFolder.isEmpty() &&
+    if (read.type == kSle4442 && !Program().CardNoFileFolder.isEmpty() &&
         (Login().HospitalID == QLatin1String("618305") || Login().HospitalID == QLatin1String("613572"))) {
-        QString folder = CardNoFileFolder;
+        QString folder = Program().CardNoFileFolder;
         folder.replace(u'\\', u'/');
         QFile f(QDir(folder).filePath(QStringLiteral("dk.txt")));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -29,14 +29,25 @@ inline constexpr int MaxCardTypesPerReader = 8;
 // The marker that ends a reader's card-type list.
 inline constexpr const char* CardTypeListEnd = "END";
 
-extern int CardReaderCount;           // 1 to 4 (0 when COM holds no entry)
-extern std::array<int, 4> CardPorts;  // 1 to 4 a COM port, 100 a USB reader
-extern taICKJ CardReaders;
-extern taICKL CardTypeTexts;
-extern taaICKL CardTypeLists;
-extern QStringList CardTypeQueue;  // the list ReadCardNo walks; ends with "END"
-extern int CurCardPort;            // the reader being tried
-extern QString CurCardReader;
+// The card reading's run-time state: the reader settings built from Login.INI [ICK]
+// (BuildCardSettings), the reader being tried, the magnetic card's last key time and the
+// insurance exchange's programs. One object of the card reader, changed by the card
+// routines between calls; the settings window rebuilds it when it saves.
+struct TCardReaderState {
+    int CardReaderCount = 0;         // 1 to 4 (0 when COM holds no entry)
+    std::array<int, 4> CardPorts{};  // 1 to 4 a COM port, 100 a USB reader
+    taICKJ CardReaders;
+    taICKL CardTypeTexts;
+    taaICKL CardTypeLists;
+    QStringList CardTypeQueue;  // the list ReadCardNo walks; ends with "END"
+    int CurCardPort = 0;        // the reader being tried
+    QString CurCardReader;
+    qint64 LastCardKeyTime = 0;  // the magnetic card's last key (MagneticCard.h)
+    // "Y" while the insurance exchange's first or second program runs (InsuranceCardExchange.h).
+    QString InsProgramRunning = QStringLiteral("N");
+    QString Ins2ProgramRunning = QStringLiteral("N");
+};
+TCardReaderState& CardReaderState();
 
 // What a chip-card read gives.
 struct TCardRead {
@@ -46,8 +57,7 @@ struct TCardRead {
     CardSource source = CardSource::Chip;  // how it was read: always by a chip-card reader
 };
 
-// Puts the settings above, the magnetic card's key time and the insurance exchange's state
-// back to their start values (tests, user switch).
+// Puts the card reading's state back to its start values (tests, user switch).
 void ResetCardGlobals();
 
 // The working connection every card routine (magnetic cards too) reads through; a DbError

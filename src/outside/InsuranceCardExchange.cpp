@@ -1,4 +1,5 @@
 #include "outside/InsuranceCardExchange.h"
+#include "login/ProgramSettings.h"
 
 #include "outside/CardReading.h"
 #include "login/LoginIni.h"
@@ -15,15 +16,12 @@
 #include <QFileInfo>
 #include <memory>
 
-QString InsProgramRunning = QStringLiteral("N");
-QString Ins2ProgramRunning = QStringLiteral("N");
-
 // Whether the insurance programs run is the workstation's: a fresh start knows of none.
 void RegisterOutsideStateResets()
 {
     RegisterStateReset([] {
-        InsProgramRunning = QStringLiteral("N");
-        Ins2ProgramRunning = QStringLiteral("N");
+        CardReaderState().InsProgramRunning = QStringLiteral("N");
+        CardReaderState().Ins2ProgramRunning = QStringLiteral("N");
     });
 }
 
@@ -168,17 +166,18 @@ QStringList LastInsuranceReply()
 
 bool DetectInsurancePrograms(const QString& windowClass)
 {
-    InsProgramRunning = QStringLiteral("N");
-    Ins2ProgramRunning = QStringLiteral("N");
+    CardReaderState().InsProgramRunning = QStringLiteral("N");
+    CardReaderState().Ins2ProgramRunning = QStringLiteral("N");
     QString cls = windowClass.trimmed();
     if (cls.isEmpty())
         cls = QString::fromLatin1(DefaultInsuranceWindowClass);
     const InsuranceWindowFinder& finder = windowFinder();
-    if ((finder && finder(cls)) || IsProcessRunning(exeFileName(YbjkSettings.EXE)))
-        InsProgramRunning = QStringLiteral("Y");
-    if (IsProcessRunning(exeFileName(TljkSettings.EXE)))
-        Ins2ProgramRunning = QStringLiteral("Y");
-    return InsProgramRunning == QLatin1String("Y") || Ins2ProgramRunning == QLatin1String("Y");
+    if ((finder && finder(cls)) || IsProcessRunning(exeFileName(Program().YbjkSettings.EXE)))
+        CardReaderState().InsProgramRunning = QStringLiteral("Y");
+    if (IsProcessRunning(exeFileName(Program().TljkSettings.EXE)))
+        CardReaderState().Ins2ProgramRunning = QStringLiteral("Y");
+    return CardReaderState().InsProgramRunning == QLatin1String("Y") ||
+           CardReaderState().Ins2ProgramRunning == QLatin1String("Y");
 }
 
 bool WaitInsuranceReply()
@@ -186,7 +185,7 @@ bool WaitInsuranceReply()
     std::unique_ptr<TickSource> source(NewTickSource(nullptr));
     waitTick(source.get(), 600);
     for (int i = 0; i < 100; ++i) {
-        if (answered(YbjkSettings.DIR) || answered(TljkSettings.DIR))
+        if (answered(Program().YbjkSettings.DIR) || answered(Program().TljkSettings.DIR))
             return true;
         waitTick(source.get(), 200);
     }
@@ -244,7 +243,7 @@ bool readReleaseReplies(const QString& yb, const QString& tl, bool toYb, bool to
     if (toYb) {
         if (!readReply(yb, lines, {200})) {
             QFile::remove(inFolder(yb, kRequest));
-            IckSettings.COMIN = QStringLiteral("0");
+            Program().IckSettings.COMIN = QStringLiteral("0");
             return true;
         }
         if (line(lines, 3) != kSuccess)
@@ -252,13 +251,13 @@ bool readReleaseReplies(const QString& yb, const QString& tl, bool toYb, bool to
     }
     if (toTl) {
         if (!readReply(tl, lines, {200})) {
-            IckSettings.COMIN = QStringLiteral("0");
+            Program().IckSettings.COMIN = QStringLiteral("0");
             return true;
         }
         if (line(lines, 3) != kSuccess)
             return false;
     }
-    IckSettings.COMIN = QStringLiteral("0");
+    Program().IckSettings.COMIN = QStringLiteral("0");
     return true;
 }
 
@@ -281,7 +280,7 @@ bool readCpuCardReply(const QString& yb, QString& out1)
         ShowWarning(QStringLiteral("医保读卡失败,非法卡类型！") + l4);
         return false;
     }
-    IckSettings.COMIN = QStringLiteral("1");
+    Program().IckSettings.COMIN = QStringLiteral("1");
     out1 = number;
     return true;
 }
@@ -344,10 +343,10 @@ bool ExchangeInsuranceRequest(const QString& op, QString& out1, QString& out2)
     } done;
     lastReply().clear();
     const bool release = op == QLatin1String("0");
-    const bool first = InsProgramRunning == QLatin1String("Y");
-    const bool second = Ins2ProgramRunning == QLatin1String("Y");
-    const QString yb = InsuranceExchangeFolder(YbjkSettings.DIR);
-    const QString tl = InsuranceExchangeFolder(TljkSettings.DIR);
+    const bool first = CardReaderState().InsProgramRunning == QLatin1String("Y");
+    const bool second = CardReaderState().Ins2ProgramRunning == QLatin1String("Y");
+    const QString yb = InsuranceExchangeFolder(Program().YbjkSettings.DIR);
+    const QString tl = InsuranceExchangeFolder(Program().TljkSettings.DIR);
 
     // 1. Old replies go.
     if (first)
@@ -364,14 +363,14 @@ bool ExchangeInsuranceRequest(const QString& op, QString& out1, QString& out2)
     else
         request = QStringLiteral("[mzghsk]\r\nrequest=true");
     bool toYb = false, toTl = false;
-    if (first && (!release || YbjkSettings.COMIN == QLatin1String("1")))
+    if (first && (!release || Program().YbjkSettings.COMIN == QLatin1String("1")))
         toYb = writeRequest(yb, request);
-    if (release && second && TljkSettings.COMIN == QLatin1String("1"))
+    if (release && second && Program().TljkSettings.COMIN == QLatin1String("1"))
         toTl = writeRequest(tl, request);
 
     // 3. Nobody to ask.
     if (!toYb && !toTl) {
-        IckSettings.COMIN = QStringLiteral("0");
+        Program().IckSettings.COMIN = QStringLiteral("0");
         return true;
     }
 
@@ -388,8 +387,8 @@ bool ExchangeInsuranceRequest(const QString& op, QString& out1, QString& out2)
 
 void ResetInsuranceExchange()
 {
-    InsProgramRunning = QStringLiteral("N");
-    Ins2ProgramRunning = QStringLiteral("N");
+    CardReaderState().InsProgramRunning = QStringLiteral("N");
+    CardReaderState().Ins2ProgramRunning = QStringLiteral("N");
     lastReply().clear();
     windowFinder() = {};
 }

@@ -11,10 +11,9 @@
 // reply is read again; the user-interface thread waits in a local event loop that takes
 // no user input, so the window cannot be used meanwhile, as in the old program.
 
-// "Y" when the first / second insurance program was found running at the last detection.
-extern QString InsProgramRunning;
-extern QString Ins2ProgramRunning;
-// Registers the resets of the outside folder's state (core/StateResets.h): the two above.
+// CardReaderState().InsProgramRunning / Ins2ProgramRunning (CardReading.h): "Y" when the
+// first / second insurance program was found running at the last detection.
+// Registers the resets of the outside folder's state (core/StateResets.h): those two.
 void RegisterOutsideStateResets();
 
 // The window class searched when the system parameter IC_YBYYJKLM is empty.

@@ -10,8 +10,6 @@
 #include <QLineEdit>
 #include <QVariant>
 
-qint64 LastCardKeyTime = 0;
-
 namespace {
 
 CardClock& cardClock()
@@ -76,11 +74,11 @@ std::optional<TMagneticCard> ReadMagneticCard(const QString& state, const QStrin
     const QString text = lineEdit->text().trimmed();
     if (key != QChar(CardEnterKey)) {
         if (text.size() <= 1)
-            LastCardKeyTime = CardClockNow();
+            CardReaderState().LastCardKeyTime = CardClockNow();
         return std::nullopt;
     }
 
-    const qint64 elapsed = CardClockNow() - LastCardKeyTime;
+    const qint64 elapsed = CardClockNow() - CardReaderState().LastCardKeyTime;
     const QString type = magneticType();
     if (type.isEmpty()) {
         ShowWarning(QStringLiteral("在数据库中不存在磁卡类型，请联系管理员！"));

@@ -14,8 +14,8 @@ class QObject;
 // decodes the text with CK_DKH of the reader library and looks the card up (the decoded
 // number bound). The read returns the card's holder row.
 
-// Time of the first character in a card-number edit, in milliseconds of the card clock.
-extern qint64 LastCardKeyTime;
+// The time of the first character in a card-number edit, in milliseconds of the card
+// clock, is CardReaderState().LastCardKeyTime (CardReading.h).
 
 // The clock of the swipe timing, in milliseconds; tests install their own.
 using CardClock = std::function<qint64()>;

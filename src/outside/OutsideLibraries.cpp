@@ -1,4 +1,5 @@
 #include "outside/OutsideLibraries.h"
+#include "login/ProgramSettings.h"
 #include "outside/LisLabAddIn.h"
 
 #include <memory>
@@ -577,7 +578,7 @@ bool CallPublicModule(const QString& moduleName)
     auto fn = lib.entry<dll_public_Fn>("dll_public");
     if (!fn)
         return false;
-    const Tallvar& v = SessionVars;
+    const Tallvar& v = Program().SessionVars;
     const ConnectionArg conn(WorkingConnection());
     const MzysWindowId window = OutsideWindowHandle();
     try {

@@ -1,5 +1,5 @@
 #pragma once
-#include "login/SessionLinks.h"  // SessionVars, handed to publicdll.dll
+#include "login/SessionLinks.h"  // Tallvar, handed to publicdll.dll
 
 #include <QString>
 #include <QStringList>

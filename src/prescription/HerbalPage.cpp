@@ -1,4 +1,5 @@
 #include "prescription/HerbalPage.h"
+#include "login/ProgramSettings.h"
 #include "prescription/DrugLists.h"
 #include "prescription/PrescriptionPageUi.h"
 #include "common/DbErrorText.h"
@@ -449,7 +450,7 @@ void THerbalPrescriptionPage::pharmacyEffect(bool usage)
                                  ->Session()
                                  .scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00='YS_BYXXZDJYF'"))
                                  .toString(),
-                             DBHospitalID);
+                             Program().DBHospitalID);
     ui().EditDJTS->setEnabled(e.decoctedEnabled);
     ui().EditDJTS->setReadOnly(e.decoctedReadOnly);
     if (!e.decoctedEnabled) {
@@ -457,7 +458,8 @@ void THerbalPrescriptionPage::pharmacyEffect(bool usage)
         ui().chk_sfjj->setChecked(false);
     }
     if (usage && e.defaultUsage) {
-        const THerbalUsage u = DefaultHerbalUsage(Frame()->Session(), ui().pharmacy->currentText(), DBHospitalID);
+        const THerbalUsage u =
+            DefaultHerbalUsage(Frame()->Session(), ui().pharmacy->currentText(), Program().DBHospitalID);
         if (u.found())
             setUsage(u.name, u.id);
     }

@@ -46,17 +46,17 @@ QString WesternDurationRefusal(char rule, const QString& duration, const QString
     return {};
 }
 
-bool NarcoticDurationLimited()
+bool NarcoticDurationLimited(const TPrescriptionParams& params)
 {
-    return WsParams.YS_XZCXSJ == QStringLiteral("Y") || WsParams.DurationLimitForAll;
+    return params.YS_XZCXSJ == QStringLiteral("Y") || params.DurationLimitForAll;
 }
 
-TKindLimit CurrentKindLimit()
+TKindLimit CurrentKindLimit(const TPrescriptionParams& params)
 {
     TKindLimit k;
-    k.limit = LcWhole(WsParams.YS_YZCFXZSL);
-    k.everyLineCounts = WsParams.YS_YZCFXZSL_FLAG;
-    k.warnAt = LcWhole(WsParams.YS_YZCFTSSL);
+    k.limit = LcWhole(params.YS_YZCFXZSL);
+    k.everyLineCounts = params.YS_YZCFXZSL_FLAG;
+    k.warnAt = LcWhole(params.YS_YZCFTSSL);
     return k;
 }
 

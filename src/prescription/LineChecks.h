@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class DbSession;
+struct TPrescriptionParams;
 class TCachedRowsModel;
 
 // The small rules of prescription lines that the line entry and the checks before a save
@@ -21,23 +22,23 @@ inline constexpr TDurationLimit DurationLimit30{30, 4, 720};  // western "M"
 inline constexpr TDurationLimit DurationLimit7{7, 1, 168};    // the reason rule, narcotic lines
 bool DurationAbove(const QString& duration, const QString& unit, const TDurationLimit& limit);
 
-// The western duration rule's refusal (WsParams.YS_XZCXSJ "Y" or "M") for a line, empty
+// The western duration rule's refusal (YS_XZCXSJ "Y" or "M") for a line, empty
 // when it passes ("S" and every other value never refuse here).
 QString WesternDurationRefusal(char rule, const QString& duration, const QString& unit);
 // Whether narcotic lines are limited to 7 days: YS_XZCXSJ "Y" or, failing that, the
 // cached YS_DMYSFXZYYCXSJ "Y".
-bool NarcoticDurationLimited();
+bool NarcoticDurationLimited(const TPrescriptionParams& params);
 inline const char* const NarcoticDurationText = "毒麻药品最多只能开7天";
 
-// WsParams.YS_YZCFXZSL as the kind rules read it: the most drug kinds of one prescription
+// YS_YZCFXZSL as the kind rules read it: the most drug kinds of one prescription
 // (0 or less: no limit), whether every line counts (flag "Y"), and the warning count
-// WsParams.YS_YZCFTSSL (0 or less: none).
+// YS_YZCFTSSL (0 or less: none).
 struct TKindLimit {
     int limit = 0;
     bool everyLineCounts = true;
     int warnAt = 0;
 };
-TKindLimit CurrentKindLimit();
+TKindLimit CurrentKindLimit(const TPrescriptionParams& params);
 // "一张处方只能开" + limit + "种药品！", or "(不包括输液类药品)" before the "！" when
 // infusions are not counted.
 QString KindLimitRefusal(const TKindLimit& k);

@@ -43,9 +43,9 @@ QString PcUnit(const TCachedRowsModel& lines, int row)
     return unit.isEmpty() ? lines.text(row, PcF("YYSJDW")).trimmed() : unit;
 }
 
-char PcDurationRule()
+char PcDurationRule(const TPrescriptionParams& params)
 {
-    return WsParams.YS_XZCXSJ.isEmpty() ? 'N' : WsParams.YS_XZCXSJ.at(0).toLatin1();
+    return params.YS_XZCXSJ.isEmpty() ? 'N' : params.YS_XZCXSJ.at(0).toLatin1();
 }
 
 const char* const PrescribingAdvice =
@@ -74,7 +74,10 @@ QString AmountText(double value)
     return WithoutTrailingZeros(Money::parseOr0(QString::number(value, 'f', 4)).toString(4));
 }
 
-TPrescriptionChecks::TPrescriptionChecks(DbSession& db, TPrescriptionDraft& draft) : m_db(db), m_draft(draft) {}
+TPrescriptionChecks::TPrescriptionChecks(DbSession& db, TPrescriptionDraft& draft, const TPrescriptionParams& params)
+    : m_db(db), m_draft(draft), m_params(params)
+{
+}
 
 void TPrescriptionChecks::SetVisit(const TSaveVisit& visit)
 {
@@ -239,10 +242,10 @@ bool TPrescriptionChecks::BeforeSave()
         const bool currentHasDrug =
             current >= 0 && current < lines.rowCount() && !RxDrugId(lines.text(current, PcF("YPNM00"))).isEmpty();
         if (tag == PageTag::Narcotic) {
-            if (WsParams.YS_SFBXTXDMZD && !m_draft.narcoticDiagnosisChosen)
+            if (m_params.YS_SFBXTXDMZD && !m_draft.narcoticDiagnosisChosen)
                 return refuseAt(QStringLiteral("IptEdtDMZD"), QStringLiteral("毒麻诊断不能为空!"));
             if (currentHasDrug) {
-                if (WsParams.YS_ZYDMSRSFPBCXSL && m_draft.pharmacyKind == 2 &&
+                if (m_params.YS_ZYDMSRSFPBCXSL && m_draft.pharmacyKind == 2 &&
                     PcNumber(m_draft.header.ZYTS00) <= Money())
                     return refuseAt(QStringLiteral("seEditZYTS"), QStringLiteral("中药剂数不能为空，且必须大于0！"));
                 if (!CheckCurrentLineMaxDose(current))
@@ -251,11 +254,11 @@ bool TPrescriptionChecks::BeforeSave()
         } else if (currentHasDrug && !CheckCurrentLineMaxDose(current)) {
             return false;
         }
-        if (!WsParams.YS_CF_SAVE_YPKCSL && !CheckPharmacyStock())
+        if (!m_params.YS_CF_SAVE_YPKCSL && !CheckPharmacyStock())
             return false;
         if (!CheckPrescriptionDrugCategories())
             return false;
-        if (WsParams.SpecialistDrugControl && !CheckSpecialistDrugControl())
+        if (m_params.SpecialistDrugControl && !CheckSpecialistDrugControl())
             return false;
         const double limit = WsParams.YS_YBBRDZCFXE;
         if (limit > 0 && m_visit.Cover().IsInsured() &&
@@ -299,7 +302,7 @@ bool TPrescriptionChecks::CheckCurrentLineMaxDose(int row)
         return refuse(QStringLiteral("药品“") + lines.text(row, PcF("YPMC00")).trimmed() +
                           QStringLiteral("”已不在药品字典中，不能保存！"),
                       row, PcF("YPMC00"));
-    if (HasMaximumDose(f.ZDXL00) && WsParams.YS_CDJLSFTCZF == YesNoM::No &&
+    if (HasMaximumDose(f.ZDXL00) && m_params.YS_CDJLSFTCZF == YesNoM::No &&
         PcNumber(lines.text(row, PcF("CSL000"))) > PcNumber(f.ZDXL00))
         return refuse(lines.text(row, PcF("YPMC00")).trimmed() + QStringLiteral("的每次剂量超过最大限量:") +
                           WithoutTrailingZeros(f.ZDXL00),
@@ -309,11 +312,11 @@ bool TPrescriptionChecks::CheckCurrentLineMaxDose(int row)
 
 bool TPrescriptionChecks::amountLimitRule(const Money& total)
 {
-    const double limit = WsParams.YS_CFXXB0_DCFXE;
+    const double limit = m_params.YS_CFXXB0_DCFXE;
     if (total < Money::parseOr0(QString::number(limit, 'f', 4)))
         return true;
     // A hospital that gives its prescribing rules instead of the amount question.
-    if (WsParams.PrescribingAdviceShown) {
+    if (m_params.PrescribingAdviceShown) {
         if (m_advicePending) {
             m_advicePending = false;
             MessageBoxes().msgBox(QString::fromUtf8(PrescribingAdvice), IMessageBoxes::Plain, ApplicationTitle());
@@ -321,10 +324,10 @@ bool TPrescriptionChecks::amountLimitRule(const Money& total)
         return true;
     }
     const QString text = QStringLiteral("你所开的金额已达到或超过'") + AmountText(limit);
-    if (WsParams.YS_CFXEFS == Yn::Yes)
+    if (m_params.YS_CFXEFS == Yn::Yes)
         return MessageBoxes().question(text + QStringLiteral("'元，是否继续？"), QStringLiteral("询问"), false,
                                        IMessageBoxes::Yes) == IMessageBoxes::Yes;
-    if (WsParams.YS_CFXEFS == Yn::No)
+    if (m_params.YS_CFXEFS == Yn::No)
         return refuse(text + QStringLiteral("'元,处方不能保存!"));
     return true;
 }
@@ -359,8 +362,8 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
         if (lines.text(r, PcF("YPMC00")).trimmed().isEmpty())
             lines.deleteRow(r);
 
-    const char rule = western ? PcDurationRule() : 'N';
-    const QString groupRule = WsParams.XT_XYCYTCF.trimmed();
+    const char rule = western ? PcDurationRule(m_params) : 'N';
+    const QString groupRule = m_params.XT_XYCYTCF.trimmed();
     QString firstGroup, referenceClass;
     if (lines.rowCount() > 0) {
         firstGroup = lines.text(0, PcF("ZB0000")).trimmed();
@@ -375,7 +378,7 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
     QString selfPaid;
     int overLimitRow = -1;
     bool anyReason = false;
-    const bool required = WsParams.YS_LRXYCFKZYS == YesNoM::Yes;
+    const bool required = m_params.YS_LRXYCFKZYS == YesNoM::Yes;
     for (int r = 0; r < lines.rowCount(); ++r) {
         const QString id = RxDrugId(lines.text(r, PcF("YPNM00")));
         const QString name = lines.text(r, PcF("YPMC00")).trimmed();
@@ -392,7 +395,7 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
             if ((rule == 'M' || rule == 'S') && !lines.text(r, PcF("CQLY00")).trimmed().isEmpty())
                 anyReason = true;
         }
-        if (narcotic && NarcoticDurationLimited() && DurationAbove(duration, unit, DurationLimit7))
+        if (narcotic && NarcoticDurationLimited(m_params) && DurationAbove(duration, unit, DurationLimit7))
             return refuse(QString::fromUtf8(NarcoticDurationText), r, PcF("YYSJ00"));
         const bool eightLabel = !id.isEmpty() && IsEightLabelText(facts(id).NDJCTS);
 
@@ -406,7 +409,7 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
             return refuse(QStringLiteral("每次用量不能为空!"), r, PcF("CSL000"));
         if (missing("JLDW00"))
             return labelRefusal("JLDW00");
-        if ((!WsParams.YS_XYYFSFKYWK || required) && missing("YFID00"))
+        if ((!m_params.YS_XYYFSFKYWK || required) && missing("YFID00"))
             return refuse(QStringLiteral("用法名称不能为空!"), r, PcF("YFMC"));
         if (required && missing("PCID00"))
             return refuse(QStringLiteral("频次不能为空!"), r, PcF("PCMC"));
@@ -441,7 +444,7 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
     }
     if (western && (rule == 'S' || rule == 'M') && overLimitRow >= 0 && !anyReason)
         return refuse(QStringLiteral("请输入超期理由!"), overLimitRow, PcF("CQLY00"));
-    if (!ids.isEmpty() && WsParams.YS_MZTCFYPJJ) {
+    if (!ids.isEmpty() && m_params.YS_MZTCFYPJJ) {
         const QString incompatible = DrugIncompatibilityRefusal(m_db, ids);
         if (!incompatible.isEmpty())
             return refuse(incompatible);
@@ -452,7 +455,7 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
         m_draft.showAmount(m_total);
     if (!amountLimitRule(m_total))
         return false;
-    if (WsParams.InsuredSelfPaidWarning && m_visit.Cover().IsInsured() && !selfPaid.isEmpty())
+    if (m_params.InsuredSelfPaidWarning && m_visit.Cover().IsInsured() && !selfPaid.isEmpty())
         return MessageBoxes().question(selfPaid + QStringLiteral("\r\n\r\n") +
                                            QStringLiteral("    您是否已经告之病人以上药品为自费药，请问是否继续保存?"),
                                        QStringLiteral("询问"), false, IMessageBoxes::Yes) == IMessageBoxes::Yes;
@@ -506,11 +509,11 @@ bool TPrescriptionChecks::CheckHerbalPrescriptionLines()
 
 bool TPrescriptionChecks::CheckPharmacyStock()
 {
-    if (WsParams.YS_YPBZSFTSJXBC == YesNoM::M)
+    if (m_params.YS_YPBZSFTSJXBC == YesNoM::M)
         return true;
     TPrescriptionLinesModel& lines = m_draft.lines;
     const QString pharmacy = m_draft.pharmacyName;
-    const bool accounts = WsParams.YS_CFLRSFAYKPD;
+    const bool accounts = m_params.YS_CFLRSFAYKPD;
     for (int r = 0; r < lines.rowCount(); ++r) {
         const QString id = RxDrugId(lines.text(r, PcF("YPNM00")));
         // A drug the patient brings is not the pharmacy's.
@@ -536,7 +539,7 @@ bool TPrescriptionChecks::CheckDrugKindLimit()
     if (m_draft.tag != PageTag::Western)
         return true;
     TPrescriptionLinesModel& lines = m_draft.lines;
-    const TKindLimit k = CurrentKindLimit();
+    const TKindLimit k = CurrentKindLimit(m_params);
     const int n = lines.rowCount();
     if (k.warnAt > 0 && n > k.warnAt && (n < k.limit || k.limit <= 0))
         ShowWarning(KindCountWarning(k));
@@ -549,8 +552,8 @@ bool TPrescriptionChecks::CheckPrescriptionDrugCategories()
 {
     if (m_draft.tag != PageTag::Narcotic)
         return true;
-    if ((!WsParams.YS_SFQYXCFGS && WsParams.YS_DMCFSFYZXS == QStringLiteral("4")) ||
-        WsParams.YS_DMCFSFYZXS == QStringLiteral("0"))
+    if ((!m_params.YS_SFQYXCFGS && m_params.YS_DMCFSFYZXS == QStringLiteral("4")) ||
+        m_params.YS_DMCFSFYZXS == QStringLiteral("0"))
         return true;
     TPrescriptionLinesModel& lines = m_draft.lines;
     const QStringList ids = drugIds();
@@ -636,7 +639,7 @@ bool TPrescriptionChecks::CheckDrugPermission()
 
 void TPrescriptionChecks::ShowRetirementNotice()
 {
-    const QString states = WsParams.YS_CFBCSSFTSBRZTQK;
+    const QString states = m_params.YS_CFBCSSFTSBRZTQK;
     const QString state = m_visit.BRZTQK.trimmed();
     if (states == QStringLiteral("N") || state.isEmpty())
         return;
@@ -654,7 +657,7 @@ bool TPrescriptionChecks::CheckLineOnEntry(int row)
     const int tag = m_draft.tag;
     const QString focusField = tag == PageTag::Herbal ? PcF("CSL000") : PcF("YPZSL0");
     if (tag == PageTag::Western || tag == PageTag::Narcotic) {
-        const TKindLimit k = CurrentKindLimit();
+        const TKindLimit k = CurrentKindLimit(m_params);
         const int count = CountNonInfusionLines(m_db, lines, k.everyLineCounts);
         if (k.warnAt > 0 && count >= k.warnAt && (count < k.limit || k.limit <= 0))
             ShowWarning(KindCountWarning(k));
@@ -668,13 +671,13 @@ bool TPrescriptionChecks::CheckLineOnEntry(int row)
     const DrugFacts& f = facts(id);
     if (!f.found)
         return false;
-    if (HasMaximumDose(f.ZDXL00) && WsParams.YS_CDJLSFTCZF == YesNoM::No &&
+    if (HasMaximumDose(f.ZDXL00) && m_params.YS_CDJLSFTCZF == YesNoM::No &&
         PcNumber(lines.text(row, PcF("CSL000"))) > PcNumber(f.ZDXL00))
         return refuse(name + QStringLiteral("的每次剂量超过最大限量:") + WithoutTrailingZeros(f.ZDXL00), row,
                       PcF("CSL000"));
-    if (WsParams.YS_YPBZSFTSJXBC == YesNoM::M || lines.text(row, PcF("SFZBY0")).trimmed() == QStringLiteral("Y"))
+    if (m_params.YS_YPBZSFTSJXBC == YesNoM::M || lines.text(row, PcF("SFZBY0")).trimmed() == QStringLiteral("Y"))
         return true;
-    const bool ask = WsParams.YS_YPBZSFTSJXBC == YesNoM::Yes;
+    const bool ask = m_params.YS_YPBZSFTSJXBC == YesNoM::Yes;
     const QString pharmacy = m_draft.pharmacyName;
     auto askOrRefuse = [&](const QString& question, const QString& warning) {
         if (ask) {
@@ -712,7 +715,7 @@ bool TPrescriptionChecks::CheckPrescriptionLine(int row, int selectedColumn)
     const QString duration = lines.text(row, PcF("YYSJ00"));
     const QString unit = PcUnit(lines, row);
     if (m_draft.tag == PageTag::Western) {
-        const char rule = PcDurationRule();
+        const char rule = PcDurationRule(m_params);
         const QString refusal = WesternDurationRefusal(rule, duration, unit);
         if (!refusal.isEmpty())
             return refuse(refusal, row, PcF("YYSJ00"));
@@ -724,7 +727,8 @@ bool TPrescriptionChecks::CheckPrescriptionLine(int row, int selectedColumn)
             return false;
         }
     }
-    if (m_draft.tag == PageTag::Narcotic && NarcoticDurationLimited() && DurationAbove(duration, unit, DurationLimit7))
+    if (m_draft.tag == PageTag::Narcotic && NarcoticDurationLimited(m_params) &&
+        DurationAbove(duration, unit, DurationLimit7))
         return refuse(QString::fromUtf8(NarcoticDurationText), row, PcF("YYSJ00"));
     for (const char* field : {"JLDW00", "CFDW00", "LSDJ00", "SFZBY0"}) {
         if (QByteArrayView(field) == "SFZBY0" && totalBelowMinimum(row, false))

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/VisitSaveParts.h"
+#include "common/WsParams.h"
 #include "db/DbResult.h"
 #include "core/Money.h"
 
@@ -26,7 +27,9 @@ struct TPrescriptionDraft;
 // fails is the check's refusal: the save shows the cause and stops (BeforeSave).
 class TPrescriptionChecks {
 public:
-    TPrescriptionChecks(DbSession& db, TPrescriptionDraft& draft);
+    // Params: the prescription settings the checks read (the process's WsParams, or a
+    // test's own set), kept by reference for the checks' short life.
+    TPrescriptionChecks(DbSession& db, TPrescriptionDraft& draft, const TPrescriptionParams& params);
 
     // The patient and doctor of the visit (insurance class, retirement state, identity).
     void SetVisit(const TSaveVisit& visit);
@@ -88,6 +91,7 @@ private:
 
     DbSession& m_db;
     TPrescriptionDraft& m_draft;
+    const TPrescriptionParams& m_params;
     TSaveVisit m_visit;
     Money m_total;
     bool m_advicePending = true;

@@ -1,4 +1,5 @@
 #include "login/Session.h"
+#include "login/ProgramSettings.h"
 #include "core_ui/ModalDialogs.h"
 #include "prescription/NoticeWindows.h"
 #include "prescription/OverDoseWindows.h"
@@ -15,7 +16,7 @@ class TProgramPrescriptionDialogs final : public IPrescriptionDialogs {
 public:
     bool ConfirmOverDose(DbSession& db) override
     {
-        TfrmYS_CDJLQR frm(db, Login().CurCardNo, Login().LoginMode, SystemCode, QApplication::activeWindow());
+        TfrmYS_CDJLQR frm(db, Login().CurCardNo, Login().LoginMode, Program().SystemCode, QApplication::activeWindow());
         return RunModal(&frm) == QDialog::Accepted;
     }
     QString ChooseOverDoseReason(DbSession& db) override

@@ -326,7 +326,7 @@ void TPrescriptionEntryPage::showAmount(bool afterChange)
 bool TPrescriptionEntryPage::runChecks(const std::function<bool(TPrescriptionChecks&)>& run)
 {
     m_draft->collect();
-    TPrescriptionChecks checks(Frame()->Session(), *m_draft);
+    TPrescriptionChecks checks(Frame()->Session(), *m_draft, WsParams);
     try {
         return run(checks);
     } catch (const DbError& e) {

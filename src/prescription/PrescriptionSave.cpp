@@ -201,7 +201,7 @@ bool TPrescriptionSavePart::CheckBeforeSave(TSaveRun& run)
         }
     m_draft.currentRow = current;
 
-    TPrescriptionChecks checks(db, m_draft);
+    TPrescriptionChecks checks(db, m_draft, WsParams);
     checks.SetVisit(run.visit());
     if (!checks.BeforeSave())
         return false;

@@ -409,7 +409,7 @@ void TWesternPrescriptionPage::BeginEdit()
     IEncounterFrame* f = Frame();
     if (!f)
         return;
-    if (narcotic() && !f->State().FMayPrescribeNarcotics) {
+    if (narcotic() && !f->State().MayPrescribeNarcotics()) {
         ShowWarning(QStringLiteral("对不起！你毒、麻权限不足或没有毒麻药品！"));
         return;
     }

@@ -8,16 +8,12 @@
 #include "print/TF1Book.h"
 #include "print/TfrmPrintGrid.h"
 #include "widgets/DataGrids.h"
-#include "core/StateResets.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
 #include <QTableView>
-
-TGridData GridData;
-TPrivateReportInfo PrivateReportInfo;
 
 namespace {
 
@@ -69,14 +65,6 @@ void bodyCell(TF1Book& book, int row, int col, const QString& text, double size,
 }
 
 }  // namespace
-
-void RegisterPrintStateResets()
-{
-    RegisterStateReset([] {
-        GridData = TGridData{};
-        PrivateReportInfo = TPrivateReportInfo{};
-    });
-}
 
 int WrappedLineHeight(const QString& text, int dataWidth, int unit)
 {
@@ -345,7 +333,6 @@ bool fillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info
 void ShowGridReport(QWidget* Grid, const QString& Title, const QString& SubTitle, const QString& Footer,
                     const QString& Line5, const QString& Line6, const QString& Line7, const QString& PageHead)
 {
-    GridData = TGridData{Title, SubTitle, Line6, Footer, Line5, Line7, Grid, PageHead};
     const bool hadCursor = QApplication::overrideCursor() != nullptr;
     const QCursor kept = hadCursor ? *QApplication::overrideCursor() : QCursor();
     struct Restore {
@@ -359,7 +346,8 @@ void ShowGridReport(QWidget* Grid, const QString& Title, const QString& SubTitle
                 QApplication::setOverrideCursor(cursor);
         }
     } restore{hadCursor, kept};
-    auto* frm = new TfrmPrintGrid(QApplication::activeWindow());
+    auto* frm = new TfrmPrintGrid(TGridData{Title, SubTitle, Line6, Footer, Line5, Line7, Grid, PageHead},
+                                  QApplication::activeWindow());
     frm->setAttribute(Qt::WA_DeleteOnClose);
     frm->Open();
 }

@@ -9,7 +9,7 @@ class TF1Book;
 // title, subtitle and footer lines, into the workbook of the window "TfrmPrintGrid",
 // where the user adjusts, prints or saves it.
 
-// The last call's texts and grid (kept until the next call).
+// The texts and grid of one grid print, handed to the window that prints them.
 struct TGridData {
     QString Title;
     QString SubTitle;
@@ -29,11 +29,6 @@ struct TPrivateReportInfo {
     int ColCount = 0;
 };
 
-extern TGridData GridData;
-extern TPrivateReportInfo PrivateReportInfo;
-// Registers the resets of the print folder's state (core/StateResets.h): the two above.
-void RegisterPrintStateResets();
-
 // Shows Grid (a QTableView, a TDBGridEh or a TDecisionGrid) in the modal grid-printing
 // window with Title in the first row, SubTitle in the second, Line6 in the third when
 // given, and Footer, Line5 and Line7 under the grid, each when not blank; PageHead, when
@@ -46,7 +41,7 @@ void ShowGridReport(QWidget* Grid, const QString& Title, const QString& SubTitle
 // The workbook template the grid printer reads before every fill, in the program folder.
 inline constexpr const char* F1BookTemplateName = "F1Book.vts";
 
-// Fills the workbook from GridData (the steps of TfrmPrintGrid.FillBook without the
+// Fills the workbook from Data (the steps of TfrmPrintGrid.FillBook without the
 // window): false when the fill ended early, after its message. Fresh: the book is
 // emptied first; otherwise the fill writes over what it holds (a template's formats).
 bool FillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info, bool fresh = true);

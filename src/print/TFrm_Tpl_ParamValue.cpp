@@ -1,4 +1,5 @@
 #include "print/TFrm_Tpl_ParamValue.h"
+#include "login/ProgramSettings.h"
 #include "common/WsParams.h"
 #include "print/PrintHelpers.h"
 
@@ -204,7 +205,7 @@ TFrm_Tpl_ParamValue::~TFrm_Tpl_ParamValue() = default;
 QDate TFrm_Tpl_ParamValue::DefaultDate(int TempId)
 {
     const QDate today = ServerNow().date();
-    const QString me = u',' + SystemCode + QString::number(TempId) + u',';
+    const QString me = u',' + Program().SystemCode + QString::number(TempId) + u',';
     return WsParams.ReportsDatedYesterday.contains(me) ? today.addDays(-1) : today;
 }
 

@@ -1,4 +1,5 @@
 #include "print/TemplatePrinting.h"
+#include "login/ProgramSettings.h"
 #include "print/PrintHelpers.h"
 
 #include "db/DataModule.h"
@@ -56,7 +57,7 @@ bool PreviewTemplate(int TempId)
 {
     for (;;) {
         TFrm_Tpl_Preview window(QApplication::activeWindow());
-        if (!window.LoadTemplate({}, 0, SystemCode, TempId))
+        if (!window.LoadTemplate({}, 0, Program().SystemCode, TempId))
             return false;
         window.SetRefreshable(true);
         window.SetExportable(window.Template().MenuShow);
@@ -77,7 +78,7 @@ void PrintBySQLTemplate(const QString& Sql, const QString& Mode, const QString& 
     TFrm_Tpl_Preview w(QApplication::activeWindow());
     // The caller's rows are the template's main dataset: the template runs no main query.
     w.Template().MainData = data;
-    if (!w.LoadTemplate({}, 0, SysId.isEmpty() ? SystemCode : SysId, templateNumber(TemplateId)))
+    if (!w.LoadTemplate({}, 0, SysId.isEmpty() ? Program().SystemCode : SysId, templateNumber(TemplateId)))
         return;
     drawAll(w, [] {});
     w.Template().MainData = std::make_shared<TTemplateDataset>();
@@ -94,7 +95,7 @@ void PrintByTemplateRows(const QString& KeySql, const QString& RowSql, const QSt
         return;
     }
     TFrm_Tpl_Preview w(QApplication::activeWindow());
-    if (!w.LoadTemplate({}, 0, SystemCode, templateNumber(TemplateId)))
+    if (!w.LoadTemplate({}, 0, Program().SystemCode, templateNumber(TemplateId)))
         return;
     auto rows = std::make_shared<TTemplateDataset>();
     rows->open(his(), RowSql, RowValues);

@@ -225,7 +225,7 @@ QToolButton* gridTextTool(QToolBar* bar, const char* name, const QString& text)
 
 }  // namespace
 
-TfrmPrintGrid::TfrmPrintGrid(QWidget* parent) : QDialog(parent)
+TfrmPrintGrid::TfrmPrintGrid(TGridData data, QWidget* parent) : QDialog(parent), m_data(std::move(data))
 {
     setObjectName(QStringLiteral("TfrmPrintGrid"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
@@ -378,8 +378,8 @@ void TfrmPrintGrid::showEvent(QShowEvent* e)
 
 void TfrmPrintGrid::FillBook()
 {
-    setWindowTitle(GridData.Title);
-    if (!GridData.Grid)
+    setWindowTitle(m_data.Title);
+    if (!m_data.Grid)
         return;
     // The workbook template beside the program, read before every fill: the fill writes
     // its cells over the template's formats. An unreadable one ends the fill with the
@@ -394,9 +394,9 @@ void TfrmPrintGrid::FillBook()
         }
         read.setViewScale(F1Book->Book().viewScale());
         F1Book->Book() = read;
-        FillGridBook(F1Book->Book(), GridData, PrivateReportInfo, false);
+        FillGridBook(F1Book->Book(), m_data, m_layout, false);
     } else {
-        FillGridBook(F1Book->Book(), GridData, PrivateReportInfo);
+        FillGridBook(F1Book->Book(), m_data, m_layout);
     }
     F1Book->Book().setViewScale(cmbScale->currentText().toInt());
     F1Book->Refresh();

@@ -1,4 +1,5 @@
 #pragma once
+#include "print/GridReport.h"
 #include "print/TF1Book.h"
 
 #include <QAbstractTableModel>
@@ -42,8 +43,12 @@ private:
 class TfrmPrintGrid : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmPrintGrid(QWidget* parent = nullptr);
+    // The window prints Data: the titles and footers around a copy of its grid.
+    explicit TfrmPrintGrid(TGridData data, QWidget* parent = nullptr);
     ~TfrmPrintGrid() override;
+
+    // What this window prints.
+    const TGridData& Data() const { return m_data; }
 
     // Shows the window modally (RunModal).
     int Open();
@@ -93,6 +98,8 @@ private:
     void changeSelection(const std::function<void(TF1Book::Format&)>& change);
     TPrintPreview* m_pages = nullptr;  // hidden: the pages printing goes through
     QString m_lastOutput;
+    TGridData m_data;
+    TPrivateReportInfo m_layout;  // of the last fill
 
     TF1Sheet* F1Book = nullptr;
     QToolBar* ControlBar = nullptr;

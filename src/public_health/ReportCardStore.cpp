@@ -1,4 +1,5 @@
 #include "public_health/ReportCardStore.h"
+#include "login/ProgramSettings.h"
 #include "common/WsParams.h"
 #include "db/DbSession.h"
 #include "db/Parameter.h"
@@ -170,7 +171,7 @@ bool HoldsCardConfirmRight(DbSession& db, int empNo)
                                          " (BZ0000<>'0' and MKDM00 in (select MKDM00 from XT_ZBQX00 "
                                          " where XTDM00=? and ZBDM00 in ( select ZBDM00 from "
                                          " VW_XT_YHZB00 where YGBH00=?)))"),
-                          {SystemCode, SystemCode, empNo}});
+                          {Program().SystemCode, Program().SystemCode, empNo}});
     return q.size() > 0;
 }
 

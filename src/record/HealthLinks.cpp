@@ -1,4 +1,5 @@
 #include "record/HealthLinks.h"
+#include "login/ProgramSettings.h"
 #include "common/PatientCover.h"
 #include "common/OutsideCalls.h"
 #include "common/StartupPaths.h"
@@ -116,7 +117,7 @@ void THealthLinks::OpenResidentHealthRecord(const THealthLinkVisit& v)
         if (RunModal(dialog) != QDialog::Accepted)
             return;
     }
-    OpenInBrowser(WsParams.YS_JCJYJGDZ + QStringLiteral("org=") + EncodeDigits(WsParams.YS_JKXXDZ_NEW_2) +
+    OpenInBrowser(WsParams.YS_JCJYJGDZ.text() + QStringLiteral("org=") + EncodeDigits(WsParams.YS_JKXXDZ_NEW_2) +
                   QStringLiteral("&user=") + EncodeDigits(WsParams.YS_JKXXDZ_NEW_3) + QStringLiteral("&key=") +
                   EncodeDigits(WsParams.YS_JKXXDZ_NEW_4) + QStringLiteral("&ssid=") + EncodeDigits(card) +
                   QStringLiteral("&idno=") + EncodeDigits(v.BRZJBH) + QStringLiteral("&type=jyjc"));
@@ -235,5 +236,5 @@ void THealthLinks::BtnFYJKClick(const THealthLinkVisit& v)
         ShowWarning(QStringLiteral("请先读卡！"));
         return;
     }
-    CallMaternalChild(patient, v.empNo.toDouble(), SystemCode);
+    CallMaternalChild(patient, v.empNo.toDouble(), Program().SystemCode);
 }

@@ -1,4 +1,5 @@
 #include "registration/FeeCorrectionWindow.h"
+#include "login/ProgramSettings.h"
 #include "registration/FeeCorrectionStore.h"
 
 #include "common/Checks.h"
@@ -138,7 +139,7 @@ void TfrmZYSF_YJJTK0_TKSH00_REG000::BtnConfirmClick()
         edTKSHR0->setFocus();
         return;
     }
-    if (DBHospitalID == QLatin1String("615839"))
+    if (Program().DBHospitalID == QLatin1String("615839"))
         MessageBoxes().msgBox(QStringLiteral("确定作废发票"), IMessageBoxes::Information, QStringLiteral("提示"));
     accept();
 }

@@ -1,4 +1,5 @@
 #include "registration/QueueDesk.h"
+#include "login/ProgramSettings.h"
 
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
@@ -302,7 +303,7 @@ void QueueDesk::LoadAppointments()
 {
     if (!IsPersonal())
         return;
-    if (DBHospitalID >= QLatin1String("A"))
+    if (Program().DBHospitalID >= QLatin1String("A"))
         dueAppointments = CountDueAppointments(m_db, Login().CurDeptNo, Login().CurEmpNo);
     appointments = LoadAppointmentLines(m_db, Login().CurDeptNo, Login().CurEmpNo);
     ++version;
@@ -1021,7 +1022,7 @@ void QueueDesk::OpenExamReport(const QString& kind)
         if (WsParams.YS_LISBGWZ.trimmed().isEmpty())
             return;
     } else {
-        viewer = WsParams.PACSEXELJ != QLatin1String("N") ? WsParams.PACSEXELJ : WsParams.PacsViewerCommand;
+        viewer = WsParams.PACSEXELJ ? WsParams.PACSEXELJ.text() : WsParams.PacsViewerCommand;
         if (viewer.trimmed().isEmpty())
             return;
     }

@@ -1,4 +1,5 @@
 #include "registration/RegistrationEditWindows.h"
+#include "login/ProgramSettings.h"
 #include "registration/ColumnText.h"
 #include "registration/RegistrationEditRules.h"
 
@@ -722,7 +723,8 @@ QString TRegistrationEditList::ReadCardForQuery(const QString& /*mode*/)
     if (number.isEmpty()) {
         if (MessageBoxes().question(QStringLiteral("系统读卡操作失败,是否要改变端口的状态后再重新读卡?"),
                                     QStringLiteral("读卡确认"), false) == IMessageBoxes::Yes)
-            IckSettings.COMIN = IckSettings.COMIN == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0");
+            Program().IckSettings.COMIN =
+                Program().IckSettings.COMIN == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0");
         return {};
     }
     const QVariant patient = CardHolder(m_db, number);

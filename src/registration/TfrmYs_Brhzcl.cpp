@@ -1,4 +1,5 @@
 #include "registration/TfrmYs_Brhzcl.h"
+#include "login/ProgramSettings.h"
 #include "registration/TfrmYs_Hzbrgh.h"
 
 #include "common/DbErrorText.h"
@@ -667,7 +668,7 @@ void TfrmYs_Brhzcl::FormCreate()
         ui.DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(ui.DBGridEh1, &QWidget::customContextMenuRequested, this,
                 [this](const QPoint& at) { ui.PMenuYj->popup(ui.DBGridEh1->viewport()->mapToGlobal(at)); });
-        if (DBHospitalID >= QLatin1String("A")) {
+        if (Program().DBHospitalID >= QLatin1String("A")) {
             ui.LstvwHzdl->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(ui.LstvwHzdl, &QWidget::customContextMenuRequested, this,
                     [this](const QPoint& at) { ui.PMenuYj->popup(ui.LstvwHzdl->viewport()->mapToGlobal(at)); });
@@ -703,7 +704,7 @@ bool TfrmYs_Brhzcl::event(QEvent* e)
 void TfrmYs_Brhzcl::FormShow()
 {
     const bool personal = m_desk->IsPersonal();
-    if (personal && DBHospitalID >= QLatin1String("A"))
+    if (personal && Program().DBHospitalID >= QLatin1String("A"))
         ui.Panel2->show();
     if (m_desk->AppointmentMode()) {
         ui.PanelSpecial->hide();

@@ -1,4 +1,5 @@
 #include "reports/ItemQueries.h"
+#include "login/ProgramSettings.h"
 
 #include "db/DbResult.h"
 #include "db/DbSession.h"
@@ -118,7 +119,7 @@ bool MaySeeEveryOptometrySlip(int empNo)
         {QStringLiteral("select MKDM00,MKNBMC from XT_XTMK00 where XTDM00=? and MKDM00='8W6'"
                         " and (BZ0000<>'0' and MKDM00 in (select MKDM00 from XT_ZBQX00"
                         " where XTDM00=? and ZBDM00 in (select ZBDM00 from VW_XT_YHZB00 where YGBH00=?)))"),
-         {SystemCode, SystemCode, empNo}});
+         {Program().SystemCode, Program().SystemCode, empNo}});
     return r.next();
 }
 

@@ -1,4 +1,5 @@
 #include "reports/PrescriptionAverage.h"
+#include "login/ProgramSettings.h"
 
 #include "db/DbSession.h"
 #include "login/Session.h"
@@ -30,7 +31,7 @@ bool HoldsAllDoctorsAverageRight(DbSession& db, qint64 emp)
                                          " (BZ0000<>'0' and MKDM00 in (select MKDM00 from XT_ZBQX00 "
                                          " where XTDM00=? and ZBDM00 in ( select ZBDM00 from "
                                          " VW_XT_YHZB00 where YGBH00=?))))"),
-                          {SystemCode, SystemCode, emp}});
+                          {Program().SystemCode, Program().SystemCode, emp}});
     return q.next();
 }
 

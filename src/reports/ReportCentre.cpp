@@ -1,4 +1,5 @@
 #include "reports/ReportCentre.h"
+#include "login/ProgramSettings.h"
 
 #include "db/DbError.h"
 #include "db/DbSession.h"
@@ -119,17 +120,17 @@ QString GetSystemValue(const QString& name)
 {
     const QString n = name.trimmed().toLower();
     if (n == QLatin1String("username"))
-        return SessionVars.EmpName;
+        return Program().SessionVars.EmpName;
     if (n == QLatin1String("usercode"))
-        return SessionVars.CardNo;
+        return Program().SessionVars.CardNo;
     if (n == QLatin1String("userid"))
-        return QString::number(SessionVars.EmpNo);
+        return QString::number(Program().SessionVars.EmpNo);
     if (n == QLatin1String("yymc0000"))
-        return SessionVars.HospitalName;
+        return Program().SessionVars.HospitalName;
     if (n == QLatin1String("userdep"))
-        return SessionVars.DeptName;
+        return Program().SessionVars.DeptName;
     if (n == QLatin1String("userdepid"))
-        return QString::number(SessionVars.DeptNo);
+        return QString::number(Program().SessionVars.DeptNo);
     return {};
 }
 
@@ -272,13 +273,13 @@ std::shared_ptr<TTemplateDataset> BuildTitleDataset(const std::vector<UnitBB_FOR
         row.push_back(V{TTemplateDataset::Text, p.Text});
     }
     fields << QStringLiteral("员工姓名") << QStringLiteral("操作员胸卡号") << QStringLiteral("医院名称");
-    row.push_back(V{TTemplateDataset::Text, SessionVars.EmpName});
-    row.push_back(V{TTemplateDataset::Text, SessionVars.CardNo});
-    row.push_back(V{TTemplateDataset::Text, SessionVars.HospitalName});
+    row.push_back(V{TTemplateDataset::Text, Program().SessionVars.EmpName});
+    row.push_back(V{TTemplateDataset::Text, Program().SessionVars.CardNo});
+    row.push_back(V{TTemplateDataset::Text, Program().SessionVars.HospitalName});
     if (withDepartment) {
         fields << QStringLiteral("员工部门") << QStringLiteral("操作员部门ID");
-        row.push_back(V{TTemplateDataset::Text, SessionVars.DeptName});
-        row.push_back(V{TTemplateDataset::Number, QString::number(SessionVars.DeptNo)});
+        row.push_back(V{TTemplateDataset::Text, Program().SessionVars.DeptName});
+        row.push_back(V{TTemplateDataset::Number, QString::number(Program().SessionVars.DeptNo)});
     }
     auto ds = std::make_shared<TTemplateDataset>();
     ds->setRows(fields, {row});

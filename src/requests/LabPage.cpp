@@ -1,4 +1,5 @@
 #include "requests/LabPage.h"
+#include "login/ProgramSettings.h"
 #include "requests/ItemScopeFilters.h"
 #include "requests/RequestQuote.h"
 
@@ -249,9 +250,9 @@ void TLabPage::connectRequestList()
         if (EditFlag() != 0 || l.isTemporary())
             return;
         // The laboratory's own views of the line's group; without them the stored report.
-        if (LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First) {
+        if (Program().LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First) {
             OpenLisResultSearch(ConnectedLisObjects(), l.YJFZH0, ServerNow().date());
-        } else if (LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::Second) {
+        } else if (Program().LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::Second) {
             ConnectedLisObjects().ShowReport(QStringLiteral("0001"), l.YJFZH0);
         } else if (l.XMZT00 == u"4") {
             TRequestReportWindows windows(this);

@@ -1,4 +1,5 @@
 #include "requests/LabRequests.h"
+#include "login/ProgramSettings.h"
 #include "db/SqlRoutines.h"
 
 #include "common/DbErrorText.h"
@@ -965,7 +966,7 @@ void CancelChargedLabLine(DbSession& db, const TLabLine& l, const TRequestVisit&
     if (!CardPresentedForCancel(db, visit, QStringLiteral("无卡不能冲销！")))
         return;
     ILisObjects* reports =
-        LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::Second ? &ConnectedLisObjects() : nullptr;
+        Program().LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::Second ? &ConnectedLisObjects() : nullptr;
     try {
         CancelLabRequest(db, {l.YJDJH0, l.YJFZH0, l.ZLXMJC, l.ZXSL00, l.YJKSBH, l.XMZT00}, visit, link.connected(),
                          reports);
@@ -1154,7 +1155,8 @@ TLisLink ConnectedLisLink()
 {
     TLisLink link;
     link.objects = []() -> ILisObjects* {
-        return LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
+        return Program().LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects()
+                                                                                       : nullptr;
     };
     return link;
 }

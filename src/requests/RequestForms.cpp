@@ -1,4 +1,5 @@
 #include "requests/RequestForms.h"
+#include "login/ProgramSettings.h"
 #include "common/SharedRoutines.h"
 #include "common/StoredDocument.h"
 #include "common/WsParams.h"
@@ -293,7 +294,7 @@ bool TRequestForms::OpenLineForm(const TRequestVisit& visit, const TRequestFormL
     m_context = TRequestFormContext{};
     m_context.requestNo = line.YJDJH0;
     m_context.itemName = line.ZLXMJC.trimmed();
-    m_context.fileName = RequestFormFileName(TemplateDir, visit.BRXM00, line.ZLXMJC);
+    m_context.fileName = RequestFormFileName(Program().TemplateDir, visit.BRXM00, line.ZLXMJC);
     m_context.tempFileName = m_context.fileName.left(m_context.fileName.size() - 4) + QStringLiteral("temp.XML");
     bool editable = true;
     try {
@@ -394,7 +395,7 @@ bool TRequestForms::EditRequestForm(const TRequestVisit& visit, const TRequestFo
             return true;
         m_context.formType = type;
         m_context.formName = formText(t.value(0));
-        m_context.fileName = RequestFormFileName(TemplateDir, visit.BRXM00, m_context.itemName);
+        m_context.fileName = RequestFormFileName(Program().TemplateDir, visit.BRXM00, m_context.itemName);
         m_context.tempFileName = m_context.fileName.left(m_context.fileName.size() - 4) + QStringLiteral("temp.XML");
         if (!writeStoredForm(t.value(1).toByteArray(), m_context.fileName))
             return true;
@@ -433,7 +434,7 @@ void TRequestForms::BrowseForm(const TRequestVisit& visit, const QString& YJDJH0
         m_context.requestNo = YJDJH0;
         m_context.itemName = formText(f.value(3));
         const QString patient = formText(f.value(4)).isEmpty() ? visit.BRXM00 : formText(f.value(4));
-        m_context.fileName = RequestFormFileName(TemplateDir, patient, m_context.itemName);
+        m_context.fileName = RequestFormFileName(Program().TemplateDir, patient, m_context.itemName);
         if (!writeStoredForm(f.value(2).toByteArray(), m_context.fileName))
             return;
         TRequestFormEdit edit;

@@ -1,4 +1,5 @@
 #include "templates/ReportControl.h"
+#include "login/ProgramSettings.h"
 
 #include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
@@ -637,7 +638,7 @@ QStringList ReadReportDictionary(const QString& fileName, const QString& list, b
 {
     *found = false;
     QStringList items;
-    for (const QString& folder : {TemplateDir, ProgramFolder()}) {
+    for (const QString& folder : {Program().TemplateDir, ProgramFolder()}) {
         QFile f(QDir(folder).filePath(fileName));
         if (folder.isEmpty() || !f.open(QIODevice::ReadOnly))
             continue;

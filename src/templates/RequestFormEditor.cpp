@@ -1,4 +1,5 @@
 #include "templates/RequestFormEditor.h"
+#include "login/ProgramSettings.h"
 
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
@@ -208,7 +209,7 @@ void TfrmYS_XMLSQD::connectActions()
 
 QString TfrmYS_XMLSQD::DocumentFile() const
 {
-    return m_fileName.isEmpty() ? QDir(TemplateDir).filePath(QStringLiteral("SQDNR0.XML")) : m_fileName;
+    return m_fileName.isEmpty() ? QDir(Program().TemplateDir).filePath(QStringLiteral("SQDNR0.XML")) : m_fileName;
 }
 
 void TfrmYS_XMLSQD::showEvent(QShowEvent* e)
@@ -311,7 +312,7 @@ void TfrmYS_XMLSQD::N2Click()
     picker.SetKind(m_vars.KindId.trimmed().toLongLong());
     if (RunModal(&picker) != QDialog::Accepted)
         return;
-    BrimoReport1->LoadFromFile(QDir(TemplateDir).filePath(QStringLiteral("YYMBNR.XML")));
+    BrimoReport1->LoadFromFile(QDir(Program().TemplateDir).filePath(QStringLiteral("YYMBNR.XML")));
     // A template holds the fields of the patient it was saved from.
     for (const QString& field : RequestFormQuotedFields())
         BrimoReport1->SetFieldValue(field, m_vars.Value(u'{' + field + u'}'), 1, false, true);
@@ -354,9 +355,9 @@ void TfrmYS_XMLSQD::MenuItem2Click()
         return;
     TfrmYs_SaveAsSqdmb window(this);
     window.SetKind(m_vars.KindId.trimmed().toLongLong());
-    QDir().mkpath(TemplateDir);
+    QDir().mkpath(Program().TemplateDir);
     // The save-as window stores what this file holds: not an older form.
-    if (!WriteRequestFormFile(BrimoReport1, QDir(TemplateDir).filePath(QStringLiteral("LCMBNR.XML"))))
+    if (!WriteRequestFormFile(BrimoReport1, QDir(Program().TemplateDir).filePath(QStringLiteral("LCMBNR.XML"))))
         return;
     RunModal(&window);
 }

@@ -1,4 +1,5 @@
 #include "templates/RequestFormKinds.h"
+#include "login/ProgramSettings.h"
 
 #include "common/StoredDocument.h"
 #include "db/DbError.h"
@@ -323,15 +324,15 @@ void TfrmYS_SQDWH0::grdZS_BLZC00DblClick()
     if (row < 0 || row >= Kinds.size())
         return;
     const QVariant id = Kinds[row].SQDID0;
-    QDir().mkpath(TemplateDir);
-    const QString document = QDir(TemplateDir).filePath(QStringLiteral("SQDNR0.XML"));
+    QDir().mkpath(Program().TemplateDir);
+    const QString document = QDir(Program().TemplateDir).filePath(QStringLiteral("SQDNR0.XML"));
     bool stored = false;
     if (!id.isNull() && id.isValid()) {
         try {
             if (const auto form = m_store.KindForm(id)) {
                 const QByteArray& bytes = *form;
                 // The stored bytes as they are, beside the document; an error here is ignored.
-                RfkWriteFile(QDir(TemplateDir).filePath(QStringLiteral("SQDNR02.XML")), bytes);
+                RfkWriteFile(QDir(Program().TemplateDir).filePath(QStringLiteral("SQDNR02.XML")), bytes);
                 QByteArray expanded;
                 if (DecompressToBlob(bytes, expanded)) {
                     RfkWriteFile(document, expanded);
@@ -363,8 +364,8 @@ void TfrmYS_SQDWH0::TBtnPrintClick()
     if (row < 0 || row >= Kinds.size())
         return;
     const QVariant id = Kinds[row].SQDID0;
-    QDir().mkpath(TemplateDir);
-    const QString document = QDir(TemplateDir).filePath(QStringLiteral("SQDNR0.DOC"));
+    QDir().mkpath(Program().TemplateDir);
+    const QString document = QDir(Program().TemplateDir).filePath(QStringLiteral("SQDNR0.DOC"));
     QByteArray expanded;
     try {
         if (!id.isNull() && id.isValid()) {
@@ -399,7 +400,7 @@ void TfrmYS_SQDWH0::WordAppQuit(const QVariant& kind)
         }
     if (!m_ui.btnSave1->isEnabled() || !ShowYesNo(QStringLiteral("是否保存模板"), QStringLiteral("门诊医生工作系统")))
         return;
-    if (!storeKindForm(kind, QDir(TemplateDir).filePath(QStringLiteral("SQDNR0.DOC"))))
+    if (!storeKindForm(kind, QDir(Program().TemplateDir).filePath(QStringLiteral("SQDNR0.DOC"))))
         return;
     m_ui.grdZS_BLZC00->setFocus();
     SetState(QStringLiteral("BROWSE"));

@@ -1,4 +1,5 @@
 #include "templates/RequestFormTemplates.h"
+#include "login/ProgramSettings.h"
 
 #include "common/DbErrorText.h"
 #include "db/DbError.h"
@@ -41,8 +42,8 @@ const TScopeTreeFamily& RequestFormFamily()
 
 QString RftWork(const char* name)
 {
-    QDir().mkpath(TemplateDir);
-    return QDir(TemplateDir).filePath(QString::fromLatin1(name));
+    QDir().mkpath(Program().TemplateDir);
+    return QDir(Program().TemplateDir).filePath(QString::fromLatin1(name));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "widgets/TfrmICK_DKJXX.h"
+#include "login/ProgramSettings.h"
 #include "widgets/InputControls.h"
 #include "outside/CardReading.h"
 #include "db/DbSession.h"
@@ -92,8 +93,8 @@ std::vector<TCodeName> CardTypesInUse(DbSession& db)
 bool ApplyCardReaderSettings(const TIckChoice& choice)
 {
     const int count = std::clamp(choice.count, 1, 4);
-    IckSettings.COMIN = choice.portHeld ? QStringLiteral("1") : QStringLiteral("0");
-    CardReaderCount = count;
+    Program().IckSettings.COMIN = choice.portHeld ? QStringLiteral("1") : QStringLiteral("0");
+    CardReaderState().CardReaderCount = count;
     QString com, models, types;
     for (int k = 0; k < count; ++k) {
         const TCardReaderChoice& r = choice.readers[size_t(k)];
@@ -101,22 +102,22 @@ bool ApplyCardReaderSettings(const TIckChoice& choice)
         models += r.model + u';';
         types += r.cardType + u';';
     }
-    IckSettings.COM = com;
-    IckSettings.ICKJ = models;
-    IckSettings.BRKL = types;
-    IckSettings.YGKL = choice.staffType;
-    IckSettings.YBKL = choice.insuranceType;
+    Program().IckSettings.COM = com;
+    Program().IckSettings.ICKJ = models;
+    Program().IckSettings.BRKL = types;
+    Program().IckSettings.YGKL = choice.staffType;
+    Program().IckSettings.YBKL = choice.insuranceType;
     // Exactly as at login: the readers, their models and card types, the first reader current.
     BuildCardSettings();
 
     IniFile ini(LoginIniPath());
-    ini.writeString(kIck, QStringLiteral("COM"), withoutLastSemicolon(IckSettings.COM));
-    ini.writeString(kIck, QStringLiteral("ICKJ"), withoutLastSemicolon(IckSettings.ICKJ));
-    ini.writeString(kIck, QStringLiteral("BRKL"), withoutLastSemicolon(IckSettings.BRKL));
-    ini.writeString(kIck, QStringLiteral("YGKL"), IckSettings.YGKL);
-    if (!IckSettings.YGKL2.isEmpty())
-        ini.writeString(kIck, QStringLiteral("YGKL2"), IckSettings.YGKL2);
-    ini.writeString(kIck, QStringLiteral("YBKL"), IckSettings.YBKL);
+    ini.writeString(kIck, QStringLiteral("COM"), withoutLastSemicolon(Program().IckSettings.COM));
+    ini.writeString(kIck, QStringLiteral("ICKJ"), withoutLastSemicolon(Program().IckSettings.ICKJ));
+    ini.writeString(kIck, QStringLiteral("BRKL"), withoutLastSemicolon(Program().IckSettings.BRKL));
+    ini.writeString(kIck, QStringLiteral("YGKL"), Program().IckSettings.YGKL);
+    if (!Program().IckSettings.YGKL2.isEmpty())
+        ini.writeString(kIck, QStringLiteral("YGKL2"), Program().IckSettings.YGKL2);
+    ini.writeString(kIck, QStringLiteral("YBKL"), Program().IckSettings.YBKL);
     return ini.save(LoginIniPath());
 }
 
@@ -234,18 +235,18 @@ void TfrmICK_DKJXX::showEvent(QShowEvent* e)
 
 void TfrmICK_DKJXX::FormShow()
 {
-    if (IckSettings.COMIN == QLatin1String("1")) {
+    if (Program().IckSettings.COMIN == QLatin1String("1")) {
         RdGroupCOMIN->setItemIndex(1);
     } else {
         RdGroupCOMIN->setItemIndex(0);
-        IckSettings.COMIN = QStringLiteral("0");
+        Program().IckSettings.COMIN = QStringLiteral("0");
     }
-    const int count = std::clamp(CardReaderCount, 1, 4);
+    const int count = std::clamp(CardReaderState().CardReaderCount, 1, 4);
     RdGroupKJS->setItemIndex(count - 1);
     for (int k = 0; k < 4; ++k)
         PageControl1->setTabVisible(k, k < count);
     for (int k = 0; k < 4; ++k)
-        RadioGroupKJ[size_t(k)]->setItemIndex(ReaderPortItem(k, count, CardPorts[size_t(k)]));
+        RadioGroupKJ[size_t(k)]->setItemIndex(ReaderPortItem(k, count, CardReaderState().CardPorts[size_t(k)]));
 
     m_models = ReaderModels(m_db);
     m_types = CardTypesInUse(m_db);
@@ -254,14 +255,14 @@ void TfrmICK_DKJXX::FormShow()
         // The insurance reader can only be the last one.
         fillCodeNames(box, m_models, [&](const TCodeName& m) { return !isInsuranceReader(m.code) || count <= k + 1; });
         const QSignalBlocker block(box);
-        const int i = int(box->Values.indexOf(CardReaders[size_t(k)].trimmed()));
+        const int i = int(box->Values.indexOf(CardReaderState().CardReaders[size_t(k)].trimmed()));
         box->setCurrentIndex(i >= 0 ? i : (box->count() > 0 ? 0 : -1));
         fillTypes(k);
     }
     fillCodeNames(EpCmbBoxYBKL, m_types, [](const TCodeName& t) { return t.kind == QLatin1String("1"); });
-    EpCmbBoxYBKL->selectValue(IckSettings.YBKL.trimmed());
+    EpCmbBoxYBKL->selectValue(Program().IckSettings.YBKL.trimmed());
     fillCodeNames(EpCmbBoxYGKL, m_types, [](const TCodeName&) { return true; });
-    EpCmbBoxYGKL->selectValue(IckSettings.YGKL.trimmed());
+    EpCmbBoxYGKL->selectValue(Program().IckSettings.YGKL.trimmed());
     PageControl1->setCurrentIndex(0);
 }
 
@@ -270,7 +271,7 @@ void TfrmICK_DKJXX::fillTypes(int reader)
     TExpandComboBox* types = EpCmbBoxBRKL[size_t(reader)];
     const bool insuranceOnly = isInsuranceReader(EpCmbBoxKJ[size_t(reader)]->currentValue());
     fillCodeNames(types, m_types, [&](const TCodeName& t) { return !insuranceOnly || t.kind == QLatin1String("1"); });
-    selectCardType(types, CardTypeTexts[size_t(reader)]);
+    selectCardType(types, CardReaderState().CardTypeTexts[size_t(reader)]);
 }
 
 void TfrmICK_DKJXX::ReaderModelChange(int reader)
@@ -282,7 +283,7 @@ void TfrmICK_DKJXX::ReaderModelChange(int reader)
 
 void TfrmICK_DKJXX::RdGroupKJSClick()
 {
-    CardReaderCount = RdGroupKJS->ItemIndex() + 1;
+    CardReaderState().CardReaderCount = RdGroupKJS->ItemIndex() + 1;
     FormShow();
 }
 

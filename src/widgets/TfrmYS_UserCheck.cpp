@@ -1,4 +1,5 @@
 #include "widgets/TfrmYS_UserCheck.h"
+#include "login/ProgramSettings.h"
 #include "common/StaffIdentity.h"
 #include "db/DbSession.h"
 #include "db/DbError.h"
@@ -122,7 +123,7 @@ bool CheckStaffIdentity(DbSession& db, DbSession& journal, const QString& captio
         // The employee check runs on the journal connection: an upgrade of a stored
         // password form commits there, never the caller's open work.
         DbSession& check = journal.isOpen() ? journal : db;
-        return CheckStaffPassword(db, check, SystemCode, card, password, name, empNo);
+        return CheckStaffPassword(db, check, Program().SystemCode, card, password, name, empNo);
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), e.text());
         return false;

@@ -1,5 +1,6 @@
 // The About window: versions, hospital, server and the build notice, as shown.
 #include "app/Login.h"
+#include "login/ProgramSettings.h"
 #include "app/TfrmAbout.h"
 #include "login/DbConnect.h"
 #include "login/Session.h"
@@ -29,8 +30,8 @@ protected:
         ResetSessionGlobals();
         Login().DeptHospitalID = QStringLiteral("100001");
         Login().HospitalName = QStringLiteral("测试人民医院");
-        DBHostName = QStringLiteral("his-db-01");
-        DBInstanceName = QStringLiteral("mzys");
+        Program().DBHostName = QStringLiteral("his-db-01");
+        Program().DBInstanceName = QStringLiteral("mzys");
     }
     void TearDown() override
     {
@@ -38,7 +39,7 @@ protected:
         for (const auto& [user, version] : versions)
             module.Journal.exec({QStringLiteral("UPDATE XT_DBMS00 SET DBBB00=? WHERE SJKYH0=?"), {version, user}});
         SetModalHandler({});
-        RequiredProgramVersion.clear();
+        Program().RequiredProgramVersion.clear();
         ResetSessionGlobals();
         DataModuleSuite::TearDown();
     }
@@ -70,8 +71,8 @@ protected:
 TEST_F(AboutTest, MatchingVersionsLeaveTheirSecondLabelsEmpty)
 {
     databaseVersion("05.00.141016");
-    RequiredProgramVersion = QStringLiteral(" 05.00.141016.000 ");
-    TestBuildFlag = QStringLiteral("N");
+    Program().RequiredProgramVersion = QStringLiteral(" 05.00.141016.000 ");
+    Program().TestBuildFlag = QStringLiteral("N");
     auto t = shown();
     EXPECT_EQ(t["lblSystem"], QStringLiteral("门诊医生工作站分系统"));
     EXPECT_EQ(t["lblVerSJXTBB"], QStringLiteral("【05.00.141016.000】"));
@@ -91,11 +92,11 @@ TEST_F(AboutTest, MatchingVersionsLeaveTheirSecondLabelsEmpty)
 TEST_F(AboutTest, OtherVersionsAndTheBuildNotices)
 {
     databaseVersion("05.00.150101");
-    RequiredProgramVersion = QStringLiteral("05.00.150101.000");
+    Program().RequiredProgramVersion = QStringLiteral("05.00.150101.000");
     const std::pair<const char*, const char*> notices[] = {
         {"Y", "测试版本，仅供测试！"}, {"Z", "非受控版本，尽快更新！"}, {"N", ""}};
     for (const auto& [flag, notice] : notices) {
-        TestBuildFlag = QString::fromLatin1(flag);
+        Program().TestBuildFlag = QString::fromLatin1(flag);
         auto t = shown();
         EXPECT_EQ(t["lblVer"], QStringLiteral("〖05.00.150101.000〗"));
         EXPECT_EQ(t["lblDBVer"], QStringLiteral("〖05.00.150101〗"));

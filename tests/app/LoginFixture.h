@@ -4,6 +4,7 @@
 // small hospital like the demo's: 1001 (one department), 1002 (several), 1003 (older
 // password form), 1004 (no rights to the program).
 #include "app/Login.h"
+#include "login/ProgramSettings.h"
 #include "core/ApplicationEnd.h"
 #include "login/Credentials.h"
 #include "db/DataModule.h"
@@ -46,7 +47,7 @@ protected:
     {
         TestEnvironment::SetUp();
         useOwnDataModule(&dm);
-        SystemCode = QStringLiteral("8");
+        Program().SystemCode = QStringLiteral("8");
         const QString owner = qEnvironmentVariable("MZYS_TEST_OWNER_USER");
         const QString bootUser = qEnvironmentVariable("MZYS_TEST_BOOT_USER");
         ASSERT_FALSE(bootUser.isEmpty()) << "run the tests through ./scripts/test";

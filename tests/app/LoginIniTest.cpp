@@ -1,4 +1,5 @@
 #include "login/LoginIni.h"
+#include "login/ProgramSettings.h"
 #include "core/ProgramFolder.h"
 #include "login/Session.h"
 #include "support/TestEnvironment.h"
@@ -21,7 +22,7 @@ protected:
         // The program is started from another folder than its own.
         startFolder = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(cwd.path()));
-        SystemCode = QStringLiteral("8");
+        Program().SystemCode = QStringLiteral("8");
     }
     void TearDown() override
     {
@@ -57,47 +58,47 @@ TEST_F(LoginIniTest, WithoutTheFileEveryKeyHasItsDefault)
 {
     // Leftovers of an earlier read must not survive: every global is written.
     Login().AutoLogin = true;
-    IckSettings.CWXSSJ = QStringLiteral("9");
-    TestBuildFlag = QStringLiteral("Y");
+    Program().IckSettings.CWXSSJ = QStringLiteral("9");
+    Program().TestBuildFlag = QStringLiteral("Y");
     Login().CommandLineLaunch = true;
 
     ReadLoginIni(commandLine());
 
     const Expected table[] = {
-        {"MAIN SERVERNAME", &DBServerName, "ebrim-hrp"},
-        {"MAIN USERNAME", &DBUserName, "qv_Hospital"},
-        {"MAIN ZSKSERVERNAME", &ProdDBServerName, "N"},
-        {"MAIN CXKSERVERNAME", &QueryDBServerName, "N"},
+        {"MAIN SERVERNAME", &Program().DBServerName, "ebrim-hrp"},
+        {"MAIN USERNAME", &Program().DBUserName, "qv_Hospital"},
+        {"MAIN ZSKSERVERNAME", &Program().ProdDBServerName, "N"},
+        {"MAIN CXKSERVERNAME", &Program().QueryDBServerName, "N"},
         {"MAIN LoginType", &Login().LoginMode, "0"},
         {"LOGIN AUTOUSER", &Login().AutoLoginUser, ""},
         {"LOGIN AUTOPASS", &Login().AutoLoginPassword, ""},
-        {"ICK COM", &IckSettings.COM, "1;"},
-        {"ICK ICKJ", &IckSettings.ICKJ, "MW-RD-QV;"},
-        {"ICK BRKL", &IckSettings.BRKL, "SLE4442;"},
-        {"ICK YGKL", &IckSettings.YGKL, "SLE4442"},
-        {"ICK YGKL2", &IckSettings.YGKL2, ""},
-        {"ICK YBKL", &IckSettings.YBKL, "SLE4442"},
-        {"ICK COMIN", &IckSettings.COMIN, "0"},
-        {"ICK AUTOC", &IckSettings.AUTOC, "0"},
-        {"ICK AUTOO", &IckSettings.AUTOO, "0"},
-        {"ICK CWXSFS", &IckSettings.CWXSFS, "0"},
-        {"ICK CWXSSJ", &IckSettings.CWXSSJ, "2"},
-        {"YBJK DIR", &YbjkSettings.DIR, ""},
-        {"YBJK EXE", &YbjkSettings.EXE, "YYSFJK.EXE"},
-        {"YBJK COMIN", &YbjkSettings.COMIN, "0"},
-        {"TLJK DIR", &TljkSettings.DIR, ""},
-        {"TLJK EXE", &TljkSettings.EXE, "MTYYJK.EXE"},
-        {"TLJK COMIN", &TljkSettings.COMIN, "0"},
-        {"VoiceShow VoiceShow", &VoiceShowEnabled, "N"},
-        {"OTHER SFDXTYX", &AllowSeveralCopies, "N"},
+        {"ICK COM", &Program().IckSettings.COM, "1;"},
+        {"ICK ICKJ", &Program().IckSettings.ICKJ, "MW-RD-QV;"},
+        {"ICK BRKL", &Program().IckSettings.BRKL, "SLE4442;"},
+        {"ICK YGKL", &Program().IckSettings.YGKL, "SLE4442"},
+        {"ICK YGKL2", &Program().IckSettings.YGKL2, ""},
+        {"ICK YBKL", &Program().IckSettings.YBKL, "SLE4442"},
+        {"ICK COMIN", &Program().IckSettings.COMIN, "0"},
+        {"ICK AUTOC", &Program().IckSettings.AUTOC, "0"},
+        {"ICK AUTOO", &Program().IckSettings.AUTOO, "0"},
+        {"ICK CWXSFS", &Program().IckSettings.CWXSFS, "0"},
+        {"ICK CWXSSJ", &Program().IckSettings.CWXSSJ, "2"},
+        {"YBJK DIR", &Program().YbjkSettings.DIR, ""},
+        {"YBJK EXE", &Program().YbjkSettings.EXE, "YYSFJK.EXE"},
+        {"YBJK COMIN", &Program().YbjkSettings.COMIN, "0"},
+        {"TLJK DIR", &Program().TljkSettings.DIR, ""},
+        {"TLJK EXE", &Program().TljkSettings.EXE, "MTYYJK.EXE"},
+        {"TLJK COMIN", &Program().TljkSettings.COMIN, "0"},
+        {"VoiceShow VoiceShow", &Program().VoiceShowEnabled, "N"},
+        {"OTHER SFDXTYX", &Program().AllowSeveralCopies, "N"},
         {"OTHER XZDLBM", &Login().LoginDeptFixed, ""},
         {"OTHER DeptOnly", &Login().LoginDeptOnly, "0"},
         {"OTHER YYID00", &Login().LoginHospitalFilter, ""},
         {"OTHER MRCKBH", &Login().DefaultRoomNo, "0"},
-        {"OTHER CSBB", &TestBuildFlag, "N"},
-        {"OTHER JHERMJK", &CommandLineLoginEnabled, "0"},
-        {"OTHER YNDKWJML", &CardNoFileFolder, ""},
-        {"OTHER HSZT", &PrescriptionPrintHSZT, "N"},
+        {"OTHER CSBB", &Program().TestBuildFlag, "N"},
+        {"OTHER JHERMJK", &Program().CommandLineLoginEnabled, "0"},
+        {"OTHER YNDKWJML", &Program().CardNoFileFolder, ""},
+        {"OTHER HSZT", &Program().PrescriptionPrintHSZT, "N"},
     };
     for (const Expected& e : table)
         EXPECT_EQ(e.actual->toStdString(), std::string(e.value)) << e.what;
@@ -122,26 +123,26 @@ TEST_F(LoginIniTest, SectionsAndKeysMatchInAnyCaseAndTheRulesApply)
     ReadLoginIni(commandLine());
 
     const Expected table[] = {
-        {"SERVERNAME", &DBServerName, "hrp-test"},
-        {"USERNAME", &DBUserName, "qv_other"},
+        {"SERVERNAME", &Program().DBServerName, "hrp-test"},
+        {"USERNAME", &Program().DBUserName, "qv_other"},
         {"LoginType", &Login().LoginMode, "1"},
         {"AUTOUSER trimmed", &Login().AutoLoginUser, "0012"},
         {"AUTOPASS trimmed", &Login().AutoLoginPassword, "pw"},
-        {"COM with ';'", &IckSettings.COM, "1;2;"},
-        {"ICKJ with ';'", &IckSettings.ICKJ, "A;B;"},
-        {"BRKL with ';'", &IckSettings.BRKL, "SLE4442,ALL;YB-ALL;"},
-        {"CWXSSJ 5 kept", &IckSettings.CWXSSJ, "5"},
-        {"YBJK DIR", &YbjkSettings.DIR, "/opt/yb"},
-        {"YBJK COMIN from ICK COMIN", &YbjkSettings.COMIN, "1"},
-        {"TLJK COMIN of its own", &TljkSettings.COMIN, "0"},
-        {"VoiceShow", &VoiceShowEnabled, "Y"},
-        {"SFDXTYX", &AllowSeveralCopies, "Y"},
+        {"COM with ';'", &Program().IckSettings.COM, "1;2;"},
+        {"ICKJ with ';'", &Program().IckSettings.ICKJ, "A;B;"},
+        {"BRKL with ';'", &Program().IckSettings.BRKL, "SLE4442,ALL;YB-ALL;"},
+        {"CWXSSJ 5 kept", &Program().IckSettings.CWXSSJ, "5"},
+        {"YBJK DIR", &Program().YbjkSettings.DIR, "/opt/yb"},
+        {"YBJK COMIN from ICK COMIN", &Program().YbjkSettings.COMIN, "1"},
+        {"TLJK COMIN of its own", &Program().TljkSettings.COMIN, "0"},
+        {"VoiceShow", &Program().VoiceShowEnabled, "Y"},
+        {"SFDXTYX", &Program().AllowSeveralCopies, "Y"},
         {"XZDLBM", &Login().LoginDeptFixed, "101"},
         {"DeptOnly", &Login().LoginDeptOnly, "101"},
         {"YYID00", &Login().LoginHospitalFilter, "3"},
         {"MRCKBH", &Login().DefaultRoomNo, "7"},
-        {"HSZT", &PrescriptionPrintHSZT, "Y"},
-        {"YNDKWJML", &CardNoFileFolder, "/tmp/dk"},
+        {"HSZT", &Program().PrescriptionPrintHSZT, "Y"},
+        {"YNDKWJML", &Program().CardNoFileFolder, "/tmp/dk"},
     };
     for (const Expected& e : table)
         EXPECT_EQ(e.actual->toStdString(), std::string(e.value)) << e.what;
@@ -158,7 +159,7 @@ TEST_F(LoginIniTest, TimedCardPromptIsNeverShorterThanTwoSeconds)
     for (const auto& c : cases) {
         writeIni(QByteArray("[ICK]\nCWXSSJ=") + c.stored + "\n");
         ReadLoginIni(commandLine());
-        EXPECT_EQ(IckSettings.CWXSSJ.toStdString(), std::string(c.held)) << "CWXSSJ=" << c.stored;
+        EXPECT_EQ(Program().IckSettings.CWXSSJ.toStdString(), std::string(c.held)) << "CWXSSJ=" << c.stored;
     }
 }
 
@@ -166,7 +167,7 @@ TEST_F(LoginIniTest, AFileNamedInAnotherCaseIsRead)
 {
     writeFile(QStringLiteral("login.ini"), "[MAIN]\nSERVERNAME=from-windows\n");
     ReadLoginIni(commandLine());
-    EXPECT_EQ(DBServerName.toStdString(), "from-windows");
+    EXPECT_EQ(Program().DBServerName.toStdString(), "from-windows");
     EXPECT_EQ(ReadLoginIniString("main", "servername").toStdString(), "from-windows");
 }
 
@@ -232,7 +233,7 @@ TEST_F(LoginIniTest, CommandLineIsIgnoredUnlessSwitchedOnForThisProgram)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeIni(QByteArray("[LOGIN]\nAUTOUSER=fileuser\n[OTHER]\nJHERMJK=") + c.jhermjk + "\n");
-        SystemCode = QString::fromLatin1(c.systemCode);
+        Program().SystemCode = QString::fromLatin1(c.systemCode);
         ReadLoginIni(commandLine(good));
         EXPECT_EQ(Login().CommandLineLaunch, c.accepted);
         EXPECT_EQ(Login().AutoLoginUser.toStdString(), c.accepted ? "0001" : "fileuser");
@@ -247,7 +248,7 @@ TEST_F(LoginIniTest, TestBuildMarker)
     // CSBB "Y" at the first start: the flag counts and the marker is left behind.
     writeIni("[OTHER]\nCSBB=Y\n");
     ReadLoginIni(commandLine());
-    EXPECT_EQ(TestBuildFlag.toStdString(), "Y");
+    EXPECT_EQ(Program().TestBuildFlag.toStdString(), "Y");
     {
         QFile f(marker);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -268,7 +269,7 @@ TEST_F(LoginIniTest, TestBuildMarker)
         ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
     }
     ReadLoginIni(commandLine());
-    EXPECT_EQ(TestBuildFlag.toStdString(), "N");
+    EXPECT_EQ(Program().TestBuildFlag.toStdString(), "N");
     QFile f(marker);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().toStdString(), "left by an earlier start\n");
@@ -282,7 +283,7 @@ TEST_F(LoginIniTest, TestBuildMarker)
         upper.write("x\n");
     }
     ReadLoginIni(commandLine());
-    EXPECT_EQ(TestBuildFlag.toStdString(), "N");
+    EXPECT_EQ(Program().TestBuildFlag.toStdString(), "N");
     EXPECT_FALSE(QFileInfo::exists(marker));
     QFile::remove(cwd.filePath(QStringLiteral("CSBB.INI")));
 
@@ -290,13 +291,13 @@ TEST_F(LoginIniTest, TestBuildMarker)
     // and the current folder gets its marker.
     writeFile(QStringLiteral("csbb.ini"), "x\n");
     ReadLoginIni(commandLine());
-    EXPECT_EQ(TestBuildFlag.toStdString(), "Y");
+    EXPECT_EQ(Program().TestBuildFlag.toStdString(), "Y");
     EXPECT_TRUE(QFileInfo::exists(marker));
     QFile::remove(marker);
     QFile::remove(dir.filePath(QStringLiteral("csbb.ini")));
     writeIni("[OTHER]\nCSBB=N\n");
     ReadLoginIni(commandLine());
-    EXPECT_EQ(TestBuildFlag.toStdString(), "N");
+    EXPECT_EQ(Program().TestBuildFlag.toStdString(), "N");
     EXPECT_FALSE(QFileInfo::exists(marker));
 }
 

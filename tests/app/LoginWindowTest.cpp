@@ -1,4 +1,5 @@
 #include "app/LoginFixture.h"
+#include "login/ProgramSettings.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "app/TfrmLogin.h"
@@ -179,10 +180,10 @@ TEST_F(LoginWindowTest, TheStartRoutineEndsUnlessTheLoginSucceeds)
         ++shown;
         EXPECT_FALSE(Login().IsLoggedIn) << "cleared before the window shows";
     });
-    SessionVars = Tallvar{};
+    Program().SessionVars = Tallvar{};
     RunApplication();
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(SessionVars.EmpNo, -1) << "no session handed on after a refused login";
+    EXPECT_EQ(Program().SessionVars.EmpNo, -1) << "no session handed on after a refused login";
 
     SetLoginWindowRunner([&] {
         ++shown;
@@ -203,8 +204,8 @@ TEST_F(LoginWindowTest, TheStartRoutineEndsUnlessTheLoginSucceeds)
     EXPECT_EQ(loops, 1);
     EXPECT_EQ(shown, 2);
     EXPECT_TRUE(Login().IsLoggedIn);
-    EXPECT_EQ(SessionVars.EmpNo, 1001) << "the session is handed on to outside modules";
-    EXPECT_EQ(SessionVars.DeptName, QString("内科"));
+    EXPECT_EQ(Program().SessionVars.EmpNo, 1001) << "the session is handed on to outside modules";
+    EXPECT_EQ(Program().SessionVars.DeptName, QString("内科"));
     SetLoginWindowRunner({});
     SetInstanceGuardName({});
 }

@@ -2,6 +2,7 @@
 // The world of a main-window test: the one test environment (program folder, data module,
 // scripted boxes and dialogs, manual ticks) and a logged-in employee.
 #include "app/MainWindow.h"
+#include "login/ProgramSettings.h"
 #include "widgets/LookupEditSettings.h"
 #include "common/WsParams.h"
 #include "core_ui/BaseWindows.h"
@@ -37,7 +38,7 @@ protected:
     {
         if (!dm.DBHis.isOpen() || !dm.Journal.isOpen())
             dm.OpenWorking(testdb::ownerParams());
-        SystemCode = QStringLiteral("8");
+        Program().SystemCode = QStringLiteral("8");
         LogInDoctor(empNo, empName);
         Login().HospitalShortName = QStringLiteral("测试医院");
         ClearWindowRegistry();

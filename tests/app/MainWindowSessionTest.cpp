@@ -3,6 +3,7 @@
 // parameters, the window tab bar and the window menu, the exit question, the leave-clinic
 // step and the end of the session.
 #include "SessionFixture.h"
+#include "login/ProgramSettings.h"
 #include "common/WsParams.h"
 #include "db/OpenWorkWatch.h"
 #include "app/Logout.h"
@@ -219,7 +220,7 @@ TEST_F(MainWindowSessionTest, ASwitchOfUserReplacesTheEmployeeEverywhere)
     EXPECT_TRUE(main->action("T_Jsbl")->isEnabled());
     EXPECT_EQ(s(WsParams.FZSRF0), "五笔码");
     EXPECT_FALSE(main->menu("NFile")->menuAction()->isVisible());
-    EXPECT_EQ(SessionVars.EmpNo, 1002);
+    EXPECT_EQ(Program().SessionVars.EmpNo, 1002);
 
     const auto rows = journal();
     ASSERT_EQ(rows.size(), 2u);

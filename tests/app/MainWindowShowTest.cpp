@@ -1,6 +1,7 @@
 // Two steps of the main window's show: the drug-share warning with its dialog, and the
 // link to the laboratory system, offscreen against this executable's database.
 #include "app/DrugShare.h"
+#include "login/ProgramSettings.h"
 #include "app/MainWindow.h"
 #include "app/TfrmYS_YZBTS0.h"
 #include "outside/LisInterface.h"
@@ -263,9 +264,9 @@ TEST_F(MainWindowShowTest, TheLaboratoryLinkFollowsTheInterfaceMode)
         setParams({{"XT_GZYJJYXTJK", QString::fromLatin1(c.mode)}});
         qputenv("MZYS_FAKE_REPLY", c.reply);
         QFile::remove(folder.filePath(QStringLiteral("calls.log")));
-        LisConnected = !c.connected;
+        Program().LisConnected = !c.connected;
         show();
-        EXPECT_EQ(LisConnected, c.connected);
+        EXPECT_EQ(Program().LisConnected, c.connected);
         EXPECT_EQ(calls(), *c.call ? QStringList{QString::fromLatin1(c.call)} : QStringList{});
         if (*c.call && !c.connected) {
             const auto shown = boxes.expectOne(
@@ -284,9 +285,9 @@ TEST_F(MainWindowShowTest, AMissingLaboratoryLibraryIsReportedAndLeavesTheLinkDo
 {
     installFake("LIS_PSIO", QStringLiteral("LIS_PSIO.dll"));
     setParams({{"XT_GZYJJYXTJK", QStringLiteral("X")}});
-    LisConnected = true;
+    Program().LisConnected = true;
     show();
-    EXPECT_FALSE(LisConnected);
+    EXPECT_FALSE(Program().LisConnected);
     const auto shown = boxes.expectOne(IMessageBoxes::Information,
                                        QStringLiteral("连接检验系统数据库时(DataBase)发生错误,系统将不能操作检验项目!"));
     EXPECT_EQ(s(shown.caption), "怡捷检验系统提示");

@@ -23,7 +23,10 @@
 
 #include <QAction>
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -39,10 +42,23 @@
 namespace {
 
 // Stands in for the encounter window, which the main window opens at show for a doctor
-// who may use it.
+// who may use it; it puts the focus in its first field when it shows, as the encounter
+// window does.
 class TestEncounter : public TfrmOperateModel {
 public:
-    using TfrmOperateModel::TfrmOperateModel;
+    explicit TestEncounter(QWidget* parent) : TfrmOperateModel(parent)
+    {
+        field = new QLineEdit(this);
+        field->setObjectName(QStringLiteral("EdtFirst"));
+    }
+    QLineEdit* field;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        TfrmOperateModel::showEvent(e);
+        field->setFocus();
+    }
 };
 
 class TestQuery : public TfrmQueryModel {
@@ -204,6 +220,42 @@ TEST_F(MainWindowTest, ShowsMaximisedWithTheEmployeesCommandsOnly)
         EXPECT_EQ(MainFrame(), nullptr) << "the frame goes with its window";
         EXPECT_FALSE(MainCommandEnabled(QStringLiteral("P_YSKCF")));
     }
+}
+
+// What the platform puts on the screen first, as the main window's frame is mapped and
+// painted: the main window with the encounter window in it, built and laid out at the
+// size the window keeps, and the focus in the encounter window once the main window is
+// active; not an empty frame that the encounter window fills a moment later.
+TEST_F(MainWindowTest, TheFirstFrameHoldsTheEncounterWindowWithTheFocus)
+{
+    struct FirstFrame : QObject {
+        bool seen = false, encounterInIt = false;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            TfrmMain* main = frmMain;
+            if (!seen && main && (e->type() == QEvent::Expose || e->type() == QEvent::Paint) &&
+                (o == static_cast<QObject*>(main->windowHandle()) || o == main)) {
+                seen = true;
+                const QList<QMdiSubWindow*> subs = main->mdiArea()->subWindowList();
+                encounterInIt = subs.size() == 1 && subs.first()->isVisible() &&
+                                subs.first()->widget()->objectName() == QLatin1String("frmYS_CFLR");
+            }
+            return false;
+        }
+    } frame;
+    qApp->installEventFilter(&frame);
+    show();
+    // Open as the show ends, before any event of the platform is handled.
+    ASSERT_EQ(subWindows(), 1);
+    EXPECT_EQ(s(main->mdiArea()->activeSubWindow()->widget()->objectName()), "frmYS_CFLR");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    qApp->removeEventFilter(&frame);
+    EXPECT_TRUE(frame.seen);
+    EXPECT_TRUE(frame.encounterInIt);
+    EXPECT_TRUE(main->isMaximized());
+    auto* encounter = static_cast<TestEncounter*>(main->mdiArea()->activeSubWindow()->widget());
+    EXPECT_EQ(QApplication::focusWidget(), encounter->field);
+    EXPECT_EQ(QApplication::activeWindow(), main.data());
 }
 
 TEST_F(MainWindowTest, EmptyTopLevelMenusAndLoneSeparatorsAreHidden)

@@ -2,6 +2,7 @@
 // program links, from the login in core to the main window's own in app: a test never
 // inherits what the one before it left.
 #include "app/Login.h"
+#include "login/ProgramSettings.h"
 #include "app/Passwords.h"
 #include "app/Startup.h"
 #include "common/WsParams.h"
@@ -22,13 +23,11 @@ TEST_F(ProgramStateReset, PutsBackTheStateOfEveryFolder)
 {
     LogInDoctor(1002, QStringLiteral("李芳"), 102, QStringLiteral("外科")).CurRoomNo = QStringLiteral("7");
     Login().ViewOnlyDoctor = true;
-    SystemCode = QStringLiteral("Z");
+    Program().SystemCode = QStringLiteral("Z");
     WsParams.YS_zdjz00 = true;
     LookForState.Lower = QStringLiteral("42");            // widgets
-    GridData.Title = QStringLiteral("药品价目表");         // print
-    PrivateReportInfo.ColCount = 7;
-    DBHostName = QStringLiteral("db-host");                // app
-    PasswordConfirmed = true;
+    Program().DBHostName = QStringLiteral("db-host");                // app
+    Program().PasswordConfirmed = true;
     SetInstanceGuardName(QStringLiteral("another-guard"));
 
     ResetProgramState();
@@ -38,13 +37,11 @@ TEST_F(ProgramStateReset, PutsBackTheStateOfEveryFolder)
     EXPECT_EQ(Login().CurDeptNo, -1);
     EXPECT_TRUE(Login().CurRoomNo.isEmpty());
     EXPECT_FALSE(Login().ViewOnlyDoctor);
-    EXPECT_EQ(SystemCode, QStringLiteral("8"));
+    EXPECT_EQ(Program().SystemCode, QStringLiteral("8"));
     EXPECT_FALSE(WsParams.YS_zdjz00);
     EXPECT_TRUE(LookForState.Lower.isEmpty());
-    EXPECT_TRUE(GridData.Title.isEmpty());
-    EXPECT_EQ(PrivateReportInfo.ColCount, 0);
-    EXPECT_TRUE(DBHostName.isEmpty());
-    EXPECT_FALSE(PasswordConfirmed);
+    EXPECT_TRUE(Program().DBHostName.isEmpty());
+    EXPECT_FALSE(Program().PasswordConfirmed);
     EXPECT_NE(InstanceGuardName(), QStringLiteral("another-guard"));
 }
 

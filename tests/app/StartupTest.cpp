@@ -1,4 +1,5 @@
 #include "app/SingleInstanceGuard.h"
+#include "login/ProgramSettings.h"
 #include "app/Startup.h"
 #include "app/TfrmLogin.h"
 #include "core/ApplicationEnd.h"
@@ -100,17 +101,17 @@ TEST_F(StartupTest, ScratchFilesGoAndNothingElse)
 
 TEST_F(StartupTest, InitWorkstationSetsTheIdentityAndClearsScratchFiles)
 {
-    SystemCode = QStringLiteral("x");
-    ReceiptPrinterPort.clear();
+    Program().SystemCode = QStringLiteral("x");
+    Program().ReceiptPrinterPort.clear();
     touch(QStringLiteral("report.DB"));
     touch(QStringLiteral("grid.mb"));
     touch(QStringLiteral("keep.txt"));
 
     InitWorkstation();
 
-    EXPECT_EQ(SystemCode.toStdString(), "8");
-    EXPECT_EQ(ReceiptPrinterPort.toStdString(), "LPT1");
-    EXPECT_EQ(TemplateDir.toStdString(), (dir.path() + QStringLiteral("/Templet/")).toStdString());
+    EXPECT_EQ(Program().SystemCode.toStdString(), "8");
+    EXPECT_EQ(Program().ReceiptPrinterPort.toStdString(), "LPT1");
+    EXPECT_EQ(Program().TemplateDir.toStdString(), (dir.path() + QStringLiteral("/Templet/")).toStdString());
     EXPECT_EQ(remaining(), QStringList{QStringLiteral("keep.txt")});
 }
 

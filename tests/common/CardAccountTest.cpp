@@ -2,6 +2,7 @@
 // tests answers as the reader, the card and account rows come from this executable's
 // database.
 #include "common/Checks.h"
+#include "login/ProgramSettings.h"
 #include "db/OpenWorkWatch.h"
 #include "db/DataModule.h"
 #include "login/LoginIni.h"
@@ -29,12 +30,12 @@ protected:
         db.exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, SFDJ00) VALUES (700001, 1, 50, '0')");
         ResetCardGlobals();
         Login().HospitalID = QStringLiteral("100001");
-        IckSettings = {};
-        IckSettings.COM = QStringLiteral("1;");
-        IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
-        IckSettings.BRKL = QStringLiteral("SLE4442;");
-        IckSettings.YGKL = QStringLiteral("SLE4442");
-        IckSettings.COMIN = IckSettings.AUTOC = IckSettings.AUTOO = IckSettings.CWXSFS = QStringLiteral("0");
+        Program().IckSettings = {};
+        Program().IckSettings.COM = QStringLiteral("1;");
+        Program().IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
+        Program().IckSettings.BRKL = QStringLiteral("SLE4442;");
+        Program().IckSettings.YGKL = QStringLiteral("SLE4442");
+        Program().IckSettings.COMIN = Program().IckSettings.AUTOC = Program().IckSettings.AUTOO = Program().IckSettings.CWXSFS = QStringLiteral("0");
         BuildCardSettings();
     }
     void TearDown() override
@@ -46,7 +47,7 @@ protected:
         frmDB = nullptr;
         qunsetenv("MZYS_FAKE_ICK");
         ResetCardGlobals();
-        IckSettings = {};
+        Program().IckSettings = {};
         Login().HospitalID.clear();
         FakeLibraryFolder::TearDown();
     }

@@ -1,6 +1,7 @@
 // Stock, card, account, blacklist and registration-fee checks answering from this
 // executable's database through the data module.
 #include "common/Checks.h"
+#include "login/ProgramSettings.h"
 #include "common/WsParams.h"
 #include "db/DataModule.h"
 #include "db/DbError.h"
@@ -188,13 +189,13 @@ TEST_F(Checks, ReadCardWithAccountTakesTheReadersCard)
               "");
     boxes.expectOne(IMessageBoxes::Question, u("读卡操作失败,请稍候再试!"));
 
-    IckSettings.COMIN = u("0");
+    Program().IckSettings.COMIN = u("0");
     boxes.answer(IMessageBoxes::Yes);
     EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), reads(true, "  ", "N001"))), "");
-    EXPECT_EQ(s(IckSettings.COMIN), "1") << "Yes switches the port state";
+    EXPECT_EQ(s(Program().IckSettings.COMIN), "1") << "Yes switches the port state";
     boxes.answer(IMessageBoxes::No);
     EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), reads(true, "", ""))), "");
-    EXPECT_EQ(s(IckSettings.COMIN), "1");
+    EXPECT_EQ(s(Program().IckSettings.COMIN), "1");
     const auto asked = boxes.take();
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(s(asked[0].text), "系统读卡操作失败,是否要改变端口的状态后再重新读卡?");

@@ -1,6 +1,7 @@
 // The start-up routines and the switches of the two drug-review interfaces, with the
 // fake review libraries copied into a temporary program folder.
 #include "support/FakeLibraryFolder.h"
+#include "login/ProgramSettings.h"
 #include "common/StartupRoutines.h"
 #include "common/WsParams.h"
 #include "core/IniFile.h"
@@ -44,7 +45,7 @@ protected:
     {
         FakeLibraryFolder::SetUp();
         LogInDoctor(8, u("张医生"), 101, u("内科"));
-        SystemCode = u("8");
+        Program().SystemCode = u("8");
     }
     void TearDown() override
     {

@@ -1,4 +1,5 @@
 #include "common/WsParams.h"
+#include "login/ProgramSettings.h"
 #include "db/DataModule.h"
 #include "db/Parameter.h"
 #include "core/ProgramFolder.h"
@@ -523,7 +524,7 @@ TEST_F(WsParamsLoad, DictionariesAndWorkstationSettings)
             "('居民健康档案提示的相关参数',' b ',' 2 ',2,'1'),('居民健康档案提示的相关参数','a','1',1,'1'),"
             "('居民健康档案提示的相关参数','c','3',3,'0')");
     db.exec("insert into BM_JCLB00(JMURL0) values(' http://jc/yy ')");
-    DBHospitalID = QStringLiteral("H01");
+    Program().DBHospitalID = QStringLiteral("H01");
     qputenv("BROWSER", "/opt/test-browser:/usr/bin/other");
     const Round r{"dictionaries and Login.INI",
                   {{"YS_ZLDCYPYYID", " 7 "}, {"YY_JKZLIP", "http://yy/book?"}, {"YS_SFQYDZQB", "1"}},
@@ -542,18 +543,64 @@ TEST_F(WsParamsLoad, DictionariesAndWorkstationSettings)
                    {"HealthRecordPromptParams", "a1b2"}},
                   "[OTHER]\nESYJJK=Y\nDZQBDIR=/srv/wallet/\n"};
     run(r);
-    EXPECT_EQ(EWalletDir, "/srv/wallet/");
+    EXPECT_EQ(Program().EWalletDir, "/srv/wallet/");
 
     // Without a folder in Login.INI the journals go beside the program.
     loginIni("[OTHER]\nESYJJK=Y\n");
     loadSystem();
-    EXPECT_EQ(EWalletDir, QDir(dir.path()).absolutePath() + u'/');
+    EXPECT_EQ(Program().EWalletDir, QDir(dir.path()).absolutePath() + u'/');
 
     // The browser is looked up only for a booking page.
     db.exec("delete from XT_XTCS00 where NAME00='YY_JKZLIP'");
     loadSystem();
-    EXPECT_EQ(WsParams.HealthRecordAddress, "N");
+    EXPECT_FALSE(WsParams.HealthRecordAddress) << "no row: none";
+    EXPECT_EQ(WsParams.HealthRecordAddress.stored(), "N");
     EXPECT_EQ(WsParams.IEPath, "");
+}
+
+// The settings whose "N" says there is none (an address, a limit, a list of pharmacies):
+// read through every path of the loader (the login's cache, the statement, the settings
+// read by name), each stored text gives whether there is one and its text.
+TEST_F(WsParamsLoad, AnAddressOrNForNoneIsReadAsAnOptionalText)
+{
+    const struct {
+        const char* stored;  // nullptr: no row
+        bool present;
+        const char* text;
+    } cases[] = {
+        {"http://h/a?", true, "http://h/a?"},
+        {" http://h/a? ", true, "http://h/a?"},
+        {"N", false, ""},
+        {" N ", false, ""},
+        {"n", true, "n"},  // only the capital letter has always meant none
+        {nullptr, false, ""},
+    };
+    // YS_SFTSYSYBZ through the cache, YS_JCJYJGDZ and YS_KJYGQXZB through the statement,
+    // YY_JKZLIP as a setting read by name.
+    const auto read = [] {
+        return std::array<const TOptionalText*, 4>{&WsParams.YS_SFTSYSYBZ, &WsParams.YS_JCJYJGDZ,
+                                                   &WsParams.YS_KJYGQXZB, &WsParams.HealthRecordAddress};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "no row");
+        db.exec("delete from XT_XTCS00");
+        if (c.stored)
+            for (const char* key : {"YS_SFTSYSYBZ", "YS_JCJYJGDZ", "YS_KJYGQXZB", "YY_JKZLIP"})
+                parameter(key, c.stored);
+        ASSERT_NO_THROW(loadSystem());
+        for (const TOptionalText* v : read()) {
+            EXPECT_EQ(bool(*v), c.present);
+            EXPECT_EQ(v->text(), QString::fromUtf8(c.text));
+            EXPECT_EQ(v->stored(), c.present ? QString::fromUtf8(c.text) : QStringLiteral("N"));
+        }
+        EXPECT_EQ(text("YS_JCJYJGDZ"), c.present ? QString::fromUtf8(c.text) : QStringLiteral("N"));
+    }
+    // A test or a rule sets one from the stored text, as the load does.
+    WsParams.YS_JRZJPH = QStringLiteral(" N ");
+    EXPECT_FALSE(WsParams.YS_JRZJPH);
+    WsParams.YS_JRZJPH = QStringLiteral("611");
+    EXPECT_TRUE(WsParams.YS_JRZJPH);
+    EXPECT_EQ(WsParams.YS_JRZJPH.text(), "611");
 }
 
 // The settings read through the login's parameter cache: each stored text becomes its

@@ -1,4 +1,5 @@
 #include "core/ApplicationEnd.h"
+#include "login/ProgramSettings.h"
 #include "login/Credentials.h"
 #include "db/DataModule.h"
 #include "login/DbConnect.h"
@@ -455,7 +456,7 @@ protected:
         dm.DBHis.open(testdb::ownerParams());
         admin.exec("DELETE FROM XT_DBMS00");
         admin.exec("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, DBBB00) VALUES ('qv_Hospital', '1', '05.00.141016')");
-        setProgramRow(admin, SystemCode, "0", "1", "05.00.141016.000");
+        setProgramRow(admin, Program().SystemCode, "0", "1", "05.00.141016.000");
     }
     void TearDown() override
     {
@@ -530,12 +531,12 @@ TEST_F(VersionTest, ProgramVersion)
         ResetEndApplication();
         for (const QString& f : errorFiles())
             QFile::remove(dir.filePath(f));
-        TestBuildFlag = c.flag;
-        admin.exec({"UPDATE XT_YYXT00 SET XTBB00 = ? WHERE XTDM00 = ?", {c.required, SystemCode}});
+        Program().TestBuildFlag = c.flag;
+        admin.exec({"UPDATE XT_YYXT00 SET XTBB00 = ? WHERE XTDM00 = ?", {c.required, Program().SystemCode}});
         EXPECT_EQ(CheckSystemVersion(), c.passes);
-        EXPECT_EQ(TestBuildFlag, QString(c.flagAfter));
-        EXPECT_EQ(RequiredProgramVersion, c.required.toString());
-        EXPECT_EQ(ProgramDeptKinds, QString("1"));
+        EXPECT_EQ(Program().TestBuildFlag, QString(c.flagAfter));
+        EXPECT_EQ(Program().RequiredProgramVersion, c.required.toString());
+        EXPECT_EQ(Program().ProgramDeptKinds, QString("1"));
         if (c.passes) {
             EXPECT_TRUE(errorFiles().isEmpty());
             EXPECT_FALSE(EndApplicationRequested());

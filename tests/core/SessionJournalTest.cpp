@@ -1,4 +1,5 @@
 #include "core/ApplicationEnd.h"
+#include "login/ProgramSettings.h"
 #include "db/DataModule.h"
 #include "login/LoginIni.h"
 #include "login/MessageBoxes.h"
@@ -115,7 +116,7 @@ TEST_F(SessionJournal, TheLoginRowIsWrittenBesideOpenWorkAndSurvivesItsRollback)
     EXPECT_EQ(Login().DeptHospitalName, "测试第一医院");
     EXPECT_EQ(Login().DeptHospitalShortName, "测一院");
     EXPECT_EQ(Login().DeptHospitalGroup, "G98");
-    EXPECT_EQ(DBHospitalID, db.scalar("select SF_SF_GETYYID00()").toString());
+    EXPECT_EQ(Program().DBHospitalID, db.scalar("select SF_SF_GETYYID00()").toString());
 }
 
 TEST_F(SessionJournal, TheConnectionTagIsCutTo100CharactersAndEmptyWithoutARow)

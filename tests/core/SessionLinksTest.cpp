@@ -1,4 +1,5 @@
 #include "db/DataModule.h"
+#include "login/ProgramSettings.h"
 #include "db/OpenWorkWatch.h"
 #include "login/Credentials.h"
 #include "login/LoginIni.h"
@@ -40,19 +41,19 @@ TEST_F(SessionVarsTest, CopiesTheLoggedInSessionInOrder)
     Login().CurCardNo = "0012";
     Login().HospitalName = "第一人民医院";
     CopySessionToPublicVars();
-    EXPECT_EQ(SessionVars.EmpName, "张医生");
-    EXPECT_EQ(SessionVars.CardNo, "0012");
-    EXPECT_EQ(SessionVars.EmpNo, 1201);
-    EXPECT_EQ(SessionVars.HospitalName, "第一人民医院");
-    EXPECT_EQ(SessionVars.DeptName, "内科");
-    EXPECT_EQ(SessionVars.DeptNo, 31);
+    EXPECT_EQ(Program().SessionVars.EmpName, "张医生");
+    EXPECT_EQ(Program().SessionVars.CardNo, "0012");
+    EXPECT_EQ(Program().SessionVars.EmpNo, 1201);
+    EXPECT_EQ(Program().SessionVars.HospitalName, "第一人民医院");
+    EXPECT_EQ(Program().SessionVars.DeptName, "内科");
+    EXPECT_EQ(Program().SessionVars.DeptNo, 31);
 
     // After a user switch the copy follows the new user.
     Login().CurEmpName = "李医生";
     Login().CurEmpNo = 1202;
     CopySessionToPublicVars();
-    EXPECT_EQ(SessionVars.EmpName, "李医生");
-    EXPECT_EQ(SessionVars.EmpNo, 1202);
+    EXPECT_EQ(Program().SessionVars.EmpName, "李医生");
+    EXPECT_EQ(Program().SessionVars.EmpNo, 1202);
 }
 
 class UserSkinTest : public TestEnvironment {
@@ -297,22 +298,22 @@ TEST_F(ReportConnectionTest, OpensAsTheSchemaOwnerWithThePasswordOfItsAccountRow
 TEST_F(ReportConnectionTest, ConnectReportADOKeepsTheResultInItsFlag)
 {
     storeAccount(owner, "1", EncodeCredential("", password));
-    DBServerName = "report_test";
-    DBUserName = owner;
+    Program().DBServerName = "report_test";
+    Program().DBUserName = owner;
     DbSession report(QStringLiteral("report_centre_flag"));
 
     frmDB = nullptr;
     EXPECT_FALSE(ConnectReportADO(report)) << "no data module, no connection";
-    EXPECT_FALSE(ReportADOOpen);
+    EXPECT_FALSE(Program().ReportADOOpen);
 
     frmDB = &module;
     EXPECT_TRUE(ConnectReportADO(report));
-    EXPECT_TRUE(ReportADOOpen);
+    EXPECT_TRUE(Program().ReportADOOpen);
 
-    DBServerName = "no_such_service";
+    Program().DBServerName = "no_such_service";
     DbSession other(QStringLiteral("report_centre_other"));
     EXPECT_FALSE(ConnectReportADO(other));
-    EXPECT_FALSE(ReportADOOpen);
+    EXPECT_FALSE(Program().ReportADOOpen);
 }
 
 }  // namespace

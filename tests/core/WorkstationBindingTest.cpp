@@ -1,4 +1,5 @@
 #include "db/DataModule.h"
+#include "login/ProgramSettings.h"
 #include "core/IniFile.h"
 #include "login/LoginIni.h"
 #include "core/ProgramFolder.h"
@@ -363,7 +364,7 @@ protected:
     void SetUp() override
     {
         TestEnvironment::SetUp();
-        VoiceShowEnabled = QStringLiteral("Y");
+        Program().VoiceShowEnabled = QStringLiteral("Y");
         Login().HospitalShortName = QStringLiteral(" 省医院 ");
         Login().LoginUserCode = QStringLiteral(" 0123 ");
     }
@@ -384,7 +385,7 @@ protected:
 
 TEST_F(CallerDisplay, SwitchedOffWritesNothing)
 {
-    VoiceShowEnabled = QStringLiteral("N");
+    Program().VoiceShowEnabled = QStringLiteral("N");
     EXPECT_EQ(SendVoiceShowRequest("0", ""), 0);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }

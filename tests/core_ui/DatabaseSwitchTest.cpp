@@ -1,6 +1,7 @@
 // The database switch and the skin chooser, with their windows answered like a user
 // would, against this executable's database and a temporary program folder.
 #include "core_ui/CoreUiWindows.h"
+#include "login/ProgramSettings.h"
 #include "core_ui/DatabaseSwitch.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/ProgramRestart.h"
@@ -137,8 +138,8 @@ TEST_F(DatabaseSwitchTest, UndefinedOrCurrentTargetsOnlyWarn)
         {"his-prod", "his-replica", "BitBtn1", "您当前使用的已经是正式库，无需切换!"},
     };
     for (const auto& c : cases) {
-        ProdDBServerName = QString::fromLatin1(c.prod);
-        QueryDBServerName = QString::fromLatin1(c.query);
+        Program().ProdDBServerName = QString::fromLatin1(c.prod);
+        Program().QueryDBServerName = QString::fromLatin1(c.query);
         clickInWindow(c.button);
         boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.warning));
         EXPECT_FALSE(EndApplicationRequested()) << c.warning;
@@ -146,7 +147,7 @@ TEST_F(DatabaseSwitchTest, UndefinedOrCurrentTargetsOnlyWarn)
         EXPECT_FALSE(ProgramRestartScheduled());
     }
     // On the replica, switching to the replica.
-    DBServerName = QStringLiteral("his-replica");
+    Program().DBServerName = QStringLiteral("his-replica");
     EXPECT_FALSE(SwitchDatabase(db, DatabaseSwitchTarget::Query));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("您当前使用的已经是查询库，无需切换!"));
     // ZSKSERVERNAME missing from Login.INI reads as "N".

@@ -1,6 +1,7 @@
 // The drugs a skin test and a treatment item carry along, driven as a user drives them:
 // both halves of a rule picked through the lookups, the total typed in the dispensing
 // unit and stored in base units, and the save refusing what may not be carried together.
+#include "print/TfrmPrintGrid.h"
 #include "support/TestText.h"
 #include "DictionaryFixture.h"
 #include "print/GridReport.h"
@@ -180,10 +181,14 @@ TEST_F(CarriedDrugsTest, ATreatmentItemCarriesDrugsOfOneKindForItsHospital)
     EXPECT_EQ(s(rows(QStringLiteral("select ZLXMID, YPNM00, YPZSL0::float8, SFKSLY, YYID00 from XT_ZLDCYP"))),
               "97001|8801|30|Y|100001");
     // 打印: the rows under the hospital's title.
-    dialogs.expect(QStringLiteral("TfrmPrintGrid"), int(QDialog::Rejected));
+    TGridData printed;
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [&](QWidget* d) {
+        printed = qobject_cast<TfrmPrintGrid*>(d)->Data();
+        return int(QDialog::Rejected);
+    });
     click(Find<QToolButton>(w, "TBtnPrint"));
-    EXPECT_EQ(s(GridData.Title), s(Login().HospitalName + QStringLiteral("诊疗项目带出药品")));
-    EXPECT_EQ(GridData.Grid.data(), static_cast<QWidget*>(FindOnly<TDictGrid>(w)));
+    EXPECT_EQ(s(printed.Title), s(Login().HospitalName + QStringLiteral("诊疗项目带出药品")));
+    EXPECT_EQ(printed.Grid.data(), static_cast<QWidget*>(FindOnly<TDictGrid>(w)));
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 

@@ -1,6 +1,7 @@
 // The common-drug lists of a doctor and of a department, driven as a user drives them:
 // the three filters, ticks given by click and by the space key, Save, Select all shown and
 // Remove all shown; the rows of ys_cyymx0 they leave for each owner.
+#include "print/TfrmPrintGrid.h"
 #include "support/TestText.h"
 #include "support/FindWidget.h"
 #include "DictionaryFixture.h"
@@ -207,14 +208,18 @@ TEST_F(CommonDrugListsTest, TheGridToolsFilterSortPrintAndMoveOverTheShownDrugs)
     EXPECT_EQ(s(listOf("KSQXH0=0 and YSQXH0=1001")), "90001,90002");
 
     // 打印: the rows shown under the drug list's titles.
-    dialogs.expect(QStringLiteral("TfrmPrintGrid"), int(QDialog::Rejected));
+    TGridData printed;
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [&](QWidget* d) {
+        printed = qobject_cast<TfrmPrintGrid*>(d)->Data();
+        return int(QDialog::Rejected);
+    });
     click(Find<QToolButton>(w, "TBtnPrint"));
-    EXPECT_EQ(s(GridData.Title), s(Login().HospitalName + QStringLiteral("药品信息")));
-    EXPECT_EQ(s(GridData.SubTitle), "药理类别:<全部>    剂型:片剂");
-    EXPECT_EQ(s(GridData.Footer), s(QStringLiteral("操作员:") + Login().CurEmpName + QStringLiteral("        打印日期：") +
+    EXPECT_EQ(s(printed.Title), s(Login().HospitalName + QStringLiteral("药品信息")));
+    EXPECT_EQ(s(printed.SubTitle), "药理类别:<全部>    剂型:片剂");
+    EXPECT_EQ(s(printed.Footer), s(QStringLiteral("操作员:") + Login().CurEmpName + QStringLiteral("        打印日期：") +
                                     ServerNow().date().toString(QStringLiteral("yyyy-MM-dd"))));
-    EXPECT_EQ(s(GridData.PageHead), "第: &[Page] 页");
-    EXPECT_EQ(GridData.Grid.data(), static_cast<QWidget*>(grid));
+    EXPECT_EQ(s(printed.PageHead), "第: &[Page] 页");
+    EXPECT_EQ(printed.Grid.data(), static_cast<QWidget*>(grid));
     EXPECT_EQ(grid->model()->rowCount(), 2) << "what is printed is what is shown";
 
     // 刷新 shows every drug again, as stored.

@@ -1,6 +1,7 @@
 // The common treatment-item lists of a doctor and of a department, driven as a user drives
 // them: the class tree, ticks in the grid, Save, Select all and Remove all of a class; the
 // rows of xt_cyzlxm they leave, other programs' rows untouched; the colours of the rows.
+#include "print/TfrmPrintGrid.h"
 #include "support/TestText.h"
 #include "support/FindWidget.h"
 #include "DictionaryFixture.h"
@@ -173,10 +174,14 @@ TEST_F(CommonItemListsTest, TheGridToolsFilterPrintAndMoveAndTheHintTellsTheColo
     EXPECT_EQ(s(listOf("BH0000=1001 and YSCYBZ='0'")), "95010:0:1001,95011:0:1001")
         << "检验类, hidden by the filter, keeps its tick";
 
-    dialogs.expect(QStringLiteral("TfrmPrintGrid"), int(QDialog::Rejected));
+    TGridData printed;
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [&](QWidget* d) {
+        printed = qobject_cast<TfrmPrintGrid*>(d)->Data();
+        return int(QDialog::Rejected);
+    });
     click(Find<QToolButton>(w, "TBtnPrint"));
-    EXPECT_EQ(GridData.Grid.data(), static_cast<QWidget*>(grid));
-    EXPECT_TRUE(GridData.Title.isEmpty());
+    EXPECT_EQ(printed.Grid.data(), static_cast<QWidget*>(grid));
+    EXPECT_TRUE(printed.Title.isEmpty());
     EXPECT_EQ(grid->model()->rowCount(), 2);
 
     // 刷新: every row again, the ticks as the user left them (nothing read again).

@@ -2,6 +2,7 @@
 // hospital-wide and valid, gets its initials and maybe an ICD code from the lookup; the
 // rows of other makers are blue and can be neither changed nor deleted; the rows that
 // still have no department take the saving user's.
+#include "print/TfrmPrintGrid.h"
 #include "support/TestText.h"
 #include "DictionaryFixture.h"
 #include "print/GridReport.h"
@@ -120,10 +121,14 @@ TEST_F(DiagnosisNamesTest, ClearingTheIcdCellRemovesTheCodeAndTypingThereChanges
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(row(QStringLiteral("高血压"))), "高血压|gxy|2|1|-|1001|101");
     // 打印: the rows shown under the window's caption.
-    dialogs.expect(QStringLiteral("TfrmPrintGrid"), int(QDialog::Rejected));
+    TGridData printed;
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [&](QWidget* d) {
+        printed = qobject_cast<TfrmPrintGrid*>(d)->Data();
+        return int(QDialog::Rejected);
+    });
     click(Find<QToolButton>(w, "TBtnPrint"));
-    EXPECT_EQ(s(GridData.Title), "西医疾病诊断别名设置");
-    EXPECT_EQ(GridData.Grid.data(), static_cast<QWidget*>(FindOnly<TDictGrid>(w)));
+    EXPECT_EQ(s(printed.Title), "西医疾病诊断别名设置");
+    EXPECT_EQ(printed.Grid.data(), static_cast<QWidget*>(FindOnly<TDictGrid>(w)));
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 

@@ -1,5 +1,6 @@
 // The drug alias query: one row per alias of a drug in use; a stopped drug is left out
 // unless its stop date lies before its start date.
+#include "print/TfrmPrintGrid.h"
 #include "support/TestText.h"
 #include "support/FindWidget.h"
 #include "DictionaryFixture.h"
@@ -111,13 +112,17 @@ TEST_F(DrugAliasQueryTest, TheToolsFilterCountPrintAndMoveOverTheAliases)
     EXPECT_TRUE(Find<QLabel>(w, "StatusBar1")->text().startsWith(QStringLiteral("查询条件为:")));
     EXPECT_TRUE(Find<QLabel>(w, "StatusBar1")->text().contains(QStringLiteral("泰诺林")));
 
-    dialogs.expect(QStringLiteral("TfrmPrintGrid"), int(QDialog::Rejected));
+    TGridData printed;
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), [&](QWidget* d) {
+        printed = qobject_cast<TfrmPrintGrid*>(d)->Data();
+        return int(QDialog::Rejected);
+    });
     click(Find<QToolButton>(w, "BtnPrint"));
-    EXPECT_EQ(s(GridData.Title), s(Login().HospitalName + QStringLiteral("药品别名信息")));
-    EXPECT_EQ(s(GridData.Footer), s(QStringLiteral("操作员:") + Login().CurEmpName + QStringLiteral("        打印日期：") +
+    EXPECT_EQ(s(printed.Title), s(Login().HospitalName + QStringLiteral("药品别名信息")));
+    EXPECT_EQ(s(printed.Footer), s(QStringLiteral("操作员:") + Login().CurEmpName + QStringLiteral("        打印日期：") +
                                     ServerNow().date().toString(QStringLiteral("yyyy-MM-dd"))));
-    EXPECT_EQ(s(GridData.PageHead), "第: &[Page] 页");
-    EXPECT_EQ(GridData.Grid.data(), static_cast<QWidget*>(grid));
+    EXPECT_EQ(s(printed.PageHead), "第: &[Page] 页");
+    EXPECT_EQ(printed.Grid.data(), static_cast<QWidget*>(grid));
 
     click(Find<QToolButton>(w, "BtnRefresh"));
     EXPECT_EQ(grid->model()->rowCount(), all);

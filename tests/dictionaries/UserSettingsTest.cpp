@@ -2,6 +2,7 @@
 // controls filled from the running program's settings, the refusals of Confirm, the rows
 // of XT_YHCS00 they leave and the settings the running program takes.
 #include "support/TestText.h"
+#include "login/ProgramSettings.h"
 #include "support/FindWidget.h"
 #include "DictionaryFixture.h"
 #include "dictionaries/UserSettingsWindows.h"
@@ -194,7 +195,7 @@ TEST_F(UserSettingsTest, AFailedStoreKeepsTheOldRowsAndTheProgramsSettings)
 
 TEST_F(UserSettingsTest, ThePrinterDialogStoresTheRecordPrinterAlwaysAndThePrescriptionPrinterWhenNamed)
 {
-    StartPrinterName = QStringLiteral("HP-前台");
+    Program().StartPrinterName = QStringLiteral("HP-前台");
     given(QStringLiteral("insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (1001, 'YS_CFPrinter', '旧处方机'), "
                          "(1002, 'YS_CFPrinter', '别人的')"));
     WsParams.YS_CFPrinter = QStringLiteral("旧处方机");

@@ -4,6 +4,7 @@
 // refuses or a registration that is refused leaves the deposit, the card and the
 // registration tables as they were; a declined wallet leaves the fee to the deposit.
 #include "VisitFixture.h"
+#include "login/ProgramSettings.h"
 #include "EncounterWindowParts.h"
 #include "outside/OutsideLibrary.h"
 #include "registration/RegistrationSessions.h"
@@ -42,8 +43,8 @@ public:
         library = OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"));
         QFile::remove(library);
         ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), library));
-        savedDir = EWalletDir;
-        EWalletDir = folder.path() + u'/';
+        savedDir = Program().EWalletDir;
+        Program().EWalletDir = folder.path() + u'/';
         qputenv("MZYS_FAKE_WALLET", QFile::encodeName(folder.filePath(QStringLiteral("wallet.card"))));
         qunsetenv("MZYS_FAKE_ICK");
     }
@@ -54,7 +55,7 @@ public:
         qunsetenv("MZYS_FAKE_WALLET");
         qunsetenv("MZYS_FAKE_ICK");
         QFile::remove(library);
-        EWalletDir = savedDir;
+        Program().EWalletDir = savedDir;
     }
     // The patient's registrations and money rows gone, his account as the fixture made it.
     void cleanMoney()

@@ -2,6 +2,7 @@
 // the card through the fake card library, the ledger, the journal and recovery files, and
 // every way a payment can fail after the card took the money.
 #include "MoneyFixture.h"
+#include "login/ProgramSettings.h"
 #include "common/SharedRoutines.h"
 #include "db/SqlRoutines.h"
 #include "db/UnitOfWork.h"
@@ -211,7 +212,7 @@ TEST_F(EWalletTest, AFailedCommitAfterThePaymentIsReportedForReversal)
 
 TEST_F(EWalletTest, AJournalThatCannotBeWrittenIsReportedForReversal)
 {
-    EWalletDir = folderFile(QStringLiteral("missing/"));
+    Program().EWalletDir = folderFile(QStringLiteral("missing/"));
     {
         UnitOfWork work(db);
         EXPECT_FALSE(wallet.PayFromWallet(Money::fromYuan(5), DbId(PlainPatient), work));

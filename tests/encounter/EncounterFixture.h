@@ -6,6 +6,7 @@
 // ends the work it does on the working connection (db) itself: one that leaves it open
 // fails.
 #include "common/VisitContext.h"
+#include "login/ProgramSettings.h"
 #include "common/WsParams.h"
 #include "db/DataModule.h"
 #include "core/ProgramFolder.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         TestEnvironment::SetUp();
-        SystemCode = QStringLiteral("8");
+        Program().SystemCode = QStringLiteral("8");
         LogInDoctor();
         ClearCurGhxx(m_visit.CurGhxx);
         ClearBrxx(m_visit.CurBrxx);

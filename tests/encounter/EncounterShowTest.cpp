@@ -1,6 +1,7 @@
 // The show of the encounter window: for each parameter, the sheets, buttons, captions and
 // layout it gives, on the real window offscreen.
 #include "EncounterWindowFixture.h"
+#include "login/ProgramSettings.h"
 #include "EncounterWindowParts.h"
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/StatusTimer.h"
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_TRUE(w.PageSettings().printButtonsEnabled);
              }),
         Case("appointment exit caption",
-             [](EncounterShowTest&) { DBHospitalID = QStringLiteral("B01"); },
+             [](EncounterShowTest&) { Program().DBHospitalID = QStringLiteral("B01"); },
              [](TfrmYS_CFLR& w) { EXPECT_EQ(w.Button(C::TBtnExit)->text().toStdString(), "预约登记"); }),
         Case("status timer off",
              [](EncounterShowTest&) { WsParams.YS_BRJZYMSXYSGHQK = false; },
@@ -360,7 +361,7 @@ TEST_F(EncounterShowRows, HealthServerReachableOrNot)
     TfrmYS_CFLR& w = openWindow({0});
     EXPECT_EQ(w.Button(C::TBtnExit)->text().toStdString(), "健康信息");
     EXPECT_EQ(s(w.State().FHealthNetReachable), "1");
-    EXPECT_EQ(s(WsParams.YS_JCJYJGDZ), s(QStringLiteral("http://127.0.0.1:%1/health").arg(server.serverPort())));
+    EXPECT_EQ(s(WsParams.YS_JCJYJGDZ.text()), s(QStringLiteral("http://127.0.0.1:%1/health").arg(server.serverPort())));
     closeWindow();
     server.close();
     openWindow({0});

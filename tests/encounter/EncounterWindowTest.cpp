@@ -1,6 +1,7 @@
 // The encounter window offscreen: its registration and opening in the main window's
 // area, closing, the exit button, cancelling an edit and the patient address panel.
 #include "EncounterWindowFixture.h"
+#include "login/ProgramSettings.h"
 #include "EncounterWindowParts.h"
 #include "db/OpenWorkWatch.h"
 #include "encounter/EncounterWindows.h"
@@ -94,10 +95,44 @@ TEST_F(EncounterWindowTest, CreationReadsTheDoctorsSettings)
     EXPECT_EQ(s(w.State().FDeptId), "101");
     EXPECT_EQ(s(w.State().FDoctorClassName), "未设置") << "no row of the doctor";
     EXPECT_EQ(s(w.State().FDoctorClassGrade), "A");
-    EXPECT_FALSE(w.State().FMayPrescribeNarcotics);
+    EXPECT_FALSE(w.State().FMayPrescribeNarcotics.has_value()) << "read at the first narcotic prescription";
+    EXPECT_FALSE(w.State().MayPrescribeNarcotics()) << "no level set: no drug";
     EXPECT_EQ(s(w.State().FExcludedItemIds), "-1");
     EXPECT_TRUE(visit().CurGhxx.GHID00.isNone()) << "the registration header cleared";
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
+}
+
+// The right to narcotic and psychotropic prescriptions is not read while the window opens
+// with the login: it is read once, when first asked, by the doctor's levels against the
+// drugs of the list.
+TEST_F(EncounterWindowTest, TheNarcoticRightIsReadOnceWhenFirstAsked)
+{
+    his.exec("CREATE TEMP TABLE VW_YS_DMYPSR (CFJB00 numeric, GZDJ00 varchar, MZDJ00 varchar, DPDJ00 varchar, "
+             "KSSDJ0 varchar, SJDJ00 varchar)");
+    // A narcotic drug of level 2 and a psychotropic one of the second class.
+    his.exec("INSERT INTO VW_YS_DMYPSR VALUES (1, '0', '2', '0', '0', '0'), (1, '0', '0', '0', '0', '2')");
+    his.commit();  // the session's own table: each window rolls its work back as it closes
+    const struct {
+        const char *narcotic, *psychotropic;
+        bool may;
+    } cases[] = {{"1", "0", false}, {"2", "0", true}, {"0", "2", true}, {"0", "1", true}, {"0", "3", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.narcotic) + "/" + c.psychotropic);
+        TfrmYS_CFLR& w = openWindow({0}, false);
+        EXPECT_FALSE(w.State().FMayPrescribeNarcotics.has_value());
+        TPrescriberLevels& lv = w.State().FPrescriberLevels;
+        lv.CFJB00 = QStringLiteral("3");
+        lv.GZDJ00 = lv.DPDJ00 = lv.KSSJB0 = QStringLiteral("1");
+        lv.MZDJ00 = QString::fromLatin1(c.narcotic);
+        lv.SJDJ00 = QString::fromLatin1(c.psychotropic);
+        const quint64 before = his.roundTrips();
+        EXPECT_EQ(w.State().MayPrescribeNarcotics(), c.may);
+        EXPECT_EQ(w.State().MayPrescribeNarcotics(), c.may);
+        EXPECT_EQ(his.roundTrips() - before, 1u) << "read once";
+        closeWindow();
+    }
+    his.exec("DROP TABLE VW_YS_DMYPSR");
+    his.commit();
 }
 
 TEST_F(EncounterWindowTest, ClosingDuringAnEditAsksAndNoKeepsTheWindowAndTheEdit)
@@ -211,7 +246,7 @@ TEST_F(EncounterWindowTest, HealthInformationExitNeverCloses)
 
 TEST_F(EncounterWindowTest, AppointmentExitWithoutPatient)
 {
-    DBHospitalID = QStringLiteral("B01");
+    Program().DBHospitalID = QStringLiteral("B01");
     TfrmYS_CFLR& w = openWindow({0});
     w.TBtnExitClick();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("没有指定病人，无法预约登记！"));
@@ -223,7 +258,7 @@ TEST_F(EncounterWindowTest, AppointmentExitWithAPatientOpensTheBookingWindow)
     // The test's own rows (or the work it leaves open before the event) wait uncommitted
     // on the working connection: only a unit of work open at a box counts here.
     IgnoreBareTransactionAtBoxes();
-    DBHospitalID = QStringLiteral("B01");
+    Program().DBHospitalID = QStringLiteral("B01");
     TfrmYS_CFLR& w = openWindow({0});
     openVisit();
     // Nothing to book yet: the booking window says so and does not open.

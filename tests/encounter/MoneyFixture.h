@@ -7,6 +7,7 @@
 // payments, dispensing queue or ledger rows, and runs as doctor 6001 in the clinic with
 // the parameters at their defaults and a temporary program folder (and wallet folder).
 #include "common/VisitContext.h"
+#include "login/ProgramSettings.h"
 #include "common/WsParams.h"
 #include "db/DataModule.h"
 #include "core/ProgramFolder.h"
@@ -120,7 +121,7 @@ protected:
         LogInDoctor(Doctor, QStringLiteral("张医生"), Clinic).HospitalID = QStringLiteral("100001");
         ASSERT_TRUE(m_folder.isValid());
         SetProgramFolder(m_folder.path());
-        EWalletDir = m_folder.path() + u'/';
+        Program().EWalletDir = m_folder.path() + u'/';
         qputenv("MZYS_FAKE_LOG", QFile::encodeName(m_folder.filePath(QStringLiteral("calls.log"))));
         qunsetenv("MZYS_FAKE_REPLY");
         qunsetenv("MZYS_FAKE_THROW");

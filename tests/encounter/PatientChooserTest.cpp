@@ -3,6 +3,7 @@
 // number typed into EdtKh; the refusals with their texts, the reuse questions, the
 // registration windows through the modal seam, and the queue mark committed on its own.
 #include "VisitFixture.h"
+#include "login/ProgramSettings.h"
 #include "EncounterWindowParts.h"
 #include "db/OpenWorkWatch.h"
 #include "common/PatientDialogs.h"
@@ -558,11 +559,11 @@ TEST_F(PatientChooserTest, ReadingTheCardOpensItsPatientsRegistration)
     qputenv("MZYS_FAKE_ICK", QFile::encodeName(script));
     ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"))));
     Login().HospitalID = QStringLiteral("100001");
-    IckSettings = {};
-    IckSettings.COM = QStringLiteral("1;");
-    IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
-    IckSettings.BRKL = QStringLiteral("SLE4442;");
-    IckSettings.COMIN = IckSettings.AUTOC = IckSettings.AUTOO = IckSettings.CWXSFS = QStringLiteral("0");
+    Program().IckSettings = {};
+    Program().IckSettings.COM = QStringLiteral("1;");
+    Program().IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
+    Program().IckSettings.BRKL = QStringLiteral("SLE4442;");
+    Program().IckSettings.COMIN = Program().IckSettings.AUTOC = Program().IckSettings.AUTOO = Program().IckSettings.CWXSFS = QStringLiteral("0");
     BuildCardSettings();
     WsParams.YS_GHSFTSYXGH = QStringLiteral("N");
     registerToday(3, 7100003, 101, 1001, 1, QStringLiteral("1"));

@@ -2,6 +2,7 @@
 // a registration kept by the doctor opens again at once, one moved away leaves the window
 // empty with the registration row and its queue entry under the new department and doctor.
 #include "VisitFixture.h"
+#include "login/ProgramSettings.h"
 #include "common/WsParams.h"
 #include "db/DbError.h"
 #include "encounter/RegistrationTransfer.h"
@@ -171,11 +172,11 @@ TEST_F(RegistrationTransferTest, AChipCardPatientsTransferKeptByTheDoctorOpensHi
     ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"),
                             OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"))));
     Login().HospitalID = QStringLiteral("100001");
-    IckSettings = {};
-    IckSettings.COM = QStringLiteral("1;");
-    IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
-    IckSettings.BRKL = QStringLiteral("SLE4442;");
-    IckSettings.COMIN = IckSettings.AUTOC = IckSettings.AUTOO = IckSettings.CWXSFS = QStringLiteral("0");
+    Program().IckSettings = {};
+    Program().IckSettings.COM = QStringLiteral("1;");
+    Program().IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
+    Program().IckSettings.BRKL = QStringLiteral("SLE4442;");
+    Program().IckSettings.COMIN = Program().IckSettings.AUTOC = Program().IckSettings.AUTOO = Program().IckSettings.CWXSFS = QStringLiteral("0");
     BuildCardSettings();
     WsParams.YS_GHSFTSYXGH = QStringLiteral("N");
     registerToday(3, 7100003, 101, 1001, 1, QStringLiteral("1"));

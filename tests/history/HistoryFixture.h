@@ -5,6 +5,7 @@
 // are committed once per executable; every test runs as doctor 7001 (张一) of department
 // 701 with the parameters at their defaults.
 #include "common/EncounterState.h"
+#include "login/ProgramSettings.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "db/DataModule.h"
@@ -143,7 +144,7 @@ protected:
         DataModuleSuite::SetUp();
         ResetWsParams();
         ResetSessionGlobals();
-        SystemCode = QStringLiteral("8");
+        Program().SystemCode = QStringLiteral("8");
         LogInDoctor(DrZhang, QStringLiteral("张一"), Cardio, QStringLiteral("心内科"));
         Login().HospitalName = QStringLiteral("第一人民医院");
         Login().HospitalShortName = QStringLiteral("一院");

@@ -1,6 +1,7 @@
 // The department's history window and what every window of the family shares: finding a
 // patient, the visit list and the other visits, the visit buttons, the date pickers, the
 // fee filters and the grid print.
+#include "print/TfrmPrintGrid.h"
 #include "HistoryWindowFixture.h"
 #include "support/FindWidget.h"
 #include "print/GridReport.h"
@@ -234,17 +235,20 @@ TEST_F(DeptWindowTest, TheGridPrintHasTheHospitalsTitleAndTheMaker)
     TfrmYS_Bscx* w = dept();
     click(Find<QPushButton>(w, "BitBtn1"));
     QStringList shown;
+    TGridData printed;
     SetModalHandler([&](QWidget* d) {
         shown << ModalDialogName(d);
+        if (auto* grid = qobject_cast<TfrmPrintGrid*>(d))
+            printed = grid->Data();
         return 0;
     });
     click(Find<QPushButton>(w, "btnTPrint"));
     EXPECT_EQ(shown, QStringList{QStringLiteral("TfrmPrintGrid")});
-    EXPECT_EQ(s(GridData.Title), "第一人民医院门诊病人病史查询");
-    EXPECT_EQ(s(GridData.SubTitle), "  ");
-    EXPECT_EQ(s(GridData.Footer),
+    EXPECT_EQ(s(printed.Title), "第一人民医院门诊病人病史查询");
+    EXPECT_EQ(s(printed.SubTitle), "  ");
+    EXPECT_EQ(s(printed.Footer),
               s(u("制表人:张一               制表时间:") + todayDate().toString(QStringLiteral("yyyy-MM-dd"))));
-    EXPECT_EQ(GridData.Grid.data(), static_cast<QWidget*>(Find<TDBGridEh>(w, "DBGridEhGH")));
+    EXPECT_EQ(printed.Grid.data(), static_cast<QWidget*>(Find<TDBGridEh>(w, "DBGridEhGH")));
 }
 
 TEST_F(DeptWindowTest, ADoubleClickFiltersTheListedRowsAndRefreshShowsThemAll)

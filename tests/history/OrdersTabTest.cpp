@@ -4,6 +4,7 @@
 // adds a patient of its own (陈五, an earlier visit with a prescription and a request, and
 // today's visit waiting for the doctor) and takes every row of him away again.
 #include "HistoryWindowFixture.h"
+#include "login/ProgramSettings.h"
 #include "support/FindWidget.h"
 #include "core_ui/OutsideLinks.h"
 #include "core_ui/ModalDialogs.h"
@@ -487,7 +488,7 @@ TEST_F(ImportTest, TheLaboratoryHearsOfTheNewLabRequestAfterTheCommit)
         a.exec({"UPDATE BM_BMBM00 SET JKBH01 = ? WHERE BMBH00 = ?", {QString::fromLatin1(c.deptCode), Cardio}});
         LisFakeFolder lis;
         lis.connect(dir.path(), c.fixture);
-        LisConnected = true;
+        Program().LisConnected = true;
         WsParams.XT_GZYJJYXTJK = LabInterface::First;
         // What the laboratory hears, the import's rows already committed (read by another connection).
         int committedAtSend = -1;
@@ -519,7 +520,7 @@ TEST_F(ImportTest, TheLaboratoryHearsOfTheNewLabRequestAfterTheCommit)
         a.exec({"DELETE FROM YJ_YWMX00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYGHID = ?)", {TodaysVisit}});
         a.exec({"DELETE FROM YJ_YW0000 WHERE ZYGHID = ?", {TodaysVisit}});
         a.exec({"UPDATE SF_BRXXB0 SET THBZ00 = '1' WHERE GHID00 = ?", {TodaysVisit}});
-        LisConnected = false;
+        Program().LisConnected = false;
     }
 }
 
@@ -746,11 +747,11 @@ TEST_F(ImportTest, TheHistorysRemovalsOfALabRequestAskTheLaboratoryFirst)
     auto restore = qScopeGuard([&a] {
         a.exec("UPDATE BM_ZLZD00 SET JKBH01 = NULL, LBBH00 = '3' WHERE ZLXMID = 7320");
         a.exec("DELETE FROM YJ_YWMX00 WHERE YJDJH0 = '0000730001'");
-        LisConnected = false;
+        Program().LisConnected = false;
     });
     LisFakeFolder lis;
     lis.connect(dir.path(), {"DelRTest=0", "DelRecord=0"});
-    LisConnected = true;
+    Program().LisConnected = true;
     WsParams.XT_GZYJJYXTJK = LabInterface::First;
     auto* w = openOnEarlierOrders();
     THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");

@@ -3,6 +3,7 @@
 // rows of this executable's database and, for the exchange, a bash script started as the
 // insurance interface program.
 #include "support/FakeLibraryFolder.h"
+#include "login/ProgramSettings.h"
 #include "outside/CardReading.h"
 #include "outside/InsuranceCardExchange.h"
 #include "outside/MagneticCard.h"
@@ -66,19 +67,19 @@ protected:
         addRows();
 
         Login().HospitalID = QStringLiteral("100001");
-        IckSettings = {};
-        IckSettings.COM = QStringLiteral("1;");
-        IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
-        IckSettings.BRKL = QStringLiteral("SLE4442;");
-        IckSettings.YGKL = QStringLiteral("SLE4442");
-        IckSettings.YBKL = QStringLiteral("SLE4442");
-        IckSettings.COMIN = IckSettings.AUTOC = IckSettings.AUTOO = IckSettings.CWXSFS = QStringLiteral("0");
-        IckSettings.CWXSSJ = QStringLiteral("2");
+        Program().IckSettings = {};
+        Program().IckSettings.COM = QStringLiteral("1;");
+        Program().IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
+        Program().IckSettings.BRKL = QStringLiteral("SLE4442;");
+        Program().IckSettings.YGKL = QStringLiteral("SLE4442");
+        Program().IckSettings.YBKL = QStringLiteral("SLE4442");
+        Program().IckSettings.COMIN = Program().IckSettings.AUTOC = Program().IckSettings.AUTOO = Program().IckSettings.CWXSFS = QStringLiteral("0");
+        Program().IckSettings.CWXSSJ = QStringLiteral("2");
         // Program names of this process only: a test elsewhere on the machine that runs
         // its own interface program never counts here.
         const QString pid = QString::number(QCoreApplication::applicationPid());
-        YbjkSettings = {QString(), QStringLiteral("YB%1.EXE").arg(pid), QStringLiteral("0")};
-        TljkSettings = {QString(), QStringLiteral("TL%1.EXE").arg(pid), QStringLiteral("0")};
+        Program().YbjkSettings = {QString(), QStringLiteral("YB%1.EXE").arg(pid), QStringLiteral("0")};
+        Program().TljkSettings = {QString(), QStringLiteral("TL%1.EXE").arg(pid), QStringLiteral("0")};
     }
     void TearDown() override
     {
@@ -205,7 +206,7 @@ TEST_F(CardTest, ParsePortListTakesAtMostFourEntries)
     for (const auto& c : cases) {
         std::array<int, 4> ports{9, 9, 9, 9};
         EXPECT_EQ(ParsePortList(c.text, ports), c.count) << c.text;
-        EXPECT_EQ(CardReaderCount, c.count) << c.text;
+        EXPECT_EQ(CardReaderState().CardReaderCount, c.count) << c.text;
         EXPECT_EQ(ports, c.ports) << c.text;
     }
 }
@@ -285,19 +286,19 @@ TEST_F(CardTest, AReaderKeepsAtMostEightCardTypes)
 
 TEST_F(CardTest, BuildCardSettingsTakesTheLoginIniTexts)
 {
-    IckSettings.COM = "100;2;";
-    IckSettings.ICKJ = "MW-RD-QV;YKT-1;";
-    IckSettings.BRKL = "SLE4442,YB-ALL;SLE4428;";
+    Program().IckSettings.COM = "100;2;";
+    Program().IckSettings.ICKJ = "MW-RD-QV;YKT-1;";
+    Program().IckSettings.BRKL = "SLE4442,YB-ALL;SLE4428;";
     BuildCardSettings();
-    EXPECT_EQ(CardReaderCount, 2);
-    EXPECT_EQ(CardPorts, (std::array<int, 4>{100, 2, 0, 0}));
-    EXPECT_EQ(CardReaders, (taICKJ{"MW-RD-QV", "YKT-1", "", ""}));
-    EXPECT_EQ(CardTypeTexts, (taICKL{"SLE4442,YB-ALL", "SLE4428", "", ""}));
-    EXPECT_EQ(CardTypeLists[0], (QStringList{"SLE4442", "YB-LYYB", "YB-CARD", "END"}));
-    EXPECT_EQ(CardTypeLists[1], (QStringList{"SLE4428", "END"}));
-    EXPECT_EQ(CurCardPort, 100);
-    EXPECT_EQ(s(CurCardReader), "MW-RD-QV");
-    EXPECT_EQ(CardTypeQueue, CardTypeLists[0]);
+    EXPECT_EQ(CardReaderState().CardReaderCount, 2);
+    EXPECT_EQ(CardReaderState().CardPorts, (std::array<int, 4>{100, 2, 0, 0}));
+    EXPECT_EQ(CardReaderState().CardReaders, (taICKJ{"MW-RD-QV", "YKT-1", "", ""}));
+    EXPECT_EQ(CardReaderState().CardTypeTexts, (taICKL{"SLE4442,YB-ALL", "SLE4428", "", ""}));
+    EXPECT_EQ(CardReaderState().CardTypeLists[0], (QStringList{"SLE4442", "YB-LYYB", "YB-CARD", "END"}));
+    EXPECT_EQ(CardReaderState().CardTypeLists[1], (QStringList{"SLE4428", "END"}));
+    EXPECT_EQ(CardReaderState().CurCardPort, 100);
+    EXPECT_EQ(s(CardReaderState().CurCardReader), "MW-RD-QV");
+    EXPECT_EQ(CardReaderState().CardTypeQueue, CardReaderState().CardTypeLists[0]);
 }
 
 // ---- reading a card -----------------------------------------------------------------------------------------
@@ -341,7 +342,7 @@ TEST_F(CardTest, APatientCardReadGivesTheTypeAndTheHolder)
 
 TEST_F(CardTest, TheTypeWalkTriesTheNextTypeOnCodesOf23AndAbove)
 {
-    IckSettings.BRKL = "SLE4428,SLE4442;";
+    Program().IckSettings.BRKL = "SLE4428,SLE4442;";
     BuildCardSettings();
     script({"ICK_DKH|23|-|-", "ICK_DKH|0|1100001700001|9100001700001"});
     std::optional<TCardRead> read;
@@ -352,21 +353,21 @@ TEST_F(CardTest, TheTypeWalkTriesTheNextTypeOnCodesOf23AndAbove)
 
 TEST_F(CardTest, ACodeBelow23GoesStraightToTheNextReader)
 {
-    IckSettings.COM = "1;2;";
-    IckSettings.ICKJ = "MW-RD-QV;YKT-2;";
-    IckSettings.BRKL = "SLE4428,SLE4442;SLE4442;";
+    Program().IckSettings.COM = "1;2;";
+    Program().IckSettings.ICKJ = "MW-RD-QV;YKT-2;";
+    Program().IckSettings.BRKL = "SLE4428,SLE4442;SLE4442;";
     BuildCardSettings();
     script({"ICK_DKH|5|-|-", "ICK_DKH|0|1100001700001|9100001700001"});
     std::optional<TCardRead> read;
     ASSERT_TRUE((read = ReadCardNo("1")));
     EXPECT_EQ(readerCalls(), (QStringList{"ICK_DKH|1|1|MW-RD-QV|SLE4428", "ICK_DKH|1|2|YKT-2|SLE4442"}));
-    EXPECT_EQ(CurCardPort, 2);
+    EXPECT_EQ(CardReaderState().CurCardPort, 2);
 }
 
 TEST_F(CardTest, AStaffReadWithoutASecondTypeTriesOnlyTheFirstOnEachReader)
 {
-    IckSettings.COM = "1;2;";
-    IckSettings.ICKJ = "MW-RD-QV;YKT-2;";
+    Program().IckSettings.COM = "1;2;";
+    Program().IckSettings.ICKJ = "MW-RD-QV;YKT-2;";
     BuildCardSettings();
     script({"ICK_DKH|23|-|-", "ICK_DKH|23|-|-"});
     std::optional<TCardRead> read;
@@ -375,8 +376,8 @@ TEST_F(CardTest, AStaffReadWithoutASecondTypeTriesOnlyTheFirstOnEachReader)
     boxes.expectOne(IMessageBoxes::Warning, "读卡错误23:YKT-2:SLE4442:23");
 
     // With YGKL2 the second type follows a code of 23 and above.
-    IckSettings.COM = "1;";
-    IckSettings.YGKL2 = "SLE4428";
+    Program().IckSettings.COM = "1;";
+    Program().IckSettings.YGKL2 = "SLE4428";
     BuildCardSettings();
     QFile::remove(logFile);
     script({"ICK_DKH|23|-|-", "ICK_DKH|0|YG7001|YG7001"});
@@ -396,13 +397,13 @@ TEST_F(CardTest, ACardErrorIsShownThroughTheDisplayModeOfCWXSFS)
     const QString text = QStringLiteral("读卡错误30:MW-RD-QV:SLE4442:30");
     std::optional<TCardRead> read;
 
-    IckSettings.CWXSFS = "0";
+    Program().IckSettings.CWXSFS = "0";
     script({"ICK_DKH|30|-|-"});
     EXPECT_FALSE((read = ReadCardNo("1")));
     boxes.expectOne(IMessageBoxes::Warning, text);
     EXPECT_TRUE(errorFiles().isEmpty());
 
-    IckSettings.CWXSFS = "1";
+    Program().IckSettings.CWXSFS = "1";
     script({"ICK_DKH|30|-|-"});
     EXPECT_FALSE((read = ReadCardNo("1")));
     EXPECT_EQ(boxes.pending(), 0u);
@@ -412,13 +413,13 @@ TEST_F(CardTest, ACardErrorIsShownThroughTheDisplayModeOfCWXSFS)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(s(QString::fromUtf8(f.readAll())), s(text));
 
-    IckSettings.CWXSFS = "2";
+    Program().IckSettings.CWXSFS = "2";
     script({"ICK_DKH|30|-|-"});
     EXPECT_FALSE((read = ReadCardNo("1")));
     const auto prompt = boxes.expectOne(IMessageBoxes::TimedPrompt, text);
     EXPECT_EQ(prompt.seconds, 3);
 
-    IckSettings.CWXSFS = "3";
+    Program().IckSettings.CWXSFS = "3";
     script({"ICK_DKH|30|-|-"});
     EXPECT_FALSE((read = ReadCardNo("1")));
     EXPECT_EQ(boxes.pending(), 0u);
@@ -427,9 +428,9 @@ TEST_F(CardTest, ACardErrorIsShownThroughTheDisplayModeOfCWXSFS)
 
 TEST_F(CardTest, NoReaderConfiguredIsASettingsError)
 {
-    IckSettings.COM = "";
+    Program().IckSettings.COM = "";
     BuildCardSettings();
-    EXPECT_EQ(CardReaderCount, 0);
+    EXPECT_EQ(CardReaderState().CardReaderCount, 0);
     std::optional<TCardRead> read;
     EXPECT_FALSE((read = ReadCardNo("1")));
     boxes.expectOne(IMessageBoxes::Warning, "login.ini中卡参数设置错误！");
@@ -438,7 +439,7 @@ TEST_F(CardTest, NoReaderConfiguredIsASettingsError)
 
 TEST_F(CardTest, ATypeThatIsNotInUseOnTheLastReaderIsRefused)
 {
-    IckSettings.YGKL = "OLD4442";
+    Program().IckSettings.YGKL = "OLD4442";
     BuildCardSettings();
     std::optional<TCardRead> read;
     EXPECT_FALSE((read = ReadCardNo("0")));
@@ -528,7 +529,7 @@ TEST_F(CardTest, ACardOfAnotherHospitalMustBeListed)
     // SF_BRWJKSFQYXTS other than "N": the warning to register the card.
     sql("insert into XT_XTCS00 (NAME00,VALUE0,SYXT00) values ('SF_BRWJKSFQYXTS','Y','999')");
     SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
-    IckSettings.CWXSFS = "1";  // the warning is a box whatever the display mode
+    Program().IckSettings.CWXSFS = "1";  // the warning is a box whatever the display mode
     script({"ICK_DKH|0|1100003700008|9100003700008"});
     EXPECT_FALSE((read = ReadCardNo("1")));
     boxes.expectOne(IMessageBoxes::Warning, "此卡为外院卡或在本院未登记,请到收费处建卡登记！");
@@ -537,7 +538,7 @@ TEST_F(CardTest, ACardOfAnotherHospitalMustBeListed)
 
 TEST_F(CardTest, InsuranceTypesGetTheirPrefix)
 {
-    IckSettings.BRKL = "YB-CARD;";
+    Program().IckSettings.BRKL = "YB-CARD;";
     BuildCardSettings();
     std::optional<TCardRead> read;
     script({"ICK_DKH|0|12345|67890"});
@@ -555,7 +556,7 @@ TEST_F(CardTest, TwoCustomersGetTheCardNumberInDkTxt)
 {
     const QString folder = dir.filePath("dk");
     ASSERT_TRUE(QDir().mkpath(folder));
-    CardNoFileFolder = folder;
+    Program().CardNoFileFolder = folder;
     Login().HospitalID = "618305";
     BuildCardSettings();
     std::optional<TCardRead> read;
@@ -779,15 +780,15 @@ TEST_F(MagneticCardTest, TheTimingStartsAtTheFirstCharacters)
     now = 0;
     QChar k('1');
     ReadMagneticCard("1", "0", &edit, k);
-    EXPECT_EQ(LastCardKeyTime, 0);
+    EXPECT_EQ(CardReaderState().LastCardKeyTime, 0);
     edit.setText("1");
     now = 5000;
     ReadMagneticCard("1", "0", &edit, k);
-    EXPECT_EQ(LastCardKeyTime, 5000);
+    EXPECT_EQ(CardReaderState().LastCardKeyTime, 5000);
     edit.setText("12");
     now = 5100;
     ReadMagneticCard("1", "0", &edit, k);
-    EXPECT_EQ(LastCardKeyTime, 5000);
+    EXPECT_EQ(CardReaderState().LastCardKeyTime, 5000);
     edit.setText("123");
     now = 5249;
     QChar e(CardEnterKey);
@@ -807,7 +808,7 @@ TEST_F(MagneticCardTest, HandTypingIsIgnoredSilentlyUnlessAllowed)
 
     // Exactly 250 ms from the timed key to Enter.
     edit.setText("12");
-    LastCardKeyTime = 2000;
+    CardReaderState().LastCardKeyTime = 2000;
     now = 2250;
     QChar e(CardEnterKey);
     EXPECT_FALSE(ReadMagneticCard("1", "0", &edit, e));
@@ -910,13 +911,13 @@ protected:
         tl = dir.filePath("tl");
         ASSERT_TRUE(QDir().mkpath(yb));
         ASSERT_TRUE(QDir().mkpath(tl));
-        YbjkSettings.DIR = yb;
-        TljkSettings.DIR = tl;
+        Program().YbjkSettings.DIR = yb;
+        Program().TljkSettings.DIR = tl;
         // The programs are found machine-wide by file name: names of this run's own keep
         // another test run on the machine from finding ours (or we theirs).
         const qint64 pid = QCoreApplication::applicationPid();
-        YbjkSettings.EXE = QStringLiteral("YB%1.EXE").arg(pid);
-        TljkSettings.EXE = QStringLiteral("TL%1.EXE").arg(pid);
+        Program().YbjkSettings.EXE = QStringLiteral("YB%1.EXE").arg(pid);
+        Program().TljkSettings.EXE = QStringLiteral("TL%1.EXE").arg(pid);
     }
     void TearDown() override
     {
@@ -991,18 +992,18 @@ protected:
 TEST_F(InsuranceExchangeTest, TheRunningProgramIsFoundByItsFileName)
 {
     EXPECT_FALSE(DetectInsurancePrograms(""));
-    EXPECT_EQ(s(InsProgramRunning), "N");
-    EXPECT_EQ(s(Ins2ProgramRunning), "N");
+    EXPECT_EQ(s(CardReaderState().InsProgramRunning), "N");
+    EXPECT_EQ(s(CardReaderState().Ins2ProgramRunning), "N");
 
-    startProgram(program, yb, YbjkSettings.EXE);
-    YbjkSettings.EXE = "C:\\YBJK\\" + YbjkSettings.EXE.toLower();  // a Windows path: its file name counts
+    startProgram(program, yb, Program().YbjkSettings.EXE);
+    Program().YbjkSettings.EXE = "C:\\YBJK\\" + Program().YbjkSettings.EXE.toLower();  // a Windows path: its file name counts
     EXPECT_TRUE(DetectInsurancePrograms(""));
-    EXPECT_EQ(s(InsProgramRunning), "Y");
-    EXPECT_EQ(s(Ins2ProgramRunning), "N");
+    EXPECT_EQ(s(CardReaderState().InsProgramRunning), "Y");
+    EXPECT_EQ(s(CardReaderState().Ins2ProgramRunning), "N");
 
-    startProgram(program2, tl, TljkSettings.EXE);
+    startProgram(program2, tl, Program().TljkSettings.EXE);
     EXPECT_TRUE(DetectInsurancePrograms(""));
-    EXPECT_EQ(s(Ins2ProgramRunning), "Y");
+    EXPECT_EQ(s(CardReaderState().Ins2ProgramRunning), "Y");
 
     // A window of the class counts for the first program.
     program.kill();
@@ -1015,15 +1016,15 @@ TEST_F(InsuranceExchangeTest, TheRunningProgramIsFoundByItsFileName)
     });
     EXPECT_TRUE(DetectInsurancePrograms("  "));
     EXPECT_EQ(s(asked), "FNWND360");
-    EXPECT_EQ(s(InsProgramRunning), "Y");
+    EXPECT_EQ(s(CardReaderState().InsProgramRunning), "Y");
     EXPECT_TRUE(DetectInsurancePrograms(" MYCLASS "));
     EXPECT_EQ(s(asked), "MYCLASS");
-    EXPECT_EQ(s(InsProgramRunning), "N");
+    EXPECT_EQ(s(CardReaderState().InsProgramRunning), "N");
 }
 
 TEST_F(InsuranceExchangeTest, ARegistrationSwipeIsReadFromTheProgramsReply)
 {
-    startProgram(program, yb, YbjkSettings.EXE);
+    startProgram(program, yb, Program().YbjkSettings.EXE);
     ASSERT_TRUE(DetectInsurancePrograms(""));
     answer(yb, "[reply]\r\nreply=TRUE\r\nsuccess=TRUE\r\ncardno= YB0012345 \r\n");
     QFile old(yb + "/reply.txt");  // a reply left from before is never taken
@@ -1044,9 +1045,9 @@ TEST_F(InsuranceExchangeTest, ARegistrationSwipeIsReadFromTheProgramsReply)
 
 TEST_F(InsuranceExchangeTest, AnInsuranceCardIsReadThroughTheProgramByReadCardNo)
 {
-    startProgram(program, yb, YbjkSettings.EXE);
+    startProgram(program, yb, Program().YbjkSettings.EXE);
     answer(yb, "[reply]\r\nreply=TRUE\r\nsuccess=TRUE\r\ncardno=350102198805050021\r\n");
-    IckSettings.BRKL = "YB-LYYB;";
+    Program().IckSettings.BRKL = "YB-LYYB;";
     BuildCardSettings();
     TickDriver driver(ticks, [this] { return answered(yb); });
     QString cardNo, brid, face;
@@ -1054,13 +1055,13 @@ TEST_F(InsuranceExchangeTest, AnInsuranceCardIsReadThroughTheProgramByReadCardNo
     ASSERT_TRUE(ReadICCard("1", cardNo, empNo, brid, face));
     EXPECT_EQ(s(cardNo), "LY350102198805050021");  // the type's prefix in front
     EXPECT_EQ(s(brid), "700010");
-    EXPECT_EQ(s(InsProgramRunning), "Y");
+    EXPECT_EQ(s(CardReaderState().InsProgramRunning), "Y");
     EXPECT_TRUE(calls("ICK_DKH").isEmpty());
 }
 
 TEST_F(InsuranceExchangeTest, NoReplyWithinTheLimitIsTheRetryWarning)
 {
-    InsProgramRunning = "Y";  // found running, but it never answers
+    CardReaderState().InsProgramRunning = "Y";  // found running, but it never answers
     TickDriver driver(ticks);
     QString out1, out2;
     EXPECT_FALSE(ExchangeInsuranceRequest("2", out1, out2));
@@ -1083,7 +1084,7 @@ TEST_F(InsuranceExchangeTest, NoReplyWithinTheLimitIsTheRetryWarning)
 
 TEST_F(InsuranceExchangeTest, NothingElseReadsWhileTheExchangeWaits)
 {
-    InsProgramRunning = "Y";
+    CardReaderState().InsProgramRunning = "Y";
     BuildCardSettings();
     TickDriver driver(ticks);
     bool nestedExchange = true, nestedRead = true;
@@ -1103,31 +1104,31 @@ TEST_F(InsuranceExchangeTest, NothingElseReadsWhileTheExchangeWaits)
 
 TEST_F(InsuranceExchangeTest, WithNoProgramRunningNothingIsWrittenAndTheAnswerIsEmpty)
 {
-    IckSettings.COMIN = "1";
+    Program().IckSettings.COMIN = "1";
     QString out1 = "x", out2 = "y";
     EXPECT_TRUE(ExchangeInsuranceRequest("2", out1, out2));
     EXPECT_EQ(s(out1), "");
-    EXPECT_EQ(s(IckSettings.COMIN), "0");
+    EXPECT_EQ(s(Program().IckSettings.COMIN), "0");
     EXPECT_FALSE(QFileInfo::exists(yb + "/Request.txt"));
     EXPECT_TRUE(ticks.sources().empty());
 
     // Releasing the port asks only a program that holds it.
-    InsProgramRunning = "Y";
-    YbjkSettings.COMIN = "0";
-    IckSettings.COMIN = "1";
+    CardReaderState().InsProgramRunning = "Y";
+    Program().YbjkSettings.COMIN = "0";
+    Program().IckSettings.COMIN = "1";
     EXPECT_TRUE(ExchangeInsuranceRequest("0"));
-    EXPECT_EQ(s(IckSettings.COMIN), "0");
+    EXPECT_EQ(s(Program().IckSettings.COMIN), "0");
     EXPECT_FALSE(QFileInfo::exists(yb + "/Request.txt"));
 }
 
 TEST_F(InsuranceExchangeTest, ReleasingThePortAsksBothPrograms)
 {
-    startProgram(program, yb, YbjkSettings.EXE);
-    startProgram(program2, tl, TljkSettings.EXE);
+    startProgram(program, yb, Program().YbjkSettings.EXE);
+    startProgram(program2, tl, Program().TljkSettings.EXE);
     ASSERT_TRUE(DetectInsurancePrograms(""));
-    YbjkSettings.COMIN = "1";
-    TljkSettings.COMIN = "1";
-    IckSettings.COMIN = "1";
+    Program().YbjkSettings.COMIN = "1";
+    Program().TljkSettings.COMIN = "1";
+    Program().IckSettings.COMIN = "1";
     answer(yb, "[control]\r\nreply=TRUE\r\nsuccess=TRUE\r\n");
     answer(tl, "[control]\r\nreply=TRUE\r\nsuccess=TRUE\r\n");
     {
@@ -1136,16 +1137,16 @@ TEST_F(InsuranceExchangeTest, ReleasingThePortAsksBothPrograms)
     }
     EXPECT_EQ(requests(yb), QByteArray("[control]\r\nRequest=true\r\n"));
     EXPECT_EQ(requests(tl), QByteArray("[control]\r\nRequest=true\r\n"));
-    EXPECT_EQ(s(IckSettings.COMIN), "0");
+    EXPECT_EQ(s(Program().IckSettings.COMIN), "0");
 
     // One program that refuses makes the release fail.
-    IckSettings.COMIN = "1";
+    Program().IckSettings.COMIN = "1";
     answer(tl, "[control]\r\nreply=TRUE\r\nsuccess=FALSE\r\n");
     {
         TickDriver driver(ticks, [this] { return answered(yb) && answered(tl); });
         EXPECT_FALSE(ExchangeInsuranceRequest("0"));
     }
-    EXPECT_EQ(s(IckSettings.COMIN), "1");
+    EXPECT_EQ(s(Program().IckSettings.COMIN), "1");
 }
 
 // The port is held by the insurance program: it must let the port go before the reader
@@ -1153,13 +1154,13 @@ TEST_F(InsuranceExchangeTest, ReleasingThePortAsksBothPrograms)
 // asked; when it lets go, the card is read as usual.
 TEST_F(InsuranceExchangeTest, APortTheProgramKeepsFailsTheReadWithTheReadersMessage)
 {
-    startProgram(program, yb, YbjkSettings.EXE);
-    YbjkSettings.COMIN = "1";
+    startProgram(program, yb, Program().YbjkSettings.EXE);
+    Program().YbjkSettings.COMIN = "1";
     BuildCardSettings();
     script({"ICK_DKH|0|1100001700001|9100001700001"});
     std::optional<TCardRead> read;
 
-    IckSettings.COMIN = "1";
+    Program().IckSettings.COMIN = "1";
     answer(yb, "[control]\r\nreply=TRUE\r\nsuccess=FALSE\r\n");
     {
         TickDriver driver(ticks, [this] { return answered(yb); });
@@ -1168,7 +1169,7 @@ TEST_F(InsuranceExchangeTest, APortTheProgramKeepsFailsTheReadWithTheReadersMess
     EXPECT_TRUE(calls("ICK_DKH").isEmpty()) << "the held port is not read";
     EXPECT_EQ(s(numberOf(read)), "");
     expectWarnings({"读卡错误24:MW-RD-QV:SLE4442:24"});
-    EXPECT_EQ(s(IckSettings.COMIN), "1");
+    EXPECT_EQ(s(Program().IckSettings.COMIN), "1");
     EXPECT_EQ(requests(yb), QByteArray("[control]\r\nRequest=true\r\n"));
 
     answer(yb, "[control]\r\nreply=TRUE\r\nsuccess=TRUE\r\n");
@@ -1179,14 +1180,14 @@ TEST_F(InsuranceExchangeTest, APortTheProgramKeepsFailsTheReadWithTheReadersMess
     }
     EXPECT_EQ(s(numberOf(read)), "1100001700001");
     EXPECT_EQ(s(innerOf(read)), "9100001700001");
-    EXPECT_EQ(s(IckSettings.COMIN), "0");
+    EXPECT_EQ(s(Program().IckSettings.COMIN), "0");
     EXPECT_EQ(readerCalls().size(), 1);
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
 TEST_F(InsuranceExchangeTest, CpuCardAndIdentityCardReplies)
 {
-    startProgram(program, yb, YbjkSettings.EXE);
+    startProgram(program, yb, Program().YbjkSettings.EXE);
     ASSERT_TRUE(DetectInsurancePrograms(""));
     auto run = [this](const QString& op, const QString& reply, QString& out1, QString& out2) {
         answer(yb, reply);
@@ -1198,7 +1199,7 @@ TEST_F(InsuranceExchangeTest, CpuCardAndIdentityCardReplies)
     // Op 1: kind "3" (8-character header), length "9" (18 characters), padded to 24.
     ASSERT_TRUE(run("1", "[r]\r\nreply=TRUE\r\nsuccess=TRUE\r\ncard=AB39HHHH123456789012345678ZZ\r\n", out1, out2));
     EXPECT_EQ(s(out1), "123456789012345678000000");
-    EXPECT_EQ(s(IckSettings.COMIN), "1");
+    EXPECT_EQ(s(Program().IckSettings.COMIN), "1");
     EXPECT_EQ(requests(yb), QByteArray("[reset]\r\nrequest=true\r\n"));
     EXPECT_FALSE(run("1", "[r]\r\nreply=TRUE\r\nsuccess=TRUE\r\ncard=AB3GHHHH1234\r\n", out1, out2));
     boxes.expectOne(IMessageBoxes::Warning, "医保读卡失败,非法卡类型！card=AB3GHHHH1234");
@@ -1224,10 +1225,10 @@ TEST_F(InsuranceExchangeTest, CpuCardAndIdentityCardReplies)
 
 TEST_F(InsuranceExchangeTest, TheNhYktReaderReadsTheCpuCardThroughTheProgram)
 {
-    startProgram(program, yb, YbjkSettings.EXE);
+    startProgram(program, yb, Program().YbjkSettings.EXE);
     answer(yb, "[r]\r\nreply=TRUE\r\nsuccess=TRUE\r\ncard=AB39HHHH123456789012345678\r\n");
-    IckSettings.ICKJ = "QV-NH-YKT;";
-    IckSettings.BRKL = "YB-ALL;";
+    Program().IckSettings.ICKJ = "QV-NH-YKT;";
+    Program().IckSettings.BRKL = "YB-ALL;";
     BuildCardSettings();
     TickDriver driver(ticks, [this] { return answered(yb); });
     std::optional<TCardRead> read;
@@ -1235,7 +1236,7 @@ TEST_F(InsuranceExchangeTest, TheNhYktReaderReadsTheCpuCardThroughTheProgram)
     EXPECT_EQ(s(typeOf(read)), "YB-CPUK");
     EXPECT_EQ(s(numberOf(read)), "CPUK123456789012345678000000");
     EXPECT_EQ(s(innerOf(read)), s(numberOf(read)));
-    EXPECT_EQ(s(IckSettings.COMIN), "1");
+    EXPECT_EQ(s(Program().IckSettings.COMIN), "1");
     EXPECT_EQ(requests(yb), QByteArray("[reset]\r\nrequest=true\r\n"));
     EXPECT_TRUE(calls("ICK_DKH").isEmpty());
 }
@@ -1250,9 +1251,9 @@ TEST_F(InsuranceExchangeTest, AnIdentityCardFindsTheHospitalCardOfItsHolder)
         " ('SFZH000000000000700011','SFZH000000000000700011','F700011','YB-SFZH',700011,'1'),"
         " (?,?,'F700012','YB-SFZH',700012,'1')",
         {"SFZH" + wide, "SFZH" + wide});
-    startProgram(program, yb, YbjkSettings.EXE);
-    IckSettings.AUTOO = "1";
-    IckSettings.BRKL = "YB-SFZH;";
+    startProgram(program, yb, Program().YbjkSettings.EXE);
+    Program().IckSettings.AUTOO = "1";
+    Program().IckSettings.BRKL = "YB-SFZH;";
     BuildCardSettings();
     auto read = [this](const QString& reply, QString& cardNo, QString& brid) {
         answer(yb, reply);
@@ -1269,7 +1270,7 @@ TEST_F(InsuranceExchangeTest, AnIdentityCardFindsTheHospitalCardOfItsHolder)
                      cardNo, brid));
     EXPECT_EQ(s(cardNo), "SFZH000000000000700011");
     EXPECT_EQ(s(brid), "700011");
-    EXPECT_EQ(s(YbjkSettings.COMIN), "1");
+    EXPECT_EQ(s(Program().YbjkSettings.COMIN), "1");
 
     // A 15-digit number is widened to 18 digits for the card number.
     ASSERT_TRUE(read("[r]\r\nreply=TRUE\r\nsuccess=TRUE\r\ncardno=INS2\r\nid0000=350102880505002\r\n", cardNo,

@@ -1,6 +1,7 @@
 // The outside-library layer: the loader and the wrappers, against the fake
 // libraries of tests/support/fakes copied into a temporary program folder.
 #include "support/FakeLibraryFolder.h"
+#include "login/ProgramSettings.h"
 #include "outside/LisInterface.h"
 #include "outside/OutsideLibraries.h"
 #include "outside/OutsideLibrary.h"
@@ -601,8 +602,8 @@ TEST_F(OutsideLibraryTest, PublicModuleGetsTheSessionFields)
     Login().CurCardNo = QStringLiteral("K001");
     Login().HospitalName = QStringLiteral("第一医院");
     CopySessionToPublicVars();
-    EXPECT_EQ(SessionVars.EmpNo, 1002);
-    EXPECT_EQ(s(SessionVars.DeptName), "内科");
+    EXPECT_EQ(Program().SessionVars.EmpNo, 1002);
+    EXPECT_EQ(s(Program().SessionVars.DeptName), "内科");
     EXPECT_TRUE(CallPublicModule(QStringLiteral("frmPublic1")));
     EXPECT_EQ(calls(), QStringList{"dll_public|frmPublic1|王医生|K001|1002|第一医院|内科|21|//|4242|4242|#1"});
     qputenv("MZYS_FAKE_THROW", "dll_public");

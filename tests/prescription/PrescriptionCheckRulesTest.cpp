@@ -307,7 +307,7 @@ TEST_F(PrescriptionCheckRulesTest, AFinishedLineAtEntry)
         if (c.boxKind == IMessageBoxes::Question)
             boxes.answer(c.answer);
         focused.clear();
-        TPrescriptionChecks checks(db, draft);
+        TPrescriptionChecks checks(db, draft, WsParams);
         EXPECT_EQ(checks.CheckLineOnEntry(0), c.passes);
         const auto shown = boxes.take();
         if (c.boxKind == -2) {
@@ -384,7 +384,7 @@ TEST_F(PrescriptionCheckRulesTest, ThePerLineCheckOfEnter)
         line(7301, "阿莫西林胶囊", "0.5", "30");
         c.arrange(*this);
         focused.clear();
-        TPrescriptionChecks checks(db, draft);
+        TPrescriptionChecks checks(db, draft, WsParams);
         EXPECT_EQ(checks.CheckPrescriptionLine(0, c.selectedColumn), c.passes);
         if (*c.warning)
             boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.warning));
@@ -397,8 +397,42 @@ TEST_F(PrescriptionCheckRulesTest, ThePerLineCheckOfEnter)
     draft.tag = PageTag::Narcotic;
     WsParams.YS_XZCXSJ = QStringLiteral("Y");
     line(7301, "阿莫西林胶囊", "0.5", "30", "8");
-    EXPECT_FALSE(TPrescriptionChecks(db, draft).CheckPrescriptionLine(0, 9));
+    EXPECT_FALSE(TPrescriptionChecks(db, draft, WsParams).CheckPrescriptionLine(0, 9));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("毒麻药品最多只能开7天"));
+}
+
+// The checks read the settings they are handed, not the process's: a set of the
+// prescription settings of its own (another doctor's window, a test) decides alone.
+TEST_F(PrescriptionCheckRulesTest, TheChecksFollowTheSettingsTheyAreHanded)
+{
+    const struct {
+        const char* rule;      // YS_XZCXSJ of the handed settings
+        const char* global;    // YS_XZCXSJ of the process
+        int days;
+        const char* warning;
+    } cases[] = {
+        {"Y", "S", 16, "普通药品最多只能开15天"},
+        {"M", "Y", 16, ""},
+        {"M", "S", 31, "普通药品最多只能开30天"},
+        {"S", "Y", 31, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + " handed, " + c.global + " in the process");
+        TearDown();
+        SetUp();
+        line(7301, "阿莫西林胶囊", "0.5", "30");
+        lines.setValue(0, QStringLiteral("YYSJ00"), c.days);
+        WsParams.YS_XZCXSJ = QString::fromLatin1(c.global);
+        TPrescriptionParams handed;
+        handed.YS_XZCXSJ = QString::fromLatin1(c.rule);
+        focused.clear();
+        TPrescriptionChecks checks(db, draft, handed);
+        // 18: Enter in the reason column, so the silent "S" step passes on to the total.
+        EXPECT_EQ(checks.CheckPrescriptionLine(0, 18), !*c.warning);
+        if (*c.warning)
+            boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.warning));
+        EXPECT_EQ(boxes.pending(), 0u);
+    }
 }
 
 TEST_F(PrescriptionCheckRulesTest, AFiledDrugsTotalIsWorkedOutAgainAtTheSave)
@@ -406,7 +440,7 @@ TEST_F(PrescriptionCheckRulesTest, AFiledDrugsTotalIsWorkedOutAgainAtTheSave)
     db.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (401, 7303, 5000)");
     line(7303, "曲马多片", "50", "30");
     recomputed = QStringLiteral("0");  // the database says the filed drug's days are too many
-    TPrescriptionChecks checks(db, draft);
+    TPrescriptionChecks checks(db, draft, WsParams);
     EXPECT_FALSE(checks.CheckPrescriptionLines());
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该药品总用量不正确"));
     EXPECT_EQ(s(focused), "0:YPZSL0");
@@ -424,7 +458,7 @@ TEST_F(PrescriptionCheckRulesTest, AReadOnlyTotalColumnIsWorkedOutAgainAtTheSave
         draft.totalReadOnly = readOnly;
         recomputed = QStringLiteral("12");
         boxes.answer(IMessageBoxes::Yes);  // the amount question after the lines (no limit set)
-        EXPECT_TRUE(TPrescriptionChecks(db, draft).CheckPrescriptionLines());
+        EXPECT_TRUE(TPrescriptionChecks(db, draft, WsParams).CheckPrescriptionLines());
         boxes.take();
         EXPECT_EQ(s(lines.text(0, QStringLiteral("YPZSL0"))), readOnly ? "12" : "30");
     }

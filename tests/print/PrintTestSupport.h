@@ -1,5 +1,6 @@
 #pragma once
 #include "db/DbSession.h"
+#include "login/ProgramSettings.h"
 #include "login/Session.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestLogin.h"
@@ -109,7 +110,7 @@ inline void loginAs()
 {
     LogInDoctor();
     Login().HospitalShortName = QStringLiteral("演示医院");
-    SystemCode = QStringLiteral("8");
+    Program().SystemCode = QStringLiteral("8");
 }
 
 }  // namespace printtest

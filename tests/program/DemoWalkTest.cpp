@@ -3,6 +3,7 @@
 // every command of every menu their rights show chosen once and its window closed again.
 // No command may answer that its window is not registered, nor fail with an error box.
 #include "ProgramWindows.h"
+#include "login/ProgramSettings.h"
 #include "app/Login.h"
 #include "app/MainWindow.h"
 #include "login/Credentials.h"
@@ -109,7 +110,7 @@ protected:
     {
         TestEnvironment::SetUp();
         useOwnDataModule(&dm);
-        SystemCode = QStringLiteral("8");
+        Program().SystemCode = QStringLiteral("8");
         // The workstation's connection service and Login.INI beside the program, the
         // bootstrap account in FirstLogin.INI, and the schema's account in XT_DBMS00, as
         // ./scripts/demo writes them for the demo's own cluster.

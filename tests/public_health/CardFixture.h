@@ -9,6 +9,7 @@
 // workstations would have left them, so that a test ends outside any transaction unless
 // the code under test left one open; the tables the tests fill are emptied after each.
 #include "common/ReportCardOpening.h"
+#include "login/ProgramSettings.h"
 #include "common/WsParams.h"
 #include "login/Credentials.h"
 #include "db/Parameter.h"
@@ -27,7 +28,7 @@ protected:
     {
         DataModuleSuite::SetUp();
         SeedReference(db);
-        SystemCode = QStringLiteral("8");
+        Program().SystemCode = QStringLiteral("8");
         LogInDoctor();
         Login().HospitalName = QStringLiteral("Tarnholm省人民医院");
         SyncLocalClock(db);

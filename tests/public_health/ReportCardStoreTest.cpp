@@ -2,6 +2,7 @@
 // visit's card rows by the refresh's tries, the confirmation right, the once-per-patient
 // count and the address lists.
 #include "CardFixture.h"
+#include "login/ProgramSettings.h"
 #include "public_health/ReportCardStore.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
@@ -131,7 +132,7 @@ TEST_F(ReportCardStoreTest, ConfirmationRightNeedsTheModuleSwitchedOnAndGranted)
     given("UPDATE XT_XTMK00 SET BZ0000='1' WHERE MKDM00='8BN'");
     EXPECT_TRUE(HoldsCardConfirmRight(db, 1002));
     EXPECT_FALSE(HoldsCardConfirmRight(db, 1001)) << "not in the group";
-    SystemCode = u("9");
+    Program().SystemCode = u("9");
     EXPECT_FALSE(HoldsCardConfirmRight(db, 1002)) << "another program's module";
 }
 

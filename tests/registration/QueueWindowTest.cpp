@@ -3,6 +3,7 @@
 // executable's database, with the card reader, the registration window and the outside
 // links answered by the test.
 #include "QueueFixture.h"
+#include "login/ProgramSettings.h"
 #include "registration/QueueOperations.h"
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
@@ -55,7 +56,7 @@ protected:
         QueueDb::SetUp();
         ResetWsParams();
         Login().ViewOnlyDoctor = false;
-        DBHospitalID = QStringLiteral("A");
+        Program().DBHospitalID = QStringLiteral("A");
         Login().CurRoomNo = QString::number(Room1);
         Login().CurRoomName = QStringLiteral("内科一诊室");
         Login().CurRoomState = QStringLiteral("0");
@@ -80,7 +81,7 @@ protected:
         UnregisterWindowClass(QStringLiteral("TfrmYs_Hzbrgh"));
         ResetWsParams();
         Login().CurRoomNo.clear();
-        DBHospitalID.clear();
+        Program().DBHospitalID.clear();
         QueueDb::TearDown();
     }
 

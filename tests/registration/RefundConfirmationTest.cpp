@@ -2,6 +2,7 @@
 // requests of the login department waiting for the confirmation listed, rows selected and
 // "确认(&Y)". A refund is never confirmed for more than was charged.
 #include "QueueFixture.h"
+#include "login/ProgramSettings.h"
 #include "login/LoginIni.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibrary.h"
@@ -63,11 +64,11 @@ protected:
         QFile::remove(library);
         ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), library));
         Login().HospitalID = QStringLiteral("100001");
-        IckSettings = {};
-        IckSettings.COM = QStringLiteral("1;");
-        IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
-        IckSettings.BRKL = QStringLiteral("SLE4442;");
-        IckSettings.COMIN = IckSettings.AUTOC = IckSettings.AUTOO = IckSettings.CWXSFS = QStringLiteral("0");
+        Program().IckSettings = {};
+        Program().IckSettings.COM = QStringLiteral("1;");
+        Program().IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
+        Program().IckSettings.BRKL = QStringLiteral("SLE4442;");
+        Program().IckSettings.COMIN = Program().IckSettings.AUTOC = Program().IckSettings.AUTOO = Program().IckSettings.CWXSFS = QStringLiteral("0");
         BuildCardSettings();
     }
     void TearDown() override
@@ -79,7 +80,7 @@ protected:
         admin().exec("DELETE FROM IC_KLDM00 WHERE KLDH00 = 'CK'");
         qunsetenv("MZYS_FAKE_ICK");
         QFile::remove(library);
-        IckSettings = {};
+        Program().IckSettings = {};
         ResetCardGlobals();
         QueueDb::TearDown();
     }

@@ -2,6 +2,7 @@
 // parameter controls a report asks for, the run into the print preview, and the boxes of
 // what goes wrong.
 #include "ReportFixture.h"
+#include "login/ProgramSettings.h"
 #include "login/Credentials.h"
 #include "login/LoginIni.h"
 #include "login/ReportConnection.h"
@@ -424,8 +425,8 @@ protected:
         admin().exec({"INSERT INTO XT_DBMS00(SJKYH0,SYZT00,SJKKL0) VALUES (?,'1',?)",
                      {qEnvironmentVariable("MZYS_TEST_OWNER_USER"),
                       EncodeCredential("", qEnvironmentVariable("MZYS_TEST_OWNER_PASSWORD"))}});
-        DBServerName = "report_centre_test";
-        DBUserName = qEnvironmentVariable("MZYS_TEST_OWNER_USER");
+        Program().DBServerName = "report_centre_test";
+        Program().DBUserName = qEnvironmentVariable("MZYS_TEST_OWNER_USER");
         admin().exec("UPDATE BB_FR3BB0 SET SQLLX0 = '1' WHERE BBID00 = 'R1'");
         addParam("R1", 1, "P_NAME", "姓名", 1, 1, {}, "0", "N", "TEST_RPT_STAFF");
         addParam("R1", 2, "P_DEPT", "科室", 4, 2, "select BMBH00, BMMC00 from BM_BMBM00 where BMXZ00 = '1' order by BMBH00", "0", "N",
@@ -445,7 +446,7 @@ TEST_F(ReportCentreFunction, AFunctionReportRunsOverTheReportConnection)
     run(w, true);
     ASSERT_EQ(previews, 1);
     EXPECT_EQ(s(pages[0]), "科室人员/xm/ks/rq/arg/王强/102/2024-02-29/x/O'Neil/102/2024-02-29/x");
-    EXPECT_TRUE(ReportADOOpen);
+    EXPECT_TRUE(Program().ReportADOOpen);
     EXPECT_FALSE(w->his_ADOConnect.isOpen()) << "closed after the run";
 
     // An empty number cannot be converted: the run stops.
@@ -454,7 +455,7 @@ TEST_F(ReportCentreFunction, AFunctionReportRunsOverTheReportConnection)
     boxes.expectOne(IMessageBoxes::Error, "参数“科室”的值“”不是有效的数字");
     EXPECT_EQ(previews, 1);
 
-    DBServerName = "no_such_service";
+    Program().DBServerName = "no_such_service";
     qobject_cast<TExpandComboBox*>(w->ParamControl("param2"))->setCurrentIndex(0);
     run(w);
     boxes.expectOne(IMessageBoxes::Warning, "ADO连接不成功");

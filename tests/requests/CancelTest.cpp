@@ -2,6 +2,7 @@
 // executed elsewhere, the question, the cancellation request, the offered copy and the
 // withdrawal from the visit summary.
 #include "RequestFixture.h"
+#include "login/ProgramSettings.h"
 #include "login/LoginIni.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibrary.h"
@@ -147,13 +148,13 @@ TEST_F(CancelTest, APatientWithAChipCardMustPresentIt)
     admin().exec("insert into IC_KLDM00 (KLDH00, KLLB00, KHQZBH, KLWBMC, SYBZ00) values ('SLE4442', '0', '', "
                  "'院内IC卡', 1), ('CK', '0', '', '磁卡', 5)");
     Login().HospitalID = QStringLiteral("100001");  // the hospital part of a valid card number
-    IckSettings = {};
-    IckSettings.COM = QStringLiteral("1;");
-    IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
-    IckSettings.BRKL = QStringLiteral("SLE4442;");
-    IckSettings.YGKL = IckSettings.YBKL = QStringLiteral("SLE4442");
-    IckSettings.COMIN = IckSettings.AUTOC = IckSettings.AUTOO = IckSettings.CWXSFS = QStringLiteral("0");
-    IckSettings.CWXSSJ = QStringLiteral("2");
+    Program().IckSettings = {};
+    Program().IckSettings.COM = QStringLiteral("1;");
+    Program().IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
+    Program().IckSettings.BRKL = QStringLiteral("SLE4442;");
+    Program().IckSettings.YGKL = Program().IckSettings.YBKL = QStringLiteral("SLE4442");
+    Program().IckSettings.COMIN = Program().IckSettings.AUTOC = Program().IckSettings.AUTOO = Program().IckSettings.CWXSFS = QStringLiteral("0");
+    Program().IckSettings.CWXSSJ = QStringLiteral("2");
     BuildCardSettings();
     const auto writeScript = [&](const QString& line) {
         QFile f(script);

@@ -2,6 +2,7 @@
 // doctor's and charged ones, and one charged while the list was on the screen), and the
 // 冲销 of a charged exam with its replacement copy.
 #include "RequestFixture.h"
+#include "login/ProgramSettings.h"
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
@@ -929,7 +930,7 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
     admin().exec("DELETE FROM XT_XMFWFX");
     admin().exec("INSERT INTO XT_XMFWFX (SQXMKS, ZLXMID, JSKS00, KSXMID) VALUES (6101, 96004, 6201, 1)");
     admin().exec("UPDATE BM_BMBM00 SET PYSM00 = lower(PYSM00)");
-    TemplateDir = dir.path() + "/Templet/";
+    Program().TemplateDir = dir.path() + "/Templet/";
     QByteArray tpl = QByteArray("<form>{姓名} {检查项目}</form>");
     CompressStream(tpl, StoreDefault);
     admin().exec("delete from YS_SQDGS0");

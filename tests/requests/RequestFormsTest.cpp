@@ -2,6 +2,7 @@
 // edited and stored compressed, shared by the visit's requests of one type, made without
 // the doctor at a save, and browsed.
 #include "RequestFixture.h"
+#include "login/ProgramSettings.h"
 #include "common/StoredDocument.h"
 #include "templates/ReportControl.h"
 #include "templates/RequestFormEditor.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         RequestDb::SetUp();
-        TemplateDir = dir.path() + "/Templet/";
+        Program().TemplateDir = dir.path() + "/Templet/";
         QByteArray tpl = QByteArray("<form>{姓名} {性别} {检查项目} {主诉} {急诊} {门诊号}</form>");
         CompressStream(tpl, StoreDefault);
         admin().exec("delete from YS_SQDGS0");

@@ -1,5 +1,6 @@
 #pragma once
 #include "db/DbResult.h"
+#include "login/ProgramSettings.h"
 #include "db/DbSession.h"
 #include "login/LoginIni.h"
 #include "login/Session.h"
@@ -33,13 +34,13 @@ public:
             m_journal.exec(QStringLiteral("insert into IC_KLDM00 (KLDH00, KLLB00, KHQZBH, KLWBMC, SYBZ00) values "
                                           "('SLE4442', '0', '', '院内IC卡', 1)"));
         Login().HospitalID = QStringLiteral("100001");
-        IckSettings = {};
-        IckSettings.COM = QStringLiteral("1;");
-        IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
-        IckSettings.BRKL = QStringLiteral("SLE4442;");
-        IckSettings.YGKL = IckSettings.YBKL = QStringLiteral("SLE4442");
-        IckSettings.COMIN = IckSettings.AUTOC = IckSettings.AUTOO = IckSettings.CWXSFS = QStringLiteral("0");
-        IckSettings.CWXSSJ = QStringLiteral("2");
+        Program().IckSettings = {};
+        Program().IckSettings.COM = QStringLiteral("1;");
+        Program().IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
+        Program().IckSettings.BRKL = QStringLiteral("SLE4442;");
+        Program().IckSettings.YGKL = Program().IckSettings.YBKL = QStringLiteral("SLE4442");
+        Program().IckSettings.COMIN = Program().IckSettings.AUTOC = Program().IckSettings.AUTOO = Program().IckSettings.CWXSFS = QStringLiteral("0");
+        Program().IckSettings.CWXSSJ = QStringLiteral("2");
         BuildCardSettings();
     }
     ~ChipCardReader()

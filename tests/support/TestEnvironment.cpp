@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "login/ProgramSettings.h"
 #include "support/TestDatabase.h"
 
 #include "common/ReportCardOpening.h"
@@ -20,7 +21,6 @@
 #include "app/AppStateResets.h"
 #include "knowledge/KnowledgeBase.h"
 #include "outside/InsuranceCardExchange.h"
-#include "print/GridReport.h"
 #include "widgets/GridFilter.h"
 #include "login/WorkstationBinding.h"
 #include "core_ui/BaseWindows.h"
@@ -77,7 +77,7 @@ void TestEnvironment::ResetProgramState()
     ResetLoginIniGlobals();
     ResetVersionGlobals();
     ResetWorkstationBindingGlobals();
-    ReportADOOpen = false;
+    Program().ReportADOOpen = false;
     ResetPublicVars();
     SysParameter.reset();
     LoadCachedSettings(nullptr);
@@ -110,7 +110,6 @@ void TestEnvironment::RegisterStateResets()
 {
     RegisterOutsideStateResets();
     RegisterWidgetsStateResets();
-    RegisterPrintStateResets();
     RegisterAppStateResets();
 }
 

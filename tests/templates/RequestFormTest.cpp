@@ -3,6 +3,7 @@
 // picker and save-as window over them, against the test database. A stored form is read
 // back and compared byte for byte with the file the control wrote.
 #include "common/StoredDocument.h"
+#include "login/ProgramSettings.h"
 #include "common/WsParams.h"
 #include "core/ProgramFolder.h"
 #include "login/Session.h"
@@ -107,8 +108,8 @@ protected:
         ResetWsParams();
         LogInDoctor();
         Login().HospitalShortName = QStringLiteral("一院");
-        TemplateDir = dir.path() + QStringLiteral("/Templet/");
-        QDir().mkpath(TemplateDir);
+        Program().TemplateDir = dir.path() + QStringLiteral("/Templet/");
+        QDir().mkpath(Program().TemplateDir);
         TBrimoReport::SetPrintOutput(dir.path() + QStringLiteral("/form.pdf"));
         clear();
     }
@@ -148,7 +149,7 @@ protected:
               "(5, 2, '放射检查申请单', ?, 'Y'), (7, 3, '停用申请单', null, 'N')",
               {Stored(kBlankForm), Stored("<form><p>放射 {姓名}</p></form>")});
     }
-    QString work(const char* name) const { return TemplateDir + QString::fromUtf8(name); }
+    QString work(const char* name) const { return Program().TemplateDir + QString::fromUtf8(name); }
     static TRequestFormVars vars()
     {
         TRequestFormVars v;

@@ -2,6 +2,7 @@
 // run-time settings, what OK writes, and that the next card read uses the new settings
 // (the fake reader library records the reader it is asked to read through).
 #include "widgets/TfrmICK_DKJXX.h"
+#include "login/ProgramSettings.h"
 #include "widgets/InputControls.h"
 #include "widgets/WidgetsWindows.h"
 #include "outside/CardReading.h"
@@ -156,7 +157,7 @@ TEST_F(CardReaderSettingsTest, TheWindowShowsTheReadersAsConfigured)
 
     // One reader: the insurance reader may now be the first.
     click(w->RdGroupKJS, QStringLiteral("1"));
-    EXPECT_EQ(CardReaderCount, 1);
+    EXPECT_EQ(CardReaderState().CardReaderCount, 1);
     EXPECT_FALSE(w->PageControl1->isTabVisible(1));
     EXPECT_EQ(names(w->EpCmbBoxKJ[0]), (QStringList{"明华读卡器", "一卡通读卡器", "医保读卡器"}));
 
@@ -187,12 +188,12 @@ TEST_F(CardReaderSettingsTest, OkWritesTheIckKeysAndTheNextReadUsesThem)
     EXPECT_TRUE(ini.startsWith(QStringLiteral("[MAIN]\r\nSERVERNAME=mzys-test\r\n")));
     EXPECT_TRUE(ini.endsWith(QStringLiteral("[打印参数]\r\n处方打印机=HP LaserJet\r\n"))) << "other sections stay";
 
-    EXPECT_EQ(IckSettings.COMIN, QStringLiteral("0")) << "the port state holds for this run only";
-    EXPECT_EQ(CardReaderCount, 2);
-    EXPECT_EQ(CardPorts[0], 3);
-    EXPECT_EQ(CardPorts[1], 2);
-    EXPECT_EQ(CurCardPort, 3);
-    EXPECT_EQ(CurCardReader, QStringLiteral("MW-RD-QV"));
+    EXPECT_EQ(Program().IckSettings.COMIN, QStringLiteral("0")) << "the port state holds for this run only";
+    EXPECT_EQ(CardReaderState().CardReaderCount, 2);
+    EXPECT_EQ(CardReaderState().CardPorts[0], 3);
+    EXPECT_EQ(CardReaderState().CardPorts[1], 2);
+    EXPECT_EQ(CardReaderState().CurCardPort, 3);
+    EXPECT_EQ(CardReaderState().CurCardReader, QStringLiteral("MW-RD-QV"));
 
     // The first reader finds no card, the second reads an insurance card.
     QFile script(scriptFile);
@@ -208,13 +209,13 @@ TEST_F(CardReaderSettingsTest, OkWritesTheIckKeysAndTheNextReadUsesThem)
 
 TEST_F(CardReaderSettingsTest, APortBeyondTheComPortsIsAUsbReader)
 {
-    CardPorts = {7, 0, 0, 0};
-    CardReaderCount = 1;
+    CardReaderState().CardPorts = {7, 0, 0, 0};
+    CardReaderState().CardReaderCount = 1;
     TfrmICK_DKJXX* w = open();
     EXPECT_EQ(w->RadioGroupKJ[0]->ItemIndex(), 4);
-    EXPECT_EQ(CardPorts[0], 100);
+    EXPECT_EQ(CardReaderState().CardPorts[0], 100);
     EXPECT_EQ(w->RadioGroupKJ[1]->ItemIndex(), 0) << "an unset reader beyond the count shows COM1";
-    EXPECT_EQ(CardPorts[1], 0);
+    EXPECT_EQ(CardReaderState().CardPorts[1], 0);
     QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
     EXPECT_TRUE(QString::fromUtf8(loginIni()).contains(QStringLiteral("COM=100\r\n")));
     EXPECT_EQ(boxes.pending(), 0u);
