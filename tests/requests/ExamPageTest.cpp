@@ -1511,7 +1511,7 @@ TEST_F(ExamPageTest, TheLabListsFormItemOpensAndStoresTheRequestsForm)
 {
     admin().exec("UPDATE BM_ZLZD00 SET SQDID0 = 71 WHERE ZLXMID = 96005");
     const auto restore = qScopeGuard([this] { admin().exec("UPDATE BM_ZLZD00 SET SQDID0 = NULL WHERE ZLXMID = 96005"); });
-    TemplateDir = dir.path() + "/Templet/";
+    Program().TemplateDir = dir.path() + "/Templet/";
     QByteArray tpl = QByteArray("<form>{姓名}</form>");
     CompressStream(tpl, StoreDefault);
     admin().exec("delete from YS_SQDGS0");
