@@ -21,6 +21,7 @@
 #include "requests/OverlayLookup.h"
 #include "requests/DiseaseKindCombo.h"
 #include "requests/RequestCancel.h"
+#include "requests/RequestListGrid.h"
 #include "requests/RequestLookups.h"
 #include "widgets/InputEditBDE.h"
 
@@ -35,6 +36,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -110,8 +112,11 @@ TExamPage::TExamPage(QWidget* parent) : TRequestPage(TRequestKind::Exam, "tsJCXM
     for (const char* c : kExamListCaptions)
         captions << QString::fromUtf8(c);
     DBGridEhJcxm = NewRequestList("DBGridEhJcxm", captions);
+    DBGridEhJcxm->setColumnFooter(9, {TDBGridEh::fvtStaticText, QStringLiteral("合计:")});
+    DBGridEhJcxm->setColumnFooter(10, {TDBGridEh::fvtSum, {}, 2});
+    DBGridEhJcxm->SumListActive = true;
     outer->addWidget(DBGridEhJcxm, 1);
-    connect(DBGridEhJcxm, &QTableWidget::currentCellChanged, this, [this](int row, int, int before, int) {
+    connect(DBGridEhJcxm, &TRequestListGrid::currentCellChanged, this, [this](int row, int, int before, int) {
         if (row != before)
             showCurrentRequest();
     });
@@ -129,7 +134,7 @@ TExamPage::TExamPage(QWidget* parent) : TRequestPage(TRequestKind::Exam, "tsJCXM
     });
     for (QWidget* w : std::initializer_list<QWidget*>{ECmbJcks, EdtSL, DBGridEhJczxm, ChkBoxJzJc})
         w->installEventFilter(this);
-    connect(DBGridEhJcxm, &QTableWidget::cellDoubleClicked, this, [this] { DBGridEhJcxmDblClick(); });
+    connect(DBGridEhJcxm, &TRequestListGrid::cellDoubleClicked, this, [this] { DBGridEhJcxmDblClick(); });
     // The list's popup (PMenuYj): each item shown for the line it acts on.
     auto action = [this](const char* name, const QString& caption, std::function<void()> run) {
         auto* a = new QAction(caption, DBGridEhJcxm);
@@ -287,7 +292,7 @@ void TExamPage::fillList()
                                 l.YJDJH0,
                                 QString::number(l.ZJE000, 'f', 2)};
         for (int c = 0; c < cells.size(); ++c)
-            DBGridEhJcxm->setItem(r, c, Cell(cells[c]));
+            DBGridEhJcxm->setItem(r, c, ListCell(cells[c]));
     }
 }
 

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTableWidget;
+class TRequestListGrid;
 class TInputEditBDE;
 class TOverlayLookup;
 class TCommonItemsMenu;
@@ -93,7 +94,8 @@ private:
     QCheckBox* ChkBoxJzJc = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QTableWidget* DBGridEhJczxm = nullptr;
-    QTableWidget* DBGridEhJcxm = nullptr;
+    // The visit's exam requests; the footer reads "合计:" under 单据号 and the sum of 总金额.
+    TRequestListGrid* DBGridEhJcxm = nullptr;
     QComboBox* EcombJCTSBZ = nullptr;
     QLabel* lblJCTSBZ = nullptr;
     // The ICD lookup over the diagnosis box and the phrase lookup over the note box.

@@ -26,6 +26,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "requests/DiseaseKindCombo.h"
 #include "requests/RequestCancel.h"
+#include "requests/RequestListGrid.h"
 #include "requests/RequestLookups.h"
 #include "widgets/InputEditBDE.h"
 
@@ -41,6 +42,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -148,7 +150,11 @@ void TLabPage::buildEntryPanel(QVBoxLayout* outer)
     DBGridEhJyxm = NewRequestList("DBGridEhJyxm", captions);
     DBGridEhJyxm->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGridEhJyxm->setContextMenuPolicy(Qt::CustomContextMenu);
-    DBGridEhJyxm->setStyleSheet(QStringLiteral("QTableWidget { background: #E8F3FF; }"));
+    // Cream (red FF, green F3, blue E8).
+    DBGridEhJyxm->setStyleSheet(QStringLiteral("QTableView { background: #FFF3E8; }"));
+    DBGridEhJyxm->setColumnFooter(3, {TDBGridEh::fvtStaticText, QStringLiteral("合计：")});
+    DBGridEhJyxm->setColumnFooter(5, {TDBGridEh::fvtSum, {}, 2});
+    DBGridEhJyxm->SumListActive = true;
     outer->addWidget(DBGridEhJyxm, 1);
     outer->addWidget(
         new QLabel(QStringLiteral("未保存项目:白色   已保存项目:底色   未保存项目双击（或右键）可修改"), this));
@@ -228,11 +234,11 @@ void TLabPage::buildRequestMenu()
 // shows a saved one's report.
 void TLabPage::connectRequestList()
 {
-    connect(DBGridEhJyxm, &QTableWidget::currentCellChanged, this, [this](int row, int, int before, int) {
+    connect(DBGridEhJyxm, &TRequestListGrid::currentCellChanged, this, [this](int row, int, int before, int) {
         if (row != before)
             showCurrentRequest();
     });
-    connect(DBGridEhJyxm, &QTableWidget::cellDoubleClicked, this, [this] {
+    connect(DBGridEhJyxm, &TRequestListGrid::cellDoubleClicked, this, [this] {
         const int row = currentRow();
         if (row < 0)
             return;
@@ -402,7 +408,7 @@ void TLabPage::fillList()
                                 l.MC0000,
                                 QString()};
         for (int c = 0; c < cells.size(); ++c) {
-            QTableWidgetItem* item = Cell(cells[c]);
+            QStandardItem* item = ListCell(cells[c]);
             if (l.isTemporary())
                 item->setBackground(palette().base());
             DBGridEhJyxm->setItem(r, c, item);

@@ -15,6 +15,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class TRequestListGrid;
 class QVBoxLayout;
 class TInputEditBDE;
 
@@ -108,7 +109,9 @@ private:
     QCheckBox* ChkBoxJz = nullptr;
     QCheckBox* ChkBoxTz = nullptr;
     QTableWidget* DBGridEhJyzxm = nullptr;
-    QTableWidget* DBGridEhJyxm = nullptr;
+    // The visit's lab requests; the footer reads "合计：" under the item's name and the sum
+    // of 总金额.
+    TRequestListGrid* DBGridEhJyxm = nullptr;
     QPushButton* TBtnTzcl = nullptr;
     QPushButton* TBtnCxtz = nullptr;
     QRadioButton* RBtnSelAll = nullptr;

@@ -8,6 +8,7 @@
 #include "common/WsParams.h"
 #include "requests/OtherItems.h"
 #include "requests/OverlayLookup.h"
+#include "requests/RequestListGrid.h"
 #include "requests/RequestLookups.h"
 #include "widgets/InputEditBDE.h"
 
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QTableWidget>
 
 bool RequestListLoadAllowed(const std::function<void(const QString& origin)>& orderGate)
@@ -106,14 +108,18 @@ QTableWidget* TRequestPage::NewDetailGrid(const char* name, const QString& capti
     return m_details;
 }
 
-QTableWidget* TRequestPage::NewRequestList(const char* name, const QStringList& captions)
+TRequestListGrid* TRequestPage::NewRequestList(const char* name, const QStringList& captions)
 {
-    auto* list = new QTableWidget(0, int(captions.size()), this);
+    auto* list = new TRequestListGrid(captions, this);
     list->setObjectName(QString::fromLatin1(name));
-    list->setHorizontalHeaderLabels(captions);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return list;
+}
+
+QStandardItem* TRequestPage::ListCell(const QString& text)
+{
+    auto* item = new QStandardItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
 }
 
 QTableWidgetItem* TRequestPage::Cell(const QString& text)

@@ -16,6 +16,8 @@ class QComboBox;
 class QLineEdit;
 class QTableWidget;
 class QTableWidgetItem;
+class QStandardItem;
+class TRequestListGrid;
 class TInputEditBDE;
 class TOtherItems;
 class TOverlayLookup;
@@ -102,10 +104,12 @@ protected:
     TOverlayLookup* NewDiagnosisLookup(QLineEdit* edit, const char* name, QWidget* next);
     // The detail items: a tick and the name under the caption given.
     QTableWidget* NewDetailGrid(const char* name, const QString& caption);
-    // The visit's requests, rows selected whole, under the captions given.
-    QTableWidget* NewRequestList(const char* name, const QStringList& captions);
-    // A read-only cell of the grids.
+    // The visit's requests, rows selected whole, under the captions given; its footer row
+    // is set by the page.
+    TRequestListGrid* NewRequestList(const char* name, const QStringList& captions);
+    // A read-only cell of the grids, and of the request list.
     static QTableWidgetItem* Cell(const QString& text);
+    static QStandardItem* ListCell(const QString& text);
     void ShowDetails(const std::vector<TLabDetail>& details);
     std::vector<TLabDetail> PanelDetails() const;
     // The item's executing departments in the box: the one to keep if listed, else the

@@ -58,5 +58,6 @@ void TFrmYs_Tszfjwh::SaveButtonClick()
 
 void TFrmYs_Tszfjwh::SaveAsButtonClick()
 {
-    m_ui.RichBar->SaveButtonClick();
+    // The palette goes out as rich text: a name without an extension becomes .rtf.
+    m_ui.RichBar->SaveButtonClick(QStringLiteral("rtf"));
 }

@@ -400,7 +400,7 @@ bool TRichTextToolbar::SaveRichFile(const QString& fileName)
     return true;
 }
 
-void TRichTextToolbar::SaveButtonClick()
+void TRichTextToolbar::SaveButtonClick(const QString& defaultSuffix)
 {
     if (!FCurRichEdit)
         return;
@@ -410,6 +410,7 @@ void TRichTextToolbar::SaveButtonClick()
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(RttFilters());
+    dialog.setDefaultSuffix(defaultSuffix);
     if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString file = dialog.selectedFiles().first();

@@ -54,7 +54,10 @@ public:
     // A file into the target: RTF as rich text, anything else as plain text.
     void LoadRichFile(const QString& fileName);
     void OpenButtonClick();
-    void SaveButtonClick();
+    // The save dialog, then the target's text to the chosen file; a file that exists is
+    // asked about (Yes, No, Cancel) and only Yes writes. A name typed without an extension
+    // takes defaultSuffix when one is given.
+    void SaveButtonClick(const QString& defaultSuffix = {});
     // The target's text to a file (RTF unless the name ends in .txt).
     bool SaveRichFile(const QString& fileName);
     void SelectFontClick();

@@ -12,6 +12,7 @@
 #include "requests/LabCataloguePage.h"
 #include "requests/ExamPage.h"
 #include "requests/LabPage.h"
+#include "requests/RequestListGrid.h"
 #include "requests/OverlayLookup.h"
 #include "requests/PricingWindows.h"
 #include "widgets/DataGrids.h"
@@ -41,6 +42,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QScopeGuard>
@@ -104,8 +106,8 @@ protected:
     }
     int rowOf(const QString& no)
     {
-        for (int r = 0; r < Find<QTableWidget>(page.get(), "DBGridEhJcxm")->rowCount(); ++r)
-            if (Find<QTableWidget>(page.get(), "DBGridEhJcxm")->item(r, 9)->text() == no)
+        for (int r = 0; r < Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->rowCount(); ++r)
+            if (Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->item(r, 9)->text() == no)
                 return r;
         return -1;
     }
@@ -114,8 +116,8 @@ protected:
     {
         const int r = rowOf(no);
         ASSERT_GE(r, 0) << s(no);
-        Find<QTableWidget>(page.get(), "DBGridEhJcxm")->clearSelection();
-        Find<QTableWidget>(page.get(), "DBGridEhJcxm")->setCurrentCell(r, 0);
+        Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->clearSelection();
+        Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->setCurrentCell(r, 0);
     }
     QStringList texts()
     {
@@ -150,7 +152,7 @@ TEST_F(ExamPageTest, DeleteTakesOnlyTheDoctorsOwnOpenRequests)
     examRequest("0000096003", 96006, "1", OtherDoctor);
     examRequest("0000096004", 96001, "0");
     ASSERT_TRUE(page->LoadExamRequests());
-    ASSERT_EQ(Find<QTableWidget>(page.get(), "DBGridEhJcxm")->rowCount(), 4);
+    ASSERT_EQ(Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->rowCount(), 4);
 
     pick("0000096003");
     page->DeleteCurrent();
@@ -170,7 +172,7 @@ TEST_F(ExamPageTest, DeleteTakesOnlyTheDoctorsOwnOpenRequests)
     EXPECT_EQ(s(texts().join(u'|')), "真的要删除\"清创缝合\"吗?");
     EXPECT_EQ(s(committed("select count(*) from YJ_YW0000 where YJDJH0 = '0000096001'")), "0");
     EXPECT_EQ(s(committed("select count(*) from YJ_YWMX00 where YJDJH0 = '0000096001'")), "0");
-    EXPECT_EQ(Find<QTableWidget>(page.get(), "DBGridEhJcxm")->rowCount(), 3) << "the list is read again";
+    EXPECT_EQ(Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->rowCount(), 3) << "the list is read again";
 
     // The desk charges the injection while the doctor looks at the list.
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2' WHERE YJDJH0 = '0000096004'");
@@ -321,7 +323,7 @@ TEST_F(ExamPageTest, DoubleClickPricesOwnOpenRequestsAndShowsReports)
     page->DBGridEhJcxmDblClick();
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(boxes.pending(), 0u) << "a charged request is not priced";
-    QAction* estimate = Find<QTableWidget>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MJcgj");
+    QAction* estimate = Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MJcgj");
     ASSERT_NE(estimate, nullptr);
     EXPECT_EQ(s(estimate->text()), "诊疗申请单估计");
     estimate->trigger();
@@ -347,7 +349,7 @@ TEST_F(ExamPageTest, TheLoginDepartmentExecutesItsOwnExam)
     page->refreshBalance = [&] { ++refreshed; };
     examRequest("0000096041", 96003, "1", Doctor, Clinic);
     admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 10 WHERE YJDJH0 = '0000096041'");
-    QAction* execute = Find<QTableWidget>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MJczx");
+    QAction* execute = Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MJczx");
     ASSERT_NE(execute, nullptr);
     EXPECT_EQ(s(execute->text()), "执行诊疗申请");
 
@@ -365,7 +367,7 @@ TEST_F(ExamPageTest, TheLoginDepartmentExecutesItsOwnExam)
     EXPECT_EQ(committed("select KYJE00 from SF_BRZHXX where BRID00 = 96100"), "190.00");
     EXPECT_EQ(refreshed, 1);
     ASSERT_GE(rowOf("0000096041"), 0);
-    EXPECT_EQ(Find<QTableWidget>(page.get(), "DBGridEhJcxm")->currentRow(), rowOf("0000096041")) << "the list read again on the request";
+    EXPECT_EQ(Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->currentRow(), rowOf("0000096041")) << "the list read again on the request";
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -672,13 +674,13 @@ TEST_F(ExamPageTest, AnEarlierVisitsExamIsQuotedIntoThePanel)
                  "'0000096071'");
     examRequest("0000096072", 96001, "0");
     page->ShowPage();
-    ASSERT_EQ(Find<QTableWidget>(page.get(), "DBGridEhJcxm")->rowCount(), 1);
+    ASSERT_EQ(Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->rowCount(), 1);
     ASSERT_TRUE(page->NewExamRequest());
     ASSERT_EQ(frame.visit.EditFlagExam, 2);
 
     page->Quote(true);
-    ASSERT_EQ(Find<QTableWidget>(page.get(), "DBGridEhJcxm")->rowCount(), 1) << "the other visit's exam";
-    EXPECT_EQ(s(Find<QTableWidget>(page.get(), "DBGridEhJcxm")->item(0, 0)->text()), "胸部正位片");
+    ASSERT_EQ(Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->rowCount(), 1) << "the other visit's exam";
+    EXPECT_EQ(s(Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->item(0, 0)->text()), "胸部正位片");
     EXPECT_EQ(frame.visit.State.FQuoteVisitId, DbId(EarlierVisit));
     pick("0000096071");
     EXPECT_EQ(s(Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->text()), "胸部正位片");
@@ -715,10 +717,10 @@ TEST_F(ExamPageTest, AnEarlierVisitsLabTestIsQuotedBesideTheEnteredOnes)
     lab.Requests().Lines().push_back(entered);
 
     lab.Quote(true);
-    ASSERT_EQ(Find<QTableWidget>(&lab, "DBGridEhJyxm")->rowCount(), 2);
-    EXPECT_EQ(s(Find<QTableWidget>(&lab, "DBGridEhJyxm")->item(0, 1)->text()), "0000096081");
+    ASSERT_EQ(Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->rowCount(), 2);
+    EXPECT_EQ(s(Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->item(0, 1)->text()), "0000096081");
     EXPECT_EQ(lab.Requests().Lines().back().ZJXGBZ, QStringLiteral("1")) << "the entered test stays for the save";
-    Find<QTableWidget>(&lab, "DBGridEhJyxm")->setCurrentCell(0, 1);
+    Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->setCurrentCell(0, 1);
     EXPECT_EQ(s(Find<TInputEditBDE>(&lab, "IptEdtJyxm")->text()), "血常规");
     EXPECT_EQ(s(frame.visit.CurOperYwdh.LabYJDJH0), "0") << "still a new request";
 }
@@ -736,12 +738,12 @@ TEST_F(ExamPageTest, TheLabListPricesOpenRequestsAndShowsReports)
     lab.Attach(&frame);
     lab.show();
     lab.ShowPage();
-    ASSERT_EQ(Find<QTableWidget>(&lab, "DBGridEhJyxm")->rowCount(), 4);
+    ASSERT_EQ(Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->rowCount(), 4);
     const auto pickLab = [&](const QString& no) {
-        for (int r = 0; r < Find<QTableWidget>(&lab, "DBGridEhJyxm")->rowCount(); ++r)
-            if (Find<QTableWidget>(&lab, "DBGridEhJyxm")->item(r, 1)->text() == no)
-                Find<QTableWidget>(&lab, "DBGridEhJyxm")->setCurrentCell(r, 1);
-        return Find<QTableWidget>(&lab, "DBGridEhJyxm")->currentRow();
+        for (int r = 0; r < Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->rowCount(); ++r)
+            if (Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->item(r, 1)->text() == no)
+                Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->setCurrentCell(r, 1);
+        return Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->currentRow();
     };
     pickLab("0000096041");
     QString title;
@@ -770,7 +772,7 @@ TEST_F(ExamPageTest, TheLabListPricesOpenRequestsAndShowsReports)
         shown << static_cast<TfrmYs_JCBG*>(w)->RichEdit1->toPlainText().trimmed();
         return int(QDialog::Accepted);
     });
-    emit Find<QTableWidget>(&lab, "DBGridEhJyxm")->cellDoubleClicked(reported, 1);
+    emit Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->cellDoubleClicked(reported, 1);
     EXPECT_EQ(s(shown.join(u'|')), "白细胞偏高|细菌感染可能|白细胞计数 12.5");
     admin().exec("DELETE FROM YJ_YWJCBG");
 }
@@ -1373,10 +1375,10 @@ TEST_F(ExamPageTest, TheLabListsOpenImageReportsThroughTheViewer)
     auto* images = lab.findChild<QAction*>(QStringLiteral("Myjytxll"));
     ASSERT_TRUE(imageReport && images);
     auto popupOn = [&](const char* no) {
-        for (int r = 0; r < Find<QTableWidget>(&lab, "DBGridEhJyxm")->rowCount(); ++r)
-            if (Find<QTableWidget>(&lab, "DBGridEhJyxm")->item(r, 1)->text() == QLatin1String(no))
-                Find<QTableWidget>(&lab, "DBGridEhJyxm")->setCurrentCell(r, 1);
-        emit Find<QTableWidget>(&lab, "DBGridEhJyxm")->customContextMenuRequested(QPoint(5, 5));
+        for (int r = 0; r < Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->rowCount(); ++r)
+            if (Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->item(r, 1)->text() == QLatin1String(no))
+                Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->setCurrentCell(r, 1);
+        emit Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->customContextMenuRequested(QPoint(5, 5));
         Find<QMenu>(&lab, "PmnuJYDDY")->close();
     };
     popupOn("0000096042");
@@ -1441,7 +1443,7 @@ TEST_F(ExamPageTest, TheLabListsMenuOffersItsItemsByTheLineUnderTheMouse)
     lab.resize(1000, 700);
     lab.show();
     lab.ShowPage();
-    auto* list = Find<QTableWidget>(&lab, "DBGridEhJyxm");
+    auto* list = Find<TRequestListGrid>(&lab, "DBGridEhJyxm");
     const auto action = [&lab](const char* name) { return lab.findChild<QAction*>(QString::fromLatin1(name)); };
     const auto popupOn = [&](const QString& no) {
         for (int r = 0; r < list->rowCount(); ++r)
@@ -1499,6 +1501,65 @@ TEST_F(ExamPageTest, TheLabListsMenuOffersItsItemsByTheLineUnderTheMouse)
             shown << QString::fromLatin1(name);
     EXPECT_EQ(s(shown.join(u' ')), "JYXMEDIT");
     lab.CancelEdit(true);
+}
+
+// "申请单" on the lab list opens the electronic form of the doctor's own saved request,
+// the lab variant: the editor always editable; what it saves is stored with the request
+// (the form row linked to it) and also as plain XML, and the list is read again. While the
+// page is being edited the item does nothing.
+TEST_F(ExamPageTest, TheLabListsFormItemOpensAndStoresTheRequestsForm)
+{
+    admin().exec("UPDATE BM_ZLZD00 SET SQDID0 = 71 WHERE ZLXMID = 96005");
+    const auto restore = qScopeGuard([this] { admin().exec("UPDATE BM_ZLZD00 SET SQDID0 = NULL WHERE ZLXMID = 96005"); });
+    Program().TemplateDir = dir.path() + "/Templet/";
+    QByteArray tpl = QByteArray("<form>{姓名}</form>");
+    CompressStream(tpl, StoreDefault);
+    admin().exec("delete from YS_SQDGS0");
+    admin().exec({"insert into YS_SQDGS0 (SQDID0, SQDMC0, SQDNR0, SYBZ00) values (71, '检验申请单', ?, 'Y')", {tpl}});
+    examRequest("0000096055", 96005, "0", Doctor, Laboratory);
+    std::vector<TRequestFormEdit> edits;
+    auto editor = [&](const TRequestFormEdit& e) {
+        edits.push_back(e);
+        QFile f(e.fileName);
+        QString text;
+        if (f.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(f.readAll());
+        f.close();
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write((text + "#").toUtf8());
+        return true;
+    };
+    WsParams.YS_YSXMSQD = true;
+    frame.tag = PageTag::Lab;
+    TLabPage lab;
+    lab.formEditor = editor;
+    lab.Attach(&frame);
+    lab.resize(1000, 700);
+    lab.show();
+    lab.ShowPage();
+    auto* list = Find<TRequestListGrid>(&lab, "DBGridEhJyxm");
+    ASSERT_EQ(list->rowCount(), 1);
+    list->setCurrentCell(0, 1);
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    Find<QMenu>(&lab, "PmnuJYDDY")->close();
+    QAction* form = lab.findChild<QAction*>(QStringLiteral("MyJysqd"));
+    ASSERT_TRUE(form && form->isVisible());
+    form->trigger();
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_TRUE(edits[0].editable);
+    EXPECT_EQ(s(committed("select (r.SQID00 > 0) || ':' || (length(f.PACSQD) > 0) from YJ_YW0000 r "
+                          "join YS_XMSQD0 f on f.SQID00 = r.SQID00 where r.YJDJH0 = '0000096055'")),
+              "true:true");
+    EXPECT_EQ(list->rowCount(), 1) << "the list read again";
+
+    // While a request is being written the item does nothing.
+    ASSERT_TRUE(lab.NewLabRequest());
+    list->setCurrentCell(0, 1);
+    form->trigger();
+    EXPECT_EQ(edits.size(), 1u);
+    lab.CancelEdit(true);
+    EXPECT_FALSE(db.inTransaction());
 }
 
 // The catalogue lab page offers "执行本科室项目" after a save that wrote a request the
@@ -1735,8 +1796,8 @@ TEST_F(ExamPageTest, TheListsPopupSwitchesTheItemPickerBetweenTheCommonDictionar
     page->ApplySettings(EncounterPageSettings{});
     Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->InputFieldIndex = svBM;
     page->WindowActivated();
-    QAction* personal = Find<QTableWidget>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MitemGrcyjczd");
-    QAction* department = Find<QTableWidget>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MitemKscyjczd");
+    QAction* personal = Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MitemGrcyjczd");
+    QAction* department = Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MitemKscyjczd");
     ASSERT_TRUE(personal && department);
     auto ticks = [&] {
         page->PrepareListMenu();
@@ -1953,6 +2014,78 @@ TEST_F(ExamPageTest, TheCataloguePagesRequestListTotalsItsRows)
     // A new patient: nothing listed, nothing summed.
     catalogue.ResetPage();
     EXPECT_EQ(footer(), "0|检查项目名称=合计：|总金额=0.00");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// The exam page's request list ends in a footer row: "合计:" under 单据号 and the sum of
+// 总金额 of the requests listed, to the fen. It follows the rows through an exam added and
+// saved, a request deleted, a charged exam cancelled (冲销), the desk's price read again
+// with the list, and the change of patient.
+TEST_F(ExamPageTest, TheExamListTotalsItsRows)
+{
+    examRequest("0000096095", 96004, "2", Doctor, Radiology);
+    examRequest("0000096096", 96001, "0");
+    admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 60 WHERE YJDJH0 = '0000096095'");
+    admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 25.5 WHERE YJDJH0 = '0000096096'");
+    ASSERT_TRUE(page->LoadExamRequests());
+    auto* list = Find<TDBGridEh>(page.get(), "DBGridEhJcxm");
+    ASSERT_TRUE(list->FooterShown());
+    // The rows listed, then what stands under each column that has a footer.
+    auto footer = [&] {
+        QStringList cells;
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            if (!list->FooterText(c).isEmpty())
+                cells << list->model()->headerData(c, Qt::Horizontal).toString() + u'=' + list->FooterText(c);
+        return s(QString::number(list->model()->rowCount()) + u'|' + cells.join(u'|'));
+    };
+    EXPECT_EQ(footer(), "2|单据号=合计:|总金额=85.50");
+
+    // 清创缝合 written in the panel and saved as the window saves.
+    ASSERT_TRUE(page->NewExamRequest());
+    Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->setText(QStringLiteral("清创缝合"));
+    Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
+    page->IptEdtJcxmExit();
+    Find<QTableWidget>(page.get(), "DBGridEhJczxm")->item(0, 0)->setCheckState(Qt::Checked);
+    {
+        const TSaveVisit sv = saveVisit(PageTag::Exam);
+        TSaveRun run(db, sv);
+        IVisitSavePart* part = page->SaveParts().at(0);
+        ASSERT_TRUE(writePart(part, run));
+        boxes.answer(IMessageBoxes::No);
+        part->AfterCommit(run);
+        EXPECT_EQ(s(texts().join(u'|')), "是否继续继续增加新的诊疗单！");
+        frame.visit.EditFlagExam = 0;
+    }
+    const QString added = committed("select YJDJH0 from YJ_YW0000 where ZLXMID = 96006");
+    ASSERT_FALSE(added.isEmpty());
+    const double price = committed("select ZJE000 from YJ_YW0000 where YJDJH0 = ?", {added}).toDouble();
+    ASSERT_GT(price, 0.0);
+    ASSERT_TRUE(page->LoadExamRequests());
+    EXPECT_EQ(footer(), "3|单据号=合计:|总金额=" + s(QString::number(85.5 + price, 'f', 2))) << "the saved exam is counted";
+
+    // The new request deleted again.
+    pick(added);
+    boxes.answer(IMessageBoxes::Yes);
+    page->DeleteCurrent();
+    EXPECT_EQ(s(texts().join(u'|')), "真的要删除\"清创缝合\"吗?");
+    EXPECT_EQ(footer(), "2|单据号=合计:|总金额=85.50") << "the deleted exam leaves the total";
+
+    // The charged exam cancelled without a copy: it leaves the list and the total.
+    pick("0000096095");
+    boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::No);
+    page->CancelChargedDocument();
+    EXPECT_EQ(s(texts().join(u'|')), "确实要冲销诊疗单\"胸部正位片\"吗?|冲销成功！|是否复制该诊疗单?");
+    EXPECT_EQ(footer(), "1|单据号=合计:|总金额=25.50");
+
+    // The desk prices the open exam anew; the list read again shows it in the total.
+    admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 30 WHERE YJDJH0 = '0000096096'");
+    ASSERT_TRUE(page->LoadExamRequests());
+    EXPECT_EQ(footer(), "1|单据号=合计:|总金额=30.00");
+
+    // Another patient: nothing listed, nothing summed.
+    page->ResetPage();
+    EXPECT_EQ(footer(), "0|单据号=合计:|总金额=0.00");
     EXPECT_FALSE(db.inTransaction());
 }
 

@@ -13,6 +13,7 @@
 #include "requests/ExamCataloguePage.h"
 #include "requests/LabCataloguePage.h"
 #include "requests/LabPage.h"
+#include "requests/RequestListGrid.h"
 #include "requests/LabSheet.h"
 #include "requests/LisOutbox.h"
 #include "requests/RequestCancel.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QScopeGuard>
 #include <QTest>
@@ -158,9 +160,9 @@ protected:
     }
     void select(const std::vector<int>& rows)
     {
-        Find<QTableWidget>(page.get(), "DBGridEhJyxm")->clearSelection();
+        Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->clearSelection();
         for (int r : rows)
-            Find<QTableWidget>(page.get(), "DBGridEhJyxm")->selectionModel()->select(Find<QTableWidget>(page.get(), "DBGridEhJyxm")->model()->index(r, 0),
+            Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->selectionModel()->select(Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->model()->index(r, 0),
                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
@@ -196,8 +198,8 @@ TEST_F(LabPageTest, APostedBloodCountIsSavedAtOnceAsOneRequest)
     EXPECT_EQ(committedRows("select ZLXMID from YJ_YWMX00 order by ZLXMID"), (QStringList{"96051", "96052"}));
     EXPECT_EQ(frame.visit.EditFlagLab, 0);
     ASSERT_EQ(page->Requests().Lines().size(), 1u);
-    EXPECT_EQ(s(Find<QTableWidget>(page.get(), "DBGridEhJyxm")->item(0, 3)->text()), "血常规");
-    EXPECT_EQ(s(Find<QTableWidget>(page.get(), "DBGridEhJyxm")->item(0, 6)->text()), "申请");
+    EXPECT_EQ(s(Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->item(0, 3)->text()), "血常规");
+    EXPECT_EQ(s(Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->item(0, 6)->text()), "申请");
 }
 
 // A blood count is one request whichever lab page orders it: the lab page (its fixed
@@ -569,12 +571,12 @@ TEST_F(LabPageTest, SameSpecimenGroupsJoinAndRelease)
     Find<QPushButton>(page.get(), "TBtnTzcl")->click();
     EXPECT_EQ(s(committedRows(groups).join(u' ')), s(QStringList{"0000000501:501", "0000000502:501", "0000000503:501",
                                                   "0000000504:504"}.join(u' ')));
-    EXPECT_EQ(s(Find<QTableWidget>(page.get(), "DBGridEhJyxm")->item(1, 2)->text()), "501") << "the list is read again";
+    EXPECT_EQ(s(Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->item(1, 2)->text()), "501") << "the list is read again";
     // Going through the list shows the same-specimen box ticked on a member of another
     // request's group only: the head (its group its own padded number) shows it cleared.
     auto* sameSpecimen = Find<QCheckBox>(page.get(), "ChkBoxTz");
     for (const auto& [row, member] : {std::pair{0, false}, {1, true}, {2, true}, {3, false}}) {
-        Find<QTableWidget>(page.get(), "DBGridEhJyxm")->setCurrentCell(row, 1);
+        Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->setCurrentCell(row, 1);
         EXPECT_EQ(sameSpecimen->isChecked(), member) << "row " << row;
     }
     select({1, 3});
@@ -726,11 +728,11 @@ TEST_F(LabPageTest, ACancellationTheLaboratoryRefusesIsNotRecorded)
     const QStringList numbers = committedRows("select YJDJH0 from YJ_YW0000 order by YJDJH0");
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2'");
     page->ShowPage();
-    ASSERT_EQ(Find<QTableWidget>(page.get(), "DBGridEhJyxm")->rowCount(), 2);
+    ASSERT_EQ(Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->rowCount(), 2);
 
     lis.clear();
     lis.setFixture({"DelRecord=0"});
-    Find<QTableWidget>(page.get(), "DBGridEhJyxm")->setCurrentCell(0, 1);
+    Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->setCurrentCell(0, 1);
     boxes.answer(IMessageBoxes::Yes);  // 确实要冲销
     page->CancelChargedDocument();
     EXPECT_EQ(texts(), (QStringList{"确实要冲销检验单\"血常规\"吗?", "删除检验单时检验接口发生错误!"}));
@@ -752,11 +754,11 @@ TEST_F(LabPageTest, ACancellationTheLaboratoryRefusesIsNotRecorded)
     const QString group = QString::number(numbers[0].toLongLong());
     const QString other = QString::number(numbers[1].toLongLong());
     int row = -1;
-    for (int r = 0; r < Find<QTableWidget>(page.get(), "DBGridEhJyxm")->rowCount(); ++r)
-        if (Find<QTableWidget>(page.get(), "DBGridEhJyxm")->item(r, 1)->text() == numbers[1])
+    for (int r = 0; r < Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->rowCount(); ++r)
+        if (Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->item(r, 1)->text() == numbers[1])
             row = r;
     ASSERT_GE(row, 0);
-    Find<QTableWidget>(page.get(), "DBGridEhJyxm")->setCurrentCell(row, 1);
+    Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->setCurrentCell(row, 1);
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::Yes);
     page->CancelChargedDocument();
@@ -1038,6 +1040,72 @@ TEST_F(LabPageTest, TwoWorkstationsSendWhatIsLeftOnceAndAPendingRemovalIsSettled
     EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"0"}) << "deleted once the laboratory agreed";
     EXPECT_EQ(committedRows("select ZT0000 from YS_JYXTFS where FSLB00 = 2"), QStringList{"1"});
     EXPECT_FALSE(second.inTransaction());
+}
+
+
+// The lab page's request list ends in a footer row: "合计：" under the item's name and the
+// sum of 总金额 of the requests listed, to the fen. It follows the rows through a blood
+// count posted and saved, a request deleted, a charged request cancelled (冲销), the desk's
+// price read again with the list, and the change of patient.
+TEST_F(LabPageTest, TheLabListTotalsItsRows)
+{
+    for (const char* no : {"0000000741", "0000000742"})
+        request(QString::fromLatin1(no), 96005, "0", 1, Visit, Doctor, Laboratory);
+    admin().exec("UPDATE YJ_YW0000 SET YJFZH0 = YJDJH0::numeric, ZYHGHH = '96200', ZLXMJC = '血常规'");
+    admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2', ZJE000 = 20 WHERE YJDJH0 = '0000000741'");
+    admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 5.5 WHERE YJDJH0 = '0000000742'");
+    page->ShowPage();
+    auto* list = Find<TDBGridEh>(page.get(), "DBGridEhJyxm");
+    ASSERT_TRUE(list->FooterShown());
+    // The rows listed, then what stands under each column that has a footer.
+    auto footer = [&] {
+        QStringList cells;
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            if (!list->FooterText(c).isEmpty())
+                cells << list->model()->headerData(c, Qt::Horizontal).toString() + u'=' + list->FooterText(c);
+        return s(QString::number(list->model()->rowCount()) + u'|' + cells.join(u'|'));
+    };
+    auto rowOf = [&](const QString& no) {
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (list->model()->index(r, 1).data().toString() == no)
+                return r;
+        return -1;
+    };
+    EXPECT_EQ(footer(), "2|检验项目名称=合计：|总金额=25.50");
+
+    // A blood count (13.00) posted by Enter and saved at once.
+    ASSERT_TRUE(page->NewLabRequest());
+    orderBloodCount(QStringLiteral("空腹"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(footer(), "3|检验项目名称=合计：|总金额=38.50") << "the saved request is counted";
+    const QString added = committedRows("select YJDJH0 from YJ_YW0000 where YJDJH0 not like '000000074%'").value(0);
+    ASSERT_FALSE(added.isEmpty());
+
+    // The new request deleted again.
+    select({rowOf(added)});
+    boxes.answer(IMessageBoxes::Yes);
+    page->DeleteCurrent();
+    EXPECT_EQ(texts(), QStringList{"真的要删除\"血常规\"吗?"});
+    EXPECT_EQ(footer(), "2|检验项目名称=合计：|总金额=25.50") << "the deleted request leaves the total";
+
+    // The charged request cancelled without a copy: it leaves the list and the total.
+    Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->setCurrentCell(rowOf("0000000741"), 1);
+    boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::No);
+    page->CancelChargedDocument();
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000 where CXDJH0 = '0000000741'"), QStringList{"1"});
+    boxes.take();
+    EXPECT_EQ(footer(), "1|检验项目名称=合计：|总金额=5.50");
+
+    // The desk prices the open request anew; the list read again shows it in the total.
+    admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 7 WHERE YJDJH0 = '0000000742'");
+    page->ShowPage();
+    EXPECT_EQ(footer(), "1|检验项目名称=合计：|总金额=7.00");
+
+    // Another patient: nothing listed, nothing summed.
+    page->ResetPage();
+    EXPECT_EQ(footer(), "0|检验项目名称=合计：|总金额=0.00");
+    EXPECT_FALSE(db.inTransaction());
 }
 
 }  // namespace labpagetest

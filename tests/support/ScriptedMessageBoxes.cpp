@@ -43,6 +43,7 @@ IMessageBoxes::Answer ScriptedMessageBoxes::question(const QString& text, const 
         m_onShow();
     Shown shown{Question, caption, text, {}, false};
     shown.defaultAnswer = defaultAnswer;
+    shown.withCancel = withCancel;
     m_shown.push_back(shown);
     if (m_answers.empty()) {
         ADD_FAILURE() << "unexpected question: \"" << text.toStdString() << "\"";

@@ -19,6 +19,7 @@ public:
         QString position;  // the timed prompt only (caption "友情提示")
         int seconds = 0;   // the timed prompt only
         Answer defaultAnswer = Yes;  // questions only: the button Enter presses
+        bool withCancel = false;     // questions only: Cancel offered besides Yes and No
         int icon = Question;         // questions only: Information for informationQuestion
     };
 

@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -1157,6 +1158,55 @@ TEST_F(RecordTemplateWindows, ThePaletteIsInsertedOnceThenOverwrittenAndThePicke
     EXPECT_EQ(count("select count(distinct ZFJ000) from XT_TSZF00"), 1);
     TfrmYs_Tszfyy picker;
     EXPECT_EQ(Find<QTextEdit>(&picker, "PublicREdit")->toPlainText().toStdString(), "①②③℃±");
+}
+
+
+// 另存为 of the palette window writes the palette to a file as rich text and leaves the
+// table alone. A name typed without an extension becomes .rtf; a file that exists is asked
+// about by its name with Yes, No and Cancel, and only Yes writes over it.
+TEST_F(RecordTemplateWindows, ThePalettesSaveAsWritesAFileAndAsksBeforeOverwritingIt)
+{
+    TFrmYs_Tszfjwh editor;
+    auto* edit = Find<QTextEdit>(&editor, "PublicREdit");
+    edit->setFocus();
+    typeAsUser(edit, QStringLiteral("①②③"));
+    const QString file = dir.filePath(QStringLiteral("特殊字符.rtf"));
+    const auto content = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto saveAs = [&](const QString& typed) {
+        dialogs.expect(QStringLiteral("SaveDialog"), [typed](QWidget* d) {
+            static_cast<QFileDialog*>(d)->selectFile(typed);
+            return int(QDialog::Accepted);
+        });
+        Find<QToolButton>(&editor, "SaveAsButton")->click();
+    };
+    saveAs(dir.filePath(QStringLiteral("特殊字符")));
+    EXPECT_EQ(boxes.pending(), 0u) << "a new file is not asked about";
+    const QByteArray first = content();
+    ASSERT_TRUE(first.startsWith("{\\rtf")) << "written as rich text under the name with .rtf";
+    QTextDocument back;
+    LoadStoredRtf(back, first);
+    EXPECT_EQ(back.toPlainText().toStdString(), "①②③");
+    EXPECT_FALSE(edit->document()->isModified());
+
+    typeAsUser(edit, QStringLiteral("±"));
+    struct Case {
+        IMessageBoxes::Answer answer;
+        bool written;
+    } cases[] = {{IMessageBoxes::Cancel, false}, {IMessageBoxes::No, false}, {IMessageBoxes::Yes, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.answer);
+        boxes.answer(k.answer);
+        saveAs(file);
+        const auto asked = boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确认覆盖 特殊字符.rtf"));
+        EXPECT_TRUE(asked.withCancel) << "Yes, No and Cancel";
+        EXPECT_EQ(content() != first, k.written);
+    }
+    LoadStoredRtf(back, content());
+    EXPECT_EQ(back.toPlainText().toStdString(), "①②③±");
+    EXPECT_EQ(count("select count(*) from XT_TSZF00"), 0) << "the database is not touched";
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ TEST_F(RichTextToolbarTest, SavingOverAnExistingFileAsksByItsNameAndOnlyYesWrite
         bar.SaveButtonClick();
         const auto asked = boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确认覆盖 主诉.txt"));
         EXPECT_EQ(asked.defaultAnswer, IMessageBoxes::No);
+        EXPECT_TRUE(asked.withCancel) << "Yes, No and Cancel";
         EXPECT_EQ(content().toStdString(), k.left);
     }
 }
