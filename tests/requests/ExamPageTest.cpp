@@ -2048,7 +2048,7 @@ TEST_F(ExamPageTest, TheExamListTotalsItsRows)
     Find<QTableWidget>(page.get(), "DBGridEhJczxm")->item(0, 0)->setCheckState(Qt::Checked);
     {
         const TSaveVisit sv = saveVisit(PageTag::Exam);
-        TSaveRun run(db, sv);
+        SaveRun run(db, sv);
         IVisitSavePart* part = page->SaveParts().at(0);
         ASSERT_TRUE(writePart(part, run));
         boxes.answer(IMessageBoxes::No);
