@@ -46,18 +46,6 @@ protected:
         part.AfterCommit(run);
         return true;
     }
-    QStringList committedRows(const QString& sql)
-    {
-        QStringList out;
-        auto q = admin().exec(sql);
-        while (q.next()) {
-            QStringList cells;
-            for (int c = 0; c < q.columnCount(); ++c)
-                cells << q.text(c);
-            out << cells.join(u'|');
-        }
-        return out;
-    }
     VisitContext context;
 };
 

@@ -146,18 +146,6 @@ protected:
         Find<QLineEdit>(page.get(), "EdtBz")->setText(note);
         QTest::keyClick(Find<QLineEdit>(page.get(), "EdtBz"), Qt::Key_Return);
     }
-    QStringList committedRows(const QString& sql)
-    {
-        QStringList out;
-        auto q = admin().exec(sql);
-        while (q.next()) {
-            QStringList cells;
-            for (int c = 0; c < q.columnCount(); ++c)
-                cells << q.text(c);
-            out << cells.join(u'|');
-        }
-        return out;
-    }
     void select(const std::vector<int>& rows)
     {
         Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->clearSelection();

@@ -144,18 +144,6 @@ void postCommitted(DbSession& db, const QString& group)
 
 class LisOutboxTest : public RequestDb {
 protected:
-    QStringList committedRows(const QString& sql)
-    {
-        QStringList out;
-        auto q = admin().exec(sql);
-        while (q.next()) {
-            QStringList cells;
-            for (int c = 0; c < q.columnCount(); ++c)
-                cells << q.text(c);
-            out << cells.join(u'|');
-        }
-        return out;
-    }
     // Ends a workstation's server process and waits until the server no longer lists it.
     void endServerProcess(int pid)
     {

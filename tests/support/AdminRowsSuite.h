@@ -19,6 +19,20 @@ protected:
         DataModuleSuite::TearDownTestSuite();
     }
     static DbSession& admin() { return *s_admin; }
+    // What another connection sees now: each row of the statement's result as its cells
+    // joined by '|' (the committed state, read apart from the session under test).
+    static QStringList committedRows(const QString& sql)
+    {
+        QStringList out;
+        auto q = admin().exec(sql);
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.columnCount(); ++c)
+                cells << q.text(c);
+            out << cells.join(u'|');
+        }
+        return out;
+    }
 
 private:
     static inline DbSession* s_admin = nullptr;
