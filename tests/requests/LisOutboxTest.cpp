@@ -331,8 +331,11 @@ TEST_F(LisOutboxTest, TwoSendersNeverBothCreateTheRecordAndAGoneHoldersMessageIs
             const int toldPerAsk = c.what == What::Delete ? 2 : 1;
             EXPECT_EQ(countOf(ops, told), c.asks * toldPerAsk) << s(ops.join(u' '));
             if (!c.takenOver) {
-                ASSERT_TRUE(end.end.has_value());
-                EXPECT_EQ(end.end->kind, c.refused ? TLabRemovalEnd::Refused : TLabRemovalEnd::Removed) << s(end.end->text);
+                EXPECT_TRUE(end.end.has_value()) << "the holder's settle ended";
+                if (end.end) {
+                    EXPECT_EQ(end.end->kind, c.refused ? TLabRemovalEnd::Refused : TLabRemovalEnd::Removed)
+                        << s(end.end->text);
+                }
                 EXPECT_EQ(leftSeenBySecond, 1) << "the second passed the removal by";
                 EXPECT_TRUE(secondCalls.isEmpty()) << s(secondCalls.join(u' '));
             } else {
@@ -532,8 +535,10 @@ TEST_F(LisOutboxTest, FailoverAClaimedMessageIsNotSentAgainFromThePromotedStandb
             EXPECT_EQ(countOf(lis.operations(), "DelRecord|" + group + "|96200"), 1) << s(lis.operations().join(u' '));
             const QString removal = QString::number(removalId);
             if (c.holderLivesOn) {
-                ASSERT_TRUE(end.end.has_value());
-                EXPECT_EQ(end.end->kind, TLabRemovalEnd::Removed) << s(end.end->text);
+                EXPECT_TRUE(end.end.has_value()) << "the holder's settle ended";
+                if (end.end) {
+                    EXPECT_EQ(end.end->kind, TLabRemovalEnd::Removed) << s(end.end->text);
+                }
             } else {
                 // The dead holder's claim, once its lease ran out: the next start finds the
                 // record gone at the laboratory and finishes the removal, asking nothing again.
