@@ -248,6 +248,7 @@ TEST_F(LisOutboxTest, TwoSendersNeverBothCreateTheRecordAndAGoneHoldersMessageIs
         bool takenOver;
         bool refused = false;  // the laboratory refuses the removal (its sample taken)
         int asks = 1;          // times the laboratory is asked to remove
+        bool livesOn = false;  // a holder taken over goes on to record its answer (not its own now)
     };
     const TLisAtMoment::Moment lookUp = TLisAtMoment::AfterLookUp, answered = TLisAtMoment::AfterSave;
     const std::vector<Case> cases = {
@@ -265,6 +266,8 @@ TEST_F(LisOutboxTest, TwoSendersNeverBothCreateTheRecordAndAGoneHoldersMessageIs
          false},
         {"冲销: holder gone at the answer, 11 s after its claim", What::Cancel, answered, true, 11, false, true},
         {"冲销: holder connected at the answer, lease ran out", What::Cancel, answered, false, 301, false, true},
+        {"冲销: holder stalled past its lease at the answer, then goes on", What::Cancel, answered, false, 301, false,
+         true, false, 1, true},
         {"undo of a 冲销: claim of another server 290 s old", What::UndoCancel, answered, true, 290, true, false},
         {"undo of a 冲销: claim of another server, lease ran out", What::UndoCancel, answered, true, 301, true,
          true},
@@ -313,7 +316,7 @@ TEST_F(LisOutboxTest, TwoSendersNeverBothCreateTheRecordAndAGoneHoldersMessageIs
             const qsizetype before = lis.operations().size();
             leftSeenBySecond = SendUnsentLisMessages(second, ConnectedLisObjects());
             secondCalls = lis.operations().mid(before);
-            return !c.takenOver;
+            return !c.takenOver || c.livesOn;
         });
         lis.clear();
         const SettleEnd end = removal ? settleAsHolder(holder, atMoment, id.toLongLong())
@@ -321,7 +324,7 @@ TEST_F(LisOutboxTest, TwoSendersNeverBothCreateTheRecordAndAGoneHoldersMessageIs
         ASSERT_TRUE(atMoment.fired());
         EXPECT_EQ(end.error, "") << "the holder's send";
         const bool gone = end.gone;
-        EXPECT_EQ(gone, c.takenOver);
+        EXPECT_EQ(gone, c.takenOver && !c.livesOn);
         const QStringList ops = lis.operations();
         EXPECT_FALSE(holder.inTransaction());
         EXPECT_FALSE(second.inTransaction());
@@ -339,6 +342,12 @@ TEST_F(LisOutboxTest, TwoSendersNeverBothCreateTheRecordAndAGoneHoldersMessageIs
                 EXPECT_EQ(leftSeenBySecond, 1) << "the second passed the removal by";
                 EXPECT_TRUE(secondCalls.isEmpty()) << s(secondCalls.join(u' '));
             } else {
+                if (c.livesOn) {
+                    EXPECT_TRUE(end.end.has_value()) << "the holder's settle ended";
+                    if (end.end) {
+                        EXPECT_EQ(end.end->kind, TLabRemovalEnd::Gone) << "its answer is the new holder's to record";
+                    }
+                }
                 EXPECT_EQ(leftSeenBySecond, 0) << "the second settled it";
                 EXPECT_EQ(countOf(secondCalls, "FindRecord|" + group + "|96200"), 1) << s(secondCalls.join(u' '));
                 EXPECT_EQ(countOf(secondCalls, told), (c.refused || c.asks > 1) ? toldPerAsk : 0)
@@ -387,6 +396,40 @@ TEST_F(LisOutboxTest, AFailedSendGivesItsClaimBackAndIsSentAgainOnce)
     EXPECT_EQ(SendUnsentLisMessages(second, ConnectedLisObjects()), 0);
     EXPECT_EQ(countOf(lis.operations(), "AddLab|770101|96200"), 1) << s(lis.operations().join(u' '));
     EXPECT_EQ(committedRows("select ZT0000, FSJG00, FSCS00, LQBZ00 is null from YS_JYXTFS"), QStringList{"1|成功|2|t"});
+}
+
+// A removal another workstation settled (its start came between the mark and the ask):
+// the workstation that marked it is told how it ended, and the laboratory is not asked
+// again.
+TEST_F(LisOutboxTest, ARemovalSettledElsewhereIsReportedAsItEndedAndNotAskedAgain)
+{
+    struct Case {
+        const char* name;
+        bool refused;
+    };
+    lis.connect(dir.path());
+    int n = 0;
+    for (const Case& c : std::vector<Case>{{"removed", false}, {"refused", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString group = QStringLiteral("79%1").arg(++n, 4, 10, QLatin1Char('0'));
+        const QString number = QStringLiteral("97%1").arg(n, 8, 10, QLatin1Char('0'));
+        postCommitted(db, group);
+        ASSERT_EQ(SendUnsentLisMessages(db, ConnectedLisObjects()), 0);
+        request(number, 96005, "1");
+        const qint64 id = markCommitted(db, labRemoval(What::Cancel, number, group, {}));
+        lis.setFixture(c.refused ? QStringList{"DelRecord=0"} : QStringList{});
+        TestSession second(QStringLiteral("second_workstation"));
+        EXPECT_EQ(SendUnsentLisMessages(second, ConnectedLisObjects()), 0);
+        lis.setFixture({});
+        lis.clear();
+        const TLabRemovalEnd end = SettleLabRemoval(db, ConnectedLisObjects(), id);
+        EXPECT_EQ(end.kind, c.refused ? TLabRemovalEnd::Refused : TLabRemovalEnd::Removed);
+        EXPECT_EQ(s(end.text), c.refused ? "检验系统删除纪录时(DelRecord)发生错误" : "");
+        EXPECT_TRUE(lis.calls().isEmpty()) << s(lis.calls().join(u' '));
+        EXPECT_EQ(committedRows("select XMZT00 from YJ_YW0000 where YJDJH0 = '" + number + "'"),
+                  QStringList{c.refused ? "1" : "6"});
+        EXPECT_FALSE(db.inTransaction());
+    }
 }
 
 // ---- the failover -------------------------------------------------------------------------
