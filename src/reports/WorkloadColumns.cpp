@@ -23,33 +23,78 @@ QList<TStatColumn> chargeColumns(TWorkloadScope scope)
     return c;
 }
 
-QList<TStatColumn> visitColumns(TWorkloadScope scope)
+// A visit column and the select expression that fills it; none: the column's field as
+// the statement's view names it.
+struct VisitColumn {
+    TStatColumn column;
+    const char* select = nullptr;
+};
+
+VisitColumn VisitCol(const char* field, const char* title, const char* select = nullptr)
+{
+    return {StatCol(field, title), select};
+}
+
+// The age as the list shows it (years, months or days, cut to ten characters) and the
+// registering department's name under the field the grid shows.
+constexpr const char* kAgeSelect = "substr(brnl00,1,10) brnl00";
+constexpr const char* kDeptSelect = "ghksmc BMMC00";
+
+// "明细查询": each scope's visit columns in the order shown, each with its select field; the
+// statement lists exactly these after the fields read by name (WorkloadVisitFields).
+QList<VisitColumn> visitList(TWorkloadScope scope)
 {
     switch (scope) {
     case TWorkloadScope::Doctor:
-        return {StatCol("GHSJ00", "挂号日期"), StatCol("LBMC00", "挂号类别"), StatCol("GHH000", "挂号号"),
-                StatCol("XM0000", "病人姓名"), StatCol("XB0000", "性别"),     StatCol("BRNL00", "年龄"),
-                StatCol("FBMC00", "病人费别"), StatCol("SFCZ00", "诊次"),     StatCol("JBMC00", "疾病名称"),
-                StatCol("YQBGBZ", "疫情"),     StatCol("ZDRQ00", "诊断日期"), StatCol("FBRQ00", "发病日期"),
-                StatCol("brjtdz", "家庭地址"), StatCol("brdh00", "联系电话"), StatCol("JZSJ00", "就诊日期"),
-                StatCol("BMMC00", "挂号科室"), StatCol("GHYXM0", "挂号员"),   StatCol("BRZY00", "职业")};
+        return {VisitCol("GHSJ00", "挂号日期"), VisitCol("LBMC00", "挂号类别"),
+                VisitCol("GHH000", "挂号号"),   VisitCol("XM0000", "病人姓名"),
+                VisitCol("XB0000", "性别"),     VisitCol("BRNL00", "年龄", kAgeSelect),
+                VisitCol("FBMC00", "病人费别"), VisitCol("SFCZ00", "诊次"),
+                VisitCol("JBMC00", "疾病名称"), VisitCol("YQBGBZ", "疫情"),
+                VisitCol("ZDRQ00", "诊断日期"), VisitCol("FBRQ00", "发病日期"),
+                VisitCol("brjtdz", "家庭地址"), VisitCol("brdh00", "联系电话"),
+                VisitCol("JZSJ00", "就诊日期"), VisitCol("BMMC00", "挂号科室", kDeptSelect),
+                VisitCol("GHYXM0", "挂号员"),   VisitCol("BRZY00", "职业")};
     case TWorkloadScope::Department:
-        return {StatCol("GHH000", "挂号号"),   StatCol("LBMC00", "挂号类别"), StatCol("XM0000", "病人姓名"),
-                StatCol("XB0000", "性别"),     StatCol("SFCZ00", "初/复诊"),  StatCol("FBMC00", "病人费别"),
-                StatCol("GHRQ00", "挂号日期"), StatCol("GHSJ00", "挂号时间"), StatCol("GHYXM0", "挂号员"),
-                StatCol("BMMC00", "挂号科室"), StatCol("JZRQ00", "就诊日期"), StatCol("JZSJ00", "就诊时间"),
-                StatCol("BRNL00", "年龄"),     StatCol("FBRQ00", "发病日期"), StatCol("ZDRQ00", "诊断日期"),
-                StatCol("BRJTDZ", "家庭地址"), StatCol("brdh00", "联系电话"), StatCol("JBMC00", "疾病名称"),
-                StatCol("BRXY00", "病人血压")};
+        return {VisitCol("GHH000", "挂号号"),           VisitCol("LBMC00", "挂号类别"),
+                VisitCol("XM0000", "病人姓名"),         VisitCol("XB0000", "性别"),
+                VisitCol("SFCZ00", "初/复诊"),          VisitCol("FBMC00", "病人费别"),
+                VisitCol("GHRQ00", "挂号日期"),         VisitCol("GHSJ00", "挂号时间"),
+                VisitCol("GHYXM0", "挂号员"),           VisitCol("BMMC00", "挂号科室", kDeptSelect),
+                VisitCol("JZRQ00", "就诊日期"),         VisitCol("JZSJ00", "就诊时间"),
+                VisitCol("BRNL00", "年龄", kAgeSelect), VisitCol("FBRQ00", "发病日期"),
+                VisitCol("ZDRQ00", "诊断日期"),         VisitCol("BRJTDZ", "家庭地址"),
+                VisitCol("brdh00", "联系电话"),         VisitCol("JBMC00", "疾病名称"),
+                VisitCol("BRXY00", "病人血压")};
     case TWorkloadScope::Hospital:
         break;
     }
-    return {StatCol("GHSJ00", "挂号日期"), StatCol("LBMC00", "挂号类别"), StatCol("GHH000", "挂号号"),
-            StatCol("XM0000", "病人姓名"), StatCol("XB0000", "性别"),     StatCol("BRNL00", "年龄"),
-            StatCol("BRZY00", "病人职业"), StatCol("FBMC00", "病人费别"), StatCol("SFCZ00", "诊次"),
-            StatCol("JBMC00", "疾病名称"), StatCol("YQBGBZ", "疫情"),     StatCol("ZDRQ00", "诊断日期"),
-            StatCol("FBRQ00", "发病日期"), StatCol("brjtdz", "家庭地址"), StatCol("brdh00", "联系电话"),
-            StatCol("JZSJ00", "就诊日期"), StatCol("BMMC00", "挂号科室"), StatCol("GHYXM0", "挂号员")};
+    return {VisitCol("GHSJ00", "挂号日期"),
+            VisitCol("LBMC00", "挂号类别"),
+            VisitCol("GHH000", "挂号号"),
+            VisitCol("XM0000", "病人姓名"),
+            VisitCol("XB0000", "性别"),
+            VisitCol("BRNL00", "年龄", kAgeSelect),
+            VisitCol("BRZY00", "病人职业"),
+            VisitCol("FBMC00", "病人费别"),
+            VisitCol("SFCZ00", "诊次"),
+            VisitCol("JBMC00", "疾病名称"),
+            VisitCol("YQBGBZ", "疫情"),
+            VisitCol("ZDRQ00", "诊断日期"),
+            VisitCol("FBRQ00", "发病日期"),
+            VisitCol("brjtdz", "家庭地址"),
+            VisitCol("brdh00", "联系电话"),
+            VisitCol("JZSJ00", "就诊日期"),
+            VisitCol("BMMC00", "挂号科室", kDeptSelect),
+            VisitCol("GHYXM0", "挂号员")};
+}
+
+QList<TStatColumn> visitColumns(TWorkloadScope scope)
+{
+    QList<TStatColumn> c;
+    for (const VisitColumn& v : visitList(scope))
+        c << v.column;
+    return c;
 }
 
 QList<TStatColumn> documentColumns(TWorkloadScope scope)
@@ -129,6 +174,20 @@ QList<TStatColumn> averageCostColumns(TWorkloadScope scope)
 }
 
 }  // namespace
+
+QString WorkloadVisitFields(TWorkloadScope scope)
+{
+    // Read by name besides the columns: the visit's key (its lines and documents), the
+    // seeing doctor and the patient's occupation (the department's register print); the
+    // doctor's and the hospital's lists keep the visit's other keys with them.
+    QStringList fields{scope == TWorkloadScope::Department
+                           ? QStringLiteral("ghid00,brzy00,jzysxm")
+                           : QStringLiteral("ghid00,brblh0,ghlb00,brid00,csrq00,fbbh00,lbbh00,ghrq00,ghy000,ghks00,"
+                                            "jzrq00,jzks00,jzys00,jzysxm,thbz00")};
+    for (const VisitColumn& v : visitList(scope))
+        fields << (v.select ? QString::fromLatin1(v.select) : v.column.field);
+    return fields.join(QLatin1Char(','));
+}
 
 QList<TStatColumn> WorkloadColumns(TWorkloadScope scope, TWorkloadGrid grid)
 {

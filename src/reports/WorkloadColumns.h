@@ -2,6 +2,7 @@
 #include "reports/StatGrid.h"
 
 #include <QList>
+#include <QString>
 
 // Whose workload a workload window counts: the logged-in doctor's ("医师工作量统计"), his
 // department's ("科室工作量统计") or the whole hospital's ("全院工作量统计").
@@ -16,3 +17,10 @@ enum class TWorkloadGrid { Registrations, Charges, Visits, Documents, Lines, Ave
 // place a column of the workload statistics is named beside its statement's field (the
 // statements are in WorkloadRules.cpp). Documents of the doctor's scope: none.
 QList<TStatColumn> WorkloadColumns(TWorkloadScope scope, TWorkloadGrid grid);
+
+// The select list of a scope's visit statement ("明细查询"): the fields the window reads by
+// name, then the select field of each visit column, taken from the list that names the
+// column. A visit column is so one line here; the document and line grids read every field
+// of their table, and the registration and charge grids are groupings, whose new column is
+// a new group of their statement.
+QString WorkloadVisitFields(TWorkloadScope scope);

@@ -2,6 +2,7 @@
 
 #include "db/DbSession.h"
 #include "db/UnitOfWork.h"
+#include "reports/WorkloadColumns.h"
 
 #include <QRegularExpression>
 
@@ -228,11 +229,9 @@ constexpr const char* kGzlSettledVisits = " and JBMC00 is not null";
 SqlStatement GzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
 {
     SqlStatement st;
-    st.add(QStringLiteral(
-        "select ghid00,brblh0,ghh000,ghlb00,brid00,sfcz00,xm0000,xb0000,csrq00,fbbh00,lbbh00,ghrq00,ghsj00,ghy000,"
-        "ghyxm0,ghks00,jzrq00,jzsj00,jzks00,jzys00,jzysxm,thbz00,substr(brnl00,1,10) brnl00,brjtdz,brdh00,brzy00,"
-        "yqbgbz,lbmc00,fbmc00,ghksmc BMMC00,fbrq00,JBMC00,zdrq00 from vw_ys_brjbdj a where  1=1 "
-        " and (a.GHLB00>=0 or exists(select 1 from SF_GHF000 where GFLB00=a.GHLB00 and GFLB00<0))"));
+    st.add(QStringLiteral("select ") + WorkloadVisitFields(TWorkloadScope::Doctor) +
+           QStringLiteral(" from vw_ys_brjbdj a where  1=1 "
+                          " and (a.GHLB00>=0 or exists(select 1 from SF_GHF000 where GFLB00=a.GHLB00 and GFLB00<0))"));
     if (!f.withCancelled)
         st.add(QStringLiteral(" and THBZ00<>'0'"));
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
@@ -408,10 +407,8 @@ SqlStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool by
 SqlStatement KsgzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
 {
     SqlStatement st;
-    st.add(QStringLiteral(
-               "select ghid00,ghh000,lbmc00,xm0000,xb0000,sfcz00,fbmc00,ghrq00,ghsj00,ghyxm0,ghksmc BMMC00,jzrq00,"
-               "jzsj00,substr(brnl00,1,10) brnl00,fbrq00,zdrq00,brjtdz,brdh00,JBMC00,brxy00,brzy00,jzysxm "
-               "from vw_ys_brjbdj where THBZ00<>'0' and JZKS00=? "),
+    st.add(QStringLiteral("select ") + WorkloadVisitFields(TWorkloadScope::Department) +
+               QStringLiteral(" from vw_ys_brjbdj where THBZ00<>'0' and JZKS00=? "),
            {s.dept});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
     st.add(h.sql, h.values);
@@ -617,23 +614,23 @@ SqlStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
     // that no later row of the visit follows), the planner looks them up by the index for
     // a day or a month and reads each table once, in parallel, for a year.
     SqlStatement st;
-    st.add(QStringLiteral(
-        "select ghid00,brblh0,ghh000,ghlb00,brid00,sfcz00,xm0000,xb0000,csrq00,fbbh00,lbbh00,ghrq00,ghsj00,ghy000,"
-        "ghyxm0,ghks00,jzrq00,jzsj00,jzks00,jzys00,jzysxm,thbz00,substr(brnl00,1,10) brnl00,brjtdz,brdh00,brzy00,"
-        "yqbgbz,lbmc00,fbmc00,ghksmc BMMC00,fbrq00,JBMC00,zdrq00 from ("
-        "select r.GHID00,COALESCE(r.BRBLH0,p.BRBLH0) BRBLH0,r.GHH000,r.GHLB00,r.BRID00,r.SFCZ00,r.XM0000,"
-        "COALESCE(r.XB0000,p.BRXB00) XB0000,COALESCE(r.CSRQ00,p.BRCSRQ) CSRQ00,p.FBBH00,r.LBBH00,r.GHRQ00,"
-        "r.GHSJ00,r.GHY000,r.GHYXM0,r.GHKS00,r.JZRQ00,SF_YS_JZSJ00(r.JZRQ00,r.JZSJ00) JZSJ00,r.JZKS00,r.JZYS00,"
-        "r.JZYSXM,r.THBZ00,SF_YS_BRNL00(COALESCE(r.CSRQ00,p.BRCSRQ)) BRNL00,p.BRJTDZ,p.BRDH00,p.BRZY00,"
-        "COALESCE(b.YQBGBZ,'0') YQBGBZ,COALESCE(l.LBMC00,r.GHLBMC) LBMC00,COALESCE(fb.FBMC00,r.FBMC00) FBMC00,"
-        "gk.BMMC00 GHKSMC,b.FBRQ00,d.ZDMC00 JBMC00,d.ZDRQ00 "
-        "from SF_BRXXB0 r left join BM_BRXXB0 p on p.BRID00=r.BRID00 left join BM_GHLBB0 l on l.LBBH00=r.GHLB00 "
-        "left join BM_BRFBB0 fb on fb.FBBH00=p.FBBH00 left join BM_BMBM00 gk on gk.BMBH00=r.GHKS00 "
-        "left join (select q.GHID00,q.FBRQ00,q.YQBGBZ from YS_BRBQB0 q where not exists (select 1 from YS_BRBQB0 "
-        "q2 where q2.GHID00=q.GHID00 and q2.BRBQID>q.BRBQID)) b on b.GHID00=r.GHID00 "
-        "left join (select z.GHID00,z.ZDMC00,z.ZDRQ00 from YS_BRZDXX z where z.ZZDBZ0='3' and not exists (select 1 "
-        "from YS_BRZDXX z2 where z2.GHID00=z.GHID00 and z2.ZZDBZ0='3' and z2.ZDXXID<z.ZDXXID)) d "
-        "on d.GHID00=r.GHID00) a where THBZ00<>'0'"));
+    st.add(
+        QStringLiteral("select ") + WorkloadVisitFields(TWorkloadScope::Hospital) +
+        QStringLiteral(
+            " from ("
+            "select r.GHID00,COALESCE(r.BRBLH0,p.BRBLH0) BRBLH0,r.GHH000,r.GHLB00,r.BRID00,r.SFCZ00,r.XM0000,"
+            "COALESCE(r.XB0000,p.BRXB00) XB0000,COALESCE(r.CSRQ00,p.BRCSRQ) CSRQ00,p.FBBH00,r.LBBH00,r.GHRQ00,"
+            "r.GHSJ00,r.GHY000,r.GHYXM0,r.GHKS00,r.JZRQ00,SF_YS_JZSJ00(r.JZRQ00,r.JZSJ00) JZSJ00,r.JZKS00,r.JZYS00,"
+            "r.JZYSXM,r.THBZ00,SF_YS_BRNL00(COALESCE(r.CSRQ00,p.BRCSRQ)) BRNL00,p.BRJTDZ,p.BRDH00,p.BRZY00,"
+            "COALESCE(b.YQBGBZ,'0') YQBGBZ,COALESCE(l.LBMC00,r.GHLBMC) LBMC00,COALESCE(fb.FBMC00,r.FBMC00) FBMC00,"
+            "gk.BMMC00 GHKSMC,b.FBRQ00,d.ZDMC00 JBMC00,d.ZDRQ00 "
+            "from SF_BRXXB0 r left join BM_BRXXB0 p on p.BRID00=r.BRID00 left join BM_GHLBB0 l on l.LBBH00=r.GHLB00 "
+            "left join BM_BRFBB0 fb on fb.FBBH00=p.FBBH00 left join BM_BMBM00 gk on gk.BMBH00=r.GHKS00 "
+            "left join (select q.GHID00,q.FBRQ00,q.YQBGBZ from YS_BRBQB0 q where not exists (select 1 from YS_BRBQB0 "
+            "q2 where q2.GHID00=q.GHID00 and q2.BRBQID>q.BRBQID)) b on b.GHID00=r.GHID00 "
+            "left join (select z.GHID00,z.ZDMC00,z.ZDRQ00 from YS_BRZDXX z where z.ZZDBZ0='3' and not exists (select 1 "
+            "from YS_BRZDXX z2 where z2.GHID00=z.GHID00 and z2.ZZDBZ0='3' and z2.ZDXXID<z.ZDXXID)) d "
+            "on d.GHID00=r.GHID00) a where THBZ00<>'0'"));
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
     st.add(h.sql, h.values);
     st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});

@@ -5,6 +5,7 @@
 #include "WorkloadFixture.h"
 #include "db/UnitOfWork.h"
 #include "reports/WorkloadRules.h"
+#include "reports/WorkloadScopes.h"
 
 #include <gtest/gtest.h>
 
@@ -38,16 +39,26 @@ TEST_F(WorkloadRules, ChargeItemsSubtractRefundsAndFollowTheDoctorsPart)
         QStringList expected;  // name|amount|department, sorted
     };
     const Case cases[] = {
-        {"ordered, by charge item", TGzlItemKind::ChargeItem, false, true,
+        {"ordered, by charge item",
+         TGzlItemKind::ChargeItem,
+         false,
+         true,
          {u("CT|100|内科"), u("血常规|0|内科"), u("西药费|30|内科")}},
-        {"ordered, drug lines left out", TGzlItemKind::ChargeItem, false, false, {u("CT|100|内科"), u("血常规|0|内科")}},
+        {"ordered, drug lines left out",
+         TGzlItemKind::ChargeItem,
+         false,
+         false,
+         {u("CT|100|内科"), u("血常规|0|内科")}},
         {"executed", TGzlItemKind::ChargeItem, true, true, {u("血常规|20|内科")}},
-        {"ordered, by invoice category", TGzlItemKind::InvoiceItem, false, true,
+        {"ordered, by invoice category",
+         TGzlItemKind::InvoiceItem,
+         false,
+         true,
          {u("化验费|0|内科"), u("检查费|100|内科"), u("西药费|30|内科")}},
     };
     for (const Case& c : cases) {
         DbResult r = db.exec({GzlItemStatement(scope(), c.kind, c.byExecuting, false, true, c.drugFees).sql,
-                             GzlItemStatement(scope(), c.kind, c.byExecuting, false, true, c.drugFees).values});
+                              GzlItemStatement(scope(), c.kind, c.byExecuting, false, true, c.drugFees).values});
         QStringList got;
         while (r.next())
             got << r.text("xmmc00") + "|" + QString::number(r.money("hjje00").units() / 10000) + "|" + r.text("bmmc00");
@@ -160,7 +171,7 @@ TEST_F(WorkloadRules, TheAverageCostRunLeavesNoRowsBehind)
     }
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(s(got.join("\n")), s(u("自费||2|130.00|65.0000|30.00|15.0000|23.1%||||100%|30%|-35%\n"
-                                      "合计||2|130.00|65.0000|30.00|15.0000|23.1%||||100%|30%|-35%")))
+                                     "合计||2|130.00|65.0000|30.00|15.0000|23.1%||||100%|30%|-35%")))
         << "G1 and G3 stand (G5's category has no fee row, as the status bar counts); 130 of lines ordered, 30 of "
            "them drugs; the three days before: G6 and CT 100";
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM BM_YYSFTJ").toInt(), 0);
@@ -179,7 +190,8 @@ TEST_F(WorkloadRules, TheAverageCostAgreesWithTheStatusBarAndKeepsFeesWithTheirV
         QStringList expected;  // 付款方式|挂号数|总费用|次均费用
     } cases[] = {
         {"every class the same", nullptr, nullptr, {u("自费|2|130.00|65.0000"), u("合计|2|130.00|65.0000")}},
-        {"the CT's document in another class", "UPDATE SF_BRFY00 SET BRFB00 = 3 WHERE DJH000 = 12",
+        {"the CT's document in another class",
+         "UPDATE SF_BRFY00 SET BRFB00 = 3 WHERE DJH000 = 12",
          "UPDATE SF_BRFY00 SET BRFB00 = 1 WHERE DJH000 = 12",
          {u("自费|2|130.00|65.0000"), u("合计|2|130.00|65.0000")}},
     };
@@ -193,8 +205,8 @@ TEST_F(WorkloadRules, TheAverageCostAgreesWithTheStatusBarAndKeepsFeesWithTheirV
             UnitOfWork work(db);
             const qint64 id = GzlAverageCostRun(db, scope(), false, false, 1001, 101);
             DbResult r = db.exec({"SELECT SJYSXM, SFXM01, SFXM02, SFXM04 FROM BM_YYSFTJ WHERE ID0000 = ? ORDER BY "
-                                 "SJYSXM = '合计', SJYSXM",
-                                 {id}});
+                                  "SJYSXM = '合计', SJYSXM",
+                                  {id}});
             while (r.next())
                 got << r.text(0) + "|" + r.text(1) + "|" + r.text(2) + "|" + r.text(3);
         }
@@ -317,14 +329,15 @@ TEST_F(WorkloadRules, TheAverageCostTakesEachLineByItsDateAndDoctorAndEachPeriod
     };
     const QStringList days = run(scope());
     TGzlScope half = scope();
-    half.from = QDate(2025, 8, 25);  // 200 days to 03-12: the year before from 2024-08-25, the range before from 2025-02-06
+    half.from =
+        QDate(2025, 8, 25);  // 200 days to 03-12: the year before from 2024-08-25, the range before from 2025-02-06
     const QStringList longer = run(half);
     removeRows();
     // 03-10..12: 张明's G1, G3 and G5; his lines 20 + 30 (drug) + 100 - 20 (D1..D3) + 40
     // (drug) - 100; 李芳's G4, 20 (D4) and 20. Before, 03-07..09: G6 and D5's 100.
-    EXPECT_EQ(days, (QStringList{u("自费|0|1|0|0|0.0000||||"), u("自费|1001|3|70.00|70.00|23.3333|||2.0000|-0.3000"),
-                                 u("自费|1002|1|40.00|0|40.0000||||"),
-                                 u("合计||5|110.00|70.00|22.0000|||4.0000|0.1000")}))
+    EXPECT_EQ(days,
+              (QStringList{u("自费|0|1|0|0|0.0000||||"), u("自费|1001|3|70.00|70.00|23.3333|||2.0000|-0.3000"),
+                           u("自费|1002|1|40.00|0|40.0000||||"), u("合计||5|110.00|70.00|22.0000|||4.0000|0.1000")}))
         << s(days.join("\n"));
     // 2025-08-25..2026-03-12 adds G6 and D5 to 张明's; G92 and D92 (50) fall in both earlier
     // ranges.
@@ -380,8 +393,8 @@ TEST_F(WorkloadRules, TheHospitalsVisitListShowsTheLastRecordRowAndTheFirstMainD
         DbResult r = db.exec(QygzlVisitStatement(scope(12, 12), {}));
         while (r.next())
             got << QStringList{r.text("ghh000").trimmed(), r.text("xm0000"), r.text("csrq00"), r.text("brnl00"),
-                               r.text("lbmc00"), r.text("bmmc00"), r.text("fbrq00"), r.text("yqbgbz"),
-                               r.text("jbmc00"), r.text("zdrq00")}
+                               r.text("lbmc00"),           r.text("bmmc00"), r.text("fbrq00"), r.text("yqbgbz"),
+                               r.text("jbmc00"),           r.text("zdrq00")}
                        .join(QLatin1Char('|'));
     }
     TGzlVisitFilter diagnosis;
@@ -396,6 +409,77 @@ TEST_F(WorkloadRules, TheHospitalsVisitListShowsTheLastRecordRowAndTheFirstMainD
         << "G5 and G7 have no record row and no diagnosis; G6 is before the range";
     EXPECT_EQ(byDiagnosis, 1) << "the first main diagnosis, its onset on the bound";
     EXPECT_EQ(bySecondDiagnosis, 0) << "a later main diagnosis is not the visit's";
+}
+
+// Every column a workload grid lists is a field its statement gives, once: a column whose
+// select field is missing would silently not be shown. One row a scope and grid, the
+// statement as the window runs it with every box ticked, on the fixture's visit G1 and its
+// document D1; the visits also give the fields the window and the register print read by
+// name.
+TEST_F(WorkloadRules, EveryListedColumnIsAFieldOfItsGridsStatement)
+{
+    TWorkloadChoices all;
+    all.daily = all.second = all.category = all.showDept = all.drugFees = all.orderingDoctor = true;
+    const QStringList visitKeys{"ghid00", "jzysxm", "brzy00"};
+    struct Case {
+        TWorkloadScope scope;
+        TWorkloadGrid grid;
+        QStringList byName;  // read by name besides the listed columns
+    };
+    const QList<Case> cases{
+        {TWorkloadScope::Doctor, TWorkloadGrid::Registrations, {}},
+        {TWorkloadScope::Doctor, TWorkloadGrid::Charges, {}},
+        {TWorkloadScope::Doctor, TWorkloadGrid::Visits, visitKeys},
+        {TWorkloadScope::Doctor, TWorkloadGrid::Lines, {}},
+        {TWorkloadScope::Department, TWorkloadGrid::Registrations, {}},
+        {TWorkloadScope::Department, TWorkloadGrid::Charges, {}},
+        {TWorkloadScope::Department, TWorkloadGrid::Visits, visitKeys},
+        {TWorkloadScope::Department, TWorkloadGrid::Documents, {"djh000"}},
+        {TWorkloadScope::Department, TWorkloadGrid::Lines, {}},
+        {TWorkloadScope::Hospital, TWorkloadGrid::Registrations, {}},
+        {TWorkloadScope::Hospital, TWorkloadGrid::Charges, {}},
+        {TWorkloadScope::Hospital, TWorkloadGrid::Visits, visitKeys},
+        {TWorkloadScope::Hospital, TWorkloadGrid::Documents, {"djh000"}},
+        {TWorkloadScope::Hospital, TWorkloadGrid::Lines, {}},
+    };
+    for (const Case& c : cases) {
+        const TWorkloadScopeRules& rules = WorkloadScopeRules(c.scope);
+        for (const TGzlItemKind kind :
+             {TGzlItemKind::ChargeItem, TGzlItemKind::InvoiceItem, TGzlItemKind::TreatmentItem}) {
+            if (kind != TGzlItemKind::ChargeItem && c.grid != TWorkloadGrid::Charges)
+                continue;
+            all.kind = kind;
+            const SqlStatement st = [&] {
+                switch (c.grid) {
+                case TWorkloadGrid::Registrations:
+                    return rules.registrations(scope(), all);
+                case TWorkloadGrid::Charges:
+                    return rules.charges(scope(), all);
+                case TWorkloadGrid::Visits:
+                    return rules.visits(scope(), {});
+                case TWorkloadGrid::Documents:
+                    return rules.rangeDocuments ? rules.rangeDocuments(scope()) : rules.visitDocuments(scope(), 1);
+                case TWorkloadGrid::Lines:
+                case TWorkloadGrid::AverageCost:
+                    break;
+                }
+                return rules.visitLines ? rules.visitLines(scope(), 1) : rules.documentLines(scope(), 11);
+            }();
+            QStringList fields;
+            {
+                DbResult r = db.exec(st);
+                ASSERT_GT(r.size(), 0) << "scope " << int(c.scope) << ", grid " << int(c.grid);
+                for (int i = 0; i < r.columnCount(); ++i)
+                    fields << r.columnName(i).toLower();
+            }
+            QStringList wanted = c.byName;
+            for (const TStatColumn& col : WorkloadColumns(c.scope, c.grid))
+                wanted << col.field.toLower();
+            for (const QString& f : wanted)
+                EXPECT_EQ(fields.count(f), 1)
+                    << "scope " << int(c.scope) << ", grid " << int(c.grid) << ", kind " << int(kind) << ": " << s(f);
+        }
+    }
 }
 
 // The age text counts whole years, then months, then days as the calendar does: a day
@@ -417,7 +501,8 @@ TEST_F(WorkloadRules, TheAgeTextCountsYearsThenMonthsThenDays)
     EXPECT_EQ(age(day(today.addDays(1))), QString());
     EXPECT_EQ(age(QStringLiteral("20230229")), QString()) << "2023 has no 29 February";
     const bool beforeLeapDay = today.month() * 100 + today.day() < 229;
-    EXPECT_EQ(age(QStringLiteral("20240229")), QString::number(today.year() - 2024 - (beforeLeapDay ? 1 : 0)) + u("岁"));
+    EXPECT_EQ(age(QStringLiteral("20240229")),
+              QString::number(today.year() - 2024 - (beforeLeapDay ? 1 : 0)) + u("岁"));
     EXPECT_EQ(age(QStringLiteral("20231301")), QString());
     EXPECT_EQ(age(QStringLiteral("00000101")), QString());
     EXPECT_EQ(age(QStringLiteral("2023-01-01")), QString());
@@ -434,10 +519,14 @@ TEST_F(WorkloadRules, TheSeenTimeIsTheDateWithDotsAndTheTime)
     const struct {
         QVariant day, time;
         const char* shown;
-    } cases[] = {{"20260305", "08:30:00", "2026.03.05 08:30:00"}, {"20260305", none, "2026.03.05"},
-                 {"20260305", "  ", "2026.03.05"},                {"2026030", "08:30:00", nullptr},
-                 {"2026030a", "08:30:00", nullptr},               {"202603051", none, nullptr},
-                 {QString::fromUtf8("２０２６０３０５"), none, nullptr}, {none, "08:30:00", nullptr}};
+    } cases[] = {{"20260305", "08:30:00", "2026.03.05 08:30:00"},
+                 {"20260305", none, "2026.03.05"},
+                 {"20260305", "  ", "2026.03.05"},
+                 {"2026030", "08:30:00", nullptr},
+                 {"2026030a", "08:30:00", nullptr},
+                 {"202603051", none, nullptr},
+                 {QString::fromUtf8("２０２６０３０５"), none, nullptr},
+                 {none, "08:30:00", nullptr}};
     for (const auto& c : cases) {
         const QVariant shown = db.scalar({"SELECT SF_YS_JZSJ00(?, ?)", {c.day, c.time}});
         if (c.shown)
