@@ -15,7 +15,6 @@
 #include "requests/LisOutbox.h"
 #include "reports/ReportsWindows.h"
 #include "templates/TfrmYs_Yzmbwh.h"
-#include "widgets/GridFilter.h"
 #include "widgets/WidgetsWindows.h"
 
 void RegisterProgramWindows()
@@ -39,6 +38,5 @@ void RegisterProgramWindows()
 void RegisterProgramStateResets()
 {
     RegisterOutsideStateResets();
-    RegisterWidgetsStateResets();
     RegisterAppStateResets();
 }

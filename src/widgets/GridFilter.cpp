@@ -3,7 +3,6 @@
 #include "login/MessageBoxes.h"
 #include "db/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
-#include "core/StateResets.h"
 
 #include <QDateEdit>
 #include <QDateTime>
@@ -20,8 +19,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-TLookForState LookForState;
 
 namespace {
 
@@ -146,11 +143,6 @@ bool rowMeetsConditions(const QAbstractItemModel* source, int sourceRow, const Q
 
 }  // namespace
 
-void RegisterWidgetsStateResets()
-{
-    RegisterStateReset([] { LookForState = TLookForState{}; });
-}
-
 std::vector<TFieldList>& GridFilterConditions()
 {
     static std::vector<TFieldList> list;
@@ -252,7 +244,7 @@ TGridFilterModel* GridFilterModel(QTableView* grid)
 
 // ---------------------------------------------------------------- TFrmLookFor_GridEh
 
-TFrmLookFor_GridEh::TFrmLookFor_GridEh(QWidget* parent) : QDialog(parent)
+TFrmLookFor_GridEh::TFrmLookFor_GridEh(TLookForState& state, QWidget* parent) : QDialog(parent), m_state(state)
 {
     setObjectName(QStringLiteral("FrmLookFor_GridEh"));
     setWindowTitle(QStringLiteral("查询条件"));
@@ -330,7 +322,7 @@ void TFrmLookFor_GridEh::showEvent(QShowEvent* e)
 
 void TFrmLookFor_GridEh::FormShow()
 {
-    const TLookForState& st = LookForState;
+    const TLookForState& st = m_state;
     LblNotString->setText(QStringLiteral("请输入您要查找的  ") + st.Caption + QStringLiteral("  范围:"));
     Lblstring->setText(QStringLiteral("输入在\"") + st.Caption + QStringLiteral("\"字段中查找的关键字符:"));
     if (isTextKind(st.Kind)) {
@@ -366,7 +358,7 @@ void TFrmLookFor_GridEh::FormShow()
 
 void TFrmLookFor_GridEh::BtnOKClick()
 {
-    TLookForState& st = LookForState;
+    TLookForState& st = m_state;
     if (isTextKind(st.Kind)) {
         st.Lower = EdtString->text();
         if (st.Lower.isEmpty())
@@ -414,7 +406,7 @@ void TFrmLookFor_GridEh::BtnOKClick()
 
 void TFrmLookFor_GridEh::BtnCancelClick()
 {
-    LookForState.Lower = QString::fromLatin1(GiveUpFlag);
+    m_state.Lower = QString::fromLatin1(GiveUpFlag);
     reject();
 }
 
@@ -493,13 +485,12 @@ bool AskGridCondition(QWidget* dialogParent, const QAbstractItemModel* rows, con
         text = dateTimeText(readDateTime(value));
     else if (!value.isNull())
         text = value.toString();
-    LookForState = {text, text, kind, conditionField(rows, cell.column()), caption};
+    TLookForState st{text, text, kind, conditionField(rows, cell.column()), caption};
 
-    auto* dialog = new TFrmLookFor_GridEh(dialogParent);
+    auto* dialog = new TFrmLookFor_GridEh(st, dialogParent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int result = RunModal(dialog);
 
-    TLookForState st = LookForState;
     if (result != QDialog::Accepted || st.Lower == QLatin1String(GiveUpFlag) || st.Lower.trimmed().isEmpty())
         return false;
     if (kind == QLatin1String("date")) {

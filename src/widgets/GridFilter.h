@@ -75,7 +75,8 @@ protected:
 TGridFilterModel* GridFilterModel(QTableView* grid);
 
 // ---- the dialog --------------------------------------------------------------------------
-// The state passed between the filter and its dialog (one for the program).
+// The state passed between the filter and its dialog: the asker fills it, hands it to the
+// dialog it opens and reads the answer from it when the dialog closes.
 struct TLookForState {
     QString Lower;  // the value, or the lower bound; GiveUpFlag when the user gave up
     QString Upper;
@@ -83,20 +84,18 @@ struct TLookForState {
     QString FieldName;
     QString Caption;
 };
-extern TLookForState LookForState;
-// Registers the resets of the widgets folder's state (core/StateResets.h): the one above.
-void RegisterWidgetsStateResets();
 inline constexpr const char* GiveUpFlag = "giveupFlag";
 
 // "查询条件": the value of a text column, or the range of a number or date column.
 class TFrmLookFor_GridEh : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmLookFor_GridEh(QWidget* parent = nullptr);
+    // The dialog over the state it is handed, which outlives it.
+    explicit TFrmLookFor_GridEh(TLookForState& state, QWidget* parent = nullptr);
 
-    // Fills the dialog from LookForState.
+    // Fills the dialog from its state.
     void FormShow();
-    // OK: takes the input into LookForState and closes, or shows why it cannot and stays.
+    // OK: takes the input into the state and closes, or shows why it cannot and stays.
     void BtnOKClick();
     void BtnCancelClick();
 
@@ -105,6 +104,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    TLookForState& m_state;
     QStackedWidget* m_pages;
     bool m_shown = false;
 

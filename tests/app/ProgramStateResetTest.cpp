@@ -11,7 +11,6 @@
 #include "print/GridReport.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLogin.h"
-#include "widgets/GridFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +24,6 @@ TEST_F(ProgramStateReset, PutsBackTheStateOfEveryFolder)
     Login().ViewOnlyDoctor = true;
     Program().SystemCode = QStringLiteral("Z");
     WsParams.YS_zdjz00 = true;
-    LookForState.Lower = QStringLiteral("42");            // widgets
     Program().DBHostName = QStringLiteral("db-host");                // app
     Program().PasswordConfirmed = true;
     SetInstanceGuardName(QStringLiteral("another-guard"));
@@ -39,7 +37,6 @@ TEST_F(ProgramStateReset, PutsBackTheStateOfEveryFolder)
     EXPECT_FALSE(Login().ViewOnlyDoctor);
     EXPECT_EQ(Program().SystemCode, QStringLiteral("8"));
     EXPECT_FALSE(WsParams.YS_zdjz00);
-    EXPECT_TRUE(LookForState.Lower.isEmpty());
     EXPECT_TRUE(Program().DBHostName.isEmpty());
     EXPECT_FALSE(Program().PasswordConfirmed);
     EXPECT_NE(InstanceGuardName(), QStringLiteral("another-guard"));

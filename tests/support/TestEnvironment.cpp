@@ -21,7 +21,6 @@
 #include "app/AppStateResets.h"
 #include "knowledge/KnowledgeBase.h"
 #include "outside/InsuranceCardExchange.h"
-#include "widgets/GridFilter.h"
 #include "login/WorkstationBinding.h"
 #include "core_ui/BaseWindows.h"
 #include "core_ui/WindowRegistry.h"
@@ -98,7 +97,7 @@ void TestEnvironment::ResetProgramState()
     SetReportCardShower({});
     ResetStartupRoutines();
     ResetUnpaidPrescriptionPrinter();
-    // the folders above: widgets, print, knowledge, templates, registration, app …
+    // the folders above: print, knowledge, templates, registration, app …
     ResetRegisteredState();
 
     for (const auto& reset : extraResets())
@@ -109,7 +108,6 @@ void TestEnvironment::ResetProgramState()
 void TestEnvironment::RegisterStateResets()
 {
     RegisterOutsideStateResets();
-    RegisterWidgetsStateResets();
     RegisterAppStateResets();
 }
 
