@@ -29,10 +29,8 @@
 // anywhere, 2 in order), --repeat N (each keystroke is typed N times and counts its
 // fastest: on a machine busy with other work this leaves out most waits for a processor,
 // which are not the lookup's; the plain run counts them), --pause MS (waits MS before each
-// keystroke, untimed, as a typist's hand does between keys: typed back to back the
-// benchmark never sleeps, and a machine busy with other work then shares its processor
-// with it as with any program that computes without end, where a program that waits for
-// its user's keys is served first when a key wakes it).
+// keystroke, untimed, as a typist's hand does between keys: the program and its server
+// process then sleep between keys as they do in use, instead of running back to back).
 // bench/run-lookup-bench runs it on a throwaway cluster.
 #include "widgets/InputEditBDE.h"
 #include "BenchArgs.h"
