@@ -400,14 +400,15 @@ private:
         p.values = values;
     }
 
-    // Without the position order: the prefix search of one field reads the range of its
-    // index in order, in one part; several fields' prefixes and the "in order" search of a
-    // tagged dictionary in one part of their own.
+    // Without the position order: the prefix search of one field of a big (tagged)
+    // dictionary reads the range of its index in order, in one part; several fields'
+    // prefixes and the "in order" search in one part of their own. Another dictionary's
+    // search stays the one statement, planned for its text.
     void buildPrefixParts()
     {
         if (r.mode == pvXHPP && r.field != svALL) {
             LookupPart p;
-            if (!rangePart(p))
+            if (!tagged(matchFields) || !rangePart(p))
                 return;
             st.parts << p;
             planOnce();
