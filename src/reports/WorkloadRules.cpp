@@ -711,6 +711,11 @@ void QygzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFil
     work.commit();
 }
 
+void QygzlAverageCostMerge(DbSession& db, const TGzlScope& s)
+{
+    db.execWrite({QStringLiteral("select SP_YS_CJFY_HB(?, ?)"), {gzlDay(s.from), gzlDay(s.to)}});
+}
+
 SqlStatement QygzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode)
 {
     SqlStatement st;

@@ -128,6 +128,10 @@ SqlStatement QygzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh
 QString QygzlToggleReportFlag(DbSession& db, const QVariant& ghid);
 // Printing "明细查询": the printed visits still unsettled become "0"; committed.
 void QygzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f);
+// "次均费用" of the whole hospital reads a summary the triggers on the charge lines and
+// registrations keep: this merges the rows they added for the days the run reads
+// (SP_YS_CJFY_HB), inside the caller's unit, which commits them.
+void QygzlAverageCostMerge(DbSession& db, const TGzlScope& s);
 // The "检查费" drill-down without a doctor; deptCode narrows to the row's department.
 SqlStatement QygzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode);
 // The fee classes of the "费别" box, by name, as the table lists them.

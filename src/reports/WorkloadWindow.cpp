@@ -455,6 +455,18 @@ void TWorkloadWindow::runAverageCost()
     DbSession& db = m_db.work;
     const TGzlScope s = scope();
     ui->m_cjfy->column(QStringLiteral("科室"))->shown = ui->CheckBoxKD->isChecked();
+    if (m_scope == TWorkloadScope::Hospital) {
+        // The summary's rows added since the last run are merged in a unit that keeps
+        // them; the run's own unit is rolled back.
+        try {
+            UnitOfWork merge(db);
+            QygzlAverageCostMerge(db, s);
+            merge.commit();
+        } catch (const DbError& e) {
+            ShowDBError(windowTitle(), e);
+            return;
+        }
+    }
     {
         // The run's rows live only until they are read: the unit ends in a rollback.
         UnitOfWork work(db);

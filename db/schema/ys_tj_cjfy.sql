@@ -1,0 +1,49 @@
+-- The whole hospital's average cost per visit (SP_YS_GRCJFY) reads a summary of the
+-- charge lines and the registrations a day, kept by triggers on the lines (SF_FYMX00), the
+-- charge documents (SF_BRFY00), the registrations (SF_BRXXB0) and the patients (BM_BRXXB0)
+-- (SP_YS_CJFY.sql), instead of a year's three million lines with their documents and
+-- patients. The charging and registering programs write their rows as before and never
+-- read these.
+--
+-- A row's key holds every column the run groups by: the day, the department and doctor,
+-- the class on the document (BRFB00) or on the registration (FBMC00), and the patient's
+-- class and insurance category (FBBH00, YBLB00; NULL where the patient is not in the
+-- dictionary). The triggers only add rows (a change's difference), never update one, so
+-- two desks never wait for each other on a summary row; SP_YS_CJFY_HB merges a range's
+-- added rows into one row a key (HBBZ00 "1"). Readers sum the rows of a key.
+
+-- Fees: per charge day CZRQ00, ordering department and doctor and class, the lines' amount
+-- ZFY000, their drug amount YF0000 (charge codes above 9999999996) and their number MXTS00,
+-- of the lines whose document the charges hold.
+CREATE TABLE IF NOT EXISTS YS_CJFYRJ (
+    CZRQ00 char(8) NOT NULL,
+    KDKS00 numeric(6),
+    KDYS00 numeric(8),
+    BRFB00 numeric(4),
+    FBBH00 varchar(10),
+    YBLB00 varchar(10),
+    ZFY000 numeric NOT NULL,
+    YF0000 numeric NOT NULL,
+    MXTS00 bigint NOT NULL,
+    HBBZ00 char(1) NOT NULL DEFAULT '0'
+);
+CREATE INDEX IF NOT EXISTS YS_CJFYRJ_CZRQ00 ON YS_CJFYRJ (CZRQ00);
+CREATE INDEX IF NOT EXISTS YS_CJFYRJ_HBBZ00 ON YS_CJFYRJ (CZRQ00) WHERE HBBZ00 = '0';
+
+-- Registrations: per registration day GHRQ00, registering department, seeing doctor,
+-- category (GHLB00 where below 0, else 0: the negative categories count only where they
+-- have a fee row, which the run looks up) and class, the number GHS000 of registrations
+-- that stand (THBZ00 other than "0"; a registration without a day or category never counts).
+CREATE TABLE IF NOT EXISTS YS_CJFYGH (
+    GHRQ00 char(8) NOT NULL,
+    GHKS00 numeric(6),
+    JZYS00 numeric(8),
+    GHLB00 numeric(8) NOT NULL,
+    FBMC00 varchar(40),
+    FBBH00 varchar(10),
+    YBLB00 varchar(10),
+    GHS000 bigint NOT NULL,
+    HBBZ00 char(1) NOT NULL DEFAULT '0'
+);
+CREATE INDEX IF NOT EXISTS YS_CJFYGH_GHRQ00 ON YS_CJFYGH (GHRQ00);
+CREATE INDEX IF NOT EXISTS YS_CJFYGH_HBBZ00 ON YS_CJFYGH (GHRQ00) WHERE HBBZ00 = '0';
