@@ -134,10 +134,14 @@ BEGIN
     -- row's payment method, as above; the groups are named and summed by key below.
     IF AD_KDYS00 = -1 AND COALESCE(AD_KSBH00, 0) = 0 THEN
         counted := $c$
-        SELECT p, FBBH00, YBLB00, rfb, dfb, ks, ys, sum(ghs) AS ghs, sum(zfy) AS zfy, sum(yf) AS yf
+        SELECT p, FBBH00, YBLB00, rfb, dfb, ks, ys, sum(ghs) AS ghs,
+               -- The sums as the lines make them: no fee where no line, a drug fee of no
+               -- drug line 0, else the amounts.
+               CASE WHEN sum(mx) <> 0 THEN sum(zfy) END AS zfy,
+               CASE WHEN sum(ypts) <> 0 THEN sum(yf) ELSE 0 END AS yf
           FROM (SELECT r.p, r.FBBH00, r.YBLB00, r.FBMC00 AS rfb, NULL::numeric AS dfb,
                        CASE WHEN $8 = 1 THEN r.GHKS00 END AS ks, CASE WHEN $9 IN (1, 2) THEN r.JZYS00 END AS ys,
-                       r.GHS000 AS ghs, NULL::numeric AS zfy, NULL::numeric AS yf
+                       r.GHS000 AS ghs, NULL::numeric AS zfy, NULL::numeric AS yf, 0 AS mx, 0 AS ypts
                   FROM (SELECT 0 AS p, * FROM YS_CJFYGH WHERE GHRQ00 BETWEEN $1 AND $2
                         UNION ALL
                         SELECT 1, * FROM YS_CJFYGH WHERE GHRQ00 BETWEEN $3 AND $4
@@ -148,7 +152,7 @@ BEGIN
                 UNION ALL
                 SELECT m.p, m.FBBH00, m.YBLB00, NULL, m.BRFB00,
                        CASE WHEN $8 = 1 THEN m.KDKS00 END, CASE WHEN $9 IN (1, 2) THEN m.KDYS00 END,
-                       0, m.ZFY000, m.YF0000
+                       0, m.ZFY000, m.YF0000, m.MXTS00, m.YPTS00
                   FROM (SELECT 0 AS p, * FROM YS_CJFYRJ WHERE CZRQ00 BETWEEN $1 AND $2
                         UNION ALL
                         SELECT 1, * FROM YS_CJFYRJ WHERE CZRQ00 BETWEEN $3 AND $4

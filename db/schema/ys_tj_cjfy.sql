@@ -13,8 +13,10 @@
 -- added rows into one row a key (HBBZ00 "1"). Readers sum the rows of a key.
 
 -- Fees: per charge day CZRQ00, ordering department and doctor and class, the lines' amount
--- ZFY000, their drug amount YF0000 (charge codes above 9999999996) and their number MXTS00,
--- of the lines whose document the charges hold.
+-- ZFY000, their drug amount YF0000 (charge codes above 9999999996), their number MXTS00
+-- and the number of drug lines YPTS00 (an average shows a drug amount of no line as 0, of
+-- lines as an amount), and the amount YP0000 of the codes above 9999999990 (the drug fees
+-- of the hospital's fee summary), of the lines whose document the charges hold.
 CREATE TABLE IF NOT EXISTS YS_CJFYRJ (
     CZRQ00 char(8) NOT NULL,
     KDKS00 numeric(6),
@@ -25,20 +27,23 @@ CREATE TABLE IF NOT EXISTS YS_CJFYRJ (
     ZFY000 numeric NOT NULL,
     YF0000 numeric NOT NULL,
     MXTS00 bigint NOT NULL,
+    YPTS00 bigint NOT NULL,
+    YP0000 numeric NOT NULL,
     HBBZ00 char(1) NOT NULL DEFAULT '0'
 );
 CREATE INDEX IF NOT EXISTS YS_CJFYRJ_CZRQ00 ON YS_CJFYRJ (CZRQ00);
 CREATE INDEX IF NOT EXISTS YS_CJFYRJ_HBBZ00 ON YS_CJFYRJ (CZRQ00) WHERE HBBZ00 = '0';
 
 -- Registrations: per registration day GHRQ00, registering department, seeing doctor,
--- category (GHLB00 where below 0, else 0: the negative categories count only where they
--- have a fee row, which the run looks up) and class, the number GHS000 of registrations
--- that stand (THBZ00 other than "0"; a registration without a day or category never counts).
+-- category (GHLB00 where below 0, else 0, NULL for none: the average cost counts the
+-- negative categories only where they have a fee row, which it looks up, and none without
+-- a category) and class, the number GHS000 of registrations that stand (THBZ00 other than
+-- "0").
 CREATE TABLE IF NOT EXISTS YS_CJFYGH (
     GHRQ00 char(8) NOT NULL,
     GHKS00 numeric(6),
     JZYS00 numeric(8),
-    GHLB00 numeric(8) NOT NULL,
+    GHLB00 numeric(8),
     FBMC00 varchar(40),
     FBBH00 varchar(10),
     YBLB00 varchar(10),

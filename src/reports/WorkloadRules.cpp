@@ -479,16 +479,16 @@ void qyLineFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
                {fee.feeClass.trimmed()});
 }
 
-// The same on a row that carries the patient (alias a, column brid00).
-void qyPatientFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
+// The same on a row of the average cost's summary, which carries the patient's class
+// (alias a, columns FBBH00 and YBLB00; NULL where the patient is not in the dictionary,
+// whom no class names).
+void qySummaryFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
 {
     if (!fee.category.trimmed().isEmpty())
-        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and (c.fbbh00,c.yblb00) "
-                              "in (select fbbh00,yblb00 from ic_ybbrlb where ybmc00=?))"),
+        st.add(QStringLiteral(" and (a.FBBH00,a.YBLB00) in (select fbbh00,yblb00 from ic_ybbrlb where ybmc00=?)"),
                {fee.category.trimmed()});
     else if (!fee.feeClass.trimmed().isEmpty())
-        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and c.fbbh00 in "
-                              "(select FBBH00 from bm_brfbb0 where fbMC00=?))"),
+        st.add(QStringLiteral(" and a.FBBH00 in (select FBBH00 from bm_brfbb0 where fbMC00=?)"),
                {fee.feeClass.trimmed()});
 }
 
@@ -576,25 +576,28 @@ SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byEx
 TGzlSummary QygzlSummary(DbSession& db, const TGzlScope& s, const TFeeClassChoice& fee)
 {
     TGzlSummary sum;
-    // The charge document carries no registering department: the branch hospital is the
-    // one of the line's ordering department.
+    // The figures of the lines whose document the charges hold, and of the registrations
+    // that stand, as the average cost's summary keeps them by day, ordering department and
+    // the patient's class (YS_CJFYRJ, YS_CJFYGH: the same sums as the lines and
+    // registrations of the range, without reading a year of them). The charge document
+    // carries no registering department: the branch hospital is the one of the line's
+    // ordering department.
     SqlStatement st;
-    st.add(QStringLiteral("select sum(case when b.xmbh00>9999999990 then 0 else b.hjje00 end) zlfy00,"
-                          " sum(case when b.xmbh00>9999999990 then b.hjje00 else 0 end) ypfy00"
-                          " from SF_BRFY00 a,SF_FYMX00 b where a.DJH000=b.DJH000 and b.CZRQ00>=? and b.CZRQ00<=?"),
+    st.add(QStringLiteral("select sum(a.ZFY000-a.YP0000) zlfy00,sum(a.YP0000) ypfy00 from YS_CJFYRJ a"
+                          " where a.CZRQ00>=? and a.CZRQ00<=?"),
            {gzlDay(s.from), gzlDay(s.to)});
-    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("b.KDKS00"));
+    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.KDKS00"));
     st.add(h.sql, h.values);
-    qyPatientFeeClass(st, fee);
+    qySummaryFeeClass(st, fee);
     DbResult r = db.exec(st);
     if (r.next()) {
         sum.medicalFees = Money::fromDb(r.value(QStringLiteral("zlfy00")));
         sum.drugFees = Money::fromDb(r.value(QStringLiteral("ypfy00")));
     }
     SqlStatement regs;
-    regs.add(QStringLiteral("select count(1) from SF_BRXXB0 a where THBZ00<>'0' and GHRQ00 between ? and ?"),
+    regs.add(QStringLiteral("select coalesce(sum(a.GHS000),0) from YS_CJFYGH a where a.GHRQ00 between ? and ?"),
              {gzlDay(s.from), gzlDay(s.to)});
-    qyPatientFeeClass(regs, fee);
+    qySummaryFeeClass(regs, fee);
     sum.registrations = db.scalar(regs).toLongLong();
     return sum;
 }

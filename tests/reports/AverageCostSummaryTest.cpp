@@ -5,8 +5,12 @@
 // holds the same document or patient: afterwards the summary equals a recount from every
 // line and registration (SP_YS_CJFY_REBUILD, rolled back), and the hospital's run of every
 // option over ranges of the changed days gives the rows of the full pass over the lines
-// and registrations that the summary replaced (fixtures/average_cost_full.sql).
+// and registrations that the summary replaced (fixtures/average_cost_full.sql); the
+// hospital's fee summary of "收费项目", read from the same summary, gives the sums of the
+// statements over every line and registration it replaced.
 #include "WorkloadFixture.h"
+#include "reports/StatGrid.h"
+#include "reports/WorkloadRules.h"
 #include "support/BuildFolders.h"
 #include "support/ConcurrentChange.h"
 
@@ -22,10 +26,11 @@ namespace {
 // The summary by key: its rows of a key summed, the keys that sum to nothing left out.
 const char* const SummaryText =
     "SELECT COALESCE(string_agg(x, E'\\n' ORDER BY x), '') FROM ("
-    " SELECT format('F|%s|%s|%s|%s|%s|%s|%s|%s|%s', CZRQ00, KDKS00, KDYS00, BRFB00, FBBH00, YBLB00,"
-    "              sum(ZFY000)::numeric(20, 2), sum(YF0000)::numeric(20, 2), sum(MXTS00)) AS x"
+    " SELECT format('F|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s', CZRQ00, KDKS00, KDYS00, BRFB00, FBBH00, YBLB00,"
+    "              sum(ZFY000)::numeric(20, 2), sum(YF0000)::numeric(20, 2), sum(MXTS00), sum(YPTS00),"
+    "              sum(YP0000)::numeric(20, 2)) AS x"
     "   FROM YS_CJFYRJ GROUP BY CZRQ00, KDKS00, KDYS00, BRFB00, FBBH00, YBLB00"
-    "  HAVING sum(MXTS00) <> 0 OR sum(ZFY000) <> 0 OR sum(YF0000) <> 0"
+    "  HAVING sum(MXTS00) <> 0 OR sum(ZFY000) <> 0 OR sum(YF0000) <> 0 OR sum(YPTS00) <> 0 OR sum(YP0000) <> 0"
     " UNION ALL"
     " SELECT format('G|%s|%s|%s|%s|%s|%s|%s|%s', GHRQ00, GHKS00, JZYS00, GHLB00, FBMC00, FBBH00, YBLB00, sum(GHS000))"
     "   FROM YS_CJFYGH GROUP BY GHRQ00, GHKS00, JZYS00, GHLB00, FBMC00, FBBH00, YBLB00 HAVING sum(GHS000) <> 0) t";
@@ -41,6 +46,7 @@ void removeRows(DbSession& a)
     a.exec("DELETE FROM SF_BRZHXX WHERE BRID00 BETWEEN 900 AND 903");
     a.exec("DELETE FROM BM_BRXXB0 WHERE BRID00 BETWEEN 900 AND 903");
     a.exec("DELETE FROM SF_GHF000 WHERE GFLB00 = -5");
+    a.exec("DELETE FROM IC_YBBRLB WHERE FBBH00 = '3' AND YBLB00 = '2'");
 }
 
 class AverageCostSummary : public WorkloadDb {
@@ -102,17 +108,65 @@ protected:
         for (int first = 0; first < 3; ++first)
             for (int last = first; last < 3; ++last)
                 for (int dept = 0; dept < 2; ++dept)
-                    for (const QString centre : {QStringLiteral("0"), QStringLiteral("1")})
+                    for (const char* centre : {"0", "1"})
                         for (int split : {0, 2}) {
-                            const QVariantList args{days[first], days[last], dept, centre, split};
+                            const QVariantList args{days[first], days[last], dept, QString::fromLatin1(centre), split};
                             const QString full = rows(QStringLiteral("pg_temp.SP_YS_GRCJFY_FULL"), args);
                             EXPECT_EQ(s(rows(QStringLiteral("SP_YS_GRCJFY"), args)), s(full))
                                 << days[first].toStdString() << ".." << days[last].toStdString() << " by department "
-                                << dept << " centre " << centre.toStdString() << " split " << split;
+                                << dept << " centre " << centre << " split " << split;
                             withRows += full.count(u'\n') > 0 ? 1 : 0;
                         }
         session.rollback();
         EXPECT_GT(withRows, 0) << "the ranges held none of the desks' rows";
+        expectTheFeeSummaryOfTheFullPass();
+    }
+
+    // The hospital's fee summary ("收费项目") over every range of the three days, of every
+    // patient, of a fee class and of an insurance category, as the summary gives it
+    // against the sums over every line with its document and every registration.
+    void expectTheFeeSummaryOfTheFullPass()
+    {
+        TestSession session(QStringLiteral("cost_summary"), true);
+        const QList<TFeeClassChoice> choices{{}, {u("医保"), {}}, {u("医保"), u("职工医保")}, {u("自费"), {}}};
+        for (int first = 0; first < 3; ++first)
+            for (int last = first; last < 3; ++last)
+                for (const TFeeClassChoice& fee : choices) {
+                    TGzlScope scope;
+                    scope.from = QDate::fromString(days[first], QStringLiteral("yyyyMMdd"));
+                    scope.to = QDate::fromString(days[last], QStringLiteral("yyyyMMdd"));
+                    const TGzlSummary sum = QygzlSummary(session, scope, fee);
+                    const QString patient =
+                        !fee.category.isEmpty()
+                            ? QStringLiteral(" and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and "
+                                             "(c.fbbh00,c.yblb00) in (select fbbh00,yblb00 from ic_ybbrlb where ybmc00=?))")
+                        : !fee.feeClass.isEmpty()
+                            ? QStringLiteral(" and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and "
+                                             "c.fbbh00 in (select FBBH00 from bm_brfbb0 where fbMC00=?))")
+                            : QString();
+                    QVariantList values{days[first], days[last]};
+                    if (!patient.isEmpty())
+                        values << (fee.category.isEmpty() ? fee.feeClass : fee.category);
+                    DbResult r = session.exec(
+                        {"select sum(case when b.xmbh00>9999999990 then 0 else b.hjje00 end) zlfy00,"
+                         " sum(case when b.xmbh00>9999999990 then b.hjje00 else 0 end) ypfy00"
+                         " from SF_BRFY00 a,SF_FYMX00 b where a.DJH000=b.DJH000 and b.CZRQ00>=? and b.CZRQ00<=?" +
+                             patient,
+                         values});
+                    ASSERT_TRUE(r.next());
+                    const QString what = days[first] + QStringLiteral("..") + days[last] + QLatin1Char(' ') +
+                                         fee.feeClass + QLatin1Char(' ') + fee.category;
+                    EXPECT_EQ(s(StatAmountText(sum.medicalFees)), s(StatAmountText(Money::fromDb(r.value(0)))))
+                        << s(what);
+                    EXPECT_EQ(s(StatAmountText(sum.drugFees)), s(StatAmountText(Money::fromDb(r.value(1))))) << s(what);
+                    EXPECT_EQ(sum.registrations,
+                              session
+                                  .scalar({"select count(1) from SF_BRXXB0 a where THBZ00<>'0' and GHRQ00 between ? and ?" +
+                                               patient,
+                                           values})
+                                  .toLongLong())
+                        << s(what);
+                }
     }
     QStringList days;
 };
