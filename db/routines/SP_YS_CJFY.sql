@@ -1,12 +1,13 @@
--- The average cost's summary (YS_CJFYRJ fees, YS_CJFYGH registrations; see
--- db/schema/ys_tj_cjfy.sql) and the triggers that keep it: on the charge lines (SF_FYMX00),
+-- The average cost's summary (YS_CJFYRJ fees, YS_CJFYGH registrations) and the charge
+-- items' (YS_XMTJRJ; see db/schema/ys_tj_cjfy.sql) and the triggers that keep it: on the charge lines (SF_FYMX00),
 -- the charge documents (SF_BRFY00: a document's number, patient or class), the
 -- registrations (SF_BRXXB0) and the patients (BM_BRXXB0: class and insurance category).
 --
 -- Every figure is a sum, so each trigger adds what its statement took away (negated) and
 -- what it added, under the key the row has now: a line's document's class and its
 -- patient's, read after the turns below are taken. A line counts only while its document
--- is held; a document added after its lines brings them in, one deleted takes them out.
+-- is held (in the items, every line: a line without its document under no class); a
+-- document added after its lines brings them in, one deleted takes them out.
 --
 -- Turns: the lines' and documents' triggers take SF_CFPJ_LOCK (the documents' rows and
 -- numbers, their patients' rows shared), the registrations' the patients' rows shared,
@@ -39,23 +40,31 @@ BEGIN
     -- What the statement added less what it took away, per line.
     changed := CASE TG_OP
         WHEN 'INSERT' THEN
-            'SELECT DJH000, CZRQ00, KDKS00, KDYS00, XMBH00, COALESCE(HJJE00, 0) AS je, 1 AS n '
+            'SELECT DJH000, CZRQ00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, KDKS00, KDYS00, ZXKS00, XMSL00 AS sl0, '
+            'HJJE00 AS je0, XMSL00 AS sl, (XMSL00 IS NOT NULL)::int AS nsl, HJJE00 AS jr, '
+            '(HJJE00 IS NOT NULL)::int AS nje, COALESCE(HJJE00, 0) AS je, 1 AS n '
             'FROM nt WHERE CZRQ00 IS NOT NULL'
         WHEN 'DELETE' THEN
-            'SELECT DJH000, CZRQ00, KDKS00, KDYS00, XMBH00, -COALESCE(HJJE00, 0) AS je, -1 AS n '
+            'SELECT DJH000, CZRQ00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, KDKS00, KDYS00, ZXKS00, XMSL00 AS sl0, '
+            'HJJE00 AS je0, -XMSL00 AS sl, -(XMSL00 IS NOT NULL)::int AS nsl, -HJJE00 AS jr, '
+            '-(HJJE00 IS NOT NULL)::int AS nje, -COALESCE(HJJE00, 0) AS je, -1 AS n '
             'FROM ot WHERE CZRQ00 IS NOT NULL'
         ELSE
-            'SELECT DJH000, CZRQ00, KDKS00, KDYS00, XMBH00, -COALESCE(HJJE00, 0) AS je, -1 AS n '
-            'FROM ot WHERE CZRQ00 IS NOT NULL UNION ALL '
-            'SELECT DJH000, CZRQ00, KDKS00, KDYS00, XMBH00, COALESCE(HJJE00, 0), 1 '
+            'SELECT DJH000, CZRQ00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, KDKS00, KDYS00, ZXKS00, XMSL00 AS sl0, '
+            'HJJE00 AS je0, -XMSL00 AS sl, -(XMSL00 IS NOT NULL)::int AS nsl, -HJJE00 AS jr, '
+            '-(HJJE00 IS NOT NULL)::int AS nje, -COALESCE(HJJE00, 0) AS je, -1 AS n '
+            'FROM ot WHERE CZRQ00 IS NOT NULL' || ' UNION ALL ' ||
+            'SELECT DJH000, CZRQ00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, KDKS00, KDYS00, ZXKS00, XMSL00 AS sl0, '
+            'HJJE00 AS je0, XMSL00 AS sl, (XMSL00 IS NOT NULL)::int AS nsl, HJJE00 AS jr, '
+            '(HJJE00 IS NOT NULL)::int AS nje, COALESCE(HJJE00, 0) AS je, 1 AS n '
             'FROM nt WHERE CZRQ00 IS NOT NULL' END;
     -- The documents whose figures the statement changed (an update of other columns
     -- changes none: nothing is locked or written for it).
     EXECUTE format($q$
         SELECT array_agg(DISTINCT DJH000 ORDER BY DJH000) FROM (
             SELECT DJH000 FROM (%s) c
-             GROUP BY DJH000, CZRQ00, KDKS00, KDYS00, XMBH00 > 9999999996, XMBH00 > 9999999990
-            HAVING sum(je) <> 0 OR sum(n) <> 0) x$q$, changed) INTO ids;
+             GROUP BY DJH000, CZRQ00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, KDKS00, KDYS00, ZXKS00, sl0, je0
+            HAVING sum(n) <> 0) x$q$, changed) INTO ids;
     IF ids IS NULL THEN
         RETURN NULL;
     END IF;
@@ -75,6 +84,18 @@ BEGIN
             OR sum(CASE WHEN c.XMBH00 > 9999999996 THEN c.je ELSE 0 END) <> 0
             OR sum(CASE WHEN c.XMBH00 > 9999999996 THEN c.n ELSE 0 END) <> 0
             OR sum(CASE WHEN c.XMBH00 > 9999999990 THEN c.je ELSE 0 END) <> 0$q$, changed) USING ids;
+    -- The items' rows, the lines without a document as well.
+    EXECUTE format($q$
+        INSERT INTO YS_XMTJRJ (CZRQ00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, KDKS00, ZXKS00, DJBZ00, FBBH00, YBLB00,
+                               XMSL00, SLTS00, HJJE00, JETS00, MXTS00)
+        SELECT c.CZRQ00, c.XMBH00, c.XMMC00, c.XMGG00, c.XMDW00, c.XMDJ00, c.KDKS00, c.ZXKS00,
+               CASE WHEN d.DJH000 IS NULL THEN '0' ELSE '1' END, b.FBBH00, b.YBLB00,
+               sum(c.sl), sum(c.nsl), sum(c.jr), sum(c.nje), sum(c.n)
+          FROM (%s) c
+          LEFT JOIN SF_BRFY00 d ON d.DJH000 = c.DJH000
+          LEFT JOIN BM_BRXXB0 b ON b.BRID00 = d.BRID00
+         GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11
+        HAVING sum(c.n) <> 0 OR sum(c.nsl) <> 0 OR sum(c.nje) <> 0 OR sum(c.sl) <> 0 OR sum(c.jr) <> 0$q$, changed);
     RETURN NULL;
 END
 $$;
@@ -92,7 +113,20 @@ LANGUAGE sql AS $$
       FROM unnest(ids, brfb, brid) AS d(DJH000, BRFB00, BRID00)
       JOIN SF_FYMX00 m ON m.DJH000 = d.DJH000 AND m.CZRQ00 IS NOT NULL
       LEFT JOIN BM_BRXXB0 b ON b.BRID00 = d.BRID00
-     GROUP BY 1, 2, 3, 4, 5, 6
+     GROUP BY 1, 2, 3, 4, 5, 6;
+    -- The items count every line: a document added takes its lines from no document's
+    -- rows to its class, one taken away gives them back.
+    INSERT INTO YS_XMTJRJ (CZRQ00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, KDKS00, ZXKS00, DJBZ00, FBBH00, YBLB00,
+                           XMSL00, SLTS00, HJJE00, JETS00, MXTS00)
+    SELECT m.CZRQ00, m.XMBH00, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, m.KDKS00, m.ZXKS00, k.DJBZ00,
+           CASE WHEN k.DJBZ00 = '1' THEN b.FBBH00 END, CASE WHEN k.DJBZ00 = '1' THEN b.YBLB00 END,
+           k.sgn * sum(m.XMSL00), k.sgn * count(m.XMSL00), k.sgn * sum(m.HJJE00), k.sgn * count(m.HJJE00),
+           k.sgn * count(*)
+      FROM unnest(ids, brfb, brid) AS d(DJH000, BRFB00, BRID00)
+      JOIN SF_FYMX00 m ON m.DJH000 = d.DJH000 AND m.CZRQ00 IS NOT NULL
+      LEFT JOIN BM_BRXXB0 b ON b.BRID00 = d.BRID00
+     CROSS JOIN (VALUES (sgn, '1'), (-sgn, '0')) AS k(sgn, DJBZ00)
+     GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, k.sgn
 $$;
 
 -- The dated lines of the documents and the registrations that count of the patients in
@@ -109,6 +143,14 @@ LANGUAGE sql AS $$
       JOIN SF_BRFY00 d ON d.BRID00 = p.BRID00
       JOIN SF_FYMX00 m ON m.DJH000 = d.DJH000 AND m.CZRQ00 IS NOT NULL
      GROUP BY 1, 2, 3, 4, 5, 6;
+    INSERT INTO YS_XMTJRJ (CZRQ00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, KDKS00, ZXKS00, DJBZ00, FBBH00, YBLB00,
+                           XMSL00, SLTS00, HJJE00, JETS00, MXTS00)
+    SELECT m.CZRQ00, m.XMBH00, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, m.KDKS00, m.ZXKS00, '1', p.FBBH00, p.YBLB00,
+           sgn * sum(m.XMSL00), sgn * count(m.XMSL00), sgn * sum(m.HJJE00), sgn * count(m.HJJE00), sgn * count(*)
+      FROM unnest(pats, cls, lb) AS p(BRID00, FBBH00, YBLB00)
+      JOIN SF_BRFY00 d ON d.BRID00 = p.BRID00
+      JOIN SF_FYMX00 m ON m.DJH000 = d.DJH000 AND m.CZRQ00 IS NOT NULL
+     GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11;
     INSERT INTO YS_CJFYGH (GHRQ00, GHKS00, JZYS00, GHLB00, FBMC00, FBBH00, YBLB00, GHS000)
     SELECT r.GHRQ00, r.GHKS00, r.JZYS00, YS_CJFY_GHLB(r.GHLB00), r.FBMC00, p.FBBH00, p.YBLB00, sgn * count(*)
       FROM unnest(pats, cls, lb) AS p(BRID00, FBBH00, YBLB00)
@@ -241,6 +283,17 @@ BEGIN
     LOCK TABLE SF_BRXXB0, BM_BRXXB0 IN SHARE MODE;
     DELETE FROM YS_CJFYRJ;
     DELETE FROM YS_CJFYGH;
+    DELETE FROM YS_XMTJRJ;
+    INSERT INTO YS_XMTJRJ (CZRQ00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, KDKS00, ZXKS00, DJBZ00, FBBH00, YBLB00,
+                           XMSL00, SLTS00, HJJE00, JETS00, MXTS00, HBBZ00)
+    SELECT m.CZRQ00, m.XMBH00, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, m.KDKS00, m.ZXKS00,
+           CASE WHEN d.DJH000 IS NULL THEN '0' ELSE '1' END, b.FBBH00, b.YBLB00,
+           sum(m.XMSL00), count(m.XMSL00), sum(m.HJJE00), count(m.HJJE00), count(*), '1'
+      FROM SF_FYMX00 m
+      LEFT JOIN SF_BRFY00 d ON d.DJH000 = m.DJH000
+      LEFT JOIN BM_BRXXB0 b ON b.BRID00 = d.BRID00
+     WHERE m.CZRQ00 IS NOT NULL
+     GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11;
     INSERT INTO YS_CJFYRJ (CZRQ00, KDKS00, KDYS00, BRFB00, FBBH00, YBLB00, ZFY000, YF0000, MXTS00, YPTS00, YP0000, HBBZ00)
     SELECT m.CZRQ00, m.KDKS00, m.KDYS00, d.BRFB00, b.FBBH00, b.YBLB00, sum(COALESCE(m.HJJE00, 0)),
            sum(CASE WHEN m.XMBH00 > 9999999996 THEN COALESCE(m.HJJE00, 0) ELSE 0 END), count(*),
@@ -294,6 +347,14 @@ BEGIN
            sum(YPTS00), sum(YP0000), '1' FROM gone
      GROUP BY CZRQ00, KDKS00, KDYS00, BRFB00, FBBH00, YBLB00
     HAVING sum(MXTS00) <> 0 OR sum(ZFY000) <> 0 OR sum(YF0000) <> 0 OR sum(YPTS00) <> 0 OR sum(YP0000) <> 0;
+    WITH days AS (SELECT DISTINCT CZRQ00 FROM YS_XMTJRJ WHERE HBBZ00 = '0' AND CZRQ00 BETWEEN lo AND hi),
+    gone AS (DELETE FROM YS_XMTJRJ r WHERE r.CZRQ00 IN (SELECT CZRQ00 FROM days) RETURNING r.*)
+    INSERT INTO YS_XMTJRJ (CZRQ00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, KDKS00, ZXKS00, DJBZ00, FBBH00, YBLB00,
+                           XMSL00, SLTS00, HJJE00, JETS00, MXTS00, HBBZ00)
+    SELECT CZRQ00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, KDKS00, ZXKS00, DJBZ00, FBBH00, YBLB00,
+           sum(XMSL00), sum(SLTS00), sum(HJJE00), sum(JETS00), sum(MXTS00), '1' FROM gone
+     GROUP BY CZRQ00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, KDKS00, ZXKS00, DJBZ00, FBBH00, YBLB00
+    HAVING sum(MXTS00) <> 0 OR sum(SLTS00) <> 0 OR sum(JETS00) <> 0 OR sum(XMSL00) <> 0 OR sum(HJJE00) <> 0;
     WITH days AS (SELECT DISTINCT GHRQ00 FROM YS_CJFYGH WHERE HBBZ00 = '0' AND GHRQ00 BETWEEN lo AND hi),
     gone AS (DELETE FROM YS_CJFYGH r WHERE r.GHRQ00 IN (SELECT GHRQ00 FROM days) RETURNING r.*)
     INSERT INTO YS_CJFYGH (GHRQ00, GHKS00, JZYS00, GHLB00, FBMC00, FBBH00, YBLB00, GHS000, HBBZ00)
@@ -352,7 +413,7 @@ CREATE OR REPLACE TRIGGER BM_BRXXB0_CJFY_T AFTER TRUNCATE ON BM_BRXXB0
 -- made once from them.
 DO $$
 BEGIN
-    IF NOT EXISTS (SELECT 1 FROM YS_CJFYRJ) AND NOT EXISTS (SELECT 1 FROM YS_CJFYGH)
+    IF NOT EXISTS (SELECT 1 FROM YS_CJFYRJ) AND NOT EXISTS (SELECT 1 FROM YS_CJFYGH) AND NOT EXISTS (SELECT 1 FROM YS_XMTJRJ)
        AND (EXISTS (SELECT 1 FROM SF_FYMX00) OR EXISTS (SELECT 1 FROM SF_BRXXB0)) THEN
         PERFORM SP_YS_CJFY_REBUILD();
     END IF;

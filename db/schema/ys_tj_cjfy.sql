@@ -52,3 +52,31 @@ CREATE TABLE IF NOT EXISTS YS_CJFYGH (
 );
 CREATE INDEX IF NOT EXISTS YS_CJFYGH_GHRQ00 ON YS_CJFYGH (GHRQ00);
 CREATE INDEX IF NOT EXISTS YS_CJFYGH_HBBZ00 ON YS_CJFYGH (GHRQ00) WHERE HBBZ00 = '0';
+
+-- Items: per charge day, charge item (code, name, strength, unit, price), ordering and
+-- executing department, whether the line's document is held (DJBZ00 "1") and its
+-- patient's class, the quantity XMSL00 and amount HJJE00 of the lines with their numbers
+-- (SLTS00 lines with a quantity, JETS00 with an amount, MXTS00 all): the hospital's charge
+-- items ("收费项目") of a range read these rows instead of every line. A line whose
+-- document is not held counts here too (the statistic lists every line), under no class.
+CREATE TABLE IF NOT EXISTS YS_XMTJRJ (
+    CZRQ00 char(8) NOT NULL,
+    XMBH00 numeric(12),
+    XMMC00 varchar(100),
+    XMGG00 varchar(60),
+    XMDW00 varchar(20),
+    XMDJ00 numeric(14,4),
+    KDKS00 numeric(6),
+    ZXKS00 numeric(6),
+    DJBZ00 char(1) NOT NULL,
+    FBBH00 varchar(10),
+    YBLB00 varchar(10),
+    XMSL00 numeric,
+    SLTS00 bigint NOT NULL,
+    HJJE00 numeric,
+    JETS00 bigint NOT NULL,
+    MXTS00 bigint NOT NULL,
+    HBBZ00 char(1) NOT NULL DEFAULT '0'
+);
+CREATE INDEX IF NOT EXISTS YS_XMTJRJ_CZRQ00 ON YS_XMTJRJ (CZRQ00);
+CREATE INDEX IF NOT EXISTS YS_XMTJRJ_HBBZ00 ON YS_XMTJRJ (CZRQ00) WHERE HBBZ00 = '0';

@@ -33,7 +33,13 @@ const char* const SummaryText =
     "  HAVING sum(MXTS00) <> 0 OR sum(ZFY000) <> 0 OR sum(YF0000) <> 0 OR sum(YPTS00) <> 0 OR sum(YP0000) <> 0"
     " UNION ALL"
     " SELECT format('G|%s|%s|%s|%s|%s|%s|%s|%s', GHRQ00, GHKS00, JZYS00, GHLB00, FBMC00, FBBH00, YBLB00, sum(GHS000))"
-    "   FROM YS_CJFYGH GROUP BY GHRQ00, GHKS00, JZYS00, GHLB00, FBMC00, FBBH00, YBLB00 HAVING sum(GHS000) <> 0) t";
+    "   FROM YS_CJFYGH GROUP BY GHRQ00, GHKS00, JZYS00, GHLB00, FBMC00, FBBH00, YBLB00 HAVING sum(GHS000) <> 0"
+    " UNION ALL"
+    " SELECT format('I|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s', CZRQ00, XMBH00, XMMC00, XMGG00, XMDW00,"
+    "              XMDJ00, KDKS00, ZXKS00, DJBZ00, FBBH00, YBLB00, sum(XMSL00), sum(SLTS00), sum(HJJE00), sum(JETS00),"
+    "              sum(MXTS00))"
+    "   FROM YS_XMTJRJ GROUP BY CZRQ00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, KDKS00, ZXKS00, DJBZ00, FBBH00, YBLB00"
+    "  HAVING sum(MXTS00) <> 0 OR sum(SLTS00) <> 0 OR sum(JETS00) <> 0 OR sum(XMSL00) <> 0 OR sum(HJJE00) <> 0) t";
 
 // The desks' rows here: documents 900 … 911 of the patients 900 … 903 (900 and 901
 // insured, 902 an A-card patient, 903 self-paying), their refunds 1000 … 1011, and the
@@ -47,6 +53,78 @@ void removeRows(DbSession& a)
     a.exec("DELETE FROM BM_BRXXB0 WHERE BRID00 BETWEEN 900 AND 903");
     a.exec("DELETE FROM SF_GHF000 WHERE GFLB00 = -5");
     a.exec("DELETE FROM IC_YBBRLB WHERE FBBH00 = '3' AND YBLB00 = '2'");
+}
+
+// The hospital's charge items as they were read before the items' summary: every line of
+// the range from the views (the statement the summary replaced), the reference of the
+// test.
+void lineFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
+{
+    if (!fee.category.trimmed().isEmpty())
+        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 x,sf_brfy00 y where a.djh000=y.djh000 and "
+                              "x.brid00=y.brid00 and (x.fbbh00,x.yblb00) in (select fbbh00,yblb00 from ic_ybbrlb "
+                              "where ybmc00=?))"),
+               {fee.category.trimmed()});
+    else if (!fee.feeClass.trimmed().isEmpty())
+        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 x,sf_brfy00 y where a.djh000=y.djh000 and "
+                              "x.brid00=y.brid00 and x.fbbh00 in (select FBBH00 from bm_brfbb0 where fbMC00=?))"),
+               {fee.feeClass.trimmed()});
+}
+
+
+SqlStatement everyLineItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+                                    const TFeeClassChoice& fee)
+{
+    // The department shown is the other party's: executing for "按开单医师".
+    const QString deptCol = byExecuting ? QStringLiteral("KDKS00") : QStringLiteral("ZXKS00");
+    const QString dateCols = daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,");
+    const QString deptCols =
+        showDept ? QStringLiteral("a.") + deptCol + QStringLiteral(" ks0000,b.BMMC00") : QStringLiteral("null BMMC00");
+    SqlStatement st;
+    const SqlStatement h =
+        HospitalCondition(s.hospitalFilter, s.hospitalId,
+                          kind == TGzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
+    if (kind != TGzlItemKind::InvoiceItem) {
+        // A month or a year of the whole hospital's lines: they are summed first, by item,
+        // day and department code, and the departments' names are looked up for the sums
+        // (the name is the code's, so the groups are the same), so that the lines are
+        // grouped by their own columns, which the table's statistics know to be few.
+        st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,a.xmsl00,a.hjje00,") +
+               (daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,")) +
+               (showDept ? QStringLiteral("a.ks0000,b.BMMC00") : QStringLiteral("null BMMC00")) +
+               QStringLiteral(" from (select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,"
+                              "sum(a.hjje00) hjje00") +
+               (daily ? QStringLiteral(",a.CZRQ00") : QString()) +
+               (showDept ? QStringLiteral(",a.") + deptCol + QStringLiteral(" ks0000") : QString()) +
+               QStringLiteral(" from ") +
+               (kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00")
+                                                 : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
+               QStringLiteral(" a"));
+        st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {s.from.toString(QStringLiteral("yyyyMMdd")), s.to.toString(QStringLiteral("yyyyMMdd"))});
+        lineFeeClass(st, fee);
+        st.add(h.sql, h.values);
+        st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
+        if (daily)
+            st.add(QStringLiteral(",a.CZRQ00"));
+        if (showDept)
+            st.add(QStringLiteral(",a.") + deptCol);
+        st.add(showDept ? QStringLiteral(") a left join BM_BMBM00 b on a.ks0000=b.BMBH00") : QStringLiteral(") a"));
+        return st;
+    }
+    st.add(QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
+           dateCols + deptCols +
+           QStringLiteral(" from SF_FYMX00 a join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on "
+                          "c.MZFPID=d.FPXMID left join BM_BMBM00 b on a.") +
+           deptCol + QStringLiteral("=b.BMBH00"));
+    st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {s.from.toString(QStringLiteral("yyyyMMdd")), s.to.toString(QStringLiteral("yyyyMMdd"))});
+    lineFeeClass(st, fee);
+    st.add(h.sql, h.values);
+    st.add(byExecuting ? QStringLiteral(" group by d.xmmc00, a.kdks00") : QStringLiteral(" group by d.xmmc00"));
+    if (daily)
+        st.add(QStringLiteral(",a.CZRQ00"));
+    if (showDept)
+        st.add(QStringLiteral(",b.BMMC00,a.") + deptCol);
+    return st;
 }
 
 class AverageCostSummary : public WorkloadDb {
@@ -120,6 +198,41 @@ protected:
         session.rollback();
         EXPECT_GT(withRows, 0) << "the ranges held none of the desks' rows";
         expectTheFeeSummaryOfTheFullPass();
+        expectTheItemsOfEveryLine();
+    }
+
+    // The hospital's charge items of every kind and choice over the ranges of the three
+    // days: the rows from the items' summary against those of every line (as sets: the
+    // statistic names no order).
+    void expectTheItemsOfEveryLine()
+    {
+        TestSession session(QStringLiteral("cost_items"), true);
+        const auto rows = [&session](const SqlStatement& st) {
+            return session
+                .scalar({"select coalesce(string_agg(t::text, E'\\n' order by t::text), '') from (" + st.sql + ") t",
+                         st.values})
+                .toString();
+        };
+        const QList<TFeeClassChoice> choices{{}, {u("医保"), {}}, {u("医保"), u("职工医保")}};
+        int withRows = 0;
+        for (int first = 0; first < 3; ++first)
+            for (int last = first; last < 3; ++last)
+                for (TGzlItemKind kind : {TGzlItemKind::ChargeItem, TGzlItemKind::InvoiceItem, TGzlItemKind::TreatmentItem})
+                    for (int options = 0; options < 8; ++options)
+                        for (const TFeeClassChoice& fee : choices) {
+                            TGzlScope scope;
+                            scope.from = QDate::fromString(days[first], QStringLiteral("yyyyMMdd"));
+                            scope.to = QDate::fromString(days[last], QStringLiteral("yyyyMMdd"));
+                            const bool byExecuting = options & 1, daily = options & 2, showDept = options & 4;
+                            const QString every =
+                                rows(everyLineItemStatement(scope, kind, byExecuting, daily, showDept, fee));
+                            EXPECT_EQ(s(rows(QygzlItemStatement(scope, kind, byExecuting, daily, showDept, fee))),
+                                      s(every))
+                                << days[first].toStdString() << ".." << days[last].toStdString() << " kind "
+                                << int(kind) << " options " << options << " " << s(fee.feeClass + fee.category);
+                            withRows += every.isEmpty() ? 0 : 1;
+                        }
+        EXPECT_GT(withRows, 0);
     }
 
     // The hospital's fee summary ("收费项目") over every range of the three days, of every
