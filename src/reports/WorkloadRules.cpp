@@ -532,14 +532,16 @@ SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byEx
             // A line under the treatment item its charge item belongs to (the first by
             // number), without a strength, unit or price of its own (VW_YS_BRFYXX_ZLXMHZ).
             ? QStringLiteral(
-                  "(select COALESCE(z.ZLXMMC,t.XMMC00)::varchar XMMC00,case when z.ZLXMMC is null then t.XMGG00 end XMGG00,"
-                  "case when z.ZLXMMC is null then t.XMDW00 end XMDW00,case when z.ZLXMMC is null then t.XMDJ00 end XMDJ00,"
+                  "(select COALESCE(z.ZLXMMC,t.XMMC00)::varchar XMMC00,case when z.ZLXMMC is null then t.XMGG00 end "
+                  "XMGG00,"
+                  "case when z.ZLXMMC is null then t.XMDW00 end XMDW00,case when z.ZLXMMC is null then t.XMDJ00 end "
+                  "XMDJ00,"
                   "t.XMBH00,t.CZRQ00,t.KDKS00,t.ZXKS00,t.DJBZ00,t.FBBH00,t.YBLB00,t.XMSL00,t.SLTS00,t.HJJE00,t.JETS00,"
                   "t.MXTS00 from YS_XMTJRJ t left join lateral (select m.ZLXMMC from XT_ZLSFGX d join BM_ZLZD00 m on "
                   "m.ZLXMID=d.ZLXMID where d.SFXMID=t.XMBH00 order by d.ZLXMID limit 1) z on true)")
             : QStringLiteral("YS_XMTJRJ");
-    const QString sums = QStringLiteral(
-        "case when sum(a.SLTS00)<>0 then sum(a.XMSL00) end xmsl00,case when sum(a.JETS00)<>0 then sum(a.HJJE00) end hjje00");
+    const QString sums = QStringLiteral("case when sum(a.SLTS00)<>0 then sum(a.XMSL00) end xmsl00,case when "
+                                        "sum(a.JETS00)<>0 then sum(a.HJJE00) end hjje00");
     // The department shown is the other party's: executing for "按开单医师".
     const QString deptCol = byExecuting ? QStringLiteral("KDKS00") : QStringLiteral("ZXKS00");
     const QString dateCols = daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,");

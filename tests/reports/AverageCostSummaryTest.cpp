@@ -71,7 +71,6 @@ void lineFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
                {fee.feeClass.trimmed()});
 }
 
-
 SqlStatement everyLineItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
                                     const TFeeClassChoice& fee)
 {
@@ -100,7 +99,8 @@ SqlStatement everyLineItemStatement(const TGzlScope& s, TGzlItemKind kind, bool 
                (kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00")
                                                  : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
                QStringLiteral(" a"));
-        st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {s.from.toString(QStringLiteral("yyyyMMdd")), s.to.toString(QStringLiteral("yyyyMMdd"))});
+        st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"),
+               {s.from.toString(QStringLiteral("yyyyMMdd")), s.to.toString(QStringLiteral("yyyyMMdd"))});
         lineFeeClass(st, fee);
         st.add(h.sql, h.values);
         st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
@@ -116,7 +116,8 @@ SqlStatement everyLineItemStatement(const TGzlScope& s, TGzlItemKind kind, bool 
            QStringLiteral(" from SF_FYMX00 a join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on "
                           "c.MZFPID=d.FPXMID left join BM_BMBM00 b on a.") +
            deptCol + QStringLiteral("=b.BMBH00"));
-    st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {s.from.toString(QStringLiteral("yyyyMMdd")), s.to.toString(QStringLiteral("yyyyMMdd"))});
+    st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"),
+           {s.from.toString(QStringLiteral("yyyyMMdd")), s.to.toString(QStringLiteral("yyyyMMdd"))});
     lineFeeClass(st, fee);
     st.add(h.sql, h.values);
     st.add(byExecuting ? QStringLiteral(" group by d.xmmc00, a.kdks00") : QStringLiteral(" group by d.xmmc00"));
@@ -134,7 +135,8 @@ protected:
         WorkloadDb::SetUp();
         removeRows(admin());
         admin().exec("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES ('7', 'A卡') ON CONFLICT DO NOTHING");
-        admin().exec("INSERT INTO IC_YBBRLB (FBBH00, YBLB00, YBMC00) VALUES ('3', '2', '居民医保') ON CONFLICT DO NOTHING");
+        admin().exec(
+            "INSERT INTO IC_YBBRLB (FBBH00, YBLB00, YBMC00) VALUES ('3', '2', '居民医保') ON CONFLICT DO NOTHING");
         // The free clinic's category -5 has a fee row: its registrations count.
         admin().exec("INSERT INTO SF_GHF000 (GFLB00, XMMC00) VALUES (-5, '义诊费')");
         admin().exec("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, FBBH00, YBLB00) VALUES (900, '钱一', '3', '1'), "
@@ -171,11 +173,11 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         session.exec(QString::fromUtf8(f.readAll()));
         const auto rows = [&session](const QString& call, const QVariantList& args) {
-            const QVariant id = session.scalar(
-                {QStringLiteral("SELECT AD_ID0000 FROM ") + call +
-                     "(AS_KSRQ00 => ?, AS_JSRQ00 => ?, AD_KDKSTJ => ?, AD_KDYS00 => -1, AS_FZXTJ0 => ?, "
-                     "AD_KSBH00 => 0, AD_TJRK00 => ?)",
-                 args});
+            const QVariant id =
+                session.scalar({QStringLiteral("SELECT AD_ID0000 FROM ") + call +
+                                    "(AS_KSRQ00 => ?, AS_JSRQ00 => ?, AD_KDKSTJ => ?, AD_KDYS00 => -1, AS_FZXTJ0 => ?, "
+                                    "AD_KSBH00 => 0, AD_TJRK00 => ?)",
+                                args});
             return session
                 .scalar({"SELECT COALESCE(string_agg((to_jsonb(a) - 'id0000' - 'xh0000')::text, E'\\n' "
                          "ORDER BY XH0000), '') FROM BM_YYSFTJ a WHERE ID0000 = ?",
@@ -217,7 +219,8 @@ protected:
         int withRows = 0;
         for (int first = 0; first < 3; ++first)
             for (int last = first; last < 3; ++last)
-                for (TGzlItemKind kind : {TGzlItemKind::ChargeItem, TGzlItemKind::InvoiceItem, TGzlItemKind::TreatmentItem})
+                for (TGzlItemKind kind :
+                     {TGzlItemKind::ChargeItem, TGzlItemKind::InvoiceItem, TGzlItemKind::TreatmentItem})
                     for (int options = 0; options < 8; ++options)
                         for (const TFeeClassChoice& fee : choices) {
                             TGzlScope scope;
@@ -251,8 +254,9 @@ protected:
                     const TGzlSummary sum = QygzlSummary(session, scope, fee);
                     const QString patient =
                         !fee.category.isEmpty()
-                            ? QStringLiteral(" and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and "
-                                             "(c.fbbh00,c.yblb00) in (select fbbh00,yblb00 from ic_ybbrlb where ybmc00=?))")
+                            ? QStringLiteral(
+                                  " and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and "
+                                  "(c.fbbh00,c.yblb00) in (select fbbh00,yblb00 from ic_ybbrlb where ybmc00=?))")
                         : !fee.feeClass.isEmpty()
                             ? QStringLiteral(" and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and "
                                              "c.fbbh00 in (select FBBH00 from bm_brfbb0 where fbMC00=?))")
@@ -272,12 +276,13 @@ protected:
                     EXPECT_EQ(s(StatAmountText(sum.medicalFees)), s(StatAmountText(Money::fromDb(r.value(0)))))
                         << s(what);
                     EXPECT_EQ(s(StatAmountText(sum.drugFees)), s(StatAmountText(Money::fromDb(r.value(1))))) << s(what);
-                    EXPECT_EQ(sum.registrations,
-                              session
-                                  .scalar({"select count(1) from SF_BRXXB0 a where THBZ00<>'0' and GHRQ00 between ? and ?" +
-                                               patient,
-                                           values})
-                                  .toLongLong())
+                    EXPECT_EQ(
+                        sum.registrations,
+                        session
+                            .scalar({"select count(1) from SF_BRXXB0 a where THBZ00<>'0' and GHRQ00 between ? and ?" +
+                                         patient,
+                                     values})
+                            .toLongLong())
                         << s(what);
                 }
     }
@@ -300,14 +305,22 @@ public:
             const bool second = pick(3) == 0;
             const int item = pick(3);
             values << "(?::numeric, ?::int, ?::numeric, ?::text, ?::numeric, ?::numeric, ?::numeric, ?::bpchar)";
-            bound << doc << i + 1 << (item == 0 ? 2001 : item == 1 ? 2002 : 9999999997LL)
-                  << u(item == 0 ? "血常规" : item == 1 ? "CT" : "西药费") << 10 * (1 + pick(9)) << (second ? 102 : 101)
-                  << (second ? 1002 : 1001) << day;
+            bound << doc << i + 1
+                  << (item == 0   ? 2001
+                      : item == 1 ? 2002
+                                  : 9999999997LL)
+                  << u(item == 0   ? "血常规"
+                       : item == 1 ? "CT"
+                                   : "西药费")
+                  << 10 * (1 + pick(9)) << (second ? 102 : 101) << (second ? 1002 : 1001) << day;
         }
         const SqlStatement addLines{
             "INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, HJJE00, KDKS00, KDYS00, CZRQ00) "
-            "SELECT v.d, COALESCE((SELECT max(XH0000) FROM SF_FYMX00 WHERE DJH000 = v.d), 0) + v.x, v.i, v.m, v.j, v.k, "
-            "v.y, v.r FROM (VALUES " + values.join(", ") + ") v(d, x, i, m, j, k, y, r)", bound};
+            "SELECT v.d, COALESCE((SELECT max(XH0000) FROM SF_FYMX00 WHERE DJH000 = v.d), 0) + v.x, v.i, v.m, v.j, "
+            "v.k, "
+            "v.y, v.r FROM (VALUES " +
+                values.join(", ") + ") v(d, x, i, m, j, k, y, r)",
+            bound};
         const SqlStatement addDocument{
             "INSERT INTO SF_BRFY00 (DJH000, BRID00, BRFB00, JFLBID, HJJE00, CZRQ00, JZDH00, CXDJH0) "
             "VALUES (?, ?, ?, 1, 0, ?, 0, 0) ON CONFLICT (DJH000) DO NOTHING",
@@ -352,10 +365,11 @@ public:
     // (-5, counted where it has a fee row), with or without the patient's class name.
     void registerVisit(int ghid, int patient)
     {
-        w.exec({"INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHKS00, JZKS00, JZYS00, "
-                "XM0000, FBMC00) VALUES (?, ?, ?, '1', ?, '08:00:00', ?, ?, ?, 0, '病人', ?) ON CONFLICT DO NOTHING",
-                {ghid, QStringLiteral("D%1").arg(ghid), patient, days[pick(3)], pick(4) == 0 ? -5 : 1 + pick(2),
-                 pick(2) == 0 ? 101 : 102, 101, pick(3) == 0 ? QVariant() : QVariant(QStringLiteral("医保"))}});
+        w.exec(
+            {"INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHKS00, JZKS00, JZYS00, "
+             "XM0000, FBMC00) VALUES (?, ?, ?, '1', ?, '08:00:00', ?, ?, ?, 0, '病人', ?) ON CONFLICT DO NOTHING",
+             {ghid, QStringLiteral("D%1").arg(ghid), patient, days[pick(3)], pick(4) == 0 ? -5 : 1 + pick(2),
+              pick(2) == 0 ? 101 : 102, 101, pick(3) == 0 ? QVariant() : QVariant(QStringLiteral("医保"))}});
     }
     void op(int docs)
     {
@@ -363,8 +377,10 @@ public:
         const int patient = 900 + doc % 4;
         const int ghid = 900 + pick(24);
         // Documents 900 and 901 name no category: their patients' count.
-        const QVariant category =
-            doc % 12 < 2 ? QVariant() : QVariant(QString::number(doc % 4 < 2 ? 3 : doc % 4 == 2 ? 7 : 1));
+        const QVariant category = doc % 12 < 2 ? QVariant()
+                                               : QVariant(QString::number(doc % 4 < 2    ? 3
+                                                                          : doc % 4 == 2 ? 7
+                                                                                         : 1));
         switch (pick(14)) {
         case 0:
         case 1:
@@ -386,7 +402,8 @@ public:
             w.exec({"UPDATE SF_FYMX00 SET HJJE00 = HJJE00 - 15 WHERE DJH000 = ?", {doc}});
             break;
         case 7:
-            w.exec({"DELETE FROM SF_FYMX00 WHERE MXID00 = (SELECT max(MXID00) FROM SF_FYMX00 WHERE DJH000 = ?)", {doc}});
+            w.exec(
+                {"DELETE FROM SF_FYMX00 WHERE MXID00 = (SELECT max(MXID00) FROM SF_FYMX00 WHERE DJH000 = ?)", {doc}});
             break;
         case 8:
             if (pick(2) == 0)
@@ -410,7 +427,8 @@ public:
             // Seen by a doctor, cancelled, or moved to another category or day.
             switch (pick(4)) {
             case 0:
-                w.exec({"UPDATE SF_BRXXB0 SET JZYS00 = ?, JZKS00 = 101 WHERE GHID00 = ?", {pick(2) == 0 ? 1001 : 1002, ghid}});
+                w.exec({"UPDATE SF_BRXXB0 SET JZYS00 = ?, JZKS00 = 101 WHERE GHID00 = ?",
+                        {pick(2) == 0 ? 1001 : 1002, ghid}});
                 break;
             case 1:
                 w.exec({"UPDATE SF_BRXXB0 SET THBZ00 = '0' WHERE GHID00 = ?", {ghid}});
@@ -514,8 +532,8 @@ TEST_F(AverageCostSummary, AWriteThatMeetsAnotherOnTheSamePatientWaitsForIt)
                   "(922, 1, 2002, 'CT', 40, 101, 1001, ?)",
                   {days[0], days[0], days[1]}});
     admin().exec({"INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHKS00, JZKS00, "
-                   "JZYS00, XM0000) VALUES (921, 'D921', 900, '1', ?, '08:00:00', 1, 101, 101, 1001, '钱一')",
-                   {days[0]}});
+                  "JZYS00, XM0000) VALUES (921, 'D921', 900, '1', ?, '08:00:00', 1, 101, 101, 1001, '钱一')",
+                  {days[0]}});
     const std::vector<Moment> moments = {
         {"a document's lines are written while its patient's insurance category changes",
          [](DbSession& o, const QStringList&) { o.exec("UPDATE BM_BRXXB0 SET YBLB00 = '2' WHERE BRID00 = 900"); },
@@ -530,7 +548,9 @@ TEST_F(AverageCostSummary, AWriteThatMeetsAnotherOnTheSamePatientWaitsForIt)
                      "(922, 2, 9999999997, '西药费', 15, 101, 1001, ?)",
                      {d[2]}});
          },
-         [](DbSession& m, const QStringList&) { m.exec("UPDATE BM_BRXXB0 SET FBBH00 = '1', YBLB00 = NULL WHERE BRID00 = 901"); }},
+         [](DbSession& m, const QStringList&) {
+             m.exec("UPDATE BM_BRXXB0 SET FBBH00 = '1', YBLB00 = NULL WHERE BRID00 = 901");
+         }},
         {"a visit is registered while its patient's class changes",
          [](DbSession& o, const QStringList&) { o.exec("UPDATE BM_BRXXB0 SET FBBH00 = '7' WHERE BRID00 = 902"); },
          [](DbSession& m, const QStringList& d) {
