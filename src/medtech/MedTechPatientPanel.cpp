@@ -2,6 +2,7 @@
 #include "db/DbError.h"
 #include "db/SqlRoutines.h"
 #include "outside/CardReading.h"
+#include "outside/MagneticCard.h"
 #include "widgets/CardInputControls.h"
 
 #include <QApplication>
@@ -154,8 +155,10 @@ void StartMedTechPatientBoxes(QToolButton* readCard, QLineEdit* cardNo, QDateEdi
                               QComboBox* category)
 {
     try {
+        // The card edit takes what the hospital's magnetic card kinds allow (a swipe, typing,
+        // or nothing: then it is read-only and filled by the reader).
         SetCardInputControls(readCard, cardNo, QApplication::palette().color(QPalette::ToolTipBase),
-                             HasPatientICCardTypes(), 0);
+                             HasPatientICCardTypes(), GetMagCardMode());
     } catch (const DbError&) {
         // Without the card types the button stays as designed.
     }
