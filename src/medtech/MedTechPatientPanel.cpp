@@ -129,7 +129,7 @@ void TMedTechPatientPanel::Clear()
     ECmbBoxZhye->clear();
 }
 
-void TMedTechPatientPanel::Fill(const TMedTechPatient& p, bool bothBalances, bool selectCategory)
+void TMedTechPatientPanel::Fill(const TMedTechPatient& p, bool bothBalances, bool selectCategory, bool ownFeeClass)
 {
     UMEdtZYHGHH->setText(p.Number);
     Edtxm->setText(p.Name);
@@ -138,7 +138,7 @@ void TMedTechPatientPanel::Fill(const TMedTechPatient& p, bool bothBalances, boo
     if (EdtCh)
         EdtCh->setText(p.Bed);
     EdtKb->setText(p.Dept);
-    EdtFb->setText(p.InsuranceClassName);
+    EdtFb->setText(ownFeeClass ? p.FeeClassName : p.InsuranceClassName);
     ECmbBoxZhye->clear();
     const QString mz = QStringLiteral("门诊") + p.OutpatientBalance;
     const QString zy = QStringLiteral("住院") + p.InpatientBalance;

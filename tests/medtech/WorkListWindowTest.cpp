@@ -8,8 +8,6 @@
 #include "medtech/MedTechRules.h"
 #include "medtech/TFrmErrMsg.h"
 #include "medtech/TfrmYJ_Xmzx.h"
-#include "outside/OutsideLibrary.h"
-#include "support/BuildFolders.h"
 #include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -18,9 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QHeaderView>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -823,27 +819,7 @@ TEST_F(WorkListWindow, ATitleClickFiltersTheClickedColumnOfTheCurrentRow)
 // execution then asks the chip card reader nothing.
 TEST_F(WorkListWindow, ACardSwipedIntoTheCardEditListsItsPatientAndIsNotReadAgain)
 {
-    QTemporaryDir dir;
-    const QString script = dir.filePath(QStringLiteral("ick.txt"));
-    QFile f(script);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("*CK_DKH|0|CK900002\n");
-    f.close();
-    qputenv("MZYS_FAKE_ICK", QFile::encodeName(script));
-    const QString library = OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"));
-    QFile::remove(library);
-    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), library));
-    admin().exec("INSERT INTO IC_KLDM00 (KLDH00, KLLB00, KHQZBH, KLWBMC, SYBZ00) VALUES ('CK', '0', '', '磁卡', 5)");
-    admin().exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) VALUES "
-                 "('CK900002', 'CK900002', 'F900002', 'CK', 97100, '1')");
-    admin().exec("INSERT INTO IC_YBBRLB (FBBH00, YBLB00, YBMC00) VALUES ('1', '0', '市医保')");
-    const auto clean = qScopeGuard([&] {
-        admin().exec("DELETE FROM IC_YBBRLB WHERE FBBH00 = '1' AND YBLB00 = '0'");
-        admin().exec("DELETE FROM IC_YHXX00");
-        admin().exec("DELETE FROM IC_KLDM00 WHERE KLDH00 = 'CK'");
-        QFile::remove(library);
-        qunsetenv("MZYS_FAKE_ICK");
-    });
+    MagneticCardDesk cards(admin());
     request("0000970002", 97002, "1", 1, 30);
     request("0000970005", 97001, "2", 1, 10, medtest::OtherPatient, medtest::OtherVisit);
     reopen();
