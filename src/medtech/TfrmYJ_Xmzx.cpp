@@ -476,6 +476,14 @@ void TfrmYJ_Xmzx::ResetPatient()
     clearHeader();
     m_list->clear();
     m_details->clear();
+    // Back on the detail items' page: no page beside the empty list speaks of the last row.
+    m_related->clear();
+    m_drugs->clear();
+    m_orders->clear();
+    m_ui.MemoBQ->clear();
+    for (int t = 1; t < m_ui.PageControl->count(); ++t)
+        m_ui.PageControl->setTabVisible(t, false);
+    m_ui.PageControl->setCurrentWidget(m_ui.DBGridMx);
     m_brid = -1;
     m_zyghid = 0;
 }

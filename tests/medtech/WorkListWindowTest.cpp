@@ -747,6 +747,14 @@ TEST_F(WorkListWindow, ThePageBesideTheListFollowsWhereTheRequestCameFrom)
             EXPECT_EQ(column(c.page, c.field), c.shown);
         else
             EXPECT_EQ(Find<QPlainTextEdit>(w, "MemoBQ")->toPlainText().split(u'\n'), c.shown);
+
+        // The other category resets the window: back on the detail items' page, nothing of the row left.
+        stepTo(Find<QComboBox>(w, "CmbBoxBrlb"), c.inpatient ? QStringLiteral("门诊") : QStringLiteral("住院"));
+        EXPECT_EQ(pages->currentWidget()->objectName(), QLatin1String("DBGridMx"));
+        for (int t = 1; t < pages->count(); ++t)
+            EXPECT_FALSE(pages->isTabVisible(t)) << pages->tabText(t).toStdString();
+        EXPECT_TRUE(Find<QPlainTextEdit>(w, "MemoBQ")->toPlainText().isEmpty());
+        EXPECT_TRUE(listed().isEmpty());
     }
 }
 
