@@ -160,7 +160,7 @@ QToolBar* TfrmYJ_Xmzx::buildToolBar()
     // same window.
     m_ui.TBtnEdit = MedTechToolButton(bar, "TBtnEdit", QStringLiteral("修改(&M)"));
     m_ui.TBtnPrint = MedTechToolButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"));
-    m_ui.TBtnPrintSet = MedTechToolButton(bar, "TBtnPrintSet", QStringLiteral("打印设置"));
+    m_ui.ToolButton7 = MedTechToolButton(bar, "ToolButton7", QStringLiteral("打印设置"));
     m_ui.TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
     return bar;
 }
@@ -336,7 +336,7 @@ void TfrmYJ_Xmzx::connectEvents()
     connect(m_ui.YZX, &QToolButton::clicked, this, [this] { YZXClick(); });
     connect(m_ui.TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
     connect(m_ui.TBtnPrint, &QToolButton::clicked, this, [this] { TBtnPrintClick(); });
-    connect(m_ui.TBtnPrintSet, &QToolButton::clicked, this, [this] { TBtnPrintSetClick(); });
+    connect(m_ui.ToolButton7, &QToolButton::clicked, this, [this] { TBtnPrintSetClick(); });
     connect(m_ui.TBtnExit, &QToolButton::clicked, this, [this] { close(); });
     connect(m_ui.TBtnReadICK, &QToolButton::clicked, this, [this] { BtnReadCardClick(); });
     connect(m_ui.CmbBoxBrlb, &QComboBox::activated, this, [this] { categoryChanged(); });

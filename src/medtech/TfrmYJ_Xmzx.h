@@ -84,7 +84,7 @@ private:
         QToolButton* YZX = nullptr;
         QToolButton* TBtnEdit = nullptr;
         QToolButton* TBtnPrint = nullptr;
-        QToolButton* TBtnPrintSet = nullptr;
+        QToolButton* ToolButton7 = nullptr;  // "打印设置"
         QToolButton* TBtnExit = nullptr;
         QToolButton* TBtnReadICK = nullptr;
         QComboBox* CmbBoxBrlb = nullptr;
