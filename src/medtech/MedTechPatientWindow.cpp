@@ -58,6 +58,12 @@ void TMedTechPatientWindow::Finish(std::vector<TMedTechColumn> columns,
         Refresh();
     });
     connect(m_listView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowDetails(); });
+    // Another category: the patient shown and both lists go.
+    connect(m_patient.CategoryBox(), &QComboBox::activated, this, [this] {
+        ClearHeader();
+        m_list->clear();
+        ClearDetails();
+    });
     m_patient.CardEdit()->installEventFilter(this);
     m_patient.CategoryBox()->installEventFilter(this);
 }

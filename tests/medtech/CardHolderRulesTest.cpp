@@ -177,6 +177,13 @@ TEST_P(CardHolderSwipe, ASwipedCardIdentifiesTheHolder)
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].text.startsWith(question)) << shown[0].text.toStdString();
+
+    // Another category chosen by keys: the patient and the lists go.
+    category->setFocus();
+    QTest::keyClick(category, Qt::Key_Down);
+    EXPECT_EQ(category->currentText(), QStringLiteral("住院"));
+    EXPECT_EQ(Find<QLineEdit>(w.get(), "Edtxm")->text(), QString());
+    EXPECT_EQ(list->model()->rowCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, CardHolderSwipe, ::testing::Values(Window::WriteOff, Window::Pricing),
