@@ -202,13 +202,15 @@ TEST_F(EncounterWindowTest, AtTheStartTheSheetsNotInFrontAreMadeOnceTheFirstFram
         << "a page made after the first frame is told what the others were";
     ASSERT_TRUE(closeIt(start));
 
-    // A key before the first frame: every page is made before it reaches the window.
+    // A key before the first frame: every page is made before it reaches the window, and
+    // the key does what it does (Alt+2 brings the western sheet to the front).
     QWidget* early = open(true);
     ASSERT_NE(early, nullptr);
     ASSERT_EQ(early->findChild<QWidget*>(QStringLiteral("tsXYCF")), nullptr);
-    QTest::keyClick(Find<QLineEdit>(early, "EdtKh"), Qt::Key_Shift);
+    QTest::keyClick(Find<QLineEdit>(early, "EdtKh"), Qt::Key_2, Qt::AltModifier);
     EXPECT_NE(early->findChild<QWidget*>(QStringLiteral("tsXYCF")), nullptr);
     EXPECT_EQ(sheetNames(early), wholeNames);
+    EXPECT_EQ(s(Find<QTabWidget>(early, "PgConCF")->currentWidget()->objectName()), "tsXYCF");
     ASSERT_TRUE(closeIt(early));
 
     RegisterEncounterWindows();
