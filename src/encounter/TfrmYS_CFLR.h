@@ -305,6 +305,8 @@ private:
     std::optional<PageTag> tagOfSheet(QWidget* sheet) const;
     QWidget* sheetOfTag(PageTag tag) const;
     void applySheetVisibility();
+    // Closes the window, and the frame of the main window's area it is in.
+    void closeWithItsFrame();
     QWidget* fieldWidget(VisitField field) const;
 
     // The show steps in their order (EncounterShowSteps.cpp).

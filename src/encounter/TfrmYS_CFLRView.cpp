@@ -220,6 +220,14 @@ void TfrmYS_CFLR::AddPageSetsAroundFirstFrame()
     });
 }
 
+void TfrmYS_CFLR::closeWithItsFrame()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
 void TfrmYS_CFLR::AddWaitingPageSets()
 {
     if (m_waitingPageSets.empty())
@@ -234,12 +242,12 @@ void TfrmYS_CFLR::AddWaitingPageSets()
         for (const EncounterPageSet& set : sets)
             set(*this);
     } catch (const SilentAbort&) {
-        close();
+        closeWithItsFrame();
         return;
     } catch (const DbError& e) {
         // A window without its pages does not stay: it closes as one that could not open.
         ShowDBError(windowTitle(), e);
-        close();
+        closeWithItsFrame();
         return;
     }
     // Tabs no set filled go.

@@ -213,6 +213,21 @@ TEST_F(EncounterWindowTest, AtTheStartTheSheetsNotInFrontAreMadeOnceTheFirstFram
     EXPECT_EQ(s(Find<QTabWidget>(early, "PgConCF")->currentWidget()->objectName()), "tsXYCF");
     ASSERT_TRUE(closeIt(early));
 
+    // A set that fails after the first frame: the error in the window's words, and the
+    // window, which would lack pages, closes with its frame.
+    RegisterEncounterPageSet(QStringLiteral("failing"), 35,
+                             [](IEncounterPageHost&) { throw DbError(QStringLiteral("server closed the connection")); });
+    QPointer<QWidget> failing(open(true));
+    ASSERT_FALSE(failing.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.pending() > 0; }, 5000));
+    const std::vector<ScriptedMessageBoxes::Shown> shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(s(shown.front().caption), "门诊病人就诊");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(failing.isNull());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    UnregisterEncounterPageSet(QStringLiteral("failing"));
+
     RegisterEncounterWindows();
     ClearWindowRegistry();
 }
