@@ -163,7 +163,7 @@ void TLabCataloguePage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
     m_lab = std::make_unique<TLabRequests>(frame->Session());
-    m_items = std::make_unique<TOtherItems>(frame->Session());
+    m_items = std::make_unique<TOtherItems>(frame->Session(), WsParams);
     IptEdtJyZxxm_LN->setSession(&frame->Session());
     IptEdtYJKS_LN->setSession(&frame->Session());
     m_savePart = std::make_unique<TLabCatalogueSavePart>([this] { return Rows(); },
