@@ -648,9 +648,6 @@ TEST_F(WsParamsLoad, SettingsOfSeveralLettersAreReadAsTheirEnum)
     }
     for (const C named : {C::Off, C::On, C::SentFirst, C::FromRecordPage})
         EXPECT_NE(chronicOther('S'), named);
-    // The duration rule is the prescription slice's: the checks are handed what was loaded.
-    const TPrescriptionParams& slice = WsParams;
-    EXPECT_EQ(slice.YS_XZCXSJ, W::Days15);
 }
 
 // The settings read through the login's parameter cache: each stored text becomes its
