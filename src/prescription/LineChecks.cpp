@@ -10,7 +10,7 @@
 
 namespace {
 
-// A whole count of a text as the old grids read it (the integer part; 0 when none).
+// A whole count of a text as the grids' cells hold it (the integer part; 0 when none).
 int LcWhole(const QString& text)
 {
     bool ok = false;
