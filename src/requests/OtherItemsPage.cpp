@@ -758,7 +758,7 @@ TOwnExecRow otherItemsExecRow(const TOtherItems& items, int row, bool closed)
 
 TOwnExecContext TOtherItemsPage::executionContext() const
 {
-    return {CurrentVisit(), Login().LoginUserCode, window()->windowTitle()};
+    return {CurrentVisit(), Login().LoginUserCode, window()->windowTitle(), WsParams};
 }
 
 void TOtherItemsPage::closeExecution(const QString& number)
