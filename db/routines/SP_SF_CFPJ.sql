@@ -82,10 +82,12 @@ $$;
 
 -- Takes the turns described above for the documents ids: the rows of the documents the
 -- transaction sees (as the correction routines lock them, SP_SF_BRFY00_GIVEBACK, so a
--- correction and a trigger wait in the same order), the patients' rows of those without a
--- category of their own (shared: a change of the patient's category waits, and is waited
--- for), and a transaction lock on each number, which also serialises a document not yet
--- committed with the lines written for it meanwhile.
+-- correction and a trigger wait in the same order), their patients' rows (shared: a change
+-- of the patient's category or insurance class waits, and is waited for; the average
+-- cost's summary, SP_YS_CJFY.sql, keys every document by its patient's class, so the
+-- patients are taken first for every document, whatever its own category), and a
+-- transaction lock on each number, which also serialises a document not yet committed
+-- with the lines written for it meanwhile.
 -- patients: the patients whose category a caller reads besides (an old row's).
 CREATE OR REPLACE FUNCTION SF_CFPJ_LOCK(ids numeric[], patients numeric[] DEFAULT '{}') RETURNS void
 LANGUAGE plpgsql AS $$
@@ -99,7 +101,7 @@ BEGIN
     -- patients or the ones given) was read as a filter over every patient of the hospital,
     -- at every statement that writes charge lines.
     PERFORM 1 FROM BM_BRXXB0 b
-     WHERE b.BRID00 = ANY (ARRAY(SELECT d.BRID00 FROM SF_BRFY00 d WHERE d.DJH000 = ANY (ids) AND d.BRFB00 IS NULL)
+     WHERE b.BRID00 = ANY (ARRAY(SELECT d.BRID00 FROM SF_BRFY00 d WHERE d.DJH000 = ANY (ids))
                            || COALESCE(patients, '{}'))
      ORDER BY b.BRID00 FOR SHARE;
     PERFORM 1 FROM SF_BRFY00 d WHERE d.DJH000 = ANY (ids) ORDER BY d.DJH000 FOR NO KEY UPDATE;
