@@ -16,6 +16,10 @@
 -- class changed by another are never both counted under the class the other did not see.
 -- The triggers assume the programs' READ COMMITTED transactions, as the summary of the
 -- prescription averages does.
+--
+-- The triggers and the two routines they call keep one plan made for any values, as the
+-- prescription averages' routines do: they read by documents' and patients' keys whatever
+-- their number, and left to choose the server planned them again at every charge.
 
 -- Whether a registration is summed: one that stands, with a day.
 CREATE OR REPLACE FUNCTION YS_CJFY_COUNTS(AS_THBZ00 char, AS_GHRQ00 char, AD_GHLB00 numeric) RETURNS boolean
@@ -32,7 +36,7 @@ $$;
 
 -- The charge lines' trigger (after each insert, update or delete statement).
 CREATE OR REPLACE FUNCTION SF_FYMX00_CJFY() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
     changed text;
     ids numeric[];
@@ -104,7 +108,8 @@ $$;
 -- each document has in (ids[i], brfb[i], brid[i]): its own and its patient's as the
 -- patients' table holds it now.
 CREATE OR REPLACE FUNCTION YS_CJFY_DOCUMENTS(sgn integer, ids numeric[], brfb numeric[], brid numeric[]) RETURNS void
-LANGUAGE sql AS $$
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
+BEGIN
     INSERT INTO YS_CJFYRJ (CZRQ00, KDKS00, KDYS00, BRFB00, FBBH00, YBLB00, ZFY000, YF0000, MXTS00, YPTS00, YP0000)
     SELECT m.CZRQ00, m.KDKS00, m.KDYS00, d.BRFB00, b.FBBH00, b.YBLB00, sgn * sum(COALESCE(m.HJJE00, 0)),
            sgn * sum(CASE WHEN m.XMBH00 > 9999999996 THEN COALESCE(m.HJJE00, 0) ELSE 0 END), sgn * count(*),
@@ -126,14 +131,16 @@ LANGUAGE sql AS $$
       JOIN SF_FYMX00 m ON m.DJH000 = d.DJH000 AND m.CZRQ00 IS NOT NULL
       LEFT JOIN BM_BRXXB0 b ON b.BRID00 = d.BRID00
      CROSS JOIN (VALUES (sgn, '1'), (-sgn, '0')) AS k(sgn, DJBZ00)
-     GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, k.sgn
+     GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, k.sgn;
+END
 $$;
 
 -- The dated lines of the documents and the registrations that count of the patients in
 -- pats (pats[i] with the class cls[i]/lb[i]), added (sgn 1) or taken away (-1) under that
 -- class.
 CREATE OR REPLACE FUNCTION YS_CJFY_PATIENTS(sgn integer, pats numeric[], cls varchar[], lb varchar[]) RETURNS void
-LANGUAGE sql AS $$
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
+BEGIN
     INSERT INTO YS_CJFYRJ (CZRQ00, KDKS00, KDYS00, BRFB00, FBBH00, YBLB00, ZFY000, YF0000, MXTS00, YPTS00, YP0000)
     SELECT m.CZRQ00, m.KDKS00, m.KDYS00, d.BRFB00, p.FBBH00, p.YBLB00, sgn * sum(COALESCE(m.HJJE00, 0)),
            sgn * sum(CASE WHEN m.XMBH00 > 9999999996 THEN COALESCE(m.HJJE00, 0) ELSE 0 END), sgn * count(*),
@@ -156,13 +163,14 @@ LANGUAGE sql AS $$
       FROM unnest(pats, cls, lb) AS p(BRID00, FBBH00, YBLB00)
       JOIN SF_BRXXB0 r ON r.BRID00 = p.BRID00
      WHERE YS_CJFY_COUNTS(r.THBZ00, r.GHRQ00, r.GHLB00)
-     GROUP BY 1, 2, 3, 4, 5, 6, 7
+     GROUP BY 1, 2, 3, 4, 5, 6, 7;
+END
 $$;
 
 -- The charge documents' triggers: documents inserted or deleted (statement), and one whose
 -- number, class or patient changed (row).
 CREATE OR REPLACE FUNCTION SF_BRFY00_CJFY() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
     ids numeric[];
     fbs numeric[];
@@ -198,7 +206,7 @@ $$;
 -- The registrations' triggers: inserted or deleted (statement), changed in a column of
 -- their key (row).
 CREATE OR REPLACE FUNCTION SF_BRXXB0_CJFY() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 BEGIN
     IF TG_OP = 'INSERT' THEN
         PERFORM 1 FROM BM_BRXXB0 b WHERE b.BRID00 IN (SELECT BRID00 FROM nt) ORDER BY b.BRID00 FOR SHARE;
@@ -233,7 +241,7 @@ $$;
 -- (inserted, deleted: statement; changed: row). Before a patient is entered, or after he
 -- is deleted, his rows count under no patient's class.
 CREATE OR REPLACE FUNCTION BM_BRXXB0_CJFY() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
     pats numeric[];
     cls varchar[];
