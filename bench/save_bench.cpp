@@ -164,7 +164,7 @@ int main(int argc, char** argv)
             AppendBenchDrugLine(lines, d);
         }
         int recordFlag = 0;
-        DiagnosisLists dx;
+        DiagnosisLists dx{WsParams};
         dx.SetWriter({QString::number(YearFirstDoctor), Login().CurEmpName, QString::number(YearFirstDepartment), DbId(v.ghid),
                       v.ghh});
         dx.SetEditing(true);

@@ -620,7 +620,7 @@ int main(int argc, char** argv)
                 AppendBenchDrugLine(lines, d);
             }
             int recordFlag = 0;
-            DiagnosisLists dx;
+            DiagnosisLists dx{WsParams};
             dx.SetWriter({QString::number(doctor), Login().CurEmpName, QString::number(dept), visit.CurGhxx.GHID00, ghh});
             dx.SetEditing(true);
             const int diagnoses = 1 + int(random.bounded(2));
@@ -651,7 +651,7 @@ int main(int argc, char** argv)
             };
             // An ECG on the other items' page.
             const TRequestVisit requestVisit = RequestVisitOf(visit);
-            TOtherItems items(db);
+            TOtherItems items(db, WsParams);
             StationOtherItemsPart otherPart(items, requestVisit);
             // A blood count on the lab page.
             TLabRequests lab(db);

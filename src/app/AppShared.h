@@ -13,7 +13,8 @@ inline DbSession& his()
     return frmDB->DBHis;
 }
 
-// A result the old employee check could give for a broken row; never a login.
+// An employee number that stands for a failed check: the shared database's employee
+// check may answer it for a row it cannot read. It is never taken as a login.
 constexpr int FailedCheck = 99999999;
 
 }  // namespace appshared

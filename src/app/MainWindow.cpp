@@ -443,7 +443,7 @@ void TfrmMain::runOwnCommand(const QString& name)
     } else if (name == QLatin1String("ActionYS_KFJGCX")) {
         StartKfjgck();
     } else if (name == QLatin1String("YS_M_MXBBRCX")) {
-        if (WsParams.YS_SFSYMXBJK == QStringLiteral("Y"))
+        if (WsParams.YS_SFSYMXBJK == ChronicDiseaseLink::On)
             ChronicQueryPatients();
     }
 }

@@ -61,8 +61,8 @@ QString OlderFormMessage(const QString& errMsg, QString& lastNumber)
     const QList<OraEntry> e = OraEntries(errMsg);
     if (e.isEmpty())
         return errMsg;
-    // Numbers are compared as texts, as the old rule did: "2xxxx" and above are raised
-    // by an application's stored procedure.
+    // Numbers are compared as texts (the error number is text in the message): "2xxxx" and
+    // above are raised by an application's stored procedure.
     auto application = [](const QString& n) { return n >= QStringLiteral("20000"); };
     for (int k = 0; k < e.size(); ++k) {
         if (!application(e[k].number))

@@ -101,7 +101,7 @@ struct EncounterPageSettings {
     bool catalogueColumns = false;        // NBLBMC, NBZFBL of the item and drug grids
     int examLNPanelWidth = 0;             // Panel67, 0 as designed
     QString resultMenuCaption;            // N_JYJCBGCX, the result query of the request pages
-    int readOnlyColour = 0;               // colour of read-only controls (Delphi $00BBGGRR)
+    int readOnlyColour = 0;               // colour of read-only controls, $00BBGGRR as stored
 };
 
 // A tab sheet of the encounter window. The window calls these; a page calls back through

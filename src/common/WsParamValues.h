@@ -29,3 +29,16 @@ enum class CardWallet : char { Off = '0', On = '1', Ask = '2' };
 // YS_MZYSZDSRFS: how a diagnosis name is entered: "0" through the lookup edit in the name
 // cell, "1" through the ICD picker; any other value is neither.
 enum class DiagnosisInput : char { Lookup = '0', Picker = '1' };
+// YS_SFSYMXBJK: the chronic-disease interface. "N" not used; "Y" used: its patient query is
+// offered and a chronic patient's registration is sent when the visit ends; "D" the same
+// sending at the end, and a visit must have been sent before its documents are written;
+// "M" sent at the end only when the visit ends on the record page.
+enum class ChronicDiseaseLink : char { Off = 'N', On = 'Y', SentFirst = 'D', FromRecordPage = 'M' };
+// YS_XZCXSJ: how long a western prescription line may run. "Y" 15 days; "M" 30 days, and a
+// line over 7 days wants its reason; "S" no limit, but a line over 7 days wants its
+// reason; anything else no rule. Narcotic lines keep to 7 days under "Y".
+enum class WesternDurationRule : char { None = 'N', Days15 = 'Y', Days30 = 'M', ReasonOver7 = 'S' };
+// IPTDRT: how a lookup matches what is typed, the user's own setting (the user settings
+// window writes its letter back): "Y" from the start of the field, "N" anywhere in it,
+// "X" (and any other value) the whole field fuzzily.
+enum class LookupMatch : char { FromStart = 'Y', Anywhere = 'N', Whole = 'X' };

@@ -834,6 +834,11 @@ bool FlagOfText(WsKind k, const QString& text)
     return FlagOf(k, text);
 }
 
+char OnlyLetter(const QString& stored)
+{
+    return OnlyChar(Trim(stored));
+}
+
 }  // namespace wsparams_detail
 
 void ResetWsParams()

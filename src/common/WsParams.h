@@ -256,17 +256,38 @@ struct TPrescriptionParams {
     MZYS_SETTINGS_PRESCRIPTION(MZYS_SETTING_DECLARE)
 };
 
+// The slice of the requests folder: the keys of the table's …_REQUESTS groups, handed to
+// its rules (the other-items rules) as the visit is.
+struct RequestsParams {
+    MZYS_WSPARAMS_CACHE_REQUESTS(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_REQUESTS(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_SETTINGS_REQUESTS(MZYS_SETTING_DECLARE)
+};
+
+// The slice of the registration folder (…_REGISTRATION groups), handed to its rules (the
+// transfer of a registration) as the visit is.
+struct RegistrationParams {
+    MZYS_WSPARAMS_CACHE_REGISTRATION(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_REGISTRATION(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_SETTINGS_REGISTRATION(MZYS_SETTING_DECLARE)
+};
+
+// The slice of the record folder (…_RECORD groups), handed to its rules (the diagnosis
+// lists) as the visit is.
+struct RecordParams {
+    MZYS_WSPARAMS_CACHE_RECORD(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_WSPARAMS_SYSTEM_RECORD(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_SETTINGS_RECORD(MZYS_SETTING_DECLARE)
+};
+
 // Every key of the table: the folders' slices and the groups of the rest.
-struct TWsParams : TPrescriptionParams {
+struct TWsParams : TPrescriptionParams, RequestsParams, RegistrationParams, RecordParams {
     MZYS_WSPARAMS_CACHE_COMMON(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
     MZYS_WSPARAMS_SYSTEM_SHARED(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
     MZYS_WSPARAMS_SYSTEM_COMMON(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
     MZYS_WSPARAMS_SYSTEM_APP(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
     MZYS_WSPARAMS_SYSTEM_ENCOUNTER(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
-    MZYS_WSPARAMS_SYSTEM_REQUESTS(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
-    MZYS_WSPARAMS_SYSTEM_RECORD(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
     MZYS_WSPARAMS_SYSTEM_HISTORY(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
-    MZYS_WSPARAMS_SYSTEM_REGISTRATION(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
     MZYS_WSPARAMS_SYSTEM_DEPT_REQUESTS(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
     MZYS_WSPARAMS_SYSTEM_MEDTECH(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
     MZYS_WSPARAMS_SYSTEM_PUBLIC_HEALTH(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
@@ -285,10 +306,7 @@ struct TWsParams : TPrescriptionParams {
     MZYS_SETTINGS_MEDTECH(MZYS_SETTING_DECLARE)
     MZYS_SETTINGS_PRINT(MZYS_SETTING_DECLARE)
     MZYS_SETTINGS_PUBLIC_HEALTH(MZYS_SETTING_DECLARE)
-    MZYS_SETTINGS_RECORD(MZYS_SETTING_DECLARE)
-    MZYS_SETTINGS_REGISTRATION(MZYS_SETTING_DECLARE)
     MZYS_SETTINGS_REPORTS(MZYS_SETTING_DECLARE)
-    MZYS_SETTINGS_REQUESTS(MZYS_SETTING_DECLARE)
     MZYS_SETTINGS_TEMPLATES(MZYS_SETTING_DECLARE)
 };
 
@@ -298,6 +316,27 @@ struct TWsParams : TPrescriptionParams {
 
 // The one set of the process.
 extern TWsParams WsParams;
+
+namespace wsparams_detail {
+char OnlyLetter(const QString& stored);
+}
+
+// The value of a setting of letters (the Letter kind: an enum class of its letters) as the
+// load reads a stored text: the trimmed text's one letter, which compares equal to none of
+// the enumerators when it names none or the text is not one letter. For the windows that
+// write such a setting back and for tests that set it from a stored text.
+template <class E> E LetterOf(const QString& stored)
+{
+    static_assert(std::is_enum_v<E>);
+    return static_cast<E>(wsparams_detail::OnlyLetter(stored));
+}
+// The letter stored for such a value; empty for none.
+template <class E> QString StoredLetter(E value)
+{
+    static_assert(std::is_enum_v<E>);
+    const char c = static_cast<char>(value);
+    return c == '\0' ? QString() : QString(QChar::fromLatin1(c));
+}
 
 // The system parameters and then the per-user ones; the main window's show handler runs
 // it after the login, before any business window opens.

@@ -10,26 +10,51 @@
 //   XR(member, "key", kind, rule)    a key read into a global declared on another line
 //
 // The sections are read in this order by the loaders of WsParams.cpp:
-//   MZYS_WSPARAMS_CACHE     through the parameter cache, in this order (stage 1)
+//   MZYS_WSPARAMS_CACHE     through the parameter cache (stage 1); its keys in groups by
+//                           the folder that reads each, as the statement's are
 //   MZYS_WSPARAMS_SYSTEM    one statement on XT_XTCS00, dispatched by name (stage 3);
 //                           its keys in groups by the folder that reads each
 //                           (MZYS_WSPARAMS_SYSTEM_ENCOUNTER …, _SHARED for several)
 //   MZYS_WSPARAMS_DERIVED   filled by the rules and by the dictionary look-ups
 //   MZYS_WSPARAMS_USER      per-user rows of XT_YHCS00, dispatched by name
 //   MZYS_WSPARAMS_USER_DERIVED  the employee's registration categories
-// The groups of a folder (…_PRESCRIPTION) also make the slice of WsParams that the
-// folder's rules are handed (TPrescriptionParams, WsParams.h).
+// The groups of a folder (…_PRESCRIPTION, …_REQUESTS, …_REGISTRATION, …_RECORD) also make
+// the slice of WsParams that the folder's rules are handed (TPrescriptionParams …,
+// WsParams.h). A key read by one of those folders and by encounter/ (which composes their
+// pages) sits with the folder; _SHARED keeps the keys several of them read.
 // A default is the value a global holds before the first load and whenever its key is
 // missing. Comments inside the table are /* */: a line comment would swallow the
 // continuation.
 
 #define MZYS_WSPARAMS_CACHE(X, XR) \
     MZYS_WSPARAMS_CACHE_COMMON(X, XR) \
-    MZYS_WSPARAMS_CACHE_PRESCRIPTION(X, XR)
+    MZYS_WSPARAMS_CACHE_PRESCRIPTION(X, XR) \
+    MZYS_WSPARAMS_CACHE_REQUESTS(X, XR) \
+    MZYS_WSPARAMS_CACHE_REGISTRATION(X, XR) \
+    MZYS_WSPARAMS_CACHE_RECORD(X, XR)
 
 // read by prescription/
 #define MZYS_WSPARAMS_CACHE_PRESCRIPTION(X, XR) \
     X(YS_ZYDMSRSFPBCXSL,    TextYN,         "N",        NoRule)
+
+// read by requests/
+#define MZYS_WSPARAMS_CACHE_REQUESTS(X, XR) \
+    X(YS_JYXMLRZDBC,        TextNY,         "Y",        NoRule) \
+    X(YS_KZDZJCSQKS,        Text,           "Y",        KzdzjcsqksList)
+
+// read by registration/
+#define MZYS_WSPARAMS_CACHE_REGISTRATION(X, XR) \
+    X(YS_YYCXZNCXBYS,       TextYN,         "N",        NoRule) \
+    X(MZHS_SFQYYYGHXT,      Letter,         YesNoM::No, NoRule) \
+    X(YS_YYBRYX,            TextYN,         "N",        NoRule) \
+    X(YS_ZJYYZNDHYY,        TextYN,         "N",        NoRule) \
+    X(YS_GHYYYHYFW,         Text,           "N",        ThenReadCkpcpd1) \
+    X(YS_SFXSBWFW,          TextYN,         "N",        NoRule)
+
+// read by record/
+#define MZYS_WSPARAMS_CACHE_RECORD(X, XR) \
+    X(YS_ZYZXXZSFQBMR,      TextYN,         "N",        NoRule) \
+    X(YS_XZTSBZMRBZ,        TextYN,         "N",        NoRule)
 
 #define MZYS_WSPARAMS_CACHE_COMMON(X, XR) \
     X(SF_YXSYDZQB,          Text,           "N",        NoRule) \
@@ -43,17 +68,12 @@
     X(YS_WKCTSFS,           Text,           "0",        NoRule) \
     X(YS_SFXSJSL,           TextNY,         "Y",        NoRule) \
     X(YS_ZDSHBXZZD,         TextYN,         "N",        NoRule) \
-    X(YS_JYXMLRZDBC,        TextNY,         "Y",        NoRule) \
-    X(YS_YYCXZNCXBYS,       TextYN,         "N",        NoRule) \
-    X(MZHS_SFQYYYGHXT,      Letter,         YesNoM::No, NoRule) \
     X(YS_JCXMSFXSTSBS,      TextNY,         "Y",        NoRule) \
     X(YS_TSBZBRZDTS,        Text,           "0",        NoRule) \
     X(YS_CRBDJSFCYXGS,      TextYN,         "N",        NoRule) \
     X(YS_BRCXGLGHLB,        TextUnlessN,    "N",        NoRule) \
     X(YS_MBWHSFXZDYF,       TextNY,         "N",        NoRule) \
     X(YS_SFXSLSTSBZ,        Text,           "N",        NoRule) \
-    X(YS_YYBRYX,            TextYN,         "N",        NoRule) \
-    X(YS_ZYZXXZSFQBMR,      TextYN,         "N",        NoRule) \
     X(YS_GHSBTSZK,          TextYN,         "N",        NoRule) \
     X(CR_YGCRBSFBTFK,       TextYN,         "N",        NoRule) \
     X(YS_JKXXWTSFS,         Text,           "N",        NoRule) \
@@ -61,17 +81,14 @@
     X(YS_OSZJYYURL,         Text,           "N",        OszjyyurlSwitch) \
     X(YS_SFTSYSYBZ,         TextUnlessN,    "N",        NoRule) \
     X(YS_SFTSJXXCYY,        TextYN,         "N",        NoRule) \
-    X(YS_KZDZJCSQKS,        Text,           "Y",        KzdzjcsqksList) \
     X(YS_FYJKURL,           Text,           "N",        FyjkurlSwitch) \
     X(YS_CRBZDSFBTBGK,      TextYN,         "N",        NoRule) \
     X(YS_YYSYTSTS,          Text,           "N;0",      NoRule) \
     X(YS_8BBAYPSFXZ,        Text,           "N",        NoRule) \
-    X(YS_SFSYMXBJK,         Text,           "N",        NoRule) \
-    X(YS_ZJYYZNDHYY,        TextYN,         "N",        NoRule) \
+    X(YS_SFSYMXBJK,         Letter,         ChronicDiseaseLink::Off, NoRule) \
     X(YS_YZLRSFDYBFSFS,     TextYN,         "N",        NoRule) \
     X(YS_JCXMSFXZLR,        TextYN,         "N",        NoRule) \
     X(YS_XSSCGHZDRQ,        Text,           "",         EightCharDateOnly) \
-    X(YS_GHYYYHYFW,         Text,           "N",        ThenReadCkpcpd1) \
     X(CR_AZBFKPrintID,      Text,           "0",        NoRule) \
     X(YS_XZYPSSFPDTSBZML,   TextYN,         "N",        NoRule) \
     X(YS_BRJZYMSXYSGHQK,    TextNY,         "Y",        NoRule) \
@@ -79,56 +96,39 @@
     X(YS_LNJCXMLRFLKD,      Text,           "0",        NonNegativeIntegerOrZero) \
     X(YS_ZDFLANSFKJ,        TextYN,         "N",        NoRule) \
     X(YS_BRCYXJURL,         Text,           "N",        NoRule) \
-    X(YS_XZTSBZMRBZ,        TextYN,         "N",        NoRule) \
-    X(YS_ZDBZSRSFXSBW,      LetterRaw,      YesNoM::Yes, NoRule) \
-    X(YS_SFXSBWFW,          TextYN,         "N",        NoRule)
+    X(YS_ZDBZSRSFXSBW,      LetterRaw,      YesNoM::Yes, NoRule)
 
 // read by more than one folder
 #define MZYS_WSPARAMS_SYSTEM_SHARED(X, XR) \
-    X(YS_BCHZJJZ,                 Letter,         YesNoM::No,                 NoRule) \
-    X(YS_JYXMLRFS_HB,             Letter,         LabPanel::Separate,         NoRule) \
-    X(YS_SFYXSYKYGHH,             TextNY,         "Y",                        NoRule) \
     X(YS_SFFYCXTJ,                TextYN,         "N",                        NoRule) \
     X(YS_ZYMRFYCSMRFS,            Text1,          "0",                        NoRule) \
     X(YK_YYGXH,                   Text,           "0",                        NoRule) \
-    X(YS_YSSFBJDZDXX,             Letter,         YesNoM::No,                 NoRule) \
     X(YS_SFQYSGXT,                TextYN,         "N",                        NoRule) \
     X(YS_MZCFSFTD,                Letter,         PrescriptionPrinting::Off,  NoRule) \
-    X(YS_GHSFTSYXGH,              Text,           "Y",                        NoRule) \
     X(YS_CFXZZDTS,                Text,           "0",                        NoRule) \
     X(YS_SFXZFNHYBBRZDTS,         Text,           "0",                        NoRule) \
     X(YS_YQBGBZSFKYXG,            TextNY,         "Y",                        NoRule) \
     X(YS_MXBDJ,                   Letter,         ChronicRegistration::None,  NoRule) \
-    X(YS_BRJZSYXSYGXGHDKS,        Text,           "N",                        NoRule) \
     X(YS_JCJYJGDZ,                TextUnlessN,    "N",                        NoRule) \
     X(YS_CRBDJSFQZSR,             TextYNRaw,      "N",                        NoRule) \
     X(YS_SFXSGXZD,                LetterUpper,    Yn::Yes,                    NoRule) \
-    X(YS_JYXMLRFS,                Text1,          "0",                        NoRule) \
-    X(MZYS_GHZJBC,                Char,           Yn::No,                     NoRule) \
     X(MZYS_YBTSBZ,                FlagYN,         false,                      NoRule) \
-    X(MZYS_YBBRYXGH,              FlagYN,         true,                       NoRule) \
     X(YS_brcx,                    FlagYN,         false,                      NoRule) \
     X(YS_XSYPBM,                  Char,           YesNoM::Yes,                NoRule) \
-    X(YS_YSXMSQD,                 FlagYN,         false,                      NoRule) \
     X(YS_SFXSSCZD,                FlagYN,         false,                      NoRule) \
-    X(YS_HSZYGH,                  FlagYN,         false,                      NoRule) \
     X(YS_SFSYPASSXT,              FlagYN,         false,                      NoRule) \
     X(XT_SFSYTYTYYSCXT,           FlagYN,         false,                      NoRule) \
     X(YS_SFXSJJMS,                FlagYN,         false,                      NoRule) \
-    X(YS_JYXMSRSL,                FlagYN,         false,                      NoRule) \
     X(YS_JCSSZLLRFL,              FlagYN,         false,                      NoRule) \
     X(YS_YSSFXZGHLB,              FlagNY,         false,                      NoRule) \
-    X(YS_JYDGZXKS,                FlagNY,         true,                       NoRule) \
     X(YS_TSBZXZCFXM,              FlagYM,         YesNoM::No,                 NoRule) \
     X(YS_SFSYDTPASSXT,            FlagYM,         YesNoM::No,                 NoRule) \
-    X(YS_QYXMZSBS,                FlagYM,         YesNoM::No,                 NoRule) \
     X(YS_SFTCXZTSBZCT,            FlagYMDEFG,     SpecialDiseaseAsk::No,      NoRule) \
     X(YS_PACSTWBGWZ,              Wide,           "",                         NoRule) \
     X(YS_PACSTXLLWZ,              Wide,           "",                         NoRule) \
     X(YS_LISBGWZ,                 WideUpper,      "",                         NoRule) \
     X(XT_LISCJDM,                 WideUpper,      "",                         NoRule) \
     X(XT_PACSCJDM,                WideUpper,      "",                         NoRule) \
-    X(YS_BRXXB0_QYJZHZ,           BoolIsN,        true,                       NoRule) \
     X(YS_MZYSRZGS,                Digit,          1,                          NoRule) \
     X(YS_BLFONTSIZE,              IntRaw,         11,                         NotIntegerGives16) \
     X(YS_BLPAGEWIDTH,             RealRaw,        0.0,                        NotNumberGives182) \
@@ -137,7 +137,6 @@
     X(XT_GZYJJYXTJK,              CustomChar,     LabInterface::None,         FirstCharUnlessSecondLab) \
     X(MZYS_ZLDSFXSSM,             CustomChar,     Yn::No,                     MBecomesYKeepMode) \
     X(YS_JKXXDZ_NEW,              Text,           "N",                        SplitJkxxdzNew) \
-    X(YS_LRZDXZ,                  Char,           '0',                        ZeroWhenDiagnosisOptional) \
     X(YS_YJZXDZDYID,              Text,           "N",                        NoAutoPrintKeepsN)
 
 // read by common/
@@ -218,7 +217,7 @@
     X(YS_CFBCSZDXXQSTS,           Text,           "N",                        NoRule) \
     X(YS_CFBCSSFTSBRZTQK,         Text,           "N",                        NoRule) \
     X(YS_ZYDYSFMRZJYF,            TextRaw,        "Y",                        NoRule) \
-    X(YS_XZCXSJ,                  Upper,          "N",                        NoRule) \
+    X(YS_XZCXSJ,                  LetterUpper,    WesternDurationRule::None,  NoRule) \
     X(YS_YZCFTSSL,                Upper,          "0",                        NoRule) \
     X(YS_CF_SAVE_YPKCSL,          TextNYUpperRaw, "Y",                        NoRule) \
     X(YS_ZYYBRCF,                 UpperRaw,       "N",                        NoRule) \
@@ -261,7 +260,14 @@
     X(YS_SFXSLISCXJG,             FlagYN,         false,                      NoRule) \
     X(YS_BCWZLXMSFZX,             FlagYN,         false,                      NoRule) \
     X(YS_SFTSSRBW,                FlagYN,         false,                      NoRule) \
-    X(YS_JCSSZLDBCHSFZDTCGJCK,    Text,           "N",                        YesTakesTcqbdjgjck)
+    X(YS_JCSSZLDBCHSFZDTCGJCK,    Text,           "N",                        YesTakesTcqbdjgjck) \
+    X(YS_BCHZJJZ,                 Letter,         YesNoM::No,                 NoRule) \
+    X(YS_JYXMLRFS_HB,             Letter,         LabPanel::Separate,         NoRule) \
+    X(YS_JYXMLRFS,                Text1,          "0",                        NoRule) \
+    X(YS_YSXMSQD,                 FlagYN,         false,                      NoRule) \
+    X(YS_JYXMSRSL,                FlagYN,         false,                      NoRule) \
+    X(YS_JYDGZXKS,                FlagNY,         true,                       NoRule) \
+    X(YS_QYXMZSBS,                FlagYM,         YesNoM::No,                 NoRule)
 
 // read by record/
 #define MZYS_WSPARAMS_SYSTEM_RECORD(X, XR) \
@@ -273,7 +279,10 @@
     X(YS_SRZDYZD,                 Upper,          "Y",                        NoRule) \
     X(YS_SFYXQTYSXGBLZD,          FlagNY,         false,                      NoRule) \
     X(MZYS_SFDYJYSQD,             CharRawUpper,   Yn::No,                     NoRule) \
-    X(YS_BLJMMRZD,                FlagYN,         false,                      NoRule)
+    X(YS_BLJMMRZD,                FlagYN,         false,                      NoRule) \
+    X(YS_YSSFBJDZDXX,             Letter,         YesNoM::No,                 NoRule) \
+    X(MZYS_GHZJBC,                Char,           Yn::No,                     NoRule) \
+    X(YS_LRZDXZ,                  Char,           '0',                        ZeroWhenDiagnosisOptional)
 
 // read by history/
 #define MZYS_WSPARAMS_SYSTEM_HISTORY(X, XR) \
@@ -304,7 +313,13 @@
     X(YS_YZBRZJJZ,                FlagYN,         false,                      NoRule) \
     X(YS_HZJMSFXSDK,              FlagNY,         true,                       NoRule) \
     X(YY_YYSFXMID,                IntRaw,         0,                          NoRule) \
-    X(YY_YYTQTS,                  IntRaw,         7,                          NoRule)
+    X(YY_YYTQTS,                  IntRaw,         7,                          NoRule) \
+    X(YS_SFYXSYKYGHH,             TextNY,         "Y",                        NoRule) \
+    X(YS_GHSFTSYXGH,              Text,           "Y",                        NoRule) \
+    X(YS_BRJZSYXSYGXGHDKS,        Text,           "N",                        NoRule) \
+    X(MZYS_YBBRYXGH,              FlagYN,         true,                       NoRule) \
+    X(YS_HSZYGH,                  FlagYN,         false,                      NoRule) \
+    X(YS_BRXXB0_QYJZHZ,           BoolIsN,        true,                       NoRule)
 
 // read by dept_requests/
 #define MZYS_WSPARAMS_SYSTEM_DEPT_REQUESTS(X, XR) \
@@ -437,7 +452,7 @@
     X(HealthRecordPromptParams, Text,  "",                NoRule)
 
 #define MZYS_WSPARAMS_USER(X) \
-    X(IPTDRT,                   Short,   "Y",             NoRule) \
+    X(IPTDRT,                   Letter,  LookupMatch::FromStart, NoRule) \
     X(HZSRF0,                   Short,   "王码五笔型",    KeepFullInputMethodName) \
     X(FZSRF0,                   Short,   "拼音码",        NoRule) \
     X(RTNRUM,                   Short,   "30",            NoRule) \
@@ -489,27 +504,19 @@
     X(PacsViewerCommand,               "YS_PACSEXELJ",                   Text,          "") \
     /* the laboratory vendor's code: "4" and above offer the vendor's result viewer */ \
     X(LabVendorCode,                   "XT_LISCJDM",                     Text,          "0") \
-    /* the prefix of the resident health card number ("N" none; "prefix;…") */ \
-    X(ResidentHealthCardPrefix,        "JK_JMJKKHQZ",                    Text,          "N") \
-    /* the TCM diagnosis lists start a new row as a syndrome rather than a disease */ \
-    X(TcmSyndromeFirst,                "YS_ZYJBZDLBSFMRWZH",             TextYNSpaces,  "N") \
-    /* a TCM diagnosis needs its pair: "Y" always, "M" once a TCM prescription exists */ \
-    X(TcmDiagnosisPairRule,            "YS_ZYJBZDSFBXYZHZD",             LetterSpaces,  YesNoM::No) \
     /* the onset date must be filled at the first visit */ \
     X(OnsetDateRequired,               "YS_GHDJSSFBXTXFBRQ",             TextYNSpaces,  "N") \
     /* infectious reports count from a year back ("Y") or from the first of January */ \
     X(InfectiousWindowYearBack,        "YS_CRBZDTXBGKJGYZNWDW",          TextYNSpaces,  "Y") \
-    /* the registration categories that need no TCM syndrome, as ",a,b," */ \
-    X(CategoriesWithoutSyndrome,       "YS_TDGHLBBSZYBZF",               DelimSpaces,   ",-1,") \
-    /* the doctor's own-rule items (ids) that need no record for those categories */ \
+    /* the doctor's own-rule items (ids) that need no record for the categories of */ \
+    /* CategoriesWithoutSyndrome */ \
     X(ItemsWithoutRecord,              "YS_TDJCSSBXKBZLZF",              TextSpaces,    "-1") \
     /* a card-read registration while the doctor is on leave may still prescribe */ \
     X(LeaveCardRegistrationPrescribes, "YS_PBQJZJDKGHSFYXKCF",           TextNY,        "Y") \
     /* template use refuses drugs whose names no longer match the dictionary */ \
     X(TemplateDrugsMustMatch,          "YS_MBYYSFYZ",                    TextYNSpaces,  "N") \
     /* the result window's caption speaks of ultrasound reports */ \
-    X(UltrasoundReportCaption,         "YS_BSYJCDJYJCBGCXCKMC",          Text1,         "0") \
-    X(DiagnosisNameInput,              "YS_MZYSZDSRFS",                  Letter,        DiagnosisInput::Lookup)
+    X(UltrasoundReportCaption,         "YS_BSYJCDJYJCBGCXCKMC",          Text1,         "0")
 
 #define MZYS_SETTINGS_APP(X) \
     X(ShiftLogin,                      "XT_MZYSPBDL",                    Text,          "N") \
@@ -594,7 +601,17 @@
     X(AppointmentPhoneRequired,        "YS_YYJZSBRDHSFBNWK",             TextYN,        "N") \
     /* the appointment's phone check applies unless this is "N" */ \
     X(DoctorEditsDiagnosis,            "YS_YSSFBJDZDXX",                 TextNY,        "N") \
-    X(HerbalRxSyndromeOptional,        "YS_CYCFBCSSFYXBXZZYZXZD",        TextYN,        "N")
+    X(HerbalRxSyndromeOptional,        "YS_CYCFBCSSFYXBXZZYZXZD",        TextYN,        "N") \
+    /* the prefix of the resident health card number ("N" none; "prefix;…") */ \
+    X(ResidentHealthCardPrefix,        "JK_JMJKKHQZ",                    Text,          "N") \
+    /* the registration categories that need no TCM syndrome, as ",a,b," */ \
+    X(CategoriesWithoutSyndrome,       "YS_TDGHLBBSZYBZF",               DelimSpaces,   ",-1,") \
+    X(DiagnosisNameInput,              "YS_MZYSZDSRFS",                  Letter,        DiagnosisInput::Lookup) \
+    /* the TCM diagnosis lists (the registration window's too) start a new row as a */ \
+    /* syndrome rather than a disease */ \
+    X(TcmSyndromeFirst,                "YS_ZYJBZDLBSFMRWZH",             TextYNSpaces,  "N") \
+    /* a TCM diagnosis needs its pair: "Y" always, "M" once a TCM prescription exists */ \
+    X(TcmDiagnosisPairRule,            "YS_ZYJBZDSFBXYZHZD",             LetterSpaces,  YesNoM::No)
 
 #define MZYS_SETTINGS_REGISTRATION(X) \
     /* missed appointments that stop a booking ("0" no limit; no number, no limit) */ \

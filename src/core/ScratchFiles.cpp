@@ -9,7 +9,7 @@ int DeleteScratchFiles(const QString& folder)
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
     dir.setSorting(QDir::Name);
     int removed = 0;
-    // "*.db" first, then "*.mb", as the old two delete commands ran.
+    // "*.db" first, then "*.mb" (a table file before its memo file).
     for (const char* pattern : {"*.db", "*.mb"}) {
         const QStringList names = dir.entryList({QString::fromLatin1(pattern)});
         for (const QString& name : names) {

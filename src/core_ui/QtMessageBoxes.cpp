@@ -23,7 +23,7 @@ void printBox(const QString& caption, const QString& text)
     std::fflush(stderr);
 }
 
-// The texts keep the old programs' line breaks; a lone carriage return breaks the line too.
+// The texts keep their line breaks as stored and written (CR LF); a lone carriage return breaks the line too.
 QString shownText(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

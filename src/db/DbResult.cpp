@@ -63,7 +63,7 @@ QVariant convert(Oid oid, const char* raw, int len)
     case NumericOid: {
         const QByteArray t = QByteArray::fromRawData(raw, len);
         // A whole number stays whole (ids, counts, codes): its text and integer forms are
-        // exact; a fraction comes as double, as the old driver gave it.
+        // exact; a fraction comes as double, which the callers' number reads expect.
         if (!t.contains('.') && !t.contains('e') && !t.contains('E')) {
             bool ok = false;
             const qlonglong v = t.toLongLong(&ok);

@@ -3,6 +3,7 @@
 #include "common/WsParams.h"
 #include "db/DbError.h"
 #include "db/DbSession.h"
+#include "dictionaries/DictionaryControls.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
 #include "widgets/DictGrid.h"
@@ -12,16 +13,6 @@
 #include <QSet>
 
 namespace {
-
-TCachedRowsModel::Column carriedColumn(const char* field, const QString& title, bool readOnly, int width = 0)
-{
-    TCachedRowsModel::Column c;
-    c.field = QString::fromLatin1(field);
-    c.title = title;
-    c.readOnly = readOnly;
-    c.maxColumns = width;
-    return c;
-}
 
 QStringList carriedFields(std::initializer_list<std::tuple<const char*, const char*, bool>> fields)
 {
@@ -153,11 +144,10 @@ QString TfrmYs_Psdcyp::SelectSql() const
 
 QList<TCachedRowsModel::Column> TfrmYs_Psdcyp::Columns() const
 {
-    return {carriedColumn("PSMC00", QStringLiteral("皮试名称"), true),
-            carriedColumn("YPMC00", QStringLiteral("药品名称"), true),
-            carriedColumn("YPGG00", QStringLiteral("药品规格"), true),
-            carriedColumn("ZSL000", QStringLiteral("药品总量"), false, 12),
-            carriedColumn("MZFYDW", QStringLiteral("单位"), true)};
+    return {DictColumn("PSMC00", QStringLiteral("皮试名称")), DictColumn("YPMC00", QStringLiteral("药品名称")),
+            DictColumn("YPGG00", QStringLiteral("药品规格")),
+            DictColumn("ZSL000", QStringLiteral("药品总量"), DictColumnLook().edited().width(12)),
+            DictColumn("MZFYDW", QStringLiteral("单位"))};
 }
 
 QList<TDictStateWindow::RequiredColumn> TfrmYs_Psdcyp::RequiredColumns() const
@@ -287,14 +277,14 @@ QVariantList TfrmYs_Zldcyp::SelectValues() const
 
 QList<TCachedRowsModel::Column> TfrmYs_Zldcyp::Columns() const
 {
-    TCachedRowsModel::Column own = carriedColumn("SFKSLY", QStringLiteral("科室药"), false);
+    TCachedRowsModel::Column own = DictColumn("SFKSLY", QStringLiteral("科室药"), DictColumnLook().edited());
     own.pickCodes = QStringList{QStringLiteral("Y"), QStringLiteral("N")};
     own.pickNames = QStringList{QStringLiteral("是"), QStringLiteral("否")};
-    return {carriedColumn("ZLXMJC", QStringLiteral("治疗项目名称"), true),
-            carriedColumn("YPMC00", QStringLiteral("药品名称"), true),
-            carriedColumn("YPGG00", QStringLiteral("药品规格"), true),
-            carriedColumn("ZSL000", QStringLiteral("药品总量"), false, 12),
-            carriedColumn("MZFYDW", QStringLiteral("单位"), true),
+    return {DictColumn("ZLXMJC", QStringLiteral("治疗项目名称")),
+            DictColumn("YPMC00", QStringLiteral("药品名称")),
+            DictColumn("YPGG00", QStringLiteral("药品规格")),
+            DictColumn("ZSL000", QStringLiteral("药品总量"), DictColumnLook().edited().width(12)),
+            DictColumn("MZFYDW", QStringLiteral("单位")),
             own};
 }
 

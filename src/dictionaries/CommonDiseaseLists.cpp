@@ -4,6 +4,7 @@
 #include "common/WsParams.h"
 #include "db/DataModule.h"
 #include "db/DbError.h"
+#include "dictionaries/DictionaryControls.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
 #include "widgets/DictGrid.h"
@@ -19,28 +20,6 @@
 namespace {
 
 enum DiseaseColumn { ColOwner = 0, ColName = 1, ColCode = 2, ColPinyin = 3, ColWubi = 4 };
-
-TCachedRowsModel::Column diseaseColumn(const char* field, const QString& title, bool readOnly, int width)
-{
-    TCachedRowsModel::Column c;
-    c.field = QString::fromLatin1(field);
-    c.title = title;
-    c.readOnly = readOnly;
-    c.maxColumns = width;
-    return c;
-}
-
-// A character that opens the lookup (or, with typed names, starts the name).
-bool opensDiseaseLookup(const QKeyEvent* e)
-{
-    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    const QString t = e->text();
-    if (t.size() != 1)
-        return false;
-    const QChar c = t.at(0);
-    return c == u' ' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
 
 }  // namespace
 
@@ -110,12 +89,11 @@ QVariantList TCommonDiseaseWindow::SelectValues() const
 
 QList<TCachedRowsModel::Column> TCommonDiseaseWindow::Columns() const
 {
-    return {
-        diseaseColumn("KSBMMC", m_owner == Doctor ? QStringLiteral("医师姓名") : QStringLiteral("科室名称"), true, 0),
-        diseaseColumn("JBBMMC", QStringLiteral("疾病名称"), false, 30),
-        diseaseColumn("ICD900", QStringLiteral("诊断码"), true, 10),
-        diseaseColumn("PYSM00", QStringLiteral("拼音首码"), true, 10),
-        diseaseColumn("WBSM00", QStringLiteral("五笔首码"), true, 10)};
+    return {DictColumn("KSBMMC", m_owner == Doctor ? QStringLiteral("医师姓名") : QStringLiteral("科室名称")),
+            DictColumn("JBBMMC", QStringLiteral("疾病名称"), DictColumnLook().edited().width(30)),
+            DictColumn("ICD900", QStringLiteral("诊断码"), DictColumnLook().width(10)),
+            DictColumn("PYSM00", QStringLiteral("拼音首码"), DictColumnLook().width(10)),
+            DictColumn("WBSM00", QStringLiteral("五笔首码"), DictColumnLook().width(10))};
 }
 
 QStringList TCommonDiseaseWindow::OptionalFields() const
@@ -211,7 +189,7 @@ bool TCommonDiseaseWindow::MemberKeyDown(QKeyEvent* e)
         AppendRow();
         return true;
     }
-    if (FOperMode != 0 && column == ColName && row >= 0 && opensDiseaseLookup(e)) {
+    if (FOperMode != 0 && column == ColName && row >= 0 && OpensNameLookup(e)) {
         if (TypedNamesAllowed() && e->text() != QLatin1String(" ")) {
             // The character goes into the cell as typed; a typed name needs a typed code.
             SetCodeWritable(true);

@@ -134,7 +134,7 @@ void GetSearchCodes(DbSession& db, TStoredProc& proc, const QString& name, QStri
 {
     proc.setParam(QStringLiteral("P_HZ"), name);
     proc.ExecProc(db);
-    // The code columns hold ten characters, as the old fields cut them.
+    // The search-code columns hold ten characters; a longer code is cut to fit them.
     pinyin = proc.ParamByName(QStringLiteral("P_PY")).asString().left(10);
     wubi = proc.ParamByName(QStringLiteral("P_WB")).asString().left(10);
 }

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/DbSession.h"
+#include "dictionaries/DictionaryControls.h"
 #include "login/MessageBoxes.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
@@ -44,20 +45,6 @@ QList<int> RenumberInteractionGroups(QList<TInteractionRow>& rows, qint64 counte
     }
     return dropped;
 }
-
-namespace {
-
-TCachedRowsModel::Column interactionColumn(const char* field, const QString& title, bool readOnly, int width = 0)
-{
-    TCachedRowsModel::Column c;
-    c.field = QString::fromLatin1(field);
-    c.title = title;
-    c.readOnly = readOnly;
-    c.maxColumns = width;
-    return c;
-}
-
-}  // namespace
 
 TfrmYs_Ypxhzywh::TfrmYs_Ypxhzywh(DbSession& db, QWidget* parent) : TDictStateWindow(db, parent)
 {
@@ -121,12 +108,12 @@ QString TfrmYs_Ypxhzywh::SelectSql() const
 
 QList<TCachedRowsModel::Column> TfrmYs_Ypxhzywh::Columns() const
 {
-    TCachedRowsModel::Column same = interactionColumn("TZ0000", QStringLiteral("同组"), false);
+    TCachedRowsModel::Column same = DictColumn("TZ0000", QStringLiteral("同组"), DictColumnLook().edited());
     same.pickCodes = QStringList{QStringLiteral("Y"), QStringLiteral("N")};
     same.pickNames = QStringList{QStringLiteral("是"), QStringLiteral("否")};
-    return {same, interactionColumn("ZB0000", QStringLiteral("组别"), true),
-            interactionColumn("ZBMC00", QStringLiteral("组别名称"), false, 40),
-            interactionColumn("YPMC00", QStringLiteral("药品名称"), true)};
+    return {same, DictColumn("ZB0000", QStringLiteral("组别")),
+            DictColumn("ZBMC00", QStringLiteral("组别名称"), DictColumnLook().edited().width(40)),
+            DictColumn("YPMC00", QStringLiteral("药品名称"))};
 }
 
 void TfrmYs_Ypxhzywh::NewRecord(int row)

@@ -4,6 +4,7 @@
 #include "common/WsParams.h"
 #include "db/DbError.h"
 #include "dictionaries/CommonListParts.h"
+#include "dictionaries/DictionaryControls.h"
 #include "login/MessageBoxes.h"
 #include "login/SessionContext.h"
 #include "db/SqlRoutines.h"
@@ -32,25 +33,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-QToolButton* drugQueryButton(QToolBar* bar, const char* name, const QString& caption)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->addWidget(b);
-    return b;
-}
-
-TCachedRowsModel::Column drugQueryColumn(const QString& field, const QString& title)
-{
-    TCachedRowsModel::Column c;
-    c.field = field;
-    c.title = title;
-    c.readOnly = true;
-    return c;
-}
 
 QComboBox* drugQueryCombo(QWidget* parent, const char* name)
 {
@@ -157,13 +139,13 @@ TfrmYs_YDCX::TfrmYs_YDCX(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     setObjectName(QStringLiteral("frmYs_YDCX"));
     setWindowTitle(QStringLiteral("药典查询"));
     auto* bar = new QToolBar(this);
-    ui.TBtnLocate = drugQueryButton(bar, "TBtnLocate", QStringLiteral("过滤(&F)"));
-    ui.TBtnRefresh = drugQueryButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
-    ui.TBtnSelect = drugQueryButton(bar, "TBtnSelect", QStringLiteral("选项(&O)"));
-    ui.TbtnPicture = drugQueryButton(bar, "TbtnPicture", QStringLiteral("图文(&T)"));
-    ui.TBtnPrint = drugQueryButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"));
-    ui.TBtnExit = drugQueryButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
-    ui.TBtnHelp = drugQueryButton(bar, "TBtnHelp", QStringLiteral("帮助(&H)"));
+    ui.TBtnLocate = DictToolButton(bar, "TBtnLocate", QStringLiteral("过滤(&F)"), Qt::ToolButtonTextUnderIcon);
+    ui.TBtnRefresh = DictToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"), Qt::ToolButtonTextUnderIcon);
+    ui.TBtnSelect = DictToolButton(bar, "TBtnSelect", QStringLiteral("选项(&O)"), Qt::ToolButtonTextUnderIcon);
+    ui.TbtnPicture = DictToolButton(bar, "TbtnPicture", QStringLiteral("图文(&T)"), Qt::ToolButtonTextUnderIcon);
+    ui.TBtnPrint = DictToolButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"), Qt::ToolButtonTextUnderIcon);
+    ui.TBtnExit = DictToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"), Qt::ToolButtonTextUnderIcon);
+    ui.TBtnHelp = DictToolButton(bar, "TBtnHelp", QStringLiteral("帮助(&H)"), Qt::ToolButtonTextUnderIcon);
     // Help has nothing to show.
     bar->actions().constLast()->setVisible(false);
     QHBoxLayout* filters = drugQueryClassFilters(this, ui.ECmb_YPLB, ui.ECmb_YPYL, ui.ECmb_YPJX);
@@ -236,11 +218,11 @@ TfrmYs_YDCX::TfrmYs_YDCX(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
 void TfrmYs_YDCX::setCompendiumColumns()
 {
     QList<TCachedRowsModel::Column> columns{
-        drugQueryColumn("YPMC00", QStringLiteral("药品名称")), drugQueryColumn("YPBM00", QStringLiteral("编码")),
-        drugQueryColumn("YPGG00", QStringLiteral("药品规格")), drugQueryColumn("JXMC00", QStringLiteral("剂型")),
-        drugQueryColumn("BMMC00", QStringLiteral("药品别名")), drugQueryColumn("LSJ000", QStringLiteral("零售价")),
-        drugQueryColumn("KCDW00", QStringLiteral("单位")),     drugQueryColumn("YPTYM0", QStringLiteral("药品通用名")),
-        drugQueryColumn("PYSM00", QStringLiteral("拼音码")),   drugQueryColumn("WBSM00", QStringLiteral("五笔码"))};
+        DictColumn("YPMC00", QStringLiteral("药品名称")), DictColumn("YPBM00", QStringLiteral("编码")),
+        DictColumn("YPGG00", QStringLiteral("药品规格")), DictColumn("JXMC00", QStringLiteral("剂型")),
+        DictColumn("BMMC00", QStringLiteral("药品别名")), DictColumn("LSJ000", QStringLiteral("零售价")),
+        DictColumn("KCDW00", QStringLiteral("单位")),     DictColumn("YPTYM0", QStringLiteral("药品通用名")),
+        DictColumn("PYSM00", QStringLiteral("拼音码")),   DictColumn("WBSM00", QStringLiteral("五笔码"))};
     if (WsParams.YS_YDCXYBZFBL) {
         try {
             SelfPayClasses = ReadSelfPayClasses(m_db);
@@ -248,7 +230,7 @@ void TfrmYs_YDCX::setCompendiumColumns()
             ShowDBError(windowTitle(), e);
         }
         for (int i = 0; i < SelfPayClasses.size(); ++i)
-            columns << drugQueryColumn(SelfPayField(i), QStringLiteral("自付比率|") + SelfPayClasses[i].second);
+            columns << DictColumn(SelfPayField(i), QStringLiteral("自付比率|") + SelfPayClasses[i].second);
     }
     m_rows->setColumns(columns);
 }
@@ -339,17 +321,17 @@ TfrmYs_YDXYCX::TfrmYs_YDXYCX(DbSession& db, QWidget* parent) : TfrmOperateModel(
     setObjectName(QStringLiteral("frmYS_ydxycx"));
     setWindowTitle(QStringLiteral("新药查询 "));
     auto* bar = new QToolBar(this);
-    ui.TBtnLocate = drugQueryButton(bar, "TBtnLocate", QStringLiteral("过滤(&F)"));
-    ui.TBtnRefresh = drugQueryButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
-    ui.TBtnSelect = drugQueryButton(bar, "TBtnSelect", QStringLiteral("选项(&O)"));
-    ui.TBtnPrint = drugQueryButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"));
-    ui.TBtnExit = drugQueryButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
+    ui.TBtnLocate = DictToolButton(bar, "TBtnLocate", QStringLiteral("过滤(&F)"), Qt::ToolButtonTextUnderIcon);
+    ui.TBtnRefresh = DictToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"), Qt::ToolButtonTextUnderIcon);
+    ui.TBtnSelect = DictToolButton(bar, "TBtnSelect", QStringLiteral("选项(&O)"), Qt::ToolButtonTextUnderIcon);
+    ui.TBtnPrint = DictToolButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"), Qt::ToolButtonTextUnderIcon);
+    ui.TBtnExit = DictToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"), Qt::ToolButtonTextUnderIcon);
     QHBoxLayout* filters = drugQueryClassFilters(this, ui.ECmb_YPLB, ui.ECmb_YPYL, ui.ECmb_YPJX);
     m_rows = new TCachedRowsModel(this);
-    m_rows->setColumns(
-        {drugQueryColumn("YPMC00", QStringLiteral("药品名称")), drugQueryColumn("YPBM00", QStringLiteral("编码")),
-         drugQueryColumn("YPGG00", QStringLiteral("药品规格")), drugQueryColumn("PYSM00", QStringLiteral("拼音码")),
-         drugQueryColumn("WBSM00", QStringLiteral("五笔码")), drugQueryColumn("QYRQ00", QStringLiteral("起用日期"))});
+    m_rows->setColumns({DictColumn("YPMC00", QStringLiteral("药品名称")), DictColumn("YPBM00", QStringLiteral("编码")),
+                        DictColumn("YPGG00", QStringLiteral("药品规格")),
+                        DictColumn("PYSM00", QStringLiteral("拼音码")), DictColumn("WBSM00", QStringLiteral("五笔码")),
+                        DictColumn("QYRQ00", QStringLiteral("起用日期"))});
     ui.DBGridEh1 = drugQueryGrid(this, m_rows);
     bar->addSeparator();
     bar->addWidget(NewGridNavigator(this, ui.DBGridEh1));
@@ -474,11 +456,11 @@ TfrmBq_QueryYpkc::TfrmBq_QueryYpkc(DbSession& db, QWidget* parent) : TfrmQueryMo
     setWindowTitle(QStringLiteral("药品库存量查询"));
     setWindowState(windowState() | Qt::WindowMaximized);
     auto* bar = new QToolBar(this);
-    ui.TBtnLocate = drugQueryButton(bar, "TBtnLocate", QStringLiteral("过滤(&F)"));
-    ui.TBtnRefresh = drugQueryButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
-    ui.TBtnSelect = drugQueryButton(bar, "TBtnSelect", QStringLiteral("选项(&O)"));
-    ui.TBtnPrint = drugQueryButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"));
-    ui.TBtnExit = drugQueryButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
+    ui.TBtnLocate = DictToolButton(bar, "TBtnLocate", QStringLiteral("过滤(&F)"), Qt::ToolButtonTextUnderIcon);
+    ui.TBtnRefresh = DictToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"), Qt::ToolButtonTextUnderIcon);
+    ui.TBtnSelect = DictToolButton(bar, "TBtnSelect", QStringLiteral("选项(&O)"), Qt::ToolButtonTextUnderIcon);
+    ui.TBtnPrint = DictToolButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"), Qt::ToolButtonTextUnderIcon);
+    ui.TBtnExit = DictToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"), Qt::ToolButtonTextUnderIcon);
     auto* filters = new QHBoxLayout;
     ui.ECmb_LB = drugQueryCombo(this, "ECmb_LB");
     ui.ECmb_YL = drugQueryCombo(this, "ECmb_YL");
@@ -494,7 +476,7 @@ TfrmBq_QueryYpkc::TfrmBq_QueryYpkc(DbSession& db, QWidget* parent) : TfrmQueryMo
     m_rows = new TCachedRowsModel(this);
     QList<TCachedRowsModel::Column> columns;
     for (const auto& field : StockFields())
-        columns << drugQueryColumn(field.first, field.second);
+        columns << DictColumn(field.first, field.second);
     m_rows->setColumns(columns);
     // Stopped stock in orange red.
     m_rows->rowColour = [this](int row) {

@@ -3,6 +3,7 @@
 #include "common/DbErrorText.h"
 #include "db/DataModule.h"
 #include "db/DbError.h"
+#include "dictionaries/DictionaryControls.h"
 #include "login/MessageBoxes.h"
 #include "db/UnitOfWork.h"
 #include "widgets/DictGrid.h"
@@ -12,21 +13,6 @@
 #include <QKeyEvent>
 #include <QStatusBar>
 #include <QToolButton>
-
-namespace {
-
-bool opensStateLookup(const QKeyEvent* e)
-{
-    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
-        return false;
-    const QString t = e->text();
-    if (t.size() != 1)
-        return false;
-    const QChar c = t.at(0);
-    return c == u' ' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-}  // namespace
 
 TDictStateWindow::TDictStateWindow(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
 {
@@ -270,7 +256,7 @@ bool TDictStateWindow::MemberKeyDown(QKeyEvent* e)
         Model()->setValue(CurrentRow(), l->code, QString());
         return true;
     }
-    if (!opensStateLookup(e))
+    if (!OpensNameLookup(e, false))
         return false;
     OpenLookup(edit, LookupOpensEmpty() || e->text() == QStringLiteral(" ") ? QString() : e->text().toLower());
     return true;

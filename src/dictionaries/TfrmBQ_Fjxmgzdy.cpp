@@ -1,6 +1,7 @@
 #include "dictionaries/TfrmBQ_Fjxmgzdy.h"
 
 #include "db/DbError.h"
+#include "dictionaries/DictionaryControls.h"
 #include "login/MessageBoxes.h"
 #include "widgets/DictGrid.h"
 #include "widgets/GridRoutines.h"
@@ -10,29 +11,6 @@
 #include <QKeyEvent>
 
 namespace {
-
-TCachedRowsModel::Column ruleColumn(const char* field, const QString& title, bool readOnly = false,
-                                    const QStringList& codes = {}, const QStringList& names = {})
-{
-    TCachedRowsModel::Column c;
-    c.field = QString::fromLatin1(field);
-    c.title = title;
-    c.readOnly = readOnly;
-    c.pickCodes = codes;
-    c.pickNames = names;
-    return c;
-}
-
-bool opensRuleLookup(const QKeyEvent* e)
-{
-    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
-        return false;
-    const QString t = e->text();
-    if (t.size() != 1)
-        return false;
-    const QChar c = t.at(0);
-    return c == u' ' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
 
 // The value of a field in the chosen row of a lookup (its select order).
 QString chosenValue(const TInputEditBDE* edit, const QString& field)
@@ -117,20 +95,22 @@ QString TfrmBQ_Fjxmgzdy::SelectSql() const
 
 QList<TCachedRowsModel::Column> TfrmBQ_Fjxmgzdy::Columns() const
 {
-    return {
-        ruleColumn("CSLY00", QStringLiteral("起因类别"), false, {QStringLiteral("0"), QStringLiteral("1")},
-                   {QStringLiteral("用药"), QStringLiteral("皮试")}),
-        ruleColumn("LYXMMC", QStringLiteral("起因项目名称"), true),
-        ruleColumn("XMLB00", QStringLiteral("附加项目类别"), false, {QStringLiteral("1")},
-                   {QStringLiteral("诊疗项目")}),
-        ruleColumn("DCXMMC", QStringLiteral("附加项目名称"), true),
-        ruleColumn("CJFS00", QStringLiteral("采集方式"), false,
-                   {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                    QStringLiteral("4"), QStringLiteral("5")},
-                   {QStringLiteral("每组一次"), QStringLiteral("每个一次"), QStringLiteral("加药每药品一次"),
-                    QStringLiteral("加药一次"), QStringLiteral("每方每疗程一次"), QStringLiteral("第二组起每组一次")}),
-        ruleColumn("SL0000", QStringLiteral("倍数")),
-        ruleColumn("BZ0000", QStringLiteral("备注"))};
+    return {DictColumn("CSLY00", QStringLiteral("起因类别"),
+                       DictColumnLook().edited().picks({QStringLiteral("0"), QStringLiteral("1")},
+                                                       {QStringLiteral("用药"), QStringLiteral("皮试")})),
+            DictColumn("LYXMMC", QStringLiteral("起因项目名称")),
+            DictColumn("XMLB00", QStringLiteral("附加项目类别"),
+                       DictColumnLook().edited().picks({QStringLiteral("1")}, {QStringLiteral("诊疗项目")})),
+            DictColumn("DCXMMC", QStringLiteral("附加项目名称")),
+            DictColumn("CJFS00", QStringLiteral("采集方式"),
+                       DictColumnLook().edited().picks({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                                        QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")},
+                                                       {QStringLiteral("每组一次"), QStringLiteral("每个一次"),
+                                                        QStringLiteral("加药每药品一次"), QStringLiteral("加药一次"),
+                                                        QStringLiteral("每方每疗程一次"),
+                                                        QStringLiteral("第二组起每组一次")})),
+            DictColumn("SL0000", QStringLiteral("倍数"), DictColumnLook().edited()),
+            DictColumn("BZ0000", QStringLiteral("备注"), DictColumnLook().edited())};
 }
 
 QStringList TfrmBQ_Fjxmgzdy::OptionalFields() const
@@ -199,7 +179,7 @@ void TfrmBQ_Fjxmgzdy::SaveFailed(const DbError& error)
 
 bool TfrmBQ_Fjxmgzdy::MemberKeyDown(QKeyEvent* e)
 {
-    if (FOperMode == 0 || !opensRuleLookup(e))
+    if (FOperMode == 0 || !OpensNameLookup(e, false))
         return false;
     const int row = CurrentRow();
     const int column = CurrentColumn();

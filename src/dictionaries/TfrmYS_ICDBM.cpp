@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/UnitOfWork.h"
 #include "db/DbResult.h"
+#include "dictionaries/DictionaryControls.h"
 #include "dictionaries/IcdCodeTable.h"
 #include "widgets/CachedRowsModel.h"
 #include "widgets/CodeTree.h"
@@ -24,45 +25,19 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
-namespace {
-
-QToolButton* icdbmButton(QToolBar* bar, const char* name, const QString& caption)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
-
-TCachedRowsModel::Column icdbmColumn(const char* field, const QString& title, int width, const QStringList& codes = {},
-                                     const QStringList& names = {})
-{
-    TCachedRowsModel::Column c;
-    c.field = QString::fromLatin1(field);
-    c.title = title;
-    c.maxColumns = width;
-    c.pickCodes = codes;
-    c.pickNames = names;
-    return c;
-}
-
-}  // namespace
-
 TfrmYS_ICDBM::TfrmYS_ICDBM(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_ICDBM"));
     setWindowTitle(QStringLiteral("国际疾病标准分类码ICD-10"));
 
     auto* bar = new QToolBar(this);
-    ui.ToolButton1 = icdbmButton(bar, "ToolButton1", QStringLiteral("刷新(&R)"));
-    ui.btn1 = icdbmButton(bar, "btn1", QStringLiteral("查找(&F)"));
-    ui.BtnAdd = icdbmButton(bar, "BtnAdd", QStringLiteral("新增(&A)"));
-    ui.ToolButton2 = icdbmButton(bar, "ToolButton2", QStringLiteral("修改(&E)"));
-    ui.ToolButton3 = icdbmButton(bar, "ToolButton3", QStringLiteral("保存(&S)"));
-    ui.ToolButton4 = icdbmButton(bar, "ToolButton4", QStringLiteral("取消(&C)"));
-    ui.btnclear = icdbmButton(bar, "btnclear", QStringLiteral("退出(&X)"));
+    ui.ToolButton1 = DictToolButton(bar, "ToolButton1", QStringLiteral("刷新(&R)"));
+    ui.btn1 = DictToolButton(bar, "btn1", QStringLiteral("查找(&F)"));
+    ui.BtnAdd = DictToolButton(bar, "BtnAdd", QStringLiteral("新增(&A)"));
+    ui.ToolButton2 = DictToolButton(bar, "ToolButton2", QStringLiteral("修改(&E)"));
+    ui.ToolButton3 = DictToolButton(bar, "ToolButton3", QStringLiteral("保存(&S)"));
+    ui.ToolButton4 = DictToolButton(bar, "ToolButton4", QStringLiteral("取消(&C)"));
+    ui.btnclear = DictToolButton(bar, "btnclear", QStringLiteral("退出(&X)"));
 
     QWidget* top = buildSearchRow();
 
@@ -168,18 +143,24 @@ void TfrmYS_ICDBM::setCodeColumns()
                                QStringLiteral("4")};
     const QStringList crbNames{QStringLiteral("非"), QStringLiteral("甲级"), QStringLiteral("乙级"),
                                QStringLiteral("丙级"), QStringLiteral("其它")};
-    TCachedRowsModel::Column system = icdbmColumn("XTBZ00", QStringLiteral("系统标志"), 1);
+    TCachedRowsModel::Column system =
+        DictColumn("XTBZ00", QStringLiteral("系统标志"), DictColumnLook().edited().width(1));
     system.readOnly = true;
     m_model->setColumns(
-        {icdbmColumn("ICD900", QStringLiteral("ICD10编码"), 10), icdbmColumn("FZM000", QStringLiteral("辅助码"), 10),
-         icdbmColumn("JBMC00", QStringLiteral("疾病名称"), 60), icdbmColumn("M16800", QStringLiteral("M168编码"), 4),
-         icdbmColumn("PYSM00", QStringLiteral("拼音码"), 10), icdbmColumn("WBSM00", QStringLiteral("五笔码"), 10),
-         icdbmColumn("SFCRB0", QStringLiteral("传染病"), 1, crbCodes, crbNames),
-         icdbmColumn("SFMXB0", QStringLiteral("慢性病"), 1, {QStringLiteral("0"), QStringLiteral("1")},
-                     {QStringLiteral("否"), QStringLiteral("是")}),
-         icdbmColumn("YQBGBZ", QStringLiteral("疫报"), 1), icdbmColumn("PXH000", QStringLiteral("序号"), 6),
-         icdbmColumn("SFYX00", QStringLiteral("有效"), 1), icdbmColumn("SYBZ00", QStringLiteral("使用范围"), 1),
-         system});
+        {DictColumn("ICD900", QStringLiteral("ICD10编码"), DictColumnLook().edited().width(10)),
+         DictColumn("FZM000", QStringLiteral("辅助码"), DictColumnLook().edited().width(10)),
+         DictColumn("JBMC00", QStringLiteral("疾病名称"), DictColumnLook().edited().width(60)),
+         DictColumn("M16800", QStringLiteral("M168编码"), DictColumnLook().edited().width(4)),
+         DictColumn("PYSM00", QStringLiteral("拼音码"), DictColumnLook().edited().width(10)),
+         DictColumn("WBSM00", QStringLiteral("五笔码"), DictColumnLook().edited().width(10)),
+         DictColumn("SFCRB0", QStringLiteral("传染病"), DictColumnLook().edited().width(1).picks(crbCodes, crbNames)),
+         DictColumn("SFMXB0", QStringLiteral("慢性病"),
+                    DictColumnLook().edited().width(1).picks({QStringLiteral("0"), QStringLiteral("1")},
+                                                             {QStringLiteral("否"), QStringLiteral("是")})),
+         DictColumn("YQBGBZ", QStringLiteral("疫报"), DictColumnLook().edited().width(1)),
+         DictColumn("PXH000", QStringLiteral("序号"), DictColumnLook().edited().width(6)),
+         DictColumn("SFYX00", QStringLiteral("有效"), DictColumnLook().edited().width(1)),
+         DictColumn("SYBZ00", QStringLiteral("使用范围"), DictColumnLook().edited().width(1)), system});
 }
 
 int TfrmYS_ICDBM::modelRow(int row) const

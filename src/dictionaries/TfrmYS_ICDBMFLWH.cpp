@@ -3,6 +3,7 @@
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
 #include "db/DbError.h"
+#include "dictionaries/DictionaryControls.h"
 #include "login/MessageBoxes.h"
 #include "widgets/CachedRowsModel.h"
 #include "widgets/CodeTree.h"
@@ -30,15 +31,6 @@ constexpr int kClassCodeRole = Qt::UserRole;
 constexpr int kClassDataRole = Qt::UserRole + 1;
 constexpr int kClassRecordRole = Qt::UserRole + 2;
 
-QToolButton* classButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
 QLineEdit* classEdit(QWidget* parent, const char* name, int maxLength = 0)
 {
     auto* e = new QLineEdit(parent);
@@ -51,17 +43,6 @@ QLineEdit* classEdit(QWidget* parent, const char* name, int maxLength = 0)
 QStringList recordTexts(const Tzdfl& r)
 {
     return {r.Id, r.Segment, r.Range, r.Description, r.Pinyin, r.OwnFlag, r.StartCode, r.EndCode, r.ParentCode};
-}
-
-bool opensClassLookup(const QKeyEvent* e)
-{
-    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    const QString t = e->text();
-    if (t.size() != 1)
-        return false;
-    const QChar c = t.at(0);
-    return c == u' ' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
 }  // namespace
@@ -77,8 +58,7 @@ TfrmYS_ICDBMFLWH::TfrmYS_ICDBMFLWH(DbSession& db, QWidget* parent) : TfrmOperate
           std::tuple{&ui.BtnDelete, "BtnDelete", "删除(&D)"}, std::tuple{&ui.BtnRefresh, "BtnRefresh", "刷新(&R)"},
           std::tuple{&ui.BtnCancel, "BtnCancel", "取消(&C)"}, std::tuple{&ui.BtnSave, "BtnSave", "保存(&S)"},
           std::tuple{&ui.btnclose, "btnclose", "退出(&X)"}}) {
-        *b = classButton(bar, name, QString::fromUtf8(caption));
-        bar->addWidget(*b);
+        *b = DictToolButton(bar, name, QString::fromUtf8(caption));
     }
 
     QWidget* editors = buildNodeEditors();
@@ -148,10 +128,10 @@ void TfrmYS_ICDBMFLWH::buildCodePanel()
     ui.GroupICD->setObjectName(QStringLiteral("GroupICD"));
     auto* groupLayout = new QVBoxLayout(ui.GroupICD);
     auto* codeButtons = new QHBoxLayout;
-    ui.BtnAdd_ICD = classButton(ui.GroupICD, "BtnAdd_ICD", QStringLiteral("增加ICD对应"));
-    ui.BtnDelete_ICD = classButton(ui.GroupICD, "BtnDelete_ICD", QStringLiteral("删除对应"));
-    ui.BtnSave_ICD = classButton(ui.GroupICD, "BtnSave_ICD", QStringLiteral("保存ICD"));
-    ui.BthRefresh_ICD = classButton(ui.GroupICD, "BthRefresh_ICD", QStringLiteral("刷新"));
+    ui.BtnAdd_ICD = DictToolButton(ui.GroupICD, "BtnAdd_ICD", QStringLiteral("增加ICD对应"));
+    ui.BtnDelete_ICD = DictToolButton(ui.GroupICD, "BtnDelete_ICD", QStringLiteral("删除对应"));
+    ui.BtnSave_ICD = DictToolButton(ui.GroupICD, "BtnSave_ICD", QStringLiteral("保存ICD"));
+    ui.BthRefresh_ICD = DictToolButton(ui.GroupICD, "BthRefresh_ICD", QStringLiteral("刷新"));
     for (QToolButton* b : {ui.BtnAdd_ICD, ui.BtnDelete_ICD, ui.BtnSave_ICD, ui.BthRefresh_ICD})
         codeButtons->addWidget(b);
     codeButtons->addStretch(1);
@@ -516,7 +496,7 @@ bool TfrmYS_ICDBMFLWH::codeGridKey(QKeyEvent* e)
     // Only rows added since the last save take a code: the panel stores new rows only.
     if (!ui.BtnSave_ICD->isEnabled() || row < 0 || m_codes->state(row) != TCachedRowsModel::Inserted)
         return false;
-    if (opensClassLookup(e)) {
+    if (OpensNameLookup(e)) {
         m_lookupRow = row;
         m_codes->setInitial(row, QStringLiteral("ICD000"), QStringLiteral(" "));
         ui.DBGridEh1->GoTo(row, 0);

@@ -1,5 +1,6 @@
 #include "dictionaries/TfrmYS_JBBMZD.h"
 
+#include "dictionaries/DictionaryControls.h"
 #include "login/Session.h"
 #include "widgets/DictGrid.h"
 #include "widgets/GridRoutines.h"
@@ -11,27 +12,6 @@
 namespace {
 
 enum AliasColumn { AliasDisease = 0, AliasName = 1 };
-
-TCachedRowsModel::Column aliasColumn(const char* field, const QString& title, bool readOnly, int width)
-{
-    TCachedRowsModel::Column c;
-    c.field = QString::fromLatin1(field);
-    c.title = title;
-    c.readOnly = readOnly;
-    c.maxColumns = width;
-    return c;
-}
-
-bool opensAliasLookup(const QKeyEvent* e)
-{
-    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    const QString t = e->text();
-    if (t.size() != 1)
-        return false;
-    const QChar c = t.at(0);
-    return c == u' ' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
 
 }  // namespace
 
@@ -85,10 +65,10 @@ QVariantList TfrmYS_JBBMZD::SelectValues() const
 
 QList<TCachedRowsModel::Column> TfrmYS_JBBMZD::Columns() const
 {
-    return {aliasColumn("JBMC", QStringLiteral("疾病名称"), true, 0),
-            aliasColumn("JBBMMC", QStringLiteral("疾病别名"), false, 30),
-            aliasColumn("PYSM00", QStringLiteral("拼音首码"), false, 10),
-            aliasColumn("WBSM00", QStringLiteral("五笔首码"), false, 10)};
+    return {DictColumn("JBMC", QStringLiteral("疾病名称")),
+            DictColumn("JBBMMC", QStringLiteral("疾病别名"), DictColumnLook().edited().width(30)),
+            DictColumn("PYSM00", QStringLiteral("拼音首码"), DictColumnLook().edited().width(10)),
+            DictColumn("WBSM00", QStringLiteral("五笔首码"), DictColumnLook().edited().width(10))};
 }
 
 void TfrmYS_JBBMZD::NewRecord(int row)
@@ -98,7 +78,7 @@ void TfrmYS_JBBMZD::NewRecord(int row)
 
 bool TfrmYS_JBBMZD::MemberKeyDown(QKeyEvent* e)
 {
-    if (FOperMode == 0 || CurrentColumn() != AliasDisease || CurrentRow() < 0 || !opensAliasLookup(e))
+    if (FOperMode == 0 || CurrentColumn() != AliasDisease || CurrentRow() < 0 || !OpensNameLookup(e))
         return false;
     OpenLookup(e->text());
     return true;

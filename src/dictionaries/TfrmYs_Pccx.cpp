@@ -1,6 +1,7 @@
 #include "dictionaries/TfrmYs_Pccx.h"
 
 #include "common/DbErrorText.h"
+#include "dictionaries/DictionaryControls.h"
 #include "dictionaries/DictionaryQueries.h"
 #include "db/DbError.h"
 #include "widgets/CachedRowsModel.h"
@@ -15,49 +16,24 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-TCachedRowsModel::Column pccxColumn(const char* field, const QString& title, const QStringList& codes = {},
-                                    const QStringList& names = {})
-{
-    TCachedRowsModel::Column c;
-    c.field = QString::fromLatin1(field);
-    c.title = title;
-    c.readOnly = true;
-    c.pickCodes = codes;
-    c.pickNames = names;
-    return c;
-}
-
-QToolButton* pccxButton(QToolBar* bar, const char* name, const QString& caption)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
-
-}  // namespace
-
 TfrmYs_Pccx::TfrmYs_Pccx(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYs_Pccx"));
     setWindowTitle(QStringLiteral("频次字典查询"));
     auto* bar = new QToolBar(this);
-    ui.TBtnQuery = pccxButton(bar, "TBtnQuery", QStringLiteral("查询(&Q)"));
-    ui.TBtnRefresh = pccxButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
-    ui.TBtnExit = pccxButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
+    ui.TBtnQuery = DictToolButton(bar, "TBtnQuery", QStringLiteral("查询(&Q)"));
+    ui.TBtnRefresh = DictToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
+    ui.TBtnExit = DictToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
 
     m_frequencies = new TCachedRowsModel(this);
     m_frequencies->setColumns(
-        {pccxColumn("PCMC00", QStringLiteral("频次名称")), pccxColumn("WBSM00", QStringLiteral("五笔首码")),
-         pccxColumn("PYSM00", QStringLiteral("拼音首码")), pccxColumn("ZQCD00", QStringLiteral("周期长度")),
-         pccxColumn("ZQDW00", QStringLiteral("周期单位")), pccxColumn("ZQCS00", QStringLiteral("周期总次数")),
-         pccxColumn("SM0000", QStringLiteral("说明")),
-         pccxColumn("YXBZ00", QStringLiteral("有效标志"), {QStringLiteral("Y"), QStringLiteral("N")},
-                    {QStringLiteral("有效"), QStringLiteral("停用")})});
+        {DictColumn("PCMC00", QStringLiteral("频次名称")), DictColumn("WBSM00", QStringLiteral("五笔首码")),
+         DictColumn("PYSM00", QStringLiteral("拼音首码")), DictColumn("ZQCD00", QStringLiteral("周期长度")),
+         DictColumn("ZQDW00", QStringLiteral("周期单位")), DictColumn("ZQCS00", QStringLiteral("周期总次数")),
+         DictColumn("SM0000", QStringLiteral("说明")),
+         DictColumn("YXBZ00", QStringLiteral("有效标志"),
+                    DictColumnLook().picks({QStringLiteral("Y"), QStringLiteral("N")},
+                                           {QStringLiteral("有效"), QStringLiteral("停用")}))});
     QStringList days, dayNames, hours, hourNames;
     const QStringList numerals{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
                                QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七"), QStringLiteral("八"),
@@ -71,8 +47,8 @@ TfrmYs_Pccx::TfrmYs_Pccx(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
         hourNames << QString::number(h) + QStringLiteral("点");
     }
     m_times = new TCachedRowsModel(this);
-    m_times->setColumns({pccxColumn("RQXS00", QStringLiteral("日期序数"), days, dayNames),
-                         pccxColumn("SJXS00", QStringLiteral("时间序数"), hours, hourNames)});
+    m_times->setColumns({DictColumn("RQXS00", QStringLiteral("日期序数"), DictColumnLook().picks(days, dayNames)),
+                         DictColumn("SJXS00", QStringLiteral("时间序数"), DictColumnLook().picks(hours, hourNames))});
 
     auto* split = new QSplitter(Qt::Vertical, this);
     ui.DBGridEhPCWH = new TDictGrid(split);

@@ -1,6 +1,7 @@
 #include "dictionaries/TfrmYs_QueryZlzd.h"
 
 #include "common/DbErrorText.h"
+#include "dictionaries/DictionaryControls.h"
 #include "dictionaries/DictionaryQueries.h"
 #include "db/DbError.h"
 #include "widgets/CachedRowsModel.h"
@@ -21,28 +22,6 @@
 
 namespace {
 
-TCachedRowsModel::Column zlzdColumn(const char* field, const QString& title, const QStringList& codes = {},
-                                    const QStringList& names = {})
-{
-    TCachedRowsModel::Column c;
-    c.field = QString::fromLatin1(field);
-    c.title = title;
-    c.readOnly = true;
-    c.pickCodes = codes;
-    c.pickNames = names;
-    return c;
-}
-
-QToolButton* zlzdButton(QToolBar* bar, const char* name, const QString& caption)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
-
 const QStringList kZlzdYes{QStringLiteral("Y"), QStringLiteral("N")};
 const QStringList kZlzdYesNames{QStringLiteral("是"), QStringLiteral("否")};
 
@@ -53,38 +32,40 @@ TfrmYs_QueryZlzd::TfrmYs_QueryZlzd(DbSession& db, QWidget* parent) : TfrmOperate
     setObjectName(QStringLiteral("frmYs_QueryZlzd"));
     setWindowTitle(QStringLiteral("诊疗项目字典查询"));
     auto* bar = new QToolBar(this);
-    ui.TBtnFilter = zlzdButton(bar, "TBtnFilter", QStringLiteral("过滤(&F)"));
-    ui.TBtnRefresh = zlzdButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
-    ui.TBtnExit = zlzdButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
+    ui.TBtnFilter = DictToolButton(bar, "TBtnFilter", QStringLiteral("过滤(&F)"));
+    ui.TBtnRefresh = DictToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
+    ui.TBtnExit = DictToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
     ui.chk_ytj = new QCheckBox(QStringLiteral("包含已停用"), bar);
     ui.chk_ytj->setObjectName(QStringLiteral("chk_ytj"));
     bar->addWidget(ui.chk_ytj);
 
     m_items = new TCachedRowsModel(this);
     m_items->setColumns(
-        {zlzdColumn("ZLXMJC", QStringLiteral("项目简称")), zlzdColumn("ZLXMBH", QStringLiteral("项目编号")),
-         zlzdColumn("LBBZ00", QStringLiteral("类别"), {QStringLiteral("0"), QStringLiteral("1")},
-                    {QStringLiteral("类别"), QStringLiteral("项目")}),
-         zlzdColumn("GDXMBZ", QStringLiteral("含固定项目"), kZlzdYes, kZlzdYesNames),
-         zlzdColumn("FBZXBZ", QStringLiteral("分步"), kZlzdYes, kZlzdYesNames),
-         zlzdColumn("DW0000", QStringLiteral("单位")), zlzdColumn("WBSM00", QStringLiteral("五笔码")),
-         zlzdColumn("PYSM00", QStringLiteral("拼音码")), zlzdColumn("JE", QStringLiteral("金额")),
-         zlzdColumn("LBBH00", QStringLiteral("项目类别"),
-                    {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")},
-                    {QStringLiteral("护理"), QStringLiteral("描述"), QStringLiteral("药品")}),
-         zlzdColumn("JGDW00", QStringLiteral("结果单位")), zlzdColumn("CKZ000", QStringLiteral("参考值")),
-         zlzdColumn("XXMS00", QStringLiteral("项目详细描述")), zlzdColumn("QYRQ00", QStringLiteral("启用日期")),
-         zlzdColumn("TZRQ00", QStringLiteral("停止日期")), zlzdColumn("BZ0000", QStringLiteral("备注"))});
+        {DictColumn("ZLXMJC", QStringLiteral("项目简称")), DictColumn("ZLXMBH", QStringLiteral("项目编号")),
+         DictColumn("LBBZ00", QStringLiteral("类别"),
+                    DictColumnLook().picks({QStringLiteral("0"), QStringLiteral("1")},
+                                           {QStringLiteral("类别"), QStringLiteral("项目")})),
+         DictColumn("GDXMBZ", QStringLiteral("含固定项目"), DictColumnLook().picks(kZlzdYes, kZlzdYesNames)),
+         DictColumn("FBZXBZ", QStringLiteral("分步"), DictColumnLook().picks(kZlzdYes, kZlzdYesNames)),
+         DictColumn("DW0000", QStringLiteral("单位")), DictColumn("WBSM00", QStringLiteral("五笔码")),
+         DictColumn("PYSM00", QStringLiteral("拼音码")), DictColumn("JE", QStringLiteral("金额")),
+         DictColumn("LBBH00", QStringLiteral("项目类别"),
+                    DictColumnLook().picks({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")},
+                                           {QStringLiteral("护理"), QStringLiteral("描述"), QStringLiteral("药品")})),
+         DictColumn("JGDW00", QStringLiteral("结果单位")), DictColumn("CKZ000", QStringLiteral("参考值")),
+         DictColumn("XXMS00", QStringLiteral("项目详细描述")), DictColumn("QYRQ00", QStringLiteral("启用日期")),
+         DictColumn("TZRQ00", QStringLiteral("停止日期")), DictColumn("BZ0000", QStringLiteral("备注"))});
     m_charges = new TCachedRowsModel(this);
     m_charges->setColumns(
-        {zlzdColumn("SFLB00", QStringLiteral("标志"), {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")},
-                    {QStringLiteral("标准"), QStringLiteral("加收"), QStringLiteral("材料")}),
-         zlzdColumn("XMMC00", QStringLiteral("收费项目名称")), zlzdColumn("SFJE00", QStringLiteral("收费金额")),
-         zlzdColumn("GDBZ00", QStringLiteral("主项"), kZlzdYes, kZlzdYesNames),
-         zlzdColumn("FJFYBZ", QStringLiteral("附加"), kZlzdYes, kZlzdYesNames),
-         zlzdColumn("BQSFBZ", QStringLiteral("病区收入"), kZlzdYes, kZlzdYesNames),
-         zlzdColumn("SFCS00", QStringLiteral("倍数")), zlzdColumn("GJBM00", QStringLiteral("国家编码")),
-         zlzdColumn("BZ0000", QStringLiteral("备注")), zlzdColumn("TCJE00", QStringLiteral("现金额"))});
+        {DictColumn("SFLB00", QStringLiteral("标志"),
+                    DictColumnLook().picks({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")},
+                                           {QStringLiteral("标准"), QStringLiteral("加收"), QStringLiteral("材料")})),
+         DictColumn("XMMC00", QStringLiteral("收费项目名称")), DictColumn("SFJE00", QStringLiteral("收费金额")),
+         DictColumn("GDBZ00", QStringLiteral("主项"), DictColumnLook().picks(kZlzdYes, kZlzdYesNames)),
+         DictColumn("FJFYBZ", QStringLiteral("附加"), DictColumnLook().picks(kZlzdYes, kZlzdYesNames)),
+         DictColumn("BQSFBZ", QStringLiteral("病区收入"), DictColumnLook().picks(kZlzdYes, kZlzdYesNames)),
+         DictColumn("SFCS00", QStringLiteral("倍数")), DictColumn("GJBM00", QStringLiteral("国家编码")),
+         DictColumn("BZ0000", QStringLiteral("备注")), DictColumn("TCJE00", QStringLiteral("现金额"))});
 
     ui.TrVwZlxmlb = new QTreeWidget(this);
     ui.TrVwZlxmlb->setObjectName(QStringLiteral("TrVwZlxmlb"));

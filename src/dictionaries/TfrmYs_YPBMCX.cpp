@@ -1,6 +1,7 @@
 #include "dictionaries/TfrmYs_YPBMCX.h"
 
 #include "common/DbErrorText.h"
+#include "dictionaries/DictionaryControls.h"
 #include "dictionaries/DictionaryQueries.h"
 #include "db/DbError.h"
 #include "db/SqlRoutines.h"
@@ -19,47 +20,24 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-TCachedRowsModel::Column ypbmColumn(const char* field, const QString& title)
-{
-    TCachedRowsModel::Column c;
-    c.field = QString::fromLatin1(field);
-    c.title = title;
-    c.readOnly = true;
-    return c;
-}
-
-QToolButton* ypbmButton(QToolBar* bar, const char* name, const QString& caption)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
-
-}  // namespace
-
 TfrmYs_YPBMCX::TfrmYs_YPBMCX(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYs_YPBMCX"));
     setWindowTitle(QStringLiteral("药品别名查询"));
     auto* bar = new QToolBar(this);
-    ui.TBtnLocate = ypbmButton(bar, "TBtnLocate", QStringLiteral("过滤(&F)"));
-    ui.BtnRefresh = ypbmButton(bar, "BtnRefresh", QStringLiteral("刷新(&R)"));
-    ui.BtnSelect = ypbmButton(bar, "BtnSelect", QStringLiteral("选项(&O)"));
-    ui.BtnPrint = ypbmButton(bar, "BtnPrint", QStringLiteral("打印(&P)"));
-    ui.BtnExit = ypbmButton(bar, "BtnExit", QStringLiteral("退出(&X)"));
+    ui.TBtnLocate = DictToolButton(bar, "TBtnLocate", QStringLiteral("过滤(&F)"));
+    ui.BtnRefresh = DictToolButton(bar, "BtnRefresh", QStringLiteral("刷新(&R)"));
+    ui.BtnSelect = DictToolButton(bar, "BtnSelect", QStringLiteral("选项(&O)"));
+    ui.BtnPrint = DictToolButton(bar, "BtnPrint", QStringLiteral("打印(&P)"));
+    ui.BtnExit = DictToolButton(bar, "BtnExit", QStringLiteral("退出(&X)"));
     // Help is shown and has nothing to show.
-    ui.BtnHelp = ypbmButton(bar, "BtnHelp", QStringLiteral("帮助(&H)"));
+    ui.BtnHelp = DictToolButton(bar, "BtnHelp", QStringLiteral("帮助(&H)"));
     m_rows = new TCachedRowsModel(this);
     m_rows->setColumns(
-        {ypbmColumn("YPBM00", QStringLiteral("药品编码")), ypbmColumn("YPMC00", QStringLiteral("药品名称")),
-         ypbmColumn("PYSM00", QStringLiteral("拼音首码")), ypbmColumn("WBSM00", QStringLiteral("五笔首码")),
-         ypbmColumn("YPGG00", QStringLiteral("药品规格")), ypbmColumn("BMMC00", QStringLiteral("别名名称")),
-         ypbmColumn("BMPYSM", QStringLiteral("拼音首码")), ypbmColumn("BMWBSM", QStringLiteral("五笔首码"))});
+        {DictColumn("YPBM00", QStringLiteral("药品编码")), DictColumn("YPMC00", QStringLiteral("药品名称")),
+         DictColumn("PYSM00", QStringLiteral("拼音首码")), DictColumn("WBSM00", QStringLiteral("五笔首码")),
+         DictColumn("YPGG00", QStringLiteral("药品规格")), DictColumn("BMMC00", QStringLiteral("别名名称")),
+         DictColumn("BMPYSM", QStringLiteral("拼音首码")), DictColumn("BMWBSM", QStringLiteral("五笔首码"))});
     ui.DBGridEh1 = new TDBGridEh(this);
     ui.DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     ui.DBGridEh1->setModel(m_rows);

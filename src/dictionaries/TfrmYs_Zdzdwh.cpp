@@ -1,6 +1,7 @@
 #include "dictionaries/TfrmYs_Zdzdwh.h"
 
 #include "db/DbSession.h"
+#include "dictionaries/DictionaryControls.h"
 #include "login/Session.h"
 #include "login/MessageBoxes.h"
 #include "widgets/DictGrid.h"
@@ -8,20 +9,6 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-
-TCachedRowsModel::Column zdzdColumn(const char* field, const QString& title, int width = 0, bool readOnly = false)
-{
-    TCachedRowsModel::Column c;
-    c.field = QString::fromLatin1(field);
-    c.title = title;
-    c.maxColumns = width;
-    c.readOnly = readOnly;
-    return c;
-}
-
-}  // namespace
 
 TfrmYs_Zdzdwh::TfrmYs_Zdzdwh(DbSession& db, QWidget* parent) : TDictStateWindow(db, parent)
 {
@@ -76,21 +63,21 @@ QString TfrmYs_Zdzdwh::SelectSql() const
 
 QList<TCachedRowsModel::Column> TfrmYs_Zdzdwh::Columns() const
 {
-    TCachedRowsModel::Column scope = zdzdColumn("YXFW00", QStringLiteral("有效范围"));
+    TCachedRowsModel::Column scope = DictColumn("YXFW00", QStringLiteral("有效范围"), DictColumnLook().edited());
     scope.pickCodes = QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
     scope.pickNames = QStringList{QStringLiteral("个人"), QStringLiteral("科室"), QStringLiteral("全院")};
-    TCachedRowsModel::Column status = zdzdColumn("YXBZ00", QStringLiteral("状态"));
+    TCachedRowsModel::Column status = DictColumn("YXBZ00", QStringLiteral("状态"), DictColumnLook().edited());
     status.pickCodes = QStringList{QStringLiteral("1"), QStringLiteral("0")};
     status.pickNames = QStringList{QStringLiteral("有效"), QStringLiteral("无效")};
-    return {zdzdColumn("ZDMC00", QStringLiteral("诊断名称"), 100),
-            zdzdColumn("PYSM00", QStringLiteral("拼音码"), 10),
-            zdzdColumn("WBSM00", QStringLiteral("五笔码"), 10),
+    return {DictColumn("ZDMC00", QStringLiteral("诊断名称"), DictColumnLook().edited().width(100)),
+            DictColumn("PYSM00", QStringLiteral("拼音码"), DictColumnLook().edited().width(10)),
+            DictColumn("WBSM00", QStringLiteral("五笔码"), DictColumnLook().edited().width(10)),
             scope,
-            zdzdColumn("JBMC00", QStringLiteral("ICD10码疾病名称"), 0, true),
+            DictColumn("JBMC00", QStringLiteral("ICD10码疾病名称")),
             status,
-            zdzdColumn("ZWXM00", QStringLiteral("创建人"), 0, true),
-            zdzdColumn("BMMC00", QStringLiteral("创建科室"), 0, true),
-            zdzdColumn("BZ0000", QStringLiteral("备注"), 200)};
+            DictColumn("ZWXM00", QStringLiteral("创建人")),
+            DictColumn("BMMC00", QStringLiteral("创建科室")),
+            DictColumn("BZ0000", QStringLiteral("备注"), DictColumnLook().edited().width(200))};
 }
 
 QList<TDictStateWindow::RequiredColumn> TfrmYs_Zdzdwh::RequiredColumns() const

@@ -84,7 +84,7 @@ TUserSettings CurrentUserSettings()
     s.inputMethod = WsParams.HZSRF0;
     s.searchField = WsParams.FZSRF0;
     s.rowCount = WsParams.RTNRUM;
-    s.matchDirection = WsParams.IPTDRT;
+    s.matchDirection = StoredLetter(WsParams.IPTDRT);
     s.directCode = WsParams.YS_INPUTBMDIRECT ? QStringLiteral("Y") : QStringLiteral("N");
     s.dictionaryDefaults = YesNoText(WsParams.YS_YPMRSZ);
     s.drugManual = YesNoText(WsParams.YS_XSYPSC);
@@ -143,7 +143,7 @@ void ApplyUserSettings(const TUserSettings& s)
     WsParams.HZSRF0 = s.inputMethod;
     WsParams.HZSRF0_FULL = s.inputMethod;
     WsParams.FZSRF0 = s.searchField;
-    WsParams.IPTDRT = s.matchDirection;
+    WsParams.IPTDRT = LetterOf<LookupMatch>(s.matchDirection);
     WsParams.RTNRUM = s.rowCount;
     WsParams.YS_INPUTBMDIRECT = s.directCode == u"Y";
     WsParams.YS_YPMRSZ = YesUnlessN(s.dictionaryDefaults);

@@ -206,7 +206,7 @@ bool DocumentCommands::historyPresent(PageTag tag)
 
 bool DocumentCommands::chronicRegistered()
 {
-    if (WsParams.YS_SFSYMXBJK.trimmed() != QStringLiteral("D"))
+    if (WsParams.YS_SFSYMXBJK != ChronicDiseaseLink::SentFirst)
         return true;
     const double visit = double(m_visit.CurGhxx.GHID00.value());
     if (!ChronicCheckMXB(0, 0, visit))

@@ -140,7 +140,7 @@ void TfrmYS_CFLR::createControllers()
     m_loader = std::make_unique<VisitLoader>(db, m_visit, *this, m_pages);
     m_chooser =
         std::make_unique<PatientChooser>(db, &m_journal, m_visit, *this, *m_rules, m_pages, *m_loader, *m_checks);
-    m_diagnoses = std::make_unique<DiagnosisLists>();
+    m_diagnoses = std::make_unique<DiagnosisLists>(WsParams);
     m_commands =
         std::make_unique<DocumentCommands>(db, m_visit, m_pages, *m_rules, *this, *m_checks, *m_money, *m_diagnoses);
     // A desk registration left provisional is written by the visit's save.
@@ -579,10 +579,10 @@ void TfrmYS_CFLR::SaveFollowUps(PageTag tag)
     }
     if (WsParams.YS_SFTSJXXCYY && ShowYesNo(QStringLiteral("是否为该病人下次看病预约？"), QStringLiteral("询问")))
         BookNextVisit(m_visit.CurBrxx.BRID00.toString(), m_visit.CurBrxx.BRXM00, m_visit.CurBrxx.KMH000);
-    const QString chronic = WsParams.YS_SFSYMXBJK.trimmed();
+    const ChronicDiseaseLink chronic = WsParams.YS_SFSYMXBJK;
     const double visit = double(m_visit.CurGhxx.GHID00.value());
-    if ((chronic == QStringLiteral("Y") || chronic == QStringLiteral("D") ||
-         (chronic == QStringLiteral("M") && ActiveTag() == PageTag::Record)) &&
+    if ((chronic == ChronicDiseaseLink::On || chronic == ChronicDiseaseLink::SentFirst ||
+         (chronic == ChronicDiseaseLink::FromRecordPage && ActiveTag() == PageTag::Record)) &&
         ChronicCheckMXB(0, 0, visit))
         ChronicSendMXB(0, 0, visit);
 }

@@ -62,8 +62,8 @@ QString atLeastTwoSeconds(const QString& value)
 
 // The test-build flag counts only at the first start after CSBB was set to "Y": that
 // start leaves the marker behind, and a marker present turns the flag off. The marker
-// lies in the current folder, where the old program kept it (its shortcut's start-in
-// folder), not beside the program.
+// lies in the current folder (the shortcut's start-in folder, where the hospital's
+// installations keep it), not beside the program.
 void applyTestBuildMarker()
 {
     const QString marker = fileAnyCase(QDir::current(), QStringLiteral("csbb.ini"));

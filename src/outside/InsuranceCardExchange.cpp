@@ -62,7 +62,8 @@ QString inFolder(const QString& folder, const QString& name)
 }
 
 // Waits for one tick of Source started with the interval. The local loop takes no user
-// input: the window stays as blocked as the old program's sleeping thread left it.
+// input: the window stays blocked while the insurance program answers, so nothing typed
+// meanwhile reaches a half-finished exchange.
 void waitTick(TickSource* source, int intervalMs)
 {
     QEventLoop loop;

@@ -10,7 +10,7 @@
 
 namespace {
 
-// A whole count of a text as the old grids read it (the integer part; 0 when none).
+// A whole count of a text as the grids' cells hold it (the integer part; 0 when none).
 int LcWhole(const QString& text)
 {
     bool ok = false;
@@ -37,18 +37,18 @@ bool DurationAbove(const QString& duration, const QString& unit, const TDuration
     return figure >= 0 && value > Money::fromYuan(figure);
 }
 
-QString WesternDurationRefusal(char rule, const QString& duration, const QString& unit)
+QString WesternDurationRefusal(WesternDurationRule rule, const QString& duration, const QString& unit)
 {
-    if (rule == 'Y' && DurationAbove(duration, unit, DurationLimit15))
+    if (rule == WesternDurationRule::Days15 && DurationAbove(duration, unit, DurationLimit15))
         return QStringLiteral("普通药品最多只能开15天");
-    if (rule == 'M' && DurationAbove(duration, unit, DurationLimit30))
+    if (rule == WesternDurationRule::Days30 && DurationAbove(duration, unit, DurationLimit30))
         return QStringLiteral("普通药品最多只能开30天");
     return {};
 }
 
 bool NarcoticDurationLimited(const TPrescriptionParams& params)
 {
-    return params.YS_XZCXSJ == QStringLiteral("Y") || params.DurationLimitForAll;
+    return params.YS_XZCXSJ == WesternDurationRule::Days15 || params.DurationLimitForAll;
 }
 
 TKindLimit CurrentKindLimit(const TPrescriptionParams& params)

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/WsParamValues.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,11 +24,11 @@ inline constexpr TDurationLimit DurationLimit30{30, 4, 720};  // western "M"
 inline constexpr TDurationLimit DurationLimit7{7, 1, 168};    // the reason rule, narcotic lines
 bool DurationAbove(const QString& duration, const QString& unit, const TDurationLimit& limit);
 
-// The western duration rule's refusal (YS_XZCXSJ "Y" or "M") for a line, empty
-// when it passes ("S" and every other value never refuse here).
-QString WesternDurationRefusal(char rule, const QString& duration, const QString& unit);
-// Whether narcotic lines are limited to 7 days: YS_XZCXSJ "Y" or, failing that, the
-// cached YS_DMYSFXZYYCXSJ "Y".
+// The western duration rule's refusal (15 or 30 days) for a line, empty when it passes
+// (the reason rule and no rule never refuse here).
+QString WesternDurationRefusal(WesternDurationRule rule, const QString& duration, const QString& unit);
+// Whether narcotic lines are limited to 7 days: under the western 15-day rule, or when the
+// limit holds for every doctor (DurationLimitForAll).
 bool NarcoticDurationLimited(const TPrescriptionParams& params);
 inline const char* const NarcoticDurationText = "毒麻药品最多只能开7天";
 

@@ -44,9 +44,15 @@ QString PcUnit(const TCachedRowsModel& lines, int row)
     return unit.isEmpty() ? lines.text(row, PcF("YYSJDW")).trimmed() : unit;
 }
 
-char PcDurationRule(const TPrescriptionParams& params)
+WesternDurationRule PcDurationRule(const TPrescriptionParams& params)
 {
-    return params.YS_XZCXSJ.isEmpty() ? 'N' : params.YS_XZCXSJ.at(0).toLatin1();
+    return params.YS_XZCXSJ;
+}
+
+// The rules under which a western line over 7 days wants its reason.
+bool ReasonOverSevenDays(WesternDurationRule rule)
+{
+    return rule == WesternDurationRule::Days30 || rule == WesternDurationRule::ReasonOver7;
 }
 
 const char* const PrescribingAdvice =
@@ -363,7 +369,7 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
         if (lines.text(r, PcF("YPMC00")).trimmed().isEmpty())
             lines.deleteRow(r);
 
-    const char rule = western ? PcDurationRule(m_params) : 'N';
+    const WesternDurationRule rule = western ? PcDurationRule(m_params) : WesternDurationRule::None;
     const QString groupRule = m_params.XT_XYCYTCF.trimmed();
     QString firstGroup, referenceClass;
     if (lines.rowCount() > 0) {
@@ -391,9 +397,9 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
             const QString refusal = WesternDurationRefusal(rule, duration, unit);
             if (!refusal.isEmpty())
                 return refuse(refusal, r, PcF("YYSJ00"));
-            if ((rule == 'M' || rule == 'S') && overLimitRow < 0 && DurationAbove(duration, unit, DurationLimit7))
+            if (ReasonOverSevenDays(rule) && overLimitRow < 0 && DurationAbove(duration, unit, DurationLimit7))
                 overLimitRow = r;
-            if ((rule == 'M' || rule == 'S') && !lines.text(r, PcF("CQLY00")).trimmed().isEmpty())
+            if (ReasonOverSevenDays(rule) && !lines.text(r, PcF("CQLY00")).trimmed().isEmpty())
                 anyReason = true;
         }
         if (narcotic && NarcoticDurationLimited(m_params) && DurationAbove(duration, unit, DurationLimit7))
@@ -443,7 +449,7 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
         if (PcNumber(lines.text(r, PcF("ZFBL00"))) == Money::fromYuan(1) && !selfPaid.contains(name + u';'))
             selfPaid += QStringLiteral("\r\n") + name + u';';
     }
-    if (western && (rule == 'S' || rule == 'M') && overLimitRow >= 0 && !anyReason)
+    if (western && ReasonOverSevenDays(rule) && overLimitRow >= 0 && !anyReason)
         return refuse(QStringLiteral("请输入超期理由!"), overLimitRow, PcF("CQLY00"));
     if (!ids.isEmpty() && m_params.YS_MZTCFYPJJ) {
         const QString incompatible = DrugIncompatibilityRefusal(m_db, ids);
@@ -716,12 +722,12 @@ bool TPrescriptionChecks::CheckPrescriptionLine(int row, int selectedColumn)
     const QString duration = lines.text(row, PcF("YYSJ00"));
     const QString unit = PcUnit(lines, row);
     if (m_draft.tag == PageTag::Western) {
-        const char rule = PcDurationRule(m_params);
+        const WesternDurationRule rule = PcDurationRule(m_params);
         const QString refusal = WesternDurationRefusal(rule, duration, unit);
         if (!refusal.isEmpty())
             return refuse(refusal, row, PcF("YYSJ00"));
         // Over 7 days the line wants its reason: the doctor is sent to it without a word.
-        if (rule == 'S' && DurationAbove(duration, unit, DurationLimit7) &&
+        if (rule == WesternDurationRule::ReasonOver7 && DurationAbove(duration, unit, DurationLimit7) &&
             lines.text(row, PcF("CQLY00")).trimmed().isEmpty() && selectedColumn != lines.columnOf(PcF("CQLY00"))) {
             if (m_draft.focusCell)
                 m_draft.focusCell(row, PcF("CQLY00"));

@@ -55,10 +55,10 @@ QString rtrim(QString s)
     return s;
 }
 
-// "yyyy年mm月dd日" as the old programs wrote it.
+// "yyyy年mm月dd日", the form the hospital's printed forms carry.
 using printing::chineseDate;
 
-// The integer a text names, as Delphi's StrToIntDef(…, 0) reads it.
+// The integer a text names; 0 for a text that names none (a template's number fields may be blank).
 int intOr0(const QString& s)
 {
     bool ok = false;

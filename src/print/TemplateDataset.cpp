@@ -49,7 +49,7 @@ TTemplateDataset::Value valueOf(const DbResult& q, int c)
     case QMetaType::QTime:
         return {TTemplateDataset::Text, v.toTime().toString(QStringLiteral("HH:mm:ss"))};
     case QMetaType::QDateTime: {
-        // The time is left off at midnight, as the old programs showed such dates.
+        // The time is left off at midnight: such a value is a date, and prints as one.
         const QDateTime t = v.toDateTime();
         QString s = t.date().toString(QStringLiteral("yyyy.MM.dd"));
         if (t.time() != QTime(0, 0))

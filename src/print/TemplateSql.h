@@ -27,8 +27,8 @@ struct TSqlParamList {
 // "1 or 1=1" stays a value.
 // The statement with "?" in place of the parameters, its values in placeholder order, and:
 struct TemplateStatement : SqlStatement {
-    // The statement with the values written in, as the old engine would have run it:
-    // what the "invalid statement" box shows the administrator.
+    // The statement with the values written in as literals: only for the administrator to
+    // read in the "invalid statement" box and try by hand; it is never run.
     QString shownSql;
     // Not empty: a value was refused (a number parameter holding something else); the
     // statement must not run and this is the text to show.

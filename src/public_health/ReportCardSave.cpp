@@ -29,8 +29,8 @@ TCheckStep CardRefusal(const QString& message, const QString& focus)
     return TCardCheck{false, focus};
 }
 
-// An age is the whole number the edit holds; any other text is refused as the old program's
-// conversion refused it.
+// An age is the whole number the edit holds; any other text (a fraction, a unit, blanks
+// inside) is refused, since the card's age column takes a whole number only.
 bool CardAgeNumber(const QString& text, int& age)
 {
     bool ok = false;

@@ -45,8 +45,8 @@ void PlaceCursor(const std::function<void(const DiagnosisLists::TCheckPlace&)>& 
 
 }  // namespace
 
-DiagnosisLists::DiagnosisLists()
-    : m_western(std::make_unique<TCachedRowsModel>()), m_tcm(std::make_unique<TCachedRowsModel>())
+DiagnosisLists::DiagnosisLists(const RecordParams& params)
+    : m_params(params), m_western(std::make_unique<TCachedRowsModel>()), m_tcm(std::make_unique<TCachedRowsModel>())
 {
     const QStringList yesNo{QStringLiteral("1"), QStringLiteral("0")};
     const QStringList yesNoNames{QStringLiteral("是"), QStringLiteral("否")};
@@ -157,7 +157,7 @@ int DiagnosisLists::AppendTcm()
     const int row = m_tcm->appendRow();
     fillNewRow(*m_tcm, row);
     m_tcm->setValue(row, QStringLiteral("SFXYZD"), QStringLiteral("0"));
-    const bool syndrome = before == 1 || WsParams.TcmSyndromeFirst;
+    const bool syndrome = before == 1 || m_params.TcmSyndromeFirst;
     m_tcm->setValue(row, QStringLiteral("ZZDBZ0"), TcmCategoryCode(FirstTcmCategory(syndrome)));
     return row;
 }
@@ -175,7 +175,7 @@ int DiagnosisLists::WesternRowForChosenName(int currentRow)
 
 bool DiagnosisLists::MayType(const TCachedRowsModel& list, int row) const
 {
-    if (WsParams.YS_SFYXYSXGQTYSZD || row < 0 || row >= list.rowCount())
+    if (m_params.YS_SFYXYSXGQTYSZD || row < 0 || row >= list.rowCount())
         return true;
     if (DxText(list, row, "JZYS00") == m_writer.doctorId.trimmed())
         return true;
@@ -234,7 +234,7 @@ bool DiagnosisLists::checkWesternRows(const std::function<void(const TCheckPlace
         }
         ++r;
     }
-    if (mainRequired && kept > 0 && main == 0 && WsParams.YS_LRZDXZ == '6') {
+    if (mainRequired && kept > 0 && main == 0 && m_params.YS_LRZDXZ == '6') {
         const int row = AppendWestern();
         w.setValue(row, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
         PlaceCursor(focus, false, row, 1);
@@ -268,7 +268,7 @@ bool DiagnosisLists::checkTcmRows(const std::function<void(const TCheckPlace&)>&
 bool DiagnosisLists::checkTcmSyndrome(DbSession& db, const std::function<void(const TCheckPlace&)>& focus)
 {
     TCachedRowsModel& t = *m_tcm;
-    const YesNoM syndromeRule = WsParams.TcmDiagnosisPairRule;
+    const YesNoM syndromeRule = m_params.TcmDiagnosisPairRule;
     if (syndromeRule == YesNoM::Yes || syndromeRule == YesNoM::M) {
         bool hasSyndrome = false, hasDisease = false;
         for (int r = 0; r < t.rowCount(); ++r) {
@@ -288,7 +288,7 @@ bool DiagnosisLists::checkTcmSyndrome(DbSession& db, const std::function<void(co
             ShowWarning(tcmRows
                             ? QStringLiteral("对不起，系统已经定义在有填写中医诊断的时候必须要填写证型类诊断！")
                             : QStringLiteral("对不起，系统已经定义在开具成药或者是草药处方后必须要填写证型类诊断！"));
-            const TcmCategory first = FirstTcmCategory(WsParams.TcmSyndromeFirst);
+            const TcmCategory first = FirstTcmCategory(m_params.TcmSyndromeFirst);
             if (!hasDisease) {
                 const int r = AppendTcm();
                 t.setValue(r, QStringLiteral("ZZDBZ0"), TcmCategoryCode(first));
@@ -310,11 +310,11 @@ bool DiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
         return false;
     TCachedRowsModel& w = *m_western;
     TCachedRowsModel& t = *m_tcm;
-    if ((WsParams.YS_LRZDXZ == '5' || WsParams.YS_LRZDXZ == '6') && !recordOfOtherVisit && w.rowCount() == 0 &&
+    if ((m_params.YS_LRZDXZ == '5' || m_params.YS_LRZDXZ == '6') && !recordOfOtherVisit && w.rowCount() == 0 &&
         t.rowCount() == 0) {
         ShowInfo(QStringLiteral("对不起，系统要求你先录入诊断并保存后，才继续此操作！"));
         const int tr = AppendTcm();
-        t.setValue(tr, QStringLiteral("ZZDBZ0"), TcmCategoryCode(FirstTcmCategory(WsParams.TcmSyndromeFirst)));
+        t.setValue(tr, QStringLiteral("ZZDBZ0"), TcmCategoryCode(FirstTcmCategory(m_params.TcmSyndromeFirst)));
         const int wr = AppendWestern();
         w.setValue(wr, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
         PlaceCursor(focus, false, wr, 1);
@@ -333,14 +333,14 @@ bool DiagnosisLists::CheckRegistrationDiagnoses(DbSession& db, bool required,
     if (required && w.rowCount() == 0 && t.rowCount() == 0) {
         ShowInfo(QStringLiteral("对不起，系统要求你先录入诊断并保存后，才继续此操作！"));
         const int tr = AppendTcm();
-        t.setValue(tr, QStringLiteral("ZZDBZ0"), TcmCategoryCode(FirstTcmCategory(WsParams.TcmSyndromeFirst)));
+        t.setValue(tr, QStringLiteral("ZZDBZ0"), TcmCategoryCode(FirstTcmCategory(m_params.TcmSyndromeFirst)));
         const int wr = AppendWestern();
         w.setValue(wr, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
         PlaceCursor(focus, false, wr, 1);
         return false;
     }
     // The blank western rows went with the row checks; the named ones need a main one.
-    if (WsParams.YS_LRZDXZ == '6' && w.rowCount() > 0) {
+    if (m_params.YS_LRZDXZ == '6' && w.rowCount() > 0) {
         bool main = false;
         for (int r = 0; r < w.rowCount(); ++r)
             main = main || IsWesternMainCode(DxText(w, r, "ZZDBZ0"));
@@ -450,7 +450,7 @@ void DiagnosisLists::Stored(const QStringList& newIds)
 
 void DiagnosisLists::CarryOverLastDiagnoses(DbSession& db, DbId GHID00, const QString& GHH000)
 {
-    if (!WsParams.YS_SFXSSCZD || WsParams.MZYS_GHZJBC != Yn::No || GHID00.isNone())
+    if (!WsParams.YS_SFXSSCZD || m_params.MZYS_GHZJBC != Yn::No || GHID00.isNone())
         return;
     // The visit a row is stored under is the one it was read with: the checks before the
     // save point every row at the open visit in the lists already, and a row without an

@@ -8,6 +8,7 @@
 #include <memory>
 
 class DbSession;
+struct RecordParams;
 class TCachedRowsModel;
 
 // Who writes the diagnoses and where the visit stands: the logged-in doctor (FDoctorId,
@@ -27,7 +28,9 @@ struct TDiagnosisWriter {
 // visit's save: the lists are cached rows that TDiagnosisSavePart turns into statements.
 class DiagnosisLists {
 public:
-    DiagnosisLists();
+    // The lists' rules read the record settings they are handed (the process's WsParams in
+    // the program), as they are handed the visit's writer.
+    explicit DiagnosisLists(const RecordParams& params);
     ~DiagnosisLists();
 
     TCachedRowsModel& Western() { return *m_western; }
@@ -124,6 +127,7 @@ private:
     bool checkTcmRows(const std::function<void(const TCheckPlace&)>& focus);
     // YS_ZYJBZDSFBXYZHZD: a TCM syndrome diagnosis beside the TCM diagnoses or herbal orders.
     bool checkTcmSyndrome(DbSession& db, const std::function<void(const TCheckPlace&)>& focus);
+    const RecordParams& m_params;
     std::unique_ptr<TCachedRowsModel> m_western;
     std::unique_ptr<TCachedRowsModel> m_tcm;
     TDiagnosisWriter m_writer;

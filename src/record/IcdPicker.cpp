@@ -79,7 +79,7 @@ QString icdOwnerCondition()
 
 }  // namespace
 
-TIcdSearchSettings IcdSearchSettingsOf(const QString& FZSRF0, const QString& IPTDRT, const QString& RTNRUM)
+TIcdSearchSettings IcdSearchSettingsOf(const QString& FZSRF0, LookupMatch IPTDRT, const QString& RTNRUM)
 {
     TIcdSearchSettings s;
     const QString f = FZSRF0.trimmed();
@@ -93,9 +93,9 @@ TIcdSearchSettings IcdSearchSettingsOf(const QString& FZSRF0, const QString& IPT
         s.field = TIcdField::PY;
     else if (f == QStringLiteral("所有"))
         s.field = TIcdField::ALL;
-    if (IPTDRT == QStringLiteral("N"))
+    if (IPTDRT == LookupMatch::Anywhere)
         s.direction = TIcdDirection::QHPP;
-    else if (IPTDRT == QStringLiteral("Y"))
+    else if (IPTDRT == LookupMatch::FromStart)
         s.direction = TIcdDirection::XHPP;
     else
         s.direction = TIcdDirection::WQPP;

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/WsParamValues.h"
 #include "db/SqlStatement.h"
 #include <QList>
 #include <QString>
@@ -26,7 +27,7 @@ struct TIcdSearchSettings {
 // TfrmICDBM.ApplyUserSearchSettings: the user's lookup settings (WsParams.FZSRF0, IPTDRT,
 // RTNRUM). A field setting that names none of the five keeps the code; an empty or
 // unreadable row limit keeps 30, the lookup edits' own.
-TIcdSearchSettings IcdSearchSettingsOf(const QString& FZSRF0, const QString& IPTDRT, const QString& RTNRUM);
+TIcdSearchSettings IcdSearchSettingsOf(const QString& FZSRF0, LookupMatch IPTDRT, const QString& RTNRUM);
 
 // The captions of the buttons and the names of their menu items.
 QString IcdFieldCaption(TIcdField f);           // 编码, 名称, 拼音, 五笔, 所有

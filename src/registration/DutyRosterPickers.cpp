@@ -177,7 +177,7 @@ void TfrmMZSF_ShowBMMC::Search()
     const QString input = edSRM->text();
     if (!input.isEmpty()) {
         sql += QStringLiteral(" and ") + fieldOfChoice("BH0000") + QStringLiteral(" like ?");
-        values << (WsParams.IPTDRT == QLatin1String("Y") ? input + u'%' : u'%' + input + u'%');
+        values << (WsParams.IPTDRT == LookupMatch::FromStart ? input + u'%' : u'%' + input + u'%');
     }
     if (edSFXMLB->currentIndex() > 0) {
         sql += QStringLiteral(" and  bh0000 like (select BH0000||'%' from  bm_bmbm00 where  BMMC00  = ? limit 1)");

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 namespace {
-// The grid's colours as the old form painted them: button shadow for a period without
+// The grid's colours, from the system palette: button shadow for a period without
 // places, inactive caption for a last period whose schedule bars extra bookings,
 // inactive border for the chosen cell.
 const QColor FullColour(160, 160, 160);

@@ -88,7 +88,7 @@ void TfrmYS_GHZK::FormShow()
     m_keepsDoctor = false;
     DbSession& db = m_db;
     try {
-        EnsurePreRegistrationCategory(db);
+        EnsurePreRegistrationCategory(db, WsParams);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
@@ -135,7 +135,7 @@ void TfrmYS_GHZK::TBtnQDClick()
     }
     TransferOutcome out;
     try {
-        out = TransferRegistration(m_db, reg, target, m_deptLocked);
+        out = TransferRegistration(m_db, WsParams, reg, target, m_deptLocked);
     } catch (const DbError& e) {
         ShowDBError(transferFailed, transferFailed, e.text());
         return;

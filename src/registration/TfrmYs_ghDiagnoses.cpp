@@ -119,7 +119,7 @@ void TfrmYs_gh::buildDiagnosisPanel(QVBoxLayout* layout)
     panel->addLayout(record);
     connect(ui.TBtnPrev, &QPushButton::clicked, this, [this] { TBtnPrevClick(true); });
     connect(ui.TBtnLast, &QPushButton::clicked, this, [this] { TBtnPrevClick(false); });
-    m_lists = std::make_unique<DiagnosisLists>();
+    m_lists = std::make_unique<DiagnosisLists>(WsParams);
     ui.Grids = new TDiagnosisGrids(*m_lists, this);
     ui.Grids->setObjectName(QStringLiteral("Grids"));
     panel->addWidget(ui.Grids, 1);

@@ -53,7 +53,8 @@ bool IsEmergencyCategory(const QString& category)
     return category.trimmed() == QStringLiteral("急诊");
 }
 
-TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistration& reg, const TransferTarget& target,
+TransferOutcome TransferRegistration(DbSession& db, const RegistrationParams& params,
+                                     const TransferredRegistration& reg, const TransferTarget& target,
                                      bool departmentLocked)
 {
     TransferOutcome out;
@@ -70,7 +71,7 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
     const bool ownDoctor = doctor == login.CurEmpNo;
     const bool ownDept = dept == login.CurDeptNo;
 
-    if (WsParams.YS_JZZGHSFZYXZYS && emergency) {
+    if (params.YS_JZZGHSFZYXZYS && emergency) {
         const bool holds =
             db.scalar({QStringLiteral("select count(*) from BM_BMBM00 where FLAG00='1' and BMXZ00='1' "
                                       "and BMBH00 in (select BMBH00 from VW_XT_YHBMQX where XTDM00='8' and YGBH00=?) "
@@ -93,7 +94,7 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
     // of today covering the present time, not stopped, with quota left unless it allows
     // registrations beyond it.
     QVariant schedule;
-    if (WsParams.YS_HSZYGH) {
+    if (params.YS_HSZYGH) {
         schedule = db.scalar({QStringLiteral("select GHHBID from SF_YSGHHB where GHYSBH=? "
                                              "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar "
                                              "and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS')::bpchar "
@@ -109,8 +110,8 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
         }
     }
     const bool scheduled = schedule.isValid() && !schedule.isNull();
-    const bool noSlotInQueue = WsParams.YS_BQYHSYGHZGHSFJRDL;
-    const bool numbered = scheduled && (WsParams.YS_HSGHXZHZXH || noSlotInQueue);
+    const bool noSlotInQueue = params.YS_BQYHSYGHZGHSFJRDL;
+    const bool numbered = scheduled && (params.YS_HSGHXZHZXH || noSlotInQueue);
 
     UnitOfWork work(db);
     qint64 slot = 0;
@@ -137,7 +138,7 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
         db.exec({QStringLiteral("update SF_HZBR00 set HZZT00='0', JZKS00=?, JZKSMC=?, GHYS00=?, GHYSXM=?, HZXH00=? "
                                 "where GHH000=(select GHH000 from SF_BRXXB0 where GHID00=?) and HZZT00<>'3'"),
                  {dept, deptName, doctor, doctorName, slot, NumberOrNull(reg.GHID00)}});
-    if (scheduled && WsParams.YS_HSGHXZHZXH)
+    if (scheduled && params.YS_HSGHXZHZXH)
         db.exec({QStringLiteral("update YS_HBHZXH set BRID00=?, BRXM00=? where GHHBID=? and HZXH00=?"),
                  {NumberOrNull(reg.BRID00), reg.BRXM00, schedule, slot}});
     work.commit();
@@ -145,9 +146,9 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
     return out;
 }
 
-void EnsurePreRegistrationCategory(DbSession& db)
+void EnsurePreRegistrationCategory(DbSession& db, const RegistrationParams& params)
 {
-    if (!WsParams.YS_HSZYGH || db.exec(QStringLiteral("select 1 from BM_GHLBB0 where LBBH00=-99999")).next())
+    if (!params.YS_HSZYGH || db.exec(QStringLiteral("select 1 from BM_GHLBB0 where LBBH00=-99999")).next())
         return;
     try {
         UnitOfWork work(db);

@@ -5,6 +5,7 @@
 #include <vector>
 
 class DbSession;
+struct RegistrationParams;
 
 // The rules of the registration transfer ("转挂号") without its window: the move itself and
 // the category the nurses' pre-registrations need, with the lists the window offers.
@@ -39,15 +40,17 @@ struct TransferOutcome {
 };
 
 // The confirm of the transfer window without the window: checks, then the registration
-// row and its queue entry moved in one unit of work, every value bound. A database error
-// is thrown (DbError) with nothing written.
-TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistration& reg, const TransferTarget& target,
+// row and its queue entry moved in one unit of work, every value bound. The checks read
+// the registration settings they are handed (the process's WsParams in the program). A
+// database error is thrown (DbError) with nothing written.
+TransferOutcome TransferRegistration(DbSession& db, const RegistrationParams& params,
+                                     const TransferredRegistration& reg, const TransferTarget& target,
                                      bool departmentLocked);
 
 // The pre-registration category (-99999 "预挂号") the nurses' registrations need, written
 // once per installation while registrations follow the schedule (YS_HSZYGH "Y"); a failure
 // is told ("插入预挂号失败,门诊护士不能挂号: " and the error) and written nothing.
-void EnsurePreRegistrationCategory(DbSession& db);
+void EnsurePreRegistrationCategory(DbSession& db, const RegistrationParams& params);
 
 // An emergency registration ("急诊"), which the transfer keeps in its department when the
 // parameter says so.

@@ -41,7 +41,7 @@ QFont paramFont()
     return f;
 }
 
-// The caption as the old screens set it: ten columns, blanks in front of a short one.
+// A parameter's caption right-aligned in ten columns: blanks in front of a short one, a long one cut.
 QString paramCaption(const QString& caption)
 {
     const QString cut = LeftColumns(caption, 10);

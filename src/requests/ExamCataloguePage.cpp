@@ -198,7 +198,7 @@ void TExamCataloguePage::ExecuteOwnDepartmentExamItemsLN()
     std::vector<TOwnExecRow> rows;
     for (const TExamLine& l : m_exams->Lines())
         rows.push_back({l.YJDJH0, l.XMZT00, l.YJKSBH, l.ZLXMJC, l.SL0000, QString::number(l.ZJE000)});
-    const TOwnExecContext ctx{CurrentVisit(), Login().LoginUserCode, window()->windowTitle()};
+    const TOwnExecContext ctx{CurrentVisit(), Login().LoginUserCode, window()->windowTitle(), WsParams};
     const TOwnExecOutcome out = ExecuteOwnDepartmentRows(m_frame->Session(), ctx, rows);
     if (!out.closing())
         return;

@@ -415,7 +415,7 @@ void TExamPage::MJczxClick()
     if (!m_frame || EditFlag() != 0 || row < 0)
         return;
     const TExamLine l = m_exams->Lines()[size_t(row)];
-    const TOwnExecContext ctx{CurrentVisit(), Login().LoginUserCode, window()->windowTitle()};
+    const TOwnExecContext ctx{CurrentVisit(), Login().LoginUserCode, window()->windowTitle(), WsParams};
     const TOwnExecRow line{l.YJDJH0, l.XMZT00, l.YJKSBH, l.ZLXMJC, l.SL0000, QString::number(l.ZJE000)};
     if (!ExecuteChosenRequests(m_frame->Session(), ctx, {line}, TOwnExecGrid::Exam).closing())
         return;

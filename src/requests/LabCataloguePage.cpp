@@ -163,7 +163,7 @@ void TLabCataloguePage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
     m_lab = std::make_unique<TLabRequests>(frame->Session());
-    m_items = std::make_unique<TOtherItems>(frame->Session());
+    m_items = std::make_unique<TOtherItems>(frame->Session(), WsParams);
     IptEdtJyZxxm_LN->setSession(&frame->Session());
     IptEdtYJKS_LN->setSession(&frame->Session());
     m_savePart = std::make_unique<TLabCatalogueSavePart>([this] { return Rows(); },
@@ -207,7 +207,7 @@ void TLabCataloguePage::ExecuteOwnDepartmentLabItemsLN()
     std::vector<TOwnExecRow> rows;
     for (const TLabLine& l : m_lab->Lines())
         rows.push_back({l.YJDJH0, l.XMZT00, l.YJKSBH, l.ZLXMJC, l.SL0000, QString::number(l.ZJE000)});
-    const TOwnExecContext ctx{CurrentVisit(), Login().LoginUserCode, window()->windowTitle()};
+    const TOwnExecContext ctx{CurrentVisit(), Login().LoginUserCode, window()->windowTitle(), WsParams};
     if (!ExecuteOwnDepartmentRows(m_frame->Session(), ctx, rows).closing())
         return;
     if (refreshBalance)

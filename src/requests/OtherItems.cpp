@@ -85,7 +85,7 @@ public:
         if (typed && field == QLatin1String("BBID00"))
             typed = text(index.row(), QStringLiteral("LBBH00")).trimmed() == QLatin1String("4");
         if (typed && field == QLatin1String("ZSDYMC"))
-            typed = WsParams.ExamFreeTextEntry;
+            typed = m_owner.params().ExamFreeTextEntry;
         if (!typed)
             f &= ~Qt::ItemIsEditable;
         return f;
@@ -113,8 +113,9 @@ TVisitDiagnoses LoadVisitDiagnoses(DbSession& db, DbId GHID00)
     return d;
 }
 
-TOtherItems::TOtherItems(DbSession& db)
-    : m_db(db), m_open(std::make_unique<OtherItemsModel>(*this)), m_closed(std::make_unique<TCachedRowsModel>())
+TOtherItems::TOtherItems(DbSession& db, const RequestsParams& params)
+    : m_db(db), m_params(params), m_open(std::make_unique<OtherItemsModel>(*this)),
+      m_closed(std::make_unique<TCachedRowsModel>())
 {
     m_open->setColumns(otherItemColumns(false));
     m_closed->setColumns(otherItemColumns(true));
@@ -213,7 +214,7 @@ QString TOtherItems::OnceADayQuantityRefusal()
 
 bool TOtherItems::QuantityKeyAllowed(int row, QChar key) const
 {
-    if (!WsParams.YS_MJLYZCYGBRSQYCFY || text(row, "ZLXMJC") != kOnceADayItem)
+    if (!m_params.YS_MJLYZCYGBRSQYCFY || text(row, "ZLXMJC") != kOnceADayItem)
         return true;
     return key == u'\b' || key == u'\r' || key == u' ' || key == u'.' || key == u'0' || key == u'1';
 }
@@ -224,7 +225,7 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
     ChooseOutcome out;
     if (row < 0 || row >= m_open->rowCount())
         return out;
-    if (WsParams.YS_MJLYZCYGBRSQYCFY && item.ZLXMJC.trimmed() == kOnceADayItem) {
+    if (m_params.YS_MJLYZCYGBRSQYCFY && item.ZLXMJC.trimmed() == kOnceADayItem) {
         // Today's stored requests of the patient (any visit) and the other lines of this
         // grid, stored or not yet: the grid's lines count with what they hold now.
         QStringList gridNumbers;
@@ -278,7 +279,7 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
     set("TSBSMC", QString());
     set("BH0000", specialCode);
     set("MC0000", specialName);
-    if (WsParams.YS_XMZDSFMRBLZD && text(row, "ZDMC00").isEmpty()) {
+    if (m_params.YS_XMZDSFMRBLZD && text(row, "ZDMC00").isEmpty()) {
         const TVisitDiagnoses dx = LoadVisitDiagnoses(m_db, visit.GHID00);
         const TVisitDiagnosis* pick = nullptr;
         if (dx.western.empty()) {
@@ -303,11 +304,11 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
     set("YJKSBH", dept.id);
     set("BMMC", dept.name);
     if (visit.FBBH00.trimmed() == QLatin1String("11")) {
-        const double limit = WsParams.ExamApprovalLimit;
+        const double limit = m_params.ExamApprovalLimit;
         const double amount = item.SFJE00.trimmed().toDouble();
         if (limit > 0 && amount > limit)
             out.notice =
-                QStringLiteral("该项检查费用超过") + WsParams.ExamApprovalLimitText + QStringLiteral("元，需审批");
+                QStringLiteral("该项检查费用超过") + m_params.ExamApprovalLimitText + QStringLiteral("元，需审批");
     }
     return out;
 }
@@ -683,7 +684,7 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
         const QString no = m_items.text(row, "YJDJH0");
         m_written << no;
         try {
-            if (WsParams.YS_JCSSZLDBCHSFZDTCGJCK.trimmed() == QLatin1String("Y") &&
+            if (m_items.params().YS_JCSSZLDBCHSFZDTCGJCK.trimmed() == QLatin1String("Y") &&
                 m_items.LineNeedsPricing(row, visit.doctorId))
                 m_pricingList << no;
         } catch (const DbError& e) {
@@ -708,7 +709,7 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
                 p.ExecProc(db);
             } catch (const DbError& e) {
                 // A pricing error does not stop the save; it is told afterwards.
-                if (WsParams.YS_BCHZJJZ == YesNoM::Yes && !IsInsuranceFeeClass(visit.FBBH00))
+                if (m_items.params().YS_BCHZJJZ == YesNoM::Yes && !IsInsuranceFeeClass(visit.FBBH00))
                     m_pricingErrors << e.text();
             }
         } else {
@@ -849,7 +850,7 @@ bool DeleteOtherItemRequests(TOtherItems& items, TRequestProcs& procs, const TRe
 
 void DeleteSelectedRequests(TOtherItems& items, TRequestProcs& procs, const TRequestVisit& visit)
 {
-    if (WsParams.YS_FYZLDSFZJJZ != YesNoM::Yes || WsParams.YS_BCHZJJZ != YesNoM::Yes ||
+    if (items.params().YS_FYZLDSFZJJZ != YesNoM::Yes || items.params().YS_BCHZJJZ != YesNoM::Yes ||
         IsInsuranceFeeClass(visit.FBBH00) || items.open().rowCount() == 0)
         return;
     const QString doctor = QString::number(visit.doctorId);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class DbSession;
+struct RequestsParams;
 
 // The rules of the other-items page "检查手术治疗等(&6)" (tsQTXM, tag 6): the visit's open
 // requests that are not lab tests, edited in place as lines of one grid (QueryYW, the
@@ -63,12 +64,15 @@ struct TLineProblem {
     QString message;
 };
 
+// The rules of the other-items grid. They read the requests folder's settings they are
+// handed (the process's WsParams in the program), as they are handed the visit.
 class TOtherItems {
 public:
-    explicit TOtherItems(DbSession& db);
+    TOtherItems(DbSession& db, const RequestsParams& params);
     ~TOtherItems();
 
     DbSession& db() { return m_db; }
+    const RequestsParams& params() const { return m_params; }
     TCachedRowsModel& open() { return *m_open; }
     TCachedRowsModel& closed() { return *m_closed; }
     const TCachedRowsModel& open() const { return *m_open; }
@@ -157,6 +161,7 @@ private:
     static TItemDepartmentRow departmentRowOf(const DbResult& itemRow);
 
     DbSession& m_db;
+    const RequestsParams& m_params;
     std::unique_ptr<TCachedRowsModel> m_open;
     std::unique_ptr<TCachedRowsModel> m_closed;
     bool m_editing = false;

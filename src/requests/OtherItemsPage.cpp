@@ -245,7 +245,7 @@ void TOtherItemsPage::buildMenu()
 void TOtherItemsPage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
-    m_items = std::make_unique<TOtherItems>(frame->Session());
+    m_items = std::make_unique<TOtherItems>(frame->Session(), WsParams);
     m_save = std::make_unique<TOtherItemsSave>(*m_items, m_procs);
     m_forms = std::make_unique<TRequestForms>(frame->Session(), m_formEditor);
     DBgEHYW->setModel(&m_items->open());
@@ -758,7 +758,7 @@ TOwnExecRow otherItemsExecRow(const TOtherItems& items, int row, bool closed)
 
 TOwnExecContext TOtherItemsPage::executionContext() const
 {
-    return {CurrentVisit(), Login().LoginUserCode, window()->windowTitle()};
+    return {CurrentVisit(), Login().LoginUserCode, window()->windowTitle(), WsParams};
 }
 
 void TOtherItemsPage::closeExecution(const QString& number)

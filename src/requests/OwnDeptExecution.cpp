@@ -16,9 +16,9 @@ bool ownExecAmountZero(const TOwnExecRow& row)
     return row.ZJE000.trimmed().toDouble() == 0;
 }
 
-bool ownExecAmountRule()
+bool ownExecAmountRule(const RequestsParams& settings)
 {
-    return WsParams.YS_JCSSZLDBCHSFZDTCGJCK.trimmed() == QLatin1String("Y");
+    return settings.YS_JCSSZLDBCHSFZDTCGJCK.trimmed() == QLatin1String("Y");
 }
 
 // The execution sheet after an execution; a failing print never undoes the execution.
@@ -46,13 +46,13 @@ bool ownExecRun(DbSession& db, const TOwnExecRow& row, const TOwnExecContext& ct
 
 }  // namespace
 
-bool OwnExecCardPresented(DbSession& db, const TRequestVisit& visit)
+bool OwnExecCardPresented(DbSession& db, const TOwnExecContext& ctx)
 {
-    if (!WsParams.OwnExecutionAsksCard)
+    if (!ctx.settings.OwnExecutionAsksCard)
         return true;
     // The same presentation as before a cancellation: a visit opened from a magnetic card or a
     // registration of class "0" needs none.
-    return CardPresentedForCancel(db, visit, QStringLiteral("无卡不能执行！"));
+    return CardPresentedForCancel(db, ctx.visit, QStringLiteral("无卡不能执行！"));
 }
 
 QString OwnExecRefusal(const TOwnExecRow& row, TOwnExecGrid grid, const TOwnExecContext& ctx, bool prefixed)
@@ -67,20 +67,20 @@ QString OwnExecRefusal(const TOwnExecRow& row, TOwnExecGrid grid, const TOwnExec
         return prefix + QStringLiteral("不是已收费的诊疗申请单，不能执行");
     if (row.YJKSBH.trimmed() != QString::number(ctx.visit.deptId))
         return prefix + QStringLiteral("不是本科室执行的诊疗申请单");
-    if (grid == TOwnExecGrid::OtherOpen && ownExecAmountRule() && ownExecAmountZero(row))
+    if (grid == TOwnExecGrid::OtherOpen && ownExecAmountRule(ctx.settings) && ownExecAmountZero(row))
         return prefixed ? prefix + QStringLiteral("的金额为0不能执行") : QStringLiteral("不能执行金额为0的诊疗申请单");
     return {};
 }
 
-bool OwnExecTakesRow(const TOwnExecRow& row, int deptId)
+bool OwnExecTakesRow(const TOwnExecRow& row, const TOwnExecContext& ctx)
 {
     // A request without a state is a requested one, as the execution procedure reads it.
     const QString state = row.XMZT00.trimmed().isEmpty() ? QStringLiteral("0") : row.XMZT00.trimmed();
     if (state >= QLatin1String("3"))
         return false;
-    if (row.YJKSBH.trimmed() != QString::number(deptId))
+    if (row.YJKSBH.trimmed() != QString::number(ctx.visit.deptId))
         return false;
-    return !(ownExecAmountRule() && ownExecAmountZero(row));
+    return !(ownExecAmountRule(ctx.settings) && ownExecAmountZero(row));
 }
 
 void ExecuteOwnDeptRequest(DbSession& db, const TOwnExecRow& row, const TOwnExecContext& ctx)
@@ -103,7 +103,7 @@ TOwnExecOutcome ExecuteChosenRequests(DbSession& db, const TOwnExecContext& ctx,
     TOwnExecOutcome out;
     if (rows.empty())
         return out;
-    if (!OwnExecCardPresented(db, ctx.visit))
+    if (!OwnExecCardPresented(db, ctx))
         return out;
     const bool several = rows.size() > 1;
     for (const TOwnExecRow& row : rows) {
@@ -144,16 +144,16 @@ TOwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const TOwnExecContext& c
                                          const std::vector<TOwnExecRow>& rows)
 {
     TOwnExecOutcome out;
-    if (!WsParams.YS_BCWZLXMSFZX)
+    if (!ctx.settings.YS_BCWZLXMSFZX)
         return out;
     if (!ShowYesNo(QStringLiteral("是否执行本科室项目?"), QStringLiteral("询问")))
         return out;
     if (rows.empty())
         return out;
-    if (!OwnExecCardPresented(db, ctx.visit))
+    if (!OwnExecCardPresented(db, ctx))
         return out;
     for (const TOwnExecRow& row : rows) {
-        if (!OwnExecTakesRow(row, ctx.visit.deptId))
+        if (!OwnExecTakesRow(row, ctx))
             continue;
         if (!ownExecRun(db, row, ctx)) {
             out.stopped = true;
@@ -163,7 +163,7 @@ TOwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const TOwnExecContext& c
         out.last = row.YJDJH0.trimmed();
         ownExecPrintSheet(out.last);
     }
-    if (out.closing() && OwnExecClosingShown(Login().HospitalName, WsParams.QuietExecutionHospital))
+    if (out.closing() && OwnExecClosingShown(Login().HospitalName, ctx.settings.QuietExecutionHospital))
         ShowInfo(QStringLiteral("执行完毕"));
     return out;
 }

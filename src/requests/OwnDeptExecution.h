@@ -5,6 +5,7 @@
 #include <vector>
 
 class DbSession;
+struct RequestsParams;
 
 // The doctor records at once the execution of requests that the login department carries
 // out itself, without the department's work list. The pages hand over their rows as plain
@@ -30,11 +31,13 @@ enum class TOwnExecGrid {
     OtherOpen,    // the open grid of the other-items page: as the exam page, with the amount rule
 };
 
-// What the execution needs of the visit and the login.
+// What the execution needs of the visit and the login, and the requests settings its
+// rules read (the process's WsParams in the program).
 struct TOwnExecContext {
-    TRequestVisit visit;  // GHH000, LBBH00 (the registration's class), BRID00, deptId
-    QString userCode;     // LoginUserCode, the staff card number in upper case
-    QString caption;      // the window's caption, for the detail box of a failure
+    TRequestVisit visit;             // GHH000, LBBH00 (the registration's class), BRID00, deptId
+    QString userCode;                // LoginUserCode, the staff card number in upper case
+    QString caption;                 // the window's caption, for the detail box of a failure
+    const RequestsParams& settings;  // the card check, the amount rule, the closing notice
 };
 
 struct TOwnExecOutcome {
@@ -49,15 +52,15 @@ struct TOwnExecOutcome {
 // The card check, first step of every execution: with "YS_XMZXSFDK" "Y", a card not last
 // read as a magnetic card and a registration not of class "0", a patient whose valid card
 // is an IC card must present it ("无卡不能执行！"). False refuses (the warning shown).
-bool OwnExecCardPresented(DbSession& db, const TRequestVisit& visit);
+bool OwnExecCardPresented(DbSession& db, const TOwnExecContext& ctx);
 
 // Why a row chosen on a grid may not be executed, or empty. With prefixed true the texts
 // are those of a multiple choice (the item name first, "的金额为0不能执行").
 QString OwnExecRefusal(const TOwnExecRow& row, TOwnExecGrid grid, const TOwnExecContext& ctx, bool prefixed);
 
 // Whether the whole-page execution takes a row: its state below "3", executed by the login
-// department and, with WsParams.YS_JCSSZLDBCHSFZDTCGJCK "Y", an amount other than 0.
-bool OwnExecTakesRow(const TOwnExecRow& row, int deptId);
+// department and, with the amount rule (YS_JCSSZLDBCHSFZDTCGJCK "Y"), an amount other than 0.
+bool OwnExecTakesRow(const TOwnExecRow& row, const TOwnExecContext& ctx);
 
 // SP_YJ_YWZX00 for the whole quantity of one request in a unit of work of its own,
 // committed. Throws DbError (the work rolled back, nothing charged).

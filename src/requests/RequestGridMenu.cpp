@@ -134,7 +134,7 @@ TCatalogueRequestMenu::TCatalogueRequestMenu(QAbstractItemView* grid, Hooks hook
     });
     add("MJczx_LN", QStringLiteral("执行诊疗申请"), [this, frame] {
         const TRequestMenuLine l = m_hooks.current();
-        const TOwnExecContext ctx{m_hooks.visit(), Login().LoginUserCode, m_grid->window()->windowTitle()};
+        const TOwnExecContext ctx{m_hooks.visit(), Login().LoginUserCode, m_grid->window()->windowTitle(), WsParams};
         const TOwnExecRow row{l.YJDJH0, l.XMZT00, l.YJKSBH, l.ZLXMJC, l.SL0000, l.ZJE000};
         if (!ExecuteChosenRequests(frame()->Session(), ctx, {row}, TOwnExecGrid::Exam).closing())
             return;

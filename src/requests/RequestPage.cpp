@@ -62,7 +62,7 @@ void TRequestPage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
     AttachKind(*frame);
-    m_rules = std::make_unique<TOtherItems>(frame->Session());
+    m_rules = std::make_unique<TOtherItems>(frame->Session(), WsParams);
     if (m_itemPicker)
         m_itemPicker->setSession(&frame->Session());
     if (m_diagnosis)

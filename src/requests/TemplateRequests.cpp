@@ -1,6 +1,7 @@
 #include "requests/TemplateRequests.h"
 
 #include "common/DbErrorText.h"
+#include "common/WsParams.h"
 #include "db/DbError.h"
 #include "db/DbSession.h"
 #include "login/MessageBoxes.h"
@@ -81,7 +82,7 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
                                           const TTemplateLabContext& c)
 {
     TTemplateLabOutcome out;
-    TOtherItems items(db);
+    TOtherItems items(db, WsParams);
     QStringList notices;
     auto showNotices = [&notices] {
         for (const QString& n : notices)

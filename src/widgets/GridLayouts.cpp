@@ -17,7 +17,7 @@ namespace {
 const char* const kTitleColours = "gridTitleColours";
 const char* const kCellColours = "gridCellColours";
 
-// The old platform's system colours as the grids stored them: clBtnFace, clWindow.
+// The system colours as the shared layout table stores them (clBtnFace, clWindow); other programs read them.
 constexpr qint64 kBtnFace = -16777201;
 constexpr qint64 kWindow = -16777211;
 

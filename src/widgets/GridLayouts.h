@@ -47,8 +47,9 @@ void SetGridColumnCellColour(QTableView* grid, int column, const QColor& colour)
 // a decimal value ($00BBGGRR; a value with the high byte $FF names a system colour). A system colour, or
 // a text that is no number, reads as invalid (the grid's own colour).
 QColor ColourFromStoredValue(const QString& value);
-// An invalid colour is written as the system colour the old grids stored for it
-// (clBtnFace for titles, clWindow for cells), so sister programs read what they expect.
+// An invalid colour (the grid's own) is written as the system colour value the shared
+// table holds for it (clBtnFace for titles, clWindow for cells): the hospital's other
+// programs that read the table take that value for the grid's own colour.
 QString StoredColourValue(const QColor& colour, bool title);
 
 // The width of a column, hidden or not (a hidden header section reports 0).

@@ -310,7 +310,7 @@ bool GetZebraRowColor(const QAbstractItemModel* model, int row, QColor& colour)
 {
     if (!model || model->rowCount() == 0)
         return false;
-    // $FFC4C4 and $FFDDDD of the old grids ($BBGGRR).
+    // $FFC4C4 and $FFDDDD as the stored layouts write them ($BBGGRR).
     colour = (row + 1) % 2 == 1 ? QColor(0xC4, 0xC4, 0xFF) : QColor(0xDD, 0xDD, 0xFF);
     return true;
 }

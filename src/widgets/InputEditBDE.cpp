@@ -46,8 +46,8 @@ const QStringList kModeCaptions = {QStringLiteral("向后"), QStringLiteral("前
 const QStringList kModeItems = {QStringLiteral("向后模糊匹配"), QStringLiteral("前后模糊匹配"),
                                 QStringLiteral("完全模糊匹配")};
 
-// Delphi colours are $00BBGGRR.
-QColor delphiColor(qint64 n)
+// Stored colours are $00BBGGRR (blue in the high byte), as the shared settings keep them.
+QColor colourFromStored(qint64 n)
 {
     return QColor(int(n & 0xff), int((n >> 8) & 0xff), int((n >> 16) & 0xff));
 }
@@ -424,7 +424,7 @@ void TfrmdisplayinputBDE::runHintQuery()
                 const qint64 colour = v.toLongLong(&ok);
                 if (!v.isEmpty() && v != QStringLiteral("0") && ok)
                     for (QStandardItem* it : items)
-                        it->setForeground(delphiColor(colour));
+                        it->setForeground(colourFromStored(colour));
             }
             rows << items;
         }

@@ -26,9 +26,9 @@ void ApplyInputEditSetting(TInputEditBDE& edit)
     else if (field == QStringLiteral("所有"))
         edit.InputFieldIndex = svALL;
 
-    if (WsParams.IPTDRT == QStringLiteral("N"))
+    if (WsParams.IPTDRT == LookupMatch::Anywhere)
         edit.PPFX = pvQHPP;
-    else if (WsParams.IPTDRT == QStringLiteral("Y"))
+    else if (WsParams.IPTDRT == LookupMatch::FromStart)
         edit.PPFX = pvXHPP;
     else
         edit.PPFX = pvWQPP;

@@ -167,7 +167,7 @@ private:
         }
         head = select + o.TableName + where;
 
-        // Earlier matches first, as the old Instrb term did.
+        // Earlier matches first: a name that starts nearer the typed text is the likelier one.
         byPosition = hint && r.mode == pvQHPP && !text.isEmpty();
         position = QStringLiteral("strpos(") + asText(search) + QStringLiteral(", ?)");
         tail = search;

@@ -227,7 +227,7 @@ void TfrmICK_DKJXX::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    // Centred on the main window, as the old window was.
+    // Centred on the main window, where the reader's prompt is looked for.
     if (!qobject_cast<QMdiSubWindow*>(parentWidget()) && parentWidget())
         move(parentWidget()->window()->geometry().center() - rect().center());
     FormShow();

@@ -540,10 +540,10 @@ TEST_F(MainCommandsTest, TheChronicInterfaceRunsOnlyWhenSwitchedOn)
 {
     installFake("Chronicdisease", QStringLiteral("Chronicdisease.dll"));
     show();
-    WsParams.YS_SFSYMXBJK = QStringLiteral("N");
+    WsParams.YS_SFSYMXBJK = ChronicDiseaseLink::Off;
     main->action("YS_M_MXBBRCX")->trigger();
     EXPECT_TRUE(calls().isEmpty());
-    WsParams.YS_SFSYMXBJK = QStringLiteral("Y");
+    WsParams.YS_SFSYMXBJK = ChronicDiseaseLink::On;
     main->action("YS_M_MXBBRCX")->trigger();
     ASSERT_EQ(calls().size(), 1);
     EXPECT_TRUE(calls()[0].startsWith(QStringLiteral("MBBRXXCX|"))) << s(calls()[0]);

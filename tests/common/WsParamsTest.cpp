@@ -603,6 +603,53 @@ TEST_F(WsParamsLoad, AnAddressOrNForNoneIsReadAsAnOptionalText)
     EXPECT_EQ(WsParams.YS_JRZJPH.text(), "611");
 }
 
+// The settings of a few letters each read as the enum class of their letters, by the
+// key's rule: YS_SFSYMXBJK through the cache (trimmed), YS_XZCXSJ through the statement
+// (trimmed, upper case). A text that is not one of the letters compares equal to none of
+// the enumerators, so every reader takes it as the readers took an unknown text.
+TEST_F(WsParamsLoad, SettingsOfSeveralLettersAreReadAsTheirEnum)
+{
+    using C = ChronicDiseaseLink;
+    using W = WesternDurationRule;
+    // A letter that names no enumerator stays that letter; a text that is not one letter
+    // is '\0'. Either compares equal to none of the enumerators.
+    const auto chronicOther = [](char c) { return static_cast<C>(c); };
+    const auto durationOther = [](char c) { return static_cast<W>(c); };
+    const struct {
+        const char* stored;  // nullptr: no row
+        C chronic;
+        W duration;
+    } cases[] = {
+        {nullptr, C::Off, W::None},
+        {"N", C::Off, W::None},
+        {"Y", C::On, W::Days15},
+        {" M ", C::FromRecordPage, W::Days30},
+        {"D", C::SentFirst, durationOther('D')},
+        {"S", chronicOther('S'), W::ReasonOver7},
+        {"s", chronicOther('s'), W::ReasonOver7},
+        {"y", chronicOther('y'), W::Days15},
+        {"YES", chronicOther('\0'), durationOther('\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "no row");
+        db.exec("delete from XT_XTCS00");
+        if (c.stored) {
+            parameter("YS_SFSYMXBJK", c.stored);
+            parameter("YS_XZCXSJ", c.stored);
+        }
+        ASSERT_NO_THROW(loadSystem());
+        EXPECT_EQ(WsParams.YS_SFSYMXBJK, c.chronic);
+        EXPECT_EQ(WsParams.YS_XZCXSJ, c.duration);
+        EXPECT_EQ(text("YS_SFSYMXBJK"), StoredLetter(c.chronic));
+        // A window or test that sets the cached one from a stored text reads it the same way.
+        if (c.stored) {
+            EXPECT_EQ(LetterOf<C>(QString::fromUtf8(c.stored)), c.chronic);
+        }
+    }
+    for (const C named : {C::Off, C::On, C::SentFirst, C::FromRecordPage})
+        EXPECT_NE(chronicOther('S'), named);
+}
+
 // The settings read through the login's parameter cache: each stored text becomes its
 // member's value by the member's kind, as the cache answers for the stored key (the row
 // of this program before the row of every program, the name without regard to case, the
@@ -895,6 +942,36 @@ TEST_F(WsUserParamsLoad, EachPerUserKeyConvertsTheStoredText)
            {"YS_JCCYZD", "2"},
            {"YS_BLPrinter", ""}},
           "employee 9802");
+}
+
+// The user's lookup match: "Y" from the start, "N" anywhere, and "X" (what the user
+// settings window writes for the third choice) or any other text the whole field.
+TEST_F(WsUserParamsLoad, TheLookupMatchIsReadAsItsEnum)
+{
+    // A letter that names none stays that letter; a text that is not one letter is '\0'.
+    const auto other = [](char c) { return static_cast<LookupMatch>(c); };
+    const struct {
+        const char* stored;  // nullptr: no row
+        LookupMatch match;
+        const char* shown;  // what the user settings window is handed back
+    } cases[] = {
+        {nullptr, LookupMatch::FromStart, "Y"}, {"Y", LookupMatch::FromStart, "Y"},
+        {" N ", LookupMatch::Anywhere, "N"},    {"X", LookupMatch::Whole, "X"},
+        {"n", other('n'), "n"},                 {"YN", other('\0'), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "no row");
+        db.exec("delete from XT_YHCS00 where YGBH00 = 9801");
+        if (c.stored)
+            userRow(9801, "IPTDRT", c.stored);
+        LoadUserParams();
+        EXPECT_EQ(WsParams.IPTDRT, c.match);
+        EXPECT_EQ(StoredLetter(WsParams.IPTDRT), QString::fromUtf8(c.shown));
+        EXPECT_EQ(text("IPTDRT"), QString::fromUtf8(c.shown));
+        if (c.stored) {
+            EXPECT_EQ(LetterOf<LookupMatch>(QString::fromUtf8(c.stored)), c.match);
+        }
+    }
 }
 
 // The direct code entry of the lookup edits is on only for "Y", trimmed, as its readers

@@ -184,7 +184,7 @@ TEST_F(IcdCodeTableTest, TheBrowserListsAndSearchesButChoosesNothing)
 {
     WsParams.YS_ZDCYZD = '0';
     WsParams.FZSRF0 = QStringLiteral("编码");
-    WsParams.IPTDRT = QStringLiteral("Y");
+    WsParams.IPTDRT = LookupMatch::FromStart;
     auto* w = open<TfrmYS_ICDBMFL>();
     auto* b = Find<TfrmICDBM>(w, "frmICDBM");
     EXPECT_FALSE(Find<QToolButton>(b, "BtnConform")->isVisible());

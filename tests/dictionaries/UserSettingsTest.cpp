@@ -64,7 +64,7 @@ TEST_F(UserSettingsTest, ConfirmStoresEverySettingOnceAndTheProgramTakesItAtOnce
 {
     WsParams.YS_SFXSJJMS = false;
     WsParams.YS_JCSSZLLRFL = true;
-    WsParams.IPTDRT = QStringLiteral("N");
+    WsParams.IPTDRT = LookupMatch::Anywhere;
     WsParams.YS_ZDCYZD = '1';
     auto* w = openSettings();
     EXPECT_EQ(s(w->windowTitle()), "系统参数设置");
@@ -115,7 +115,7 @@ TEST_F(UserSettingsTest, ConfirmStoresEverySettingOnceAndTheProgramTakesItAtOnce
     EXPECT_FALSE(db.inTransaction());
 
     EXPECT_EQ(s(WsParams.HZSRF0), "微软拼音");
-    EXPECT_EQ(s(WsParams.IPTDRT), "X");
+    EXPECT_EQ(WsParams.IPTDRT, LookupMatch::Whole);
     EXPECT_EQ(s(WsParams.RTNRUM), "50");
     EXPECT_EQ(WsParams.YS_ZDCYZD, '2');
     EXPECT_EQ(WsParams.YS_READONLYCOLOR, 0x332211);

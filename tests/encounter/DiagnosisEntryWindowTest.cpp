@@ -428,7 +428,7 @@ TEST_F(DiagnosisEntryWindowTest, TheIcdPickerByTheInputModeAndTheClassButton)
     systemParameter("YS_MZYSZDSRFS", QStringLiteral("1"));
     WsParams.YS_SRZDYZD = QStringLiteral("N");
     WsParams.FZSRF0 = QStringLiteral("拼音码");  // the user's lookup settings: pinyin from the start
-    WsParams.IPTDRT = QStringLiteral("Y");
+    WsParams.IPTDRT = LookupMatch::FromStart;
     open();
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* w) {
         auto* d = static_cast<TfrmICDBM*>(w);

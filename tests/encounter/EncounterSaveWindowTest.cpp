@@ -253,7 +253,7 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
     WsParams.YS_SRZDYZD = QStringLiteral("Y");
     WsParams.YS_ZDFLANSFKJ = true;
     WsParams.FZSRF0 = QStringLiteral("编码");  // the picker searches the codes
-    WsParams.IPTDRT = QStringLiteral("Y");
+    WsParams.IPTDRT = LookupMatch::FromStart;
     open();
     click(C::TBtnAdd);
     writeLine(0, "amx", "0.5", "5");
@@ -663,7 +663,7 @@ TEST_F(EncounterSaveWindowTest, TheSaveIsFollowedByTheAppointmentAndChronicSteps
     const auto cleanup = qScopeGuard([] { removeChronicLibrary(); });
     systemParameter("YS_XCYCFKJHSFTSDJYYXX", QStringLiteral("Y"));
     WsParams.YS_SFTSJXXCYY = true;
-    WsParams.YS_SFSYMXBJK = QStringLiteral("Y");
+    WsParams.YS_SFSYMXBJK = ChronicDiseaseLink::On;
     open();
     window->PageSettings().appointmentKindNames = {QStringLiteral("不预约"), QStringLiteral("复诊预约")};
     window->PageSettings().appointmentKindCodes = {QStringLiteral("00"), QStringLiteral("01")};
@@ -728,7 +728,7 @@ TEST_F(EncounterSaveWindowTest, TheAddWaitsForTheRecordAndTheChronicRegistration
         SCOPED_TRACE(c.name);
         systemParameter("YS_BLSFSRBSHZS", QString::fromLatin1(c.recordFirst));
         WsParams.YS_LRBSXZ = c.historyCode;
-        WsParams.YS_SFSYMXBJK = QString::fromLatin1(c.chronic);
+        WsParams.YS_SFSYMXBJK = LetterOf<ChronicDiseaseLink>(QString::fromLatin1(c.chronic));
         Find<QLineEdit>(sheet, "REdtZs")->setText(QString::fromUtf8(c.complaint));
         Find<QTextEdit>(sheet, "REdtBs")->setPlainText(QString::fromUtf8(c.history));
         clickSheet(PageTag::Western);
@@ -747,7 +747,7 @@ TEST_F(EncounterSaveWindowTest, TheAddWaitsForTheRecordAndTheChronicRegistration
     // With nothing asked for, the prescription starts.
     systemParameter("YS_BLSFSRBSHZS", QStringLiteral("N"));
     WsParams.YS_LRBSXZ = '0';
-    WsParams.YS_SFSYMXBJK = QStringLiteral("N");
+    WsParams.YS_SFSYMXBJK = ChronicDiseaseLink::Off;
     clickSheet(PageTag::Western);
     click(C::TBtnAdd);
     EXPECT_EQ(visit().EditFlagWestern, 2);

@@ -39,7 +39,7 @@ protected:
         journal.exec("insert into BM_DMZD00 (BZID00, BZBH00, BZMC00, PYSM00) values (71, 'DM71', '癌性疼痛', 'axtt'), "
                      "(72, 'DM72', '术后急性疼痛', 'shjxtt'), (73, 'DM73', '术后急性疼痛', 'shtt')");
         WsParams.YS_ZJCFSCFMRWZ = RxEntryColumn::Drug;
-        WsParams.YS_XZCXSJ = QStringLiteral("Y");
+        WsParams.YS_XZCXSJ = WesternDurationRule::Days15;
         WsParams.YS_CFXXB0_DCFXE = 500;
         LogInDoctor();
     }
@@ -278,7 +278,7 @@ TEST_F(NarcoticSaveWindowTest, ALineOverSevenDaysAWeekOr168HoursIsRefusedUnderEi
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.days) + c.frequency + c.xzcxsj + c.cached);
-        WsParams.YS_XZCXSJ = QString::fromLatin1(c.xzcxsj);
+        WsParams.YS_XZCXSJ = LetterOf<WesternDurationRule>(QString::fromLatin1(c.xzcxsj));
         systemParameter("YS_DMYSFXZYYCXSJ", QString::fromLatin1(c.cached));
         open();
         click(C::TBtnAdd);

@@ -93,7 +93,7 @@ TEST_F(PrescriptionEntryWindowTest, EnterOnAFinishedLineRefusesAMissingCellAndAT
 
 TEST_F(PrescriptionEntryWindowTest, ALongDurationUnderSWantsItsReasonBeforeTheLineIsDone)
 {
-    WsParams.YS_XZCXSJ = QStringLiteral("S");
+    WsParams.YS_XZCXSJ = WesternDurationRule::ReasonOver7;
     open();
     click(C::TBtnAdd);
     writeLine(0, "amx", "0.5", "8");

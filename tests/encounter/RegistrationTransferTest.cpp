@@ -232,7 +232,7 @@ TEST_F(RegistrationTransferTest, TheConfirmMovesWhatItShouldAndRefusesWithoutWri
 
     // A department without a doctor: the registration goes to the department's pool, the
     // queue entry names the doctor at the desk.
-    TransferOutcome out = TransferRegistration(journal, reg, {102, QStringLiteral("外科"), 0, {}}, false);
+    TransferOutcome out = TransferRegistration(journal, WsParams, reg, {102, QStringLiteral("外科"), 0, {}}, false);
     EXPECT_TRUE(out.done);
     EXPECT_FALSE(out.keepsDoctor);
     EXPECT_EQ(registrationRow(), (QStringList{"1", "102", "102", "0", ""}));
@@ -240,7 +240,7 @@ TEST_F(RegistrationTransferTest, TheConfirmMovesWhatItShouldAndRefusesWithoutWri
 
     // A finished queue entry is left alone.
     commit(QStringLiteral("update SF_HZBR00 set HZZT00='3' where GHID00=8100001"));
-    out = TransferRegistration(journal, reg, {101, QStringLiteral("内科"), 7100901, QStringLiteral("周医生")}, false);
+    out = TransferRegistration(journal, WsParams, reg, {101, QStringLiteral("内科"), 7100901, QStringLiteral("周医生")}, false);
     EXPECT_TRUE(out.done);
     EXPECT_EQ(registrationRow(), (QStringList{"1", "101", "101", "7100901", "周医生"}));
     EXPECT_EQ(queueRow(), (QStringList{"3", "102", "外科", "1001", "张明"}));
@@ -265,7 +265,7 @@ TEST_F(RegistrationTransferTest, TheConfirmMovesWhatItShouldAndRefusesWithoutWri
         if (c.holds)
             commit(QStringLiteral("insert into XT_YHBM00 (XTDM00, YGBH00, BMBH00) values ('8', 1001, 101), ('8', 1001, 102)"));
         commit(QStringLiteral("update SF_BRXXB0 set SFZGH0='0', JZKS00=101, GHKS00=101 where GHID00=8100001"));
-        out = TransferRegistration(journal, reg, c.target, false);
+        out = TransferRegistration(journal, WsParams, reg, c.target, false);
         EXPECT_EQ(out.refusal, c.refusal);
         EXPECT_EQ(out.done, c.refusal.isEmpty());
         EXPECT_EQ(out.keepsDoctor, c.keeps);
@@ -302,7 +302,7 @@ TEST_F(RegistrationTransferTest, UnderTheScheduleOnlyADoctorOnDutyWithQuotaLeftT
                               " TZBZ00, SFZJGH) values (7100901, 102, 7100901, ?, ?, ?, ?, ?, ?, ?)"),
                {c.day, c.from, c.to, c.limit, c.taken, c.stopped, c.extra});
         commit(QStringLiteral("update SF_BRXXB0 set SFZGH0='0', JZKS00=101, GHKS00=101 where GHID00=8100001"));
-        const TransferOutcome out = TransferRegistration(journal, reg, target, false);
+        const TransferOutcome out = TransferRegistration(journal, WsParams, reg, target, false);
         EXPECT_EQ(out.done, c.moves) << c.day.toStdString() << " " << c.taken;
         EXPECT_EQ(out.refusal, c.moves ? QString() : QStringLiteral("该医生这个时间不就诊!"));
         EXPECT_EQ(registrationRow().value(1), c.moves ? "102" : "101");
@@ -334,7 +334,7 @@ TEST_F(RegistrationTransferTest, TheTargetScheduleGivesItsNextFreeNumber)
     reg.GHH000 = QStringLiteral("81001");
     reg.GHLBMC = QStringLiteral("普通门诊");
     const TransferTarget target{102, QStringLiteral("外科"), 7100901, QStringLiteral("周医生")};
-    const TransferOutcome moved = TransferRegistration(db, reg, target, false);
+    const TransferOutcome moved = TransferRegistration(db, WsParams, reg, target, false);
     EXPECT_TRUE(moved.done);
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(journal.scalar(QStringLiteral("select HZXH00 from SF_HZBR00 where GHID00=8100001")).toInt(), 2);
@@ -346,7 +346,7 @@ TEST_F(RegistrationTransferTest, TheTargetScheduleGivesItsNextFreeNumber)
     commit(QStringLiteral("update YS_HBHZXH set BRID00=null, BRXM00=null where GHHBID=7100901 and HZXH00=2"));
     commit(QStringLiteral("update YS_HBHZXH set BRID00=7100004, BRXM00='赵六' where GHHBID=7100901 and HZXH00=3"));
     commit(QStringLiteral("update SF_BRXXB0 set SFZGH0='0', JZKS00=101, GHKS00=101 where GHID00=8100001"));
-    const TransferOutcome full = TransferRegistration(db, reg, target, false);
+    const TransferOutcome full = TransferRegistration(db, WsParams, reg, target, false);
     EXPECT_FALSE(full.done);
     EXPECT_EQ(full.refusal, QStringLiteral("该医生排班序号已满！!"));
     EXPECT_FALSE(db.inTransaction()) << "nothing held while the refusal is shown";
@@ -358,6 +358,31 @@ TEST_F(RegistrationTransferTest, TheTargetScheduleGivesItsNextFreeNumber)
 
 // Under the schedule rule the transfer window writes the pre-registration category once,
 // when the installation has none.
+// The transfer's checks read the registration settings they are handed, not the
+// process's: with the schedule rule (YS_HSZYGH) on only in the handed settings a doctor
+// without a schedule row is refused; on only in the process's, the registration moves.
+TEST_F(RegistrationTransferTest, TheTransferFollowsTheSettingsItIsHanded)
+{
+    TransferredRegistration reg;
+    reg.GHID00 = QStringLiteral("8100001");
+    reg.GHH000 = QStringLiteral("81001");
+    reg.GHLBMC = QStringLiteral("普通门诊");
+    const TransferTarget target{102, QStringLiteral("外科"), 7100901, QStringLiteral("周医生")};
+    commit(QStringLiteral("delete from SF_YSGHHB where GHHBID=7100901"));
+    for (const bool handedSchedule : {true, false}) {
+        SCOPED_TRACE(handedSchedule ? "the handed settings follow the schedule" : "the process's do");
+        RegistrationParams handed = WsParams;
+        handed.YS_HSZYGH = handedSchedule;
+        WsParams.YS_HSZYGH = !handedSchedule;
+        commit(QStringLiteral("update SF_BRXXB0 set SFZGH0='0', JZKS00=101, GHKS00=101 where GHID00=8100001"));
+        const TransferOutcome out = TransferRegistration(journal, handed, reg, target, false);
+        EXPECT_EQ(out.done, !handedSchedule);
+        EXPECT_EQ(out.refusal, handedSchedule ? QStringLiteral("该医生这个时间不就诊!") : QString());
+        EXPECT_EQ(registrationRow().value(1), handedSchedule ? "101" : "102");
+    }
+    WsParams.YS_HSZYGH = false;
+}
+
 TEST_F(RegistrationTransferTest, TheWindowWritesThePreRegistrationCategoryOnce)
 {
     WsParams.YS_HSZYGH = true;

@@ -250,6 +250,6 @@ public:
     TPrescriptionDraft draft{PageTag::Western, prescriptionNo, westernFlag, lines};
     TPrescriptionSavePart prescriptionPart{draft};
     TDerivedRequestsPart derivedPart;
-    DiagnosisLists diagnoses;
+    DiagnosisLists diagnoses{WsParams};
     TDiagnosisSavePart diagnosisPart{diagnoses, [this] { return recordFlag; }};
 };

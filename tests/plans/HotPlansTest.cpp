@@ -301,7 +301,7 @@ TEST_F(HotPlans, ADoctorsDayReachesItsRowsThroughIndexes)
     TPrescriptionSavePart rxPart(draft);
     TDerivedRequestsPart derived;
     int recordFlag = 0;
-    DiagnosisLists dx;
+    DiagnosisLists dx{WsParams};
     dx.SetWriter({QString::number(YearFirstDoctor), Login().CurEmpName, QString::number(YearFirstDepartment),
                   visit.CurGhxx.GHID00, ghh});
     dx.SetEditing(true);

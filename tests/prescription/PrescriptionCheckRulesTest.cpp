@@ -134,10 +134,10 @@ TEST_F(PrescriptionCheckRulesTest, DurationLimitsByUnit)
     for (const auto& c : cases)
         EXPECT_EQ(DurationAbove(QString::fromLatin1(c.duration), QString::fromUtf8(c.unit), c.limit), c.above)
             << c.duration << c.unit;
-    EXPECT_EQ(s(WesternDurationRefusal('Y', QStringLiteral("16"), QStringLiteral("天"))), "普通药品最多只能开15天");
-    EXPECT_EQ(s(WesternDurationRefusal('M', QStringLiteral("16"), QStringLiteral("天"))), "");
-    EXPECT_EQ(s(WesternDurationRefusal('M', QStringLiteral("5"), QStringLiteral("周"))), "普通药品最多只能开30天");
-    EXPECT_EQ(s(WesternDurationRefusal('S', QStringLiteral("99"), QStringLiteral("天"))), "");
+    EXPECT_EQ(s(WesternDurationRefusal(WesternDurationRule::Days15, QStringLiteral("16"), QStringLiteral("天"))), "普通药品最多只能开15天");
+    EXPECT_EQ(s(WesternDurationRefusal(WesternDurationRule::Days30, QStringLiteral("16"), QStringLiteral("天"))), "");
+    EXPECT_EQ(s(WesternDurationRefusal(WesternDurationRule::Days30, QStringLiteral("5"), QStringLiteral("周"))), "普通药品最多只能开30天");
+    EXPECT_EQ(s(WesternDurationRefusal(WesternDurationRule::ReasonOver7, QStringLiteral("99"), QStringLiteral("天"))), "");
 }
 
 TEST_F(PrescriptionCheckRulesTest, StockInPrescriptionUnitsRoundsHalfToEven)
@@ -341,25 +341,25 @@ TEST_F(PrescriptionCheckRulesTest, ThePerLineCheckOfEnter)
          "0:YPMC00"},
         {"16 days under Y",
          [](auto& t) {
-             WsParams.YS_XZCXSJ = QStringLiteral("Y");
+             WsParams.YS_XZCXSJ = WesternDurationRule::Days15;
              t.lines.setValue(0, QStringLiteral("YYSJ00"), 16);
          },
          9, "普通药品最多只能开15天", false, "0:YYSJ00"},
         {"31 days under M",
          [](auto& t) {
-             WsParams.YS_XZCXSJ = QStringLiteral("M");
+             WsParams.YS_XZCXSJ = WesternDurationRule::Days30;
              t.lines.setValue(0, QStringLiteral("YYSJ00"), 31);
          },
          9, "普通药品最多只能开30天", false, "0:YYSJ00"},
         {"8 days under S: silently to the reason",
          [](auto& t) {
-             WsParams.YS_XZCXSJ = QStringLiteral("S");
+             WsParams.YS_XZCXSJ = WesternDurationRule::ReasonOver7;
              t.lines.setValue(0, QStringLiteral("YYSJ00"), 8);
          },
          9, "", false, "0:CQLY00"},
         {"8 days under S from the reason column itself",
          [](auto& t) {
-             WsParams.YS_XZCXSJ = QStringLiteral("S");
+             WsParams.YS_XZCXSJ = WesternDurationRule::ReasonOver7;
              t.lines.setValue(0, QStringLiteral("YYSJ00"), 8);
          },
          18, "", true, ""},
@@ -396,7 +396,7 @@ TEST_F(PrescriptionCheckRulesTest, ThePerLineCheckOfEnter)
     TearDown();
     SetUp();
     draft.tag = PageTag::Narcotic;
-    WsParams.YS_XZCXSJ = QStringLiteral("Y");
+    WsParams.YS_XZCXSJ = WesternDurationRule::Days15;
     line(7301, "阿莫西林胶囊", "0.5", "30", "8");
     EXPECT_FALSE(TPrescriptionChecks(db, draft, WsParams).CheckPrescriptionLine(0, 9));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("毒麻药品最多只能开7天"));
@@ -423,9 +423,9 @@ TEST_F(PrescriptionCheckRulesTest, TheChecksFollowTheSettingsTheyAreHanded)
         SetUp();
         line(7301, "阿莫西林胶囊", "0.5", "30");
         lines.setValue(0, QStringLiteral("YYSJ00"), c.days);
-        WsParams.YS_XZCXSJ = QString::fromLatin1(c.global);
+        WsParams.YS_XZCXSJ = LetterOf<WesternDurationRule>(QString::fromLatin1(c.global));
         TPrescriptionParams handed;
-        handed.YS_XZCXSJ = QString::fromLatin1(c.rule);
+        handed.YS_XZCXSJ = LetterOf<WesternDurationRule>(QString::fromLatin1(c.rule));
         focused.clear();
         TPrescriptionChecks checks(db, draft, handed);
         // 18: Enter in the reason column, so the silent "S" step passes on to the total.

@@ -303,7 +303,7 @@ TEST_F(PrescriptionChecksTest, DurationLimitsOfWesternLines)
 {
     auto rule = [](const char* value, std::function<void(PrescriptionChecksTest&)> lines) {
         return [value, lines](PrescriptionChecksTest& t) {
-            WsParams.YS_XZCXSJ = QString::fromLatin1(value);
+            WsParams.YS_XZCXSJ = LetterOf<WesternDurationRule>(QString::fromLatin1(value));
             lines(t);
         };
     };
@@ -802,7 +802,7 @@ TEST_F(PrescriptionChecksTest, NarcoticCategoriesDurationsAndPatientData)
          false},
         {"a narcotic line over 7 days with YS_XZCXSJ Y",
          narcoticWith([&](auto& t) {
-             WsParams.YS_XZCXSJ = QStringLiteral("Y");
+             WsParams.YS_XZCXSJ = WesternDurationRule::Days15;
              diazepam(t);
              t.narcoticLines.setValue(0, QStringLiteral("YYSJ00"), 8);
          }),

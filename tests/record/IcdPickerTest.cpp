@@ -39,7 +39,7 @@ TEST(IcdPickerRules, UserSettingsChooseFieldDirectionAndLimit)
     };
     for (const auto& c : cases) {
         const TIcdSearchSettings s =
-            IcdSearchSettingsOf(QString::fromUtf8(c.field), QString::fromUtf8(c.direction), QString::fromUtf8(c.limit));
+            IcdSearchSettingsOf(QString::fromUtf8(c.field), LetterOf<LookupMatch>(QString::fromUtf8(c.direction)), QString::fromUtf8(c.limit));
         EXPECT_EQ(s.field, c.expectedField) << c.field;
         EXPECT_EQ(s.direction, c.expectedDirection) << c.direction;
         EXPECT_EQ(s.rowLimit, c.expectedLimit) << c.limit;
@@ -176,7 +176,7 @@ TEST_F(IcdPickerTest, ChapterRowsAndTheirDiseases)
 TEST_F(IcdPickerTest, PinyinInitialsFindHypertensionAndEnterTakesIt)
 {
     WsParams.FZSRF0 = QStringLiteral("拼音码");
-    WsParams.IPTDRT = QStringLiteral("Y");
+    WsParams.IPTDRT = LookupMatch::FromStart;
     WsParams.YS_ZDCYZD = '0';
     TfrmICDBM d(db, 1001, 101);
     EXPECT_EQ(d.windowTitle().toStdString(), "国际疾病标准分类码ICD-10");
@@ -206,7 +206,7 @@ TEST_F(IcdPickerTest, PinyinInitialsFindHypertensionAndEnterTakesIt)
 TEST_F(IcdPickerTest, StartTextCodePrefixBlankSpaceAndExit)
 {
     WsParams.FZSRF0 = QStringLiteral("编码");
-    WsParams.IPTDRT = QStringLiteral("Y");
+    WsParams.IPTDRT = LookupMatch::FromStart;
     TfrmICDBM d(db, 1001, 101);
     d.SetSearchText(QStringLiteral("I1 0"));
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget*) {
@@ -283,7 +283,7 @@ TEST_F(IcdPickerTest, ChapterTreeNarrowsAndScopeSwitchesTheTree)
 TEST_F(IcdPickerTest, ButtonsCycleFieldAndDirectionAndSearchAgain)
 {
     WsParams.FZSRF0 = QStringLiteral("编码");
-    WsParams.IPTDRT = QStringLiteral("Y");
+    WsParams.IPTDRT = LookupMatch::FromStart;
     TfrmICDBM d(db, 1001, 101);
     d.SetSearchText(QStringLiteral("感"));
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget*) {

@@ -353,7 +353,7 @@ TEST_F(QueueConcurrencyTest, ThePreRegistrationCategoryMadeByTwoWorkstationsAtOn
         s.exec("insert into BM_GHLBB0 (LBBH00,LBMC00,SFYX00,PY0000,WB0000,GHQXBZ,GHDJ00) "
                "values (-99999,'预挂号','Y','ygh','crk','0',-1)");
     });
-    EXPECT_TRUE(other.Run([&] { EnsurePreRegistrationCategory(db); })) << "it waits for the other's row";
+    EXPECT_TRUE(other.Run([&] { EnsurePreRegistrationCategory(db, WsParams); })) << "it waits for the other's row";
     EXPECT_TRUE(boxes.take().empty()) << "no failure said";
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM BM_GHLBB0 WHERE LBBH00 = -99999").toInt(), 1);
     EXPECT_FALSE(db.inTransaction());

@@ -2,6 +2,7 @@
 // executed elsewhere, the question, the cancellation request, the offered copy and the
 // withdrawal from the visit summary.
 #include "RequestFixture.h"
+#include "common/WsParams.h"
 #include "login/ProgramSettings.h"
 #include "login/LoginIni.h"
 #include "outside/CardReading.h"
@@ -28,7 +29,7 @@ protected:
     }
     QString openList()
     {
-        TOtherItems items(db);
+        TOtherItems items(db, WsParams);
         items.Load(visit());
         QStringList numbers;
         for (int r = 0; r < items.open().rowCount(); ++r)
@@ -37,7 +38,7 @@ protected:
     }
     QString closedList()
     {
-        TOtherItems items(db);
+        TOtherItems items(db, WsParams);
         items.Load(visit());
         QStringList numbers;
         for (int r = 0; r < items.closed().rowCount(); ++r)

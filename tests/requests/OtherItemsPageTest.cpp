@@ -453,7 +453,7 @@ protected:
     }
     TOwnExecContext context()
     {
-        TOwnExecContext c{visit(), QStringLiteral("6001"), QStringLiteral("门诊病人就诊")};
+        TOwnExecContext c{visit(), QStringLiteral("6001"), QStringLiteral("门诊病人就诊"), WsParams};
         return c;
     }
 };
@@ -495,6 +495,27 @@ TEST_F(OwnExecutionTest, TheChecksOfAChosenRow)
         EXPECT_EQ(OwnExecRefusal(row, c.grid, ctx, false), QString::fromUtf8(c.single));
         EXPECT_EQ(OwnExecRefusal(row, c.grid, ctx, true), QString::fromUtf8(c.several));
     }
+}
+
+// The execution's rules read the requests settings handed in its context, not the
+// process's: the amount rule refuses a row of amount 0 where the handed settings say so.
+TEST_F(OwnExecutionTest, TheChecksFollowTheSettingsTheyAreHanded)
+{
+    const TOwnExecRow row{"0000006001", "2", "6101", QStringLiteral("换药"), "1", "0"};
+    for (const bool handedRule : {true, false}) {
+        SCOPED_TRACE(handedRule ? "the handed settings hold the amount rule" : "the process's do");
+        RequestsParams handed = WsParams;
+        handed.YS_JCSSZLDBCHSFZDTCGJCK = handedRule ? QStringLiteral("Y") : QStringLiteral("N");
+        WsParams.YS_JCSSZLDBCHSFZDTCGJCK = handedRule ? QStringLiteral("N") : QStringLiteral("Y");
+        const TOwnExecContext base = context();
+        TOwnExecContext ctx{base.visit, base.userCode, base.caption, handed};
+        ctx.visit.LBBH00 = QStringLiteral("1");
+        EXPECT_EQ(OwnExecRefusal(row, TOwnExecGrid::OtherOpen, ctx, false),
+                  handedRule ? QStringLiteral("不能执行金额为0的诊疗申请单") : QString());
+        ctx.visit.deptId = 6101;
+        EXPECT_EQ(OwnExecTakesRow(row, ctx), !handedRule);
+    }
+    WsParams.YS_JCSSZLDBCHSFZDTCGJCK = QStringLiteral("N");
 }
 
 TEST_F(OwnExecutionTest, AChargedRequestOfTheClosedListIsExecutedAfterTheQuestion)
@@ -687,14 +708,14 @@ TEST_F(OwnExecutionTest, TheCardIsAskedForOnlyWithTheParameter)
     admin().exec("delete from XT_XTCS00 where NAME00 = 'YS_XMZXSFDK'");
     SysParameter = std::make_unique<Tparameter>(db, "8");
     LoadCachedSettings(SysParameter.get());
-    EXPECT_TRUE(OwnExecCardPresented(db, visit()));
+    EXPECT_TRUE(OwnExecCardPresented(db, context()));
     EXPECT_TRUE(texts().isEmpty()) << "no parameter: no card asked for";
 
     admin().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('YS_XMZXSFDK', 'Y', '999')");
     SysParameter = std::make_unique<Tparameter>(db, "8");
     LoadCachedSettings(SysParameter.get());
-    TRequestVisit magnetic = visit();
-    magnetic.cardRead = CardSource::Magnetic;
+    TOwnExecContext magnetic = context();
+    magnetic.visit.cardRead = CardSource::Magnetic;
     EXPECT_TRUE(OwnExecCardPresented(db, magnetic));
     EXPECT_TRUE(texts().isEmpty()) << "a visit opened from a magnetic card needs no card";
 

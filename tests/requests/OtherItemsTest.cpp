@@ -73,7 +73,7 @@ protected:
     }
     QString column(const QString& sql, const QVariantList& values = {}) { return committed(sql, values); }
 
-    TOtherItems items{db};
+    TOtherItems items{db, WsParams};
     TRequestProcs procs;
     TRequestVisit v;
     QString before = "0";
@@ -227,6 +227,43 @@ TEST_F(OtherItemsTest, TheCostNoticeOfClass11)
     const int row = items.NewLine({}, {});
     EXPECT_EQ(items.ChooseItem(row, pick(96004), v, {}, {}).notice, QString()) << "another patient class";
     admin().exec("delete from XT_XTCS00 where NAME00 = 'YS_JCDXZ0'");
+}
+
+// The grid's rules read the requests settings they are handed, not the process's: the
+// once-a-day refusal and the cost notice of class 11 follow the handed settings where the
+// two differ.
+TEST_F(OtherItemsTest, TheRulesFollowTheSettingsTheyAreHanded)
+{
+    request("0000002151", 96003, "2", 1, EarlierVisit);
+    admin().exec("update YJ_YW0000 set ZLXMJC = '门诊急留观诊察' where YJDJH0 = '0000002151'");
+    v.FBBH00 = "11";
+    const struct {
+        bool onceADay;  // YS_MJLYZCYGBRSQYCFY of the handed settings; the process's is the other
+        double limit;   // YS_JCDXZ0 of the handed settings; the process's is 0 (no notice)
+        TOtherItems::ChooseResult result;
+        QString notice;
+    } cases[] = {
+        {true, 0, TOtherItems::ChooseResult::OnceADayRefused, {}},
+        {false, 0, TOtherItems::ChooseResult::Chosen, {}},
+        {false, 50, TOtherItems::ChooseResult::Chosen, "该项检查费用超过50元，需审批"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        RequestsParams handed = WsParams;
+        handed.YS_MJLYZCYGBRSQYCFY = c.onceADay;
+        handed.ExamApprovalLimit = c.limit;
+        handed.ExamApprovalLimitText = QString::number(c.limit);
+        WsParams.YS_MJLYZCYGBRSQYCFY = !c.onceADay;
+        WsParams.ExamApprovalLimit = 0;
+        WsParams.ExamApprovalLimitText.clear();
+        TOtherItems own(db, handed);
+        own.SetEditing(true, Doctor);
+        const int once = own.NewLine({}, {});
+        EXPECT_EQ(own.ChooseItem(once, pick(96003), v, {}, {}).result, c.result);
+        const int costly = own.NewLine({}, {});
+        EXPECT_EQ(own.ChooseItem(costly, pick(96004), v, {}, {}).notice, c.notice);
+    }
+    WsParams.YS_MJLYZCYGBRSQYCFY = false;
 }
 
 TEST_F(OtherItemsTest, LineChecksDropAnEmptyLastLineAndNameTheFirstBlankField)

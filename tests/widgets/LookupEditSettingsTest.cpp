@@ -19,7 +19,7 @@ protected:
     {
         WsParams.YS_XSYPSC = QString::fromUtf8(memo) == QStringLiteral("Y");  // on only for "Y"
         WsParams.FZSRF0 = QString::fromUtf8(field);
-        WsParams.IPTDRT = QString::fromUtf8(mode);
+        WsParams.IPTDRT = LetterOf<LookupMatch>(QString::fromUtf8(mode));
         WsParams.RTNRUM = QString::fromUtf8(rows);
         WsParams.YS_INPUTBMDIRECT = QString::fromUtf8(enterCode) == QStringLiteral("Y");  // on only for "Y"
     }
