@@ -95,9 +95,9 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
-    void runCommand(const TCommandDef& def);
+    void runCommand(const CommandDef& def);
     void runOwnCommand(const QString& name);
-    void showNew(const TCommandDef& def);
+    void showNew(const CommandDef& def);
     void FormShow();
     void FormClose();
     void ShowDrugShareWarning();

@@ -18,7 +18,7 @@
 //   MZYS_WSPARAMS_USER      per-user rows of XT_YHCS00, dispatched by name
 //   MZYS_WSPARAMS_USER_DERIVED  the employee's registration categories
 // The groups of a folder (…_PRESCRIPTION) also make the slice of WsParams that the
-// folder's rules are handed (TPrescriptionParams, WsParams.h).
+// folder's rules are handed (PrescriptionParams, WsParams.h).
 // A default is the value a global holds before the first load and whenever its key is
 // missing. Comments inside the table are /* */: a line comment would swallow the
 // continuation.

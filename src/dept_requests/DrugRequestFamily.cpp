@@ -5,7 +5,7 @@ namespace {
 TDrugRequestFamily makeBorrowing()
 {
     TDrugRequestFamily f{};
-    f.Kind = TDrugRequestKind::Borrowing;
+    f.Kind = DrugRequestKind::Borrowing;
     f.HeaderTable = "YF_YPCKD0";
     f.LineTable = "YF_YPCKMX";
     f.NumberField = "CKDH00";
@@ -40,7 +40,7 @@ TDrugRequestFamily makeBorrowing()
 TDrugRequestFamily makeClaim()
 {
     TDrugRequestFamily f{};
-    f.Kind = TDrugRequestKind::Claim;
+    f.Kind = DrugRequestKind::Claim;
     f.HeaderTable = "YK_YPQLD0";
     f.LineTable = "YK_YPQLMX";
     f.NumberField = "YPQLDH";
@@ -110,14 +110,14 @@ const TDrugRequestFamily& ClaimFamily()
     return f;
 }
 
-const TDrugRequestFamily& DrugRequestFamily(TDrugRequestKind kind)
+const TDrugRequestFamily& DrugRequestFamily(DrugRequestKind kind)
 {
-    return kind == TDrugRequestKind::Borrowing ? BorrowingFamily() : ClaimFamily();
+    return kind == DrugRequestKind::Borrowing ? BorrowingFamily() : ClaimFamily();
 }
 
-QString& ChosenDocumentNumber(TDrugRequestKind kind)
+QString& ChosenDocumentNumber(DrugRequestKind kind)
 {
     static QString borrowing;
     static QString claim;
-    return kind == TDrugRequestKind::Borrowing ? borrowing : claim;
+    return kind == DrugRequestKind::Borrowing ? borrowing : claim;
 }

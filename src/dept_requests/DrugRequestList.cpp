@@ -15,7 +15,7 @@ QString listDay(const QDate& d)
 
 }  // namespace
 
-DbResult LoadRequestList(DbSession& db, const TDrugRequestFamily& family, int deptNo, const TRequestListFilter& filter)
+DbResult LoadRequestList(DbSession& db, const TDrugRequestFamily& family, int deptNo, const RequestListFilter& filter)
 {
     QStringList lines{QStringLiteral("select * from ") + family.ListView,
                       QStringLiteral("where ") + family.DeptField + QStringLiteral(" = ?")};
@@ -39,7 +39,7 @@ DbResult LoadRequestLines(DbSession& db, const TDrugRequestFamily& family, const
                     {number}});
 }
 
-TRequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, const QString& number)
+RequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, const QString& number)
 {
     UnitOfWork work(db);
     DbResult state =
@@ -47,9 +47,9 @@ TRequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, 
                      QStringLiteral(" where ") + family.NumberField + QStringLiteral(" = ? for update"),
                  {number}});
     if (!state.next())
-        return TRequestDeletion::Missing;
+        return RequestDeletion::Missing;
     if (state.value(0).toString().trimmed() != QLatin1String("0"))
-        return TRequestDeletion::Confirmed;
+        return RequestDeletion::Confirmed;
     db.exec({QStringLiteral("delete from ") + family.LineTable + QStringLiteral(" where ") + family.NumberField +
                  QStringLiteral(" = ?"),
              {number}});
@@ -57,7 +57,7 @@ TRequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, 
                  QStringLiteral(" = ? and ") + family.StateField + QStringLiteral(" = '0'"),
              {number}});
     work.commit();
-    return TRequestDeletion::Deleted;
+    return RequestDeletion::Deleted;
 }
 
 DbResult LoadRequestHeader(DbSession& db, const TDrugRequestFamily& family, const QString& number)

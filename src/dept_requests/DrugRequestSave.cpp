@@ -30,7 +30,7 @@ QList<SqlIdentifier> saveWrittenFields(const TDrugRequestFamily& family)
 
 }  // namespace
 
-TLineProblem CheckRequestLines(TRequestLinesModel& lines, const QString& number)
+LineProblem CheckRequestLines(RequestLinesModel& lines, const QString& number)
 {
     const TDrugRequestFamily& family = lines.family();
     for (int row = 0; row < lines.lineCount(); ++row) {
@@ -68,8 +68,8 @@ QString NewRequestNumber(DbSession& db, const TDrugRequestFamily& family)
     return getNumber.Result().toString();
 }
 
-QString SaveRequest(DbSession& db, const TDrugRequestFamily& family, bool modify, const TRequestHeader& header,
-                    TRequestLinesModel& lines)
+QString SaveRequest(DbSession& db, const TDrugRequestFamily& family, bool modify, const RequestHeader& header,
+                    RequestLinesModel& lines)
 {
     const QVariant source = NumberOrNull(header.SourceCode);
     UnitOfWork work(db);
@@ -135,16 +135,16 @@ QString SaveRequest(DbSession& db, const TDrugRequestFamily& family, bool modify
         for (const SqlIdentifier& f : fields)
             values << lines.value(row, f.text());
         switch (lines.state(row)) {
-        case TRequestLinesModel::Modified:
+        case RequestLinesModel::Modified:
             values << lines.oldId(row);
             db.exec({update, values});
             break;
-        case TRequestLinesModel::Inserted: {
+        case RequestLinesModel::Inserted: {
             DbResult id = db.exec({insert, values});
             newIds.push_back(id.next() ? QVariant(id.text(0)) : QVariant());
             break;
         }
-        case TRequestLinesModel::Unchanged:
+        case RequestLinesModel::Unchanged:
             break;
         }
     }

@@ -28,10 +28,10 @@ QString RequestDateText(const QString& ymd);
 
 // The rows of a list statement, read-only, in the columns given. The horizontal header's
 // Qt::UserRole gives a column's field, as the grid routines expect.
-class TRequestListModel : public QAbstractTableModel {
+class RequestListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit TRequestListModel(std::vector<TRequestColumn> columns, QObject* parent = nullptr);
+    explicit RequestListModel(std::vector<TRequestColumn> columns, QObject* parent = nullptr);
 
     void setResult(DbResult result);
     void clear();
@@ -52,10 +52,10 @@ private:
 
 // The footer row under a grid: a text under chosen columns ("合计:", the row count),
 // kept under them as the columns are resized or scrolled.
-class TGridFooter : public QWidget {
+class GridFooter : public QWidget {
     Q_OBJECT
 public:
-    explicit TGridFooter(QTableView* grid, QWidget* parent = nullptr);
+    explicit GridFooter(QTableView* grid, QWidget* parent = nullptr);
     // What stands under a column; a function so that counts follow the rows.
     void setColumnText(int column, std::function<QString()> text);
     QString columnText(int column) const;

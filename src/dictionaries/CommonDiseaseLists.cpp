@@ -20,9 +20,9 @@ namespace {
 
 enum DiseaseColumn { ColOwner = 0, ColName = 1, ColCode = 2, ColPinyin = 3, ColWubi = 4 };
 
-TCachedRowsModel::Column diseaseColumn(const char* field, const QString& title, bool readOnly, int width)
+CachedRowsModel::Column diseaseColumn(const char* field, const QString& title, bool readOnly, int width)
 {
-    TCachedRowsModel::Column c;
+    CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
     c.title = title;
     c.readOnly = readOnly;
@@ -44,8 +44,8 @@ bool opensDiseaseLookup(const QKeyEvent* e)
 
 }  // namespace
 
-TCommonDiseaseWindow::TCommonDiseaseWindow(DbSession& db, Owner owner, bool fromIcd, QWidget* parent)
-    : TDictModeWindow(db, parent), m_owner(owner), m_fromIcd(fromIcd)
+CommonDiseaseWindow::CommonDiseaseWindow(DbSession& db, Owner owner, bool fromIcd, QWidget* parent)
+    : DictModeWindow(db, parent), m_owner(owner), m_fromIcd(fromIcd)
 {
     const bool doctor = owner == Doctor;
     setObjectName(doctor ? (fromIcd ? QStringLiteral("frmYs_YSCYJBWH") : QStringLiteral("frmBQ_YSCYJBWH"))
@@ -87,7 +87,7 @@ TCommonDiseaseWindow::TCommonDiseaseWindow(DbSession& db, Owner owner, bool from
     SetUpGrid();
 }
 
-TDictTable TCommonDiseaseWindow::Table() const
+DictTable CommonDiseaseWindow::Table() const
 {
     return {"XT_CYJBBM",
             "ID0000",
@@ -96,19 +96,19 @@ TDictTable TCommonDiseaseWindow::Table() const
             true};
 }
 
-QString TCommonDiseaseWindow::SelectSql() const
+QString CommonDiseaseWindow::SelectSql() const
 {
     return QStringLiteral("select * from VW_XT_CYJBBM where SFKSCY = ? and KSBMBH = ? order by ID0000");
 }
 
-QVariantList TCommonDiseaseWindow::SelectValues() const
+QVariantList CommonDiseaseWindow::SelectValues() const
 {
     if (m_owner == Doctor)
         return {QStringLiteral("N"), Login().CurEmpNo};
     return {QStringLiteral("Y"), Login().CurDeptNo};
 }
 
-QList<TCachedRowsModel::Column> TCommonDiseaseWindow::Columns() const
+QList<CachedRowsModel::Column> CommonDiseaseWindow::Columns() const
 {
     return {
         diseaseColumn("KSBMMC", m_owner == Doctor ? QStringLiteral("医师姓名") : QStringLiteral("科室名称"), true, 0),
@@ -118,14 +118,14 @@ QList<TCachedRowsModel::Column> TCommonDiseaseWindow::Columns() const
         diseaseColumn("WBSM00", QStringLiteral("五笔首码"), true, 10)};
 }
 
-QStringList TCommonDiseaseWindow::OptionalFields() const
+QStringList CommonDiseaseWindow::OptionalFields() const
 {
     // Every column is checked by CheckRowFormats, with the list's own messages.
     return {QStringLiteral("KSBMMC"), QStringLiteral("JBBMMC"), QStringLiteral("ICD900"), QStringLiteral("PYSM00"),
             QStringLiteral("WBSM00")};
 }
 
-bool TCommonDiseaseWindow::CheckRowFormats(int row)
+bool CommonDiseaseWindow::CheckRowFormats(int row)
 {
     const struct {
         const char* field;
@@ -146,7 +146,7 @@ bool TCommonDiseaseWindow::CheckRowFormats(int row)
     return true;
 }
 
-void TCommonDiseaseWindow::NewRecord(int row)
+void CommonDiseaseWindow::NewRecord(int row)
 {
     const bool doctor = m_owner == Doctor;
     Model()->setInitial(row, QStringLiteral("SFKSCY"), doctor ? QStringLiteral("N") : QStringLiteral("Y"));
@@ -155,24 +155,24 @@ void TCommonDiseaseWindow::NewRecord(int row)
     DBGridEh1->GoTo(row, ColName);
 }
 
-bool TCommonDiseaseWindow::ConfirmDelete(int row)
+bool CommonDiseaseWindow::ConfirmDelete(int row)
 {
     return ShowYesNo(QStringLiteral("是否删除该") + Model()->text(row, QStringLiteral("KSBMMC")).trimmed() +
                          QStringLiteral("的常用疾病") + Model()->text(row, QStringLiteral("JBBMMC")).trimmed(),
                      windowTitle());
 }
 
-bool TCommonDiseaseWindow::TypedNamesAllowed() const
+bool CommonDiseaseWindow::TypedNamesAllowed() const
 {
     return m_owner == Doctor && !m_fromIcd && WsParams.YS_YSCYZDWHSFYXSGSR;
 }
 
-void TCommonDiseaseWindow::SetCodeWritable(bool on)
+void CommonDiseaseWindow::SetCodeWritable(bool on)
 {
     Model()->setColumnReadOnly(ColCode, !on);
 }
 
-bool TCommonDiseaseWindow::NameFilledOrTold(int row)
+bool CommonDiseaseWindow::NameFilledOrTold(int row)
 {
     if (!Model()->text(row, QStringLiteral("JBBMMC")).trimmed().isEmpty())
         return true;
@@ -182,7 +182,7 @@ bool TCommonDiseaseWindow::NameFilledOrTold(int row)
     return false;
 }
 
-bool TCommonDiseaseWindow::MemberKeyDown(QKeyEvent* e)
+bool CommonDiseaseWindow::MemberKeyDown(QKeyEvent* e)
 {
     const int key = e->key();
     const int row = CurrentRow();
@@ -223,7 +223,7 @@ bool TCommonDiseaseWindow::MemberKeyDown(QKeyEvent* e)
     return false;
 }
 
-void TCommonDiseaseWindow::EnterNextColumn()
+void CommonDiseaseWindow::EnterNextColumn()
 {
     // Enter that closes the name's editor goes on to the code.
     const int row = CurrentRow();
@@ -231,14 +231,14 @@ void TCommonDiseaseWindow::EnterNextColumn()
         DBGridEh1->GoTo(row, CurrentColumn() + 1);
 }
 
-void TCommonDiseaseWindow::OpenLookup(const QString& text)
+void CommonDiseaseWindow::OpenLookup(const QString& text)
 {
     m_lookupRow = CurrentRow();
     IEditJBMC->SelectedValues.clear();
     ShowLookupOverCell(IEditJBMC, text);
 }
 
-void TCommonDiseaseWindow::IEditJBMCExit()
+void CommonDiseaseWindow::IEditJBMCExit()
 {
     if (!IEditJBMC->isVisible())
         return;
@@ -258,7 +258,7 @@ void TCommonDiseaseWindow::IEditJBMCExit()
     IEditJBMC->hide();
 }
 
-bool TCommonDiseaseWindow::eventFilter(QObject* watched, QEvent* e)
+bool CommonDiseaseWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == IEditJBMC) {
         if (e->type() == QEvent::KeyPress) {
@@ -278,14 +278,14 @@ bool TCommonDiseaseWindow::eventFilter(QObject* watched, QEvent* e)
                 IEditJBMCExit();
         }
     }
-    return TDictModeWindow::eventFilter(watched, e);
+    return DictModeWindow::eventFilter(watched, e);
 }
 
-void TCommonDiseaseWindow::ColExit(int row, int column)
+void CommonDiseaseWindow::ColExit(int row, int column)
 {
     if (column != ColName || !TypedNamesAllowed() || FOperMode == 0 || row < 0 || row >= Model()->rowCount())
         return;
-    if (Model()->state(row) == TCachedRowsModel::Unchanged || Model()->columns().at(ColCode).readOnly)
+    if (Model()->state(row) == CachedRowsModel::Unchanged || Model()->columns().at(ColCode).readOnly)
         return;
     const QString name = Model()->text(row, QStringLiteral("JBBMMC")).trimmed();
     if (name.isEmpty())

@@ -29,11 +29,11 @@ bool AskAndStoreCommonList(QWidget* window, const QString& question, const std::
 // the record navigator and title sorting. A click on a title sorts the rows shown by that
 // column, a second click the other way, a third gives the list's own order again. The
 // window's own handlers read rows of its model; the grid's rows map to them here.
-class TCommonListGrid : public QObject {
+class CommonListGrid : public QObject {
     Q_OBJECT
 public:
     // owner names the filter's conditions; the grid's model must be set.
-    TCommonListGrid(QWidget* owner, QTableView* grid);
+    CommonListGrid(QWidget* owner, QTableView* grid);
 
     // 过滤: a condition on the grid's current column; the rows that fail it are hidden.
     void FilterCurrentColumn();

@@ -9,7 +9,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-QList<int> RenumberInteractionGroups(QList<TInteractionRow>& rows, qint64 counter)
+QList<int> RenumberInteractionGroups(QList<InteractionRow>& rows, qint64 counter)
 {
     QList<int> dropped;
     QList<int> kept;
@@ -21,7 +21,7 @@ QList<int> RenumberInteractionGroups(QList<TInteractionRow>& rows, qint64 counte
     }
     if (kept.isEmpty())
         return dropped;
-    TInteractionRow& first = rows[kept.first()];
+    InteractionRow& first = rows[kept.first()];
     // A first row without a number of its own takes the next one, as any other row does:
     // a group numbered 0 would be no group.
     if (counter == 0 || first.group == 0)
@@ -29,7 +29,7 @@ QList<int> RenumberInteractionGroups(QList<TInteractionRow>& rows, qint64 counte
     qint64 group = first.group;
     QString name = first.name;
     for (int k = 1; k < kept.size(); ++k) {
-        TInteractionRow& r = rows[kept[k]];
+        InteractionRow& r = rows[kept[k]];
         if (r.sameGroup) {
             r.group = group;
             r.name = name;
@@ -47,9 +47,9 @@ QList<int> RenumberInteractionGroups(QList<TInteractionRow>& rows, qint64 counte
 
 namespace {
 
-TCachedRowsModel::Column interactionColumn(const char* field, const QString& title, bool readOnly, int width = 0)
+CachedRowsModel::Column interactionColumn(const char* field, const QString& title, bool readOnly, int width = 0)
 {
-    TCachedRowsModel::Column c;
+    CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
     c.title = title;
     c.readOnly = readOnly;
@@ -59,7 +59,7 @@ TCachedRowsModel::Column interactionColumn(const char* field, const QString& tit
 
 }  // namespace
 
-TfrmYs_Ypxhzywh::TfrmYs_Ypxhzywh(DbSession& db, QWidget* parent) : TDictStateWindow(db, parent)
+TfrmYs_Ypxhzywh::TfrmYs_Ypxhzywh(DbSession& db, QWidget* parent) : DictStateWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYs_Ypxhzywh"));
     setWindowTitle(QStringLiteral("药品相互作用字典维护"));
@@ -92,7 +92,7 @@ TfrmYs_Ypxhzywh::TfrmYs_Ypxhzywh(DbSession& db, QWidget* parent) : TDictStateWin
 
 void TfrmYs_Ypxhzywh::Filtered()
 {
-    TDictStateWindow::Filtered();
+    DictStateWindow::Filtered();
     // Insert follows Add.
     TBtnInsert->setEnabled(false);
 }
@@ -104,9 +104,9 @@ void TfrmYs_Ypxhzywh::ButtonsSet(bool editing)
     TBtnDelete->setEnabled(!editing);
 }
 
-TDictTable TfrmYs_Ypxhzywh::Table() const
+DictTable TfrmYs_Ypxhzywh::Table() const
 {
-    TDictTable t{"BM_YPJJB0", "ID0000", "SQ_BM_YPJJB0_ID0000", {"ZB0000", "ZBMC00", "YZYYP0"}};
+    DictTable t{"BM_YPJJB0", "ID0000", "SQ_BM_YPJJB0_ID0000", {"ZB0000", "ZBMC00", "YZYYP0"}};
     t.numericKey = true;
     return t;
 }
@@ -119,9 +119,9 @@ QString TfrmYs_Ypxhzywh::SelectSql() const
                           "order by zb0000, id0000");
 }
 
-QList<TCachedRowsModel::Column> TfrmYs_Ypxhzywh::Columns() const
+QList<CachedRowsModel::Column> TfrmYs_Ypxhzywh::Columns() const
 {
-    TCachedRowsModel::Column same = interactionColumn("TZ0000", QStringLiteral("同组"), false);
+    CachedRowsModel::Column same = interactionColumn("TZ0000", QStringLiteral("同组"), false);
     same.pickCodes = QStringList{QStringLiteral("Y"), QStringLiteral("N")};
     same.pickNames = QStringList{QStringLiteral("是"), QStringLiteral("否")};
     return {same, interactionColumn("ZB0000", QStringLiteral("组别"), true),
@@ -161,7 +161,7 @@ void TfrmYs_Ypxhzywh::AfterLoad()
 void TfrmYs_Ypxhzywh::ApplyChanges()
 {
     const qint64 counter = db().scalar(QStringLiteral("select Max(zb0000) from BM_YPJJB0")).toLongLong();
-    QList<TInteractionRow> rows;
+    QList<InteractionRow> rows;
     for (int r = 0; r < Model()->rowCount(); ++r)
         rows.append({Model()->text(r, QStringLiteral("TZ0000")).trimmed() == QStringLiteral("Y"),
                      Model()->text(r, QStringLiteral("ZB0000")).trimmed().toLongLong(),
@@ -178,7 +178,7 @@ void TfrmYs_Ypxhzywh::ApplyChanges()
     }
     for (qsizetype i = dropped.size(); i-- > 0;)
         Model()->deleteRow(dropped[i]);
-    TDictStateWindow::ApplyChanges();
+    DictStateWindow::ApplyChanges();
 }
 
 void TfrmYs_Ypxhzywh::ShowSaveError(const DbError& e)

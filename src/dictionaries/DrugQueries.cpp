@@ -16,7 +16,7 @@ QString drugQueryPrefix(const QString& code)
 }
 
 // The class conditions on the drug's columns (alias a), each by its code's beginning.
-void drugClassConditions(SqlStatement& st, const TDrugClassFilter& f)
+void drugClassConditions(SqlStatement& st, const DrugClassFilter& f)
 {
     const std::pair<const QString*, const char*> conds[] = {
         {&f.drugClass, "LBBH00"}, {&f.pharmClass, "YLBH00"}, {&f.form, "JXBH00"}};
@@ -52,7 +52,7 @@ QString SelfPayField(int index)
     return QStringLiteral("ZFBL%1").arg(index + 1, 2, 10, QLatin1Char('0'));
 }
 
-SqlStatement CompendiumStatement(const TDrugClassFilter& f, const QList<TSelfPayClass>& selfPay)
+SqlStatement CompendiumStatement(const DrugClassFilter& f, const QList<TSelfPayClass>& selfPay)
 {
     SqlStatement st;
     st.sql =
@@ -73,7 +73,7 @@ SqlStatement CompendiumStatement(const TDrugClassFilter& f, const QList<TSelfPay
     return st;
 }
 
-SqlStatement NewDrugsStatement(const TDrugClassFilter& f)
+SqlStatement NewDrugsStatement(const DrugClassFilter& f)
 {
     SqlStatement st;
     st.sql = QStringLiteral("select a.YPSYSM,a.YPNM00,a.YPMC00,a.YPGG00,a.QYRQ00,a.PYSM00,a.WBSM00,a.YPBM00"
@@ -93,7 +93,7 @@ const QList<QPair<QString, QString>>& StockFields()
     return fields;
 }
 
-SqlStatement StockStatement(const TStockFilter& f)
+SqlStatement StockStatement(const StockFilter& f)
 {
     SqlStatement st;
     // Quantities and prices in the inpatient unit; a ratio of 0 leaves them empty rather
@@ -156,18 +156,18 @@ QList<TDrugCode> DrugClasses(DbSession& db)
     return drugCodes(db, QStringLiteral("select LBBH00, LBMC00 from BM_YPLB00 order by LBBH00"));
 }
 
-QList<TDrugCode> DrugClassList(DbSession& db, TDrugClassList list, const QString& classCode, TDrugClassMatch match)
+QList<TDrugCode> DrugClassList(DbSession& db, TDrugClassList list, const QString& classCode, DrugClassMatch match)
 {
     const QString sql = list == TDrugClassList::Pharm
                             ? QStringLiteral("select YLBH00, YLMC00 from BM_YPYL00%1 order by YLBH00")
                             : QStringLiteral("select JXBH00, JXMC00 from BM_YPJX00%1 order by JXBH00");
     const QString code = classCode.trimmed();
     switch (match) {
-    case TDrugClassMatch::Exact:
+    case DrugClassMatch::Exact:
         return drugCodes(db, sql.arg(QStringLiteral(" where LBBH00 =?")), {code});
-    case TDrugClassMatch::Prefix:
+    case DrugClassMatch::Prefix:
         return drugCodes(db, sql.arg(QStringLiteral(" where LBBH00 like ? escape '\\'")), {drugQueryPrefix(code)});
-    case TDrugClassMatch::OwnOrAll:
+    case DrugClassMatch::OwnOrAll:
         break;
     }
     if (classCode.isEmpty())

@@ -43,9 +43,9 @@ QToolButton* drugQueryButton(QToolBar* bar, const char* name, const QString& cap
     return b;
 }
 
-TCachedRowsModel::Column drugQueryColumn(const QString& field, const QString& title)
+CachedRowsModel::Column drugQueryColumn(const QString& field, const QString& title)
 {
-    TCachedRowsModel::Column c;
+    CachedRowsModel::Column c;
     c.field = field;
     c.title = title;
     c.readOnly = true;
@@ -60,9 +60,9 @@ QComboBox* drugQueryCombo(QWidget* parent, const char* name)
     return c;
 }
 
-TDictGrid* drugQueryGrid(QWidget* parent, TCachedRowsModel* rows)
+DictGrid* drugQueryGrid(QWidget* parent, CachedRowsModel* rows)
 {
-    auto* g = new TDictGrid(parent);
+    auto* g = new DictGrid(parent);
     g->setObjectName(QStringLiteral("DBGridEh1"));
     g->setModel(rows);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -72,7 +72,7 @@ TDictGrid* drugQueryGrid(QWidget* parent, TCachedRowsModel* rows)
 }
 
 // The row of the model's rows under the grid's cursor, or -1.
-int drugQueryCurrentRow(const TDictGrid* grid)
+int drugQueryCurrentRow(const DictGrid* grid)
 {
     QModelIndex at = grid->currentIndex();
     while (at.isValid()) {
@@ -105,7 +105,7 @@ QHBoxLayout* drugQueryClassFilters(QWidget* w, QComboBox*& drugClass, QComboBox*
 }
 
 // Loads a rows model from a statement; the window shows the error and keeps its rows.
-bool drugQueryLoad(QWidget* w, DbSession& db, TCachedRowsModel* rows, const SqlStatement& st)
+bool drugQueryLoad(QWidget* w, DbSession& db, CachedRowsModel* rows, const SqlStatement& st)
 {
     try {
         rows->load(db.exec(st));
@@ -130,7 +130,7 @@ void drugQueryClassLists(QWidget* w, DbSession& db, QComboBox* pharm, QComboBox*
             if (!exact)
                 box->addItem(QStringLiteral("<全部>"), QString());
             for (const TDrugCode& c :
-                 DrugClassList(db, list, classCode, exact ? TDrugClassMatch::Exact : TDrugClassMatch::Prefix))
+                 DrugClassList(db, list, classCode, exact ? DrugClassMatch::Exact : DrugClassMatch::Prefix))
                 box->addItem(c.name, c.code);
             if (exact)
                 box->addItem(QStringLiteral("<全部>"), QString());
@@ -167,7 +167,7 @@ TfrmYs_YDCX::TfrmYs_YDCX(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     // Help has nothing to show.
     bar->actions().constLast()->setVisible(false);
     QHBoxLayout* filters = drugQueryClassFilters(this, ui.ECmb_YPLB, ui.ECmb_YPYL, ui.ECmb_YPJX);
-    m_rows = new TCachedRowsModel(this);
+    m_rows = new CachedRowsModel(this);
     ui.DBGridEh1 = drugQueryGrid(this, m_rows);
     bar->addSeparator();
     bar->addWidget(NewGridNavigator(this, ui.DBGridEh1));
@@ -235,7 +235,7 @@ TfrmYs_YDCX::TfrmYs_YDCX(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
 // The self-pay columns are fixed when the window is made.
 void TfrmYs_YDCX::setCompendiumColumns()
 {
-    QList<TCachedRowsModel::Column> columns{
+    QList<CachedRowsModel::Column> columns{
         drugQueryColumn("YPMC00", QStringLiteral("药品名称")), drugQueryColumn("YPBM00", QStringLiteral("编码")),
         drugQueryColumn("YPGG00", QStringLiteral("药品规格")), drugQueryColumn("JXMC00", QStringLiteral("剂型")),
         drugQueryColumn("BMMC00", QStringLiteral("药品别名")), drugQueryColumn("LSJ000", QStringLiteral("零售价")),
@@ -285,8 +285,8 @@ void TfrmYs_YDCX::TBtnRefreshClick()
 {
     if (ui.ECmb_YPLB->currentIndex() < 0)
         return;
-    const TDrugClassFilter f{ui.ECmb_YPLB->currentData().toString(), ui.ECmb_YPYL->currentData().toString(),
-                             ui.ECmb_YPJX->currentData().toString()};
+    const DrugClassFilter f{ui.ECmb_YPLB->currentData().toString(), ui.ECmb_YPYL->currentData().toString(),
+                            ui.ECmb_YPJX->currentData().toString()};
     if (!drugQueryLoad(this, m_db, m_rows, CompendiumStatement(f, SelfPayClasses)))
         return;
     ui.GridFilter->ClearFilter();
@@ -345,7 +345,7 @@ TfrmYs_YDXYCX::TfrmYs_YDXYCX(DbSession& db, QWidget* parent) : TfrmOperateModel(
     ui.TBtnPrint = drugQueryButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"));
     ui.TBtnExit = drugQueryButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
     QHBoxLayout* filters = drugQueryClassFilters(this, ui.ECmb_YPLB, ui.ECmb_YPYL, ui.ECmb_YPJX);
-    m_rows = new TCachedRowsModel(this);
+    m_rows = new CachedRowsModel(this);
     m_rows->setColumns(
         {drugQueryColumn("YPMC00", QStringLiteral("药品名称")), drugQueryColumn("YPBM00", QStringLiteral("编码")),
          drugQueryColumn("YPGG00", QStringLiteral("药品规格")), drugQueryColumn("PYSM00", QStringLiteral("拼音码")),
@@ -432,8 +432,8 @@ void TfrmYs_YDXYCX::LoadClassFilters(const QString& classCode)
 
 void TfrmYs_YDXYCX::TBtnRefreshClick()
 {
-    const TDrugClassFilter f{ui.ECmb_YPLB->currentData().toString(), ui.ECmb_YPYL->currentData().toString(),
-                             ui.ECmb_YPJX->currentData().toString()};
+    const DrugClassFilter f{ui.ECmb_YPLB->currentData().toString(), ui.ECmb_YPYL->currentData().toString(),
+                            ui.ECmb_YPJX->currentData().toString()};
     if (!drugQueryLoad(this, m_db, m_rows, NewDrugsStatement(f)))
         return;
     ui.GridFilter->ClearFilter();
@@ -491,8 +491,8 @@ TfrmBq_QueryYpkc::TfrmBq_QueryYpkc(DbSession& db, QWidget* parent) : TfrmQueryMo
         filters->addWidget(box);
     }
     filters->addStretch(1);
-    m_rows = new TCachedRowsModel(this);
-    QList<TCachedRowsModel::Column> columns;
+    m_rows = new CachedRowsModel(this);
+    QList<CachedRowsModel::Column> columns;
     for (const auto& field : StockFields())
         columns << drugQueryColumn(field.first, field.second);
     m_rows->setColumns(columns);
@@ -575,7 +575,7 @@ void TfrmBq_QueryYpkc::fillClassLists(const QString& classCode)
         for (const auto& [box, list] : lists) {
             box->clear();
             box->addItem(QString(), QVariant(QString()));
-            for (const TDrugCode& c : DrugClassList(m_db, list, classCode, TDrugClassMatch::OwnOrAll))
+            for (const TDrugCode& c : DrugClassList(m_db, list, classCode, DrugClassMatch::OwnOrAll))
                 box->addItem(c.name, c.code);
             box->setCurrentIndex(0);
         }
@@ -585,12 +585,12 @@ void TfrmBq_QueryYpkc::fillClassLists(const QString& classCode)
     m_filling = false;
 }
 
-TStockFilter TfrmBq_QueryYpkc::chosenFilter() const
+StockFilter TfrmBq_QueryYpkc::chosenFilter() const
 {
     const auto code = [](const QComboBox* box) {
         return box->currentIndex() <= 0 ? QString() : box->currentData().toString();
     };
-    TStockFilter f;
+    StockFilter f;
     f.store = code(ui.ECmb_YF);
     f.drugClass = code(ui.ECmb_LB);
     f.pharmClass = code(ui.ECmb_YL);
@@ -618,7 +618,7 @@ void TfrmBq_QueryYpkc::TitleClick(int column)
     for (int c = 0; c < m_rows->columnCount(); ++c)
         SetGridTitleMarker(ui.DBGridEh1, c, gmNone);
     SetGridTitleMarker(ui.DBGridEh1, column, next);
-    TStockFilter f = chosenFilter();
+    StockFilter f = chosenFilter();
     if (next != gmNone) {
         f.sortField = m_rows->columns()[column].field;
         f.descending = next == smUpEh;

@@ -11,10 +11,10 @@
 
 namespace {
 
-TCachedRowsModel::Column ruleColumn(const char* field, const QString& title, bool readOnly = false,
-                                    const QStringList& codes = {}, const QStringList& names = {})
+CachedRowsModel::Column ruleColumn(const char* field, const QString& title, bool readOnly = false,
+                                   const QStringList& codes = {}, const QStringList& names = {})
 {
-    TCachedRowsModel::Column c;
+    CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
     c.title = title;
     c.readOnly = readOnly;
@@ -42,7 +42,7 @@ QString chosenValue(const TInputEditBDE* edit, const QString& field)
 
 }  // namespace
 
-TfrmBQ_Fjxmgzdy::TfrmBQ_Fjxmgzdy(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
+TfrmBQ_Fjxmgzdy::TfrmBQ_Fjxmgzdy(DbSession& db, QWidget* parent) : DictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmBQ_Fjxmgzdy"));
     setWindowTitle(QStringLiteral("附加项目规则定义"));
@@ -90,7 +90,7 @@ TInputEditBDE* TfrmBQ_Fjxmgzdy::NewLookup(const char* name, const QString& table
     return e;
 }
 
-TDictTable TfrmBQ_Fjxmgzdy::Table() const
+DictTable TfrmBQ_Fjxmgzdy::Table() const
 {
     return {"MZ_DCXMGZ",
             "ID0000",
@@ -115,7 +115,7 @@ QString TfrmBQ_Fjxmgzdy::SelectSql() const
         "WHERE D.ID0000=M.ID0000 AND D.ID0000=L.ID0000 ORDER BY D.LYXMID, D.ID0000");
 }
 
-QList<TCachedRowsModel::Column> TfrmBQ_Fjxmgzdy::Columns() const
+QList<CachedRowsModel::Column> TfrmBQ_Fjxmgzdy::Columns() const
 {
     return {
         ruleColumn("CSLY00", QStringLiteral("起因类别"), false, {QStringLiteral("0"), QStringLiteral("1")},
@@ -137,7 +137,7 @@ QStringList TfrmBQ_Fjxmgzdy::OptionalFields() const
 {
     // The rules' own checks (CheckRowFormats) speak for every column.
     QStringList all;
-    for (const TCachedRowsModel::Column& c : Columns())
+    for (const CachedRowsModel::Column& c : Columns())
         all << c.field;
     return all;
 }
@@ -280,5 +280,5 @@ bool TfrmBQ_Fjxmgzdy::eventFilter(QObject* watched, QEvent* e)
                 LeaveLookup(edit, false);
         }
     }
-    return TDictModeWindow::eventFilter(watched, e);
+    return DictModeWindow::eventFilter(watched, e);
 }

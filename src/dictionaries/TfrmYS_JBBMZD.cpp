@@ -12,9 +12,9 @@ namespace {
 
 enum AliasColumn { AliasDisease = 0, AliasName = 1 };
 
-TCachedRowsModel::Column aliasColumn(const char* field, const QString& title, bool readOnly, int width)
+CachedRowsModel::Column aliasColumn(const char* field, const QString& title, bool readOnly, int width)
 {
-    TCachedRowsModel::Column c;
+    CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
     c.title = title;
     c.readOnly = readOnly;
@@ -35,7 +35,7 @@ bool opensAliasLookup(const QKeyEvent* e)
 
 }  // namespace
 
-TfrmYS_JBBMZD::TfrmYS_JBBMZD(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
+TfrmYS_JBBMZD::TfrmYS_JBBMZD(DbSession& db, QWidget* parent) : DictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYS_JBBMZD"));
     setWindowTitle(QStringLiteral("疾病别名设置"));
@@ -64,7 +64,7 @@ TfrmYS_JBBMZD::TfrmYS_JBBMZD(DbSession& db, QWidget* parent) : TDictModeWindow(d
     SetUpGrid();
 }
 
-TDictTable TfrmYS_JBBMZD::Table() const
+DictTable TfrmYS_JBBMZD::Table() const
 {
     return {"BM_JBBMZD", "JBBMID", "SQ_BM_JBBMZD_JBBMID", {"ICD900", "JBBMMC", "PYSM00", "WBSM00", "ZYYS00"}};
 }
@@ -83,7 +83,7 @@ QVariantList TfrmYS_JBBMZD::SelectValues() const
     return {Login().CurEmpNo};
 }
 
-QList<TCachedRowsModel::Column> TfrmYS_JBBMZD::Columns() const
+QList<CachedRowsModel::Column> TfrmYS_JBBMZD::Columns() const
 {
     return {aliasColumn("JBMC", QStringLiteral("疾病名称"), true, 0),
             aliasColumn("JBBMMC", QStringLiteral("疾病别名"), false, 30),
@@ -146,5 +146,5 @@ bool TfrmYS_JBBMZD::eventFilter(QObject* watched, QEvent* e)
                 EditZDMCExit();
         }
     }
-    return TDictModeWindow::eventFilter(watched, e);
+    return DictModeWindow::eventFilter(watched, e);
 }

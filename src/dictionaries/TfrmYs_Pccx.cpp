@@ -17,10 +17,10 @@
 
 namespace {
 
-TCachedRowsModel::Column pccxColumn(const char* field, const QString& title, const QStringList& codes = {},
-                                    const QStringList& names = {})
+CachedRowsModel::Column pccxColumn(const char* field, const QString& title, const QStringList& codes = {},
+                                   const QStringList& names = {})
 {
-    TCachedRowsModel::Column c;
+    CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
     c.title = title;
     c.readOnly = true;
@@ -50,7 +50,7 @@ TfrmYs_Pccx::TfrmYs_Pccx(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     ui.TBtnRefresh = pccxButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
     ui.TBtnExit = pccxButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
 
-    m_frequencies = new TCachedRowsModel(this);
+    m_frequencies = new CachedRowsModel(this);
     m_frequencies->setColumns(
         {pccxColumn("PCMC00", QStringLiteral("频次名称")), pccxColumn("WBSM00", QStringLiteral("五笔首码")),
          pccxColumn("PYSM00", QStringLiteral("拼音首码")), pccxColumn("ZQCD00", QStringLiteral("周期长度")),
@@ -70,16 +70,16 @@ TfrmYs_Pccx::TfrmYs_Pccx(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
         hours << QString::number(h);
         hourNames << QString::number(h) + QStringLiteral("点");
     }
-    m_times = new TCachedRowsModel(this);
+    m_times = new CachedRowsModel(this);
     m_times->setColumns({pccxColumn("RQXS00", QStringLiteral("日期序数"), days, dayNames),
                          pccxColumn("SJXS00", QStringLiteral("时间序数"), hours, hourNames)});
 
     auto* split = new QSplitter(Qt::Vertical, this);
-    ui.DBGridEhPCWH = new TDictGrid(split);
+    ui.DBGridEhPCWH = new DictGrid(split);
     ui.DBGridEhPCWH->setObjectName(QStringLiteral("DBGridEhPCWH"));
     ui.DBGridEhPCWH->setModel(m_frequencies);
     ui.DBGridEhPCWH->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui.DBGridEhPCMXWH = new TDictGrid(split);
+    ui.DBGridEhPCMXWH = new DictGrid(split);
     ui.DBGridEhPCMXWH->setObjectName(QStringLiteral("DBGridEhPCMXWH"));
     ui.DBGridEhPCMXWH->setModel(m_times);
     ui.DBGridEhPCMXWH->setEditTriggers(QAbstractItemView::NoEditTriggers);

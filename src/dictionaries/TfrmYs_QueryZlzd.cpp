@@ -21,10 +21,10 @@
 
 namespace {
 
-TCachedRowsModel::Column zlzdColumn(const char* field, const QString& title, const QStringList& codes = {},
-                                    const QStringList& names = {})
+CachedRowsModel::Column zlzdColumn(const char* field, const QString& title, const QStringList& codes = {},
+                                   const QStringList& names = {})
 {
-    TCachedRowsModel::Column c;
+    CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
     c.title = title;
     c.readOnly = true;
@@ -60,7 +60,7 @@ TfrmYs_QueryZlzd::TfrmYs_QueryZlzd(DbSession& db, QWidget* parent) : TfrmOperate
     ui.chk_ytj->setObjectName(QStringLiteral("chk_ytj"));
     bar->addWidget(ui.chk_ytj);
 
-    m_items = new TCachedRowsModel(this);
+    m_items = new CachedRowsModel(this);
     m_items->setColumns(
         {zlzdColumn("ZLXMJC", QStringLiteral("项目简称")), zlzdColumn("ZLXMBH", QStringLiteral("项目编号")),
          zlzdColumn("LBBZ00", QStringLiteral("类别"), {QStringLiteral("0"), QStringLiteral("1")},
@@ -75,7 +75,7 @@ TfrmYs_QueryZlzd::TfrmYs_QueryZlzd(DbSession& db, QWidget* parent) : TfrmOperate
          zlzdColumn("JGDW00", QStringLiteral("结果单位")), zlzdColumn("CKZ000", QStringLiteral("参考值")),
          zlzdColumn("XXMS00", QStringLiteral("项目详细描述")), zlzdColumn("QYRQ00", QStringLiteral("启用日期")),
          zlzdColumn("TZRQ00", QStringLiteral("停止日期")), zlzdColumn("BZ0000", QStringLiteral("备注"))});
-    m_charges = new TCachedRowsModel(this);
+    m_charges = new CachedRowsModel(this);
     m_charges->setColumns(
         {zlzdColumn("SFLB00", QStringLiteral("标志"), {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")},
                     {QStringLiteral("标准"), QStringLiteral("加收"), QStringLiteral("材料")}),
@@ -96,7 +96,7 @@ TfrmYs_QueryZlzd::TfrmYs_QueryZlzd(DbSession& db, QWidget* parent) : TfrmOperate
     ui.DBGridEhZlxm->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui.DBGridEhZlxm->setColumnFooter(0, {TDBGridEh::fvtStaticText, QStringLiteral("共有记录数：")});
     ui.DBGridEhZlxm->setColumnFooter(1, {TDBGridEh::fvtCount, QString()});
-    ui.DBGridEhSfxm = new TDictGrid(right);
+    ui.DBGridEhSfxm = new DictGrid(right);
     ui.DBGridEhSfxm->setObjectName(QStringLiteral("DBGridEhSfxm"));
     ui.DBGridEhSfxm->setModel(m_charges);
     ui.DBGridEhSfxm->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -21,9 +21,9 @@
 
 namespace {
 
-TCachedRowsModel::Column ypbmColumn(const char* field, const QString& title)
+CachedRowsModel::Column ypbmColumn(const char* field, const QString& title)
 {
-    TCachedRowsModel::Column c;
+    CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
     c.title = title;
     c.readOnly = true;
@@ -54,7 +54,7 @@ TfrmYs_YPBMCX::TfrmYs_YPBMCX(DbSession& db, QWidget* parent) : TfrmOperateModel(
     ui.BtnExit = ypbmButton(bar, "BtnExit", QStringLiteral("退出(&X)"));
     // Help is shown and has nothing to show.
     ui.BtnHelp = ypbmButton(bar, "BtnHelp", QStringLiteral("帮助(&H)"));
-    m_rows = new TCachedRowsModel(this);
+    m_rows = new CachedRowsModel(this);
     m_rows->setColumns(
         {ypbmColumn("YPBM00", QStringLiteral("药品编码")), ypbmColumn("YPMC00", QStringLiteral("药品名称")),
          ypbmColumn("PYSM00", QStringLiteral("拼音首码")), ypbmColumn("WBSM00", QStringLiteral("五笔首码")),

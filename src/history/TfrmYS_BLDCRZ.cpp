@@ -102,7 +102,7 @@ TfrmYS_BLDCRZ::TfrmYS_BLDCRZ(DbSession& db, QWidget* parent) : TfrmOperateModel(
     ui.DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     col->addWidget(ui.DBGridEh1, 1);
-    m_columns = new THistoryColumnsModel(this);
+    m_columns = new HistoryColumnsModel(this);
     m_columns->setSourceModel(Query1.view());
     m_columns->setColumns({HistoryColumn("DCKSMC", "导出科室"), HistoryColumn("DCYSXM", "导出医生"),
                            HistoryColumn("GHH000", "病人挂号号"), HistoryColumn("BRXM00", "病人姓名"),

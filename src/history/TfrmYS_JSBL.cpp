@@ -165,7 +165,7 @@ QGridLayout* TfrmYS_JSBL::buildSearchFields()
 
 void TfrmYS_JSBL::setUpResultGrids()
 {
-    m_result = new THistoryColumnsModel(this);
+    m_result = new HistoryColumnsModel(this);
     m_result->setSourceModel(QueryBRCF.model());
     QList<THistoryColumn> cols{HistoryColumn("CFLSH0", "处方号"),
                                HistoryColumn("GHH000", "挂号号"),
@@ -204,7 +204,7 @@ void TfrmYS_JSBL::setUpResultGrids()
     if (!ui.ToolButton1)
         return;
     // The printed list: its own columns over the same rows, on a grid never shown.
-    m_printed = new THistoryColumnsModel(this);
+    m_printed = new HistoryColumnsModel(this);
     m_printed->setSourceModel(QueryBRCF.model());
     m_printed->setColumns({HistoryColumn("CFLSH0", "处方号"), HistoryColumn("BRXM00", "病人"),
                            HistoryColumn("JBMC00", "主诊名称"), cols.at(5), cols.at(4), HistoryColumn("ZYTS00", "帖数"),
@@ -244,7 +244,7 @@ void TfrmYS_JSBL::closeEvent(QCloseEvent* e)
 
 void TfrmYS_JSBL::TBtnCXClick()
 {
-    TPrescriptionSearch s;
+    PrescriptionSearch s;
     s.hospitalWide = m_hospitalWide;
     s.doctor = Login().CurEmpNo;
     s.from = ui.DateTimePicker1->date();

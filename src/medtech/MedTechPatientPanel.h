@@ -28,7 +28,7 @@ void StartMedTechPatientBoxes(QToolButton* readCard, QLineEdit* cardNo, QDateEdi
 // The patient panel of the pricing and write-off windows: number, category, card number
 // and order dates on the first row; name, sex, age, bed (write-off only), department, fee
 // class and the account balance on the second.
-class TMedTechPatientPanel {
+class MedTechPatientPanel {
 public:
     // The panel, for the window's layout.
     QWidget* Widget() const { return Panel; }
@@ -49,10 +49,10 @@ public:
     void Clear();
     // Shows the patient; with both balances the outpatient and inpatient accounts are
     // listed (selectCategory: the patient's own category chosen), else the category's.
-    void Fill(const TMedTechPatient& p, bool bothBalances, bool selectCategory);
+    void Fill(const MedTechPatient& p, bool bothBalances, bool selectCategory);
 
 private:
-    friend TMedTechPatientPanel BuildMedTechPatientPanel(QWidget* parent, bool withBed);
+    friend MedTechPatientPanel BuildMedTechPatientPanel(QWidget* parent, bool withBed);
 
     // The widgets, by the object names tests find them by.
     QWidget* Panel = nullptr;
@@ -69,4 +69,4 @@ private:
     QLineEdit* EdtFb = nullptr;
     QComboBox* ECmbBoxZhye = nullptr;
 };
-TMedTechPatientPanel BuildMedTechPatientPanel(QWidget* parent, bool withBed);
+MedTechPatientPanel BuildMedTechPatientPanel(QWidget* parent, bool withBed);

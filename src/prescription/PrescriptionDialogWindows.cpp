@@ -34,7 +34,7 @@ public:
         idNumber = frm.FIdNumber;
         return true;
     }
-    bool AskNarcoticPatientData(DbSession& db, DbId patient, TPatientIdentity& identity) override
+    bool AskNarcoticPatientData(DbSession& db, DbId patient, PatientIdentity& identity) override
     {
         TfrmYS_DMBRXX frm(db, patient, QApplication::activeWindow());
         if (RunModal(&frm) != QDialog::Accepted)

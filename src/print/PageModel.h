@@ -18,7 +18,7 @@ struct TPageFont {
     QColor Color = Qt::black;
 };
 
-struct TPageItem {
+struct PageItem {
     enum Kind { Line, Fill, Text };
     enum HAlign { Left = 0, Right = 1, Center = 2 };
     enum VAlign { Top = 0, Bottom = 1, Middle = 2 };
@@ -36,7 +36,7 @@ struct TPageItem {
     QString text;
 };
 
-class TPageDocument {
+class PageDocument {
 public:
     // Paper in millimetres; orientation 0 portrait, 1 landscape (what the printer is told).
     void setPaper(int widthMm, int heightMm, int orientation);
@@ -51,7 +51,7 @@ public:
     bool building() const { return m_building; }
 
     int pageCount() const { return int(m_pages.size()); }
-    const std::vector<TPageItem>& page(int index) const { return m_pages[size_t(index)]; }
+    const std::vector<PageItem>& page(int index) const { return m_pages[size_t(index)]; }
 
     void addLine(int x1, int y1, int x2, int y2, int penWidth, const QColor& color);
     void addFill(int x, int y, int w, int h, const QColor& color);
@@ -66,13 +66,13 @@ public:
     void paintPage(QPainter& painter, int index, double scale) const;
 
 private:
-    std::vector<TPageItem>& current();
+    std::vector<PageItem>& current();
 
     int m_width = 210;
     int m_height = 297;
     int m_orientation = 0;
     bool m_building = false;
-    std::vector<std::vector<TPageItem>> m_pages;
+    std::vector<std::vector<PageItem>> m_pages;
 };
 
 // A colour of the template tables (a Windows colour integer: 0x00BBGGRR, or a system

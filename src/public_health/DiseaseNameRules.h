@@ -5,7 +5,7 @@
 #include <QStringList>
 
 class DbSession;
-class TCachedRowsModel;
+class CachedRowsModel;
 
 // The rules of the infectious-disease name dictionary (BM_JBMCZD, "传染病维护").
 
@@ -29,7 +29,7 @@ qint64 NextDiseaseNameCode(DbSession& db);
 
 // Writes the rows' pending changes (deletions, changes by the code as read, new rows) on
 // the session's open work; the caller commits.
-void ApplyDiseaseNameChanges(DbSession& db, const TCachedRowsModel& rows);
+void ApplyDiseaseNameChanges(DbSession& db, const CachedRowsModel& rows);
 // The same in a unit of work of its own, committed; a refusal rolls it back and reaches
 // the caller as DbError, the rows' changes still pending.
-void SaveDiseaseNameChanges(DbSession& db, const TCachedRowsModel& rows);
+void SaveDiseaseNameChanges(DbSession& db, const CachedRowsModel& rows);

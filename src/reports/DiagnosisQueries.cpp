@@ -105,7 +105,7 @@ int DiagnosisPatientCount(DbResult rows)
     return int(std::unique(numbers.begin(), numbers.end()) - numbers.begin());
 }
 
-SqlStatement InpatientDiagnosisStatement(const TInpatientDiagnosisQuery& q)
+SqlStatement InpatientDiagnosisStatement(const InpatientDiagnosisQuery& q)
 {
     SqlStatement st;
     st.add(QStringLiteral("select * from VW_YS_ZYBRXXXX a where 1=1 "));

@@ -40,14 +40,14 @@ SqlStatement DiagnosisListStatement(const TDiagnosisQuery& q);
 // already read, as a second statement would read the whole range again.
 int DiagnosisPatientCount(DbResult rows);
 
-struct TInpatientDiagnosisQuery {
+struct InpatientDiagnosisQuery {
     QDate from, to;
     bool byAdmission = true;  // "入院日期：", else "出院日期："
     QString diagnosis;
     std::optional<qint64> dept, doctor;
     QString patient, kind, region;
 };
-SqlStatement InpatientDiagnosisStatement(const TInpatientDiagnosisQuery& q);
+SqlStatement InpatientDiagnosisStatement(const InpatientDiagnosisQuery& q);
 
 // Toggles the report flag of one diagnosis and commits: "2" and "0" become "1", "1"
 // becomes "0" (a flag never set counts as "0"). An outpatient diagnosis is found by its

@@ -528,7 +528,7 @@ void TFrmYS_CYBRXXXX::showEvent(QShowEvent* e)
 void TFrmYS_CYBRXXXX::TBtnQueryClick()
 {
     ui.DbGridEhFilter1->ClearFilter();
-    TInpatientDiagnosisQuery q;
+    InpatientDiagnosisQuery q;
     q.from = ui.DTPBegin->date();
     q.to = ui.DTPEnd->date();
     q.byAdmission = ui.RBtnRYRQ->isChecked();

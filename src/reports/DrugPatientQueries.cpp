@@ -3,7 +3,7 @@
 #include "db/DbResult.h"
 #include "db/DbSession.h"
 
-SqlStatement YwzhcxStatement(const TYwzhcxFilter& f)
+SqlStatement YwzhcxStatement(const YwzhcxFilter& f)
 {
     SqlStatement st;
     // A ratio of 0 or none shows the stock empty rather than failing the whole query.

@@ -24,7 +24,7 @@ QString itemDay(const QDate& d)
 
 }  // namespace
 
-SqlStatement YjywRequestStatement(const TYjywFilter& f)
+SqlStatement YjywRequestStatement(const YjywFilter& f)
 {
     SqlStatement st;
     const QDate from = std::min(f.from, f.to), to = std::max(f.from, f.to);

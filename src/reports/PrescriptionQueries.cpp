@@ -11,13 +11,13 @@ QString cfcxDay(const QDate& d)
 }
 
 // The patient and ordering doctor of the filter, or NULL where it takes every one.
-QVariant cfcxPatient(const TCfcxFilter& f)
+QVariant cfcxPatient(const CfcxFilter& f)
 {
     const QString id = f.patientId.trimmed();
     return id.isEmpty() || id == QStringLiteral("0") ? QVariant() : QVariant(id);
 }
 
-QVariant cfcxDoctor(const TCfcxFilter& f)
+QVariant cfcxDoctor(const CfcxFilter& f)
 {
     return f.doctor >= 0 ? QVariant(f.doctor) : QVariant();
 }
@@ -32,7 +32,7 @@ constexpr qint64 ShortRangeDays = 62;
 // The range's conditions on the day column (bound: the days as "YYYYMMDD"); by entry day
 // both bounds or none, as the two ticks go together; by charge day each bound where its
 // tick is set.
-SqlStatement cfcxDays(const TCfcxFilter& f, const QString& column, bool byChargeDay, bool& shortRange)
+SqlStatement cfcxDays(const CfcxFilter& f, const QString& column, bool byChargeDay, bool& shortRange)
 {
     const bool from = f.fromChecked;
     const bool to = byChargeDay ? f.toChecked : f.fromChecked;
@@ -46,7 +46,7 @@ SqlStatement cfcxDays(const TCfcxFilter& f, const QString& column, bool byCharge
 }
 
 // One patient's or one doctor's orders (bound: the patient, the doctor, where given).
-SqlStatement cfcxWhose(const TCfcxFilter& f, const char* patient, const char* doctor)
+SqlStatement cfcxWhose(const CfcxFilter& f, const char* patient, const char* doctor)
 {
     SqlStatement st;
     if (const QVariant id = cfcxPatient(f); !id.isNull())
@@ -79,7 +79,7 @@ const TPlanSettings HospitalListPlan{{QStringLiteral("random_page_cost"), QStrin
 // planned with are set for its read alone (ReadWithPlanSettings). They are read by the
 // program itself, not through a routine: a routine's rows are all kept by the server before
 // the first is sent, which cost a month's list a tenth of its time and a year's a sixth.
-void ReadCfcxPrescriptions(DbSession& db, const TCfcxFilter& f, const std::function<void(const SqlStatement&)>& read)
+void ReadCfcxPrescriptions(DbSession& db, const CfcxFilter& f, const std::function<void(const SqlStatement&)>& read)
 {
     const bool byCharge = f.byVisitDate;
     bool shortRange = false;
@@ -130,7 +130,7 @@ void ReadCfcxPrescriptions(DbSession& db, const TCfcxFilter& f, const std::funct
     ReadWithPlanSettings(db, shortRange ? HospitalListPlan : TPlanSettings{}, [&] { read(list); });
 }
 
-void ReadCfcxRequests(DbSession& db, const TCfcxFilter& f, const std::function<void(const SqlStatement&)>& read)
+void ReadCfcxRequests(DbSession& db, const CfcxFilter& f, const std::function<void(const SqlStatement&)>& read)
 {
     // Requests always by the day they were ordered, both bounds by the first tick.
     bool shortRange = false;

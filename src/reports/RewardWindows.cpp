@@ -152,7 +152,7 @@ TFrmYS_GZLJLCX::~TFrmYS_GZLJLCX()
 {
     for (TDBGridEh* g : {ui.DBGridJL, ui.DBGridCJFY, ui.DBGridMZ, ui.DBGridZY})
         g->setModel(nullptr);
-    for (TStatColumnsModel* m : {m_jl, m_cjfy, m_mz, m_zy})
+    for (StatColumnsModel* m : {m_jl, m_cjfy, m_mz, m_zy})
         m->setSourceModel(nullptr);
 }
 

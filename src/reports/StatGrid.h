@@ -19,7 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 class TDBGridEh;
-class TGridQuery;
+class GridQuery;
 
 // What every statistics and query window of this folder shares: a statement with its bound
 // values, a grid over a query that shows chosen columns under their titles with a footer,
@@ -38,10 +38,10 @@ struct TStatColumn {
 // The rows of a query as a statistics grid shows them: every column of the query passes
 // through (sorting and the column filter still see the query's fields); the listed ones
 // carry their titles, and rows are painted in the two zebra colours when Zebra is on.
-class TStatColumnsModel : public QIdentityProxyModel, public TSourceValuesProxy {
+class StatColumnsModel : public QIdentityProxyModel, public SourceValuesProxy {
     Q_OBJECT
 public:
-    explicit TStatColumnsModel(QObject* parent = nullptr);
+    explicit StatColumnsModel(QObject* parent = nullptr);
     void setColumns(const QList<TStatColumn>& columns);
     QList<TStatColumn>& columns() { return m_columns; }
     // The column of a field (any case) in the query; -1 when absent.
@@ -65,15 +65,15 @@ private:
 // A read-only statistics grid named for the tests, rows selected whole.
 TDBGridEh* NewStatGrid(QWidget* parent, const char* name);
 // A column model over the query's rows, given to the grid; zebra rows when asked.
-TStatColumnsModel* NewStatModel(QObject* owner, TDBGridEh* grid, TGridQuery& query, const QList<TStatColumn>& columns,
-                                bool zebra = false);
+StatColumnsModel* NewStatModel(QObject* owner, TDBGridEh* grid, GridQuery& query, const QList<TStatColumn>& columns,
+                               bool zebra = false);
 // Lays the grid out after each opening of its query: the listed columns that are shown,
 // in their order, with their footers; every other column hidden.
-void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model);
+void LayStatGrid(TDBGridEh* grid, StatColumnsModel* model);
 // Opens the query with the statement and lays its grid out.
-void OpenStatQuery(TGridQuery& query, const SqlStatement& st, TDBGridEh* grid, TStatColumnsModel* model);
+void OpenStatQuery(GridQuery& query, const SqlStatement& st, TDBGridEh* grid, StatColumnsModel* model);
 // The same, reading through the session given.
-void OpenStatQuery(DbSession& db, TGridQuery& query, const SqlStatement& st, TDBGridEh* grid, TStatColumnsModel* model);
+void OpenStatQuery(DbSession& db, GridQuery& query, const SqlStatement& st, TDBGridEh* grid, StatColumnsModel* model);
 
 // The branch-hospital condition on a department column: empty unless the hospital filter
 // is on and a hospital other than "全部" (code "0") is chosen.
@@ -107,7 +107,7 @@ QString StatDateLine(const QDate& from, const QDate& to);
 // The sessions a statistics window is handed by its factory: the working session, where
 // it writes (flags, work rows in a unit of their own), and the report session (a hot
 // standby where the hospital has one).
-struct TStatSessions {
+struct StatSessions {
     DbSession& work;
     DbSession& report;
     // Where to read now: the report session, or the working session while it holds open
@@ -115,7 +115,7 @@ struct TStatSessions {
     DbSession& read() const;
 };
 // The data module's sessions; "数据库没有连接" when there is none.
-TStatSessions ReportsSessions();
+StatSessions ReportsSessions();
 // The working session of ReportsSessions().
 DbSession& StatSession();
 // Where a statistics window reads: the report session (a hot standby where the hospital
@@ -141,4 +141,4 @@ QString ReportFlagText(const QVariant& code);
 // Title clicks sort a grid's rows by its query's view: a click marks its column ascending,
 // then descending; with Ctrl the other marks stay. The rows are sorted on the client as
 // the marks say; nothing happens while the query is closed.
-void SortStatGridByTitles(QTableView* grid, TGridQuery& query);
+void SortStatGridByTitles(QTableView* grid, GridQuery& query);

@@ -28,15 +28,15 @@
 namespace {
 
 // The request grid's rows in the colours of their reversal and state.
-class TYjywRequestsModel : public TStatColumnsModel {
+class YjywRequestsModel : public StatColumnsModel {
 public:
-    using TStatColumnsModel::TStatColumnsModel;
+    using StatColumnsModel::StatColumnsModel;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
     {
         if (index.isValid() && (role == Qt::ForegroundRole || role == Qt::BackgroundRole)) {
             const auto field = [&](const char* name) {
                 const int c = columnOf(QLatin1String(name));
-                return c < 0 ? QVariant() : TStatColumnsModel::data(this->index(index.row(), c), Qt::DisplayRole);
+                return c < 0 ? QVariant() : StatColumnsModel::data(this->index(index.row(), c), Qt::DisplayRole);
             };
             const TYjywRowColours colours =
                 YjywRowColours(field("CXDJH0").toString(), field("SFBCX0").toLongLong(), field("XMZT00").toString());
@@ -44,7 +44,7 @@ public:
             if (c.isValid())
                 return c;
         }
-        return TStatColumnsModel::data(index, role);
+        return StatColumnsModel::data(index, role);
     }
 };
 
@@ -122,7 +122,7 @@ TfrmYJ_QueryYw::TfrmYJ_QueryYw(QWidget* parent) : TfrmQueryModel(parent)
         split->addWidget(g);
     col->addWidget(split, 1);
 
-    m_requests = new TYjywRequestsModel(this);
+    m_requests = new YjywRequestsModel(this);
     m_requests->setSourceModel(Query1.view());
     m_requests->setColumns({StatCol("YJDJH0", "医技单据号", TStatColumn::Text, "合计"),
                             StatCol("MZZYBZ", "门诊住院"),
@@ -148,13 +148,13 @@ TfrmYJ_QueryYw::TfrmYJ_QueryYw(QWidget* parent) : TfrmQueryModel(parent)
                             StatCol("ZDMC00", "诊断"),
                             StatCol("BZ0000", "备 注")});
     DBGridEh1->setModel(m_requests);
-    m_results = new TStatColumnsModel(this);
+    m_results = new StatColumnsModel(this);
     m_results->setSourceModel(QueryMx.view());
     m_results->setColumns({StatCol("XMMC00", "项目明细"), StatCol("JGDW00", "单位"), StatCol("SL0000", "数量"),
                            StatCol("CKZ000", "参考值"), StatCol("JGMS00", "结果"), StatCol("BZ0000", "备注"),
                            StatCol("ZXRXM0", "执行人"), StatCol("ZXRQSJ", "执行日期")});
     DBGridEh2->setModel(m_results);
-    m_prices = new TStatColumnsModel(this);
+    m_prices = new StatColumnsModel(this);
     m_prices->setSourceModel(QueryJj.view());
     m_prices->setColumns({StatCol("XMMC00", "收费项目名称"), StatCol("FJFYBZ", "附加"), StatCol("SL0000", "数量"),
                           StatCol("DW0000", "单位"), StatCol("SFCS00", "倍数"), StatCol("JJJE00", "单价"),
@@ -186,7 +186,7 @@ TfrmYJ_QueryYw::~TfrmYJ_QueryYw()
 {
     for (TDBGridEh* g : {DBGridEh1, DBGridEh2, DBGridEh3})
         g->setModel(nullptr);
-    for (TStatColumnsModel* m : {m_requests, m_results, m_prices})
+    for (StatColumnsModel* m : {m_requests, m_results, m_prices})
         m->setSourceModel(nullptr);
 }
 
@@ -211,7 +211,7 @@ void TfrmYJ_QueryYw::FormShow()
 
 void TfrmYJ_QueryYw::TBtnQueryClick()
 {
-    TYjywFilter f;
+    YjywFilter f;
     f.byChargeDay = RBtnJzrq->isChecked();
     f.inpatient = CmbBoxBrlb->currentIndex() == 1;
     f.from = DTPFrom->date();

@@ -95,7 +95,7 @@ TfrmYS_YWZHCX::TfrmYS_YWZHCX(QWidget* parent) : TfrmOperateModel(parent)
     GridFilter = new TDbGridEhFilter(this);
     GridFilter->DbGridEh = dbgrideh1;
 
-    m_model = new TStatColumnsModel(this);
+    m_model = new StatColumnsModel(this);
     m_model->setSourceModel(Query1.view());
     m_model->setColumns({StatCol("BMMC00", "药  房", TStatColumn::Text, "合计:"), StatCol("YPBM00", "药品编码"),
                          StatCol("YPMC00", "药品名称", TStatColumn::Text), StatCol("YPGG00", "规格"),
@@ -146,7 +146,7 @@ void TfrmYS_YWZHCX::FormShow()
 void TfrmYS_YWZHCX::TBtnCXClick()
 {
     GridFilter->ClearFilter();
-    TYwzhcxFilter f;
+    YwzhcxFilter f;
     f.pharmacy = ywzhcxCode(cmbYF);
     f.drugClass = ywzhcxCode(cmbLB);
     f.pharmClass = ywzhcxCode(cmbYL);

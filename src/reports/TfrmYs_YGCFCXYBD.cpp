@@ -67,7 +67,7 @@ TfrmYs_YGCFCXYBD::TfrmYs_YGCFCXYBD(QWidget* parent) : TfrmQueryModel(parent)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     col->addWidget(StatusBar1);
 
-    m_model = new TStatColumnsModel(this);
+    m_model = new StatColumnsModel(this);
     m_model->setSourceModel(Query1.view());
     m_model->setColumns({StatCol("YGLSH0", "验光单"), StatCol("GHH000", "挂号号", TStatColumn::Text, "记录数："),
                          StatCol("BRXM00", "病人"), StatCol("XB0000", "性别"),
@@ -160,7 +160,7 @@ void TfrmYs_YGCFCXYBD::BtnPrintClick()
 
 bool TfrmYs_YGCFCXYBD::autoprint(const QString& kind, const QString& number)
 {
-    TReportEngine report;
+    ReportEngine report;
     if (!LoadPrescriptionLayout(report, YgcfLayoutFile(kind)))
         return false;
     try {

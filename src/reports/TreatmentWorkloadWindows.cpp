@@ -188,11 +188,11 @@ void TfrmYj_QueryZlgzl::readChoice()
     if (!QueryZlgzl.Active())
         return;
     const QHeaderView* h = ui.DBGridEh1->horizontalHeader();
-    QList<TZlgzlField> ordered;
+    QList<ZlgzlField> ordered;
     for (int v = 0; v < h->count(); ++v) {
         const int logical = h->logicalIndex(v);
         const QString field = GridFieldName(ui.DBGridEh1, logical).toUpper();
-        for (TZlgzlField f : m_fields)
+        for (ZlgzlField f : m_fields)
             if (f.field == field) {
                 f.shown = !ui.DBGridEh1->isColumnHidden(logical);
                 ordered << f;
@@ -208,7 +208,7 @@ void TfrmYj_QueryZlgzl::TBtnQueryClick()
     m_from = ui.DTPBegin->date().toString(QStringLiteral("yyyy-MM-dd"));
     m_to = ui.DTPEnd->date().toString(QStringLiteral("yyyy-MM-dd"));
     ui.DbGridEhFilter1->ClearFilter();
-    TZlgzlQuery q;
+    ZlgzlQuery q;
     q.from = ui.DTPBegin->date();
     q.to = ui.DTPEnd->date();
     q.summary = ui.RBtnHz->isChecked();
@@ -222,7 +222,7 @@ void TfrmYj_QueryZlgzl::TBtnQueryClick()
     q.fields = m_fields;
     QList<TStatColumn>& cols = m_model->columns();
     QList<TStatColumn> laid;
-    for (const TZlgzlField& f : m_fields)
+    for (const ZlgzlField& f : m_fields)
         for (TStatColumn c : cols)
             if (c.field == f.field) {
                 c.shown = f.shown;
@@ -306,7 +306,7 @@ void TFrmYJ_SfxmTj::showEvent(QShowEvent* e)
 void TFrmYJ_SfxmTj::TBtnTJClick()
 {
     ui.DBGridEh1->setFocus();
-    TSfxmTjQuery q;
+    SfxmTjQuery q;
     q.from = ui.DTPBegin->date();
     q.to = ui.DTPEnd->date();
     q.outpatients = ui.ChkMZ->isChecked();

@@ -2,20 +2,20 @@
 
 namespace {
 
-QList<TStatColumn> registrationColumns(TWorkloadScope scope)
+QList<TStatColumn> registrationColumns(WorkloadScope scope)
 {
     // The second column is the department the visit registered to, or for a department
     // its doctor who saw the patient.
     return {StatCol("GHRQ00", "挂号日期"),
-            scope == TWorkloadScope::Department ? StatCol("ZWXM00", "接诊医师") : StatCol("BMMC00", "挂号科室"),
+            scope == WorkloadScope::Department ? StatCol("ZWXM00", "接诊医师") : StatCol("BMMC00", "挂号科室"),
             StatCol("LBMC00", "挂号类别", TStatColumn::Text, "合计"), StatCol("GHCS00", "挂号次数", TStatColumn::Sum)};
 }
 
-QList<TStatColumn> chargeColumns(TWorkloadScope scope)
+QList<TStatColumn> chargeColumns(WorkloadScope scope)
 {
     QList<TStatColumn> c{StatCol("CZRQ00", "收费日期"),
-                         StatCol("BMMC00", scope == TWorkloadScope::Doctor ? "开单科室" : "执行科室")};
-    if (scope == TWorkloadScope::Department)
+                         StatCol("BMMC00", scope == WorkloadScope::Doctor ? "开单科室" : "执行科室")};
+    if (scope == WorkloadScope::Department)
         c << StatCol("ZWXM00", "开单医师");
     c << StatCol("XMMC00", "项目名称", TStatColumn::Text, "合计：") << StatCol("XMDJ00", "单价")
       << StatCol("XMSL00", "数量", TStatColumn::Sum) << StatCol("XMDW00", "单位")
@@ -23,17 +23,17 @@ QList<TStatColumn> chargeColumns(TWorkloadScope scope)
     return c;
 }
 
-QList<TStatColumn> visitColumns(TWorkloadScope scope)
+QList<TStatColumn> visitColumns(WorkloadScope scope)
 {
     switch (scope) {
-    case TWorkloadScope::Doctor:
+    case WorkloadScope::Doctor:
         return {StatCol("GHSJ00", "挂号日期"), StatCol("LBMC00", "挂号类别"), StatCol("GHH000", "挂号号"),
                 StatCol("XM0000", "病人姓名"), StatCol("XB0000", "性别"),     StatCol("BRNL00", "年龄"),
                 StatCol("FBMC00", "病人费别"), StatCol("SFCZ00", "诊次"),     StatCol("JBMC00", "疾病名称"),
                 StatCol("YQBGBZ", "疫情"),     StatCol("ZDRQ00", "诊断日期"), StatCol("FBRQ00", "发病日期"),
                 StatCol("brjtdz", "家庭地址"), StatCol("brdh00", "联系电话"), StatCol("JZSJ00", "就诊日期"),
                 StatCol("BMMC00", "挂号科室"), StatCol("GHYXM0", "挂号员"),   StatCol("BRZY00", "职业")};
-    case TWorkloadScope::Department:
+    case WorkloadScope::Department:
         return {StatCol("GHH000", "挂号号"),   StatCol("LBMC00", "挂号类别"), StatCol("XM0000", "病人姓名"),
                 StatCol("XB0000", "性别"),     StatCol("SFCZ00", "初/复诊"),  StatCol("FBMC00", "病人费别"),
                 StatCol("GHRQ00", "挂号日期"), StatCol("GHSJ00", "挂号时间"), StatCol("GHYXM0", "挂号员"),
@@ -41,7 +41,7 @@ QList<TStatColumn> visitColumns(TWorkloadScope scope)
                 StatCol("BRNL00", "年龄"),     StatCol("FBRQ00", "发病日期"), StatCol("ZDRQ00", "诊断日期"),
                 StatCol("BRJTDZ", "家庭地址"), StatCol("brdh00", "联系电话"), StatCol("JBMC00", "疾病名称"),
                 StatCol("BRXY00", "病人血压")};
-    case TWorkloadScope::Hospital:
+    case WorkloadScope::Hospital:
         break;
     }
     return {StatCol("GHSJ00", "挂号日期"), StatCol("LBMC00", "挂号类别"), StatCol("GHH000", "挂号号"),
@@ -52,9 +52,9 @@ QList<TStatColumn> visitColumns(TWorkloadScope scope)
             StatCol("JZSJ00", "就诊日期"), StatCol("BMMC00", "挂号科室"), StatCol("GHYXM0", "挂号员")};
 }
 
-QList<TStatColumn> documentColumns(TWorkloadScope scope)
+QList<TStatColumn> documentColumns(WorkloadScope scope)
 {
-    if (scope == TWorkloadScope::Doctor)
+    if (scope == WorkloadScope::Doctor)
         return {};
     QList<TStatColumn> c{StatCol("MZH000", "挂号号"),   StatCol("XM0000", "病人姓名"),
                          StatCol("FBMC00", "病人费别"), StatCol("HJJE00", "总金额", TStatColumn::Sum),
@@ -62,16 +62,16 @@ QList<TStatColumn> documentColumns(TWorkloadScope scope)
                          StatCol("CZYXM0", "收费员"),   StatCol("BMMC00", "收费科室")};
     // The hospital's documents sit beside the visit they belong to: its number, name and
     // fee class are in the visit's row.
-    if (scope == TWorkloadScope::Hospital)
+    if (scope == WorkloadScope::Hospital)
         for (int i = 0; i < 3; ++i)
             c[i].shown = false;
     return c;
 }
 
-QList<TStatColumn> lineColumns(TWorkloadScope scope)
+QList<TStatColumn> lineColumns(WorkloadScope scope)
 {
     switch (scope) {
-    case TWorkloadScope::Doctor:
+    case WorkloadScope::Doctor:
         return {StatCol("XMMC00", "项目名称(F4)↓", TStatColumn::Text, "合计金额："),
                 StatCol("XMGG00", "规格"),
                 StatCol("XMSL00", "数量"),
@@ -85,7 +85,7 @@ QList<TStatColumn> lineColumns(TWorkloadScope scope)
                 StatCol("DJH000", "单据号"),
                 StatCol("CZRQ00", "记费日期"),
                 StatCol("CZSJ00", "记费时间")};
-    case TWorkloadScope::Department:
+    case WorkloadScope::Department:
         return {StatCol("XMMC00", "项目名称(F4)↓"),
                 StatCol("XMDW00", "单位"),
                 StatCol("XMDJ00", "单价"),
@@ -97,7 +97,7 @@ QList<TStatColumn> lineColumns(TWorkloadScope scope)
                 StatCol("ZXSJ00", "执行时间"),
                 StatCol("ZXKSMC", "执行科室"),
                 StatCol("ZXYSXM", "执行医师")};
-    case TWorkloadScope::Hospital:
+    case WorkloadScope::Hospital:
         break;
     }
     QList<TStatColumn> c{StatCol("XMMC00", "项目名称(F4)↓"),
@@ -115,10 +115,10 @@ QList<TStatColumn> lineColumns(TWorkloadScope scope)
     return c;
 }
 
-QList<TStatColumn> averageCostColumns(TWorkloadScope scope)
+QList<TStatColumn> averageCostColumns(WorkloadScope scope)
 {
     QList<TStatColumn> c{StatCol("付款方式", "付款方式")};
-    if (scope != TWorkloadScope::Doctor)
+    if (scope != WorkloadScope::Doctor)
         c << StatCol("医生姓名", "医生姓名");
     for (const char* f : {"科室", "挂号数", "总费用", "次均费用", "药费", "次均药费", "药比", "挂号同比", "费用同比",
                           "次均费用同比", "挂号环比", "费用环比", "次均费用环比"})
@@ -130,20 +130,20 @@ QList<TStatColumn> averageCostColumns(TWorkloadScope scope)
 
 }  // namespace
 
-QList<TStatColumn> WorkloadColumns(TWorkloadScope scope, TWorkloadGrid grid)
+QList<TStatColumn> WorkloadColumns(WorkloadScope scope, WorkloadGrid grid)
 {
     switch (grid) {
-    case TWorkloadGrid::Registrations:
+    case WorkloadGrid::Registrations:
         return registrationColumns(scope);
-    case TWorkloadGrid::Charges:
+    case WorkloadGrid::Charges:
         return chargeColumns(scope);
-    case TWorkloadGrid::Visits:
+    case WorkloadGrid::Visits:
         return visitColumns(scope);
-    case TWorkloadGrid::Documents:
+    case WorkloadGrid::Documents:
         return documentColumns(scope);
-    case TWorkloadGrid::Lines:
+    case WorkloadGrid::Lines:
         return lineColumns(scope);
-    case TWorkloadGrid::AverageCost:
+    case WorkloadGrid::AverageCost:
         break;
     }
     return averageCostColumns(scope);

@@ -24,7 +24,7 @@ QString gzlDeptColumn(bool byExecuting)
 
 }  // namespace
 
-SqlStatement GzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category)
+SqlStatement GzlRegistrationStatement(const GzlScope& s, bool daily, bool dept, bool category)
 {
     SqlStatement st;
     st.add(QStringLiteral("select ") + (daily ? QStringLiteral("a.CZRQ00") : QStringLiteral("null ")) +
@@ -47,7 +47,7 @@ SqlStatement GzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept,
     return st;
 }
 
-SqlStatement GzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+SqlStatement GzlItemStatement(const GzlScope& s, GzlItemKind kind, bool byExecuting, bool daily, bool showDept,
                               bool drugFees)
 {
     const QString deptCol = gzlDeptColumn(byExecuting);
@@ -55,14 +55,14 @@ SqlStatement GzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExec
     const QString deptCols =
         showDept ? QStringLiteral("a.") + deptCol + QStringLiteral(" ks0000,b.BMMC00") : QStringLiteral("null BMMC00");
     SqlStatement st;
-    if (kind == TGzlItemKind::InvoiceItem) {
+    if (kind == GzlItemKind::InvoiceItem) {
         st.add(
             QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
             dateCols + deptCols + QStringLiteral(" from SF_FYMX00 a left join BM_BMBM00 b on a.") + deptCol +
             QStringLiteral("=b.BMBH00,BM_YYSFXM c,BM_FPXM00 d where a.XMBH00=c.SFXMID and c.MZFPID=d.FPXMID and "));
     } else {
         const QString view =
-            kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ");
+            kind == GzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ");
         st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
                dateCols + deptCols + QStringLiteral(" from ") + view +
                QStringLiteral(" a left join BM_BMBM00 b on a.") + deptCol + QStringLiteral("=b.BMBH00 where "));
@@ -75,8 +75,8 @@ SqlStatement GzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExec
         st.add(QStringLiteral(" and a.KDKS00=?"), {s.dept});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.") + deptCol);
     st.add(h.sql, h.values);
-    st.add(kind == TGzlItemKind::InvoiceItem ? QStringLiteral(" group by d.xmmc00")
-                                             : QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
+    st.add(kind == GzlItemKind::InvoiceItem ? QStringLiteral(" group by d.xmmc00")
+                                            : QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
     if (daily)
         st.add(QStringLiteral(",a.CZRQ00"));
     if (showDept)
@@ -95,7 +95,7 @@ QStringList ReadSelfMadeDrugs(DbSession& db)
     return ids;
 }
 
-TGzlSummary GzlSummary(DbSession& db, const TGzlScope& s, bool byExecuting, bool drugFees, const QDate& today,
+TGzlSummary GzlSummary(DbSession& db, const GzlScope& s, bool byExecuting, bool drugFees, const QDate& today,
                        const QStringList& selfMadeDrugs)
 {
     TGzlSummary sum;
@@ -193,7 +193,7 @@ QStringList GzlSummaryPanels(const TGzlSummary& sum)
     return p;
 }
 
-void GzlRefreshReportFlags(DbSession& db, const TGzlScope& s)
+void GzlRefreshReportFlags(DbSession& db, const GzlScope& s)
 {
     UnitOfWork work(db);
     db.exec({QStringLiteral("Update YS_BRBQB0 set YQBGBZ='1' where GHID00 in (select a.GHID00 from SF_BRXXB0 a,"
@@ -207,7 +207,7 @@ void GzlRefreshReportFlags(DbSession& db, const TGzlScope& s)
 namespace {
 
 // The diagnosis and onset conditions shared by the visit list and the flag reset.
-void gzlVisitConditions(SqlStatement& st, const TGzlVisitFilter& f)
+void gzlVisitConditions(SqlStatement& st, const GzlVisitFilter& f)
 {
     if (f.diagnosis.isEmpty())
         return;
@@ -225,7 +225,7 @@ constexpr const char* kGzlSettledVisits = " and JBMC00 is not null";
 
 }  // namespace
 
-SqlStatement GzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
+SqlStatement GzlVisitStatement(const GzlScope& s, const GzlVisitFilter& f)
 {
     SqlStatement st;
     st.add(QStringLiteral(
@@ -243,7 +243,7 @@ SqlStatement GzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
     return st;
 }
 
-SqlStatement GzlVisitLinesStatement(const TGzlScope& s, const QVariant& ghid)
+SqlStatement GzlVisitLinesStatement(const GzlScope& s, const QVariant& ghid)
 {
     // Lines whose executing party is not filled in yet are listed too.
     SqlStatement st;
@@ -259,7 +259,7 @@ SqlStatement GzlVisitLinesStatement(const TGzlScope& s, const QVariant& ghid)
     return st;
 }
 
-void GzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f)
+void GzlResetReportFlags(DbSession& db, const GzlScope& s, const GzlVisitFilter& f)
 {
     SqlStatement st;
     st.add(QStringLiteral("Update ys_brbqb0 set yqbgbz='0' where yqbgbz='2' and ghid00 in (select ghid00 from "
@@ -273,7 +273,7 @@ void GzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilte
     work.commit();
 }
 
-qint64 GzlAverageCostRun(DbSession& db, const TGzlScope& s, bool showDept, bool byInsuranceCentre, int kdys, int ksbh,
+qint64 GzlAverageCostRun(DbSession& db, const GzlScope& s, bool showDept, bool byInsuranceCentre, int kdys, int ksbh,
                          std::optional<int> tjrk)
 {
     QVariantList v{gzlDay(s.from),
@@ -322,7 +322,7 @@ SqlStatement GzlAverageCostStatement(qint64 runId, bool withDoctor)
     return st;
 }
 
-SqlStatement GzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode)
+SqlStatement GzlExamFeeStatement(const GzlScope& s, bool byExecuting, const QString& deptCode)
 {
     SqlStatement st;
     st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,"
@@ -337,7 +337,7 @@ SqlStatement GzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QSt
     return st;
 }
 
-SqlStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool doctor, bool category)
+SqlStatement KsgzlRegistrationStatement(const GzlScope& s, bool daily, bool doctor, bool category)
 {
     // Registrations to the department's pool have no doctor and count all the same.
     SqlStatement st;
@@ -362,7 +362,7 @@ SqlStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool doc
     return st;
 }
 
-SqlStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+SqlStatement KsgzlIncomeStatement(const GzlScope& s, GzlItemKind kind, bool byExecuting, bool daily, bool showDept,
                                   bool showDoctor)
 {
     // The department shown is the other party's: executing for lines ordered, ordering for
@@ -375,7 +375,7 @@ SqlStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool by
     const QString joins = QStringLiteral(" left join BM_YGBM00 b on a.KDYS00=b.YGBH00 left join BM_BMBM00 e on ") +
                           shownDept + QStringLiteral("=e.BMBH00");
     SqlStatement st;
-    if (kind == TGzlItemKind::InvoiceItem)
+    if (kind == GzlItemKind::InvoiceItem)
         st.add(
             QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
             tail +
@@ -383,19 +383,18 @@ SqlStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool by
                            "c.MZFPID=d.FPXMID") +
             joins);
     else
-        st.add(
-            QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
-            tail + QStringLiteral(" from ") +
-            (kind == TGzlItemKind::ChargeItem ? QStringLiteral("SF_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
-            QStringLiteral(" a") + joins);
+        st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
+               tail + QStringLiteral(" from ") +
+               (kind == GzlItemKind::ChargeItem ? QStringLiteral("SF_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
+               QStringLiteral(" a") + joins);
     st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=? and ") + scopeCol + QStringLiteral("=?"),
            {gzlDay(s.from), gzlDay(s.to), s.dept});
     const SqlStatement h =
         HospitalCondition(s.hospitalFilter, s.hospitalId,
-                          kind == TGzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
+                          kind == GzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
     st.add(h.sql, h.values);
-    st.add(kind == TGzlItemKind::InvoiceItem ? QStringLiteral(" group by d.xmmc00")
-                                             : QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
+    st.add(kind == GzlItemKind::InvoiceItem ? QStringLiteral(" group by d.xmmc00")
+                                            : QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
     if (daily)
         st.add(QStringLiteral(",a.CZRQ00"));
     if (showDoctor)
@@ -405,7 +404,7 @@ SqlStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool by
     return st;
 }
 
-SqlStatement KsgzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
+SqlStatement KsgzlVisitStatement(const GzlScope& s, const GzlVisitFilter& f)
 {
     SqlStatement st;
     st.add(QStringLiteral(
@@ -421,7 +420,7 @@ SqlStatement KsgzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
     return st;
 }
 
-SqlStatement KsgzlDocumentStatement(const TGzlScope& s)
+SqlStatement KsgzlDocumentStatement(const GzlScope& s)
 {
     SqlStatement st;
     st.add(
@@ -436,7 +435,7 @@ SqlStatement KsgzlDocumentStatement(const TGzlScope& s)
     return st;
 }
 
-SqlStatement KsgzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh)
+SqlStatement KsgzlDocumentLinesStatement(const GzlScope& s, const QVariant& djh)
 {
     SqlStatement st;
     st.add(QStringLiteral("select a.*,b.BMMC00 as KDKSMC,c.ZWXM00 as KDYSXM,d.BMMC00 as ZXKSMC,e.ZWXM00 as ZXYSXM"
@@ -448,7 +447,7 @@ SqlStatement KsgzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh
     return st;
 }
 
-void KsgzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f)
+void KsgzlResetReportFlags(DbSession& db, const GzlScope& s, const GzlVisitFilter& f)
 {
     // The department's printed visits: the ones the register lists.
     SqlStatement st;
@@ -466,7 +465,7 @@ void KsgzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFil
 namespace {
 
 // The fee class or insurance category of the patient of a charge line's document.
-void qyLineFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
+void qyLineFeeClass(SqlStatement& st, const FeeClassChoice& fee)
 {
     if (!fee.category.trimmed().isEmpty())
         st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 x,sf_brfy00 y where a.djh000=y.djh000 and "
@@ -480,7 +479,7 @@ void qyLineFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
 }
 
 // The same on a row that carries the patient (alias a, column brid00).
-void qyPatientFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
+void qyPatientFeeClass(SqlStatement& st, const FeeClassChoice& fee)
 {
     if (!fee.category.trimmed().isEmpty())
         st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and (c.fbbh00,c.yblb00) "
@@ -494,7 +493,7 @@ void qyPatientFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
 
 }  // namespace
 
-SqlStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category)
+SqlStatement QygzlRegistrationStatement(const GzlScope& s, bool daily, bool dept, bool category)
 {
     SqlStatement st;
     st.add(QStringLiteral("select ") + (daily ? QStringLiteral("a.") : QStringLiteral("null ")) +
@@ -518,8 +517,8 @@ SqlStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool dep
     return st;
 }
 
-SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
-                                const TFeeClassChoice& fee)
+SqlStatement QygzlItemStatement(const GzlScope& s, GzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+                                const FeeClassChoice& fee)
 {
     // The department shown is the other party's: executing for "按开单医师".
     const QString deptCol = byExecuting ? QStringLiteral("KDKS00") : QStringLiteral("ZXKS00");
@@ -529,23 +528,23 @@ SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byEx
     SqlStatement st;
     const SqlStatement h =
         HospitalCondition(s.hospitalFilter, s.hospitalId,
-                          kind == TGzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
-    if (kind != TGzlItemKind::InvoiceItem) {
+                          kind == GzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
+    if (kind != GzlItemKind::InvoiceItem) {
         // A month or a year of the whole hospital's lines: they are summed first, by item,
         // day and department code, and the departments' names are looked up for the sums
         // (the name is the code's, so the groups are the same), so that the lines are
         // grouped by their own columns, which the table's statistics know to be few.
-        st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,a.xmsl00,a.hjje00,") +
-               (daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,")) +
-               (showDept ? QStringLiteral("a.ks0000,b.BMMC00") : QStringLiteral("null BMMC00")) +
-               QStringLiteral(" from (select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,"
-                              "sum(a.hjje00) hjje00") +
-               (daily ? QStringLiteral(",a.CZRQ00") : QString()) +
-               (showDept ? QStringLiteral(",a.") + deptCol + QStringLiteral(" ks0000") : QString()) +
-               QStringLiteral(" from ") +
-               (kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00")
-                                                 : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
-               QStringLiteral(" a"));
+        st.add(
+            QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,a.xmsl00,a.hjje00,") +
+            (daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,")) +
+            (showDept ? QStringLiteral("a.ks0000,b.BMMC00") : QStringLiteral("null BMMC00")) +
+            QStringLiteral(" from (select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,"
+                           "sum(a.hjje00) hjje00") +
+            (daily ? QStringLiteral(",a.CZRQ00") : QString()) +
+            (showDept ? QStringLiteral(",a.") + deptCol + QStringLiteral(" ks0000") : QString()) +
+            QStringLiteral(" from ") +
+            (kind == GzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
+            QStringLiteral(" a"));
         st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
         qyLineFeeClass(st, fee);
         st.add(h.sql, h.values);
@@ -573,7 +572,7 @@ SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byEx
     return st;
 }
 
-TGzlSummary QygzlSummary(DbSession& db, const TGzlScope& s, const TFeeClassChoice& fee)
+TGzlSummary QygzlSummary(DbSession& db, const GzlScope& s, const FeeClassChoice& fee)
 {
     TGzlSummary sum;
     // The charge document carries no registering department: the branch hospital is the
@@ -599,7 +598,7 @@ TGzlSummary QygzlSummary(DbSession& db, const TGzlScope& s, const TFeeClassChoic
     return sum;
 }
 
-void QygzlRefreshReportFlags(DbSession& db, const TGzlScope& s)
+void QygzlRefreshReportFlags(DbSession& db, const GzlScope& s)
 {
     UnitOfWork work(db);
     db.exec({QStringLiteral("Update YS_BRBQB0 set YQBGBZ='1' where GHID00 in (select a.GHID00 from SF_BRXXB0 a,"
@@ -609,7 +608,7 @@ void QygzlRefreshReportFlags(DbSession& db, const TGzlScope& s)
     work.commit();
 }
 
-SqlStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
+SqlStatement QygzlVisitStatement(const GzlScope& s, const GzlVisitFilter& f)
 {
     // The columns of VW_YS_BRJBDJ this list shows, read from its tables: the view finds a
     // visit's last record row and first main diagnosis by a subquery a visit, which for a
@@ -642,7 +641,7 @@ SqlStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
     return st;
 }
 
-TPlanSettings QygzlVisitPlan(const TGzlScope& s)
+TPlanSettings QygzlVisitPlan(const GzlScope& s)
 {
     // A month of the hospital is some 80,000 visits of a million. Their last record row and
     // their patients are then best looked up by key, but the planner, pricing the hash of
@@ -659,7 +658,7 @@ TPlanSettings QygzlVisitPlan(const TGzlScope& s)
             {QStringLiteral("min_parallel_index_scan_size"), QStringLiteral("0")}};
 }
 
-SqlStatement QygzlDocumentStatement(const TGzlScope& s, const QVariant& ghid)
+SqlStatement QygzlDocumentStatement(const GzlScope& s, const QVariant& ghid)
 {
     SqlStatement st;
     st.add(QStringLiteral("select a.*,b.FBMC00,C.BMMC00 from SF_BRFY00 a left join BM_BRFBB0 b on "
@@ -673,7 +672,7 @@ SqlStatement QygzlDocumentStatement(const TGzlScope& s, const QVariant& ghid)
     return st;
 }
 
-SqlStatement QygzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh)
+SqlStatement QygzlDocumentLinesStatement(const GzlScope& s, const QVariant& djh)
 {
     SqlStatement st;
     st.add(QStringLiteral("select a.*,b.BMMC00 as KDKSMC,c.ZWXM00 as KDYSXM,d.BMMC00 as ZXKSMC,e.ZWXM00 as ZXYSXM"
@@ -694,7 +693,7 @@ QString QygzlToggleReportFlag(DbSession& db, const QVariant& ghid)
     return r.next() ? r.text(0) : QString();
 }
 
-void QygzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f)
+void QygzlResetReportFlags(DbSession& db, const GzlScope& s, const GzlVisitFilter& f)
 {
     // The printed register lists the hospital's visits: those still unsettled are settled.
     SqlStatement st;
@@ -711,7 +710,7 @@ void QygzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFil
     work.commit();
 }
 
-SqlStatement QygzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode)
+SqlStatement QygzlExamFeeStatement(const GzlScope& s, bool byExecuting, const QString& deptCode)
 {
     SqlStatement st;
     st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,"

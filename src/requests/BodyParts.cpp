@@ -52,7 +52,7 @@ QString AppendListEntry(const QString& list, const QString& entry)
     return current + u',' + e;
 }
 
-void TBodyPartChoice::Start(DbSession& db, const QString& category, const QString& currentCodes)
+void BodyPartChoice::Start(DbSession& db, const QString& category, const QString& currentCodes)
 {
     m_category = category.trimmed().isEmpty() ? QStringLiteral("0") : category.trimmed();
     m_search.clear();
@@ -68,13 +68,13 @@ void TBodyPartChoice::Start(DbSession& db, const QString& category, const QStrin
     loadAvailable(db);
 }
 
-void TBodyPartChoice::Search(DbSession& db, const QString& text)
+void BodyPartChoice::Search(DbSession& db, const QString& text)
 {
     m_search = text.trimmed();
     loadAvailable(db);
 }
 
-void TBodyPartChoice::loadAvailable(DbSession& db)
+void BodyPartChoice::loadAvailable(DbSession& db)
 {
     QStringList chosen;
     for (const TBodyPart& p : m_chosen)
@@ -116,29 +116,29 @@ void moveTickedBodyParts(std::vector<TBodyPart>& from, std::vector<TBodyPart>& t
 }
 }  // namespace
 
-void TBodyPartChoice::Choose(int row)
+void BodyPartChoice::Choose(int row)
 {
     if (row >= 0 && size_t(row) < m_available.size())
         moveBodyPart(m_available, m_chosen, size_t(row));
 }
 
-void TBodyPartChoice::ChooseTicked()
+void BodyPartChoice::ChooseTicked()
 {
     moveTickedBodyParts(m_available, m_chosen);
 }
 
-void TBodyPartChoice::Abandon(int row)
+void BodyPartChoice::Abandon(int row)
 {
     if (row >= 0 && size_t(row) < m_chosen.size())
         moveBodyPart(m_chosen, m_available, size_t(row));
 }
 
-void TBodyPartChoice::AbandonTicked()
+void BodyPartChoice::AbandonTicked()
 {
     moveTickedBodyParts(m_chosen, m_available);
 }
 
-QString TBodyPartChoice::Names() const
+QString BodyPartChoice::Names() const
 {
     QStringList names;
     for (const TBodyPart& p : m_chosen)
@@ -146,7 +146,7 @@ QString TBodyPartChoice::Names() const
     return names.join(u',');
 }
 
-QString TBodyPartChoice::Codes() const
+QString BodyPartChoice::Codes() const
 {
     QStringList codes;
     for (const TBodyPart& p : m_chosen)

@@ -32,7 +32,7 @@ struct TBodyPart {
 // The rules of the body-part choice window "部位选择": an available and a chosen list of
 // the body parts of an exam category (and of category 0, valid for all), moved row by row
 // or by ticks; the chosen list becomes the request's names and codes.
-class TBodyPartChoice {
+class BodyPartChoice {
 public:
     // The category ("0" when empty) and the request's current codes ("0" when empty).
     void Start(DbSession& db, const QString& category, const QString& currentCodes);
@@ -83,7 +83,7 @@ public:
     QString BodyPartNames;
     QString ResultFlag = QStringLiteral("0");
 
-    TBodyPartChoice& Choice() { return m_choice; }
+    BodyPartChoice& Choice() { return m_choice; }
 
     void FormShow();
     void BtnOkClick();
@@ -108,6 +108,6 @@ private:
     QPushButton* BtnCancle = nullptr;
 
     DbSession& m_db;
-    TBodyPartChoice m_choice;
+    BodyPartChoice m_choice;
     bool m_shown = false;
 };

@@ -179,7 +179,7 @@ TEST_F(EncounterEndTest, AVisitEndedWithTheEndIsCountedInTheDoctorsWorkload)
                   .toString(),
               QStringLiteral("8100001 换药费 2.00 12.00 1001 101,9999999997 西药费 1.00 30.00 1001 101"));
 
-    TGzlScope scope;
+    GzlScope scope;
     scope.from = scope.to = ServerNow().date();
     scope.doctor = 1001;
     scope.dept = 101;

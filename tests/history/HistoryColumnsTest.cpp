@@ -22,7 +22,7 @@ void fill(QStandardItemModel& rows, const QStringList& fields, const QStringList
 }
 
 // Each column as "title:shown text:check state" (the state only for a check column).
-QString shown(const THistoryColumnsModel& m)
+QString shown(const HistoryColumnsModel& m)
 {
     QStringList out;
     for (int c = 0; c < m.columnCount(); ++c) {
@@ -41,7 +41,7 @@ TEST(HistoryColumns, EachColumnShowsByItsFieldAndFollowsTheFieldsWhenTheRowsChan
     QStandardItemModel rows;
     fill(rows, {QStringLiteral("XM0000"), QStringLiteral("YXBZ00"), QStringLiteral("XB0000")},
          {QStringLiteral(" 王一 "), QStringLiteral("1"), QStringLiteral("1")});
-    THistoryColumnsModel m;
+    HistoryColumnsModel m;
     m.setSourceModel(&rows);
     THistoryColumn sex{QStringLiteral("xb0000"), QStringLiteral("性别"),
                        [](const QString& v) { return v == QStringLiteral("1") ? QStringLiteral("男") : v; }};

@@ -75,7 +75,7 @@ TEST_F(DrugListsTest, TheListOfACoverOnAPage)
 {
     for (const ListCase& c : kCases) {
         SCOPED_TRACE(trace(c));
-        const TDrugList list = DrugListFor(c.tag, coverOf(c.cover), c.scope);
+        const DrugList list = DrugListFor(c.tag, coverOf(c.cover), c.scope);
         EXPECT_EQ(list.view.toStdString(), c.view);
         EXPECT_EQ(list.insured, c.insured);
         EXPECT_EQ(keyText(list.key), c.key);
@@ -89,7 +89,7 @@ TEST_F(DrugListsTest, ThePickerSearchesThatListWithItsKeyBound)
     WsParams.YS_SFXSGXZD = Yn::Yes;
     for (const ListCase& c : kCases) {
         SCOPED_TRACE(trace(c));
-        TDrugPickerInputs in;
+        DrugPickerInputs in;
         in.tag = c.tag;
         in.classes = {QStringLiteral("0")};
         in.pharmacy = QStringLiteral("96601");

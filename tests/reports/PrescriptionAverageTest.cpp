@@ -75,7 +75,7 @@ protected:
     {
         QStringList out;
         UnitOfWork work(db);
-        const TIncomeResult res = PrescriptionAverageRun(db, from, to, cls);
+        const IncomeResult res = PrescriptionAverageRun(db, from, to, cls);
         EXPECT_EQ(s(res.userMessage), "") << s(res.systemMessage);
         const SqlStatement st = PrescriptionAverageStatement(res.id, ownOnly, doctor);
         DbResult q = db.exec(st);

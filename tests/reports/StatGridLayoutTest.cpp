@@ -42,8 +42,8 @@ QList<TStatColumn> statColumns()
 struct GridWindow {
     QWidget window;
     TDBGridEh* grid;
-    TGridQuery query;
-    TStatColumnsModel* model;
+    GridQuery query;
+    StatColumnsModel* model;
 
     explicit GridWindow(DbSession& db) : query(&db)
     {
@@ -60,7 +60,7 @@ struct GridWindow {
 // The columns laid as each step is made, every step's geometry worked out as Qt works it
 // out: hidden all, then the listed ones shown and moved into place one by one, the
 // footers set, the columns fitted.
-void layStepByStep(TDBGridEh* grid, TStatColumnsModel* model)
+void layStepByStep(TDBGridEh* grid, StatColumnsModel* model)
 {
     QHeaderView* h = grid->horizontalHeader();
     for (int c = 0; c < model->columnCount(); ++c) {

@@ -32,17 +32,17 @@ TEST_F(WorkloadRules, ChargeItemsSubtractRefundsAndFollowTheDoctorsPart)
 {
     struct Case {
         const char* name;
-        TGzlItemKind kind;
+        GzlItemKind kind;
         bool byExecuting;
         bool drugFees;
         QStringList expected;  // name|amount|department, sorted
     };
     const Case cases[] = {
-        {"ordered, by charge item", TGzlItemKind::ChargeItem, false, true,
+        {"ordered, by charge item", GzlItemKind::ChargeItem, false, true,
          {u("CT|100|内科"), u("血常规|0|内科"), u("西药费|30|内科")}},
-        {"ordered, drug lines left out", TGzlItemKind::ChargeItem, false, false, {u("CT|100|内科"), u("血常规|0|内科")}},
-        {"executed", TGzlItemKind::ChargeItem, true, true, {u("血常规|20|内科")}},
-        {"ordered, by invoice category", TGzlItemKind::InvoiceItem, false, true,
+        {"ordered, drug lines left out", GzlItemKind::ChargeItem, false, false, {u("CT|100|内科"), u("血常规|0|内科")}},
+        {"executed", GzlItemKind::ChargeItem, true, true, {u("血常规|20|内科")}},
+        {"ordered, by invoice category", GzlItemKind::InvoiceItem, false, true,
          {u("化验费|0|内科"), u("检查费|100|内科"), u("西药费|30|内科")}},
     };
     for (const Case& c : cases) {
@@ -121,10 +121,10 @@ TEST_F(WorkloadRules, TheVisitListRefreshesReportFlagsAndThePrintSettlesTheRest)
     EXPECT_EQ(s(flag(2)), "2") << "cancelled visits are left alone";
 
     EXPECT_EQ(rows(GzlVisitStatement(scope(), {})).size(), 2) << "G1, G3; G5's category has no fee row";
-    TGzlVisitFilter cancelled;
+    GzlVisitFilter cancelled;
     cancelled.withCancelled = true;
     EXPECT_EQ(rows(GzlVisitStatement(scope(), cancelled)).size(), 3);
-    TGzlVisitFilter onset;
+    GzlVisitFilter onset;
     onset.diagnosis = u("上感");
     onset.onsetFrom = QDate(2026, 3, 10);
     onset.onsetTo = QDate(2026, 3, 10);
@@ -233,7 +233,7 @@ TEST_F(WorkloadRules, TheHospitalsAverageCostNamesEachGroupByTheClassThatDecides
            "ZXKS00, ZXYS00, CZRQ00, CZSJ00) VALUES "
            "(81, 1, 2002, 'CT', '次', 100, 1, 100, 102, 1002, 102, 1002, '20260312', '08:20:00'), "
            "(82, 1, 2001, '血常规', '次', 50, 1, 50, 102, 1002, 102, 1002, '20260312', '08:40:00')");
-    const auto run = [this](const TGzlScope& s) {
+    const auto run = [this](const GzlScope& s) {
         QStringList got;
         UnitOfWork work(db);
         const qint64 id = GzlAverageCostRun(db, s, true, true, -1, 0, 2);
@@ -300,7 +300,7 @@ TEST_F(WorkloadRules, TheAverageCostTakesEachLineByItsDateAndDoctorAndEachPeriod
            "(92, 1, 2002, 'CT', '次', 50, 1, 50, 101, 1001, 102, 1002, '20250301', '08:20:00')");
     // name|doctor|registrations|fees|drug fees|fees a visit|registrations and fees against
     // the year before|the same against the range before
-    const auto run = [this](const TGzlScope& s) {
+    const auto run = [this](const GzlScope& s) {
         QStringList got;
         UnitOfWork work(db);
         const qint64 id = GzlAverageCostRun(db, s, false, false, -1, 0, 2);
@@ -316,7 +316,7 @@ TEST_F(WorkloadRules, TheAverageCostTakesEachLineByItsDateAndDoctorAndEachPeriod
         return got;
     };
     const QStringList days = run(scope());
-    TGzlScope half = scope();
+    GzlScope half = scope();
     half.from = QDate(2025, 8, 25);  // 200 days to 03-12: the year before from 2024-08-25, the range before from 2025-02-06
     const QStringList longer = run(half);
     removeRows();
@@ -337,7 +337,7 @@ TEST_F(WorkloadRules, TheAverageCostTakesEachLineByItsDateAndDoctorAndEachPeriod
 
 TEST_F(WorkloadRules, ABranchHospitalNarrowsToItsDepartments)
 {
-    TGzlScope s = scope();
+    GzlScope s = scope();
     s.hospitalFilter = true;
     s.hospitalId = QStringLiteral("H2");
     EXPECT_EQ(rows(GzlRegistrationStatement(s, false, false, false)), QStringList{"|||"})
@@ -384,7 +384,7 @@ TEST_F(WorkloadRules, TheHospitalsVisitListShowsTheLastRecordRowAndTheFirstMainD
                                r.text("jbmc00"), r.text("zdrq00")}
                        .join(QLatin1Char('|'));
     }
-    TGzlVisitFilter diagnosis;
+    GzlVisitFilter diagnosis;
     diagnosis.diagnosis = u("上感");
     diagnosis.onsetFrom = QDate(2026, 3, 5);
     const int byDiagnosis = rows(QygzlVisitStatement(scope(12, 12), diagnosis)).size();

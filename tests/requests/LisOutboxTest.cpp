@@ -94,9 +94,9 @@ private:
 };
 
 // A lab request of group Group for visit 96200, as a save posts it.
-TLisMessage labRequest(const QString& group)
+LisMessage labRequest(const QString& group)
 {
-    TLisRequestArgs a;
+    LisRequestArgs a;
     a.operation = QStringLiteral("2");
     a.id = QStringLiteral("96200");
     a.requestNumber = group;
@@ -109,7 +109,7 @@ TLisMessage labRequest(const QString& group)
     a.doctorCard = QStringLiteral("6001");
     a.doctorName = QStringLiteral("张医生");
     a.operatorCard = QStringLiteral("6001");
-    TLisMessage m;
+    LisMessage m;
     m.operations.push_back(a);
     m.failureLog = 3;
     return m;
@@ -136,7 +136,7 @@ SendEnd sendAsHolder(DbSession& holder, ILisObjects& lis)
 
 void postCommitted(DbSession& db, const QString& group)
 {
-    TLisOutbox outbox;
+    LisOutbox outbox;
     UnitOfWork work(db);
     outbox.Post(db, labRequest(group));
     work.commit();

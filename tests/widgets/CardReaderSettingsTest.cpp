@@ -102,7 +102,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
         return w;
     }
-    static void click(TRadioGroup* group, const QString& item)
+    static void click(RadioGroup* group, const QString& item)
     {
         for (QRadioButton* b : group->findChildren<QRadioButton*>())
             if (b->text() == item) {
