@@ -750,9 +750,9 @@ void TfrmMain::ShowClock()
 
 void TfrmMain::CreateWindowTabBar()
 {
-    if (m_tabBar || !TWindowTabBar::Wanted())
+    if (m_tabBar || !ChildWindowTabs::Wanted())
         return;
-    m_tabBar = new TWindowTabBar(m_mdi, m_central);
+    m_tabBar = new ChildWindowTabs(m_mdi, m_central);
     m_central->layout()->addWidget(m_tabBar);
 }
 

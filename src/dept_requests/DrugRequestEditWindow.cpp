@@ -84,7 +84,7 @@ void hideButton(QToolBar* bar, QToolButton* b)
             a->setVisible(false);
 }
 
-std::vector<RequestLinesModel::Column> gridColumns(const TDrugRequestFamily& f)
+std::vector<RequestLinesModel::Column> gridColumns(const DrugRequestFamilyTraits& f)
 {
     std::vector<RequestLinesModel::Column> c{
         // The name is set only by picking a drug: the column takes no typing.
@@ -101,7 +101,7 @@ std::vector<RequestLinesModel::Column> gridColumns(const TDrugRequestFamily& f)
 }
 
 // The lookup's columns: name, code, what the hint list shows, and the units and prices.
-QStringList lookupFieldList(const TDrugRequestFamily& f, QStringList& fields)
+QStringList lookupFieldList(const DrugRequestFamilyTraits& f, QStringList& fields)
 {
     struct Col {
         const char* field;
@@ -161,7 +161,7 @@ struct DrugRequestEditWindow::Ui {
 
 DrugRequestEditWindow::~DrugRequestEditWindow() = default;
 
-DrugRequestEditWindow::DrugRequestEditWindow(DbSession& db, const TDrugRequestFamily& family, bool modify,
+DrugRequestEditWindow::DrugRequestEditWindow(DbSession& db, const DrugRequestFamilyTraits& family, bool modify,
                                              QWidget* parent)
     : TfrmOperateModel(parent), m_db(db), m_family(family), m_modify(modify), ui(std::make_unique<Ui>())
 {

@@ -17,10 +17,10 @@ class RequestLinesModel;
 class DrugRequestEditWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    DrugRequestEditWindow(DbSession& db, const TDrugRequestFamily& family, bool modify, QWidget* parent);
+    DrugRequestEditWindow(DbSession& db, const DrugRequestFamilyTraits& family, bool modify, QWidget* parent);
     ~DrugRequestEditWindow() override;
 
-    const TDrugRequestFamily& Family() const { return m_family; }
+    const DrugRequestFamilyTraits& Family() const { return m_family; }
     bool IsModify() const { return m_modify; }
     RequestLinesModel* Lines() const { return m_lines; }
 
@@ -64,7 +64,7 @@ private:
     QString PickedValue(const QStringList& values, const QString& field) const;
 
     DbSession& m_db;
-    const TDrugRequestFamily& m_family;
+    const DrugRequestFamilyTraits& m_family;
     const bool m_modify;
     RequestLinesModel* m_lines = nullptr;
     QStringList m_lookupFields;

@@ -2,9 +2,9 @@
 
 namespace {
 
-TDrugRequestFamily makeBorrowing()
+DrugRequestFamilyTraits makeBorrowing()
 {
-    TDrugRequestFamily f{};
+    DrugRequestFamilyTraits f{};
     f.Kind = DrugRequestKind::Borrowing;
     f.HeaderTable = "YF_YPCKD0";
     f.LineTable = "YF_YPCKMX";
@@ -37,9 +37,9 @@ TDrugRequestFamily makeBorrowing()
     return f;
 }
 
-TDrugRequestFamily makeClaim()
+DrugRequestFamilyTraits makeClaim()
 {
-    TDrugRequestFamily f{};
+    DrugRequestFamilyTraits f{};
     f.Kind = DrugRequestKind::Claim;
     f.HeaderTable = "YK_YPQLD0";
     f.LineTable = "YK_YPQLMX";
@@ -74,43 +74,43 @@ TDrugRequestFamily makeClaim()
 
 }  // namespace
 
-QString TDrugRequestFamily::RefusedModify(const QString& number) const
+QString DrugRequestFamilyTraits::RefusedModify(const QString& number) const
 {
     return isBorrowing() ? QStringLiteral("该") + number + QStringLiteral("号借药单已确定，不能修改")
                          : QStringLiteral("未确认的领药申请单才可以修改！");
 }
 
-QString TDrugRequestFamily::RefusedDelete() const
+QString DrugRequestFamilyTraits::RefusedDelete() const
 {
     return isBorrowing() ? QStringLiteral("该借药单已确认，不能删除！")
                          : QStringLiteral("该领药申请单已确认，不能删除！");
 }
 
-QString TDrugRequestFamily::DeleteQuestion(const QString& number) const
+QString DrugRequestFamilyTraits::DeleteQuestion(const QString& number) const
 {
     return QStringLiteral("确认删除该") + number +
            (isBorrowing() ? QStringLiteral("号借药申请单吗？") : QStringLiteral("号领药申请单吗？"));
 }
 
-QString TDrugRequestFamily::MissingDocument(const QString& number) const
+QString DrugRequestFamilyTraits::MissingDocument(const QString& number) const
 {
     return QStringLiteral("该") + number +
            (isBorrowing() ? QStringLiteral("号借药单不存在") : QStringLiteral("号领药单不存在"));
 }
 
-const TDrugRequestFamily& BorrowingFamily()
+const DrugRequestFamilyTraits& BorrowingFamily()
 {
-    static const TDrugRequestFamily f = makeBorrowing();
+    static const DrugRequestFamilyTraits f = makeBorrowing();
     return f;
 }
 
-const TDrugRequestFamily& ClaimFamily()
+const DrugRequestFamilyTraits& ClaimFamily()
 {
-    static const TDrugRequestFamily f = makeClaim();
+    static const DrugRequestFamilyTraits f = makeClaim();
     return f;
 }
 
-const TDrugRequestFamily& DrugRequestFamily(DrugRequestKind kind)
+const DrugRequestFamilyTraits& DrugRequestFamily(DrugRequestKind kind)
 {
     return kind == DrugRequestKind::Borrowing ? BorrowingFamily() : ClaimFamily();
 }

@@ -10,7 +10,7 @@
 // column name in it is a constant of the program (SqlIdentifier), never input.
 enum class DrugRequestKind { Borrowing, Claim };
 
-struct TDrugRequestFamily {
+struct DrugRequestFamilyTraits {
     DrugRequestKind Kind;
     SqlIdentifier HeaderTable;        // YF_YPCKD0 / YK_YPQLD0
     SqlIdentifier LineTable;          // YF_YPCKMX / YK_YPQLMX
@@ -48,9 +48,9 @@ struct TDrugRequestFamily {
     bool isBorrowing() const { return Kind == DrugRequestKind::Borrowing; }
 };
 
-const TDrugRequestFamily& BorrowingFamily();
-const TDrugRequestFamily& ClaimFamily();
-const TDrugRequestFamily& DrugRequestFamily(DrugRequestKind kind);
+const DrugRequestFamilyTraits& BorrowingFamily();
+const DrugRequestFamilyTraits& ClaimFamily();
+const DrugRequestFamilyTraits& DrugRequestFamily(DrugRequestKind kind);
 
 // The number of the document last chosen for modification in a family's list, kept for
 // the life of the program: the modify window takes it when it shows.

@@ -111,7 +111,8 @@ int NextUnitIndex(const t_CKDWXX& units, const QString& lineUnit)
 
 // ---------------------------------------------------------------------------------------
 
-RequestLinesModel::RequestLinesModel(const TDrugRequestFamily& family, std::vector<Column> columns, QObject* parent)
+RequestLinesModel::RequestLinesModel(const DrugRequestFamilyTraits& family, std::vector<Column> columns,
+                                     QObject* parent)
     : QAbstractTableModel(parent), m_family(family), m_columns(std::move(columns))
 {
 }

@@ -72,9 +72,9 @@ public:
     };
     enum State { Unchanged, Inserted, Modified };
 
-    RequestLinesModel(const TDrugRequestFamily& family, std::vector<Column> columns, QObject* parent = nullptr);
+    RequestLinesModel(const DrugRequestFamilyTraits& family, std::vector<Column> columns, QObject* parent = nullptr);
 
-    const TDrugRequestFamily& family() const { return m_family; }
+    const DrugRequestFamilyTraits& family() const { return m_family; }
     const std::vector<Column>& columns() const { return m_columns; }
     int columnOf(const QString& field) const;
 
@@ -118,7 +118,7 @@ private:
         State state = Inserted;
         t_CKDWXX units;
     };
-    const TDrugRequestFamily& m_family;
+    const DrugRequestFamilyTraits& m_family;
     std::vector<Column> m_columns;
     std::vector<Line> m_lines;
     std::vector<QVariant> m_deleted;

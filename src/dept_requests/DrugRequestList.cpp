@@ -15,7 +15,8 @@ QString listDay(const QDate& d)
 
 }  // namespace
 
-DbResult LoadRequestList(DbSession& db, const TDrugRequestFamily& family, int deptNo, const RequestListFilter& filter)
+DbResult LoadRequestList(DbSession& db, const DrugRequestFamilyTraits& family, int deptNo,
+                         const RequestListFilter& filter)
 {
     QStringList lines{QStringLiteral("select * from ") + family.ListView,
                       QStringLiteral("where ") + family.DeptField + QStringLiteral(" = ?")};
@@ -32,14 +33,14 @@ DbResult LoadRequestList(DbSession& db, const TDrugRequestFamily& family, int de
     return db.exec({lines.join(u'\n'), values});
 }
 
-DbResult LoadRequestLines(DbSession& db, const TDrugRequestFamily& family, const QString& number)
+DbResult LoadRequestLines(DbSession& db, const DrugRequestFamilyTraits& family, const QString& number)
 {
     return db.exec({QStringLiteral("select * from ") + family.LineTable + QStringLiteral(" where ") +
                         family.NumberField + QStringLiteral(" = ? order by ") + family.LineIdField,
                     {number}});
 }
 
-RequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, const QString& number)
+RequestDeletion DeleteRequest(DbSession& db, const DrugRequestFamilyTraits& family, const QString& number)
 {
     UnitOfWork work(db);
     DbResult state =
@@ -60,14 +61,14 @@ RequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, c
     return RequestDeletion::Deleted;
 }
 
-DbResult LoadRequestHeader(DbSession& db, const TDrugRequestFamily& family, const QString& number)
+DbResult LoadRequestHeader(DbSession& db, const DrugRequestFamilyTraits& family, const QString& number)
 {
     return db.exec({QStringLiteral("select * from ") + family.HeaderTable + QStringLiteral("\nwhere ") +
                         family.NumberField + QStringLiteral(" = ?"),
                     {number}});
 }
 
-DbResult LoadRequestSources(DbSession& db, const TDrugRequestFamily& family)
+DbResult LoadRequestSources(DbSession& db, const DrugRequestFamilyTraits& family)
 {
     return db.exec(family.isBorrowing()
                        ? QStringLiteral("select BMBH00,BMMC00,BMXZ00 from BM_BMBM00 where (BMXZ00 = '2' or BMXZ00 "

@@ -20,15 +20,16 @@ struct RequestListFilter {
 
 // The department's documents of the family under the filter (every column of the list
 // view), in no imposed order. Throws DbError.
-DbResult LoadRequestList(DbSession& db, const TDrugRequestFamily& family, int deptNo, const RequestListFilter& filter);
+DbResult LoadRequestList(DbSession& db, const DrugRequestFamilyTraits& family, int deptNo,
+                         const RequestListFilter& filter);
 // The lines of one document. Throws DbError.
-DbResult LoadRequestLines(DbSession& db, const TDrugRequestFamily& family, const QString& number);
+DbResult LoadRequestLines(DbSession& db, const DrugRequestFamilyTraits& family, const QString& number);
 // The header row of one document (every column of the family's header table); no row
 // when there is none. Throws DbError.
-DbResult LoadRequestHeader(DbSession& db, const TDrugRequestFamily& family, const QString& number);
+DbResult LoadRequestHeader(DbSession& db, const DrugRequestFamilyTraits& family, const QString& number);
 // The departments the family's documents go to: the pharmacies for a borrowing, the drug
 // store for a claim; number, name and kind, by number. Throws DbError.
-DbResult LoadRequestSources(DbSession& db, const TDrugRequestFamily& family);
+DbResult LoadRequestSources(DbSession& db, const DrugRequestFamilyTraits& family);
 // The units and prices of a drug of the dictionary (BM_YD0000) by its YPNM00. Throws DbError.
 DbResult LoadDictionaryDrugUnits(DbSession& db, const QString& drug);
 
@@ -41,4 +42,4 @@ enum class RequestDeletion {
 // Deletes an unconfirmed document with its lines in one unit of work. The header is read
 // and locked first, so a document that the pharmacy confirms at the same moment keeps its
 // lines. Throws DbError (the work is rolled back).
-RequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, const QString& number);
+RequestDeletion DeleteRequest(DbSession& db, const DrugRequestFamilyTraits& family, const QString& number);

@@ -63,7 +63,7 @@ QString returnedText(const QString& flag)
     return flag;
 }
 
-std::vector<TRequestColumn> headerColumns(const TDrugRequestFamily& f)
+std::vector<RequestGridColumn> headerColumns(const DrugRequestFamilyTraits& f)
 {
     if (f.isBorrowing())
         return {{QStringLiteral("CKDH00"), QStringLiteral("借药单号"), {}},
@@ -82,7 +82,7 @@ std::vector<TRequestColumn> headerColumns(const TDrugRequestFamily& f)
             {QStringLiteral("LYRXM0"), QStringLiteral("领药人"), {}}};
 }
 
-std::vector<TRequestColumn> lineColumns(const TDrugRequestFamily& f)
+std::vector<RequestGridColumn> lineColumns(const DrugRequestFamilyTraits& f)
 {
     return {{QStringLiteral("YPMC00"), QStringLiteral("药品名称"), {}},
             {QStringLiteral("YPGG00"), QStringLiteral("药品规格"), {}},
@@ -119,7 +119,7 @@ struct DrugRequestListWindow::Ui {
 
 DrugRequestListWindow::~DrugRequestListWindow() = default;
 
-DrugRequestListWindow::DrugRequestListWindow(DbSession& db, const TDrugRequestFamily& family, QWidget* parent)
+DrugRequestListWindow::DrugRequestListWindow(DbSession& db, const DrugRequestFamilyTraits& family, QWidget* parent)
     : TfrmOperateModel(parent), m_db(db), m_family(family), ui(std::make_unique<Ui>())
 {
     setObjectName(family.ListWindow);

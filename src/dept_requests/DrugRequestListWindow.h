@@ -16,10 +16,10 @@ class RequestListModel;
 class DrugRequestListWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    DrugRequestListWindow(DbSession& db, const TDrugRequestFamily& family, QWidget* parent);
+    DrugRequestListWindow(DbSession& db, const DrugRequestFamilyTraits& family, QWidget* parent);
     ~DrugRequestListWindow() override;
 
-    const TDrugRequestFamily& Family() const { return m_family; }
+    const DrugRequestFamilyTraits& Family() const { return m_family; }
 
     void FormActivate() override;
     bool FormKeyDown(QKeyEvent* e) override;
@@ -51,7 +51,7 @@ private:
     int CurrentDocumentRow() const;
 
     DbSession& m_db;
-    const TDrugRequestFamily& m_family;
+    const DrugRequestFamilyTraits& m_family;
     RequestListModel* m_headers = nullptr;
     QSortFilterProxyModel* m_shownHeaders = nullptr;
     RequestListModel* m_lines = nullptr;

@@ -17,10 +17,10 @@ struct LineProblem {
 LineProblem CheckRequestLines(RequestLinesModel& lines, const QString& number);
 
 // Whether a document of the family with this number exists. Throws DbError.
-bool RequestNumberExists(DbSession& db, const TDrugRequestFamily& family, const QString& number);
+bool RequestNumberExists(DbSession& db, const DrugRequestFamilyTraits& family, const QString& number);
 
 // A new document number of the family (SF_YK_GETLSH with the family's kind). Throws DbError.
-QString NewRequestNumber(DbSession& db, const TDrugRequestFamily& family);
+QString NewRequestNumber(DbSession& db, const DrugRequestFamilyTraits& family);
 
 // What the header of a saved document gets.
 struct RequestHeader {
@@ -35,5 +35,5 @@ struct RequestHeader {
 // (ids from the family's sequence). Returns an empty text when it is stored, else the
 // warning why nothing was (the document has been confirmed or deleted meanwhile).
 // Database errors are thrown as DbError; nothing of the document is then written.
-QString SaveRequest(DbSession& db, const TDrugRequestFamily& family, bool modify, const RequestHeader& header,
+QString SaveRequest(DbSession& db, const DrugRequestFamilyTraits& family, bool modify, const RequestHeader& header,
                     RequestLinesModel& lines);

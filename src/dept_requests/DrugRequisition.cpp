@@ -51,14 +51,14 @@ std::optional<QString> RequisitionPharmacy(DbSession& db, int deptNo, const QStr
     return r.value(0).toString().trimmed();
 }
 
-std::optional<TRequisitionAmounts> RequisitionAmounts(const QString& retail, const QString& purchase,
-                                                      const QString& quantity)
+std::optional<RequisitionLineAmounts> RequisitionAmounts(const QString& retail, const QString& purchase,
+                                                         const QString& quantity)
 {
     const auto q = requisitionNumber(quantity);
     const auto r = requisitionNumber(retail);
     if (!q || !r)
         return std::nullopt;
-    TRequisitionAmounts a;
+    RequisitionLineAmounts a;
     a.Retail = requisitionAmount(*r, *q);
     a.Purchase = requisitionAmount(requisitionNumber(purchase).value_or(0), *q);
     return a;

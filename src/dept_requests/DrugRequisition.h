@@ -30,13 +30,13 @@ std::optional<QString> RequisitionPharmacy(DbSession& db, int deptNo, const QStr
 // The amounts of a line: retail, purchase and their difference, each round(price ×
 // quantity × 100 + 0.0000499) ÷ 100 with ties to even; none while price or quantity is
 // not a number.
-struct TRequisitionAmounts {
+struct RequisitionLineAmounts {
     double Retail = 0;
     double Purchase = 0;
     double Difference() const { return Retail - Purchase; }
 };
-std::optional<TRequisitionAmounts> RequisitionAmounts(const QString& retail, const QString& purchase,
-                                                      const QString& quantity);
+std::optional<RequisitionLineAmounts> RequisitionAmounts(const QString& retail, const QString& purchase,
+                                                         const QString& quantity);
 
 // The lines' check before the save, from the first: the first fault, or Row -1.
 struct RequisitionProblem {

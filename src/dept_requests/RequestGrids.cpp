@@ -28,7 +28,7 @@ QString RequestDateText(const QString& ymd)
     return t;
 }
 
-RequestListModel::RequestListModel(std::vector<TRequestColumn> columns, QObject* parent)
+RequestListModel::RequestListModel(std::vector<RequestGridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns))
 {
 }
@@ -76,7 +76,7 @@ QVariant RequestListModel::data(const QModelIndex& index, int role) const
     // The column filter reads the edit role: it compares the text the user sees.
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    const TRequestColumn& c = m_columns[size_t(index.column())];
+    const RequestGridColumn& c = m_columns[size_t(index.column())];
     const QString v = text(index.row(), c.Field);
     return c.Show ? c.Show(v) : v;
 }

@@ -14,7 +14,7 @@ class QToolButton;
 
 // One column of a request grid: the field it shows, its title, and how a stored value
 // is shown (dates "YYYYMMDD" as "YYYY.MM.DD", codes as their names).
-struct TRequestColumn {
+struct RequestGridColumn {
     QString Field;
     QString Title;
     std::function<QString(const QString&)> Show;  // empty: the value as stored, trimmed
@@ -31,7 +31,7 @@ QString RequestDateText(const QString& ymd);
 class RequestListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit RequestListModel(std::vector<TRequestColumn> columns, QObject* parent = nullptr);
+    explicit RequestListModel(std::vector<RequestGridColumn> columns, QObject* parent = nullptr);
 
     void setResult(DbResult result);
     void clear();
@@ -46,7 +46,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<TRequestColumn> m_columns;
+    std::vector<RequestGridColumn> m_columns;
     DbResult m_result;
 };
 

@@ -17,8 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-SupplyListWindow::SupplyListWindow(DbSession& db, const ListCaptions& captions, std::vector<TRequestColumn> heads,
-                                   std::vector<TRequestColumn> lines, QWidget* parent)
+SupplyListWindow::SupplyListWindow(DbSession& db, const ListCaptions& captions, std::vector<RequestGridColumn> heads,
+                                   std::vector<RequestGridColumn> lines, QWidget* parent)
     : TfrmOperateModel(parent), m_db(db), m_numberField(captions.NumberField)
 {
     setObjectName(captions.ObjectName);

@@ -42,8 +42,8 @@ protected:
         QString ReConfirm;
         QString NumberField;
     };
-    SupplyListWindow(DbSession& db, const ListCaptions& captions, std::vector<TRequestColumn> heads,
-                     std::vector<TRequestColumn> lines, QWidget* parent);
+    SupplyListWindow(DbSession& db, const ListCaptions& captions, std::vector<RequestGridColumn> heads,
+                     std::vector<RequestGridColumn> lines, QWidget* parent);
 
     // The department's requests of the dates.
     virtual DbResult LoadHeads(const QDate& from, const QDate& to) = 0;

@@ -290,7 +290,7 @@ void CommonDrugWindow::FormShow()
     m_filling = true;
     try {
         // The decoction bag holds herbal drugs only.
-        for (const TDrugCode& c : DrugClasses(m_db))
+        for (const DrugCodeName& c : DrugClasses(m_db))
             if (m_owner != CommonDrugList::DecoctionBag || c.code == QStringLiteral("2"))
                 ui.ECmb_YPLB->addItem(c.name, c.code);
     } catch (const DbError& e) {
@@ -309,11 +309,11 @@ void CommonDrugWindow::LoadClassFilters(const QString& classCode)
 {
     m_filling = true;
     try {
-        const std::pair<QComboBox*, TDrugClassList> lists[] = {{ui.ECmb_YPYL, TDrugClassList::Pharm},
-                                                               {ui.ECmb_YPJX, TDrugClassList::Form}};
+        const std::pair<QComboBox*, DrugClassListKind> lists[] = {{ui.ECmb_YPYL, DrugClassListKind::Pharm},
+                                                                  {ui.ECmb_YPJX, DrugClassListKind::Form}};
         for (const auto& [box, list] : lists) {
             box->clear();
-            for (const TDrugCode& c : DrugClassList(m_db, list, classCode, DrugClassMatch::Exact))
+            for (const DrugCodeName& c : DrugClassList(m_db, list, classCode, DrugClassMatch::Exact))
                 box->addItem(c.name, c.code);
             // "Every" comes last; the first entry is chosen.
             box->addItem(QStringLiteral("<全部>"), QString());

@@ -147,10 +147,10 @@ QList<QPair<QString, QString>> TreatmentItemClasses(DbSession& db)
     return out;
 }
 
-TItemRowLook ItemRowLook(const CommonItemList::Row& r, const QDate& today)
+ItemRowDrawing ItemRowLook(const CommonItemList::Row& r, const QDate& today)
 {
     const QString day = today.toString(QStringLiteral("yyyyMMdd"));
-    TItemRowLook look;
+    ItemRowDrawing look;
     look.classGround = r.classFlag == QLatin1String("0");
     // A stop date today or earlier, a start later than today, or no requests.
     look.red = (!r.stopDate.isEmpty() && r.stopDate <= day) || (!r.validFrom.isEmpty() && r.validFrom > day) ||
@@ -338,7 +338,7 @@ void CommonItemWindow::ShowClass(const QString& classCode)
         if (m_owner == CommonItemList::Doctor)
             texts << r.hospital;
         const QList<QStandardItem*> items = CommonListRow(r.listed, texts);
-        const TItemRowLook look = ItemRowLook(r, today);
+        const ItemRowDrawing look = ItemRowLook(r, today);
         for (QStandardItem* item : items) {
             if (look.classGround)
                 item->setBackground(DelphiColour(16443028));
@@ -382,7 +382,7 @@ void CommonItemWindow::SetRowTicked(int row, bool on)
     m_model->item(row, ItemTick)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
-TItemRowLook CommonItemWindow::RowLook(int row) const
+ItemRowDrawing CommonItemWindow::RowLook(int row) const
 {
     return ItemRowLook(m_rows.value(row), ServerNow().date());
 }

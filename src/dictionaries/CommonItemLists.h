@@ -54,11 +54,11 @@ private:
 
 // How a row of the item grid is drawn on a day: a class row on the light-blue ground; a
 // stopped item, one valid only later, or one that may not be requested in red.
-struct TItemRowLook {
+struct ItemRowDrawing {
     bool classGround = false;
     bool red = false;
 };
-TItemRowLook ItemRowLook(const CommonItemList::Row& r, const QDate& today);
+ItemRowDrawing ItemRowLook(const CommonItemList::Row& r, const QDate& today);
 
 // The classes of the treatment items (class rows of a code beginning "Z"), by code: each
 // code with its short name, trimmed. Throws DbError.
@@ -90,7 +90,7 @@ public:
     QString RowName(int row) const;
     bool RowTicked(int row) const;
     void SetRowTicked(int row, bool on);
-    TItemRowLook RowLook(int row) const;
+    ItemRowDrawing RowLook(int row) const;
     // The code of the tree's current node ("" none).
     QString CurrentNodeCode() const;
     QTreeWidgetItem* NodeOf(const QString& code) const;

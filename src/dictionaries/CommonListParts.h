@@ -10,7 +10,7 @@ class QToolBar;
 class QWidget;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
-class TGridFilterModel;
+class GridFilterProxy;
 
 // What the windows of the common drug and item lists share.
 
@@ -51,13 +51,13 @@ public:
     // Puts the cursor on the grid's row shown at position (not a model row).
     void GoToShown(int position);
 
-    TGridFilterModel* Shown() const { return m_shown; }
+    GridFilterProxy* Shown() const { return m_shown; }
 
 private:
     void titleClicked(int column);
 
     QTableView* m_grid;
-    TGridFilterModel* m_shown;
+    GridFilterProxy* m_shown;
     TDbGridEhFilter* m_filter;
     TDBgridEhAgent* m_agent;
     QWidget* m_navigator;

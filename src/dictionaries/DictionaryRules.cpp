@@ -5,9 +5,9 @@
 #include "db/StoredProc.h"
 #include "db/UnitOfWork.h"
 
-TDictStatements DictStatements(const DictTable& t)
+DictUpdateStatements DictStatements(const DictTable& t)
 {
-    TDictStatements s;
+    DictUpdateStatements s;
     QStringList sets{t.keyField + QStringLiteral("=?")};
     for (const SqlIdentifier& f : t.fields)
         sets << f + QStringLiteral("=?");
@@ -43,7 +43,7 @@ QVariant bindable(const QVariant& v)
 void ApplyCachedUpdates(DbSession& db, const DictTable& t, const CachedRowsModel& model,
                         const std::function<void(const CachedRowsModel::Change&)>& onRowError)
 {
-    const TDictStatements st = DictStatements(t);
+    const DictUpdateStatements st = DictStatements(t);
     const QString key = t.keyField.text().toUpper();
     for (const CachedRowsModel::Change& c : model.pendingChanges()) {
         QVariantList values;

@@ -27,12 +27,12 @@ struct DictTable {
 // The statements of one table's update object (modify, insert, delete), in the order
 // of their bound values: modify binds the key and every field, then the old key; insert
 // binds the fields (and the key when there is no sequence); delete binds the old key.
-struct TDictStatements {
+struct DictUpdateStatements {
     QString modify;
     QString insert;
     QString remove;
 };
-TDictStatements DictStatements(const DictTable& t);
+DictUpdateStatements DictStatements(const DictTable& t);
 
 // A changed or deleted row that is no longer there (another workstation deleted or
 // re-keyed it since it was read): the save stops with this error, never reported as saved.

@@ -29,12 +29,12 @@ void drugClassConditions(SqlStatement& st, const DrugClassFilter& f)
 }
 
 // The rows of a two-column statement as codes and names.
-QList<TDrugCode> drugCodes(DbSession& db, const QString& sql, const QVariantList& values = {})
+QList<DrugCodeName> drugCodes(DbSession& db, const QString& sql, const QVariantList& values = {})
 {
-    QList<TDrugCode> out;
+    QList<DrugCodeName> out;
     DbResult r = db.exec({sql, values});
     while (r.next())
-        out << TDrugCode{r.text(0).trimmed(), r.text(1).trimmed()};
+        out << DrugCodeName{r.text(0).trimmed(), r.text(1).trimmed()};
     return out;
 }
 
@@ -151,14 +151,14 @@ QString DrugPictureTarget(const QString& prefix, const QString& fileName)
     return prefix + fileName.trimmed();
 }
 
-QList<TDrugCode> DrugClasses(DbSession& db)
+QList<DrugCodeName> DrugClasses(DbSession& db)
 {
     return drugCodes(db, QStringLiteral("select LBBH00, LBMC00 from BM_YPLB00 order by LBBH00"));
 }
 
-QList<TDrugCode> DrugClassList(DbSession& db, TDrugClassList list, const QString& classCode, DrugClassMatch match)
+QList<DrugCodeName> DrugClassList(DbSession& db, DrugClassListKind list, const QString& classCode, DrugClassMatch match)
 {
-    const QString sql = list == TDrugClassList::Pharm
+    const QString sql = list == DrugClassListKind::Pharm
                             ? QStringLiteral("select YLBH00, YLMC00 from BM_YPYL00%1 order by YLBH00")
                             : QStringLiteral("select JXBH00, JXMC00 from BM_YPJX00%1 order by JXBH00");
     const QString code = classCode.trimmed();
@@ -192,7 +192,7 @@ bool StockShowsDrugStore(DbSession& db)
                .trimmed() == QStringLiteral("Y");
 }
 
-QList<TDrugCode> StockStores(DbSession& db, bool withDrugStore)
+QList<DrugCodeName> StockStores(DbSession& db, bool withDrugStore)
 {
     return drugCodes(db, withDrugStore
                              ? QStringLiteral("select BMBH00,BMMC00 from BM_BMBM00 where CZBZ00 in ('0','1') and"

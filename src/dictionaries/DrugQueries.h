@@ -50,21 +50,22 @@ QString DrugPictureTarget(const QString& prefix, const QString& fileName);
 // Database errors reach the caller.
 
 // A code and its name, both trimmed, as the filter lists offer them.
-struct TDrugCode {
+struct DrugCodeName {
     QString code, name;
 };
 
 // The drug classes (BM_YPLB00), by code.
-QList<TDrugCode> DrugClasses(DbSession& db);
+QList<DrugCodeName> DrugClasses(DbSession& db);
 
 // Which list under a class: the pharmacological classes (BM_YPYL00) or the dosage forms
 // (BM_YPJX00).
-enum class TDrugClassList { Pharm, Form };
+enum class DrugClassListKind { Pharm, Form };
 // How the list's class is matched: the class's own (Exact); every one whose class begins
 // with the code, the empty code every one with a class (Prefix); the class's own, the
 // empty code every one (OwnOrAll).
 enum class DrugClassMatch { Exact, Prefix, OwnOrAll };
-QList<TDrugCode> DrugClassList(DbSession& db, TDrugClassList list, const QString& classCode, DrugClassMatch match);
+QList<DrugCodeName> DrugClassList(DbSession& db, DrugClassListKind list, const QString& classCode,
+                                  DrugClassMatch match);
 
 // The self-pay classes of SelfPayClassesStatement.
 QList<TSelfPayClass> ReadSelfPayClasses(DbSession& db);
@@ -72,4 +73,4 @@ QList<TSelfPayClass> ReadSelfPayClasses(DbSession& db);
 // Whether the stock query shows the drug store too (YS_SFXSYKYPKC "Y").
 bool StockShowsDrugStore(DbSession& db);
 // The stores of the stock query: the pharmacies in use, with the drug stores too when asked.
-QList<TDrugCode> StockStores(DbSession& db, bool withDrugStore);
+QList<DrugCodeName> StockStores(DbSession& db, bool withDrugStore);

@@ -122,14 +122,14 @@ bool drugQueryLoad(QWidget* w, DbSession& db, CachedRowsModel* rows, const SqlSt
 void drugQueryClassLists(QWidget* w, DbSession& db, QComboBox* pharm, QComboBox* form, const QString& classCode,
                          bool exact)
 {
-    const std::pair<QComboBox*, TDrugClassList> lists[] = {{pharm, TDrugClassList::Pharm},
-                                                           {form, TDrugClassList::Form}};
+    const std::pair<QComboBox*, DrugClassListKind> lists[] = {{pharm, DrugClassListKind::Pharm},
+                                                              {form, DrugClassListKind::Form}};
     try {
         for (const auto& [box, list] : lists) {
             box->clear();
             if (!exact)
                 box->addItem(QStringLiteral("<全部>"), QString());
-            for (const TDrugCode& c :
+            for (const DrugCodeName& c :
                  DrugClassList(db, list, classCode, exact ? DrugClassMatch::Exact : DrugClassMatch::Prefix))
                 box->addItem(c.name, c.code);
             if (exact)
@@ -144,7 +144,7 @@ void drugQueryClassLists(QWidget* w, DbSession& db, QComboBox* pharm, QComboBox*
 // Adds the drug classes to a list, each under its code.
 void drugQueryClasses(DbSession& db, QComboBox* box)
 {
-    for (const TDrugCode& c : DrugClasses(db))
+    for (const DrugCodeName& c : DrugClasses(db))
         box->addItem(c.name, c.code);
 }
 
@@ -549,7 +549,7 @@ void TfrmBq_QueryYpkc::showEvent(QShowEvent* e)
         const auto fill = [](QComboBox* box, const auto& read) {
             box->clear();
             box->addItem(QString(), QVariant(QString()));
-            for (const TDrugCode& c : read())
+            for (const DrugCodeName& c : read())
                 box->addItem(c.name, c.code);
             box->setCurrentIndex(0);
         };
@@ -570,12 +570,12 @@ void TfrmBq_QueryYpkc::fillClassLists(const QString& classCode)
 {
     m_filling = true;
     try {
-        const std::pair<QComboBox*, TDrugClassList> lists[] = {{ui.ECmb_YL, TDrugClassList::Pharm},
-                                                               {ui.ECmb_JX, TDrugClassList::Form}};
+        const std::pair<QComboBox*, DrugClassListKind> lists[] = {{ui.ECmb_YL, DrugClassListKind::Pharm},
+                                                                  {ui.ECmb_JX, DrugClassListKind::Form}};
         for (const auto& [box, list] : lists) {
             box->clear();
             box->addItem(QString(), QVariant(QString()));
-            for (const TDrugCode& c : DrugClassList(m_db, list, classCode, DrugClassMatch::OwnOrAll))
+            for (const DrugCodeName& c : DrugClassList(m_db, list, classCode, DrugClassMatch::OwnOrAll))
                 box->addItem(c.name, c.code);
             box->setCurrentIndex(0);
         }

@@ -29,7 +29,7 @@ HistoryColumnsModel::HistoryColumnsModel(QObject* parent) : QIdentityProxyModel(
     connect(this, &QAbstractItemModel::headerDataChanged, this, forget);
 }
 
-void HistoryColumnsModel::setColumns(const QList<THistoryColumn>& columns)
+void HistoryColumnsModel::setColumns(const QList<HistoryGridColumn>& columns)
 {
     beginResetModel();
     m_columns = columns;
@@ -52,7 +52,7 @@ int HistoryColumnsModel::columnOf(const QString& field) const
     return -1;
 }
 
-const THistoryColumn* HistoryColumnsModel::columnFor(int column) const
+const HistoryGridColumn* HistoryColumnsModel::columnFor(int column) const
 {
     if (column < 0)
         return nullptr;
@@ -85,7 +85,7 @@ QVariant HistoryColumnsModel::data(const QModelIndex& index, int role) const
     }
     if (role != Qt::DisplayRole && role != Qt::CheckStateRole)
         return QIdentityProxyModel::data(index, role);
-    const THistoryColumn* col = columnFor(index.column());
+    const HistoryGridColumn* col = columnFor(index.column());
     const QVariant raw = QIdentityProxyModel::data(index, Qt::EditRole);
     if (col && col->check) {
         if (role == Qt::CheckStateRole)
@@ -104,7 +104,7 @@ QVariant HistoryColumnsModel::data(const QModelIndex& index, int role) const
 
 bool HistoryColumnsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    const THistoryColumn* col = columnFor(index.column());
+    const HistoryGridColumn* col = columnFor(index.column());
     if (!col || !col->check || !col->editable || role != Qt::CheckStateRole)
         return false;
     const bool on = value.toInt() == Qt::Checked;
@@ -119,7 +119,7 @@ Qt::ItemFlags HistoryColumnsModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const THistoryColumn* col = columnFor(index.column());
+    const HistoryGridColumn* col = columnFor(index.column());
     if (col && col->check && col->editable)
         f |= Qt::ItemIsUserCheckable;
     return f;
@@ -128,7 +128,7 @@ Qt::ItemFlags HistoryColumnsModel::flags(const QModelIndex& index) const
 QVariant HistoryColumnsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-        if (const THistoryColumn* col = columnFor(section))
+        if (const HistoryGridColumn* col = columnFor(section))
             return col->title;
     }
     return QIdentityProxyModel::headerData(section, orientation, role);
@@ -143,7 +143,7 @@ void LayGridColumns(QTableView* grid, const HistoryColumnsModel* model)
     for (int c = 0; c < count; ++c)
         grid->setColumnHidden(c, true);
     int visual = 0;
-    for (const THistoryColumn& col : model->columns()) {
+    for (const HistoryGridColumn& col : model->columns()) {
         const int c = model->columnOf(col.field);
         if (c < 0)
             continue;
@@ -190,8 +190,8 @@ int GridCurrentRow(const QTableView* grid)
     return i.isValid() ? i.row() : -1;
 }
 
-HistoryColumnsModel* HistoryListModel(QTableView* grid, QAbstractItemModel* rows, const QList<THistoryColumn>& columns,
-                                      QObject* parent)
+HistoryColumnsModel* HistoryListModel(QTableView* grid, QAbstractItemModel* rows,
+                                      const QList<HistoryGridColumn>& columns, QObject* parent)
 {
     auto* m = new HistoryColumnsModel(parent);
     m->setSourceModel(rows);
@@ -327,9 +327,9 @@ bool CheckedDatePicker::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-THistoryColumn HistoryColumn(const char* field, const char* title, std::function<QString(const QString&)> pick)
+HistoryGridColumn HistoryColumn(const char* field, const char* title, std::function<QString(const QString&)> pick)
 {
-    THistoryColumn c;
+    HistoryGridColumn c;
     c.field = QLatin1String(field);
     c.title = QString::fromUtf8(title);
     c.pick = std::move(pick);

@@ -21,7 +21,7 @@ class QTableView;
 
 // One column a grid shows: the query's field (any case), its title, and how its value is
 // shown: as the trimmed text, through a pick list, or as a check box.
-struct THistoryColumn {
+struct HistoryGridColumn {
     QString field;
     QString title;
     // The pick list: the text shown for a stored code; empty to show the text itself.
@@ -33,7 +33,7 @@ struct THistoryColumn {
 };
 
 // A column by its field and title (and its pick list).
-THistoryColumn HistoryColumn(const char* field, const char* title, std::function<QString(const QString&)> pick = {});
+HistoryGridColumn HistoryColumn(const char* field, const char* title, std::function<QString(const QString&)> pick = {});
 // A stored value as the lists show it: trimmed, empty for NULL.
 QString CellText(const QVariant& v);
 
@@ -46,8 +46,8 @@ class HistoryColumnsModel : public QIdentityProxyModel {
 public:
     explicit HistoryColumnsModel(QObject* parent = nullptr);
 
-    void setColumns(const QList<THistoryColumn>& columns);
-    const QList<THistoryColumn>& columns() const { return m_columns; }
+    void setColumns(const QList<HistoryGridColumn>& columns);
+    const QList<HistoryGridColumn>& columns() const { return m_columns; }
     // The colour of a row's text (source row); invalid for the grid's own.
     std::function<QColor(int row)> RowColour;
 
@@ -62,8 +62,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    const THistoryColumn* columnFor(int column) const;
-    QList<THistoryColumn> m_columns;
+    const HistoryGridColumn* columnFor(int column) const;
+    QList<HistoryGridColumn> m_columns;
     // Per column of the rows, the index of its settings in m_columns (-1 none), found when
     // first asked for and forgotten when the columns or the rows' fields change.
     static constexpr int Unknown = -2;
@@ -71,8 +71,8 @@ private:
 };
 
 // A grid's columns over the rows of a query: the model (owned by parent) set on the grid.
-HistoryColumnsModel* HistoryListModel(QTableView* grid, QAbstractItemModel* rows, const QList<THistoryColumn>& columns,
-                                      QObject* parent);
+HistoryColumnsModel* HistoryListModel(QTableView* grid, QAbstractItemModel* rows,
+                                      const QList<HistoryGridColumn>& columns, QObject* parent);
 
 // Shows the model's chosen columns in their order and hides every other; the widths follow
 // the titles and texts. Run after each opening of the query (its columns may change).

@@ -280,7 +280,7 @@ int ImportPastOrders(DbSession& db, const ImportTarget& t, const QString& chosen
         return -1;
     QStringList labNumbers;
     LisOutbox outbox;
-    std::vector<TLabRequestSend> labSends;
+    std::vector<LabRequestSendResult> labSends;
 
     bool pricing = false;
     int copied = 0;
@@ -333,7 +333,7 @@ int ImportPastOrders(DbSession& db, const ImportTarget& t, const QString& chosen
     if (copied > 0)
         ShowInfo(QStringLiteral("历史处方、诊疗项目引用成功"));
     // A refusal is shown; the request stays the visit's.
-    for (const TLabRequestSend& send : labSends)
+    for (const LabRequestSendResult& send : labSends)
         ShowLabRequestRefusal(send);
     if (lis)
         outbox.Send(db, *lis);

@@ -30,7 +30,7 @@ bool reversalInTime(const HistoryOrderRow& row, bool exporting, const QString& d
     return exporting || limit == QStringLiteral("0") || (ok && days > row.KDJGTS.toInt());
 }
 
-void prescriptionItems(TOrderPopupItems& items, const HistoryOrderRow& row, bool patient, bool exporting,
+void prescriptionItems(OrderPopupShown& items, const HistoryOrderRow& row, bool patient, bool exporting,
                        bool refundHere)
 {
     items.SpecialDisease = true;
@@ -44,7 +44,7 @@ void prescriptionItems(TOrderPopupItems& items, const HistoryOrderRow& row, bool
     }
 }
 
-void requestItems(TOrderPopupItems& items, const HistoryOrderRow& row, bool patient, bool exporting, bool listFocused,
+void requestItems(OrderPopupShown& items, const HistoryOrderRow& row, bool patient, bool exporting, bool listFocused,
                   const OrderPopupSettings& settings)
 {
     items.SpecialDisease = patient;
@@ -99,10 +99,10 @@ SqlStatement OrderLinesStatement(bool prescription, const QString& number)
             {number}};
 }
 
-TOrderPopupItems OrderPopupItems(HistoryMember member, const HistoryOrderRow& row, int empNo, bool listFocused,
-                                 const OrderPopupSettings& settings)
+OrderPopupShown OrderPopupItems(HistoryMember member, const HistoryOrderRow& row, int empNo, bool listFocused,
+                                const OrderPopupSettings& settings)
 {
-    TOrderPopupItems items;
+    OrderPopupShown items;
     const bool patient = member == HistoryMember::Patient;
     const bool exporting = member == HistoryMember::Export;
     if (!patient && row.KDYS00 != QString::number(empNo))
@@ -115,9 +115,9 @@ TOrderPopupItems OrderPopupItems(HistoryMember member, const HistoryOrderRow& ro
     return items;
 }
 
-TVisitPopupItems VisitPopupItems(HistoryMember member, const QString& jzys00, const QString& thbz00, int empNo)
+VisitPopupShown VisitPopupItems(HistoryMember member, const QString& jzys00, const QString& thbz00, int empNo)
 {
-    TVisitPopupItems items;
+    VisitPopupShown items;
     items.CancelRequest = jzys00.trimmed() == QString::number(empNo) && thbz00.trimmed() == QStringLiteral("已诊");
     items.Refresh = member == HistoryMember::Patient;
     return items;

@@ -41,7 +41,7 @@ struct OrderPopupSettings {
 };
 
 // The items shown for a row; the others are hidden.
-struct TOrderPopupItems {
+struct OrderPopupShown {
     bool ImageTextReport = false;     // 图文报告
     bool ImageBrowse = false;         // 图象浏览
     bool TextReport = false;          // 文字报告
@@ -59,17 +59,17 @@ struct TOrderPopupItems {
 // The popup's items for a row of the member's list, the employee empNo asking; listFocused
 // when the list holds the focus (the report items need it). Only the ordering doctor acts
 // on an order, except in the one-patient history, which shows the patient's whole history.
-TOrderPopupItems OrderPopupItems(HistoryMember member, const HistoryOrderRow& row, int empNo, bool listFocused,
-                                 const OrderPopupSettings& settings);
+OrderPopupShown OrderPopupItems(HistoryMember member, const HistoryOrderRow& row, int empNo, bool listFocused,
+                                const OrderPopupSettings& settings);
 
 // The popup over the visit grids (the same menu): 退号申请 on a visit of the asking doctor
 // that he has seen ("已诊" in THBZ00; the item asks nothing of anyone yet), and 刷新(&R) in
 // the one-patient history, where it shows every visit again.
-struct TVisitPopupItems {
+struct VisitPopupShown {
     bool CancelRequest = false;  // 退号申请
     bool Refresh = false;        // 刷新(&R)
 };
-TVisitPopupItems VisitPopupItems(HistoryMember member, const QString& jzys00, const QString& thbz00, int empNo);
+VisitPopupShown VisitPopupItems(HistoryMember member, const QString& jzys00, const QString& thbz00, int empNo);
 
 // ---- the writes -------------------------------------------------------------------------------
 

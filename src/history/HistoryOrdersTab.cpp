@@ -138,13 +138,13 @@ void HistoryOrdersTab::setUpOrderColumns()
 {
     m_orders = new HistoryColumnsModel(this);
     m_orders->setSourceModel(QueryCfzl.view());
-    THistoryColumn tick = HistoryColumn("YYBZ00", " ");
+    HistoryGridColumn tick = HistoryColumn("YYBZ00", " ");
     tick.check = true;
     tick.checkedValue = QStringLiteral("Y");
     tick.uncheckedValue = QStringLiteral("N");
     tick.editable = true;
     const bool patient = m_member == HistoryMember::Patient;
-    QList<THistoryColumn> columns;
+    QList<HistoryGridColumn> columns;
     if (patient)
         columns << tick;
     columns << HistoryColumn("CFLSH0", "处方号") << HistoryColumn("CFLBMC", "类别") << HistoryColumn("CFMC00", "名称")
@@ -162,8 +162,8 @@ void HistoryOrdersTab::setUpOrderColumns()
         ui.DBGridEhCfzl->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 
-    const QList<THistoryColumn> lines{HistoryColumn("YPMCGG", "项目名称"), HistoryColumn("YPZSL0", "数量"),
-                                      HistoryColumn("XYYF00", "用法"), HistoryColumn("BZ0000", "备注")};
+    const QList<HistoryGridColumn> lines{HistoryColumn("YPMCGG", "项目名称"), HistoryColumn("YPZSL0", "数量"),
+                                         HistoryColumn("XYYF00", "用法"), HistoryColumn("BZ0000", "备注")};
     m_drugLines = HistoryListModel(ui.DBGridEhCfmx, QueryCfmx.model(), lines, this);
     m_itemLines = HistoryListModel(ui.DBGridEhZlmx, Queryzlmx.model(), lines.mid(0, 2) << lines.last(), this);
 }
@@ -346,7 +346,7 @@ void HistoryOrdersTab::PopupMenu1Popup()
     settings.RefundHere = m_member != HistoryMember::Patient || !WsParams.YS_brcx;
     settings.ReversalDaysLimit = WsParams.YS_BSCXJMXMCXYXTS;
     settings.LabResultsOffered = Program().LisConnected && WsParams.XT_GZYJJYXTJK != LabInterface::None;
-    const TOrderPopupItems items =
+    const OrderPopupShown items =
         OrderPopupItems(m_member, row, Login().CurEmpNo, ui.DBGridEhCfzl->hasFocus(), settings);
     ui.MyTwbg->setVisible(items.ImageTextReport);
     ui.MyTxll->setVisible(items.ImageBrowse);
@@ -582,7 +582,7 @@ void HistoryOrdersTab::VisitPopup(const QString& jzys00, const QString& thbz00)
     m_overVisits = true;
     for (QAction* a : ui.PopupMenu1->actions())
         a->setVisible(false);
-    const TVisitPopupItems items = VisitPopupItems(m_member, jzys00, thbz00, Login().CurEmpNo);
+    const VisitPopupShown items = VisitPopupItems(m_member, jzys00, thbz00, Login().CurEmpNo);
     ui.NThsq->setVisible(items.CancelRequest);
     ui.MnuRefresh->setVisible(items.Refresh);
 }

@@ -22,9 +22,9 @@ int prTenths(double mm)
     return int(std::lround(mm * 10));
 }
 
-TPageFont prFont(double points, bool bold)
+PageTextFont prFont(double points, bool bold)
 {
-    TPageFont f;
+    PageTextFont f;
     f.Name = QStringLiteral("宋体");
     f.Size = points;
     f.Bold = bold;

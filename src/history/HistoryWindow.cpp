@@ -79,12 +79,12 @@ QLineEdit* hwEdit(QWidget* parent, const char* name)
 }
 
 // The columns of the other-visits list (and of the one-patient window's visit list).
-QList<THistoryColumn> hwVisitsOfPatientColumns(bool withClerk, bool withDoctor)
+QList<HistoryGridColumn> hwVisitsOfPatientColumns(bool withClerk, bool withDoctor)
 {
-    QList<THistoryColumn> cols{HistoryColumn("JZRQSJ", "接诊日期"), HistoryColumn("XM0000", "姓名"),
-                               HistoryColumn("XB0000", "性别"),     HistoryColumn("CSRQ00", "出生日期"),
-                               HistoryColumn("GHH000", "挂号号"),   HistoryColumn("LBMC00", "挂号类别"),
-                               HistoryColumn("BMMC00", "挂号科室")};
+    QList<HistoryGridColumn> cols{HistoryColumn("JZRQSJ", "接诊日期"), HistoryColumn("XM0000", "姓名"),
+                                  HistoryColumn("XB0000", "性别"),     HistoryColumn("CSRQ00", "出生日期"),
+                                  HistoryColumn("GHH000", "挂号号"),   HistoryColumn("LBMC00", "挂号类别"),
+                                  HistoryColumn("BMMC00", "挂号科室")};
     if (withDoctor)
         cols << HistoryColumn("JZYSXM", "就  诊医  生");
     if (withClerk)
@@ -93,11 +93,11 @@ QList<THistoryColumn> hwVisitsOfPatientColumns(bool withClerk, bool withDoctor)
     return cols;
 }
 
-QList<THistoryColumn> hwVisitListColumns(HistoryMember m, bool withClerk, bool withDoctor)
+QList<HistoryGridColumn> hwVisitListColumns(HistoryMember m, bool withClerk, bool withDoctor)
 {
-    QList<THistoryColumn> cols;
+    QList<HistoryGridColumn> cols;
     if (m == HistoryMember::Export) {
-        THistoryColumn pick = HistoryColumn("xz0000", "选择");
+        HistoryGridColumn pick = HistoryColumn("xz0000", "选择");
         pick.check = true;
         pick.checkedValue = QStringLiteral("Y");
         pick.uncheckedValue = QStringLiteral("N");
@@ -557,7 +557,7 @@ void HistoryWindow::setUpGrids()
     m_ghColumns->setSourceModel(QueryGh.view());
     // The grid filter sits between the grid and its columns from the start, so that the
     // grid keeps the one selection model the visit loads listen to.
-    auto* filtered = new TGridFilterModel(ui.DBGridEhGH);
+    auto* filtered = new GridFilterProxy(ui.DBGridEhGH);
     filtered->setSourceModel(m_ghColumns);
     ui.DBGridEhGH->setModel(filtered);
     ui.GridFilter = new TDbGridEhFilter(this);

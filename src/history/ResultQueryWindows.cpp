@@ -139,7 +139,7 @@ TFrm_JYJCBGCX::TFrm_JYJCBGCX(DbSession& db, QWidget* parent)
 
     m_list = new HistoryColumnsModel(this);
     m_list->setSourceModel(QueryCfzl.view());
-    THistoryColumn tick = HistoryColumn("YYBZ00", " ");
+    HistoryGridColumn tick = HistoryColumn("YYBZ00", " ");
     tick.check = true;
     tick.checkedValue = QStringLiteral("Y");
     tick.uncheckedValue = QStringLiteral("N");
@@ -497,7 +497,7 @@ TFrmYS_JCJGCK::TFrmYS_JCJGCK(DbSession& db, QWidget* parent) : TfrmOperateModel(
                         HistoryColumn("BRXM00", "姓  名"), HistoryColumn("ZLXMJC", "项目名称"),
                         HistoryColumn("KDKSMC", "开单科室"), HistoryColumn("KDRQ00", "开单日期"),
                         HistoryColumn("KDYSXM", "开单医生"), HistoryColumn("YJDJH0", "医技单号")});
-    QList<THistoryColumn> cols = m_list->columns();
+    QList<HistoryGridColumn> cols = m_list->columns();
     cols[0].pick = [](const QString& v) {
         return v == QStringLiteral("0") ? QStringLiteral("门") : v == QStringLiteral("1") ? QStringLiteral("住") : v;
     };

@@ -130,14 +130,14 @@ QTableView* VisitRecordTab::diagnosisGrid(QWidget* parent, const char* name, Gri
     grid->setMinimumHeight(90);
     auto* model = new HistoryColumnsModel(grid);
     model->setSourceModel(query.model());
-    THistoryColumn category;
+    HistoryGridColumn category;
     category.field = QStringLiteral("ZZDBZ0");
     category.title = QStringLiteral("类别");
     category.pick = [western, followUp](const QString& code) { return DiagnosisCategoryText(western, code, followUp); };
-    THistoryColumn diagnosis;
+    HistoryGridColumn diagnosis;
     diagnosis.field = QStringLiteral("ZDMC00");
     diagnosis.title = QStringLiteral("诊断名称");
-    THistoryColumn suspected;
+    HistoryGridColumn suspected;
     suspected.field = QStringLiteral("SFYZ00");
     suspected.title = QStringLiteral("疑诊");
     suspected.check = true;

@@ -17,7 +17,7 @@ inline constexpr const char* DefaultSchemaOwner = "qv_Hospital";
 
 // ICK: the card readers. COM, ICKJ and BRKL are held with ";" appended, one entry per
 // reader; COMIN is the run-time port state that the card reading changes and never writes back.
-struct TIckSettings {
+struct IckCardSettings {
     QString COM;
     QString ICKJ;
     QString BRKL;
@@ -50,7 +50,7 @@ struct LoginIniSettings {
     // up with a message (default 5; 0 waits without limit).
     int DbLockWaitSeconds = 5;
 
-    TIckSettings IckSettings;
+    IckCardSettings IckSettings;
     InsuranceProgramSettings YbjkSettings;
     InsuranceProgramSettings TljkSettings;
 

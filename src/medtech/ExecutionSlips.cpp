@@ -137,7 +137,7 @@ void DrawSlipPages(const QStringList& printed, int startRow, int pageLength, Pag
     const int heightMm = int(std::ceil(pageLength * lineHeight / 10.0));
     doc.setPaper(241, heightMm, 0);
     doc.begin();
-    TPageFont font;
+    PageTextFont font;
     font.Name = QStringLiteral("宋体");
     font.Size = 10;
     int row = startRow;

@@ -318,7 +318,7 @@ void UndoWriteOff(DbSession& db, const QString& yjdjh0, int emp, int dept)
     work.commit();
 }
 
-void SaveRequestEdit(DbSession& db, const TRequestEdit& e)
+void SaveRequestEdit(DbSession& db, const RequestEditValues& e)
 {
     using P = TStoredProc;
     P proc(QStringLiteral("SProcYwwh"), "SP_YJ_XMWH", false,
@@ -356,7 +356,7 @@ void SaveRequestEdit(DbSession& db, const TRequestEdit& e)
     db.exec({QStringLiteral("DELETE FROM YJ_YWMX00 WHERE YJDJH0=?"), {e.Number}});
     // The detail line carries its item's name, unit and reference value, as the lists and
     // the result entry show them.
-    for (const TRequestEdit::Detail& d : e.Details)
+    for (const RequestEditValues::Detail& d : e.Details)
         db.exec(
             {QStringLiteral("INSERT INTO YJ_YWMX00 (ID0000,YJDJH0,ZLXMID,SL0000,XMMC00,JGDW00,CKZ000) "
                             "SELECT nextval('SQ_YJ_YWMX00_ID0000'),?,?::numeric,?::numeric,z.ZLXMJC,z.JGDW00,z.CKZ000 "

@@ -112,7 +112,7 @@ void OrderDates(QString& from, QString& to);
 
 // ---- request edit by the executing department ----------------------------------------
 // What the request editor saves: the request's new values and its ticked detail items.
-struct TRequestEdit {
+struct RequestEditValues {
     QString Number;
     QString ItemId;
     double Quantity = 0;
@@ -133,7 +133,7 @@ struct TRequestEdit {
 };
 // SP_YJ_XMWH with the values, the request's detail items written anew, one commit. Throws
 // DbError after the rollback.
-void SaveRequestEdit(DbSession& db, const TRequestEdit& e);
+void SaveRequestEdit(DbSession& db, const RequestEditValues& e);
 // The request priced again from its item (SP_YJ_YWJJ00, PCXJJ00 1) and committed; a
 // failure is rolled back and gives false.
 bool RepriceRequest(DbSession& db, const QString& number);

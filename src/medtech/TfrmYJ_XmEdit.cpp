@@ -373,7 +373,7 @@ void TfrmYJ_XmEdit::BtnSaveClick()
     const Choice doctor = choice(m_ui.InpEdtYS, 4, 1, m_doctor);
     const Choice dept = choice(m_ui.InpEdtKdks, 4, 1, m_dept);
     const Choice diag = choice(m_ui.InpEdtLczd, 1, 1, m_diag);
-    TRequestEdit e;
+    RequestEditValues e;
     for (int i = 0; i < m_ui.LstVwMxxm->topLevelItemCount(); ++i) {
         QTreeWidgetItem* it = m_ui.LstVwMxxm->topLevelItem(i);
         if (it->checkState(0) == Qt::Checked)

@@ -295,7 +295,7 @@ void TfrmYJ_Xmzx::setUpModels()
 {
     m_list = new MedTechGridModel(workListColumns(), this);
     // The column filter sits between the list and the grid; the rules read the list's rows.
-    m_filter = new TGridFilterModel(m_ui.DBGridEh1);
+    m_filter = new GridFilterProxy(m_ui.DBGridEh1);
     m_filter->setSourceModel(m_list);
     m_ui.DBGridEh1->setModel(m_filter);
     m_ui.GridFilter = new TDbGridEhFilter(this);

@@ -10,7 +10,7 @@ class QLabel;
 class QModelIndex;
 class QPlainTextEdit;
 class TDbGridEhFilter;
-class TGridFilterModel;
+class GridFilterProxy;
 class QDateEdit;
 class QLineEdit;
 class QSplitter;
@@ -167,7 +167,7 @@ private:
     MedTechGridModel* m_related = nullptr;
     MedTechGridModel* m_drugs = nullptr;
     MedTechGridModel* m_orders = nullptr;
-    TGridFilterModel* m_filter = nullptr;
+    GridFilterProxy* m_filter = nullptr;
     bool m_showCondition = false;
     bool m_printCondition = false;
     bool m_relatedMode = false;

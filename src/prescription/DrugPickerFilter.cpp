@@ -14,9 +14,9 @@ QString DpLevel(const QString& v)
 
 }  // namespace
 
-TDrugPickerFilter DrugPickerFilter(const DrugPickerInputs& in)
+DrugPickerSource DrugPickerFilter(const DrugPickerInputs& in)
 {
-    TDrugPickerFilter f;
+    DrugPickerSource f;
     const bool narcotic = in.tag == PageTag::Narcotic;
     const bool common = !narcotic && in.scope != u'0' && WsParams.YS_SFXSGXZD != Yn::No;
     const DrugList list = DrugListFor(in.tag, in.cover, common ? DrugListScope::Common : DrugListScope::All);

@@ -22,14 +22,14 @@ struct DrugPickerInputs {
     QString specialDisease;                        // the code chosen in the page's shown combo
 };
 
-struct TDrugPickerFilter {
+struct DrugPickerSource {
     QString table;
     QString filter;
     QVariantList values;
     bool insured = false;  // an insured view (the note column BZ0000 shows)
 };
 
-TDrugPickerFilter DrugPickerFilter(const DrugPickerInputs& in);
+DrugPickerSource DrugPickerFilter(const DrugPickerInputs& in);
 
 // The hint columns of a drug picker's field list for the patient: 医保 and 新农合 as
 // PickerInsuranceColumns decides (system parameter YS_KJCFSLRXXSFXSNBMLXX), and the

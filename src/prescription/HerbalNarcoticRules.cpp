@@ -20,10 +20,10 @@ HerbalUsage HnFirstUsage(DbSession& db, const QString& sql, const QVariantList& 
 
 }  // namespace
 
-THerbalPharmacyEffect HerbalPharmacyEffect(const QString& name, const QString& code, int listCount,
-                                           const QString& readOnlyCodes, const QString& dbHospitalId)
+HerbalPharmacyDoses HerbalPharmacyEffect(const QString& name, const QString& code, int listCount,
+                                         const QString& readOnlyCodes, const QString& dbHospitalId)
 {
-    THerbalPharmacyEffect e;
+    HerbalPharmacyDoses e;
     e.granule = name.contains(QStringLiteral("颗粒"));
     if (readOnlyCodes.split(u',', Qt::SkipEmptyParts).contains(code.trimmed())) {
         e.decoctedReadOnly = true;

@@ -23,7 +23,7 @@ QString PharmacyListCondition(PharmacyList list);
 QString FirstPharmacyName(DbSession& db, PharmacyList list, qint64 department, const QString& excluded);
 
 // What a herbal pharmacy does to the decocted doses (EditDJTS).
-struct THerbalPharmacyEffect {
+struct HerbalPharmacyDoses {
     bool granule = false;           // its name holds "颗粒" (and the list offers a choice)
     bool decoctedEnabled = true;    // a granule pharmacy: disabled, and its value "0"
     bool decoctedReadOnly = false;  // one of YS_BYXXZDJYF: read-only
@@ -31,8 +31,8 @@ struct THerbalPharmacyEffect {
 };
 // listCount: the entries of the pharmacy list; readOnlyCodes: YS_BYXXZDJYF, comma-separated;
 // dbHospitalId: DBHospitalID.
-THerbalPharmacyEffect HerbalPharmacyEffect(const QString& name, const QString& code, int listCount,
-                                           const QString& readOnlyCodes, const QString& dbHospitalId);
+HerbalPharmacyDoses HerbalPharmacyEffect(const QString& name, const QString& code, int listCount,
+                                         const QString& readOnlyCodes, const QString& dbHospitalId);
 
 // A usage of the whole herbal prescription (VW_BM_YPZJYF or BM_YPYF00); empty when none.
 struct HerbalUsage {

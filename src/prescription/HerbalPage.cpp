@@ -444,7 +444,7 @@ bool HerbalPrescriptionPage::PharmacyChanged()
 
 void HerbalPrescriptionPage::pharmacyEffect(bool usage)
 {
-    const THerbalPharmacyEffect e =
+    const HerbalPharmacyDoses e =
         HerbalPharmacyEffect(ui().pharmacy->currentText(), ui().pharmacy->currentValue(), ui().pharmacy->count(),
                              Frame()
                                  ->Session()

@@ -287,7 +287,7 @@ void PrescriptionEntryPage::setDrugPickerFilter()
     in.cover = Frame()->Visit().Cover();
     in.specialDisease = SpecialDiseaseCodeOfPage();
     drugPickerInputs(in);
-    const TDrugPickerFilter f = DrugPickerFilter(in);
+    const DrugPickerSource f = DrugPickerFilter(in);
     TQueryOption& o = m_drugPicker->QueryOption();
     o.TableName = f.table;
     o.FilterStr = f.filter;

@@ -64,7 +64,7 @@ void PageDocument::addFill(int x, int y, int w, int h, const QColor& color)
     current().push_back(i);
 }
 
-void PageDocument::addText(int x, int y, int w, int h, const TPageFont& font, int hAlign, int vAlign, bool wrap,
+void PageDocument::addText(int x, int y, int w, int h, const PageTextFont& font, int hAlign, int vAlign, bool wrap,
                            const QString& text)
 {
     PageItem i;
@@ -103,7 +103,7 @@ QString alignText(const PageItem& i)
            (i.wrap ? QStringLiteral("wrap") : QStringLiteral("line"));
 }
 
-QString fontText(const TPageFont& f)
+QString fontText(const PageTextFont& f)
 {
     QString style;
     if (f.Bold)
@@ -229,7 +229,7 @@ void PageDocument::paintPage(QPainter& p, int index, double scale) const
             p.fillRect(QRectF(i.x * scale, i.y * scale, i.w * scale, i.h * scale), i.color);
             break;
         case PageItem::Text: {
-            TPageFont pf = i.font;
+            PageTextFont pf = i.font;
             pf.Size = std::max(0.5, pf.Size * pointScale);
             const QFont f = TemplateQFont(pf);
             const QRectF r(i.x * scale, i.y * scale, i.w * scale, i.h * scale);
@@ -284,7 +284,7 @@ void EnsureTemplateFonts()
     InstallFontSubstitutions();
 }
 
-QFont TemplateQFont(const TPageFont& font)
+QFont TemplateQFont(const PageTextFont& font)
 {
     EnsureTemplateFonts();
     QFont f;

@@ -10,7 +10,7 @@ class QPainter;
 // tenths of a millimetre on paper set in millimetres. The renderer builds it once; the
 // preview, the printer and the PDF paint it, and tests read it as text.
 
-struct TPageFont {
+struct PageTextFont {
     QString Name;
     double Size = 9;  // points
     bool Bold = false;
@@ -27,7 +27,7 @@ struct PageItem {
     int x = 0, y = 0, x2 = 0, y2 = 0, w = 0, h = 0;
     int penWidth = 1;
     QColor color = Qt::black;
-    TPageFont font;
+    PageTextFont font;
     int hAlign = Left;
     int vAlign = Top;
     // Word-wrapped with an ellipsis where the text is cut (grid cells); otherwise one
@@ -55,7 +55,7 @@ public:
 
     void addLine(int x1, int y1, int x2, int y2, int penWidth, const QColor& color);
     void addFill(int x, int y, int w, int h, const QColor& color);
-    void addText(int x, int y, int w, int h, const TPageFont& font, int hAlign, int vAlign, bool wrap,
+    void addText(int x, int y, int w, int h, const PageTextFont& font, int hAlign, int vAlign, bool wrap,
                  const QString& text);
 
     // The document as text: the paper, then each page and its items in drawing order.
@@ -81,6 +81,6 @@ QColor WindowsColor(qint64 value);
 
 // The font a template names, on this machine: Windows font names ("宋体", "黑体" …) fall
 // back to the CJK font the scripts install, so no Chinese text prints as boxes.
-QFont TemplateQFont(const TPageFont& font);
+QFont TemplateQFont(const PageTextFont& font);
 // Registers those fallbacks once per process.
 void EnsureTemplateFonts();

@@ -228,7 +228,7 @@ void DrawRecordPages(TPrintTemplate& Layout, const QTextDocument& Rich, PageDocu
                     continue;
                 const QTextCharFormat cf = f.charFormat();
                 const QFont font = cf.font();
-                TPageFont pf;
+                PageTextFont pf;
                 pf.Name = font.family();
                 pf.Size = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
                 pf.Bold = font.bold();

@@ -32,10 +32,10 @@ QPaintDevice& RppDevice()
     return device;
 }
 
-TPageFont RppFont(const QTextCharFormat& cf)
+PageTextFont RppFont(const QTextCharFormat& cf)
 {
     const QFont font = cf.font();
-    TPageFont pf;
+    PageTextFont pf;
     const QStringList families = cf.fontFamilies().toStringList();
     pf.Name = families.isEmpty() ? font.family() : families.first();
     pf.Size = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
@@ -105,7 +105,7 @@ void TfrmYs_printCzjl::LayPages(PageDocument& pages) const
             pageUsed = true;
             const double lineTop = kRecordMargin + top - pageTop;
             if (i == 0 && block.textList()) {
-                TPageFont pf = RppFont(block.charFormat());
+                PageTextFont pf = RppFont(block.charFormat());
                 pages.addText(kRecordMargin + int(std::lround(at.x())) - 40, int(std::lround(lineTop)), 40,
                               int(std::ceil(line.height())), pf, PageItem::Left, PageItem::Top, false,
                               QStringLiteral("•"));
@@ -126,7 +126,7 @@ void TfrmYs_printCzjl::LayPages(PageDocument& pages) const
                 if (piece.trimmed().isEmpty())
                     continue;
                 const QTextCharFormat cf = f.charFormat();
-                const TPageFont pf = RppFont(cf);
+                const PageTextFont pf = RppFont(cf);
                 const double x1 = line.cursorToX(s);
                 const double x2 = line.cursorToX(e);
                 // Runs of one line share its baseline.

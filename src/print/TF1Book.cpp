@@ -200,7 +200,7 @@ void TF1Book::RenderPages(PageDocument& doc, int paperWidthMm, int paperHeightMm
     const auto head = [&] {
         if (m_pageHead.isEmpty())
             return;
-        TPageFont pf;
+        PageTextFont pf;
         pf.Name = QStringLiteral("宋体");
         pf.Size = 9;
         QString t = m_pageHead;
@@ -247,7 +247,7 @@ void TF1Book::RenderPages(PageDocument& doc, int paperWidthMm, int paperHeightMm
             const QString t = shownText(r, c);
             if (t.isEmpty())
                 continue;
-            TPageFont pf;
+            PageTextFont pf;
             pf.Name = f.fontName;
             pf.Size = f.fontSize * s;
             pf.Bold = f.bold;

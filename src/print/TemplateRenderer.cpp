@@ -20,7 +20,7 @@ struct Metrics {
 };
 
 // Measured on a device of 254 dots per inch, where one dot is a tenth of a millimetre.
-const Metrics& metricsOf(const TPageFont& f)
+const Metrics& metricsOf(const PageTextFont& f)
 {
     static QHash<QString, Metrics> cache;
     const QString key =
@@ -43,9 +43,9 @@ const Metrics& metricsOf(const TPageFont& f)
 // ---------------------------------------------------------------------------------
 // Fonts and measures
 
-TPageFont TemplateRenderer::PageFont(const TemplateFont& f, int sizeOverride)
+PageTextFont TemplateRenderer::PageFont(const TemplateFont& f, int sizeOverride)
 {
-    TPageFont p;
+    PageTextFont p;
     p.Name = f.Name.trimmed();
     const int size = sizeOverride > 0 ? sizeOverride : f.Size;
     p.Size = size > 0 ? size : 9;
@@ -55,12 +55,12 @@ TPageFont TemplateRenderer::PageFont(const TemplateFont& f, int sizeOverride)
     return p;
 }
 
-double TemplateRenderer::HalfWideCharWidth(const TPageFont& font)
+double TemplateRenderer::HalfWideCharWidth(const PageTextFont& font)
 {
     return metricsOf(font).halfWide;
 }
 
-double TemplateRenderer::LineHeight(const TPageFont& font)
+double TemplateRenderer::LineHeight(const PageTextFont& font)
 {
     return metricsOf(font).line;
 }
@@ -114,7 +114,7 @@ void TemplateRenderer::DrawItemText(const QString& text, int x, int y, int w, in
 {
     if (text.isEmpty())
         return;
-    const TPageFont f = PageFont(font);
+    const PageTextFont f = PageFont(font);
     const int v = vAlign == 0 ? PageItem::Top : vAlign == 1 ? PageItem::Bottom : PageItem::Middle;
     if (disperse) {
         // One equal cell per character, each character centred in its own.
@@ -677,7 +677,7 @@ void TemplateRenderer::DrawGridDetail(TxxGrid& g, int ox, int oy, bool headerPri
     const bool vlines = g.PrintVLine || DrawAll;
     const bool hlines = g.PrintHLine || DrawAll;
     const QColor lineColor = WindowsColor(g.LineColor);
-    const TPageFont detailFont = PageFont(g.DetailFont);
+    const PageTextFont detailFont = PageFont(g.DetailFont);
     const double halfWide = HalfWideCharWidth(detailFont);
     const double lineHeight = LineHeight(detailFont);
     const int marker = MarkerColumn(g);
@@ -851,10 +851,10 @@ void TemplateRenderer::DrawFitText(const QString& text, QRect rect, const Templa
 {
     if (text.isEmpty())
         return;
-    TPageFont f = PageFont(font);
+    PageTextFont f = PageFont(font);
     int size = int(f.Size);
     auto fontOf = [&f](int s) {
-        TPageFont r = f;
+        PageTextFont r = f;
         r.Size = s;
         return r;
     };

@@ -52,9 +52,9 @@ public:
     void DrawFitText(const QString& text, QRect rect, const TemplateFont& font, int align);
 
     // Sizes in tenths of a millimetre of the template's fonts, as the layout reckons them.
-    static double HalfWideCharWidth(const TPageFont& font);
-    static double LineHeight(const TPageFont& font);
-    static TPageFont PageFont(const TemplateFont& f, int sizeOverride = -1);
+    static double HalfWideCharWidth(const PageTextFont& font);
+    static double LineHeight(const PageTextFont& font);
+    static PageTextFont PageFont(const TemplateFont& f, int sizeOverride = -1);
 
 private:
     // Rows of the grid dataset drawn under one column window after another: each row is

@@ -13,7 +13,7 @@ QString FirstDuplicateName(const QStringList& names)
     return {};
 }
 
-TNameInitials NameInitials(DbSession& db, const QString& name)
+NameInitialCodes NameInitials(DbSession& db, const QString& name)
 {
     DbResult q = db.exec(
         {QStringLiteral("select left(SF_YJ_GETPYSM(?),10) PYSM00,left(SF_YJ_GETWBSM(?),10) WBSM00"), {name, name}});

@@ -15,11 +15,11 @@ QString FirstDuplicateName(const QStringList& names);
 
 // The pinyin and wubi initials of a name as the dictionary stores them (at most 10
 // letters each), from the database's own functions.
-struct TNameInitials {
+struct NameInitialCodes {
     QString pinyin;
     QString wubi;
 };
-TNameInitials NameInitials(DbSession& db, const QString& name);
+NameInitialCodes NameInitials(DbSession& db, const QString& name);
 
 // The dictionary's rows in code order.
 DbResult ReadDiseaseNames(DbSession& db);

@@ -450,7 +450,7 @@ void ReportCardWindow::FillBoxesFromRow(const DbResult& r, bool registered, bool
     if (m_new && !byId) {
         dtpCSRQChange();
         if (!ui->dtpCSRQ->Checked()) {
-            const std::vector<int> units = CardGroupBoxes(TCardBoxGroup::AgeUnit);
+            const std::vector<int> units = CardGroupBoxes(CardBoxFrame::AgeUnit);
             bool stored = false;
             for (int box : units)
                 stored = stored || CardFlagTicked(CardRowText(r, CardFlagName(box).text().toLatin1().constData()));
@@ -797,7 +797,7 @@ void ReportCardWindow::TakeBack(const ReportCardEntry& e)
     }
     if (ui->Edt_SZNL->text() != e.actualAge)
         ui->Edt_SZNL->setText(e.actualAge);
-    for (int box : CardGroupBoxes(TCardBoxGroup::AgeUnit))
+    for (int box : CardGroupBoxes(CardBoxFrame::AgeUnit))
         if (m_boxes[size_t(box)]->isChecked() != e.boxes[size_t(box)])
             m_boxes[size_t(box)]->setChecked(e.boxes[size_t(box)]);
 }

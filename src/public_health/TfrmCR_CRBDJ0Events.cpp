@@ -91,7 +91,7 @@ void ReportCardWindow::dtpCSRQChange()
         ui->Panel_SZNL->setVisible(!known);
     if (known) {
         ui->Edt_SZNL->clear();
-        for (int box : CardGroupBoxes(TCardBoxGroup::AgeUnit))
+        for (int box : CardGroupBoxes(CardBoxFrame::AgeUnit))
             m_boxes[size_t(box)]->setChecked(false);
     } else {
         ui->EdtNL->clear();

@@ -319,7 +319,7 @@ void ReportCardWindow::AddActualAgeRow(PanelGrid& g)
     ui->Edt_SZNL->setFixedWidth(50);
     actual->addWidget(ui->Edt_SZNL);
     m_ageUnitControls.push_back(ui->Edt_SZNL);
-    for (int box : CardGroupBoxes(TCardBoxGroup::AgeUnit)) {
+    for (int box : CardGroupBoxes(CardBoxFrame::AgeUnit)) {
         auto* b = new QCheckBox(CardBoxCaption(box, m_new), ui->Panel_SZNL);
         b->setObjectName(QStringLiteral("CheckBox%1").arg(box));
         m_boxes[size_t(box)] = b;
@@ -527,7 +527,7 @@ QWidget* ReportCardWindow::BuildDiseaseGroups(QWidget* parent)
     auto* holder = new QWidget(parent);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
-    const auto group = [&](const char* name, const char* oldTitle, const char* newTitle, TCardBoxGroup g) {
+    const auto group = [&](const char* name, const char* oldTitle, const char* newTitle, CardBoxFrame g) {
         auto* box = new QGroupBox(QString::fromUtf8(m_new ? newTitle : oldTitle), holder);
         box->setObjectName(QString::fromLatin1(name));
         auto* grid = new QGridLayout(box);
@@ -545,11 +545,11 @@ QWidget* ReportCardWindow::BuildDiseaseGroups(QWidget* parent)
         column->addWidget(box);
         return box;
     };
-    ui->GroupBox2 = group("GroupBox2", "甲类传染病", "甲类传染病*", TCardBoxGroup::ClassA);
-    ui->GroupBox1 = group("GroupBox1", "乙类传染病", "乙类传染病*", TCardBoxGroup::ClassB);
-    ui->GroupBox3 = group("GroupBox3", "丙类传染病", "丙类传染病*", TCardBoxGroup::ClassC);
+    ui->GroupBox2 = group("GroupBox2", "甲类传染病", "甲类传染病*", CardBoxFrame::ClassA);
+    ui->GroupBox1 = group("GroupBox1", "乙类传染病", "乙类传染病*", CardBoxFrame::ClassB);
+    ui->GroupBox3 = group("GroupBox3", "丙类传染病", "丙类传染病*", CardBoxFrame::ClassC);
     ui->GroupBox_QTCRB = group("GroupBox_QTCRB", "其他法定管理以及重点监测传染病", "其他法定管理以及重点监测传染病",
-                               TCardBoxGroup::Further);
+                               CardBoxFrame::Further);
     return holder;
 }
 

@@ -278,7 +278,7 @@ void TfrmYS_CRBWH::NameTyped(int row, const QString& field)
     const QString name = ui->QueryCR->text(row, field).trimmed();
     if (name.isEmpty())
         return;
-    const TNameInitials initials = NameInitials(m_db, name);
+    const NameInitialCodes initials = NameInitials(m_db, name);
     ui->QueryCR->setValue(row, QStringLiteral("WBSM00"), initials.wubi);
     ui->QueryCR->setValue(row, QStringLiteral("PYSM00"), initials.pinyin);
 }

@@ -506,7 +506,7 @@ RegistrationEditList::RegistrationEditList(const RegistrationSessions& sessions,
 {
     setObjectName(cancel ? QStringLiteral("frmMZSF_BRGH00_Edit00") : QStringLiteral("frmMZYS_BRGH00_Edit00"));
     m_readCardNo = [](QString& cardNo) {
-        const std::optional<TCardRead> read = ReadCardNo(QStringLiteral("1"));
+        const std::optional<ChipCardRead> read = ReadCardNo(QStringLiteral("1"));
         if (!read)
             return false;
         cardNo = read->number;

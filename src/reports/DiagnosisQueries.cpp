@@ -41,7 +41,7 @@ void diagCommonFilters(SqlStatement& st, const QString& diagnosis, const QString
 
 }  // namespace
 
-SqlStatement DiagnosisConditions(const TDiagnosisQuery& q)
+SqlStatement DiagnosisConditions(const DiagnosisQueryFilter& q)
 {
     const QString from = diagDay(q.from), to = diagDay(q.to);
     SqlStatement st;
@@ -73,7 +73,7 @@ SqlStatement DiagnosisConditions(const TDiagnosisQuery& q)
     return st;
 }
 
-SqlStatement DiagnosisListStatement(const TDiagnosisQuery& q)
+SqlStatement DiagnosisListStatement(const DiagnosisQueryFilter& q)
 {
     const SqlStatement c = DiagnosisConditions(q);
     SqlStatement st;

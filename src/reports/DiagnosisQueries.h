@@ -16,7 +16,7 @@ class DbSession;
 // diagnosing ones, and which asks for a doctor before a search for the diagnosis "?".
 inline constexpr const char* kDiagnosisByVisitHospital = "市中医院";
 
-struct TDiagnosisQuery {
+struct DiagnosisQueryFilter {
     QDate from, to;
     QString diagnosis;             // a picked disease name; empty: any
     std::optional<qint64> dept;    // a picked department
@@ -33,8 +33,8 @@ struct TDiagnosisQuery {
 
 // The conditions after "where": the date part (a diagnosis without date counts by its
 // visit or admission date) and the filters in their order.
-SqlStatement DiagnosisConditions(const TDiagnosisQuery& q);
-SqlStatement DiagnosisListStatement(const TDiagnosisQuery& q);
+SqlStatement DiagnosisConditions(const DiagnosisQueryFilter& q);
+SqlStatement DiagnosisListStatement(const DiagnosisQueryFilter& q);
 // The patients of a list read by DiagnosisListStatement: its distinct registration and
 // inpatient numbers (GHH000), an empty one counted, none not. Counted from the rows
 // already read, as a second statement would read the whole range again.

@@ -132,9 +132,9 @@ QColor YjywReversedBackground()
     return QColor(0xBF, 0xCD, 0xDB);
 }
 
-TYjywRowColours YjywRowColours(const QString& cxdjh0, qint64 reversedBy, const QString& state)
+YjywRequestColours YjywRowColours(const QString& cxdjh0, qint64 reversedBy, const QString& state)
 {
-    TYjywRowColours c;
+    YjywRequestColours c;
     bool ok = false;
     const qlonglong reverses = cxdjh0.trimmed().toLongLong(&ok);
     if (ok && reverses > 0)

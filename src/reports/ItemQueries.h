@@ -26,12 +26,12 @@ SqlStatement YjywPriceLinesStatement(const QString& yjdjh0);
 // The colours of a request row: red text for a request that reverses another; the
 // background of a reversed request, then of the states "申请"/"计价" (aqua) and "作废"
 // (olive). Invalid colours leave the grid's own.
-struct TYjywRowColours {
+struct YjywRequestColours {
     QColor text, background;
 };
 // The background of a reversed request.
 QColor YjywReversedBackground();
-TYjywRowColours YjywRowColours(const QString& cxdjh0, qint64 reversedBy, const QString& state);
+YjywRequestColours YjywRowColours(const QString& cxdjh0, qint64 reversedBy, const QString& state);
 
 // ---- "验光处方查询与补打" -------------------------------------------------------------
 // Whether the user's groups hold the module "8W6" (every doctor's and clerk's slips).

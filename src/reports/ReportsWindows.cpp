@@ -27,7 +27,7 @@ void RegisterReportsWindows()
          {std::pair{"TfrmYS_GZL", WorkloadScope::Doctor}, std::pair{"TfrmYS_KSGZL", WorkloadScope::Department},
           std::pair{"TfrmYs_QYGzl", WorkloadScope::Hospital}})
         RegisterWindowClass(QString::fromLatin1(name), [scope](QWidget* parent) -> QWidget* {
-            return new TWorkloadWindow(scope, ReportsSessions(), parent);
+            return new WorkloadStatWindow(scope, ReportsSessions(), parent);
         });
     RegisterWindowClass(QStringLiteral("TfrmYS_CFCX"),
                         [](QWidget* parent) -> QWidget* { return new TfrmYs_Cfcx(parent); });

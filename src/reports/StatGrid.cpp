@@ -30,7 +30,7 @@ int statResultRow(const QModelIndex& idx)
 
 }  // namespace
 
-void StatColumnsModel::setColumns(const QList<TStatColumn>& columns)
+void StatColumnsModel::setColumns(const QList<StatGridColumn>& columns)
 {
     beginResetModel();
     m_columns = columns;
@@ -45,9 +45,9 @@ int StatColumnsModel::columnOf(const QString& field) const
     return -1;
 }
 
-TStatColumn* StatColumnsModel::column(const QString& field)
+StatGridColumn* StatColumnsModel::column(const QString& field)
 {
-    for (TStatColumn& c : m_columns)
+    for (StatGridColumn& c : m_columns)
         if (c.field.compare(field, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
@@ -80,7 +80,7 @@ QVariant StatColumnsModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
         const QString field = ModelFieldName(this, section);
-        for (const TStatColumn& c : m_columns)
+        for (const StatGridColumn& c : m_columns)
             if (c.field.compare(field, Qt::CaseInsensitive) == 0)
                 return c.title;
     }
@@ -98,7 +98,7 @@ TDBGridEh* NewStatGrid(QWidget* parent, const char* name)
     return g;
 }
 
-StatColumnsModel* NewStatModel(QObject* owner, TDBGridEh* grid, GridQuery& query, const QList<TStatColumn>& columns,
+StatColumnsModel* NewStatModel(QObject* owner, TDBGridEh* grid, GridQuery& query, const QList<StatGridColumn>& columns,
                                bool zebra)
 {
     auto* m = new StatColumnsModel(owner);
@@ -135,7 +135,7 @@ void layStatColumns(TDBGridEh* grid, StatColumnsModel* model)
     }
     int visual = 0;
     bool footers = false;
-    for (const TStatColumn& col : model->columns()) {
+    for (const StatGridColumn& col : model->columns()) {
         const int c = model->columnOf(col.field);
         if (c < 0 || !col.shown)
             continue;
@@ -144,13 +144,13 @@ void layStatColumns(TDBGridEh* grid, StatColumnsModel* model)
         if (from != visual)
             h->moveSection(from, visual);
         ++visual;
-        if (col.footer == TStatColumn::Text)
+        if (col.footer == StatGridColumn::Text)
             grid->setColumnFooter(c, {TDBGridEh::fvtStaticText, col.footerText});
-        else if (col.footer == TStatColumn::Sum)
+        else if (col.footer == StatGridColumn::Sum)
             grid->setColumnFooter(c, {TDBGridEh::fvtSum, QString()});
-        else if (col.footer == TStatColumn::Count)
+        else if (col.footer == StatGridColumn::Count)
             grid->setColumnFooter(c, {TDBGridEh::fvtCount, QString()});
-        footers = footers || col.footer != TStatColumn::None;
+        footers = footers || col.footer != StatGridColumn::None;
     }
     grid->SumListActive = footers;
 }
@@ -248,9 +248,9 @@ QString StatPerCountText(Money amount, qint64 count)
     return StatAmountText(Money::fromUnits(amount.units() / count));
 }
 
-TStatColumn StatCol(const char* field, const char* title, TStatColumn::Footer footer, const char* footerText)
+StatGridColumn StatCol(const char* field, const char* title, StatGridColumn::Footer footer, const char* footerText)
 {
-    TStatColumn c;
+    StatGridColumn c;
     c.field = QString::fromUtf8(field);
     c.title = QString::fromUtf8(title);
     c.footer = footer;

@@ -27,7 +27,7 @@ class GridQuery;
 
 // One shown column of a statistics grid: the query's field, its title and its footer
 // ("合计" text, the sum of the column, or the number of rows).
-struct TStatColumn {
+struct StatGridColumn {
     QString field;
     QString title;
     enum Footer { None, Text, Sum, Count } footer = None;
@@ -42,12 +42,12 @@ class StatColumnsModel : public QIdentityProxyModel, public SourceValuesProxy {
     Q_OBJECT
 public:
     explicit StatColumnsModel(QObject* parent = nullptr);
-    void setColumns(const QList<TStatColumn>& columns);
-    QList<TStatColumn>& columns() { return m_columns; }
+    void setColumns(const QList<StatGridColumn>& columns);
+    QList<StatGridColumn>& columns() { return m_columns; }
     // The column of a field (any case) in the query; -1 when absent.
     int columnOf(const QString& field) const;
     // The listed column of a field; null when the grid does not list it.
-    TStatColumn* column(const QString& field);
+    StatGridColumn* column(const QString& field);
     bool Zebra = false;
     // The text a cell shows in place of its value (a code as words); invalid: the value. The
     // row is the row of the query's rows, however the grid sorts them.
@@ -59,13 +59,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<TStatColumn> m_columns;
+    QList<StatGridColumn> m_columns;
 };
 
 // A read-only statistics grid named for the tests, rows selected whole.
 TDBGridEh* NewStatGrid(QWidget* parent, const char* name);
 // A column model over the query's rows, given to the grid; zebra rows when asked.
-StatColumnsModel* NewStatModel(QObject* owner, TDBGridEh* grid, GridQuery& query, const QList<TStatColumn>& columns,
+StatColumnsModel* NewStatModel(QObject* owner, TDBGridEh* grid, GridQuery& query, const QList<StatGridColumn>& columns,
                                bool zebra = false);
 // Lays the grid out after each opening of its query: the listed columns that are shown,
 // in their order, with their footers; every other column hidden.
@@ -91,8 +91,8 @@ QString StatPercentText(Money part, Money whole);
 QString StatPerCountText(Money amount, qint64 count);
 
 // The pieces the statistics windows are built of, named for the tests.
-TStatColumn StatCol(const char* field, const char* title, TStatColumn::Footer footer = TStatColumn::None,
-                    const char* footerText = "");
+StatGridColumn StatCol(const char* field, const char* title, StatGridColumn::Footer footer = StatGridColumn::None,
+                       const char* footerText = "");
 QCheckBox* StatCheck(QWidget* parent, const char* name, const char* caption, bool checked);
 QRadioButton* StatRadio(QWidget* parent, const char* name, const char* caption, bool checked);
 QPushButton* StatButton(QWidget* parent, const char* name, const char* caption);

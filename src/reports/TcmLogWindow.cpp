@@ -126,8 +126,8 @@ TFrmYS_ZYMZRZ::TFrmYS_ZYMZRZ(QWidget* parent) : TfrmOperateModel(parent)
     DBGridEh1 = NewStatGrid(this, "DBGridEh1");
     col->addWidget(DBGridEh1, 1);
     m_model = NewStatModel(this, DBGridEh1, Query1,
-                           {StatCol("GHSJ00", "时间"), StatCol("XM0000", "患者姓名", TStatColumn::Text, "记录数："),
-                            StatCol("ZB0000", "诊别"), StatCol("ZDMC00", "诊断", TStatColumn::Count),
+                           {StatCol("GHSJ00", "时间"), StatCol("XM0000", "患者姓名", StatGridColumn::Text, "记录数："),
+                            StatCol("ZB0000", "诊别"), StatCol("ZDMC00", "诊断", StatGridColumn::Count),
                             StatCol("ZDFFMC", "诊断方法"), StatCol("ZLFAMC", "治疗情况"), StatCol("BRJTDZ", "地址"),
                             StatCol("BRLXDH", "电话"), StatCol("BZ0000", "医师签字")});
     ChLBZDFF = logCheckList(this, "ChLBZDFF", {"症状", "检查"});

@@ -253,7 +253,7 @@ void TfrmMZSF_YSGZL0_TJ0000::BtnQueryClick()
 
 void TfrmMZSF_YSGZL0_TJ0000::layColumns(const QMap<int, QString>& captions)
 {
-    QList<TStatColumn> cols;
+    QList<StatGridColumn> cols;
     if (m_perVisit) {
         cols << StatCol("ZWXM00", "姓名") << StatCol("GHH000", "挂号号") << StatCol("SFXM98", "挂号日期")
              << StatCol("SFXM97", "次均费用") << StatCol("SFXM96", "药占比例") << StatCol("XMHJ00", "合计")
@@ -263,7 +263,7 @@ void TfrmMZSF_YSGZL0_TJ0000::layColumns(const QMap<int, QString>& captions)
              << StatCol("YPHJ00", "药品小计");
     }
     for (int n = 1; n <= 80; ++n) {
-        TStatColumn c;
+        StatGridColumn c;
         c.field = QStringLiteral("SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
         c.title = captions.value(n);
         c.shown = captions.contains(n);

@@ -38,7 +38,7 @@ public:
                 const int c = columnOf(QLatin1String(name));
                 return c < 0 ? QVariant() : StatColumnsModel::data(this->index(index.row(), c), Qt::DisplayRole);
             };
-            const TYjywRowColours colours =
+            const YjywRequestColours colours =
                 YjywRowColours(field("CXDJH0").toString(), field("SFBCX0").toLongLong(), field("XMZT00").toString());
             const QColor c = role == Qt::ForegroundRole ? colours.text : colours.background;
             if (c.isValid())
@@ -124,15 +124,15 @@ TfrmYJ_QueryYw::TfrmYJ_QueryYw(QWidget* parent) : TfrmQueryModel(parent)
 
     m_requests = new YjywRequestsModel(this);
     m_requests->setSourceModel(Query1.view());
-    m_requests->setColumns({StatCol("YJDJH0", "医技单据号", TStatColumn::Text, "合计"),
+    m_requests->setColumns({StatCol("YJDJH0", "医技单据号", StatGridColumn::Text, "合计"),
                             StatCol("MZZYBZ", "门诊住院"),
                             StatCol("ZYHGHH", "挂号号 住院号"),
                             StatCol("BRXM00", "姓名"),
                             StatCol("XB0000", "性别"),
                             StatCol("ZLXMJC", "项目名称"),
-                            StatCol("SL0000", "数量", TStatColumn::Sum),
+                            StatCol("SL0000", "数量", StatGridColumn::Sum),
                             StatCol("DW0000", "单位"),
-                            StatCol("ZJE000", "总金额", TStatColumn::Sum),
+                            StatCol("ZJE000", "总金额", StatGridColumn::Sum),
                             StatCol("XMZT00", "状态"),
                             StatCol("ZXSL00", "执行次数"),
                             StatCol("SRRQSJ", "开单日期"),

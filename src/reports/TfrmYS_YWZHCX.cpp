@@ -97,8 +97,8 @@ TfrmYS_YWZHCX::TfrmYS_YWZHCX(QWidget* parent) : TfrmOperateModel(parent)
 
     m_model = new StatColumnsModel(this);
     m_model->setSourceModel(Query1.view());
-    m_model->setColumns({StatCol("BMMC00", "药  房", TStatColumn::Text, "合计:"), StatCol("YPBM00", "药品编码"),
-                         StatCol("YPMC00", "药品名称", TStatColumn::Text), StatCol("YPGG00", "规格"),
+    m_model->setColumns({StatCol("BMMC00", "药  房", StatGridColumn::Text, "合计:"), StatCol("YPBM00", "药品编码"),
+                         StatCol("YPMC00", "药品名称", StatGridColumn::Text), StatCol("YPGG00", "规格"),
                          StatCol("PYSM00", "拼音首码"), StatCol("WBSM00", "五笔首码"), StatCol("LSJ000", "零售价"),
                          StatCol("SJKCSL", "库存状态"), StatCol("kcsl", "库存数量")});
     m_model->Display = [](int, const QString& field, const QVariant& value) -> QVariant {
@@ -138,7 +138,7 @@ void TfrmYS_YWZHCX::FormShow()
     // Every pharmacological class and dosage form, whatever the class chosen.
     ywzhcxFill(cmbYL, QStringLiteral("select LBBH00,YLBH00,YLMC00 from BM_YPYL00 order by LBBH00,YLBH00"), 1, 2);
     ywzhcxFill(cmbJX, QStringLiteral("select LBBH00,JXBH00,JXMC00 from BM_YPJX00 order by LBBH00,JXBH00"), 1, 2);
-    if (TStatColumn* stock = m_model->column(QStringLiteral("kcsl")))
+    if (StatGridColumn* stock = m_model->column(QStringLiteral("kcsl")))
         stock->shown = WsParams.YS_YWZHCXXSKC;
     cmbYF->setFocus();
 }
@@ -151,10 +151,10 @@ void TfrmYS_YWZHCX::TBtnCXClick()
     f.drugClass = ywzhcxCode(cmbLB);
     f.pharmClass = ywzhcxCode(cmbYL);
     f.form = ywzhcxCode(cmbJX);
-    if (TStatColumn* name = m_model->column(QStringLiteral("YPMC00")))
+    if (StatGridColumn* name = m_model->column(QStringLiteral("YPMC00")))
         name->footerText.clear();
     OpenStatQuery(Query1, YwzhcxStatement(f), dbgrideh1, m_model);
-    if (TStatColumn* name = m_model->column(QStringLiteral("YPMC00")))
+    if (StatGridColumn* name = m_model->column(QStringLiteral("YPMC00")))
         name->footerText = QString::number(m_model->rowCount());
     LayStatGrid(dbgrideh1, m_model);
 }

@@ -87,7 +87,7 @@ TfrmYs_Cfcx::TfrmYs_Cfcx(QWidget* parent) : TfrmQueryModel(parent)
     PageControl1->addTab(tsZL, QStringLiteral("诊疗(&Z)"));
     col->addWidget(PageControl1, 1);
 
-    const auto model = [this](TDBGridEh* grid, GridQuery& q, const QList<TStatColumn>& cols) {
+    const auto model = [this](TDBGridEh* grid, GridQuery& q, const QList<StatGridColumn>& cols) {
         auto* m = new StatColumnsModel(this);
         m->setSourceModel(q.view());
         m->setColumns(cols);
@@ -99,11 +99,11 @@ TfrmYs_Cfcx::TfrmYs_Cfcx(QWidget* parent) : TfrmQueryModel(parent)
                   StatCol("XB0000", "性别"),
                   StatCol("CSRQ00", "出生日期"),
                   StatCol("GHH000", "挂号号"),
-                  StatCol("CFLSH0", "处方号", TStatColumn::Text, "合计："),
+                  StatCol("CFLSH0", "处方号", StatGridColumn::Text, "合计："),
                   StatCol("CFLBMC", "类别"),
                   StatCol("KDRQSJ", "开方日期"),
                   StatCol("CFMC00", "处方第一个药品名称"),
-                  StatCol("CFZJE0", "金额", TStatColumn::Sum),
+                  StatCol("CFZJE0", "金额", StatGridColumn::Sum),
                   StatCol("KDYSXM", "开单医生"),
                   StatCol("KDKSMC", "开单科室"),
                   StatCol("ZXKSMC", "领药药房"),

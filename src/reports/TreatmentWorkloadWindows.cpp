@@ -100,19 +100,19 @@ TfrmYj_QueryZlgzl::TfrmYj_QueryZlgzl(QWidget* parent) : TfrmQueryModel(parent)
 
     m_fields = ZlgzlFields();
     m_model = NewStatModel(this, ui.DBGridEh1, QueryZlgzl,
-                           {StatCol("YJDJH0", "医技单号", TStatColumn::Text, "合计"),
-                            StatCol("KDBMMC", "开单科室", TStatColumn::Text, "记录数："),
-                            StatCol("KDYSXM", "开单医生", TStatColumn::Text),
+                           {StatCol("YJDJH0", "医技单号", StatGridColumn::Text, "合计"),
+                            StatCol("KDBMMC", "开单科室", StatGridColumn::Text, "记录数："),
+                            StatCol("KDYSXM", "开单医生", StatGridColumn::Text),
                             StatCol("KDRQSJ", "开单日期"),
                             StatCol("MZZYBZ", "门诊住院"),
                             StatCol("ZYHGHH", "挂号号住院号"),
                             StatCol("BRXM00", "姓  名"),
                             StatCol("XB0000", "性别"),
-                            StatCol("ZLXMJC", "项目名称", TStatColumn::Text, "合计："),
-                            StatCol("SL0000", "数量", TStatColumn::Sum),
+                            StatCol("ZLXMJC", "项目名称", StatGridColumn::Text, "合计："),
+                            StatCol("SL0000", "数量", StatGridColumn::Sum),
                             StatCol("DW0000", "单位"),
-                            StatCol("ZXSL00", "执行数量", TStatColumn::Sum),
-                            StatCol("ZJE000", "总金额", TStatColumn::Sum),
+                            StatCol("ZXSL00", "执行数量", StatGridColumn::Sum),
+                            StatCol("ZJE000", "总金额", StatGridColumn::Sum),
                             StatCol("XMZT00", "状态"),
                             StatCol("SFDJH0", "收费单号"),
                             StatCol("ZXKSMC", "执行科室"),
@@ -220,10 +220,10 @@ void TfrmYj_QueryZlgzl::TBtnQueryClick()
     q.dept = Login().CurDeptNo;
     q.emp = Login().CurEmpNo;
     q.fields = m_fields;
-    QList<TStatColumn>& cols = m_model->columns();
-    QList<TStatColumn> laid;
+    QList<StatGridColumn>& cols = m_model->columns();
+    QList<StatGridColumn> laid;
     for (const ZlgzlField& f : m_fields)
-        for (TStatColumn c : cols)
+        for (StatGridColumn c : cols)
             if (c.field == f.field) {
                 c.shown = f.shown;
                 laid << c;
@@ -275,9 +275,10 @@ TFrmYJ_SfxmTj::TFrmYJ_SfxmTj(QWidget* parent) : TfrmRootModel(parent)
     col->addLayout(top);
     ui.DBGridEh1 = NewStatGrid(this, "DBGridEh1");
     col->addWidget(ui.DBGridEh1, 1);
-    m_model = NewStatModel(this, ui.DBGridEh1, QrySfxm,
-                           {StatCol("XMMC00", "收费项目简称", TStatColumn::Text, "合计"),
-                            StatCol("SL0000", "数量", TStatColumn::Sum), StatCol("JE0000", "金额", TStatColumn::Sum)});
+    m_model =
+        NewStatModel(this, ui.DBGridEh1, QrySfxm,
+                     {StatCol("XMMC00", "收费项目简称", StatGridColumn::Text, "合计"),
+                      StatCol("SL0000", "数量", StatGridColumn::Sum), StatCol("JE0000", "金额", StatGridColumn::Sum)});
     connect(ui.TBtnTJ, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnTJClick(); }); });
     connect(ui.TBtnPrint, &QPushButton::clicked, this,
             [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });

@@ -2,28 +2,29 @@
 
 namespace {
 
-QList<TStatColumn> registrationColumns(WorkloadScope scope)
+QList<StatGridColumn> registrationColumns(WorkloadScope scope)
 {
     // The second column is the department the visit registered to, or for a department
     // its doctor who saw the patient.
     return {StatCol("GHRQ00", "挂号日期"),
             scope == WorkloadScope::Department ? StatCol("ZWXM00", "接诊医师") : StatCol("BMMC00", "挂号科室"),
-            StatCol("LBMC00", "挂号类别", TStatColumn::Text, "合计"), StatCol("GHCS00", "挂号次数", TStatColumn::Sum)};
+            StatCol("LBMC00", "挂号类别", StatGridColumn::Text, "合计"),
+            StatCol("GHCS00", "挂号次数", StatGridColumn::Sum)};
 }
 
-QList<TStatColumn> chargeColumns(WorkloadScope scope)
+QList<StatGridColumn> chargeColumns(WorkloadScope scope)
 {
-    QList<TStatColumn> c{StatCol("CZRQ00", "收费日期"),
-                         StatCol("BMMC00", scope == WorkloadScope::Doctor ? "开单科室" : "执行科室")};
+    QList<StatGridColumn> c{StatCol("CZRQ00", "收费日期"),
+                            StatCol("BMMC00", scope == WorkloadScope::Doctor ? "开单科室" : "执行科室")};
     if (scope == WorkloadScope::Department)
         c << StatCol("ZWXM00", "开单医师");
-    c << StatCol("XMMC00", "项目名称", TStatColumn::Text, "合计：") << StatCol("XMDJ00", "单价")
-      << StatCol("XMSL00", "数量", TStatColumn::Sum) << StatCol("XMDW00", "单位")
-      << StatCol("HJJE00", "金额", TStatColumn::Sum);
+    c << StatCol("XMMC00", "项目名称", StatGridColumn::Text, "合计：") << StatCol("XMDJ00", "单价")
+      << StatCol("XMSL00", "数量", StatGridColumn::Sum) << StatCol("XMDW00", "单位")
+      << StatCol("HJJE00", "金额", StatGridColumn::Sum);
     return c;
 }
 
-QList<TStatColumn> visitColumns(WorkloadScope scope)
+QList<StatGridColumn> visitColumns(WorkloadScope scope)
 {
     switch (scope) {
     case WorkloadScope::Doctor:
@@ -52,14 +53,14 @@ QList<TStatColumn> visitColumns(WorkloadScope scope)
             StatCol("JZSJ00", "就诊日期"), StatCol("BMMC00", "挂号科室"), StatCol("GHYXM0", "挂号员")};
 }
 
-QList<TStatColumn> documentColumns(WorkloadScope scope)
+QList<StatGridColumn> documentColumns(WorkloadScope scope)
 {
     if (scope == WorkloadScope::Doctor)
         return {};
-    QList<TStatColumn> c{StatCol("MZH000", "挂号号"),   StatCol("XM0000", "病人姓名"),
-                         StatCol("FBMC00", "病人费别"), StatCol("HJJE00", "总金额", TStatColumn::Sum),
-                         StatCol("CZRQ00", "收费日期"), StatCol("CZSJ00", "收费时间"),
-                         StatCol("CZYXM0", "收费员"),   StatCol("BMMC00", "收费科室")};
+    QList<StatGridColumn> c{StatCol("MZH000", "挂号号"),   StatCol("XM0000", "病人姓名"),
+                            StatCol("FBMC00", "病人费别"), StatCol("HJJE00", "总金额", StatGridColumn::Sum),
+                            StatCol("CZRQ00", "收费日期"), StatCol("CZSJ00", "收费时间"),
+                            StatCol("CZYXM0", "收费员"),   StatCol("BMMC00", "收费科室")};
     // The hospital's documents sit beside the visit they belong to: its number, name and
     // fee class are in the visit's row.
     if (scope == WorkloadScope::Hospital)
@@ -68,16 +69,16 @@ QList<TStatColumn> documentColumns(WorkloadScope scope)
     return c;
 }
 
-QList<TStatColumn> lineColumns(WorkloadScope scope)
+QList<StatGridColumn> lineColumns(WorkloadScope scope)
 {
     switch (scope) {
     case WorkloadScope::Doctor:
-        return {StatCol("XMMC00", "项目名称(F4)↓", TStatColumn::Text, "合计金额："),
+        return {StatCol("XMMC00", "项目名称(F4)↓", StatGridColumn::Text, "合计金额："),
                 StatCol("XMGG00", "规格"),
                 StatCol("XMSL00", "数量"),
                 StatCol("XMDW00", "单位"),
                 StatCol("XMDJ00", "单价"),
-                StatCol("HJJE00", "金额", TStatColumn::Sum),
+                StatCol("HJJE00", "金额", StatGridColumn::Sum),
                 StatCol("ZXKSMC", "执行科室"),
                 StatCol("ZXYSXM", "执行医师"),
                 StatCol("ZFBL00", "自付比例"),
@@ -90,7 +91,7 @@ QList<TStatColumn> lineColumns(WorkloadScope scope)
                 StatCol("XMDW00", "单位"),
                 StatCol("XMDJ00", "单价"),
                 StatCol("XMSL00", "数量"),
-                StatCol("HJJE00", "总金额", TStatColumn::Sum),
+                StatCol("HJJE00", "总金额", StatGridColumn::Sum),
                 StatCol("CZRQ00", "开单日期"),
                 StatCol("CZSJ00", "开单时间"),
                 StatCol("ZXRQ00", "执行日期"),
@@ -100,24 +101,24 @@ QList<TStatColumn> lineColumns(WorkloadScope scope)
     case WorkloadScope::Hospital:
         break;
     }
-    QList<TStatColumn> c{StatCol("XMMC00", "项目名称(F4)↓"),
-                         StatCol("XMDW00", "单位"),
-                         StatCol("XMDJ00", "单价"),
-                         StatCol("XMSL00", "数量"),
-                         StatCol("HJJE00", "总金额", TStatColumn::Sum),
-                         StatCol("ZXRQ00", "执行日期"),
-                         StatCol("ZXSJ00", "执行时间"),
-                         StatCol("ZXKSMC", "执行科室"),
-                         StatCol("ZXYSXM", "执行医师"),
-                         StatCol("CZRQ00", "开单日期"),
-                         StatCol("CZSJ00", "开单时间")};
+    QList<StatGridColumn> c{StatCol("XMMC00", "项目名称(F4)↓"),
+                            StatCol("XMDW00", "单位"),
+                            StatCol("XMDJ00", "单价"),
+                            StatCol("XMSL00", "数量"),
+                            StatCol("HJJE00", "总金额", StatGridColumn::Sum),
+                            StatCol("ZXRQ00", "执行日期"),
+                            StatCol("ZXSJ00", "执行时间"),
+                            StatCol("ZXKSMC", "执行科室"),
+                            StatCol("ZXYSXM", "执行医师"),
+                            StatCol("CZRQ00", "开单日期"),
+                            StatCol("CZSJ00", "开单时间")};
     c[9].shown = c[10].shown = false;
     return c;
 }
 
-QList<TStatColumn> averageCostColumns(WorkloadScope scope)
+QList<StatGridColumn> averageCostColumns(WorkloadScope scope)
 {
-    QList<TStatColumn> c{StatCol("付款方式", "付款方式")};
+    QList<StatGridColumn> c{StatCol("付款方式", "付款方式")};
     if (scope != WorkloadScope::Doctor)
         c << StatCol("医生姓名", "医生姓名");
     for (const char* f : {"科室", "挂号数", "总费用", "次均费用", "药费", "次均药费", "药比", "挂号同比", "费用同比",
@@ -130,7 +131,7 @@ QList<TStatColumn> averageCostColumns(WorkloadScope scope)
 
 }  // namespace
 
-QList<TStatColumn> WorkloadColumns(WorkloadScope scope, WorkloadGrid grid)
+QList<StatGridColumn> WorkloadColumns(WorkloadScope scope, WorkloadGrid grid)
 {
     switch (grid) {
     case WorkloadGrid::Registrations:

@@ -15,4 +15,4 @@ enum class WorkloadGrid { Registrations, Charges, Visits, Documents, Lines, Aver
 // The columns a grid of a scope lists, in order, with their titles and footers: the one
 // place a column of the workload statistics is named beside its statement's field (the
 // statements are in WorkloadRules.cpp). Documents of the doctor's scope: none.
-QList<TStatColumn> WorkloadColumns(WorkloadScope scope, WorkloadGrid grid);
+QList<StatGridColumn> WorkloadColumns(WorkloadScope scope, WorkloadGrid grid);

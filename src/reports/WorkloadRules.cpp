@@ -95,10 +95,10 @@ QStringList ReadSelfMadeDrugs(DbSession& db)
     return ids;
 }
 
-TGzlSummary GzlSummary(DbSession& db, const GzlScope& s, bool byExecuting, bool drugFees, const QDate& today,
-                       const QStringList& selfMadeDrugs)
+GzlFeeSummary GzlSummary(DbSession& db, const GzlScope& s, bool byExecuting, bool drugFees, const QDate& today,
+                         const QStringList& selfMadeDrugs)
 {
-    TGzlSummary sum;
+    GzlFeeSummary sum;
     const QVariantList range{gzlDay(s.from), gzlDay(s.to)};
     if (!byExecuting && today > s.to) {
         SqlStatement st;
@@ -161,7 +161,7 @@ TGzlSummary GzlSummary(DbSession& db, const GzlScope& s, bool byExecuting, bool 
     return sum;
 }
 
-QStringList GzlSummaryPanels(const TGzlSummary& sum)
+QStringList GzlSummaryPanels(const GzlFeeSummary& sum)
 {
     QStringList p(12);
     p[0] = QStringLiteral("药品费用");
@@ -572,9 +572,9 @@ SqlStatement QygzlItemStatement(const GzlScope& s, GzlItemKind kind, bool byExec
     return st;
 }
 
-TGzlSummary QygzlSummary(DbSession& db, const GzlScope& s, const FeeClassChoice& fee)
+GzlFeeSummary QygzlSummary(DbSession& db, const GzlScope& s, const FeeClassChoice& fee)
 {
-    TGzlSummary sum;
+    GzlFeeSummary sum;
     // The charge document carries no registering department: the branch hospital is the
     // one of the line's ordering department.
     SqlStatement st;

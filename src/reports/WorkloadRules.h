@@ -37,7 +37,7 @@ SqlStatement GzlItemStatement(const GzlScope& s, GzlItemKind kind, bool byExecut
                               bool drugFees);
 
 // The fee summary of "收费项目" step 2.
-struct TGzlSummary {
+struct GzlFeeSummary {
     Money drugFees, medicalFees;
     qint64 registrations = 0;
     bool preAggregated = false;
@@ -48,10 +48,10 @@ struct TGzlSummary {
 QStringList ReadSelfMadeDrugs(DbSession& db);
 // Drug and medical fees (pre-aggregated when "按开单" and the range ends before today),
 // the registrations that stand, and the self-made drug amount.
-TGzlSummary GzlSummary(DbSession& db, const GzlScope& s, bool byExecuting, bool drugFees, const QDate& today,
-                       const QStringList& selfMadeDrugs);
+GzlFeeSummary GzlSummary(DbSession& db, const GzlScope& s, bool byExecuting, bool drugFees, const QDate& today,
+                         const QStringList& selfMadeDrugs);
 // The twelve status-bar panels of a summary.
-QStringList GzlSummaryPanels(const TGzlSummary& sum);
+QStringList GzlSummaryPanels(const GzlFeeSummary& sum);
 
 // "接诊明细": the report flags of the doctor's visits of the range whose main western
 // diagnosis is a reportable disease and whose flag is still "2" become "1"; committed.
@@ -111,7 +111,7 @@ SqlStatement QygzlRegistrationStatement(const GzlScope& s, bool daily, bool dept
 SqlStatement QygzlItemStatement(const GzlScope& s, GzlItemKind kind, bool byExecuting, bool daily, bool showDept,
                                 const FeeClassChoice& fee);
 // The fee summary: drug fees are the lines above 9999999990; no day figures, no self-made share.
-TGzlSummary QygzlSummary(DbSession& db, const GzlScope& s, const FeeClassChoice& fee);
+GzlFeeSummary QygzlSummary(DbSession& db, const GzlScope& s, const FeeClassChoice& fee);
 // "明细查询": every doctor's reportable visits of the range from "2" to "1"; committed.
 void QygzlRefreshReportFlags(DbSession& db, const GzlScope& s);
 SqlStatement QygzlVisitStatement(const GzlScope& s, const GzlVisitFilter& f);

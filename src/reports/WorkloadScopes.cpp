@@ -2,7 +2,7 @@
 
 namespace {
 
-const TWorkloadScopeRules kDoctor{
+const WorkloadScopeRow kDoctor{
     WorkloadScope::Doctor,
     [](const GzlScope& s, const WorkloadChoices& c) {
         return GzlRegistrationStatement(s, c.daily, c.second, c.category);
@@ -28,7 +28,7 @@ const TWorkloadScopeRules kDoctor{
     false,
 };
 
-const TWorkloadScopeRules kDepartment{
+const WorkloadScopeRow kDepartment{
     WorkloadScope::Department,
     [](const GzlScope& s, const WorkloadChoices& c) {
         return KsgzlRegistrationStatement(s, c.daily, c.second, c.category);
@@ -54,7 +54,7 @@ const TWorkloadScopeRules kDepartment{
     true,
 };
 
-const TWorkloadScopeRules kHospital{
+const WorkloadScopeRow kHospital{
     WorkloadScope::Hospital,
     [](const GzlScope& s, const WorkloadChoices& c) {
         return QygzlRegistrationStatement(s, c.daily, c.second, c.category);
@@ -82,7 +82,7 @@ const TWorkloadScopeRules kHospital{
 
 }  // namespace
 
-const TWorkloadScopeRules& WorkloadScopeRules(WorkloadScope scope)
+const WorkloadScopeRow& WorkloadScopeRules(WorkloadScope scope)
 {
     switch (scope) {
     case WorkloadScope::Doctor:

@@ -21,7 +21,7 @@ struct WorkloadChoices {
 // What the three workload windows do differently, one row a scope: the statement of each
 // grid, the drill-downs, the report flags and the print rules. The window asks its row; a
 // change to what one scope counts is a change to its row here.
-struct TWorkloadScopeRules {
+struct WorkloadScopeRow {
     WorkloadScope scope;
     // "挂号" and the field of its second grouping column.
     SqlStatement (*registrations)(const GzlScope&, const WorkloadChoices&);
@@ -52,4 +52,4 @@ struct TWorkloadScopeRules {
     bool averageCostByDoctor;
 };
 
-const TWorkloadScopeRules& WorkloadScopeRules(WorkloadScope scope);
+const WorkloadScopeRow& WorkloadScopeRules(WorkloadScope scope);

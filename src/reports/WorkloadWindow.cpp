@@ -44,7 +44,7 @@ QString dayText(const QDate& d)
 
 }  // namespace
 
-void TWorkloadWindow::guarded(const std::function<void()>& step)
+void WorkloadStatWindow::guarded(const std::function<void()>& step)
 {
     try {
         step();
@@ -55,7 +55,7 @@ void TWorkloadWindow::guarded(const std::function<void()>& step)
     }
 }
 
-TWorkloadWindow::~TWorkloadWindow()
+WorkloadStatWindow::~WorkloadStatWindow()
 {
     // The grids' models sit over the queries' views, which the queries free.
     for (TDBGridEh* g : ui->grids())
@@ -65,7 +65,7 @@ TWorkloadWindow::~TWorkloadWindow()
             m->setSourceModel(nullptr);
 }
 
-void TWorkloadWindow::showEvent(QShowEvent* e)
+void WorkloadStatWindow::showEvent(QShowEvent* e)
 {
     TfrmOperateModel::showEvent(e);
     if (m_shown)
@@ -74,7 +74,7 @@ void TWorkloadWindow::showEvent(QShowEvent* e)
     guarded([this] { FormShow(); });
 }
 
-void TWorkloadWindow::FormShow()
+void WorkloadStatWindow::FormShow()
 {
     const QDate today = ServerNow().date();
     ui->DateTimePicker1->setDate(today);
@@ -118,7 +118,7 @@ void TWorkloadWindow::FormShow()
     }
 }
 
-TWorkloadWindow::Page TWorkloadWindow::currentPage() const
+WorkloadStatWindow::Page WorkloadStatWindow::currentPage() const
 {
     if (ui->RzPageControl1) {
         const QWidget* page = ui->RzPageControl1->currentWidget();
@@ -133,13 +133,13 @@ TWorkloadWindow::Page TWorkloadWindow::currentPage() const
                                        : Page::Charges;
 }
 
-void TWorkloadWindow::setPrintEnabled(bool print, bool special)
+void WorkloadStatWindow::setPrintEnabled(bool print, bool special)
 {
     ui->print->setEnabled(print);
     ui->BtnTsDy->setEnabled(special);
 }
 
-void TWorkloadWindow::PageChange()
+void WorkloadStatWindow::PageChange()
 {
     const Page page = currentPage();
     if (m_scope == WorkloadScope::Doctor) {
@@ -169,7 +169,7 @@ void TWorkloadWindow::PageChange()
     ui->TbtnXX->setVisible(page == Page::Visits);
 }
 
-void TWorkloadWindow::ByOrderingChange()
+void WorkloadStatWindow::ByOrderingChange()
 {
     // The doctor's column names the other party's department: ordering when he is counted
     // as ordering; a department's or the hospital's names the executing one then.
@@ -182,7 +182,7 @@ void TWorkloadWindow::ByOrderingChange()
     LayStatGrid(ui->DBGridEhFycltj, ui->m_fycltj);
 }
 
-void TWorkloadWindow::FeeClassChange()
+void WorkloadStatWindow::FeeClassChange()
 {
     ui->edBRFBMC->clear();
     ui->edBRFBMC->Values.clear();
@@ -195,7 +195,7 @@ void TWorkloadWindow::FeeClassChange()
     }
 }
 
-GzlScope TWorkloadWindow::scope() const
+GzlScope WorkloadStatWindow::scope() const
 {
     GzlScope s;
     s.from = ui->DateTimePicker1->date();
@@ -209,7 +209,7 @@ GzlScope TWorkloadWindow::scope() const
     return s;
 }
 
-GzlVisitFilter TWorkloadWindow::visitFilter() const
+GzlVisitFilter WorkloadStatWindow::visitFilter() const
 {
     GzlVisitFilter f;
     f.diagnosis = ui->EditZZDM->text().trimmed();
@@ -221,7 +221,7 @@ GzlVisitFilter TWorkloadWindow::visitFilter() const
     return f;
 }
 
-WorkloadChoices TWorkloadWindow::choices() const
+WorkloadChoices WorkloadStatWindow::choices() const
 {
     WorkloadChoices c;
     c.daily = ui->ChkBoxMrmx->isChecked();
@@ -239,7 +239,7 @@ WorkloadChoices TWorkloadWindow::choices() const
     return c;
 }
 
-void TWorkloadWindow::TBtnCXClick()
+void WorkloadStatWindow::TBtnCXClick()
 {
     if (m_rules.printFollowsRows)
         setPrintEnabled(false, false);
@@ -269,7 +269,7 @@ void TWorkloadWindow::TBtnCXClick()
     }
 }
 
-void TWorkloadWindow::runRegistrations()
+void WorkloadStatWindow::runRegistrations()
 {
     ui->DbGridEhFilter1->DbGridEh = ui->DbGridEhCltj;
     ui->DbGridEhFilter1->ClearFilter();
@@ -284,7 +284,7 @@ void TWorkloadWindow::runRegistrations()
     }
 }
 
-void TWorkloadWindow::runCharges()
+void WorkloadStatWindow::runCharges()
 {
     // The doctor's lines are read only with "项目明细"; his fee summary always.
     if (!ui->ChkBoxXmmx || ui->ChkBoxXmmx->isChecked()) {
@@ -308,7 +308,7 @@ void TWorkloadWindow::runCharges()
         showSummary();
 }
 
-FeeClassChoice TWorkloadWindow::feeClassChoice() const
+FeeClassChoice WorkloadStatWindow::feeClassChoice() const
 {
     FeeClassChoice fee;
     if (ui->edBRFBMC1->currentIndex() > 0) {
@@ -319,7 +319,7 @@ FeeClassChoice TWorkloadWindow::feeClassChoice() const
     return fee;
 }
 
-void TWorkloadWindow::showSummary()
+void WorkloadStatWindow::showSummary()
 {
     const GzlScope s = scope();
     if (m_scope == WorkloadScope::Hospital) {
@@ -329,7 +329,7 @@ void TWorkloadWindow::showSummary()
         ui->StatusBar1->show();
         return;
     }
-    const TGzlSummary sum =
+    const GzlFeeSummary sum =
         GzlSummary(m_db.read(), s, ui->RBtnZxtj->isChecked(), ui->CBYPF->isChecked(), ServerNow().date(), m_selfMade);
     const QStringList texts = GzlSummaryPanels(sum);
     for (int i = 0; i < ui->StatusPanels.size(); ++i) {
@@ -340,7 +340,7 @@ void TWorkloadWindow::showSummary()
     ui->StatusBar1->show();
 }
 
-void TWorkloadWindow::runVisits()
+void WorkloadStatWindow::runVisits()
 {
     const GzlScope s = scope();
     ui->DbGridEhFilter1->DbGridEh = ui->DbgEHGHTJ;
@@ -388,7 +388,7 @@ void TWorkloadWindow::runVisits()
         ui->DbgEHBRFY->setFocus();
 }
 
-void TWorkloadWindow::VisitChange()
+void WorkloadStatWindow::VisitChange()
 {
     ui->QueryFYMX.Close();
     const int row = StatCurrentRow(ui->DbgEHGHTJ);
@@ -422,7 +422,7 @@ void TWorkloadWindow::VisitChange()
     DocumentChange();
 }
 
-void TWorkloadWindow::DocumentChange()
+void WorkloadStatWindow::DocumentChange()
 {
     ui->QueryFYMX.Close();
     const int row = StatCurrentRow(ui->DbgEHBRFY);
@@ -434,7 +434,7 @@ void TWorkloadWindow::DocumentChange()
     OpenStatQuery(m_db.read(), ui->QueryFYMX, m_rules.documentLines(scope(), djh), ui->DbgEHFYMX, ui->m_fymx);
 }
 
-void TWorkloadWindow::VisitDblClick()
+void WorkloadStatWindow::VisitDblClick()
 {
     const int row = StatCurrentRow(ui->DbgEHGHTJ);
     if (row < 0 || StatRowValue(ui->DbgEHGHTJ, row, QStringLiteral("jbmc00")).toString().trimmed().isEmpty())
@@ -450,7 +450,7 @@ void TWorkloadWindow::VisitDblClick()
     ui->DbgEHGHTJ->viewport()->update();
 }
 
-void TWorkloadWindow::runAverageCost()
+void WorkloadStatWindow::runAverageCost()
 {
     DbSession& db = m_db.work;
     const GzlScope s = scope();
@@ -474,7 +474,7 @@ void TWorkloadWindow::runAverageCost()
         setPrintEnabled(true, true);
 }
 
-void TWorkloadWindow::ChargesDblClick()
+void WorkloadStatWindow::ChargesDblClick()
 {
     if (!ui->QueryFycltj.Active())
         return;
@@ -496,7 +496,7 @@ void TWorkloadWindow::ChargesDblClick()
     RunModal(&form);
 }
 
-void TWorkloadWindow::FilterClick()
+void WorkloadStatWindow::FilterClick()
 {
     TDbGridEhFilter* f1 = ui->DbGridEhFilter1;
     if (m_scope == WorkloadScope::Doctor) {
@@ -524,13 +524,13 @@ void TWorkloadWindow::FilterClick()
     f1->FilterCurrentColumn();
 }
 
-void TWorkloadWindow::GridLayoutClick()
+void WorkloadStatWindow::GridLayoutClick()
 {
     if (ui->GridAgent->Execute())
         SaveGridLayout(ui->DbgEHGHTJ, QString::fromUtf8(kQyLayoutSystem), objectName(), QStringLiteral("0"));
 }
 
-void TWorkloadWindow::TBtnPrintClick(int tag)
+void WorkloadStatWindow::TBtnPrintClick(int tag)
 {
     const QDate from = ui->DateTimePicker1->date(), to = ui->DateTimePicker2->date();
     const QString dates = StatDateLine(from, to);
@@ -583,7 +583,7 @@ void TWorkloadWindow::TBtnPrintClick(int tag)
     printVisits(tag);
 }
 
-void TWorkloadWindow::printVisits(int tag)
+void WorkloadStatWindow::printVisits(int tag)
 {
     if (m_scope == WorkloadScope::Doctor) {
         ++m_hold;
@@ -628,7 +628,7 @@ void TWorkloadWindow::printVisits(int tag)
     PreviewWorkloadRegister(m_db.work, form, report, ui->QueryGHTJ, title, line, QString(), false);
 }
 
-QStringList TWorkloadWindow::StatusTexts() const
+QStringList WorkloadStatWindow::StatusTexts() const
 {
     QStringList t;
     for (const QLabel* l : ui->StatusPanels)
@@ -636,7 +636,7 @@ QStringList TWorkloadWindow::StatusTexts() const
     return t;
 }
 
-bool TWorkloadWindow::ResultOpen(const QString& gridName) const
+bool WorkloadStatWindow::ResultOpen(const QString& gridName) const
 {
     const QList<std::pair<const TDBGridEh*, const GridQuery*>> queries{
         {ui->DbGridEhCltj, &ui->QueryCltj}, {ui->DBGridEhFycltj, &ui->QueryFycltj}, {ui->DbgEHGHTJ, &ui->QueryGHTJ},
@@ -647,7 +647,7 @@ bool TWorkloadWindow::ResultOpen(const QString& gridName) const
     return false;
 }
 
-bool TWorkloadWindow::eventFilter(QObject* watched, QEvent* event)
+bool WorkloadStatWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
         if (watched == ui->DbgEHGHTJ)
@@ -677,7 +677,7 @@ bool TWorkloadWindow::eventFilter(QObject* watched, QEvent* event)
     return TfrmOperateModel::eventFilter(watched, event);
 }
 
-void TWorkloadWindow::closeEvent(QCloseEvent* e)
+void WorkloadStatWindow::closeEvent(QCloseEvent* e)
 {
     TfrmOperateModel::closeEvent(e);
     if (!e->isAccepted())

@@ -25,11 +25,11 @@ struct GzlVisitFilter;
 // captions below, the pages and their ticks), the statement of each grid, its drill-downs,
 // report flags and print rules (one row a scope in WorkloadScopes.h, the statements in
 // WorkloadRules.h), the columns (WorkloadColumns.h).
-class TWorkloadWindow : public TfrmOperateModel {
+class WorkloadStatWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    TWorkloadWindow(WorkloadScope scope, StatSessions db, QWidget* parent = nullptr);
-    ~TWorkloadWindow() override;
+    WorkloadStatWindow(WorkloadScope scope, StatSessions db, QWidget* parent = nullptr);
+    ~WorkloadStatWindow() override;
 
     WorkloadScope Scope() const { return m_scope; }
     // The fee summary's status-bar panel texts, in order (doctor and hospital).
@@ -85,7 +85,7 @@ private:
 
     const WorkloadScope m_scope;
     // What this scope counts and how: the statements, drill-downs, flags and print rules.
-    const TWorkloadScopeRules& m_rules;
+    const WorkloadScopeRow& m_rules;
     StatSessions m_db;
     std::unique_ptr<Ui> ui;
     bool m_shown = false;

@@ -67,7 +67,7 @@ const WorkloadShape& shapeOf(WorkloadScope scope)
 
 }  // namespace
 
-TWorkloadWindow::TWorkloadWindow(WorkloadScope scope, StatSessions db, QWidget* parent)
+WorkloadStatWindow::WorkloadStatWindow(WorkloadScope scope, StatSessions db, QWidget* parent)
     : TfrmOperateModel(parent), m_scope(scope), m_rules(WorkloadScopeRules(scope)), m_db(db), ui(std::make_unique<Ui>())
 {
     setObjectName(QString::fromLatin1(shapeOf(scope).objectName));
@@ -79,7 +79,7 @@ TWorkloadWindow::TWorkloadWindow(WorkloadScope scope, StatSessions db, QWidget* 
     connectSignals();
 }
 
-void TWorkloadWindow::buildTools()
+void WorkloadStatWindow::buildTools()
 {
     const WorkloadShape& shape = shapeOf(m_scope);
     auto* col = new QVBoxLayout(this);
@@ -121,7 +121,7 @@ void TWorkloadWindow::buildTools()
     col->addLayout(tools);
 }
 
-void TWorkloadWindow::buildChoiceRow()
+void WorkloadStatWindow::buildChoiceRow()
 {
     const WorkloadShape& shape = shapeOf(m_scope);
     auto* top = new QHBoxLayout;
@@ -159,7 +159,7 @@ void TWorkloadWindow::buildChoiceRow()
     static_cast<QVBoxLayout*>(layout())->addLayout(top);
 }
 
-void TWorkloadWindow::buildPages()
+void WorkloadStatWindow::buildPages()
 {
     const WorkloadShape& shape = shapeOf(m_scope);
     const bool tabs = m_scope == WorkloadScope::Doctor;
@@ -195,7 +195,7 @@ void TWorkloadWindow::buildPages()
         ui->Notebook1->addWidget(p);
 }
 
-void TWorkloadWindow::buildChargePage(QWidget* page)
+void WorkloadStatWindow::buildChargePage(QWidget* page)
 {
     const WorkloadShape& shape = shapeOf(m_scope);
     auto* v = new QVBoxLayout(page);
@@ -242,7 +242,7 @@ void TWorkloadWindow::buildChargePage(QWidget* page)
         ui->StatusBar1->hide();
 }
 
-void TWorkloadWindow::buildVisitPage(QWidget* page)
+void WorkloadStatWindow::buildVisitPage(QWidget* page)
 {
     auto* v = new QVBoxLayout(page);
     auto* panel = new QHBoxLayout;
@@ -299,7 +299,7 @@ void TWorkloadWindow::buildVisitPage(QWidget* page)
     split->addWidget(lower);
 }
 
-void TWorkloadWindow::buildModels()
+void WorkloadStatWindow::buildModels()
 {
     const bool zebra = m_scope == WorkloadScope::Doctor;
     const auto model = [this, zebra](TDBGridEh* grid, GridQuery& q, WorkloadGrid which) {
@@ -344,7 +344,7 @@ void TWorkloadWindow::buildModels()
     }
 }
 
-void TWorkloadWindow::connectSignals()
+void WorkloadStatWindow::connectSignals()
 {
     connect(ui->TBtnCX, &QPushButton::clicked, this, [this] { guarded([this] { TBtnCXClick(); }); });
     connect(ui->filter, &QPushButton::clicked, this, [this] { FilterClick(); });

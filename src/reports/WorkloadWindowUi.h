@@ -1,5 +1,5 @@
 #pragma once
-// The widgets and queries of TWorkloadWindow, shared by its two sources: the screen's
+// The widgets and queries of WorkloadStatWindow, shared by its two sources: the screen's
 // building (WorkloadWindowLayout.cpp) and its steps (WorkloadWindow.cpp). Only they
 // include this.
 #include "reports/WorkloadWindow.h"
@@ -20,7 +20,7 @@ class TDBgridEhAgent;
 class TDbGridEhFilter;
 class TExpandComboBox;
 
-struct TWorkloadWindow::Ui {
+struct WorkloadStatWindow::Ui {
     QDateEdit* DateTimePicker1 = nullptr;
     QDateEdit* DateTimePicker2 = nullptr;
     QLabel* LabelHosp = nullptr;

@@ -162,7 +162,7 @@ ExamPage::ExamPage(QWidget* parent) : RequestPage(RequestKind::Exam, "tsJCXM", p
     action("N_JCZLYY", QStringLiteral("检查治疗预约"), [this] { OpenExamAppointment(CurrentVisit()); });
     action("N_YNZDZSK_ZL2", QStringLiteral("院内字典知识库"),
            [this] { OpenItemKnowledgeBase(m_frame->Session(), menuLine().ZLXMID); });
-    m_commonItems = new TCommonItemsMenu(DBGridEhJcxm, [this] { ApplyItemScope(); });
+    m_commonItems = new CommonItemsPopup(DBGridEhJcxm, [this] { ApplyItemScope(); });
     DBGridEhJcxm->addActions({m_commonItems->personal, m_commonItems->department});
     DBGridEhJcxm->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEhJcxm, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

@@ -15,7 +15,7 @@ class QTableWidget;
 class RequestListGrid;
 class TInputEditBDE;
 class OverlayLookup;
-class TCommonItemsMenu;
+class CommonItemsPopup;
 
 // The exam page (tsJCXM, tag 4) of the encounter window: one exam, operation or treatment
 // request at a time from its panel (item, executing department, quantity, ticked detail
@@ -81,7 +81,7 @@ public:
     // the reports of a charged line, the laboratory's report, the knowledge base, the
     // common-dictionary scope of the item picker.
     void PrepareListMenu();
-    TCommonItemsMenu* CommonItemsMenu() const { return m_commonItems; }
+    CommonItemsPopup* CommonItemsMenu() const { return m_commonItems; }
 
 private:
     // ---- widgets, by their names ----------------------------------------------------------
@@ -110,7 +110,7 @@ private:
     void priceRequest(int row);
 
     std::unique_ptr<ExamRequests> m_exams;
-    TCommonItemsMenu* m_commonItems = nullptr;
+    CommonItemsPopup* m_commonItems = nullptr;
     bool m_commonItemsHidden = false;
     std::unique_ptr<ExamSavePart> m_savePart;
     RequestProcs m_procs;

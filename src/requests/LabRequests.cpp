@@ -65,7 +65,7 @@ void tellLabDeletion(DbSession& db, LabRemoval& r, const QString& request, const
     a.saveAtEnd = true;
     r.tell.operations.push_back(a);
     r.tell.failureLog = 2;
-    const TLabRequestSend back = LabRequestSend(db, request, Login().CurCardNo);
+    const LabRequestSendResult back = LabRequestSend(db, request, Login().CurCardNo);
     if (back.message)
         r.undo = *back.message;
 }
@@ -708,9 +708,9 @@ LisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const RequestV
     return m;
 }
 
-TLabRequestSend LabRequestSend(DbSession& db, const QString& requestNo, const QString& operatorCard)
+LabRequestSendResult LabRequestSend(DbSession& db, const QString& requestNo, const QString& operatorCard)
 {
-    TLabRequestSend out;
+    LabRequestSendResult out;
     auto q = db.exec({QStringLiteral("select GHH000, YJFZH0, KDYSBH, BRXM00, BRXB00, KDBMJK, KMH000, ZLXMID, BRXX00, "
                                      "BBID00, ZDMC00, KDKSMC, KDYSKH, KDYSXM, CSRQ00 from VW_YS_JYD000 where YJDJH0=?"),
                       {requestNo.trimmed()}});
@@ -763,7 +763,7 @@ TLabRequestSend LabRequestSend(DbSession& db, const QString& requestNo, const QS
     return out;
 }
 
-void ShowLabRequestRefusal(const TLabRequestSend& send)
+void ShowLabRequestRefusal(const LabRequestSendResult& send)
 {
     if (send.refusal.isEmpty())
         return;
@@ -775,7 +775,7 @@ void ShowLabRequestRefusal(const TLabRequestSend& send)
 
 bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& requestNo, const QString& operatorCard)
 {
-    const TLabRequestSend send = LabRequestSend(db, requestNo, operatorCard);
+    const LabRequestSendResult send = LabRequestSend(db, requestNo, operatorCard);
     if (!send.refusal.isEmpty()) {
         ShowLabRequestRefusal(send);
         return false;
@@ -790,10 +790,10 @@ bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& request
     return answer.ok;
 }
 
-TLabRequestSend PostLabRequestToLis(DbSession& db, LisOutbox& outbox, const QString& requestNo,
-                                    const QString& operatorCard)
+LabRequestSendResult PostLabRequestToLis(DbSession& db, LisOutbox& outbox, const QString& requestNo,
+                                         const QString& operatorCard)
 {
-    TLabRequestSend send = LabRequestSend(db, requestNo, operatorCard);
+    LabRequestSendResult send = LabRequestSend(db, requestNo, operatorCard);
     if (send.refusal.isEmpty() && send.message)
         outbox.Post(db, *send.message);
     return send;
@@ -940,7 +940,7 @@ void LabCatalogueSavePart::Write(UnitOfWork& work, SaveRun& run)
                                 run.visit().windowCaption, m_notices, run.answers());
         if (!toLis)
             continue;
-        TLabRequestSend send = LabRequestSend(db, number, Login().CurCardNo);
+        LabRequestSendResult send = LabRequestSend(db, number, Login().CurCardNo);
         if (!send.refusal.isEmpty()) {
             WriteLisLog(QStringLiteral("Result=False(3)"));
             throw SaveStopped(SaveStop::information(send.refusal));

@@ -160,12 +160,12 @@ LisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const RequestV
 // Refusal: the request is missing (Information: an information box) or a department or
 // detail item has no laboratory code (a plain box). No message when the item has no test
 // code at all. Database errors reach the caller.
-struct TLabRequestSend {
+struct LabRequestSendResult {
     QString refusal;
     bool information = false;
     std::optional<LisMessage> message;
 };
-TLabRequestSend LabRequestSend(DbSession& db, const QString& requestNo, const QString& operatorCard);
+LabRequestSendResult LabRequestSend(DbSession& db, const QString& requestNo, const QString& operatorCard);
 
 // Sends one saved lab request now (SendLabRequestToLis): a refusal is shown and gives
 // false, as does the laboratory's failure (shown).
@@ -173,9 +173,9 @@ bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& request
 // The same told after the commit: in the unit that wrote the request its message is
 // posted to Outbox; a refusal is returned (nothing posted) for the caller to show once the
 // unit has ended (ShowLabRequestRefusal).
-TLabRequestSend PostLabRequestToLis(DbSession& db, LisOutbox& outbox, const QString& requestNo,
-                                    const QString& operatorCard);
-void ShowLabRequestRefusal(const TLabRequestSend& send);
+LabRequestSendResult PostLabRequestToLis(DbSession& db, LisOutbox& outbox, const QString& requestNo,
+                                         const QString& operatorCard);
+void ShowLabRequestRefusal(const LabRequestSendResult& send);
 
 // The removal of a group's record at the laboratory (operation "4" with its save), told
 // after the commit that cancelled its request: a failure is shown as the removal's

@@ -28,7 +28,7 @@ struct SheetPen {
     void text(double yMm, double xMm, double wMm, const QString& t, double points = 9, bool bold = false,
               int align = PageItem::Left)
     {
-        TPageFont f;
+        PageTextFont f;
         f.Name = QStringLiteral("SimSun");
         f.Size = points;
         f.Bold = bold;

@@ -239,7 +239,7 @@ void OtherItemsPage::buildMenu()
 {
     PMenuYj = new QMenu(this);
     PMenuYj->setObjectName(QStringLiteral("PMenuYj"));
-    m_commonItems = new TCommonItemsMenu(this, [this] { ApplyItemScope(); });
+    m_commonItems = new CommonItemsPopup(this, [this] { ApplyItemScope(); });
 }
 
 void OtherItemsPage::Attach(IEncounterFrame* frame)

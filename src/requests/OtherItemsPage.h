@@ -24,7 +24,7 @@ class TDBGridEh;
 class TExpandComboBox;
 class TInputEditBDE;
 class OtherItemsSavePart;
-class TCommonItemsMenu;
+class CommonItemsPopup;
 class RequestRestrictionSavePart;
 
 // The other-items page "检查手术治疗等(&6) " (tsQTXM, tag 6) of the encounter window: the
@@ -197,7 +197,7 @@ private:
 
     IEncounterFrame* m_frame = nullptr;
     EncounterPageSettings m_settings;
-    TCommonItemsMenu* m_commonItems = nullptr;  // the popup's common-dictionary items
+    CommonItemsPopup* m_commonItems = nullptr;  // the popup's common-dictionary items
     RequestProcs m_procs;
     std::unique_ptr<OtherItems> m_items;
     std::unique_ptr<OtherItemsSave> m_save;

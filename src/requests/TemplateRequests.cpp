@@ -120,7 +120,7 @@ TemplateLabOutcome ApplyTemplateLabItems(DbSession& db, RequestProcs& procs, con
             bool written = false;
             // The laboratory hears of the request from the line's own unit, after its commit.
             LisOutbox outbox;
-            TLabRequestSend send;
+            LabRequestSendResult send;
             try {
                 written = WriteAskingOutside(db, answers, [&](UnitOfWork& work) {
                     lineNotices.clear();

@@ -476,9 +476,9 @@ void WesternValueTyped(CachedRowsModel& m, int row, const QString& field, OrderS
 
 // ---- herbal lines ---------------------------------------------------------------------
 
-THerbalLines ReadHerbalLines(DbSession& db, const QString& templateId)
+HerbalTemplateLines ReadHerbalLines(DbSession& db, const QString& templateId)
 {
-    THerbalLines lines;
+    HerbalTemplateLines lines;
     DbResult q = db.exec({HerbalLinesSql(), {templateId.trimmed().isEmpty() ? QVariant(-1) : QVariant(templateId)}});
     bool first = true;
     while (q.next()) {
@@ -500,7 +500,7 @@ THerbalLines ReadHerbalLines(DbSession& db, const QString& templateId)
     return lines;
 }
 
-bool CheckHerbalLines(const THerbalLines& lines)
+bool CheckHerbalLines(const HerbalTemplateLines& lines)
 {
     bool ok = false;
     lines.doseCount.trimmed().toInt(&ok);
@@ -536,7 +536,7 @@ bool CheckHerbalLines(const THerbalLines& lines)
     return true;
 }
 
-QStringList HerbalDrugIds(const THerbalLines& lines)
+QStringList HerbalDrugIds(const HerbalTemplateLines& lines)
 {
     QStringList ids;
     for (const HerbalSlot& s : lines.herbs)
@@ -545,7 +545,7 @@ QStringList HerbalDrugIds(const THerbalLines& lines)
     return ids;
 }
 
-void SaveHerbalLines(DbSession& db, const QString& templateId, const THerbalLines& lines, bool personal)
+void SaveHerbalLines(DbSession& db, const QString& templateId, const HerbalTemplateLines& lines, bool personal)
 {
     db.exec({QStringLiteral("delete from xt_ypmbmx where mbid00=? and yplb00='1'"), {templateId}});
     for (const HerbalSlot& s : lines.herbs) {

@@ -139,7 +139,7 @@ struct HerbalSlot {
 };
 // The herbal lines of a template: slots in grid order (row by row, three to a row) and
 // the values of the whole prescription.
-struct THerbalLines {
+struct HerbalTemplateLines {
     QList<HerbalSlot> herbs;
     QString doseCount = QStringLiteral("3");  // 帖数
     QString usageCode;                        // 整剂用法 (YFID00)
@@ -149,14 +149,14 @@ constexpr int kHerbalSlotsPerRow = 3;
 constexpr int kHerbalRows = 10;
 
 // The herbal lines stored with a template (the whole-prescription values from the first).
-THerbalLines ReadHerbalLines(DbSession& db, const QString& templateId);
+HerbalTemplateLines ReadHerbalLines(DbSession& db, const QString& templateId);
 // The checks before a save, with their warnings.
-bool CheckHerbalLines(const THerbalLines& lines);
+bool CheckHerbalLines(const HerbalTemplateLines& lines);
 // The drug ids of the filled slots.
-QStringList HerbalDrugIds(const THerbalLines& lines);
+QStringList HerbalDrugIds(const HerbalTemplateLines& lines);
 // Replaces the template's herbal lines by the filled slots, in grid order, inside the
 // caller's unit of work (personal window: a name of blanks is no drug). Throws DbError.
-void SaveHerbalLines(DbSession& db, const QString& templateId, const THerbalLines& lines, bool personal);
+void SaveHerbalLines(DbSession& db, const QString& templateId, const HerbalTemplateLines& lines, bool personal);
 
 // ---- before the save -----------------------------------------------------------------------
 

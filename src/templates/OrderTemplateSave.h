@@ -17,7 +17,7 @@ struct TemplateSaveInput {
     bool westernTouched = false;
     CachedRowsModel* items = nullptr;
     bool itemsTouched = false;
-    THerbalLines* herbal = nullptr;
+    HerbalTemplateLines* herbal = nullptr;
     bool herbalTouched = false;
 };
 

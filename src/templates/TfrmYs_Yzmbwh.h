@@ -91,8 +91,8 @@ public:
     // The grid of the active page (the herbal grid on 中药).
     QWidget* ActivePageGrid() const;
     // The herbal page as slots and its editors.
-    THerbalLines ReadHerbalGrid() const;
-    void FillHerbalGrid(const THerbalLines& lines);
+    HerbalTemplateLines ReadHerbalGrid() const;
+    void FillHerbalGrid(const HerbalTemplateLines& lines);
     // The remark editor's text (a rich edit or a single line by the member).
     QString RemarkText() const;
     void SetRemarkText(const QString& text);

@@ -336,7 +336,7 @@ void OrderTemplateWindow::ClearHerbalGrid()
     m_fillingHerbal = false;
 }
 
-void OrderTemplateWindow::FillHerbalGrid(const THerbalLines& lines)
+void OrderTemplateWindow::FillHerbalGrid(const HerbalTemplateLines& lines)
 {
     ClearHerbalGrid();
     m_fillingHerbal = true;
@@ -371,9 +371,9 @@ void OrderTemplateWindow::FillHerbalGrid(const THerbalLines& lines)
     m_fillingHerbal = false;
 }
 
-THerbalLines OrderTemplateWindow::ReadHerbalGrid() const
+HerbalTemplateLines OrderTemplateWindow::ReadHerbalGrid() const
 {
-    THerbalLines lines;
+    HerbalTemplateLines lines;
     auto cell = [this](int r, int c) {
         const QTableWidgetItem* item = m_ui.TsGridCymx->item(r, c);
         return item ? item->text() : QString();

@@ -204,7 +204,7 @@ void OrderTemplateWindow::SaveTemplate()
     m_ui.DBGridXymx->PostEditor();
     m_ui.DBGridZlmx->PostEditor();
     TemplateHeader header = HeaderFromEditors();
-    THerbalLines herbal = ReadHerbalGrid();
+    HerbalTemplateLines herbal = ReadHerbalGrid();
     TemplateSaveInput in;
     in.scope = m_scope;
     in.adding = FState == QStringLiteral("ADD");

@@ -85,7 +85,7 @@ TEST_F(RequestUnitPrices, TheModifyWindowFindsTheLinesUnitByName)
 
 class DrugRequestRules : public RequestDb {
 protected:
-    RequestLinesModel* linesOf(const TDrugRequestFamily& f)
+    RequestLinesModel* linesOf(const DrugRequestFamilyTraits& f)
     {
         return new RequestLinesModel(f, {{QStringLiteral("YPMC00"), QStringLiteral("药品名称"), true},
                                           {f.QuantityField.text(), QStringLiteral("申请数量"), false}},
@@ -139,7 +139,7 @@ TEST_F(DrugRequestRules, TheListShowsTheWardsDocumentsOfTheTickedDates)
     addBorrowing("B3", day(-5), "1", Ward, day(-4));
     addBorrowing("B4", today(), "0", OtherWard);
     addClaim("C1", today());
-    auto numbers = [&](const TDrugRequestFamily& f, const RequestListFilter& filter) {
+    auto numbers = [&](const DrugRequestFamilyTraits& f, const RequestListFilter& filter) {
         DbResult q = LoadRequestList(db, f, Ward, filter);
         QStringList out;
         while (q.next())

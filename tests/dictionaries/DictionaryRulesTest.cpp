@@ -21,13 +21,13 @@ CachedRowsModel::Column col(const char* field, const char* title)
 
 TEST_F(DictionaryRulesTest, TheUpdateObjectKeysEveryStatementByTheOldKey)
 {
-    const TDictStatements seq =
+    const DictUpdateStatements seq =
         DictStatements({"BM_ZDMS00", "ZDMSH0", "SQ_BM_ZDMS00_ZDMSH0", {"ZDMSMC", "PYSM00"}});
     EXPECT_EQ(s(seq.modify), "update BM_ZDMS00 set ZDMSH0=?,ZDMSMC=?,PYSM00=? where ZDMSH0=?");
     EXPECT_EQ(s(seq.insert),
               "insert into BM_ZDMS00 (ZDMSH0,ZDMSMC,PYSM00) values (nextval('SQ_BM_ZDMS00_ZDMSH0')::text,?,?)");
     EXPECT_EQ(s(seq.remove), "delete from BM_ZDMS00 where ZDMSH0=?");
-    const TDictStatements typed =
+    const DictUpdateStatements typed =
         DictStatements({"BM_BBZD00", "BBID00", {}, {"BBMC00"}});
     EXPECT_EQ(s(typed.insert), "insert into BM_BBZD00 (BBID00,BBMC00) values (?,?)");
 }

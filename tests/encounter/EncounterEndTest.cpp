@@ -183,7 +183,7 @@ TEST_F(EncounterEndTest, AVisitEndedWithTheEndIsCountedInTheDoctorsWorkload)
     scope.from = scope.to = ServerNow().date();
     scope.doctor = 1001;
     scope.dept = 101;
-    const TGzlSummary sum = GzlSummary(db, scope, false, true, scope.to, {});
+    const GzlFeeSummary sum = GzlSummary(db, scope, false, true, scope.to, {});
     EXPECT_FALSE(sum.preAggregated);
     EXPECT_EQ(sum.drugFees, Money::fromYuan(30)) << "the prescription charged at the end";
     EXPECT_EQ(sum.medicalFees, Money::fromYuan(12)) << "the doctor's item charged at the end";

@@ -43,12 +43,12 @@ TEST(HistoryColumns, EachColumnShowsByItsFieldAndFollowsTheFieldsWhenTheRowsChan
          {QStringLiteral(" 王一 "), QStringLiteral("1"), QStringLiteral("1")});
     HistoryColumnsModel m;
     m.setSourceModel(&rows);
-    THistoryColumn sex{QStringLiteral("xb0000"), QStringLiteral("性别"),
+    HistoryGridColumn sex{QStringLiteral("xb0000"), QStringLiteral("性别"),
                        [](const QString& v) { return v == QStringLiteral("1") ? QStringLiteral("男") : v; }};
-    THistoryColumn name;
+    HistoryGridColumn name;
     name.field = QStringLiteral("XM0000");
     name.title = QStringLiteral("姓名");
-    THistoryColumn valid;
+    HistoryGridColumn valid;
     valid.field = QStringLiteral("YXBZ00");
     valid.title = QStringLiteral("有效");
     valid.check = true;

@@ -96,7 +96,7 @@ TEST_F(DrugListsTest, ThePickerSearchesThatListWithItsKeyBound)
         in.scope = c.scope == DrugListScope::Common ? u'1' : u'0';
         in.deptId = QStringLiteral("101");
         in.cover = coverOf(c.cover);
-        const TDrugPickerFilter f = DrugPickerFilter(in);
+        const DrugPickerSource f = DrugPickerFilter(in);
         EXPECT_EQ(f.table.toStdString(), c.view);
         EXPECT_EQ(f.insured, c.insured);
         const bool keyed = f.filter.contains(QStringLiteral("YBZXLB=? AND YBBRLB=? AND FBBH00=?"));

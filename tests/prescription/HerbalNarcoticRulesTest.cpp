@@ -41,7 +41,7 @@ TEST_F(HerbalNarcoticRules, AGranulePharmacyTakesNoDecoctionAndTheGranuleUsage)
         {"西药房", "401", 2, "", "B00001", true, false, false, ""},
     };
     for (const auto& c : cases) {
-        const THerbalPharmacyEffect e =
+        const HerbalPharmacyDoses e =
             HerbalPharmacyEffect(QString::fromUtf8(c.name), QString::fromLatin1(c.code), c.count,
                                  QString::fromLatin1(c.readOnly), QString::fromLatin1(c.hospital));
         EXPECT_EQ(e.decoctedEnabled, c.enabled) << c.name << c.count;

@@ -366,7 +366,7 @@ TEST_F(QueueWindowTest, AWalkInPatientWithACardIsRegisteredIntoTheQueue)
     QString opened;
     SetModalHandler([&](QWidget* w) {
         opened = ModalDialogName(w);
-        TDeskRegistration& walkIn = desk().Desk;
+        DeskRegistrationDraft& walkIn = desk().Desk;
         walkIn.DeskGhxx.GHLB00 = QStringLiteral("1");
         walkIn.DeskGhxx.SFCZ00 = QStringLiteral("0");
         walkIn.DeskGhxx.FeeTotal = Money::fromUnits(55000);

@@ -90,7 +90,7 @@ protected:
     void SetUp() override
     {
         StatWindowSuite::SetUp();
-        w = open<TWorkloadWindow>("frmYS_KSGZL");
+        w = open<WorkloadStatWindow>("frmYS_KSGZL");
         ASSERT_NE(w, nullptr);
         Find<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 3, 12));
         Find<QDateEdit>(w, "DateTimePicker2")->setDate(QDate(2026, 3, 10));
@@ -100,7 +100,7 @@ protected:
         QTest::mouseClick(Find<QPushButton>(w, "TBtnCX"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    TWorkloadWindow* w = nullptr;
+    WorkloadStatWindow* w = nullptr;
 };
 
 TEST_F(DeptWorkloadWindow, TheRadioButtonsChooseThePageAndItsPrintButtons)

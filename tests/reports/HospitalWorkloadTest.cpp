@@ -81,10 +81,10 @@ TEST_F(HospitalWorkload, TheSummarySplitsDrugsAtItsOwnCodeAndFollowsTheFeeClass)
     EXPECT_EQ(s(GzlSummaryPanels(QygzlSummary(db, scope(), {})).mid(0, 11).join("/")),
               s(u("药品费用/30/医疗费用/120/药品比例/20%/药品平均费用/6/平均费用/30/挂号数:5")));
     EXPECT_EQ(rows(QygzlItemStatement(scope(), GzlItemKind::ChargeItem, false, false, true, {u("医保"), {}})).size(), 0);
-    const TGzlSummary insured = QygzlSummary(db, scope(), {u("医保"), u("职工医保")});
+    const GzlFeeSummary insured = QygzlSummary(db, scope(), {u("医保"), u("职工医保")});
     EXPECT_EQ(insured.registrations, 0);
     EXPECT_TRUE(insured.medicalFees.isZero());
-    const TGzlSummary selfPaying = QygzlSummary(db, scope(), {u("自费"), {}});
+    const GzlFeeSummary selfPaying = QygzlSummary(db, scope(), {u("自费"), {}});
     EXPECT_EQ(selfPaying.registrations, 5);
     EXPECT_EQ(StatAmountText(selfPaying.medicalFees), "120");
 }
@@ -145,7 +145,7 @@ protected:
     void SetUp() override
     {
         StatWindowSuite::SetUp();
-        w = open<TWorkloadWindow>("frmYs_QYGzl");
+        w = open<WorkloadStatWindow>("frmYs_QYGzl");
         ASSERT_NE(w, nullptr);
         Find<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 3, 10));
         Find<QDateEdit>(w, "DateTimePicker2")->setDate(QDate(2026, 3, 12));
@@ -155,7 +155,7 @@ protected:
         QTest::mouseClick(Find<QPushButton>(w, "TBtnCX"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    TWorkloadWindow* w = nullptr;
+    WorkloadStatWindow* w = nullptr;
 };
 
 TEST_F(HospitalWorkloadWindow, AFeeClassNarrowsTheChargesAndTheSummary)

@@ -60,7 +60,7 @@ TEST_F(WorkloadRules, TheLiveSummaryFiguresTheDoctorsFeesAndRegistrations)
 {
     const QStringList selfMade = ReadSelfMadeDrugs(db);
     EXPECT_EQ(selfMade, (QStringList{"90001", "90002"}));
-    const TGzlSummary sum = GzlSummary(db, scope(), false, true, QDate(2026, 3, 12), selfMade);
+    const GzlFeeSummary sum = GzlSummary(db, scope(), false, true, QDate(2026, 3, 12), selfMade);
     EXPECT_FALSE(sum.preAggregated) << "a range reaching today is summed live";
     EXPECT_EQ(GzlSummaryPanels(sum),
               (QStringList{u("药品费用"), "30", u("医疗费用"), "100", u("药品比例"), "23.07%", u("药品平均费用"), "15",
@@ -69,7 +69,7 @@ TEST_F(WorkloadRules, TheLiveSummaryFiguresTheDoctorsFeesAndRegistrations)
            "row); the self-made drug 12 of 30";
 
     admin().exec("INSERT INTO SF_GHF000 (GFLB00, XMMC00) VALUES (-5, '义诊费')");
-    const TGzlSummary withFee = GzlSummary(db, scope(), false, false, QDate(2026, 3, 12), {});
+    const GzlFeeSummary withFee = GzlSummary(db, scope(), false, false, QDate(2026, 3, 12), {});
     admin().exec("DELETE FROM SF_GHF000");
     EXPECT_EQ(withFee.registrations, 3) << "a negative category with a fee row counts";
     EXPECT_EQ(StatAmountText(withFee.drugFees), "0") << "drug fees left out";
@@ -79,15 +79,15 @@ TEST_F(WorkloadRules, TheLiveSummaryFiguresTheDoctorsFeesAndRegistrations)
 
 TEST_F(WorkloadRules, APastRangeOrderedIsReadFromTheDayFigures)
 {
-    const TGzlSummary ordered = GzlSummary(db, scope(), false, true, QDate(2026, 3, 13), {});
+    const GzlFeeSummary ordered = GzlSummary(db, scope(), false, true, QDate(2026, 3, 13), {});
     EXPECT_TRUE(ordered.preAggregated);
     EXPECT_EQ(StatAmountText(ordered.medicalFees), "200");
     EXPECT_EQ(StatAmountText(ordered.drugFees), "100");
     EXPECT_EQ(ordered.registrations, 5);
-    const TGzlSummary executed = GzlSummary(db, scope(), true, true, QDate(2026, 3, 13), {});
+    const GzlFeeSummary executed = GzlSummary(db, scope(), true, true, QDate(2026, 3, 13), {});
     EXPECT_FALSE(executed.preAggregated) << "the executing doctor's figures are always summed";
     EXPECT_EQ(StatAmountText(executed.medicalFees), "20");
-    const TGzlSummary empty = GzlSummary(db, scope(1, 2), true, true, QDate(2026, 3, 13), {});
+    const GzlFeeSummary empty = GzlSummary(db, scope(1, 2), true, true, QDate(2026, 3, 13), {});
     EXPECT_EQ(GzlSummaryPanels(empty).mid(4, 8),
               (QStringList{u("药品比例"), "", u("药品平均费用"), "", u("平均费用"), "", "", ""}));
 }
@@ -108,7 +108,7 @@ TEST_F(WorkloadRules, TheSelfMadeListIsReadAsNumbersOnly)
     const QStringList ids = ReadSelfMadeDrugs(db);
     admin().exec("UPDATE BM_TYZD00 SET BZ0000 = '''90001'',''90002''' WHERE ZDMC00 = '自制药品的范围'");
     EXPECT_EQ(ids, (QStringList{"90001", "1", "1"}));
-    const TGzlSummary sum = GzlSummary(db, scope(), false, true, QDate(2026, 3, 12), ids);
+    const GzlFeeSummary sum = GzlSummary(db, scope(), false, true, QDate(2026, 3, 12), ids);
     EXPECT_EQ(StatAmountText(*sum.selfMadeDrugs), "12") << "the remark never becomes part of the statement";
 }
 
@@ -187,7 +187,7 @@ TEST_F(WorkloadRules, TheAverageCostAgreesWithTheStatusBarAndKeepsFeesWithTheirV
         SCOPED_TRACE(c.name);
         if (c.change)
             admin().exec(QString::fromUtf8(c.change));
-        const TGzlSummary sum = GzlSummary(db, scope(), false, true, QDate(2026, 3, 12), {});
+        const GzlFeeSummary sum = GzlSummary(db, scope(), false, true, QDate(2026, 3, 12), {});
         QStringList got;
         {
             UnitOfWork work(db);

@@ -13,10 +13,10 @@ namespace bodypartstest {
 
 class BodyPartsTest : public RequestDb {
 protected:
-    static QString names(const std::vector<TBodyPart>& rows)
+    static QString names(const std::vector<BodyPartEntry>& rows)
     {
         QStringList n;
-        for (const TBodyPart& p : rows)
+        for (const BodyPartEntry& p : rows)
             n << p.name;
         return n.join(u',');
     }

@@ -182,7 +182,7 @@ TEST_F(TemplateRules, GroupsAreNumberedHeadFirstAndMembersTakeTheHeadsValues)
 
 TEST_F(TemplateRules, HerbalLinesNeedQuantitiesAndAUsage)
 {
-    THerbalLines lines;
+    HerbalTemplateLines lines;
     lines.herbs.resize(6);
     lines.herbs[2] = {QStringLiteral("甘草"), "97002", "10", "g", {}};
     lines.herbs[3] = {QStringLiteral("黄芪"), "97003", "", "g", {}};

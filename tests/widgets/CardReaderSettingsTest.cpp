@@ -200,7 +200,7 @@ TEST_F(CardReaderSettingsTest, OkWritesTheIckKeysAndTheNextReadUsesThem)
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("ICK_DKH|1|-|-\nICK_DKH|0|LY350102198805050021|LY350102198805050021\n");
     script.close();
-    const std::optional<TCardRead> read = ReadCardNo(QStringLiteral("1"));
+    const std::optional<ChipCardRead> read = ReadCardNo(QStringLiteral("1"));
     ASSERT_TRUE(read);
     EXPECT_EQ(readerCalls(), (QStringList{"ICK_DKH|1|3|MW-RD-QV|SLE4442", "ICK_DKH|1|2|BRIM-750|YB-LYYB"}));
     EXPECT_EQ(read->type, QStringLiteral("YB-LYYB"));
