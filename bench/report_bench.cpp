@@ -298,8 +298,15 @@ int main(int argc, char** argv)
                             m > 0 ? 100.0 * ownMedian / m : 0.0, met ? "met" : "NOT MET");
                 std::fflush(stdout);
                 if (table) {
-                    std::fprintf(table, "%s\t%s\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\n", qPrintable(label), period.name, m, p95, pm,
-                                 pp95, ownMedian);
+                    // Each sample's time over psql's, taken side by side, so a change of the
+                    // machine's load during the line moves both alike: their median is what a
+                    // whole run and a run alone compare.
+                    std::vector<double> paired;
+                    for (size_t k = 0; k < ours.size(); ++k)
+                        if (theirs[k] > 0)
+                            paired.push_back(ours[k] / theirs[k]);
+                    std::fprintf(table, "%s\t%s\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.4f\n", qPrintable(label), period.name, m, p95,
+                                 pm, pp95, ownMedian, paired.empty() ? 0.0 : BenchPercentile(paired, 0.5));
                     std::fflush(table);
                 }
             }
