@@ -11,6 +11,7 @@
 #include "history/HistoryImport.h"
 #include "history/HistoryPrints.h"
 #include "history/HistoryOptometryTab.h"
+#include "history/HistoryOrdersTab.h"
 #include "history/VisitRecordTab.h"
 #include "outside/CardReading.h"
 #include "outside/LisInterface.h"
