@@ -26,7 +26,7 @@
 
 namespace {
 
-QToolButton* icdbmButton(QToolBar* bar, const char* name, const QString& caption)
+QToolButton* icdCodeButton(QToolBar* bar, const char* name, const QString& caption)
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(name));
@@ -36,8 +36,8 @@ QToolButton* icdbmButton(QToolBar* bar, const char* name, const QString& caption
     return b;
 }
 
-CachedRowsModel::Column icdbmColumn(const char* field, const QString& title, int width, const QStringList& codes = {},
-                                    const QStringList& names = {})
+CachedRowsModel::Column icdCodeColumn(const char* field, const QString& title, int width, const QStringList& codes = {},
+                                      const QStringList& names = {})
 {
     CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
@@ -56,13 +56,13 @@ TfrmYS_ICDBM::TfrmYS_ICDBM(DbSession& db, QWidget* parent) : TfrmOperateModel(pa
     setWindowTitle(QStringLiteral("国际疾病标准分类码ICD-10"));
 
     auto* bar = new QToolBar(this);
-    ui.ToolButton1 = icdbmButton(bar, "ToolButton1", QStringLiteral("刷新(&R)"));
-    ui.btn1 = icdbmButton(bar, "btn1", QStringLiteral("查找(&F)"));
-    ui.BtnAdd = icdbmButton(bar, "BtnAdd", QStringLiteral("新增(&A)"));
-    ui.ToolButton2 = icdbmButton(bar, "ToolButton2", QStringLiteral("修改(&E)"));
-    ui.ToolButton3 = icdbmButton(bar, "ToolButton3", QStringLiteral("保存(&S)"));
-    ui.ToolButton4 = icdbmButton(bar, "ToolButton4", QStringLiteral("取消(&C)"));
-    ui.btnclear = icdbmButton(bar, "btnclear", QStringLiteral("退出(&X)"));
+    ui.ToolButton1 = icdCodeButton(bar, "ToolButton1", QStringLiteral("刷新(&R)"));
+    ui.btn1 = icdCodeButton(bar, "btn1", QStringLiteral("查找(&F)"));
+    ui.BtnAdd = icdCodeButton(bar, "BtnAdd", QStringLiteral("新增(&A)"));
+    ui.ToolButton2 = icdCodeButton(bar, "ToolButton2", QStringLiteral("修改(&E)"));
+    ui.ToolButton3 = icdCodeButton(bar, "ToolButton3", QStringLiteral("保存(&S)"));
+    ui.ToolButton4 = icdCodeButton(bar, "ToolButton4", QStringLiteral("取消(&C)"));
+    ui.btnclear = icdCodeButton(bar, "btnclear", QStringLiteral("退出(&X)"));
 
     QWidget* top = buildSearchRow();
 
@@ -164,21 +164,22 @@ QWidget* TfrmYS_ICDBM::buildSearchRow()
 void TfrmYS_ICDBM::setCodeColumns()
 {
     m_model = new CachedRowsModel(this);
-    const QStringList crbCodes{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                               QStringLiteral("4")};
-    const QStringList crbNames{QStringLiteral("非"), QStringLiteral("甲级"), QStringLiteral("乙级"),
-                               QStringLiteral("丙级"), QStringLiteral("其它")};
-    CachedRowsModel::Column system = icdbmColumn("XTBZ00", QStringLiteral("系统标志"), 1);
+    const QStringList infectiousCodes{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                      QStringLiteral("3"), QStringLiteral("4")};
+    const QStringList infectiousNames{QStringLiteral("非"), QStringLiteral("甲级"), QStringLiteral("乙级"),
+                                      QStringLiteral("丙级"), QStringLiteral("其它")};
+    CachedRowsModel::Column system = icdCodeColumn("XTBZ00", QStringLiteral("系统标志"), 1);
     system.readOnly = true;
     m_model->setColumns(
-        {icdbmColumn("ICD900", QStringLiteral("ICD10编码"), 10), icdbmColumn("FZM000", QStringLiteral("辅助码"), 10),
-         icdbmColumn("JBMC00", QStringLiteral("疾病名称"), 60), icdbmColumn("M16800", QStringLiteral("M168编码"), 4),
-         icdbmColumn("PYSM00", QStringLiteral("拼音码"), 10), icdbmColumn("WBSM00", QStringLiteral("五笔码"), 10),
-         icdbmColumn("SFCRB0", QStringLiteral("传染病"), 1, crbCodes, crbNames),
-         icdbmColumn("SFMXB0", QStringLiteral("慢性病"), 1, {QStringLiteral("0"), QStringLiteral("1")},
-                     {QStringLiteral("否"), QStringLiteral("是")}),
-         icdbmColumn("YQBGBZ", QStringLiteral("疫报"), 1), icdbmColumn("PXH000", QStringLiteral("序号"), 6),
-         icdbmColumn("SFYX00", QStringLiteral("有效"), 1), icdbmColumn("SYBZ00", QStringLiteral("使用范围"), 1),
+        {icdCodeColumn("ICD900", QStringLiteral("ICD10编码"), 10),
+         icdCodeColumn("FZM000", QStringLiteral("辅助码"), 10), icdCodeColumn("JBMC00", QStringLiteral("疾病名称"), 60),
+         icdCodeColumn("M16800", QStringLiteral("M168编码"), 4), icdCodeColumn("PYSM00", QStringLiteral("拼音码"), 10),
+         icdCodeColumn("WBSM00", QStringLiteral("五笔码"), 10),
+         icdCodeColumn("SFCRB0", QStringLiteral("传染病"), 1, infectiousCodes, infectiousNames),
+         icdCodeColumn("SFMXB0", QStringLiteral("慢性病"), 1, {QStringLiteral("0"), QStringLiteral("1")},
+                       {QStringLiteral("否"), QStringLiteral("是")}),
+         icdCodeColumn("YQBGBZ", QStringLiteral("疫报"), 1), icdCodeColumn("PXH000", QStringLiteral("序号"), 6),
+         icdCodeColumn("SFYX00", QStringLiteral("有效"), 1), icdCodeColumn("SYBZ00", QStringLiteral("使用范围"), 1),
          system});
 }
 

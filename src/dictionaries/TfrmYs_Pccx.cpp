@@ -17,8 +17,8 @@
 
 namespace {
 
-CachedRowsModel::Column pccxColumn(const char* field, const QString& title, const QStringList& codes = {},
-                                   const QStringList& names = {})
+CachedRowsModel::Column frequencyColumn(const char* field, const QString& title, const QStringList& codes = {},
+                                        const QStringList& names = {})
 {
     CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
@@ -29,7 +29,7 @@ CachedRowsModel::Column pccxColumn(const char* field, const QString& title, cons
     return c;
 }
 
-QToolButton* pccxButton(QToolBar* bar, const char* name, const QString& caption)
+QToolButton* frequencyButton(QToolBar* bar, const char* name, const QString& caption)
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(name));
@@ -46,18 +46,18 @@ TfrmYs_Pccx::TfrmYs_Pccx(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     setObjectName(QStringLiteral("frmYs_Pccx"));
     setWindowTitle(QStringLiteral("频次字典查询"));
     auto* bar = new QToolBar(this);
-    ui.TBtnQuery = pccxButton(bar, "TBtnQuery", QStringLiteral("查询(&Q)"));
-    ui.TBtnRefresh = pccxButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
-    ui.TBtnExit = pccxButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
+    ui.TBtnQuery = frequencyButton(bar, "TBtnQuery", QStringLiteral("查询(&Q)"));
+    ui.TBtnRefresh = frequencyButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
+    ui.TBtnExit = frequencyButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
 
     m_frequencies = new CachedRowsModel(this);
     m_frequencies->setColumns(
-        {pccxColumn("PCMC00", QStringLiteral("频次名称")), pccxColumn("WBSM00", QStringLiteral("五笔首码")),
-         pccxColumn("PYSM00", QStringLiteral("拼音首码")), pccxColumn("ZQCD00", QStringLiteral("周期长度")),
-         pccxColumn("ZQDW00", QStringLiteral("周期单位")), pccxColumn("ZQCS00", QStringLiteral("周期总次数")),
-         pccxColumn("SM0000", QStringLiteral("说明")),
-         pccxColumn("YXBZ00", QStringLiteral("有效标志"), {QStringLiteral("Y"), QStringLiteral("N")},
-                    {QStringLiteral("有效"), QStringLiteral("停用")})});
+        {frequencyColumn("PCMC00", QStringLiteral("频次名称")), frequencyColumn("WBSM00", QStringLiteral("五笔首码")),
+         frequencyColumn("PYSM00", QStringLiteral("拼音首码")), frequencyColumn("ZQCD00", QStringLiteral("周期长度")),
+         frequencyColumn("ZQDW00", QStringLiteral("周期单位")), frequencyColumn("ZQCS00", QStringLiteral("周期总次数")),
+         frequencyColumn("SM0000", QStringLiteral("说明")),
+         frequencyColumn("YXBZ00", QStringLiteral("有效标志"), {QStringLiteral("Y"), QStringLiteral("N")},
+                         {QStringLiteral("有效"), QStringLiteral("停用")})});
     QStringList days, dayNames, hours, hourNames;
     const QStringList numerals{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
                                QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七"), QStringLiteral("八"),
@@ -71,8 +71,8 @@ TfrmYs_Pccx::TfrmYs_Pccx(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
         hourNames << QString::number(h) + QStringLiteral("点");
     }
     m_times = new CachedRowsModel(this);
-    m_times->setColumns({pccxColumn("RQXS00", QStringLiteral("日期序数"), days, dayNames),
-                         pccxColumn("SJXS00", QStringLiteral("时间序数"), hours, hourNames)});
+    m_times->setColumns({frequencyColumn("RQXS00", QStringLiteral("日期序数"), days, dayNames),
+                         frequencyColumn("SJXS00", QStringLiteral("时间序数"), hours, hourNames)});
 
     auto* split = new QSplitter(Qt::Vertical, this);
     ui.DBGridEhPCWH = new DictGrid(split);

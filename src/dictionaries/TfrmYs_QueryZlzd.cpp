@@ -21,8 +21,8 @@
 
 namespace {
 
-CachedRowsModel::Column zlzdColumn(const char* field, const QString& title, const QStringList& codes = {},
-                                   const QStringList& names = {})
+CachedRowsModel::Column treatmentItemColumn(const char* field, const QString& title, const QStringList& codes = {},
+                                            const QStringList& names = {})
 {
     CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
@@ -33,7 +33,7 @@ CachedRowsModel::Column zlzdColumn(const char* field, const QString& title, cons
     return c;
 }
 
-QToolButton* zlzdButton(QToolBar* bar, const char* name, const QString& caption)
+QToolButton* treatmentItemButton(QToolBar* bar, const char* name, const QString& caption)
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(name));
@@ -53,38 +53,46 @@ TfrmYs_QueryZlzd::TfrmYs_QueryZlzd(DbSession& db, QWidget* parent) : TfrmOperate
     setObjectName(QStringLiteral("frmYs_QueryZlzd"));
     setWindowTitle(QStringLiteral("诊疗项目字典查询"));
     auto* bar = new QToolBar(this);
-    ui.TBtnFilter = zlzdButton(bar, "TBtnFilter", QStringLiteral("过滤(&F)"));
-    ui.TBtnRefresh = zlzdButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
-    ui.TBtnExit = zlzdButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
+    ui.TBtnFilter = treatmentItemButton(bar, "TBtnFilter", QStringLiteral("过滤(&F)"));
+    ui.TBtnRefresh = treatmentItemButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
+    ui.TBtnExit = treatmentItemButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
     ui.chk_ytj = new QCheckBox(QStringLiteral("包含已停用"), bar);
     ui.chk_ytj->setObjectName(QStringLiteral("chk_ytj"));
     bar->addWidget(ui.chk_ytj);
 
     m_items = new CachedRowsModel(this);
     m_items->setColumns(
-        {zlzdColumn("ZLXMJC", QStringLiteral("项目简称")), zlzdColumn("ZLXMBH", QStringLiteral("项目编号")),
-         zlzdColumn("LBBZ00", QStringLiteral("类别"), {QStringLiteral("0"), QStringLiteral("1")},
-                    {QStringLiteral("类别"), QStringLiteral("项目")}),
-         zlzdColumn("GDXMBZ", QStringLiteral("含固定项目"), kZlzdYes, kZlzdYesNames),
-         zlzdColumn("FBZXBZ", QStringLiteral("分步"), kZlzdYes, kZlzdYesNames),
-         zlzdColumn("DW0000", QStringLiteral("单位")), zlzdColumn("WBSM00", QStringLiteral("五笔码")),
-         zlzdColumn("PYSM00", QStringLiteral("拼音码")), zlzdColumn("JE", QStringLiteral("金额")),
-         zlzdColumn("LBBH00", QStringLiteral("项目类别"),
-                    {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")},
-                    {QStringLiteral("护理"), QStringLiteral("描述"), QStringLiteral("药品")}),
-         zlzdColumn("JGDW00", QStringLiteral("结果单位")), zlzdColumn("CKZ000", QStringLiteral("参考值")),
-         zlzdColumn("XXMS00", QStringLiteral("项目详细描述")), zlzdColumn("QYRQ00", QStringLiteral("启用日期")),
-         zlzdColumn("TZRQ00", QStringLiteral("停止日期")), zlzdColumn("BZ0000", QStringLiteral("备注"))});
+        {treatmentItemColumn("ZLXMJC", QStringLiteral("项目简称")),
+         treatmentItemColumn("ZLXMBH", QStringLiteral("项目编号")),
+         treatmentItemColumn("LBBZ00", QStringLiteral("类别"), {QStringLiteral("0"), QStringLiteral("1")},
+                             {QStringLiteral("类别"), QStringLiteral("项目")}),
+         treatmentItemColumn("GDXMBZ", QStringLiteral("含固定项目"), kZlzdYes, kZlzdYesNames),
+         treatmentItemColumn("FBZXBZ", QStringLiteral("分步"), kZlzdYes, kZlzdYesNames),
+         treatmentItemColumn("DW0000", QStringLiteral("单位")), treatmentItemColumn("WBSM00", QStringLiteral("五笔码")),
+         treatmentItemColumn("PYSM00", QStringLiteral("拼音码")), treatmentItemColumn("JE", QStringLiteral("金额")),
+         treatmentItemColumn("LBBH00", QStringLiteral("项目类别"),
+                             {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")},
+                             {QStringLiteral("护理"), QStringLiteral("描述"), QStringLiteral("药品")}),
+         treatmentItemColumn("JGDW00", QStringLiteral("结果单位")),
+         treatmentItemColumn("CKZ000", QStringLiteral("参考值")),
+         treatmentItemColumn("XXMS00", QStringLiteral("项目详细描述")),
+         treatmentItemColumn("QYRQ00", QStringLiteral("启用日期")),
+         treatmentItemColumn("TZRQ00", QStringLiteral("停止日期")),
+         treatmentItemColumn("BZ0000", QStringLiteral("备注"))});
     m_charges = new CachedRowsModel(this);
     m_charges->setColumns(
-        {zlzdColumn("SFLB00", QStringLiteral("标志"), {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")},
-                    {QStringLiteral("标准"), QStringLiteral("加收"), QStringLiteral("材料")}),
-         zlzdColumn("XMMC00", QStringLiteral("收费项目名称")), zlzdColumn("SFJE00", QStringLiteral("收费金额")),
-         zlzdColumn("GDBZ00", QStringLiteral("主项"), kZlzdYes, kZlzdYesNames),
-         zlzdColumn("FJFYBZ", QStringLiteral("附加"), kZlzdYes, kZlzdYesNames),
-         zlzdColumn("BQSFBZ", QStringLiteral("病区收入"), kZlzdYes, kZlzdYesNames),
-         zlzdColumn("SFCS00", QStringLiteral("倍数")), zlzdColumn("GJBM00", QStringLiteral("国家编码")),
-         zlzdColumn("BZ0000", QStringLiteral("备注")), zlzdColumn("TCJE00", QStringLiteral("现金额"))});
+        {treatmentItemColumn("SFLB00", QStringLiteral("标志"),
+                             {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")},
+                             {QStringLiteral("标准"), QStringLiteral("加收"), QStringLiteral("材料")}),
+         treatmentItemColumn("XMMC00", QStringLiteral("收费项目名称")),
+         treatmentItemColumn("SFJE00", QStringLiteral("收费金额")),
+         treatmentItemColumn("GDBZ00", QStringLiteral("主项"), kZlzdYes, kZlzdYesNames),
+         treatmentItemColumn("FJFYBZ", QStringLiteral("附加"), kZlzdYes, kZlzdYesNames),
+         treatmentItemColumn("BQSFBZ", QStringLiteral("病区收入"), kZlzdYes, kZlzdYesNames),
+         treatmentItemColumn("SFCS00", QStringLiteral("倍数")),
+         treatmentItemColumn("GJBM00", QStringLiteral("国家编码")),
+         treatmentItemColumn("BZ0000", QStringLiteral("备注")),
+         treatmentItemColumn("TCJE00", QStringLiteral("现金额"))});
 
     ui.TrVwZlxmlb = new QTreeWidget(this);
     ui.TrVwZlxmlb->setObjectName(QStringLiteral("TrVwZlxmlb"));

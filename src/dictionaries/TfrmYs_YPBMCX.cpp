@@ -21,7 +21,7 @@
 
 namespace {
 
-CachedRowsModel::Column ypbmColumn(const char* field, const QString& title)
+CachedRowsModel::Column drugAliasColumn(const char* field, const QString& title)
 {
     CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
@@ -30,7 +30,7 @@ CachedRowsModel::Column ypbmColumn(const char* field, const QString& title)
     return c;
 }
 
-QToolButton* ypbmButton(QToolBar* bar, const char* name, const QString& caption)
+QToolButton* drugAliasButton(QToolBar* bar, const char* name, const QString& caption)
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(name));
@@ -47,19 +47,19 @@ TfrmYs_YPBMCX::TfrmYs_YPBMCX(DbSession& db, QWidget* parent) : TfrmOperateModel(
     setObjectName(QStringLiteral("frmYs_YPBMCX"));
     setWindowTitle(QStringLiteral("药品别名查询"));
     auto* bar = new QToolBar(this);
-    ui.TBtnLocate = ypbmButton(bar, "TBtnLocate", QStringLiteral("过滤(&F)"));
-    ui.BtnRefresh = ypbmButton(bar, "BtnRefresh", QStringLiteral("刷新(&R)"));
-    ui.BtnSelect = ypbmButton(bar, "BtnSelect", QStringLiteral("选项(&O)"));
-    ui.BtnPrint = ypbmButton(bar, "BtnPrint", QStringLiteral("打印(&P)"));
-    ui.BtnExit = ypbmButton(bar, "BtnExit", QStringLiteral("退出(&X)"));
+    ui.TBtnLocate = drugAliasButton(bar, "TBtnLocate", QStringLiteral("过滤(&F)"));
+    ui.BtnRefresh = drugAliasButton(bar, "BtnRefresh", QStringLiteral("刷新(&R)"));
+    ui.BtnSelect = drugAliasButton(bar, "BtnSelect", QStringLiteral("选项(&O)"));
+    ui.BtnPrint = drugAliasButton(bar, "BtnPrint", QStringLiteral("打印(&P)"));
+    ui.BtnExit = drugAliasButton(bar, "BtnExit", QStringLiteral("退出(&X)"));
     // Help is shown and has nothing to show.
-    ui.BtnHelp = ypbmButton(bar, "BtnHelp", QStringLiteral("帮助(&H)"));
+    ui.BtnHelp = drugAliasButton(bar, "BtnHelp", QStringLiteral("帮助(&H)"));
     m_rows = new CachedRowsModel(this);
     m_rows->setColumns(
-        {ypbmColumn("YPBM00", QStringLiteral("药品编码")), ypbmColumn("YPMC00", QStringLiteral("药品名称")),
-         ypbmColumn("PYSM00", QStringLiteral("拼音首码")), ypbmColumn("WBSM00", QStringLiteral("五笔首码")),
-         ypbmColumn("YPGG00", QStringLiteral("药品规格")), ypbmColumn("BMMC00", QStringLiteral("别名名称")),
-         ypbmColumn("BMPYSM", QStringLiteral("拼音首码")), ypbmColumn("BMWBSM", QStringLiteral("五笔首码"))});
+        {drugAliasColumn("YPBM00", QStringLiteral("药品编码")), drugAliasColumn("YPMC00", QStringLiteral("药品名称")),
+         drugAliasColumn("PYSM00", QStringLiteral("拼音首码")), drugAliasColumn("WBSM00", QStringLiteral("五笔首码")),
+         drugAliasColumn("YPGG00", QStringLiteral("药品规格")), drugAliasColumn("BMMC00", QStringLiteral("别名名称")),
+         drugAliasColumn("BMPYSM", QStringLiteral("拼音首码")), drugAliasColumn("BMWBSM", QStringLiteral("五笔首码"))});
     ui.DBGridEh1 = new TDBGridEh(this);
     ui.DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     ui.DBGridEh1->setModel(m_rows);

@@ -11,7 +11,8 @@
 
 namespace {
 
-CachedRowsModel::Column zdzdColumn(const char* field, const QString& title, int width = 0, bool readOnly = false)
+CachedRowsModel::Column diagnosisAliasColumn(const char* field, const QString& title, int width = 0,
+                                             bool readOnly = false)
 {
     CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
@@ -76,21 +77,21 @@ QString TfrmYs_Zdzdwh::SelectSql() const
 
 QList<CachedRowsModel::Column> TfrmYs_Zdzdwh::Columns() const
 {
-    CachedRowsModel::Column scope = zdzdColumn("YXFW00", QStringLiteral("有效范围"));
+    CachedRowsModel::Column scope = diagnosisAliasColumn("YXFW00", QStringLiteral("有效范围"));
     scope.pickCodes = QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
     scope.pickNames = QStringList{QStringLiteral("个人"), QStringLiteral("科室"), QStringLiteral("全院")};
-    CachedRowsModel::Column status = zdzdColumn("YXBZ00", QStringLiteral("状态"));
+    CachedRowsModel::Column status = diagnosisAliasColumn("YXBZ00", QStringLiteral("状态"));
     status.pickCodes = QStringList{QStringLiteral("1"), QStringLiteral("0")};
     status.pickNames = QStringList{QStringLiteral("有效"), QStringLiteral("无效")};
-    return {zdzdColumn("ZDMC00", QStringLiteral("诊断名称"), 100),
-            zdzdColumn("PYSM00", QStringLiteral("拼音码"), 10),
-            zdzdColumn("WBSM00", QStringLiteral("五笔码"), 10),
+    return {diagnosisAliasColumn("ZDMC00", QStringLiteral("诊断名称"), 100),
+            diagnosisAliasColumn("PYSM00", QStringLiteral("拼音码"), 10),
+            diagnosisAliasColumn("WBSM00", QStringLiteral("五笔码"), 10),
             scope,
-            zdzdColumn("JBMC00", QStringLiteral("ICD10码疾病名称"), 0, true),
+            diagnosisAliasColumn("JBMC00", QStringLiteral("ICD10码疾病名称"), 0, true),
             status,
-            zdzdColumn("ZWXM00", QStringLiteral("创建人"), 0, true),
-            zdzdColumn("BMMC00", QStringLiteral("创建科室"), 0, true),
-            zdzdColumn("BZ0000", QStringLiteral("备注"), 200)};
+            diagnosisAliasColumn("ZWXM00", QStringLiteral("创建人"), 0, true),
+            diagnosisAliasColumn("BMMC00", QStringLiteral("创建科室"), 0, true),
+            diagnosisAliasColumn("BZ0000", QStringLiteral("备注"), 200)};
 }
 
 QList<DictStateWindow::RequiredColumn> TfrmYs_Zdzdwh::RequiredColumns() const

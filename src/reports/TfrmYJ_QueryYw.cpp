@@ -48,7 +48,7 @@ public:
     }
 };
 
-QDateEdit* yjywDate(QWidget* parent, const char* name)
+QDateEdit* itemQueryDateEdit(QWidget* parent, const char* name)
 {
     auto* d = new QDateEdit(parent);
     d->setObjectName(QLatin1String(name));
@@ -57,7 +57,7 @@ QDateEdit* yjywDate(QWidget* parent, const char* name)
     return d;
 }
 
-QLineEdit* yjywEdit(QWidget* parent, const char* name)
+QLineEdit* itemQueryLineEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -85,17 +85,17 @@ TfrmYJ_QueryYw::TfrmYJ_QueryYw(QWidget* parent) : TfrmQueryModel(parent)
     col->addLayout(tools);
 
     auto* panel = new QHBoxLayout;
-    DTPFrom = yjywDate(this, "DTPFrom");
-    DTPEnd = yjywDate(this, "DTPEnd");
+    DTPFrom = itemQueryDateEdit(this, "DTPFrom");
+    DTPEnd = itemQueryDateEdit(this, "DTPEnd");
     RBtnKdrq = StatRadio(this, "RBtnKdrq", "开单日期", false);
     RBtnJzrq = StatRadio(this, "RBtnJzrq", "记帐日期", true);
-    EdtBh = yjywEdit(this, "EdtBh");
+    EdtBh = itemQueryLineEdit(this, "EdtBh");
     CmbBoxBrlb = new QComboBox(this);
     CmbBoxBrlb->setObjectName(QStringLiteral("CmbBoxBrlb"));
     CmbBoxBrlb->addItems({QStringLiteral("门诊"), QStringLiteral("住院")});
     CmbBoxBrlb->installEventFilter(this);
-    EdtXm = yjywEdit(this, "EdtXm");
-    EdtName = yjywEdit(this, "EdtName");
+    EdtXm = itemQueryLineEdit(this, "EdtXm");
+    EdtName = itemQueryLineEdit(this, "EdtName");
     panel->addWidget(DTPFrom);
     panel->addWidget(new QLabel(QStringLiteral("至"), this));
     panel->addWidget(DTPEnd);

@@ -24,7 +24,7 @@
 
 namespace {
 
-QDateEdit* zlgzlDate(QWidget* parent, const char* name)
+QDateEdit* treatmentWorkloadDateEdit(QWidget* parent, const char* name)
 {
     auto* d = new QDateEdit(parent);
     d->setObjectName(QLatin1String(name));
@@ -57,8 +57,8 @@ TfrmYj_QueryZlgzl::TfrmYj_QueryZlgzl(QWidget* parent) : TfrmQueryModel(parent)
     col->addLayout(tools);
 
     auto* top = new QHBoxLayout;
-    ui.DTPBegin = zlgzlDate(this, "DTPBegin");
-    ui.DTPEnd = zlgzlDate(this, "DTPEnd");
+    ui.DTPBegin = treatmentWorkloadDateEdit(this, "DTPBegin");
+    ui.DTPEnd = treatmentWorkloadDateEdit(this, "DTPEnd");
     top->addWidget(new QLabel(QStringLiteral("开单日期:"), this));
     top->addWidget(new QLabel(QStringLiteral("从"), this));
     top->addWidget(ui.DTPBegin);
@@ -257,8 +257,8 @@ TFrmYJ_SfxmTj::TFrmYJ_SfxmTj(QWidget* parent) : TfrmRootModel(parent)
     tools->addStretch(1);
     col->addLayout(tools);
     auto* top = new QHBoxLayout;
-    ui.DTPBegin = zlgzlDate(this, "DTPBegin");
-    ui.DTPEnd = zlgzlDate(this, "DTPEnd");
+    ui.DTPBegin = treatmentWorkloadDateEdit(this, "DTPBegin");
+    ui.DTPEnd = treatmentWorkloadDateEdit(this, "DTPEnd");
     top->addWidget(new QLabel(QStringLiteral("记账日期："), this));
     top->addWidget(ui.DTPBegin);
     top->addWidget(new QLabel(QStringLiteral("------"), this));

@@ -7,17 +7,17 @@
 
 namespace {
 
-QString gzlDay(const QDate& d)
+QString workloadDay(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyyMMdd"));
 }
 
 // The doctor column a charge statistic is scoped by, and the department shown with it.
-QString gzlDoctorColumn(bool byExecuting)
+QString workloadDoctorColumn(bool byExecuting)
 {
     return byExecuting ? QStringLiteral("ZXYS00") : QStringLiteral("KDYS00");
 }
-QString gzlDeptColumn(bool byExecuting)
+QString workloadDeptColumn(bool byExecuting)
 {
     return byExecuting ? QStringLiteral("ZXKS00") : QStringLiteral("KDKS00");
 }
@@ -32,7 +32,7 @@ SqlStatement GzlRegistrationStatement(const GzlScope& s, bool daily, bool dept, 
            QStringLiteral(" BMMC00,") + (category ? QStringLiteral("a.GHLBMC") : QStringLiteral("null ")) +
            QStringLiteral(" LBMC00,sum(GHCS00) GHCS00 "));
     st.add(QStringLiteral("from VW_SF_GHLSXX a where a.CZRQ00>=? and a.CZRQ00<=? and JZYS00=?"),
-           {gzlDay(s.from), gzlDay(s.to), s.doctor});
+           {workloadDay(s.from), workloadDay(s.to), s.doctor});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
     st.add(h.sql, h.values);
     QStringList groups;
@@ -50,7 +50,7 @@ SqlStatement GzlRegistrationStatement(const GzlScope& s, bool daily, bool dept, 
 SqlStatement GzlItemStatement(const GzlScope& s, GzlItemKind kind, bool byExecuting, bool daily, bool showDept,
                               bool drugFees)
 {
-    const QString deptCol = gzlDeptColumn(byExecuting);
+    const QString deptCol = workloadDeptColumn(byExecuting);
     const QString dateCols = daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,");
     const QString deptCols =
         showDept ? QStringLiteral("a.") + deptCol + QStringLiteral(" ks0000,b.BMMC00") : QStringLiteral("null BMMC00");
@@ -67,8 +67,9 @@ SqlStatement GzlItemStatement(const GzlScope& s, GzlItemKind kind, bool byExecut
                dateCols + deptCols + QStringLiteral(" from ") + view +
                QStringLiteral(" a left join BM_BMBM00 b on a.") + deptCol + QStringLiteral("=b.BMBH00 where "));
     }
-    st.add(QStringLiteral("a.CZRQ00>=? and a.CZRQ00<=? and a.") + gzlDoctorColumn(byExecuting) + QStringLiteral("=?"),
-           {gzlDay(s.from), gzlDay(s.to), s.doctor});
+    st.add(QStringLiteral("a.CZRQ00>=? and a.CZRQ00<=? and a.") + workloadDoctorColumn(byExecuting) +
+               QStringLiteral("=?"),
+           {workloadDay(s.from), workloadDay(s.to), s.doctor});
     if (!drugFees)
         st.add(QStringLiteral(" and a.xmbh00<9999999990"));
     if (s.ownDeptOnly)
@@ -99,7 +100,7 @@ GzlFeeSummary GzlSummary(DbSession& db, const GzlScope& s, bool byExecuting, boo
                          const QStringList& selfMadeDrugs)
 {
     GzlFeeSummary sum;
-    const QVariantList range{gzlDay(s.from), gzlDay(s.to)};
+    const QVariantList range{workloadDay(s.from), workloadDay(s.to)};
     if (!byExecuting && today > s.to) {
         SqlStatement st;
         st.add(QStringLiteral("select sum(ZBSJ03) zlfy00,sum(ZBSJ04) ypfy00,sum(ZBSJ00) ghs000 from BQ_TJSJ00 a "
@@ -122,9 +123,9 @@ GzlFeeSummary GzlSummary(DbSession& db, const GzlScope& s, bool byExecuting, boo
                range);
         if (!drugFees)
             st.add(QStringLiteral(" and b.xmbh00<9999999990"));
-        st.add(QStringLiteral(" and b.") + gzlDoctorColumn(byExecuting) + QStringLiteral("=?"), {s.doctor});
+        st.add(QStringLiteral(" and b.") + workloadDoctorColumn(byExecuting) + QStringLiteral("=?"), {s.doctor});
         const SqlStatement h =
-            HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("b.") + gzlDeptColumn(byExecuting));
+            HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("b.") + workloadDeptColumn(byExecuting));
         st.add(h.sql, h.values);
         if (s.ownDeptOnly)
             st.add(QStringLiteral(" and b.KDKS00=?"), {s.dept});
@@ -200,22 +201,22 @@ void GzlRefreshReportFlags(DbSession& db, const GzlScope& s)
                             "XT_ICD900 g,YS_BRZDXX h where a.GHID00=h.GHID00 and g.ICD900=h.ICD900 and a.THBZ00<>'0' "
                             "and a.JZYS00=? and a.GHRQ00>=? and a.GHRQ00<=? and h.ZZDBZ0='3' and g.YQBGBZ='1') "
                             "and YQBGBZ='2'"),
-             {s.doctor, gzlDay(s.from), gzlDay(s.to)}});
+             {s.doctor, workloadDay(s.from), workloadDay(s.to)}});
     work.commit();
 }
 
 namespace {
 
 // The diagnosis and onset conditions shared by the visit list and the flag reset.
-void gzlVisitConditions(SqlStatement& st, const GzlVisitFilter& f)
+void workloadVisitConditions(SqlStatement& st, const GzlVisitFilter& f)
 {
     if (f.diagnosis.isEmpty())
         return;
     st.add(QStringLiteral(" and JBMC00=?"), {f.diagnosis});
     if (f.onsetFrom.isValid())
-        st.add(QStringLiteral(" and FBRQ00>=?"), {gzlDay(f.onsetFrom)});
+        st.add(QStringLiteral(" and FBRQ00>=?"), {workloadDay(f.onsetFrom)});
     if (f.onsetTo.isValid())
-        st.add(QStringLiteral(" and FBRQ00<=?"), {gzlDay(f.onsetTo)});
+        st.add(QStringLiteral(" and FBRQ00<=?"), {workloadDay(f.onsetTo)});
 }
 
 // A print settles the printed visits that have their main diagnosis: one without it
@@ -237,8 +238,9 @@ SqlStatement GzlVisitStatement(const GzlScope& s, const GzlVisitFilter& f)
         st.add(QStringLiteral(" and THBZ00<>'0'"));
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
     st.add(h.sql, h.values);
-    st.add(QStringLiteral(" and JZYS00=? and GHRQ00>=? and GHRQ00<=?"), {s.doctor, gzlDay(s.from), gzlDay(s.to)});
-    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(" and JZYS00=? and GHRQ00>=? and GHRQ00<=?"),
+           {s.doctor, workloadDay(s.from), workloadDay(s.to)});
+    workloadVisitConditions(st, f);
     st.add(QStringLiteral(" order by ghsj00,ghh000"));
     return st;
 }
@@ -264,8 +266,8 @@ void GzlResetReportFlags(DbSession& db, const GzlScope& s, const GzlVisitFilter&
     SqlStatement st;
     st.add(QStringLiteral("Update ys_brbqb0 set yqbgbz='0' where yqbgbz='2' and ghid00 in (select ghid00 from "
                           "vw_ys_brjbdj where THBZ00<>'0' and JZYS00=? and GHRQ00>=? and GHRQ00<=?"),
-           {s.doctor, gzlDay(s.from), gzlDay(s.to)});
-    gzlVisitConditions(st, f);
+           {s.doctor, workloadDay(s.from), workloadDay(s.to)});
+    workloadVisitConditions(st, f);
     st.add(QString::fromLatin1(kGzlSettledVisits));
     st.add(QStringLiteral(")"));
     UnitOfWork work(db);
@@ -276,8 +278,8 @@ void GzlResetReportFlags(DbSession& db, const GzlScope& s, const GzlVisitFilter&
 qint64 GzlAverageCostRun(DbSession& db, const GzlScope& s, bool showDept, bool byInsuranceCentre, int kdys, int ksbh,
                          std::optional<int> tjrk)
 {
-    QVariantList v{gzlDay(s.from),
-                   gzlDay(s.to),
+    QVariantList v{workloadDay(s.from),
+                   workloadDay(s.to),
                    showDept ? 1 : 0,
                    kdys,
                    byInsuranceCentre ? QStringLiteral("0") : QStringLiteral("1"),
@@ -329,10 +331,11 @@ SqlStatement GzlExamFeeStatement(const GzlScope& s, bool byExecuting, const QStr
                           "a.CZRQ00,b.BMMC00 from VW_YS_FYMX00 a,BM_BMBM00 b,BM_YYSFXM c,BM_FPXM00 d "
                           "where a.KDKS00=b.BMBH00 and a.XMBH00=c.SFXMID and c.MZFPID=d.FPXMID and "
                           "d.XMMC00||''='检查费' and a.CZRQ00>=? and a.CZRQ00<=? and a.") +
-               gzlDoctorColumn(byExecuting) + QStringLiteral("=?"),
-           {gzlDay(s.from), gzlDay(s.to), s.doctor});
+               workloadDoctorColumn(byExecuting) + QStringLiteral("=?"),
+           {workloadDay(s.from), workloadDay(s.to), s.doctor});
     if (!deptCode.trimmed().isEmpty())
-        st.add(QStringLiteral(" and a.") + gzlDeptColumn(byExecuting) + QStringLiteral("=?"), {deptCode.trimmed()});
+        st.add(QStringLiteral(" and a.") + workloadDeptColumn(byExecuting) + QStringLiteral("=?"),
+               {deptCode.trimmed()});
     st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,a.CZRQ00,b.BMMC00"));
     return st;
 }
@@ -347,7 +350,7 @@ SqlStatement KsgzlRegistrationStatement(const GzlScope& s, bool daily, bool doct
                QStringLiteral("LBMC00,count(*) GHCS00 from SF_BRXXB0 a left join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
                               "left join BM_YGBM00 d on a.JZYS00=d.YGBH00 where a.THBZ00<>'0' and a.GHRQ00>=? and "
                               "a.GHRQ00<=? and a.GHKS00=?"),
-           {gzlDay(s.from), gzlDay(s.to), s.dept});
+           {workloadDay(s.from), workloadDay(s.to), s.dept});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
     st.add(h.sql, h.values);
     QStringList groups;
@@ -388,7 +391,7 @@ SqlStatement KsgzlIncomeStatement(const GzlScope& s, GzlItemKind kind, bool byEx
                (kind == GzlItemKind::ChargeItem ? QStringLiteral("SF_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
                QStringLiteral(" a") + joins);
     st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=? and ") + scopeCol + QStringLiteral("=?"),
-           {gzlDay(s.from), gzlDay(s.to), s.dept});
+           {workloadDay(s.from), workloadDay(s.to), s.dept});
     const SqlStatement h =
         HospitalCondition(s.hospitalFilter, s.hospitalId,
                           kind == GzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
@@ -414,8 +417,8 @@ SqlStatement KsgzlVisitStatement(const GzlScope& s, const GzlVisitFilter& f)
            {s.dept});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
     st.add(h.sql, h.values);
-    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
-    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {workloadDay(s.from), workloadDay(s.to)});
+    workloadVisitConditions(st, f);
     st.add(QStringLiteral(" order by ghh000"));
     return st;
 }
@@ -431,7 +434,7 @@ SqlStatement KsgzlDocumentStatement(const GzlScope& s)
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.CZYKS0"));
     st.add(h.sql, h.values);
     st.add(QStringLiteral(" and a.CZRQ00>=? and a.CZRQ00<=? order by a.CZRQ00,a.CZSJ00,a.DJH000"),
-           {gzlDay(s.from), gzlDay(s.to)});
+           {workloadDay(s.from), workloadDay(s.to)});
     return st;
 }
 
@@ -443,7 +446,7 @@ SqlStatement KsgzlDocumentLinesStatement(const GzlScope& s, const QVariant& djh)
                           "a.KDYS00=c.YGBH00 left join BM_BMBM00 d on a.ZXKS00=d.BMBH00 left join BM_YGBM00 e on "
                           "a.ZXYS00=e.YGBH00 where a.KDKS00=? and a.DJH000=? and a.CZRQ00>=? and a.CZRQ00<=?"
                           " order by a.XH0000"),
-           {s.dept, djh, gzlDay(s.from), gzlDay(s.to)});
+           {s.dept, djh, workloadDay(s.from), workloadDay(s.to)});
     return st;
 }
 
@@ -453,8 +456,8 @@ void KsgzlResetReportFlags(DbSession& db, const GzlScope& s, const GzlVisitFilte
     SqlStatement st;
     st.add(QStringLiteral("Update ys_brbqb0 set yqbgbz='0' where yqbgbz='2' and ghid00 in (select ghid00 from "
                           "vw_ys_brjbdj where THBZ00<>'0' and JZKS00=? and GHRQ00>=? and GHRQ00<=?"),
-           {s.dept, gzlDay(s.from), gzlDay(s.to)});
-    gzlVisitConditions(st, f);
+           {s.dept, workloadDay(s.from), workloadDay(s.to)});
+    workloadVisitConditions(st, f);
     st.add(QString::fromLatin1(kGzlSettledVisits));
     st.add(QStringLiteral(")"));
     UnitOfWork work(db);
@@ -465,7 +468,7 @@ void KsgzlResetReportFlags(DbSession& db, const GzlScope& s, const GzlVisitFilte
 namespace {
 
 // The fee class or insurance category of the patient of a charge line's document.
-void qyLineFeeClass(SqlStatement& st, const FeeClassChoice& fee)
+void lineFeeClassCondition(SqlStatement& st, const FeeClassChoice& fee)
 {
     if (!fee.category.trimmed().isEmpty())
         st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 x,sf_brfy00 y where a.djh000=y.djh000 and "
@@ -479,7 +482,7 @@ void qyLineFeeClass(SqlStatement& st, const FeeClassChoice& fee)
 }
 
 // The same on a row that carries the patient (alias a, column brid00).
-void qyPatientFeeClass(SqlStatement& st, const FeeClassChoice& fee)
+void patientFeeClassCondition(SqlStatement& st, const FeeClassChoice& fee)
 {
     if (!fee.category.trimmed().isEmpty())
         st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and (c.fbbh00,c.yblb00) "
@@ -502,7 +505,7 @@ SqlStatement QygzlRegistrationStatement(const GzlScope& s, bool daily, bool dept
                QStringLiteral("LBMC00,count(*) GHCS00 from SF_BRXXB0 a left join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
                               "left join BM_BMBM00 d on a.GHKS00=d.BMBH00 where a.THBZ00<>'0' and a.GHRQ00>=? and "
                               "a.GHRQ00<=?"),
-           {gzlDay(s.from), gzlDay(s.to)});
+           {workloadDay(s.from), workloadDay(s.to)});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
     st.add(h.sql, h.values);
     QStringList groups;
@@ -545,8 +548,8 @@ SqlStatement QygzlItemStatement(const GzlScope& s, GzlItemKind kind, bool byExec
             QStringLiteral(" from ") +
             (kind == GzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
             QStringLiteral(" a"));
-        st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
-        qyLineFeeClass(st, fee);
+        st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {workloadDay(s.from), workloadDay(s.to)});
+        lineFeeClassCondition(st, fee);
         st.add(h.sql, h.values);
         st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
         if (daily)
@@ -561,8 +564,8 @@ SqlStatement QygzlItemStatement(const GzlScope& s, GzlItemKind kind, bool byExec
            QStringLiteral(" from SF_FYMX00 a join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on "
                           "c.MZFPID=d.FPXMID left join BM_BMBM00 b on a.") +
            deptCol + QStringLiteral("=b.BMBH00"));
-    st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
-    qyLineFeeClass(st, fee);
+    st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {workloadDay(s.from), workloadDay(s.to)});
+    lineFeeClassCondition(st, fee);
     st.add(h.sql, h.values);
     st.add(byExecuting ? QStringLiteral(" group by d.xmmc00, a.kdks00") : QStringLiteral(" group by d.xmmc00"));
     if (daily)
@@ -581,10 +584,10 @@ GzlFeeSummary QygzlSummary(DbSession& db, const GzlScope& s, const FeeClassChoic
     st.add(QStringLiteral("select sum(case when b.xmbh00>9999999990 then 0 else b.hjje00 end) zlfy00,"
                           " sum(case when b.xmbh00>9999999990 then b.hjje00 else 0 end) ypfy00"
                           " from SF_BRFY00 a,SF_FYMX00 b where a.DJH000=b.DJH000 and b.CZRQ00>=? and b.CZRQ00<=?"),
-           {gzlDay(s.from), gzlDay(s.to)});
+           {workloadDay(s.from), workloadDay(s.to)});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("b.KDKS00"));
     st.add(h.sql, h.values);
-    qyPatientFeeClass(st, fee);
+    patientFeeClassCondition(st, fee);
     DbResult r = db.exec(st);
     if (r.next()) {
         sum.medicalFees = Money::fromDb(r.value(QStringLiteral("zlfy00")));
@@ -592,8 +595,8 @@ GzlFeeSummary QygzlSummary(DbSession& db, const GzlScope& s, const FeeClassChoic
     }
     SqlStatement regs;
     regs.add(QStringLiteral("select count(1) from SF_BRXXB0 a where THBZ00<>'0' and GHRQ00 between ? and ?"),
-             {gzlDay(s.from), gzlDay(s.to)});
-    qyPatientFeeClass(regs, fee);
+             {workloadDay(s.from), workloadDay(s.to)});
+    patientFeeClassCondition(regs, fee);
     sum.registrations = db.scalar(regs).toLongLong();
     return sum;
 }
@@ -604,7 +607,7 @@ void QygzlRefreshReportFlags(DbSession& db, const GzlScope& s)
     db.exec({QStringLiteral("Update YS_BRBQB0 set YQBGBZ='1' where GHID00 in (select a.GHID00 from SF_BRXXB0 a,"
                             "XT_ICD900 g,YS_BRZDXX h where a.GHID00=h.GHID00 and g.ICD900=h.ICD900 and a.THBZ00<>'0' "
                             "and a.GHRQ00>=? and a.GHRQ00<=? and h.ZZDBZ0='3' and g.YQBGBZ='1') and YQBGBZ='2'"),
-             {gzlDay(s.from), gzlDay(s.to)}});
+             {workloadDay(s.from), workloadDay(s.to)}});
     work.commit();
 }
 
@@ -635,8 +638,8 @@ SqlStatement QygzlVisitStatement(const GzlScope& s, const GzlVisitFilter& f)
         "on d.GHID00=r.GHID00) a where THBZ00<>'0'"));
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
     st.add(h.sql, h.values);
-    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
-    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {workloadDay(s.from), workloadDay(s.to)});
+    workloadVisitConditions(st, f);
     st.add(QStringLiteral(" order by ghh000"));
     return st;
 }
@@ -668,7 +671,7 @@ SqlStatement QygzlDocumentStatement(const GzlScope& s, const QVariant& ghid)
     st.add(h.sql, h.values);
     st.add(QStringLiteral(" and exists (select 1 from SF_FYMX00 where DJH000=a.DJH000 and CZRQ00>=? and CZRQ00<=?)"
                           " order by a.CZRQ00,a.CZSJ00,a.DJH000"),
-           {gzlDay(s.from), gzlDay(s.to)});
+           {workloadDay(s.from), workloadDay(s.to)});
     return st;
 }
 
@@ -679,7 +682,7 @@ SqlStatement QygzlDocumentLinesStatement(const GzlScope& s, const QVariant& djh)
                           " from SF_FYMX00 a left join BM_BMBM00 b on a.KDKS00=b.BMBH00 left join BM_YGBM00 c on "
                           "a.KDYS00=c.YGBH00 left join BM_BMBM00 d on a.ZXKS00=d.BMBH00 left join BM_YGBM00 e on "
                           "a.ZXYS00=e.YGBH00 where a.DJH000=? and a.CZRQ00>=? and a.CZRQ00<=? order by a.XH0000"),
-           {djh, gzlDay(s.from), gzlDay(s.to)});
+           {djh, workloadDay(s.from), workloadDay(s.to)});
     return st;
 }
 
@@ -701,8 +704,8 @@ void QygzlResetReportFlags(DbSession& db, const GzlScope& s, const GzlVisitFilte
                           "vw_ys_brjbdj where THBZ00<>'0'"));
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
     st.add(h.sql, h.values);
-    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
-    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {workloadDay(s.from), workloadDay(s.to)});
+    workloadVisitConditions(st, f);
     st.add(QString::fromLatin1(kGzlSettledVisits));
     st.add(QStringLiteral(")"));
     UnitOfWork work(db);
@@ -717,7 +720,7 @@ SqlStatement QygzlExamFeeStatement(const GzlScope& s, bool byExecuting, const QS
                           "a.CZRQ00,b.BMMC00 from VW_YS_FYMX00 a left join BM_BMBM00 b on a.KDKS00=b.BMBH00 "
                           "join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on c.MZFPID=d.FPXMID "
                           "where d.XMMC00||''='检查费' and a.CZRQ00>=? and a.CZRQ00<=?"),
-           {gzlDay(s.from), gzlDay(s.to)});
+           {workloadDay(s.from), workloadDay(s.to)});
     if (!deptCode.trimmed().isEmpty())
         st.add(byExecuting ? QStringLiteral(" and a.KDKS00=?") : QStringLiteral(" and a.ZXKS00=?"),
                {deptCode.trimmed()});
