@@ -20,7 +20,12 @@
 -- 冲销) is written as a pending row (ZT0000 'P') in a unit of its own and only then asked
 -- of the laboratory: its agreement finishes the removal in the database (WCNR00) in the
 -- unit that records it; its refusal leaves the request as it was. A pending row left by a
--- workstation that died in between is settled at the next start the same way.
+-- workstation that died in between is settled at the next start the same way. A pending row
+-- is claimed as a message is (the same columns, lease and grace) before the laboratory is
+-- asked, and each claim counts as a try (FSCS00): a takeover of a row tried before looks
+-- the record up at the laboratory first and, finding it gone (the earlier ask went through,
+-- its finish was lost with its primary or its connection), finishes the removal without
+-- asking again.
 --
 -- FSLB00, what the message reports (also the number of the failure line "Result=False(n)"
 -- of the laboratory's log): 1 copy of a group, 2 deletion, 3 request saved or sent, 4 冲销,

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QUuid>
 
 namespace {
@@ -191,14 +192,6 @@ bool tellLis(ILisObjects& lis, const LisMessage& m, LisFailure& failure)
     return true;
 }
 
-// The laboratory's own words of a failure, kept with the row beside the text shown.
-void record(DbSession& db, qint64 id, const QString& state, const QString& answer)
-{
-    db.exec({QStringLiteral("update YS_JYXTFS set ZT0000=?, FSSJ00=localtimestamp, FSJG00=?, FSCS00=FSCS00+1 "
-                            "where ID0000=?"),
-             {state, answer.left(1000), id}});
-}
-
 enum class RowSend { Sent, Failed, Elsewhere };
 
 // A message's claim lasts this long; a holder still calling the laboratory past it may
@@ -213,27 +206,40 @@ constexpr int kClaimLeaseSeconds = 300;
 // connection while it still calls the laboratory.
 constexpr int kClaimGraceSeconds = 10;
 
+// Whether a row's claim may be taken now, as a condition on the row: it has none, or its
+// holder is gone (its lease ran out; or, on the very server that took it (the same start),
+// its server process has ended (no process of that pid and start) and the grace has
+// passed).
+QString claimFreeSql()
+{
+    return QStringLiteral(
+               "(LQBZ00 is null or LQSJ00 < clock_timestamp() - interval '%1 seconds' "
+               "or (LQQD00 = pg_postmaster_start_time() and LQSJ00 < clock_timestamp() - interval '%2 seconds' "
+               "and not exists (select 1 from pg_stat_activity a where a.pid = LQJC00 "
+               "and (a.backend_start is null or a.backend_start = LQJCKS))))")
+        .arg(kClaimLeaseSeconds)
+        .arg(kClaimGraceSeconds);
+}
+
+// The claim as the row keeps it: its token (the statement's second value), since when,
+// and the server process and server that took it.
+QString claimSetSql()
+{
+    return QStringLiteral("LQBZ00=?, LQSJ00=clock_timestamp(), LQJC00=pg_backend_pid(), "
+                          "LQJCKS=(select backend_start from pg_stat_activity where pid = pg_backend_pid()), "
+                          "LQQD00=pg_postmaster_start_time()");
+}
+
 // The claim, committed in a unit of its own before the laboratory is called, so that it
 // outlives the server that took it: a row lock would go with a primary that dies while
 // the laboratory is called, and a workstation on the promoted standby would send the row
-// a second time. A claim is taken over only when its holder is gone: its lease ran out,
-// or, on the very server that took it (the same start), its server process has ended (no
-// process of that pid and start) and the grace has passed. A row locked at this moment by
-// another claimant (or a removal) is passed by.
+// a second time. A claim is taken over only when its holder is gone (claimFreeSql). A row
+// locked at this moment by another claimant is passed by.
 QString claimSql()
 {
-    return QStringLiteral(
-               "with c as (select ID0000 from YS_JYXTFS where ID0000=? and ZT0000 in ('0','2') "
-               "and (LQBZ00 is null or LQSJ00 < clock_timestamp() - interval '%1 seconds' "
-               "or (LQQD00 = pg_postmaster_start_time() and LQSJ00 < clock_timestamp() - interval '%2 seconds' "
-               "and not exists (select 1 from pg_stat_activity a where a.pid = LQJC00 "
-               "and (a.backend_start is null or a.backend_start = LQJCKS)))) "
-               "for update skip locked) "
-               "update YS_JYXTFS f set LQBZ00=?, LQSJ00=clock_timestamp(), LQJC00=pg_backend_pid(), "
-               "LQJCKS=(select backend_start from pg_stat_activity where pid = pg_backend_pid()), "
-               "LQQD00=pg_postmaster_start_time() from c where f.ID0000=c.ID0000 returning f.XXNR00")
-        .arg(kClaimLeaseSeconds)
-        .arg(kClaimGraceSeconds);
+    return QStringLiteral("with c as (select ID0000 from YS_JYXTFS where ID0000=? and ZT0000 in ('0','2') and ") +
+           claimFreeSql() + QStringLiteral(" for update skip locked) update YS_JYXTFS f set ") + claimSetSql() +
+           QStringLiteral(" from c where f.ID0000=c.ID0000 returning f.XXNR00");
 }
 
 // The message of row Id claimed under Token and committed; nothing when another holds it
@@ -339,55 +345,220 @@ QJsonArray finishJson(const LabRemoval& removal)
     return calls;
 }
 
-// The pending removal Id in the caller's unit: asked, then finished or dropped.
-LabRemovalEnd settle(DbSession& db, UnitOfWork& work, ILisObjects& lis, qint64 id, bool skipLocked)
+// ---- a removal's claim ------------------------------------------------------------------------
+
+// A pending removal is claimed the way a message is (the same lease and grace, committed
+// before the laboratory is asked), and each claim counts as a try (FSCS00): a claim that
+// finds a try before it may follow a holder whose ask reached the laboratory and whose
+// finish never committed (its primary died, its connection ended), so the laboratory may
+// have removed the request already.
+QString removalClaimSql()
 {
-    DbResult q = db.exec({QStringLiteral("select FSLB00, ZT0000, XXNR00, WCNR00, FSJG00 from YS_JYXTFS where ID0000=? "
-                                         "for update") +
-                              (skipLocked ? QStringLiteral(" skip locked") : QString()),
-                          {id}});
+    return QStringLiteral("with c as (select ID0000, FSCS00 from YS_JYXTFS where ID0000=? and ZT0000='P' and ") +
+           claimFreeSql() + QStringLiteral(" for update skip locked) update YS_JYXTFS f set ") + claimSetSql() +
+           QStringLiteral(", FSCS00=f.FSCS00+1 from c where f.ID0000=c.ID0000 "
+                          "returning f.FSLB00, f.XXNR00, f.WCNR00, c.FSCS00");
+}
+
+struct TClaimedRemoval {
+    int kind = 0;
+    LisMessage tell;
+    QJsonObject plan;
+    bool triedBefore = false;  // an earlier holder may have asked the laboratory
+};
+
+std::optional<TClaimedRemoval> claimRemoval(DbSession& db, qint64 id, const QString& token)
+{
+    UnitOfWork work(db);
+    DbResult q = db.exec({removalClaimSql(), {id, token}});
     if (!q.next())
-        return {LabRemovalEnd::Gone, {}};
-    const QString state = q.text(1).trimmed();
+        return std::nullopt;
+    TClaimedRemoval r;
+    r.kind = q.value(0).toInt();
+    r.tell = messageOf(jsonOf(q.text(1)));
+    r.plan = jsonOf(q.text(2));
+    r.triedBefore = q.value(3).toInt() > 0;
+    work.commit();
+    return r;
+}
+
+// How a removal ended, by its row; nothing while it is still pending.
+std::optional<LabRemovalEnd> removalEnd(DbSession& db, qint64 id)
+{
+    DbResult q = db.exec({QStringLiteral("select ZT0000, FSJG00 from YS_JYXTFS where ID0000=?"), {id}});
+    if (!q.next())
+        return LabRemovalEnd{LabRemovalEnd::Gone, {}};
+    const QString state = q.text(0).trimmed();
+    if (state == u"P")
+        return std::nullopt;
     if (state == u"1")
-        return {LabRemovalEnd::Removed, {}};
+        return LabRemovalEnd{LabRemovalEnd::Removed, {}};
     if (state == u"R")
-        return {LabRemovalEnd::Refused, q.text(4)};
+        return LabRemovalEnd{LabRemovalEnd::Refused, q.text(1)};
     if (state == u"F")
-        return {LabRemovalEnd::DatabaseRefused, q.text(4)};
-    if (state != u"P")
-        return {LabRemovalEnd::Gone, {}};
-    const int kind = q.value(0).toInt();
-    const LisMessage tell = messageOf(jsonOf(q.text(2)));
-    const QJsonObject plan = jsonOf(q.text(3));
+        return LabRemovalEnd{LabRemovalEnd::DatabaseRefused, q.text(1)};
+    return LabRemovalEnd{LabRemovalEnd::Gone, {}};
+}
+
+// The laboratory's objects as a removal asks them, noting whether the last call was the
+// look-up of the record and found none: the removal's operations look the record up first
+// and stop there when it is missing, having told the laboratory nothing.
+class TLookUpNoted : public ILisObjects {
+public:
+    explicit TLookUpNoted(ILisObjects& real) : m_real(real) {}
+    bool lastLookUpMissed() const { return m_missed; }
+    bool InitDLL() override { return other(m_real.InitDLL()); }
+    bool FindRecord() override
+    {
+        const bool found = m_real.FindRecord();
+        m_missed = !found;
+        return found;
+    }
+    bool AddLab() override { return other(m_real.AddLab()); }
+    bool editTest() override { return other(m_real.editTest()); }
+    bool DelRecord() override { return other(m_real.DelRecord()); }
+    bool DelRTest(const QString& t) override { return other(m_real.DelRTest(t)); }
+    bool TryToInPut(const QString& t, const QString& i) override { return other(m_real.TryToInPut(t, i)); }
+    bool Save() override { return other(m_real.Save()); }
+    void SetField(const QString& f, const QString& k, const QString& v) override { m_real.SetField(f, k, v); }
+    QString Setbilled(const QString& c, const QString& g, const QString& t) override
+    {
+        m_missed = false;
+        return m_real.Setbilled(c, g, t);
+    }
+    void ShowSearch(const QString& a, const QString& b, const QString& u, const QString& k, const QString& kind, int o,
+                    int l, bool f1, bool f2) override
+    {
+        m_missed = false;
+        m_real.ShowSearch(a, b, u, k, kind, o, l, f1, f2);
+    }
+    int ReportStatus(const QString& k, const QString& g, int z) override
+    {
+        m_missed = false;
+        return m_real.ReportStatus(k, g, z);
+    }
+    void ShowReport(const QString& c, const QString& g) override
+    {
+        m_missed = false;
+        m_real.ShowReport(c, g);
+    }
+
+private:
+    bool other(bool answer)
+    {
+        m_missed = false;
+        return answer;
+    }
+    ILisObjects& m_real;
+    bool m_missed = false;
+};
+
+// The answer of a removal, on its row (the claim counted the try).
+void answerRemoval(DbSession& db, qint64 id, const QString& state, const QString& answer)
+{
+    db.exec({QStringLiteral("update YS_JYXTFS set ZT0000=?, FSSJ00=localtimestamp, FSJG00=?, LQBZ00=null "
+                            "where ID0000=?"),
+             {state, answer.left(1000), id}});
+}
+
+// The claimed removal Id: asked, then finished or dropped in one unit, recorded only while
+// the claim is still this holder's. A takeover after a holder that may have asked (a try
+// before this claim) asks the same way, for the laboratory's operations look the record up
+// before they change it: when the laboratory no longer has it, the earlier ask went through
+// and its finish was lost, and the removal is finished now without telling the laboratory
+// anything again. The laboratory's library offers no look-up of a record's tests: a
+// deletion whose record is still there is asked again (its tests removed a second time
+// when they are gone already).
+LabRemovalEnd settleClaimed(DbSession& db, ILisObjects& lis, qint64 id, const QString& token, const TClaimedRemoval& r)
+{
+    LisMessage tell = r.tell;
+    if (r.triedBefore)
+        tell.failureLog = 0;  // the failure line only once it is known to be one
+    TLookUpNoted noted(lis);
     LisFailure failure;
-    if (!tellLis(lis, tell, failure)) {
+    bool agreed = tellLis(noted, tell, failure);
+    if (!agreed && r.triedBefore) {
+        if (noted.lastLookUpMissed())
+            agreed = true;
+        else if (r.tell.failureLog > 0)
+            WriteLisLog(QStringLiteral("Result=False(%1)").arg(r.tell.failureLog));
+    }
+
+    UnitOfWork work(db);
+    DbResult q =
+        db.exec({QStringLiteral("select ID0000 from YS_JYXTFS where ID0000=? and ZT0000='P' and LQBZ00=? for update"),
+                 {id, token}});
+    if (!q.next()) {
+        qWarning().noquote() << "laboratory removal" << id
+                             << "was taken over by another workstation while it was asked; its end is theirs to record";
+        return {LabRemovalEnd::Gone, QStringLiteral("等待检验系统答复")};
+    }
+    if (!agreed) {
         // The laboratory keeps the request: so does the database.
-        record(db, id, QStringLiteral("R"), failure.reason);
+        answerRemoval(db, id, QStringLiteral("R"), failure.reason);
         work.commit();
-        return {LabRemovalEnd::Refused, failure.shown, tell.failureText.isEmpty()};
+        return {LabRemovalEnd::Refused, failure.shown, r.tell.failureText.isEmpty()};
     }
     try {
         UnitOfWork finish(db);
-        runFinish(db, plan[u"finish"].toArray());
+        runFinish(db, r.plan[u"finish"].toArray());
         finish.commit();
     } catch (const DbError& e) {
         // The request changed meanwhile (charged, removed elsewhere): the database keeps it,
         // and the laboratory is told back what it gave up.
-        record(db, id, QStringLiteral("F"), DBErrorMessage(e.text()));
-        if (plan.contains(u"undo"))
-            insertRow(db, kind, QStringLiteral("0"), QStringLiteral("undo-%1").arg(id),
-                      messageOf(plan[u"undo"].toObject()), QString(), id, false);
+        answerRemoval(db, id, QStringLiteral("F"), DBErrorMessage(e.text()));
+        if (r.plan.contains(u"undo"))
+            insertRow(db, r.kind, QStringLiteral("0"), QStringLiteral("undo-%1").arg(id),
+                      messageOf(r.plan[u"undo"].toObject()), QString(), id, false);
         work.commit();
         return {LabRemovalEnd::DatabaseRefused, e.text()};
     }
-    record(db, id, QStringLiteral("1"), kSent);
-    if (plan.contains(u"after"))
-        insertRow(db, kind, QStringLiteral("0"), QStringLiteral("after-%1").arg(id),
-                  messageOf(plan[u"after"].toObject()), QString(), id, false);
+    answerRemoval(db, id, QStringLiteral("1"), kSent);
+    if (r.plan.contains(u"after"))
+        insertRow(db, r.kind, QStringLiteral("0"), QStringLiteral("after-%1").arg(id),
+                  messageOf(r.plan[u"after"].toObject()), QString(), id, false);
     work.commit();
     return {LabRemovalEnd::Removed, {}};
 }
+
+// One try at the pending removal Id: claimed and settled, or nothing when another holds it
+// or it is settled already.
+std::optional<LabRemovalEnd> settleIfFree(DbSession& db, ILisObjects& lis, qint64 id)
+{
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QElapsedTimer since;
+    since.start();
+    const std::optional<TClaimedRemoval> r = claimRemoval(db, id, token);
+    if (!r)
+        return std::nullopt;
+    if (since.elapsed() > kClaimLeaseSeconds * 1000 / 2) {
+        // As a message's claim: its lease may run out while the laboratory is asked.
+        UnitOfWork work(db);
+        db.exec({QStringLiteral("update YS_JYXTFS set LQBZ00=null, FSCS00=FSCS00-1 where ID0000=? and LQBZ00=?"),
+                 {id, token}});
+        work.commit();
+        return std::nullopt;
+    }
+    return settleClaimed(db, lis, id, token, *r);
+}
+
+// What follows a settled removal (or tells it back), sent at once as any message after its
+// commit.
+void sendFollowing(DbSession& db, ILisObjects& lis, qint64 id)
+{
+    DbResult q = db.exec({QStringLiteral("select ID0000 from YS_JYXTFS where FYID00=? and ZT0000 in ('0','2')"), {id}});
+    std::vector<qint64> back;
+    while (q.next())
+        back.push_back(q.value(0).toLongLong());
+    for (qint64 b : back) {
+        LisFailure failure;
+        sendRow(db, lis, b, failure);
+    }
+}
+
+// A workstation asking about its own removal waits this long for another that holds it
+// (the grace for a holder whose connection ended included), then leaves it pending.
+constexpr int kRemovalWaitSeconds = 3 * kClaimGraceSeconds;
 
 QString kindName(int kind)
 {
@@ -471,8 +642,9 @@ int SendUnsentLisMessages(DbSession& db, ILisObjects& lis)
     }
     for (const auto& [id, pending] : rows) {
         if (pending) {
-            UnitOfWork work(db);  // left without a commit: nothing to settle there
-            settle(db, work, lis, id, true);
+            const std::optional<LabRemovalEnd> end = settleIfFree(db, lis, id);
+            if (end && (end->kind == LabRemovalEnd::Removed || end->kind == LabRemovalEnd::DatabaseRefused))
+                sendFollowing(db, lis, id);
         } else {
             LisFailure failure;
             sendRow(db, lis, id, failure);
@@ -580,21 +752,25 @@ void TryLabRemoval(DbSession& db, const LabRemoval& removal)
 LabRemovalEnd SettleLabRemoval(DbSession& db, ILisObjects& lis, qint64 id)
 {
     LabRemovalEnd end;
-    {
-        UnitOfWork work(db);
-        end = settle(db, work, lis, id, false);
-    }
-    if (end.kind == LabRemovalEnd::DatabaseRefused || end.kind == LabRemovalEnd::Removed) {
-        // What follows the removal (or tells it back) at once, as any message after its commit.
-        DbResult q =
-            db.exec({QStringLiteral("select ID0000 from YS_JYXTFS where FYID00=? and ZT0000 in ('0','2')"), {id}});
-        std::vector<qint64> back;
-        while (q.next())
-            back.push_back(q.value(0).toLongLong());
-        for (qint64 b : back) {
-            LisFailure failure;
-            sendRow(db, lis, b, failure);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (const std::optional<LabRemovalEnd> settled = settleIfFree(db, lis, id)) {
+            end = *settled;
+            break;
         }
+        // Another workstation holds it: how it ended, once it has.
+        if (const std::optional<LabRemovalEnd> ended = removalEnd(db, id)) {
+            end = *ended;
+            break;
+        }
+        if (waited.elapsed() > kRemovalWaitSeconds * 1000) {
+            end = {LabRemovalEnd::Gone, QStringLiteral("等待检验系统答复")};
+            break;
+        }
+        QThread::msleep(100);
     }
+    if (end.kind == LabRemovalEnd::DatabaseRefused || end.kind == LabRemovalEnd::Removed)
+        sendFollowing(db, lis, id);
     return end;
 }

@@ -80,10 +80,15 @@ void ResendLisMessages(DbSession& db, ILisObjects& lis);
 // The deletion of a lab request, its 冲销 or the undo of its 冲销, while the laboratory
 // holds the request. The laboratory may refuse (its sample taken) and then the request
 // stays as it was; and it keeps no undo, so it is asked only once the removal is decided.
-// The removal is therefore done in two units: the first checks and locks what it removes
-// and writes the pending row (MarkLabRemoval, committed); the laboratory is asked; the
-// second unit (SettleLabRemoval) then finishes the removal in the database (the calls of
-// Finish) and records the answer, or records the refusal and changes nothing. Should the
+// The removal is therefore done in steps: the first unit checks and locks what it removes
+// and writes the pending row (MarkLabRemoval, committed); SettleLabRemoval claims the row
+// as a message is claimed (committed, the same lease), asks the laboratory, and in a unit
+// of its own, while the claim is still its own, finishes the removal in the database (the
+// calls of Finish) and records the answer, or records the refusal and changes nothing. A
+// claim is taken over only from a holder that is gone, and the laboratory's operations
+// look the record up before they change it: a takeover after a holder whose ask reached
+// the laboratory and whose finish never committed (its primary died, its connection
+// ended) finds the record gone and finishes the removal without asking again. Should the
 // database refuse the finish after the laboratory agreed (the request changed meanwhile),
 // the laboratory is told back (Undo) through a row of its own. What the laboratory is told
 // once the removal is done (After) is a row written in the finishing unit.
@@ -112,7 +117,7 @@ struct LabRemovalEnd {
         Removed,          // the laboratory agreed, the database finished the removal
         Refused,          // the laboratory refused: the request stays (text: why)
         DatabaseRefused,  // the laboratory agreed, the database refused (text); told back
-        Gone,             // no pending removal of that id (settled elsewhere, text says how)
+        Gone,             // no pending removal of that id (settled elsewhere), or another holds it
     };
     Kind kind = Gone;
     QString text;
@@ -121,8 +126,10 @@ struct LabRemovalEnd {
 // Shows a refusal: the laboratory's own words in a plain box, the caller's in an
 // information box.
 void ShowLabRefusal(const LabRemovalEnd& end);
-// Asks the laboratory and finishes or drops the pending removal Id, in one unit that
-// holds its row (waiting while another workstation settles it, then reporting how that
-// ended). Shows nothing; the laboratory's log gets "Result=False(n)" on a refusal.
-// Database errors of the unit itself reach the caller, the unit rolled back.
+// Claims the pending removal Id, asks the laboratory and finishes or drops it (waiting
+// while another workstation holds it, then reporting how that ended; Gone with
+// "等待检验系统答复" when it is still held after a while: it stays pending, shown in the lab
+// list and settled at a later start). Shows nothing; the laboratory's log gets
+// "Result=False(n)" on a refusal. Database errors of its units reach the caller, the unit
+// rolled back.
 LabRemovalEnd SettleLabRemoval(DbSession& db, ILisObjects& lis, qint64 id);

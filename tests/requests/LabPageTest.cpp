@@ -1000,20 +1000,29 @@ TEST_F(LabPageTest, TwoWorkstationsSendWhatIsLeftOnceAndAPendingRemovalIsSettled
     EXPECT_EQ(SendUnsentLisMessages(second, ConnectedLisObjects()), 0);
     EXPECT_TRUE(lis.calls().isEmpty());
 
-    // The deletion's workstation dies while the laboratory is asked: the removal stays
-    // pending, the request in place.
+    // The deletion's workstation dies while the laboratory is asked (its connection goes,
+    // its program ends where it stood): the removal stays pending, the request in place.
     page->ShowPage();
     ASSERT_EQ(page->Requests().Lines().size(), 1u);
-    TLisAtFirstCall dying(ConnectedLisObjects(), [this] {
+    struct WorkstationDies {};
+    TLisAtFirstCall dying(ConnectedLisObjects(), [this]() -> bool {
         admin().exec({"select pg_terminate_backend(?)", {db.backendPid()}});
-        return false;
+        throw WorkstationDies{};
     });
     lis.clear();
-    EXPECT_THROW(page->Requests().Delete({page->Requests().Lines()[0]}, RequestVisitOf(frame.visit), &dying), DbError);
+    EXPECT_THROW(page->Requests().Delete({page->Requests().Lines()[0]}, RequestVisitOf(frame.visit), &dying),
+                 WorkstationDies);
+    try {
+        db.scalar("select 1");  // the program started again has a connection of its own
+    } catch (const DbError&) {
+    }
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"1"});
     EXPECT_EQ(committedRows("select ZT0000, FSLB00 from YS_JYXTFS where ZT0000 <> '1'"), QStringList{"P|2"});
     EXPECT_EQ(UnsentLisMessageCount(db), 1) << "the pending removal is shown as not settled";
+    // Its claim stays with the dead workstation for as long as a call of the laboratory
+    // may take (its connection ended, it might still be asking): the next start comes later.
+    admin().exec("update YS_JYXTFS set LQSJ00 = LQSJ00 - interval '11 seconds' where ZT0000 = 'P'");
 
     // Two workstations start: the one that holds it settles it, the other passes it by.
     TLisAtFirstCall racing2(ConnectedLisObjects(), [&] {
