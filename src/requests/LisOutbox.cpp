@@ -360,20 +360,20 @@ QString removalClaimSql()
                           "returning f.FSLB00, f.XXNR00, f.WCNR00, c.FSCS00");
 }
 
-struct TClaimedRemoval {
+struct ClaimedRemoval {
     int kind = 0;
     LisMessage tell;
     QJsonObject plan;
     bool triedBefore = false;  // an earlier holder may have asked the laboratory
 };
 
-std::optional<TClaimedRemoval> claimRemoval(DbSession& db, qint64 id, const QString& token)
+std::optional<ClaimedRemoval> claimRemoval(DbSession& db, qint64 id, const QString& token)
 {
     UnitOfWork work(db);
     DbResult q = db.exec({removalClaimSql(), {id, token}});
     if (!q.next())
         return std::nullopt;
-    TClaimedRemoval r;
+    ClaimedRemoval r;
     r.kind = q.value(0).toInt();
     r.tell = messageOf(jsonOf(q.text(1)));
     r.plan = jsonOf(q.text(2));
@@ -403,9 +403,9 @@ std::optional<LabRemovalEnd> removalEnd(DbSession& db, qint64 id)
 // The laboratory's objects as a removal asks them, noting whether the last call was the
 // look-up of the record and found none: the removal's operations look the record up first
 // and stop there when it is missing, having told the laboratory nothing.
-class TLookUpNoted : public ILisObjects {
+class LookUpNoted : public ILisObjects {
 public:
-    explicit TLookUpNoted(ILisObjects& real) : m_real(real) {}
+    explicit LookUpNoted(ILisObjects& real) : m_real(real) {}
     bool lastLookUpMissed() const { return m_missed; }
     bool InitDLL() override { return other(m_real.InitDLL()); }
     bool FindRecord() override
@@ -469,12 +469,12 @@ void answerRemoval(DbSession& db, qint64 id, const QString& state, const QString
 // anything again. The laboratory's library offers no look-up of a record's tests: a
 // deletion whose record is still there is asked again (its tests removed a second time
 // when they are gone already).
-LabRemovalEnd settleClaimed(DbSession& db, ILisObjects& lis, qint64 id, const QString& token, const TClaimedRemoval& r)
+LabRemovalEnd settleClaimed(DbSession& db, ILisObjects& lis, qint64 id, const QString& token, const ClaimedRemoval& r)
 {
     LisMessage tell = r.tell;
     if (r.triedBefore)
         tell.failureLog = 0;  // the failure line only once it is known to be one
-    TLookUpNoted noted(lis);
+    LookUpNoted noted(lis);
     LisFailure failure;
     bool agreed = tellLis(noted, tell, failure);
     if (!agreed && r.triedBefore) {
@@ -528,7 +528,7 @@ std::optional<LabRemovalEnd> settleIfFree(DbSession& db, ILisObjects& lis, qint6
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QElapsedTimer since;
     since.start();
-    const std::optional<TClaimedRemoval> r = claimRemoval(db, id, token);
+    const std::optional<ClaimedRemoval> r = claimRemoval(db, id, token);
     if (!r)
         return std::nullopt;
     if (since.elapsed() > kClaimLeaseSeconds * 1000 / 2) {
