@@ -28,7 +28,9 @@
 // --mode N (times only that search field, 0 code to 4 all, or match mode, 0 prefix, 1
 // anywhere, 2 in order), --repeat N (each keystroke is typed N times and counts its
 // fastest: on a machine busy with other work this leaves out most waits for a processor,
-// which are not the lookup's; the plain run counts them).
+// which are not the lookup's; the plain run counts them), --pause MS (waits MS before each
+// keystroke, untimed, as a typist's hand does between keys: the program and its server
+// process then sleep between keys as they do in use, instead of running back to back).
 // bench/run-lookup-bench runs it on a throwaway cluster.
 #include "widgets/InputEditBDE.h"
 #include "BenchArgs.h"
@@ -40,6 +42,7 @@
 #include <QInputMethodEvent>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -93,16 +96,49 @@ double g_explainOver = 0;  // --explain-over MS: the plans of keystrokes slower 
 int g_onlyField = -1;      // --field N: only that search field (0 code … 4 all)
 int g_onlyMode = -1;       // --mode N: only that match mode (0 prefix, 1 anywhere, 2 in order)
 int g_repeat = 1;          // --repeat N: each keystroke's best of N
+int g_pauseMs = 0;         // --pause MS: the wait before each keystroke
 
-// The plan of the statement a keystroke runs, as the runner runs it (planned for the
-// typed text, as the lookup has the server plan it).
+// The plan of the statement a keystroke runs, as the runner runs it: planned for the
+// typed text, or, for a statement the server plans once for any values, that plan (a
+// statement prepared by name for the moment, its plan made for any values).
 void explainKeystroke(DbSession& db, const LookupStatement& st, const QString& typed, double ms)
 {
     const SqlStatement run = st.parts.isEmpty() ? SqlStatement(st.sql, st.values) : LookupPartsStatement(st, st.rowLimit);
-    std::printf("---- %s (%.2f ms)\n%s\n", qPrintable(typed), ms, qPrintable(run.sql));
-    DbResult q = db.exec({QStringLiteral("explain (analyze, buffers, costs off) ") + run.sql, run.values});
+    std::printf("---- %s (%.2f ms%s)\n%s\n", qPrintable(typed), ms, run.planForAnyValues ? ", one plan for any text" : "",
+                qPrintable(run.sql));
+    if (!run.planForAnyValues) {
+        DbResult q = db.exec({QStringLiteral("explain (analyze, buffers, costs off) ") + run.sql, run.values});
+        while (q.next())
+            std::printf("    %s\n", qPrintable(q.value(0).toString()));
+        return;
+    }
+    QString numbered;
+    QStringList args;
+    for (QChar c : run.sql) {
+        if (c == u'?') {
+            args << QStringLiteral("?");
+            numbered += u'$' + QString::number(args.size());
+        } else {
+            numbered += c;
+        }
+    }
+    db.exec(QStringLiteral("prepare lookup_bench_explain as ") + numbered);
+    // EXECUTE takes no parameters of its own: the values go in as literals of the types the
+    // server gave the parameters, each quoted by the server.
+    DbResult types = db.exec(QStringLiteral("select unnest(parameter_types)::text from pg_prepared_statements "
+                                            "where name = 'lookup_bench_explain'"));
+    for (int i = 0; types.next() && i < args.size(); ++i)
+        args[i] = db.scalar({QStringLiteral("select quote_literal(CAST(? AS ") + types.value(0).toString() +
+                                 QStringLiteral(")) || '::") + types.value(0).toString() + u'\'',
+                             {run.values.value(i)}})
+                      .toString();
+    db.exec(QStringLiteral("set plan_cache_mode = force_generic_plan"));
+    DbResult q = db.exec(QStringLiteral("explain (analyze, buffers, costs off) execute lookup_bench_explain(") +
+                         args.join(u',') + u')');
     while (q.next())
         std::printf("    %s\n", qPrintable(q.value(0).toString()));
+    db.exec(QStringLiteral("reset plan_cache_mode"));
+    db.exec(QStringLiteral("deallocate lookup_bench_explain"));
 }
 
 // Tells when the hint list's rows were painted.
@@ -149,6 +185,8 @@ public:
             m_hint->SearchEdit()->setCursorPosition(int(n - 1));
         }
         settle();
+        if (g_pauseMs > 0)
+            QThread::msleep(g_pauseMs);
         m_watch.painted = false;
         QElapsedTimer clock;
         clock.start();
@@ -195,7 +233,7 @@ double timeLookup(DbSession& db, const char* title, Typist& typist, const QList<
     const char* fieldNames[] = {"编码 svBM", "名称 svMC", "拼音 svPYM", "五笔 svWBM", "所有 svALL"};
     const char* modeNames[] = {"向后 pvXHPP", "前后 pvQHPP", "完全 pvWQPP"};
     TInputEditBDE* edit = typist.edit();
-    std::printf("\n%s, load %s\n%-12s %-13s %6s %10s %10s %10s %10s   %s\n", title, qPrintable(loadAverage()), "field",
+    std::printf("\n%s, pause before each key %d ms (untimed), best of %d, load %s\n%-12s %-13s %6s %10s %10s %10s %10s   %s\n", title, g_pauseMs, g_repeat, qPrintable(loadAverage()), "field",
                 "mode", "keys", "median ms", "p95 ms", "max ms", "stmt p95", "parts: probed/asked");
     double worst = 0;
     for (int f = svBM; f <= svALL; ++f) {
@@ -274,6 +312,7 @@ int main(int argc, char** argv)
     const bool keep = a.contains(QStringLiteral("--keep"));
     const bool refill = !a.contains(QStringLiteral("--no-fill"));
     g_repeat = std::max(1, benchArg(a, QStringLiteral("--repeat"), nullptr, QStringLiteral("1")).toInt());
+    g_pauseMs = std::max(0, benchArg(a, QStringLiteral("--pause"), nullptr, QStringLiteral("0")).toInt());
     g_onlyField = benchArg(a, QStringLiteral("--field"), nullptr, QStringLiteral("-1")).toInt();
     g_onlyMode = benchArg(a, QStringLiteral("--mode"), nullptr, QStringLiteral("-1")).toInt();
     g_explainOver = benchArg(a, QStringLiteral("--explain-over"), nullptr, QStringLiteral("0")).toDouble();

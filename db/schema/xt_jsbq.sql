@@ -1,13 +1,18 @@
 -- Search tags of the big dictionaries, which let the lookups find "anywhere" and "in
 -- order" matches (LIKE '%ab%', LIKE '%a%b%') without reading the whole dictionary.
 --
--- SF_XT_JSBQ(P_TEXT text) → text[]: the tags of a text, ASCII letters lower-cased:
---   - every character ("a");
+-- SF_XT_JSBQ(P_TEXT text) → text[]: the tags of a text:
+--   - every character as it stands ("a", "Z"): the search of one character looks for its
+--     tag, and the searches match case and all (LIKE), so a typed "z" must not choose
+--     the thousand disease codes that hold a capital "Z" only for the LIKE to refuse
+--     each of them, a heap page apiece;
 --   - every ordered pair of characters, the second anywhere after the first ("ab" for
---     "axb"): a text holds the characters of a typed text in order (LIKE '%a%b%') only
---     when it has the pair of every two neighbours of the typed text;
---   - every pair of neighbours after "=" ("=ab"): a text holds a typed text (LIKE
---     '%ab%') only when it has the "=" pair of every two neighbours of it.
+--     "axb"), ASCII letters lower-cased: a text holds the characters of a typed text in
+--     order (LIKE '%a%b%') only when it has the pair of every two neighbours of the typed
+--     text;
+--   - every pair of neighbours after "=" ("=ab"), ASCII letters lower-cased: a text holds
+--     a typed text (LIKE '%ab%') only when it has the "=" pair of every two neighbours of
+--     it.
 -- A tag may come twice (the index keeps it once). Only the first 24 characters are tagged; a longer text also gets the tag chr(1), and a
 -- search takes such texts as candidates whatever their tags. The tags only choose the
 -- candidates: the search's own LIKE decides, so the result is the same with or without
@@ -33,7 +38,7 @@ CREATE FUNCTION SF_XT_JSBQ(P_TEXT text) RETURNS text[]
 LANGUAGE sql IMMUTABLE STRICT PARALLEL RESTRICTED COST 500 SET jit = off AS $$
     SELECT CASE WHEN char_length(t) > 24 THEN ARRAY[chr(1)] ELSE '{}'::text[] END
            || ARRAY(SELECT x FROM (
-                  SELECT substr(t, i, 1) AS x FROM generate_series(1, n) i
+                  SELECT substr(P_TEXT, i, 1) AS x FROM generate_series(1, n) i
                   UNION ALL
                   SELECT '=' || substr(t, i, 2) FROM generate_series(1, n - 1) i
                   UNION ALL

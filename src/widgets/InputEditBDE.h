@@ -77,11 +77,12 @@ struct LookupStatement : SqlStatement {
     // index and mostly fills the list alone.
     QList<LookupPart> parts;
     int rowLimit = 0;
-    // The parts' statement reads no prefix's range (the "in order" search: its window is
-    // read along the searched field's index, its candidates come from the search tags):
-    // its best plan is the same for every text, so the server plans it once a connection
-    // instead of at every keystroke, where the planning of its steps cost as much as
-    // their run.
+    // The parts' statement finds its rows by conditions whose best plan is the same for
+    // every text: a prefix by its explicit range (">= ? and < ?", the text and the text
+    // with its last character the next one), other candidates by the search tags or a
+    // probe along the index. The server plans it once a connection instead of at every
+    // keystroke, where the planning cost as much as the run (up to 1.4 ms for "所有",
+    // "前后").
     bool partsPlannedOnce = false;
 };
 

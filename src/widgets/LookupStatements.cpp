@@ -210,6 +210,47 @@ private:
         }
     }
 
+    // The range of the field's values that start with the text, as index conditions a plan
+    // made once for any text still reads: "LIKE ?" tells such a plan nothing of where its
+    // rows lie. The database's collation is C (README), so the range holds exactly the
+    // texts that start with the text (a text without wildcards: build() gives no parts to
+    // one with them). Empty without a range (prefixEnd).
+    QString rangeOf(const QString& field, QVariantList& values) const
+    {
+        if (prefixEnd.isEmpty())
+            return {};
+        values << text << prefixEnd;
+        return asText(field) + QStringLiteral(" >= ? and ") + asText(field) + QStringLiteral(" < ?");
+    }
+
+    // The rows whose searched field starts with the text, in the order: its range and the
+    // filter, nothing else. Each of them matches (the searched field is among the matched
+    // ones, and what starts with the text holds it anywhere and in order), so the match's
+    // other terms are left out: a plan made for any text reckons each of them to choose
+    // few rows, and beside them it took the range for a handful of rows that it would
+    // rather gather and sort than read along the index, thousands for a letter.
+    bool rangePart(LookupPart& p) const
+    {
+        QVariantList values;
+        const QString range = rangeOf(search, values);
+        if (range.isEmpty())
+            return false;
+        p.sql = select + o.TableName + QStringLiteral(" where ") + range +
+                (filter.isEmpty() ? QString() : QStringLiteral(" and( ") + filter + QStringLiteral(" ) ")) +
+                QStringLiteral(" Order By ") + tail + QStringLiteral(" LIMIT ?");
+        p.values = values + o.FilterValues;
+        return true;
+    }
+
+    // The statements of the parts read their prefixes by range and their other candidates
+    // by tags or a probe: a plan made once for any text serves them as well as one made
+    // for each, and the server plans them once a connection instead of at every keystroke.
+    void planOnce()
+    {
+        if (!prefixEnd.isEmpty())
+            st.partsPlannedOnce = true;
+    }
+
     // A big dictionary has search tags on the fields matched (LookupTaggedFields): its
     // parts are probed first and fall back on the tags.
     bool tagged(const QStringList& fields) const
@@ -327,8 +368,14 @@ private:
                 conds << QStringLiteral("left(") + asText(fields[i]) + QStringLiteral(", 1) = ?");
                 values << text;
             } else {
-                conds << asText(fields[i]) + QStringLiteral(" like ?");
-                values << pat;
+                // The range alone where there is one: see rangePart.
+                const QString range = rangeOf(fields[i], values);
+                if (range.isEmpty()) {
+                    conds << asText(fields[i]) + QStringLiteral(" like ?");
+                    values << pat;
+                } else {
+                    conds << range;
+                }
             }
             for (qsizetype j = 0; j < i; ++j) {
                 conds << QStringLiteral("not coalesce(") + asText(fields[j]) + QStringLiteral(" like ?, false)");
@@ -353,17 +400,26 @@ private:
         p.values = values;
     }
 
-    // Without the position order: the prefix search of one field reads its index in order
-    // and one statement serves; otherwise one tagged part.
+    // Without the position order: the prefix search of one field of a big (tagged)
+    // dictionary reads the range of its index in order, in one part; several fields'
+    // prefixes and the "in order" search in one part of their own. Another dictionary's
+    // search stays the one statement, planned for its text.
     void buildPrefixParts()
     {
-        if (r.mode == pvXHPP && r.field != svALL)
+        if (r.mode == pvXHPP && r.field != svALL) {
+            LookupPart p;
+            if (!tagged(matchFields) || !rangePart(p))
+                return;
+            st.parts << p;
+            planOnce();
             return;
+        }
         if (!tagged(matchFields))
             return;
         LookupPart p;
         if (r.mode == pvXHPP) {
             prefixBranches(p);
+            planOnce();
         } else {
             probe(p, QString(), {});
             fenced(p, QString(), {}, matchFields, pvWQPP, false);
@@ -407,7 +463,12 @@ private:
             }
             st.parts << p;
         }
-        st.parts << part(s + QStringLiteral(" like ?"), {prefix}, false);
+        {
+            LookupPart p;
+            if (!rangePart(p))
+                p = part(s + QStringLiteral(" like ?"), {prefix}, false);
+            st.parts << p;
+        }
         {
             const QString cond = s + QStringLiteral(" like ? and not ") + s + QStringLiteral(" like ?");
             LookupPart p = part(cond, {pat, prefix}, true);
@@ -417,6 +478,8 @@ private:
         }
         if (r.field == svALL)
             st.parts << part(search + QStringLiteral(" is null"), {}, false);
+        if (tagged(matchFields))
+            planOnce();
     }
 
     const LookupRequest& r;
@@ -505,11 +568,11 @@ bool IsLookupIdentifier(const QString& name)
 
 namespace {
 
-// Every lookup statement is planned for the text typed: its prefix ranges, tags and row
-// counts differ from one keystroke to the next, and a plan made once for any text (which
-// the server would weigh after a few keystrokes of the same kind) cannot read the range
-// of a "LIKE ?" prefix: it walked the pinyin index from "a" up to a typed "z", 27,000
-// rows for 30, and made the short prefixes of the "所有" search the slowest keystrokes.
+// A lookup statement without parts is planned for the text typed: a plan made once for
+// any text (which the server would weigh after a few keystrokes of the same kind) cannot
+// read the range of a "LIKE ?" prefix: it walked the pinyin index from "a" up to a typed
+// "z", 27,000 rows for 30, and made the short prefixes of the "所有" search the slowest
+// keystrokes. The parts name their prefixes' ranges (LookupStatement::partsPlannedOnce).
 SqlStatement lookupRead(const QString& sql, const QVariantList& values)
 {
     SqlStatement st(sql, values);
@@ -628,9 +691,13 @@ LookupRows RunLookupStatement(DbSession& session, const LookupStatement& st)
 
 QStringList LookupSearchTags(const QString& text, TPPFXValue mode)
 {
-    // Code points with ASCII capitals lower-cased, as SF_XT_JSBQ tags the stored texts.
+    // As SF_XT_JSBQ tags the stored texts: one character as it stands (the match is case
+    // and all), the pairs with ASCII capitals lower-cased.
+    const QList<uint> cps = text.toUcs4();
+    if (cps.size() == 1)
+        return {text};
     QList<QString> chars;
-    for (char32_t c : text.toUcs4()) {
+    for (char32_t c : cps) {
         if (c >= U'A' && c <= U'Z')
             c += U'a' - U'A';
         chars << QString::fromUcs4(&c, 1);
@@ -640,8 +707,6 @@ QStringList LookupSearchTags(const QString& text, TPPFXValue mode)
         if (!tags.contains(t))
             tags << t;
     };
-    if (chars.size() == 1)
-        return {chars.first()};
     for (qsizetype i = 0; i + 1 < chars.size(); ++i)
         add((mode == pvQHPP ? QStringLiteral("=") : QString()) + chars[i] + chars[i + 1]);
     return tags;

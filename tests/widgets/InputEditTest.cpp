@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMdiArea>
 #include <QTableView>
@@ -661,6 +664,11 @@ TEST_F(LookupStatementTest, TaggedSearchGivesTheRowsOfTheOrderedStatement)
         "(29001, 'zz9001', '锦葵9号', 'zz9jk', 'zz9qa'), (29002, 'zz9002', '锦葵9号片', 'zz9jkp', 'zz9qat'), "
         "(29003, '08a', '复方8号', 'ff8h', 'tt8k'), (29004, '08b', '复方8号片', 'ff8hp', 'tt8kt'), "
         "(29005, 'zz8003', '锦8', 'zz8j', 'zz8q'), (29006, 'zz8004', '锦8片', 'zz8jp', 'zz8qt')"));
+    // Codes in capitals, as the disease codes are: a typed "z" is not a "Z".
+    db.exec(QStringLiteral(
+        "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, PYSM00, WBSM00) "
+        "select 29100 + g, 'Z' || lpad(g::text, 2, '0') || '.X' || g, '葵' || g, 'k' || g, 'w' || g "
+        "from generate_series(1, 40) g"));
     // The new rows' tags into the indexes, as a vacuum after a dictionary load puts them.
     db.exec(QStringLiteral("select gin_clean_pending_list(c.oid) from pg_class c where c.relname like 'bm_yd0000_%_jsbq'"));
     db.exec(QStringLiteral("analyze BM_YD0000"));
@@ -681,7 +689,9 @@ TEST_F(LookupStatementTest, TaggedSearchGivesTheRowsOfTheOrderedStatement)
     QStringList texts{QStringLiteral("9"), QStringLiteral("8"), QStringLiteral("z9"), QStringLiteral("zzq"),
                       QStringLiteral("锦"), QStringLiteral("葵"), QStringLiteral("复方"), QStringLiteral("9号"),
                       QStringLiteral("xxx"), QStringLiteral("0"),
-                      QStringLiteral("00"), QStringLiteral("01"), QStringLiteral("10"), QStringLiteral("a")};
+                      QStringLiteral("00"), QStringLiteral("01"), QStringLiteral("10"), QStringLiteral("a"),
+                      QStringLiteral("z"), QStringLiteral("Z"), QStringLiteral("Z0"), QStringLiteral("x"),
+                      QStringLiteral("X")};
     DbResult q = db.exec(QStringLiteral("select YPBM00, YPMC00, PYSM00, WBSM00 from BM_YD0000 where YPNM00 between 20000 "
                                         "and 23000 order by md5(YPNM00::text) limit 2"));
     while (q.next())
@@ -719,23 +729,36 @@ TEST_F(LookupStatementTest, TaggedSearchGivesTheRowsOfTheOrderedStatement)
             }
         }
     }
-    // Each text ran by its name from its second run on, every run planned for its values:
-    // a plan made for any text reads no prefix's range of the index. The "in order"
-    // search reads no such range: its one statement is planned once for any text.
-    const QString inOrder = QStringLiteral("(statement like 'with jsbq_p0 %' and statement not like '%jsbq_r1%')");
+    // Each text ran by its name from its second run on. The parts read a prefix by its
+    // range and other candidates by tags or a probe: their statements are planned once
+    // for any text (LookupTaggedPlansReadWhatPlansForTheTextRead holds what those plans
+    // read). A statement without parts (here the digit rule's, ordered by the code first)
+    // is planned for each run's values: a plan made for any text could not read the range
+    // of its "LIKE ?" prefix.
     DbResult plans = db.exec(QStringLiteral(
         "select coalesce(sum(custom_plans), 0)::int, coalesce(sum(generic_plans), 0)::int from pg_prepared_statements "
-        "where statement like '%BM_YD0000%LIMIT%' and not ") + inOrder);
+        "where statement like '%BM_YD0000%LIMIT%' and statement not like 'with jsbq_%'"));
     ASSERT_TRUE(plans.next());
-    EXPECT_GT(plans.value(0).toInt(), 100);
+    EXPECT_GT(plans.value(0).toInt(), 20) << "the digit rule's statements ran by name, planned for their values";
     EXPECT_EQ(plans.value(1).toInt(), 0);
     DbResult once = db.exec(QStringLiteral(
         "select count(*)::int, coalesce(sum(custom_plans), 0)::int, coalesce(sum(generic_plans), 0)::int "
-        "from pg_prepared_statements where statement like '%BM_YD0000%' and ") + inOrder);
+        "from pg_prepared_statements where statement like 'with jsbq_%BM_YD0000%'"));
     ASSERT_TRUE(once.next());
-    EXPECT_GT(once.value(0).toInt(), 0) << "the in-order searches ran by name";
+    EXPECT_GT(once.value(0).toInt(), 10) << "the parts of every field and mode ran by name";
     EXPECT_EQ(once.value(1).toInt(), 0);
-    EXPECT_GT(once.value(2).toInt(), 10);
+    EXPECT_GT(once.value(2).toInt(), 200);
+
+    // The search tags of one character are the character as typed, as the match is: a
+    // lower-case letter chooses none of the codes in capitals, a capital chooses each.
+    for (const char* c : {"z", "Z", "x", "X"}) {
+        DbResult q = db.exec({QStringLiteral("select count(*) filter (where SF_XT_JSBQ(YPBM00) @> CAST(? AS text[]))::int, "
+                                             "count(*) filter (where YPBM00 like ?)::int from BM_YD0000"),
+                              {QVariant(LookupSearchTags(QString::fromUtf8(c), pvQHPP)),
+                               QStringLiteral("%") + QString::fromUtf8(c) + u'%'}});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), q.value(1).toInt()) << c;
+    }
     EXPECT_GT(probed, 100) << "the tagged dictionary's searches run in probed parts";
     EXPECT_GT(routes.probeAnswered, 0);
     EXPECT_GT(routes.asked, 0) << "some parts asked their tags";
@@ -815,11 +838,103 @@ TEST_F(LookupStatementTest, KeysThatRepeatAcrossTheProbedRowsGiveTheRowsOfTheOrd
     db.rollback();
 }
 
+// The shared buffers one run of a statement touches, under a plan made for its values or,
+// with anyValues, under the plan the server makes once for any values (the statement
+// prepared by name for the moment; EXECUTE takes its values as literals, each quoted by
+// the server as the type the server gave its parameter).
+int buffersOfRun(DbSession& db, const SqlStatement& run, bool anyValues)
+{
+    auto buffers = [](const QString& json) {
+        const QJsonObject plan = QJsonDocument::fromJson(json.toUtf8()).array().at(0).toObject()["Plan"].toObject();
+        return plan["Shared Hit Blocks"].toInt() + plan["Shared Read Blocks"].toInt();
+    };
+    const QString explain = QStringLiteral("explain (analyze, buffers, costs off, format json) ");
+    if (!anyValues)
+        return buffers(db.scalar({explain + run.sql, run.values}).toString());
+    QString numbered;
+    int n = 0;
+    for (QChar c : run.sql)
+        numbered += c == u'?' ? u'$' + QString::number(++n) : QString(c);
+    db.exec(QStringLiteral("prepare lookup_plan_test as ") + numbered);
+    QStringList args;
+    DbResult types = db.exec(QStringLiteral(
+        "select unnest(parameter_types)::text from pg_prepared_statements where name = 'lookup_plan_test'"));
+    while (types.next()) {
+        const QString type = types.value(0).toString();
+        args << db.scalar({QStringLiteral("select quote_literal(CAST(? AS ") + type + QStringLiteral(")) || '::") +
+                               type + u'\'',
+                           {run.values.value(int(args.size()))}})
+                    .toString();
+    }
+    db.exec(QStringLiteral("set plan_cache_mode = force_generic_plan"));
+    const int b = buffers(db.scalar(explain + QStringLiteral("execute lookup_plan_test(") + args.join(u',') + u')')
+                              .toString());
+    db.exec(QStringLiteral("reset plan_cache_mode"));
+    db.exec(QStringLiteral("deallocate lookup_plan_test"));
+    return b;
+}
+
+// The parts of a big dictionary's search run under one plan made for any text (their
+// prefixes read by range, other candidates by tags or a probe). That plan must read what a
+// plan made for the text reads: a prefix's range along the index up to the rows wanted, not
+// the index from its start up to the text, nor every row of a common letter gathered and
+// sorted. Each search field and the prefix and "anywhere" modes, with the commonest first
+// letters, the last ones in the order, and longer texts.
+TEST_F(LookupStatementTest, LookupTaggedPlansReadWhatPlansForTheTextRead)
+{
+    TestSession db(QStringLiteral("lookup_plans"));
+    db.exec(QStringLiteral("select setseed(0.29)"));
+    db.exec(QStringLiteral(
+        "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, PYSM00, WBSM00) "
+        "select 40000 + g, lpad(g::text, 5, '0'), n.name, SF_YJ_GETPYSM(n.name), SF_YJ_GETWBSM(n.name) "
+        "from generate_series(1, 4000) g, lateral (select string_agg(substr('阿莫西林头孢克肟胶囊颗粒注射液氯化钠葡萄糖维生素甲硝唑', "
+        "1 + floor(random() * 29)::int, 1), '') || g as name from generate_series(1, 2 + (g % 5) + 0 * g)) n"));
+    db.exec(QStringLiteral("select gin_clean_pending_list(c.oid) from pg_class c where c.relname like 'bm_yd0000_%_jsbq'"));
+    db.exec(QStringLiteral("analyze BM_YD0000"));
+    const QStringList tagged = LookupTaggedFields(db, QStringLiteral("BM_YD0000"));
+
+    QStringList texts{QStringLiteral("0"), QStringLiteral("03")};
+    for (const char* order : {"count(*) desc", "1 desc"}) {
+        DbResult q = db.exec(QStringLiteral("select left(PYSM00, 2) from BM_YD0000 where YPNM00 > 40000 group by 1 "
+                                            "order by ") + QString::fromUtf8(order) + QStringLiteral(" limit 2"));
+        while (q.next())
+            texts << q.value(0).toString() << q.value(0).toString().left(1);
+    }
+    texts.removeDuplicates();
+    int checked = 0;
+    for (TSRMValue field : {svBM, svPYM, svWBM, svALL}) {
+        for (TPPFXValue mode : {pvXHPP, pvQHPP}) {
+            for (const QString& text : texts) {
+                LookupRequest r;
+                r.option = drugOption();
+                r.field = field;
+                r.mode = mode;
+                r.taggedFields = tagged;
+                const LookupStatement st = BuildHintStatement(r, text);
+                if (st.parts.isEmpty())
+                    continue;
+                const SqlStatement run = LookupPartsStatement(st, st.rowLimit);
+                EXPECT_TRUE(run.planForAnyValues) << qPrintable(text) << " field " << field << " mode " << mode;
+                const int forText = buffersOfRun(db, run, false);
+                const int forAny = buffersOfRun(db, run, true);
+                EXPECT_LE(forAny, 2 * forText + 20)
+                    << qPrintable(text) << " field " << field << " mode " << mode << ": " << forAny
+                    << " buffers under the plan for any text, " << forText << " under the plan for the text";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 30);
+    db.rollback();
+}
+
 TEST(LookupSearchTagsTest, PairsOfNeighboursOrTheOneCharacter)
 {
     EXPECT_EQ(LookupSearchTags(QStringLiteral("AbA"), pvWQPP), (QStringList{QStringLiteral("ab"), QStringLiteral("ba")}));
     EXPECT_EQ(LookupSearchTags(QStringLiteral("aab"), pvQHPP), (QStringList{QStringLiteral("=aa"), QStringLiteral("=ab")}));
     EXPECT_EQ(LookupSearchTags(QStringLiteral("阿"), pvQHPP), (QStringList{QStringLiteral("阿")}));
+    EXPECT_EQ(LookupSearchTags(QStringLiteral("Z"), pvQHPP), (QStringList{QStringLiteral("Z")}))
+        << "one character is tagged as it stands: the match tells a capital from its small letter";
     EXPECT_EQ(LookupSearchTags(QStringLiteral("Ｑ"), pvWQPP), (QStringList{QStringLiteral("Ｑ")}))
         << "only ASCII capitals are lower-cased, as the stored tags";
 }
