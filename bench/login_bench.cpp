@@ -54,6 +54,18 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <map>
+// Under callgrind (valgrind --tool=callgrind --instr-atstart=no) the counts of instructions
+// on the path are dumped stage by stage: a figure the machine's load does not move.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_COUNT_FROM_HERE() CALLGRIND_START_INSTRUMENTATION
+#define BENCH_COUNT_DUMP(name) CALLGRIND_DUMP_STATS_AT(name)
+#define BENCH_UNDER_VALGRIND() (RUNNING_ON_VALGRIND != 0)
+#else
+#define BENCH_COUNT_FROM_HERE() ((void)0)
+#define BENCH_COUNT_DUMP(name) ((void)(name))
+#define BENCH_UNDER_VALGRIND() false
+#endif
 
 namespace {
 
@@ -151,6 +163,7 @@ public:
             return;
         const double now = double(m_clock.nsecsElapsed()) / 1e6;
         passes.push_back({now, ProcessorMs(), mainSeen, encounterSeen, frmMain ? frmMain->size() : QSize(), encounterSize});
+        BENCH_COUNT_DUMP(qPrintable(QStringLiteral("pass %1").arg(passes.size())));
         note(QStringLiteral("painted:%1%2, main window %3x%4")
                  .arg(mainSeen ? QStringLiteral(" main window") : QString(),
                       encounterSeen ? QStringLiteral(" encounter window") : QString())
@@ -260,6 +273,7 @@ int oneLogin(const QString& user, const QString& password)
         const double now = double(clock.nsecsElapsed()) / 1e6;
         stages[QString::fromLatin1(name)] = now - last;
         last = now;
+        BENCH_COUNT_DUMP(name);
     };
 
     // The login window as the program shows it: on the screen, painted, its first
@@ -273,7 +287,7 @@ int oneLogin(const QString& user, const QString& password)
         shown.start();
         while (shown.elapsed() < 300 || !frmDB->Database1.isOpen()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (shown.elapsed() > 10000) {
+            if (shown.elapsed() > (BENCH_UNDER_VALGRIND() ? 300000 : 10000)) {
                 std::fprintf(stderr, "the login window did not open its first connection\n");
                 return 3;
             }
@@ -281,6 +295,7 @@ int oneLogin(const QString& user, const QString& password)
     }
     LoginLogic& logic = window.logic();
     const double cpuAtEnter = ProcessorMs();
+    BENCH_COUNT_FROM_HERE();
     clock.start();
     logic.CheckPassword(user, password);
     stage("1 password check");
@@ -329,9 +344,9 @@ int oneLogin(const QString& user, const QString& password)
         const double now = double(clock.nsecsElapsed()) / 1e6;
         const bool encounterComing = encounterOpened();
         const double painted = paints.firstAtAnySize(encounterComing);
-        if (painted >= 0 && filled() && now - std::max(painted, paints.lastResize) > 300)
+        if (painted >= 0 && filled() && now - std::max(painted, paints.lastResize) > (BENCH_UNDER_VALGRIND() ? 3000 : 300))
             break;
-        if (waited.elapsed() > 10000) {
+        if (waited.elapsed() > (BENCH_UNDER_VALGRIND() ? 300000 : 10000)) {
             std::fprintf(stderr, "no first paint at the final size within 10 s\n");
             return 4;
         }
@@ -380,6 +395,8 @@ int oneLogin(const QString& user, const QString& password)
     std::printf("MAINPAINT %.2f\n", mainPainted);
     std::printf("CPU %.2f\n", cpuUsed);
     std::printf("WINDOW %s\n", encounter ? "encounter" : "main");
+    // Under callgrind: the dumps from the first stage to this one hold the path.
+    std::printf("USABLEPASS pass %d\n", int(usablePass - paints.passes.data()) + 1);
     std::printf("TOTAL %.2f\n", total);
     for (const auto& [name, ms] : stages)
         std::printf("STAGE %s|%.2f\n", qPrintable(name), ms);

@@ -13,13 +13,24 @@
 -- workstations' patients arrive during the run (bench/run-soak gives the entry today's
 -- date a few at a time, as the registration desk would); pgbench's arrive one a visit.
 -- psql variables: stations, pool (the workstations' patients), pgpool (pgbench's), mempool
--- (the memory workstation's).
+-- (the memory workstation's), deptsize (0: every workstation a doctor of 1900; N: the
+-- workstations make departments of N doctors each, 1900 for the first N, then 1910, 1911 …,
+-- each with its own queue and its share of the patients, as a hospital's doctors work in
+-- many departments: see bench/run-soak --department-size).
+--
+-- The department of workstation k (1 …), and the soak's departments with their doctors.
+CREATE FUNCTION pg_temp.soak_dept(k integer, size integer) RETURNS integer LANGUAGE sql IMMUTABLE AS
+  'SELECT CASE WHEN size <= 0 OR k <= size THEN 1900 ELSE 1909 + (k - 1) / size END';
+CREATE TEMP TABLE soak_depts AS
+SELECT pg_temp.soak_dept(k, :deptsize) AS dept, count(*) AS doctors FROM generate_series(1, :stations) k GROUP BY 1;
 INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00)
 VALUES (1900, '1900', '门诊综合科', '1', '1', '0', '100001', 1900),
        (1901, '1901', '门诊综合二科', '1', '1', '0', '100001', 1901),
        (1902, '1902', '门诊综合三科', '1', '1', '0', '100001', 1902);
+INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00)
+SELECT dept, dept::text, '门诊综合科' || dept, '1', '1', '0', '100001', dept FROM soak_depts WHERE dept <> 1900;
 INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YGXZ00, MZCFLB, CFJB00)
-SELECT d, d::text, '医生' || d, '1', 1900, '医生', '012', 3 FROM generate_series(19001, 19000 + :stations) d
+SELECT d, d::text, '医生' || d, '1', pg_temp.soak_dept(d - 19000, :deptsize), '医生', '012', 3 FROM generate_series(19001, 19000 + :stations) d
 UNION ALL SELECT 18999, '18999', '医生18999', '1', 1900, '医生', '012', 3
 UNION ALL SELECT 19900, '19900', '医生19900', '1', 1901, '医生', '012', 3
 -- pgbench's clients, each a doctor of department 1901 of his own (39000 + its client id),
@@ -27,10 +38,13 @@ UNION ALL SELECT 19900, '19900', '医生19900', '1', 1901, '医生', '012', 3
 UNION ALL SELECT d, d::text, '医生' || d, '1', 1901, '医生', '012', 3 FROM generate_series(39000, 38999 + :stations) d
 UNION ALL SELECT 19901, '19901', '医生19901', '1', 1902, '医生', '012', 3;
 INSERT INTO BM_CKBM00 (CKBH00, CKMC00, BMBH00, ZT0000, FLAG00, PBLX00)
-SELECT YGBH00, '诊室' || YGBH00, BMBH00, '2', '4', '1' FROM BM_YGBM00 WHERE BMBH00 IN (1900, 1901, 1902);
-INSERT INTO XT_YHBM00 (XTDM00, YGBH00, BMBH00) SELECT '8', YGBH00, BMBH00 FROM BM_YGBM00 WHERE BMBH00 IN (1900, 1901, 1902);
+SELECT YGBH00, '诊室' || YGBH00, BMBH00, '2', '4', '1' FROM BM_YGBM00
+ WHERE BMBH00 IN (1901, 1902) OR BMBH00 IN (SELECT dept FROM soak_depts);
+INSERT INTO XT_YHBM00 (XTDM00, YGBH00, BMBH00) SELECT '8', YGBH00, BMBH00 FROM BM_YGBM00
+ WHERE BMBH00 IN (1901, 1902) OR BMBH00 IN (SELECT dept FROM soak_depts);
 INSERT INTO XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00)
-SELECT d, 2001, k, '1' FROM unnest(ARRAY[1900, 1901, 1902]) d, unnest(ARRAY['0', '1']) k;
+SELECT d, 2001, k, '1' FROM (SELECT 1901 UNION SELECT 1902 UNION SELECT 1900 UNION SELECT dept FROM soak_depts) d (d),
+                            unnest(ARRAY['0', '1']) k;
 
 -- What a visit orders besides its drugs: an ECG of the room 1950 and a blood count (with
 -- its fixed detail item) of the laboratory 1951, their charge items and prices.
@@ -54,7 +68,10 @@ UPDATE BM_ZLZD00 SET JKBH01 = CASE ZLXMID WHEN 900101 THEN 'XCG5' ELSE 'WBC' END
 CREATE TABLE SOAK_LAB_TOLD (YJFZH0 numeric);
 
 CREATE TEMP TABLE soak_pool AS
-SELECT 880000000 + n AS id, 1900 AS dept, n, n <= 3 * :stations AS arrived FROM generate_series(1, :pool) n
+-- (the workstations' patients dealt out to their departments in turn, so each department
+-- has its doctors' share)
+SELECT 880000000 + n AS id, pg_temp.soak_dept(1 + (n - 1) % :stations, :deptsize) AS dept, n, n <= 3 * :stations AS arrived
+  FROM generate_series(1, :pool) n
 UNION ALL
 SELECT 890000000 + n, 1901, n, false FROM generate_series(1, :pgpool) n
 UNION ALL
@@ -82,7 +99,8 @@ SELECT p.id, p.id::text, p.id, '0', '1', to_char(localtimestamp, 'YYYYMMDD'), '0
 INSERT INTO SF_HZBR00 (ID0000, GHH000, GHID00, BRID00, JZKS00, JZKSMC, GHYS00, JZYS00, PBLX00, HZRQ00, HZSJ00, HZZT00,
                        HZLB00, HZXH00, HZXHMC, DLXH00, BJBZ00, JHCS00, CZY000)
 SELECT p.id, p.id::text, p.id, p.id, p.dept,
-       CASE p.dept WHEN 1900 THEN '门诊综合科' WHEN 1901 THEN '门诊综合二科' ELSE '门诊综合三科' END, 0, 0, '1',
+       CASE p.dept WHEN 1900 THEN '门诊综合科' WHEN 1901 THEN '门诊综合二科' WHEN 1902 THEN '门诊综合三科'
+                   ELSE '门诊综合科' || p.dept END, 0, 0, '1',
        CASE WHEN p.arrived THEN to_char(localtimestamp, 'YYYYMMDD') ELSE '00000000' END, '07:40:00', '0', 1, p.n,
        lpad(p.n::text, 5, '0'), p.n, '0', 0, 9001
   FROM soak_pool p;

@@ -49,8 +49,15 @@ $f$;
 
 -- The same for the states of a few documents, passed as rows (a charging desk's statement):
 -- a statement whose plan the session keeps, where the text above is planned at each call.
+-- The routines of a desk's few documents (this one, SF_CFPJ_LOCK, SF_CFPJ_LINES,
+-- SF_CFPJ_RECLASS) keep one plan made for any values: left to choose, the server planned
+-- their statements anew at every call, each plan for the values of that call being
+-- reckoned a little cheaper than the one for any (a handful of keys against its guess of
+-- ten), and a visit's charge paid about thirty plans (8 ms a visit beside the workstations
+-- of a busy department). Every one of them reads by the documents' and patients' keys
+-- whatever their number.
 CREATE OR REPLACE FUNCTION SF_CFPJ_ADD(st SF_CFPJ_STATE[]) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 BEGIN
     IF st IS NULL OR cardinality(st) = 0 THEN
         RETURN;
@@ -74,21 +81,30 @@ BEGIN
 END
 $$;
 
--- The class key of a document now: its category, else its patient's.
+-- The class key of a document now: its category, else its patient's. In PL/pgSQL, whose
+-- look-up keeps its plan in the session (a SQL function with a sub-select is planned at
+-- every call: twice a charged document).
 CREATE OR REPLACE FUNCTION SF_CFPJ_FB(AD_BRFB00 numeric, AD_BRID00 numeric) RETURNS varchar
-LANGUAGE sql STABLE AS $$
-    SELECT COALESCE(AD_BRFB00::varchar, (SELECT b.FBBH00 FROM BM_BRXXB0 b WHERE b.BRID00 = AD_BRID00))
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF AD_BRFB00 IS NOT NULL THEN
+        RETURN AD_BRFB00::varchar;
+    END IF;
+    RETURN (SELECT b.FBBH00 FROM BM_BRXXB0 b WHERE b.BRID00 = AD_BRID00);
+END
 $$;
 
 -- Takes the turns described above for the documents ids: the rows of the documents the
 -- transaction sees (as the correction routines lock them, SP_SF_BRFY00_GIVEBACK, so a
--- correction and a trigger wait in the same order), the patients' rows of those without a
--- category of their own (shared: a change of the patient's category waits, and is waited
--- for), and a transaction lock on each number, which also serialises a document not yet
--- committed with the lines written for it meanwhile.
+-- correction and a trigger wait in the same order), their patients' rows (shared: a change
+-- of the patient's category or insurance class waits, and is waited for; the average
+-- cost's summary, SP_YS_CJFY.sql, keys every document by its patient's class, so the
+-- patients are taken first for every document, whatever its own category), and a
+-- transaction lock on each number, which also serialises a document not yet committed
+-- with the lines written for it meanwhile.
 -- patients: the patients whose category a caller reads besides (an old row's).
 CREATE OR REPLACE FUNCTION SF_CFPJ_LOCK(ids numeric[], patients numeric[] DEFAULT '{}') RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 BEGIN
     IF cardinality(ids) > 1000 THEN
         PERFORM pg_advisory_xact_lock(hashtext('SF_CFPJ'), 0);
@@ -99,7 +115,7 @@ BEGIN
     -- patients or the ones given) was read as a filter over every patient of the hospital,
     -- at every statement that writes charge lines.
     PERFORM 1 FROM BM_BRXXB0 b
-     WHERE b.BRID00 = ANY (ARRAY(SELECT d.BRID00 FROM SF_BRFY00 d WHERE d.DJH000 = ANY (ids) AND d.BRFB00 IS NULL)
+     WHERE b.BRID00 = ANY (ARRAY(SELECT d.BRID00 FROM SF_BRFY00 d WHERE d.DJH000 = ANY (ids))
                            || COALESCE(patients, '{}'))
      ORDER BY b.BRID00 FOR SHARE;
     PERFORM 1 FROM SF_BRFY00 d WHERE d.DJH000 = ANY (ids) ORDER BY d.DJH000 FOR NO KEY UPDATE;
@@ -110,7 +126,7 @@ $$;
 
 -- The lines' changes chg of a statement of a few documents (see SF_FYMX00_CFPJ).
 CREATE OR REPLACE FUNCTION SF_CFPJ_LINES(chg SF_CFPJ_LINE[]) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
     ids numeric[] := ARRAY(SELECT DISTINCT c.DJH000 FROM unnest(chg) c ORDER BY 1);
     st SF_CFPJ_STATE[];
@@ -221,7 +237,7 @@ $$;
 -- has), their lines unchanged.
 CREATE OR REPLACE FUNCTION SF_CFPJ_RECLASS(ids numeric[], before varchar[], after varchar[], had boolean[],
                                            has boolean[]) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
     st SF_CFPJ_STATE[];
 BEGIN

@@ -49,6 +49,8 @@ DECLARE
     run_rows jsonb;
     -- How the documents of the range's lines are found.
     documents text;
+    -- How a period's registrations and fees are summed by their class.
+    counted text;
 BEGIN
     IF AS_KSRQ00 !~ '^[0-9]{8}$' OR AS_JSRQ00 !~ '^[0-9]{8}$' THEN
         RAISE EXCEPTION '统计日期不正确';
@@ -97,6 +99,68 @@ BEGIN
     -- the dictionaries.
     -- The figures are read by a SELECT and written after it: an INSERT ... SELECT never
     -- runs in parallel, a SELECT may.
+    counted := $c$        SELECT min(g.p) AS p, b.FBBH00, b.YBLB00, min(g.rfb) AS rfb, min(g.dfb) AS dfb, min(g.ks) AS ks,
+               min(g.ys) AS ys, sum(g.ghs) AS ghs, sum(g.zfy) AS zfy, sum(g.yf) AS yf
+          FROM (SELECT format('%s|%s||%s|%s', r.p, quote_nullable(r.FBMC00), CASE WHEN $8 = 1 THEN r.GHKS00 END,
+                              CASE WHEN $9 IN (1, 2) THEN r.JZYS00 END) AS k,
+                       r.p, r.BRID00, r.FBMC00 AS rfb, NULL::numeric AS dfb,
+                       CASE WHEN $8 = 1 THEN r.GHKS00 END AS ks,
+                       CASE WHEN $9 IN (1, 2) THEN r.JZYS00 END AS ys,
+                       1 AS ghs, NULL::numeric AS zfy, NULL::numeric AS yf
+                  FROM (SELECT 0 AS p, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $1 AND $2
+                        UNION ALL
+                        SELECT 1, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $3 AND $4
+                        UNION ALL
+                        SELECT 2, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $5 AND $6) r
+                  LEFT JOIN (SELECT DISTINCT GFLB00 FROM SF_GHF000 WHERE GFLB00 < 0) c ON c.GFLB00 = r.GHLB00
+                 WHERE r.THBZ00 <> '0'
+                   AND (r.GHLB00 >= 0 OR c.GFLB00 IS NOT NULL)
+                   AND ($10 = -1 OR r.JZYS00 = $10)
+                   AND ($10 <> -1 OR COALESCE($11, 0) = 0 OR r.JZKS00 = $11)
+                UNION ALL
+                SELECT format('%s|NULL|%s|%s|%s', m.p, d.BRFB00, CASE WHEN $8 = 1 THEN m.KDKS00 END,
+                              CASE WHEN $9 IN (1, 2) THEN m.KDYS00 END),
+                       m.p, d.BRID00, NULL, d.BRFB00,
+                       CASE WHEN $8 = 1 THEN m.KDKS00 END,
+                       CASE WHEN $9 IN (1, 2) THEN m.KDYS00 END,
+                       0, m.zfy, m.yf
+                  FROM {documents}) g
+          LEFT JOIN BM_BRXXB0 b ON b.BRID00 = g.BRID00
+         GROUP BY g.k, b.FBBH00, b.YBLB00
+    $c$;
+    -- The whole hospital's run reads the summary the triggers keep (YS_CJFYRJ, YS_CJFYGH):
+    -- the same sums, a row a day, department, doctor and class instead of every line and
+    -- registration with its document and patient. Grouped by the columns that decide a
+    -- row's payment method, as above; the groups are named and summed by key below.
+    IF AD_KDYS00 = -1 AND COALESCE(AD_KSBH00, 0) = 0 THEN
+        counted := $c$
+        SELECT p, FBBH00, YBLB00, rfb, dfb, ks, ys, sum(ghs) AS ghs,
+               -- The sums as the lines make them: no fee where no line, a drug fee of no
+               -- drug line 0, else the amounts.
+               CASE WHEN sum(mx) <> 0 THEN sum(zfy) END AS zfy,
+               CASE WHEN sum(ypts) <> 0 THEN sum(yf) ELSE 0 END AS yf
+          FROM (SELECT r.p, r.FBBH00, r.YBLB00, r.FBMC00 AS rfb, NULL::numeric AS dfb,
+                       CASE WHEN $8 = 1 THEN r.GHKS00 END AS ks, CASE WHEN $9 IN (1, 2) THEN r.JZYS00 END AS ys,
+                       r.GHS000 AS ghs, NULL::numeric AS zfy, NULL::numeric AS yf, 0 AS mx, 0 AS ypts
+                  FROM (SELECT 0 AS p, * FROM YS_CJFYGH WHERE GHRQ00 BETWEEN $1 AND $2
+                        UNION ALL
+                        SELECT 1, * FROM YS_CJFYGH WHERE GHRQ00 BETWEEN $3 AND $4
+                        UNION ALL
+                        SELECT 2, * FROM YS_CJFYGH WHERE GHRQ00 BETWEEN $5 AND $6) r
+                  LEFT JOIN (SELECT DISTINCT GFLB00 FROM SF_GHF000 WHERE GFLB00 < 0) c ON c.GFLB00 = r.GHLB00
+                 WHERE r.GHLB00 >= 0 OR c.GFLB00 IS NOT NULL
+                UNION ALL
+                SELECT m.p, m.FBBH00, m.YBLB00, NULL, m.BRFB00,
+                       CASE WHEN $8 = 1 THEN m.KDKS00 END, CASE WHEN $9 IN (1, 2) THEN m.KDYS00 END,
+                       0, m.ZFY000, m.YF0000, m.MXTS00, m.YPTS00
+                  FROM (SELECT 0 AS p, * FROM YS_CJFYRJ WHERE CZRQ00 BETWEEN $1 AND $2
+                        UNION ALL
+                        SELECT 1, * FROM YS_CJFYRJ WHERE CZRQ00 BETWEEN $3 AND $4
+                        UNION ALL
+                        SELECT 2, * FROM YS_CJFYRJ WHERE CZRQ00 BETWEEN $5 AND $6) m) g
+         GROUP BY p, FBBH00, YBLB00, rfb, dfb, ks, ys
+    $c$;
+    END IF;
     IF days <= 7 OR AD_KDYS00 <> -1 THEN
         documents := 'doc_lines m CROSS JOIN LATERAL (SELECT BRID00, BRFB00 FROM SF_BRFY00 d WHERE d.DJH000 = m.DJH000 OFFSET 0) d';
     ELSIF COALESCE(AD_KSBH00, 0) = 0 THEN
@@ -156,35 +220,7 @@ BEGIN
     -- product as more groups than rows, and so never let the parallel workers sum what
     -- they read; by one such column it does (a year's run summed 3.7 million rows in the
     -- leading process alone).
-    counted AS (
-        SELECT min(g.p) AS p, b.FBBH00, b.YBLB00, min(g.rfb) AS rfb, min(g.dfb) AS dfb, min(g.ks) AS ks,
-               min(g.ys) AS ys, sum(g.ghs) AS ghs, sum(g.zfy) AS zfy, sum(g.yf) AS yf
-          FROM (SELECT format('%s|%s||%s|%s', r.p, quote_nullable(r.FBMC00), CASE WHEN $8 = 1 THEN r.GHKS00 END,
-                              CASE WHEN $9 IN (1, 2) THEN r.JZYS00 END) AS k,
-                       r.p, r.BRID00, r.FBMC00 AS rfb, NULL::numeric AS dfb,
-                       CASE WHEN $8 = 1 THEN r.GHKS00 END AS ks,
-                       CASE WHEN $9 IN (1, 2) THEN r.JZYS00 END AS ys,
-                       1 AS ghs, NULL::numeric AS zfy, NULL::numeric AS yf
-                  FROM (SELECT 0 AS p, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $1 AND $2
-                        UNION ALL
-                        SELECT 1, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $3 AND $4
-                        UNION ALL
-                        SELECT 2, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $5 AND $6) r
-                  LEFT JOIN (SELECT DISTINCT GFLB00 FROM SF_GHF000 WHERE GFLB00 < 0) c ON c.GFLB00 = r.GHLB00
-                 WHERE r.THBZ00 <> '0'
-                   AND (r.GHLB00 >= 0 OR c.GFLB00 IS NOT NULL)
-                   AND ($10 = -1 OR r.JZYS00 = $10)
-                   AND ($10 <> -1 OR COALESCE($11, 0) = 0 OR r.JZKS00 = $11)
-                UNION ALL
-                SELECT format('%s|NULL|%s|%s|%s', m.p, d.BRFB00, CASE WHEN $8 = 1 THEN m.KDKS00 END,
-                              CASE WHEN $9 IN (1, 2) THEN m.KDYS00 END),
-                       m.p, d.BRID00, NULL, d.BRFB00,
-                       CASE WHEN $8 = 1 THEN m.KDKS00 END,
-                       CASE WHEN $9 IN (1, 2) THEN m.KDYS00 END,
-                       0, m.zfy, m.yf
-                  FROM {documents}) g
-          LEFT JOIN BM_BRXXB0 b ON b.BRID00 = g.BRID00
-         GROUP BY g.k, b.FBBH00, b.YBLB00),
+    counted AS ({counted}),
     -- Each group named by the class that decides its payment method: the patient's, else
     -- the one on the registration or the document.
     named AS (
@@ -236,7 +272,7 @@ BEGIN
              ORDER BY x.total, x.fkfs, k.BMMC00, x.ys)
       FROM figures x
       LEFT JOIN BM_BMBM00 k ON k.BMBH00 = x.ks
-    $q$, '{documents}', documents) INTO run_rows USING f0, t0, f1, t1, f2, t2, AS_FZXTJ0, AD_KDKSTJ, AD_TJRK00, AD_KDYS00, AD_KSBH00;
+    $q$, '{counted}', replace(counted, '{documents}', documents)) INTO run_rows USING f0, t0, f1, t1, f2, t2, AS_FZXTJ0, AD_KDKSTJ, AD_TJRK00, AD_KDYS00, AD_KSBH00;
 
     INSERT INTO BM_YYSFTJ (ID0000, SJYSXM, BMMC00, SFXM99, SFXM01, SFXM02, SFXM03, SFXM04, SFXM05, SFXM06,
                            SFXM17, SFXM18, SFXM19, SFXM27, SFXM28, SFXM29)

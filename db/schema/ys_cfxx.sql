@@ -144,9 +144,11 @@ $$;
 -- its own that sees the lines of whoever held the row before (read committed), and a row
 -- is written again only where it differs: the insert may have waited for a writer who
 -- then took away the lines it had counted. Keys are locked in order, so two writers never
--- wait for each other both ways.
+-- wait for each other both ways. Its statements keep one plan made for any keys (by the
+-- key, whatever their number): left to choose, the server planned each of them anew at
+-- every save, the plan for that call's one key reckoned cheaper than the one for any.
 CREATE OR REPLACE FUNCTION YS_CFMXHZ_REFRESH(keys bpchar[]) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
-    SET search_path = :"owner" AS $$
+    SET search_path = :"owner" SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
     done bpchar[];
     rest bpchar[];

@@ -778,8 +778,11 @@ void TfrmMain::showEvent(QShowEvent* e)
     // window on the screen: the screen's first frame holds both windows at the size they
     // keep, and the doctor never sees an empty frame being filled. A start that ends
     // (refused department) opens nothing.
-    if (m_openEncounterAtShow && m_endStatus == 0 && isVisible())
+    if (m_openEncounterAtShow && m_endStatus == 0 && isVisible()) {
+        m_firstFrameComing = true;
         step([this] { OpenWindow(QStringLiteral("frmYS_CFLR")); });
+        m_firstFrameComing = false;
+    }
 }
 
 void TfrmMain::FormShow()

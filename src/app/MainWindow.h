@@ -80,6 +80,7 @@ public:
     void SetStatusPanelText(MainPanel panel, const QString& text) override;
     bool CommandEnabled(const QString& name) const override;
     bool CloseChildWindows() override { return CloseAllChildWindows(); }
+    bool FirstFrameComing() const override { return m_firstFrameComing; }
 
     // The question a user switch asks while the working connection holds work not yet
     // saved; only Yes rolls it back.
@@ -131,6 +132,7 @@ private:
     QString m_idleMinutes = QStringLiteral("-1");
     bool m_shown = false;
     bool m_openEncounterAtShow = false;  // the show's steps found the doctor may use it
+    bool m_firstFrameComing = false;     // the encounter window opening inside the first show
     bool m_idleFilterInstalled = false;
     bool m_askOnClose = true;
     bool m_closed = false;

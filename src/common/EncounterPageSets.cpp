@@ -34,6 +34,14 @@ void UnregisterEncounterPageSet(const QString& name)
     std::erase_if(PageSetRegistry(), [&](const PageSetEntry& e) { return e.name == name; });
 }
 
+std::vector<EncounterPageSet> EncounterPageSetsInOrder()
+{
+    std::vector<EncounterPageSet> sets;
+    for (const PageSetEntry& e : PageSetRegistry())
+        sets.push_back(e.set);
+    return sets;
+}
+
 void AddEncounterPageSets(IEncounterPageHost& host)
 {
     // A copy: a set may register another while it runs.

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DbSession;
 class IEncounterPage;
@@ -57,3 +58,5 @@ void RegisterEncounterPageSet(const QString& name, int place, EncounterPageSet s
 void UnregisterEncounterPageSet(const QString& name);
 // Runs every registered set into the window, in the order of their places.
 void AddEncounterPageSets(IEncounterPageHost& host);
+// The registered sets in the order of their places, for a window that runs them itself.
+std::vector<EncounterPageSet> EncounterPageSetsInOrder();

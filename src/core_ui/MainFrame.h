@@ -26,6 +26,10 @@ public:
     // Asks every child window to close, each about its own work; false when one stays
     // open (its work not given up). Before anything that ends the session.
     virtual bool CloseChildWindows() { return true; }
+    // True while the main window is putting itself on the screen for the first time (the
+    // windows the start opens inside its show): what a window opened now does not show in
+    // that first frame may be built once the frame is painted.
+    virtual bool FirstFrameComing() const { return false; }
 };
 
 // The installed main window, or null.

@@ -79,6 +79,12 @@ void EncounterPages::ResetPage(PageTag tag)
 
 void EncounterPages::SetReadOnly(bool readOnly, PageTag tag)
 {
+    if (tag == PageTag::All) {
+        m_readOnlyAll = readOnly;
+        m_readOnlyOf.clear();
+    } else {
+        m_readOnlyOf[tag] = readOnly;
+    }
     for (IEncounterPage* p : m_pages)
         if (tag == PageTag::All || p->Tag() == tag)
             p->SetReadOnly(readOnly);
@@ -92,6 +98,17 @@ void EncounterPages::ApplySettings(const EncounterPageSettings& settings)
 
 void EncounterPages::ApplyButtonState(int mode)
 {
+    m_buttonState = mode;
     for (IEncounterPage* p : m_pages)
         p->ApplyButtonState(mode);
+}
+
+void EncounterPages::TellLastStates(IEncounterPage& page) const
+{
+    if (const auto own = m_readOnlyOf.find(page.Tag()); own != m_readOnlyOf.end())
+        page.SetReadOnly(own->second);
+    else if (m_readOnlyAll)
+        page.SetReadOnly(*m_readOnlyAll);
+    if (m_buttonState)
+        page.ApplyButtonState(*m_buttonState);
 }

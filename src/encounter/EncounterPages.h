@@ -2,6 +2,8 @@
 #include "common/PageTag.h"
 #include "common/EncounterPage.h"
 
+#include <map>
+#include <optional>
 #include <vector>
 
 // The pages of the encounter window's page control by tag, in the order of the sheets,
@@ -37,8 +39,14 @@ public:
     void SetReadOnly(bool readOnly, PageTag tag);
     void ApplySettings(const EncounterPageSettings& settings);
     void ApplyButtonState(int mode);
+    // A page added after the others were told their read-only state and button state is
+    // told the last of each its tag was told (nothing when none was).
+    void TellLastStates(IEncounterPage& page) const;
 
 private:
     std::vector<IEncounterPage*> m_pages;
+    std::optional<bool> m_readOnlyAll;
+    std::map<PageTag, bool> m_readOnlyOf;
+    std::optional<int> m_buttonState;
     PageTag m_activeTag = PageTag::Record;
 };

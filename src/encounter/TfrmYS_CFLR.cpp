@@ -408,11 +408,17 @@ void TfrmYS_CFLR::showEvent(QShowEvent* e)
     } catch (const DbError& error) {
         ShowDBError(windowTitle(), error);
     }
+    // The sheet in front is in the first frame: when the show put one of the sheets still to
+    // come there (the record sheet hidden), they are all made now.
+    if (const std::optional<PageTag> front = tagOfSheet(ui->PgConCF->currentWidget());
+        front && m_sheetsToCome.contains(*front))
+        AddWaitingPageSets();
 }
 
 void TfrmYS_CFLR::FormActivate()
 {
     TfrmOperateModel::FormActivate();
+    m_activated = true;
     for (IEncounterPage* page : m_pages.Pages())
         page->WindowActivated();
     // The charging desk may have taken a deposit while the doctor worked elsewhere.
@@ -755,7 +761,12 @@ void RegisterEncounterWindows(std::shared_ptr<ICardioRegistration> cardio)
         try {
             auto* window = new TfrmYS_CFLR(frmDB->DBHis, frmDB->Journal, parent);
             window->SetCardioRegistration(cardio);
-            AddEncounterPageSets(*window);
+            // Opened by the start inside the main window's first show: the sheets not in
+            // front are made once that first frame is on the screen.
+            if (IMainFrame* frame = MainFrame(); frame && frame->FirstFrameComing())
+                window->AddPageSetsAroundFirstFrame();
+            else
+                AddEncounterPageSets(*window);
             return window;
         } catch (const DbError& e) {
             ShowDBError(QStringLiteral("门诊病人就诊"), e);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <QMap>
+#include <QSet>
 #include <map>
 #include <vector>
 
@@ -94,6 +95,14 @@ public:
     // Adds a page with its sheet at its place in the page control (the window keeps the
     // sheet; the page belongs to the caller and must outlive the window's use of it).
     void AddPage(IEncounterPage* page, QWidget* sheet) override;
+    // The page sets as the start opens the window inside the main window's first show: the
+    // sets up to the one of the record sheet (the sheet the window opens on) at once, the
+    // others once the first frame is painted, or at once when the doctor acts before
+    // that. Their tabs are in that first frame with their captions.
+    void AddPageSetsAroundFirstFrame();
+    // The sets still waiting for the first frame run now (nothing when none waits).
+    void AddWaitingPageSets();
+    bool PageSetsWaiting() const { return !m_waitingPageSets.empty(); }
     // The visit this window works on; its pages and controllers are handed it.
     VisitContext& Visit() override { return m_visit; }
     DbSession& Session() override { return m_db; }
@@ -296,6 +305,8 @@ private:
     std::optional<PageTag> tagOfSheet(QWidget* sheet) const;
     QWidget* sheetOfTag(PageTag tag) const;
     void applySheetVisibility();
+    // Closes the window, and the frame of the main window's area it is in.
+    void closeWithItsFrame();
     QWidget* fieldWidget(VisitField field) const;
 
     // The show steps in their order (EncounterShowSteps.cpp).
@@ -330,7 +341,11 @@ private:
     EncounterPageSettings m_pageSettings;
     std::map<EncounterCommand, QAbstractButton*> m_buttons;
     QList<QLabel*> m_panels;
-    QMap<PageTag, QWidget*> m_sheets;
+    QMap<PageTag, QWidget*> m_sheets;  // the sheets, and the empty tabs of sheets to come
+    QSet<PageTag> m_sheetsToCome;
+    std::vector<EncounterPageSet> m_waitingPageSets;
+    std::unique_ptr<QObject> m_firstFrameWatch;  // the tab bar's first paint, the doctor's first act
+    bool m_activated = false;
     QHash<PageTag, bool> m_sheetDecided;
     QHash<PageTag, QString> m_sheetCaption;
     QHBoxLayout* m_addressRow = nullptr;

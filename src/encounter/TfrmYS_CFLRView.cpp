@@ -71,6 +71,8 @@
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
 #include <QPointer>
+#include <algorithm>
+#include <functional>
 #include <QAction>
 #include <QTabBar>
 #include <QButtonGroup>
@@ -106,6 +108,14 @@ void TfrmYS_CFLR::AddPage(IEncounterPage* page, QWidget* sheet)
     const EncounterSheet* def = EncounterSheetOf(page->Tag());
     if (!def)
         return;
+    // The empty tab that stood for the sheet in the first frame gives way to it.
+    if (m_sheetsToCome.remove(page->Tag())) {
+        QWidget* stand = m_sheets.take(page->Tag());
+        m_syncingSheets = true;
+        ui->PgConCF->removeTab(ui->PgConCF->indexOf(stand));
+        m_syncingSheets = false;
+        delete stand;
+    }
     sheet->setObjectName(QString::fromLatin1(def->name));
     m_pages.Add(page);
     page->Attach(m_rules.get());
@@ -125,6 +135,143 @@ void TfrmYS_CFLR::AddPage(IEncounterPage* page, QWidget* sheet)
     FollowSheetInView();
     page->ApplySettings(m_pageSettings);
     connectDiagnosisGrids(sheet);
+}
+
+namespace {
+
+// Watches, for a window whose page sets wait for its first frame, the first paint of its
+// sheets' tab bar (the frame is on the screen once that pass ends: the sets run in the
+// next one) and every act of the doctor's before that (a key, a click, a shortcut): the
+// sets run before the act reaches any window.
+class FirstFrameWatch final : public QObject {
+public:
+    FirstFrameWatch(QWidget* tabBar, std::function<void()> addSets) : m_tabBar(tabBar), m_addSets(std::move(addSets))
+    {
+        tabBar->installEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+    ~FirstFrameWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::Paint:
+            if (watched == m_tabBar && !m_painted) {
+                m_painted = true;
+                QMetaObject::invokeMethod(m_tabBar, m_addSets, Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+            // Runs the sets and ends this watch; the event goes on as it came.
+            m_addSets();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_tabBar;
+    std::function<void()> m_addSets;
+    bool m_painted = false;
+};
+
+}  // namespace
+
+void TfrmYS_CFLR::AddPageSetsAroundFirstFrame()
+{
+    std::vector<EncounterPageSet> sets = EncounterPageSetsInOrder();
+    size_t next = 0;
+    while (next < sets.size() && !m_sheets.contains(PageTag::Record))
+        sets[next++](*this);
+    if (next == sets.size())
+        return;
+    m_waitingPageSets.assign(sets.begin() + qsizetype(next), sets.end());
+    // Every sheet of the order not there yet has its tab, empty, at its place.
+    for (const EncounterSheet& s : EncounterSheets()) {
+        if (m_sheets.contains(s.tag))
+            continue;
+        int index = 0;
+        for (const EncounterSheet& before : EncounterSheets()) {
+            if (before.tag == s.tag)
+                break;
+            if (m_sheets.contains(before.tag))
+                ++index;
+        }
+        auto* stand = new QWidget;
+        m_sheets.insert(s.tag, stand);
+        m_sheetsToCome.insert(s.tag);
+        m_syncingSheets = true;
+        ui->PgConCF->insertTab(index, stand, SheetCaption(s.tag));
+        ui->PgConCF->setTabVisible(index, SheetDecided(s.tag));
+        m_syncingSheets = false;
+    }
+    QPointer<TfrmYS_CFLR> self(this);
+    m_firstFrameWatch = std::make_unique<FirstFrameWatch>(ui->PgConCF->tabBar(), [self] {
+        if (self)
+            self->AddWaitingPageSets();
+    });
+}
+
+void TfrmYS_CFLR::closeWithItsFrame()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void TfrmYS_CFLR::AddWaitingPageSets()
+{
+    if (m_waitingPageSets.empty())
+        return;
+    const std::vector<EncounterPageSet> sets = std::move(m_waitingPageSets);
+    m_waitingPageSets.clear();
+    // Not deleted here: the watch may be the caller.
+    if (QObject* watch = m_firstFrameWatch.release())
+        watch->deleteLater();
+    const std::vector<IEncounterPage*> before = m_pages.Pages();
+    try {
+        for (const EncounterPageSet& set : sets)
+            set(*this);
+    } catch (const SilentAbort&) {
+        closeWithItsFrame();
+        return;
+    } catch (const DbError& e) {
+        // A window without its pages does not stay: it closes as one that could not open.
+        ShowDBError(windowTitle(), e);
+        closeWithItsFrame();
+        return;
+    }
+    // Tabs no set filled go.
+    for (PageTag tag : std::as_const(m_sheetsToCome)) {
+        QWidget* stand = m_sheets.take(tag);
+        m_syncingSheets = true;
+        ui->PgConCF->removeTab(ui->PgConCF->indexOf(stand));
+        m_syncingSheets = false;
+        delete stand;
+    }
+    m_sheetsToCome.clear();
+    // What the activation and the show told the pages there then, the new ones are told
+    // now, in that order.
+    for (IEncounterPage* page : m_pages.Pages()) {
+        if (std::find(before.begin(), before.end(), page) != before.end())
+            continue;
+        if (m_activated)
+            page->WindowActivated();
+        m_pages.TellLastStates(*page);
+        if (m_shown) {
+            page->ResetPage();
+            page->ApplySettings(m_pageSettings);
+        }
+    }
 }
 
 void TfrmYS_CFLR::FollowSheetInView()

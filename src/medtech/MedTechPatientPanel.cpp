@@ -2,6 +2,7 @@
 #include "db/DbError.h"
 #include "db/SqlRoutines.h"
 #include "outside/CardReading.h"
+#include "outside/MagneticCard.h"
 #include "widgets/CardInputControls.h"
 
 #include <QApplication>
@@ -128,7 +129,7 @@ void MedTechPatientPanel::Clear()
     ECmbBoxZhye->clear();
 }
 
-void MedTechPatientPanel::Fill(const MedTechPatient& p, bool bothBalances, bool selectCategory)
+void MedTechPatientPanel::Fill(const MedTechPatient& p, bool bothBalances, bool selectCategory, bool ownFeeClass)
 {
     UMEdtZYHGHH->setText(p.Number);
     Edtxm->setText(p.Name);
@@ -137,7 +138,7 @@ void MedTechPatientPanel::Fill(const MedTechPatient& p, bool bothBalances, bool 
     if (EdtCh)
         EdtCh->setText(p.Bed);
     EdtKb->setText(p.Dept);
-    EdtFb->setText(p.InsuranceClassName);
+    EdtFb->setText(ownFeeClass ? p.FeeClassName : p.InsuranceClassName);
     ECmbBoxZhye->clear();
     const QString mz = QStringLiteral("门诊") + p.OutpatientBalance;
     const QString zy = QStringLiteral("住院") + p.InpatientBalance;
@@ -154,8 +155,10 @@ void StartMedTechPatientBoxes(QToolButton* readCard, QLineEdit* cardNo, QDateEdi
                               QComboBox* category)
 {
     try {
+        // The card edit takes what the hospital's magnetic card kinds allow (a swipe, typing,
+        // or nothing: then it is read-only and filled by the reader).
         SetCardInputControls(readCard, cardNo, QApplication::palette().color(QPalette::ToolTipBase),
-                             HasPatientICCardTypes(), 0);
+                             HasPatientICCardTypes(), GetMagCardMode());
     } catch (const DbError&) {
         // Without the card types the button stays as designed.
     }

@@ -38,6 +38,8 @@ public:
     void FocusNumber();
     // The category box: 0 outpatient, 1 inpatient, -1 none.
     QComboBox* CategoryBox() const { return CmbBoxBrlb; }
+    // The card number box, where a magnetic card is swiped.
+    QLineEdit* CardEdit() const { return EdtKH; }
     int CategoryIndex() const;
     void SetCategoryIndex(int index);
     // The order dates as "yyyyMMdd".
@@ -48,8 +50,9 @@ public:
 
     void Clear();
     // Shows the patient; with both balances the outpatient and inpatient accounts are
-    // listed (selectCategory: the patient's own category chosen), else the category's.
-    void Fill(const MedTechPatient& p, bool bothBalances, bool selectCategory);
+    // listed (selectCategory: the patient's own category chosen), else the category's. The
+    // fee class is the insurance's name, or with ownFeeClass (a swiped card) the patient's.
+    void Fill(const MedTechPatient& p, bool bothBalances, bool selectCategory, bool ownFeeClass = false);
 
 private:
     friend MedTechPatientPanel BuildMedTechPatientPanel(QWidget* parent, bool withBed);

@@ -5,15 +5,18 @@
 #include "db/SqlRoutines.h"
 #include "login/MessageBoxes.h"
 #include "outside/CardReading.h"
+#include "outside/MagneticCard.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 MedTechPatientWindow::MedTechPatientWindow(DbSession& db, MedTechPatientWindowKind kind, QWidget* parent)
     : TfrmOperateModel(parent), m_db(db), m_kind(std::move(kind))
@@ -55,6 +58,45 @@ void MedTechPatientWindow::Finish(std::vector<MedTechColumn> columns,
         Refresh();
     });
     connect(m_listView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowDetails(); });
+    // Another category: the patient shown and both lists go.
+    connect(m_patient.CategoryBox(), &QComboBox::activated, this, [this] {
+        ClearHeader();
+        m_list->clear();
+        ClearDetails();
+    });
+    m_patient.CardEdit()->installEventFilter(this);
+    m_patient.CategoryBox()->installEventFilter(this);
+}
+
+bool MedTechPatientWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return TfrmOperateModel::eventFilter(watched, event);
+    auto* k = static_cast<QKeyEvent*>(event);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    // Enter in the category goes on to the number (Space opens the list, as a combo does).
+    if (watched == m_patient.CategoryBox() && enter) {
+        m_patient.FocusNumber();
+        return true;
+    }
+    // Every key of the card box goes to the magnetic card read, which tells a swipe from
+    // typing; the Enter that ends a swipe is the card's.
+    if (watched == m_patient.CardEdit()) {
+        QChar key = enter ? QChar(CardEnterKey) : (k->text().isEmpty() ? QChar() : k->text().at(0));
+        if (!key.isNull()) {
+            std::optional<MagneticCard> card;
+            try {
+                card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), m_patient.CardEdit(), key);
+            } catch (const DbError& e) {
+                ShowDetailMessage(windowTitle(), e.text());
+            }
+            if (card)
+                patientByCard(card->patientId, true);
+        }
+        if (enter)
+            return true;
+    }
+    return TfrmOperateModel::eventFilter(watched, event);
 }
 
 void MedTechPatientWindow::showEvent(QShowEvent* e)
@@ -85,10 +127,10 @@ void MedTechPatientWindow::ResetPatient()
     m_brid = 0;
 }
 
-void MedTechPatientWindow::fillHeader(const MedTechPatient& p, bool bothBalances)
+void MedTechPatientWindow::fillHeader(const MedTechPatient& p, bool bothBalances, bool ownFeeClass)
 {
     m_brid = p.BRID00;
-    m_patient.Fill(p, bothBalances, m_kind.SelectsOwnCategory);
+    m_patient.Fill(p, bothBalances, m_kind.SelectsOwnCategory, ownFeeClass);
 }
 
 void MedTechPatientWindow::LookUpNumber()
@@ -126,6 +168,11 @@ void MedTechPatientWindow::BtnReadCardClick()
     QString brid;
     if (!m_readCard || !m_readCard(brid))
         return;
+    patientByCard(brid, false);
+}
+
+void MedTechPatientWindow::patientByCard(const QString& brid, bool swiped)
+{
     if (brid.trimmed().toLongLong() == 0) {
         ShowWarning(QStringLiteral("无效卡"));
         return;
@@ -133,7 +180,7 @@ void MedTechPatientWindow::BtnReadCardClick()
     m_byCard = true;
     try {
         const MedTechPatient p = GetMedTechPatientById(m_db, brid.trimmed().toLongLong());
-        fillHeader(p, true);
+        fillHeader(p, true, swiped);
         m_patient.SetCategoryIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());

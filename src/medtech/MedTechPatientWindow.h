@@ -88,6 +88,7 @@ protected:
     void ResetPatient();
 
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     DbSession& m_db;
     MedTechPatientPanel m_patient;
@@ -97,7 +98,10 @@ protected:
     bool m_byCard = false;
 
 private:
-    void fillHeader(const MedTechPatient& p, bool bothBalances);
+    void fillHeader(const MedTechPatient& p, bool bothBalances, bool ownFeeClass = false);
+    // The patient of a card, read at the reader or swiped into the card box (whose fee
+    // class shown is the patient's own), and his list.
+    void patientByCard(const QString& brid, bool swiped);
 
     const MedTechPatientWindowKind m_kind;
     QToolBar* m_bar = nullptr;

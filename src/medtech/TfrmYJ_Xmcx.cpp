@@ -61,11 +61,6 @@ TfrmYJ_Xmcx::TfrmYJ_Xmcx(DbSession& db, QWidget* parent)
     connect(m_ui.TlBtnRefresh, &QToolButton::clicked, this, [this] { TlBtnRefreshClick(); });
     connect(m_ui.TlBtnYcx, &QToolButton::clicked, this, [this] { TlBtnYcxClick(); });
     connect(m_ui.TlBtnCX, &QToolButton::clicked, this, [this] { TlBtnCXClick(); });
-    connect(m_patient.CategoryBox(), &QComboBox::activated, this, [this] {
-        ClearHeader();
-        m_list->clear();
-        m_details->clear();
-    });
 }
 
 SqlStatement TfrmYJ_Xmcx::ListStatement() const

@@ -19,6 +19,7 @@
 #include "medtech/TFrmErrMsg.h"
 #include "medtech/TfrmYJ_XmEdit.h"
 #include "outside/CardReading.h"
+#include "outside/MagneticCard.h"
 #include "widgets/CardInputControls.h"
 #include "widgets/GridFilter.h"
 
@@ -41,6 +42,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -158,7 +160,7 @@ QToolBar* TfrmYJ_Xmzx::buildToolBar()
     // same window.
     m_ui.TBtnEdit = MedTechToolButton(bar, "TBtnEdit", QStringLiteral("修改(&M)"));
     m_ui.TBtnPrint = MedTechToolButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"));
-    m_ui.TBtnPrintSet = MedTechToolButton(bar, "TBtnPrintSet", QStringLiteral("打印设置"));
+    m_ui.ToolButton7 = MedTechToolButton(bar, "ToolButton7", QStringLiteral("打印设置"));
     m_ui.TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
     return bar;
 }
@@ -334,7 +336,7 @@ void TfrmYJ_Xmzx::connectEvents()
     connect(m_ui.YZX, &QToolButton::clicked, this, [this] { YZXClick(); });
     connect(m_ui.TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
     connect(m_ui.TBtnPrint, &QToolButton::clicked, this, [this] { TBtnPrintClick(); });
-    connect(m_ui.TBtnPrintSet, &QToolButton::clicked, this, [this] { TBtnPrintSetClick(); });
+    connect(m_ui.ToolButton7, &QToolButton::clicked, this, [this] { TBtnPrintSetClick(); });
     connect(m_ui.TBtnExit, &QToolButton::clicked, this, [this] { close(); });
     connect(m_ui.TBtnReadICK, &QToolButton::clicked, this, [this] { BtnReadCardClick(); });
     connect(m_ui.CmbBoxBrlb, &QComboBox::activated, this, [this] { categoryChanged(); });
@@ -353,6 +355,8 @@ void TfrmYJ_Xmzx::connectEvents()
         m_ui.EdtJe->setText(sum.toString());
     });
     m_ui.DBGridEh1->installEventFilter(this);
+    m_ui.CmbBoxBrlb->installEventFilter(this);
+    m_ui.EdtKH->installEventFilter(this);
     m_ui.PnlBQ->setVisible(false);
     connect(m_ui.BtnYwjjSave, &QToolButton::clicked, this, [this] { BtnYwjjSaveClick(); });
     connect(m_ui.BtnYwjjExit, &QToolButton::clicked, this, [this] { BtnYwjjExitClick(); });
@@ -369,13 +373,29 @@ void TfrmYJ_Xmzx::showEvent(QShowEvent* e)
 
 bool TfrmYJ_Xmzx::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_ui.DBGridEh1 && event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            m_ui.UMEdtZxsl->setFocus();
-            m_ui.UMEdtZxsl->selectAll();
+    if (event->type() != QEvent::KeyPress)
+        return TfrmOperateModel::eventFilter(watched, event);
+    auto* k = static_cast<QKeyEvent*>(event);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (watched == m_ui.DBGridEh1 && enter) {
+        m_ui.UMEdtZxsl->setFocus();
+        m_ui.UMEdtZxsl->selectAll();
+        return true;
+    }
+    // Enter in the category goes on to the number (Space opens the list, as a combo does).
+    if (watched == m_ui.CmbBoxBrlb && enter) {
+        m_ui.UMEdtZYHGHH->setFocus();
+        m_ui.UMEdtZYHGHH->selectAll();
+        return true;
+    }
+    // Every key of the card edit goes to the magnetic card read, which tells a swipe from
+    // typing; the Enter that ends a swipe is the card's, not the window's.
+    if (watched == m_ui.EdtKH) {
+        const QChar key = enter ? QChar(CardEnterKey) : (k->text().isEmpty() ? QChar() : k->text().at(0));
+        if (!key.isNull())
+            cardEditKey(key);
+        if (enter)
             return true;
-        }
     }
     return TfrmOperateModel::eventFilter(watched, event);
 }
@@ -456,6 +476,14 @@ void TfrmYJ_Xmzx::ResetPatient()
     clearHeader();
     m_list->clear();
     m_details->clear();
+    // Back on the detail items' page: no page beside the empty list speaks of the last row.
+    m_related->clear();
+    m_drugs->clear();
+    m_orders->clear();
+    m_ui.MemoBQ->clear();
+    for (int t = 1; t < m_ui.PageControl->count(); ++t)
+        m_ui.PageControl->setTabVisible(t, false);
+    m_ui.PageControl->setCurrentWidget(m_ui.DBGridMx);
     m_brid = -1;
     m_zyghid = 0;
 }
@@ -511,6 +539,24 @@ void TfrmYJ_Xmzx::BtnReadCardClick()
         m_cardState = 0;
         return;
     }
+    patientByCard(brid, 1);
+}
+
+void TfrmYJ_Xmzx::cardEditKey(QChar key)
+{
+    std::optional<MagneticCard> card;
+    try {
+        card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), m_ui.EdtKH, key);
+    } catch (const DbError& e) {
+        ShowDetailMessage(windowTitle(), e.text());
+        return;
+    }
+    if (card)
+        patientByCard(card->patientId, 2);
+}
+
+void TfrmYJ_Xmzx::patientByCard(const QString& brid, int state)
+{
     clearHeader();
     m_ui.UMEdtZYHGHH->clear();
     m_brid = brid.trimmed().toLongLong();
@@ -519,7 +565,9 @@ void TfrmYJ_Xmzx::BtnReadCardClick()
         return;
     }
     try {
-        m_cardState = 1;
+        // The header shows the fee class of the read: the insurance's for a chip card, the
+        // patient's own for a swiped one.
+        m_cardState = state;
         const MedTechPatient p = GetMedTechPatientById(m_db, m_brid);
         fillHeader(p, true);
         m_ui.CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0")   ? 0
@@ -764,6 +812,11 @@ QString TfrmYJ_Xmzx::nextNumber() const
 void TfrmYJ_Xmzx::reloadAt(const QString& number, const QString& next)
 {
     LoadWorkList();
+    placeAt(number, next);
+}
+
+void TfrmYJ_Xmzx::placeAt(const QString& number, const QString& next)
+{
     int row = m_list->findRow(QStringLiteral("YJDJH0"), number);
     if (row < 0)
         row = m_list->findRow(QStringLiteral("YJDJH0"), next);

@@ -84,7 +84,7 @@ private:
         QToolButton* YZX = nullptr;
         QToolButton* TBtnEdit = nullptr;
         QToolButton* TBtnPrint = nullptr;
-        QToolButton* TBtnPrintSet = nullptr;
+        QToolButton* ToolButton7 = nullptr;  // "打印设置"
         QToolButton* TBtnExit = nullptr;
         QToolButton* TBtnReadICK = nullptr;
         QComboBox* CmbBoxBrlb = nullptr;
@@ -156,10 +156,17 @@ private:
     // Reloads the list and goes to the request, else to the remembered next one, else to
     // the last row.
     void reloadAt(const QString& number, const QString& next);
+    // Goes to the request, else to the next one, else to the last row of the list as loaded.
+    void placeAt(const QString& number, const QString& next);
     QString nextNumber() const;
     std::vector<int> selectedRows() const;
     // Reads the card again and checks that it is the row's patient (card state 1).
     bool cardMatches(qint64 brid);
+    // The patient of a card read by the button (state 1) or swiped into the card edit
+    // (state 2): the header and the list of that patient.
+    void patientByCard(const QString& brid, int state);
+    // A key typed (or swiped) into the card edit: a magnetic card ends with Enter.
+    void cardEditKey(QChar key);
 
     DbSession& m_db;
     MedTechGridModel* m_list = nullptr;

@@ -241,8 +241,13 @@ void TfrmYJ_Xmzx::ExecuteCurrentItem(bool oneDetail, const QString& detailItem)
     }
     const QString next = nextNumber();
     reloadAt(row.YJDJH0, next);
-    if (m_cardState != 1)
-        LoadPatientByNumber();
+    // The patient is looked up again, so the header shows the balance the charge left. With
+    // a card read by the button that is the card read again, which lists its patient anew:
+    // the list then goes back to where the execution left it.
+    const bool cardRead = m_cardState == 1;
+    LoadPatientByNumber();
+    if (cardRead && m_cardState == 1)
+        placeAt(row.YJDJH0, next);
 }
 
 void TfrmYJ_Xmzx::tbtnMultiExecClick()

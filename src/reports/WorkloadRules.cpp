@@ -467,30 +467,30 @@ void KsgzlResetReportFlags(DbSession& db, const GzlScope& s, const GzlVisitFilte
 
 namespace {
 
-// The fee class or insurance category of the patient of a charge line's document.
-void lineFeeClassCondition(SqlStatement& st, const FeeClassChoice& fee)
+// The fee class or insurance category of the patient of a charge line's document, on a
+// row of the items' summary (alias a: a line whose document is not held, or whose patient
+// is not in the dictionary, has no class).
+void qyItemFeeClass(SqlStatement& st, const FeeClassChoice& fee)
 {
     if (!fee.category.trimmed().isEmpty())
-        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 x,sf_brfy00 y where a.djh000=y.djh000 and "
-                              "x.brid00=y.brid00 and (x.fbbh00,x.yblb00) in (select fbbh00,yblb00 from ic_ybbrlb "
-                              "where ybmc00=?))"),
+        st.add(QStringLiteral(" and a.DJBZ00='1' and (a.FBBH00,a.YBLB00) in (select fbbh00,yblb00 from ic_ybbrlb "
+                              "where ybmc00=?)"),
                {fee.category.trimmed()});
     else if (!fee.feeClass.trimmed().isEmpty())
-        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 x,sf_brfy00 y where a.djh000=y.djh000 and "
-                              "x.brid00=y.brid00 and x.fbbh00 in (select FBBH00 from bm_brfbb0 where fbMC00=?))"),
+        st.add(QStringLiteral(" and a.DJBZ00='1' and a.FBBH00 in (select FBBH00 from bm_brfbb0 where fbMC00=?)"),
                {fee.feeClass.trimmed()});
 }
 
-// The same on a row that carries the patient (alias a, column brid00).
-void patientFeeClassCondition(SqlStatement& st, const FeeClassChoice& fee)
+// The same on a row of the average cost's summary, which carries the patient's class
+// (alias a, columns FBBH00 and YBLB00; NULL where the patient is not in the dictionary,
+// whom no class names).
+void qySummaryFeeClass(SqlStatement& st, const FeeClassChoice& fee)
 {
     if (!fee.category.trimmed().isEmpty())
-        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and (c.fbbh00,c.yblb00) "
-                              "in (select fbbh00,yblb00 from ic_ybbrlb where ybmc00=?))"),
+        st.add(QStringLiteral(" and (a.FBBH00,a.YBLB00) in (select fbbh00,yblb00 from ic_ybbrlb where ybmc00=?)"),
                {fee.category.trimmed()});
     else if (!fee.feeClass.trimmed().isEmpty())
-        st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and c.fbbh00 in "
-                              "(select FBBH00 from bm_brfbb0 where fbMC00=?))"),
+        st.add(QStringLiteral(" and a.FBBH00 in (select FBBH00 from bm_brfbb0 where fbMC00=?)"),
                {fee.feeClass.trimmed()});
 }
 
@@ -523,6 +523,27 @@ SqlStatement QygzlRegistrationStatement(const GzlScope& s, bool daily, bool dept
 SqlStatement QygzlItemStatement(const GzlScope& s, GzlItemKind kind, bool byExecuting, bool daily, bool showDept,
                                 const FeeClassChoice& fee)
 {
+    // The lines are read from the items' summary the triggers keep (YS_XMTJRJ: a row a
+    // day, item, ordering and executing department and patient's class, with the lines'
+    // quantity and amount and how many lines gave them), in the columns of the view the
+    // statistic names: a year of the hospital is some 300,000 rows instead of three
+    // million lines. A group lists what its lines sum to: a sum of lines none of which has
+    // a quantity (an amount) is empty, and a group whose lines are all gone is not listed.
+    const QString lines =
+        kind == GzlItemKind::TreatmentItem
+            // A line under the treatment item its charge item belongs to (the first by
+            // number), without a strength, unit or price of its own (VW_YS_BRFYXX_ZLXMHZ).
+            ? QStringLiteral(
+                  "(select COALESCE(z.ZLXMMC,t.XMMC00)::varchar XMMC00,case when z.ZLXMMC is null then t.XMGG00 end "
+                  "XMGG00,"
+                  "case when z.ZLXMMC is null then t.XMDW00 end XMDW00,case when z.ZLXMMC is null then t.XMDJ00 end "
+                  "XMDJ00,"
+                  "t.XMBH00,t.CZRQ00,t.KDKS00,t.ZXKS00,t.DJBZ00,t.FBBH00,t.YBLB00,t.XMSL00,t.SLTS00,t.HJJE00,t.JETS00,"
+                  "t.MXTS00 from YS_XMTJRJ t left join lateral (select m.ZLXMMC from XT_ZLSFGX d join BM_ZLZD00 m on "
+                  "m.ZLXMID=d.ZLXMID where d.SFXMID=t.XMBH00 order by d.ZLXMID limit 1) z on true)")
+            : QStringLiteral("YS_XMTJRJ");
+    const QString sums = QStringLiteral("case when sum(a.SLTS00)<>0 then sum(a.XMSL00) end xmsl00,case when "
+                                        "sum(a.JETS00)<>0 then sum(a.HJJE00) end hjje00");
     // The department shown is the other party's: executing for "按开单医师".
     const QString deptCol = byExecuting ? QStringLiteral("KDKS00") : QStringLiteral("ZXKS00");
     const QString dateCols = daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,");
@@ -533,70 +554,70 @@ SqlStatement QygzlItemStatement(const GzlScope& s, GzlItemKind kind, bool byExec
         HospitalCondition(s.hospitalFilter, s.hospitalId,
                           kind == GzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
     if (kind != GzlItemKind::InvoiceItem) {
-        // A month or a year of the whole hospital's lines: they are summed first, by item,
-        // day and department code, and the departments' names are looked up for the sums
-        // (the name is the code's, so the groups are the same), so that the lines are
-        // grouped by their own columns, which the table's statistics know to be few.
-        st.add(
-            QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,a.xmsl00,a.hjje00,") +
-            (daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,")) +
-            (showDept ? QStringLiteral("a.ks0000,b.BMMC00") : QStringLiteral("null BMMC00")) +
-            QStringLiteral(" from (select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,"
-                           "sum(a.hjje00) hjje00") +
-            (daily ? QStringLiteral(",a.CZRQ00") : QString()) +
-            (showDept ? QStringLiteral(",a.") + deptCol + QStringLiteral(" ks0000") : QString()) +
-            QStringLiteral(" from ") +
-            (kind == GzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
-            QStringLiteral(" a"));
+        // Summed first, by item, day and department code, and the departments' names
+        // looked up for the sums (the name is the code's, so the groups are the same).
+        st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,a.xmsl00,a.hjje00,") +
+               (daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,")) +
+               (showDept ? QStringLiteral("a.ks0000,b.BMMC00") : QStringLiteral("null BMMC00")) +
+               QStringLiteral(" from (select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,") + sums +
+               (daily ? QStringLiteral(",a.CZRQ00") : QString()) +
+               (showDept ? QStringLiteral(",a.") + deptCol + QStringLiteral(" ks0000") : QString()) +
+               QStringLiteral(" from ") + lines + QStringLiteral(" a"));
         st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {workloadDay(s.from), workloadDay(s.to)});
-        lineFeeClassCondition(st, fee);
+        qyItemFeeClass(st, fee);
         st.add(h.sql, h.values);
         st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
         if (daily)
             st.add(QStringLiteral(",a.CZRQ00"));
         if (showDept)
             st.add(QStringLiteral(",a.") + deptCol);
+        st.add(QStringLiteral(" having sum(a.MXTS00)<>0"));
         st.add(showDept ? QStringLiteral(") a left join BM_BMBM00 b on a.ks0000=b.BMBH00") : QStringLiteral(") a"));
         return st;
     }
-    st.add(QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
+    st.add(QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,"
+                          "case when sum(a.JETS00)<>0 then sum(a.HJJE00) end hjje00,") +
            dateCols + deptCols +
-           QStringLiteral(" from SF_FYMX00 a join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on "
+           QStringLiteral(" from YS_XMTJRJ a join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on "
                           "c.MZFPID=d.FPXMID left join BM_BMBM00 b on a.") +
            deptCol + QStringLiteral("=b.BMBH00"));
     st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {workloadDay(s.from), workloadDay(s.to)});
-    lineFeeClassCondition(st, fee);
+    qyItemFeeClass(st, fee);
     st.add(h.sql, h.values);
     st.add(byExecuting ? QStringLiteral(" group by d.xmmc00, a.kdks00") : QStringLiteral(" group by d.xmmc00"));
     if (daily)
         st.add(QStringLiteral(",a.CZRQ00"));
     if (showDept)
         st.add(QStringLiteral(",b.BMMC00,a.") + deptCol);
+    st.add(QStringLiteral(" having sum(a.MXTS00)<>0"));
     return st;
 }
 
 GzlFeeSummary QygzlSummary(DbSession& db, const GzlScope& s, const FeeClassChoice& fee)
 {
     GzlFeeSummary sum;
-    // The charge document carries no registering department: the branch hospital is the
-    // one of the line's ordering department.
+    // The figures of the lines whose document the charges hold, and of the registrations
+    // that stand, as the average cost's summary keeps them by day, ordering department and
+    // the patient's class (YS_CJFYRJ, YS_CJFYGH: the same sums as the lines and
+    // registrations of the range, without reading a year of them). The charge document
+    // carries no registering department: the branch hospital is the one of the line's
+    // ordering department.
     SqlStatement st;
-    st.add(QStringLiteral("select sum(case when b.xmbh00>9999999990 then 0 else b.hjje00 end) zlfy00,"
-                          " sum(case when b.xmbh00>9999999990 then b.hjje00 else 0 end) ypfy00"
-                          " from SF_BRFY00 a,SF_FYMX00 b where a.DJH000=b.DJH000 and b.CZRQ00>=? and b.CZRQ00<=?"),
+    st.add(QStringLiteral("select sum(a.ZFY000-a.YP0000) zlfy00,sum(a.YP0000) ypfy00 from YS_CJFYRJ a"
+                          " where a.CZRQ00>=? and a.CZRQ00<=?"),
            {workloadDay(s.from), workloadDay(s.to)});
-    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("b.KDKS00"));
+    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.KDKS00"));
     st.add(h.sql, h.values);
-    patientFeeClassCondition(st, fee);
+    qySummaryFeeClass(st, fee);
     DbResult r = db.exec(st);
     if (r.next()) {
         sum.medicalFees = Money::fromDb(r.value(QStringLiteral("zlfy00")));
         sum.drugFees = Money::fromDb(r.value(QStringLiteral("ypfy00")));
     }
     SqlStatement regs;
-    regs.add(QStringLiteral("select count(1) from SF_BRXXB0 a where THBZ00<>'0' and GHRQ00 between ? and ?"),
+    regs.add(QStringLiteral("select coalesce(sum(a.GHS000),0) from YS_CJFYGH a where a.GHRQ00 between ? and ?"),
              {workloadDay(s.from), workloadDay(s.to)});
-    patientFeeClassCondition(regs, fee);
+    qySummaryFeeClass(regs, fee);
     sum.registrations = db.scalar(regs).toLongLong();
     return sum;
 }
@@ -711,6 +732,11 @@ void QygzlResetReportFlags(DbSession& db, const GzlScope& s, const GzlVisitFilte
     UnitOfWork work(db);
     db.exec(st);
     work.commit();
+}
+
+void QygzlSummaryMerge(DbSession& db, const GzlScope& s)
+{
+    db.execWrite({QStringLiteral("select SP_YS_CJFY_HB(?, ?)"), {workloadDay(s.from), workloadDay(s.to)}});
 }
 
 SqlStatement QygzlExamFeeStatement(const GzlScope& s, bool byExecuting, const QString& deptCode)

@@ -107,7 +107,8 @@ struct FeeClassChoice {
 // "挂号": registrations that stand, by date, registering department and category.
 SqlStatement QygzlRegistrationStatement(const GzlScope& s, bool daily, bool dept, bool category);
 // "收费项目": every line of the range by charge item, invoice category or treatment item;
-// with "按执行医师" the invoice rows are split by ordering department.
+// with "按执行医师" the invoice rows are split by ordering department. Read from the items'
+// summary (YS_XMTJRJ).
 SqlStatement QygzlItemStatement(const GzlScope& s, GzlItemKind kind, bool byExecuting, bool daily, bool showDept,
                                 const FeeClassChoice& fee);
 // The fee summary: drug fees are the lines above 9999999990; no day figures, no self-made share.
@@ -128,6 +129,10 @@ SqlStatement QygzlDocumentLinesStatement(const GzlScope& s, const QVariant& djh)
 QString QygzlToggleReportFlag(DbSession& db, const QVariant& ghid);
 // Printing "明细查询": the printed visits still unsettled become "0"; committed.
 void QygzlResetReportFlags(DbSession& db, const GzlScope& s, const GzlVisitFilter& f);
+// "收费项目" and "次均费用" of the whole hospital read summaries the triggers on the charge
+// lines and registrations keep: this merges the rows they added for the days a run of the
+// range reads (SP_YS_CJFY_HB), inside the caller's unit, which commits them.
+void QygzlSummaryMerge(DbSession& db, const GzlScope& s);
 // The "检查费" drill-down without a doctor; deptCode narrows to the row's department.
 SqlStatement QygzlExamFeeStatement(const GzlScope& s, bool byExecuting, const QString& deptCode);
 // The fee classes of the "费别" box, by name, as the table lists them.

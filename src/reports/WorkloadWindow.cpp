@@ -302,6 +302,8 @@ void WorkloadStatWindow::runCharges()
                 byExecuting ? QStringLiteral("执行科室") : QStringLiteral("开单科室");
         for (const char* f : {"XMDJ00", "XMSL00", "XMDW00"})
             ui->m_fycltj->column(QLatin1String(f))->shown = c.kind != GzlItemKind::InvoiceItem;
+        if (m_scope == WorkloadScope::Hospital && !mergeSummary())
+            return;
         OpenStatQuery(m_db.read(), ui->QueryFycltj, m_rules.charges(scope(), c), ui->DBGridEhFycltj, ui->m_fycltj);
     }
     if (m_rules.feeSummary)
@@ -450,11 +452,28 @@ void WorkloadStatWindow::VisitDblClick()
     ui->DbgEHGHTJ->viewport()->update();
 }
 
+bool WorkloadStatWindow::mergeSummary()
+{
+    // The summary's rows the triggers added since the last run are merged in a unit that
+    // keeps them (the average cost's own unit is rolled back).
+    try {
+        UnitOfWork merge(m_db.work);
+        QygzlSummaryMerge(m_db.work, scope());
+        merge.commit();
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        return false;
+    }
+    return true;
+}
+
 void WorkloadStatWindow::runAverageCost()
 {
     DbSession& db = m_db.work;
     const GzlScope s = scope();
     ui->m_cjfy->column(QStringLiteral("科室"))->shown = ui->CheckBoxKD->isChecked();
+    if (m_scope == WorkloadScope::Hospital && !mergeSummary())
+        return;
     {
         // The run's rows live only until they are read: the unit ends in a rollback.
         UnitOfWork work(db);

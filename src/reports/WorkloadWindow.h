@@ -78,6 +78,9 @@ private:
     void VisitChange();
     void DocumentChange();
     void runAverageCost();
+    // The whole hospital's summaries merged (committed) before a run reads them; false
+    // when the merge failed (the error shown).
+    bool mergeSummary();
     void ChargesDblClick();
     void VisitDblClick();
     void printVisits(int tag);

@@ -42,7 +42,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -59,6 +61,29 @@ const std::initializer_list<LookupColumn> kLabItemColumns = {
 const char* const kLabListCaptions[] = {"急",     "单据号",   "组号",     "检验项目名称", "数量",
                                         "总金额", "状态",     "检验科室", "开单医师",     "开单日期",
                                         "诊断",   "特殊病种", "条码状态"};
+
+// The list's cells: a selected cell is light blue (red A2, green A2, blue FF) on the
+// list's cream; a temporary line (单据号 "0", posted and not yet saved) keeps the window's
+// own colours, selected or not, so that unsaved lines stand out white.
+class LabListCells : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QPalette window = QApplication::palette();
+        if (index.sibling(index.row(), 1).data().toString() == u"0") {
+            option->state &= ~QStyle::State_Selected;
+            option->backgroundBrush = window.brush(QPalette::Base);
+            option->palette.setColor(QPalette::Text, window.color(QPalette::Text));
+            return;
+        }
+        option->palette.setColor(QPalette::Highlight, QColor(0xA2, 0xA2, 0xFF));
+        option->palette.setColor(QPalette::HighlightedText, window.color(QPalette::Text));
+    }
+};
 
 }  // namespace
 
@@ -150,8 +175,10 @@ void LabPage::buildEntryPanel(QVBoxLayout* outer)
     DBGridEhJyxm = NewRequestList("DBGridEhJyxm", captions);
     DBGridEhJyxm->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGridEhJyxm->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Cream (red FF, green F3, blue E8).
-    DBGridEhJyxm->setStyleSheet(QStringLiteral("QTableView { background: #FFF3E8; }"));
+    // Cream (red FF, green F3, blue E8); selected cells light blue (red A2, green A2, blue FF).
+    DBGridEhJyxm->setStyleSheet(QStringLiteral(
+        "QTableView { background: #FFF3E8; selection-background-color: #A2A2FF; selection-color: black; }"));
+    DBGridEhJyxm->setItemDelegate(new LabListCells(DBGridEhJyxm));
     DBGridEhJyxm->setColumnFooter(3, {TDBGridEh::fvtStaticText, QStringLiteral("合计：")});
     DBGridEhJyxm->setColumnFooter(5, {TDBGridEh::fvtSum, {}, 2});
     DBGridEhJyxm->SumListActive = true;

@@ -96,13 +96,16 @@ protected:
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
         LoadCachedSettings(SysParameter.get());
 
-        RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) {
+        RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [this](QWidget* parent) {
+            // Whether the window was made for the main window's first frame.
+            encounterMadeForFirstFrame.push_back(MainFrame() && MainFrame()->FirstFrameComing());
             auto* w = new TestEncounter(parent);
             w->setObjectName(QStringLiteral("frmYS_CFLR"));
             return w;
         });
         RegisterWindowClass(QStringLiteral("TfrmYS_JSBL"), [](QWidget* parent) { return new TestQuery(parent); });
     }
+    std::vector<bool> encounterMadeForFirstFrame;
     void TearDown() override
     {
         logOut();
@@ -256,6 +259,15 @@ TEST_F(MainWindowTest, TheFirstFrameHoldsTheEncounterWindowWithTheFocus)
     auto* encounter = static_cast<TestEncounter*>(main->mdiArea()->activeSubWindow()->widget());
     EXPECT_EQ(QApplication::focusWidget(), encounter->field);
     EXPECT_EQ(QApplication::activeWindow(), main.data());
+
+    // Only the start's open is made for the first frame (the window may make what it does
+    // not show in it afterwards); the command opens it again as any other window.
+    EXPECT_EQ(encounterMadeForFirstFrame, std::vector<bool>{true});
+    EXPECT_FALSE(main->FirstFrameComing());
+    delete main->mdiArea()->activeSubWindow();
+    ASSERT_EQ(subWindows(), 0);
+    main->OpenWindow(QStringLiteral("frmYS_CFLR"));
+    EXPECT_EQ(encounterMadeForFirstFrame, (std::vector<bool>{true, false}));
 }
 
 TEST_F(MainWindowTest, EmptyTopLevelMenusAndLoneSeparatorsAreHidden)

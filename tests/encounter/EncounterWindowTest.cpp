@@ -11,6 +11,7 @@
 #include "encounter/StatusTimer.h"
 #include "support/FakeLibraryFolder.h"
 #include "support/TestLogin.h"
+#include "support/TestMainFrame.h"
 #include "widgets/InputEditBDE.h"
 #include "widgets/TFrmShowMsg.h"
 #include "core_ui/OutsideLinks.h"
@@ -20,6 +21,7 @@
 #include "db/DataModule.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,6 +99,136 @@ TEST_F(EncounterWindowTest, ThePageSetsOfTheFoldersComposeTheWindowInTheirPlaces
               "tsJBXX tsXYCF tsCYCF tsDMCF tsJYXM tsJYXMLN tsJCXM tsJCXMLN tsQTXM tsJZHZ")
         << "every sheet at its place in the sheet order";
     window.reset();
+    ClearWindowRegistry();
+}
+
+// Opened by the start inside the main window's first show, the window makes the sheet in
+// front (the record sheet) at once and the other sheets once its first frame is painted:
+// that frame shows the same tabs, captions and focus as a window made whole; a page made
+// afterwards has been told what the show and the activation told the others; and a key
+// the doctor presses before that frame finds every page made.
+TEST_F(EncounterWindowTest, AtTheStartTheSheetsNotInFrontAreMadeOnceTheFirstFrameIsPainted)
+{
+    struct StartFrame : TestMainFrame {
+        bool FirstFrameComing() const override { return coming; }
+        bool coming = false;
+    } frame;
+    ClearWindowRegistry();
+    RegisterEncounterWindows();
+    QStringList summaryLog;
+    std::vector<std::unique_ptr<RecordingEncounterPage>> summaries;
+    RegisterEncounterPageSet(QStringLiteral("summary"), 40, [&](IEncounterPageHost& host) {
+        summaries.push_back(std::make_unique<RecordingEncounterPage>(PageTag::Summary, QStringLiteral("S"), summaryLog));
+        host.AddPage(summaries.back().get(), new QWidget);
+    });
+    QMdiArea area;
+    area.resize(1366, 700);
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+
+    // The tabs as the doctor sees them, the one in front, the field with the focus.
+    auto seen = [](QWidget* window) {
+        auto* sheets = Find<QTabWidget>(window, "PgConCF");
+        QStringList tabs;
+        for (int i = 0; i < sheets->count(); ++i)
+            tabs << sheets->tabText(i) + (sheets->isTabVisible(i) ? QString() : QStringLiteral(" (hidden)"));
+        const QWidget* focus = QApplication::focusWidget();
+        return (tabs.join(u'|') + QStringLiteral(" front ") + sheets->tabText(sheets->currentIndex()) +
+                QStringLiteral(" focus ") + (focus ? focus->objectName() : QStringLiteral("none")))
+            .toStdString();
+    };
+    auto sheetNames = [](QWidget* window) {
+        auto* sheets = Find<QTabWidget>(window, "PgConCF");
+        QStringList names;
+        for (int i = 0; i < sheets->count(); ++i)
+            names << sheets->widget(i)->objectName();
+        return names.join(u' ').toStdString();
+    };
+    auto closeIt = [](QWidget* window) {
+        QPointer<QWidget> guard(window);
+        qobject_cast<QMdiSubWindow*>(window->parentWidget())->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return guard.isNull();
+    };
+    auto open = [&](bool atStart) {
+        frame.coming = atStart;
+        QWidget* w = OpenMdiWindow(&area, QStringLiteral("frmYS_CFLR"));
+        frame.coming = false;
+        return w;
+    };
+
+    // Made whole, as every other open makes it.
+    QWidget* whole = open(false);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }, 5000));
+    QCoreApplication::processEvents();
+    const std::string wholeSeen = seen(whole);
+    const std::string wholeNames = sheetNames(whole);
+    const QStringList wholeCalls = summaryLog;
+    EXPECT_EQ(wholeNames, "tsJBXX tsXYCF tsCYCF tsDMCF tsJYXM tsJYXMLN tsJCXM tsJCXMLN tsQTXM tsJZHZ");
+    ASSERT_TRUE(closeIt(whole));
+
+    // At the start: before its first frame only the record sheet is made, the tabs are all there.
+    summaryLog.clear();
+    QWidget* start = open(true);
+    ASSERT_NE(start, nullptr);
+    EXPECT_NE(start->findChild<QWidget*>(QStringLiteral("tsJBXX")), nullptr);
+    EXPECT_EQ(start->findChild<QWidget*>(QStringLiteral("tsXYCF")), nullptr) << "made after the first frame";
+    EXPECT_TRUE(summaryLog.isEmpty()) << summaryLog.join(u' ').toStdString();
+    auto* startTabs = Find<QTabWidget>(start, "PgConCF");
+    bool paintedBeforeMade = false;
+    struct PaintSeen : QObject {
+        std::function<void()> seen;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                seen();
+            return false;
+        }
+    } paintSeen;
+    paintSeen.seen = [&] {
+        if (!start->findChild<QWidget*>(QStringLiteral("tsXYCF")))
+            paintedBeforeMade = true;
+    };
+    startTabs->tabBar()->installEventFilter(&paintSeen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->findChild<QWidget*>(QStringLiteral("tsXYCF")) != nullptr; }, 5000));
+    startTabs->tabBar()->removeEventFilter(&paintSeen);
+    EXPECT_TRUE(paintedBeforeMade) << "the first frame is painted before the other sheets are made";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheetNames(start), wholeNames);
+    EXPECT_EQ(seen(start), wholeSeen);
+    EXPECT_EQ(summaryLog.join(u' ').toStdString(), wholeCalls.join(u' ').toStdString())
+        << "a page made after the first frame is told what the others were";
+    ASSERT_TRUE(closeIt(start));
+
+    // A key before the first frame: every page is made before it reaches the window, and
+    // the key does what it does (Alt+2 brings the western sheet to the front).
+    QWidget* early = open(true);
+    ASSERT_NE(early, nullptr);
+    ASSERT_EQ(early->findChild<QWidget*>(QStringLiteral("tsXYCF")), nullptr);
+    QTest::keyClick(Find<QLineEdit>(early, "EdtKh"), Qt::Key_2, Qt::AltModifier);
+    EXPECT_NE(early->findChild<QWidget*>(QStringLiteral("tsXYCF")), nullptr);
+    EXPECT_EQ(sheetNames(early), wholeNames);
+    EXPECT_EQ(s(Find<QTabWidget>(early, "PgConCF")->currentWidget()->objectName()), "tsXYCF");
+    ASSERT_TRUE(closeIt(early));
+
+    // A set that fails after the first frame: the error in the window's words, and the
+    // window, which would lack pages, closes with its frame.
+    RegisterEncounterPageSet(QStringLiteral("failing"), 35,
+                             [](IEncounterPageHost&) { throw DbError(QStringLiteral("server closed the connection")); });
+    QPointer<QWidget> failing(open(true));
+    ASSERT_FALSE(failing.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.pending() > 0; }, 5000));
+    const std::vector<ScriptedMessageBoxes::Shown> shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(s(shown.front().caption), "门诊病人就诊");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(failing.isNull());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    UnregisterEncounterPageSet(QStringLiteral("failing"));
+
+    RegisterEncounterWindows();
     ClearWindowRegistry();
 }
 

@@ -8,10 +8,14 @@
 // executable; every test starts without requests and with the nurse logged in to 治疗室.
 #include "common/WsParams.h"
 #include "login/Session.h"
+#include "outside/OutsideLibrary.h"
 #include "support/AdminRowsSuite.h"
+#include "support/BuildFolders.h"
 #include "support/TestDatabase.h"
 #include "support/TestLogin.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace medtest {
@@ -25,6 +29,47 @@ constexpr qint64 OtherPatient = 97101;
 constexpr qint64 Visit = 97200;
 constexpr qint64 OtherVisit = 97201;
 }  // namespace medtest
+
+// A hospital with magnetic cards ("CK", typed in by a swipe): the patient 刘洋's card
+// "CK900002" (face number "F900002"), which the fake card library decodes from any
+// stripe, and an insurance name "市医保" for his fee class, so that a chip card read
+// (the insurance's name) and a swiped card (the patient's own fee class "自费") show
+// apart. Everything goes again with the object. Make it before the window shows: the
+// window sets its card box up for the card kinds when it shows.
+class MagneticCardDesk {
+public:
+    explicit MagneticCardDesk(DbSession& admin) : m_admin(admin)
+    {
+        const QString script = m_dir.filePath(QStringLiteral("ick.txt"));
+        QFile f(script);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("*CK_DKH|0|CK900002\n");
+        f.close();
+        qputenv("MZYS_FAKE_ICK", QFile::encodeName(script));
+        m_library = OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"));
+        QFile::remove(m_library);
+        EXPECT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), m_library));
+        m_admin.exec("INSERT INTO IC_KLDM00 (KLDH00, KLLB00, KHQZBH, KLWBMC, SYBZ00) VALUES ('CK', '0', '', '磁卡', 5)");
+        m_admin.exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) VALUES "
+                     "('CK900002', 'CK900002', 'F900002', 'CK', 97100, '1')");
+        m_admin.exec("INSERT INTO IC_YBBRLB (FBBH00, YBLB00, YBMC00) VALUES ('1', '0', '市医保')");
+    }
+    ~MagneticCardDesk()
+    {
+        m_admin.exec("DELETE FROM IC_YBBRLB WHERE FBBH00 = '1' AND YBLB00 = '0'");
+        m_admin.exec("DELETE FROM IC_YHXX00 WHERE ICKH00 = 'CK900002'");
+        m_admin.exec("DELETE FROM IC_KLDM00 WHERE KLDH00 = 'CK'");
+        QFile::remove(m_library);
+        qunsetenv("MZYS_FAKE_ICK");
+    }
+    MagneticCardDesk(const MagneticCardDesk&) = delete;
+    MagneticCardDesk& operator=(const MagneticCardDesk&) = delete;
+
+private:
+    DbSession& m_admin;
+    QTemporaryDir m_dir;
+    QString m_library;
+};
 
 class MedTechDb : public AdminRowsSuite {
 protected:

@@ -159,7 +159,7 @@ TEST_F(SlipWindow, SettingsShowTheKeysAndOnlyParameterUsersChangeThePaper)
         Find<QPushButton>(c, "BtnOk")->click();
         return c->result();
     });
-    Find<QToolButton>(w, "TBtnPrintSet")->click();
+    Find<QToolButton>(w, "ToolButton7")->click();
     EXPECT_EQ(slipKey("打印位置"), QStringLiteral("0"));
     EXPECT_EQ(slipKey("纸张长度"), QStringLiteral("66"));
     EXPECT_EQ(slipKey("单项自动"), QStringLiteral("N"));
@@ -180,7 +180,7 @@ TEST_F(SlipWindow, SettingsShowTheKeysAndOnlyParameterUsersChangeThePaper)
         Find<QPushButton>(c, "BtnOk")->click();
         return c->result();
     });
-    Find<QToolButton>(w, "TBtnPrintSet")->click();
+    Find<QToolButton>(w, "ToolButton7")->click();
     EXPECT_EQ(slipKey("走纸行数"), QStringLiteral("8"));
     EXPECT_EQ(slipKey("是否换页"), QStringLiteral("N"));
     EXPECT_EQ(slipKey("单项自动"), QStringLiteral("Y"));
@@ -192,7 +192,7 @@ TEST_F(SlipWindow, SettingsShowTheKeysAndOnlyParameterUsersChangeThePaper)
         Find<QPushButton>(c, "BtnCancel")->click();
         return c->result();
     });
-    Find<QToolButton>(w, "TBtnPrintSet")->click();
+    Find<QToolButton>(w, "ToolButton7")->click();
     EXPECT_EQ(slipKey("走纸行数"), QStringLiteral("8"));
 }
 

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,15 +35,22 @@ protected:
     {
         MedTechDb::SetUp();
         w = new TfrmYJ_Xmzx(db);
-        w->SetCardReader([this](QString& id) {
+        w->SetCardReader(reader());
+        w->resize(1200, 700);
+        w->show();
+        QCoreApplication::processEvents();
+    }
+    // The chip card reader at the desk: it holds the card of the patient `card` names (none
+    // while empty) and counts how often the window asks it.
+    TfrmYJ_Xmzx::CardReader reader()
+    {
+        return [this](QString& id) {
+            ++reads;
             if (card.isEmpty())
                 return false;
             id = card;
             return true;
-        });
-        w->resize(1200, 700);
-        w->show();
-        QCoreApplication::processEvents();
+        };
     }
     void TearDown() override
     {
@@ -54,6 +62,7 @@ protected:
     {
         delete w;
         w = new TfrmYJ_Xmzx(db);
+        w->SetCardReader(reader());
         w->resize(1200, 700);
         w->show();
         QCoreApplication::processEvents();
@@ -105,8 +114,28 @@ protected:
         QTest::keyClicks(Find<QLineEdit>(w, "UMEdtZxsl"), count);
     }
 
+    // The texts of a grid's column named by its field, top to bottom.
+    QStringList column(const char* grid, const char* field) const
+    {
+        QStringList out;
+        auto* m = Find<QTableView>(w, grid)->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == QLatin1String(field))
+                for (int r = 0; r < m->rowCount(); ++r)
+                    out << m->index(r, c).data().toString().trimmed();
+        return out;
+    }
+    QStringList texts()
+    {
+        QStringList out;
+        for (const auto& b : boxes.take())
+            out << b.text;
+        return out;
+    }
+
     TfrmYJ_Xmzx* w = nullptr;
     QString card;
+    int reads = 0;
     ScriptedMessageBoxes boxes;
 };
 
@@ -540,6 +569,298 @@ TEST_F(WorkListWindow, ThePageBesideTheListShowsTheConditionOrTheWardOrdersTheRo
     choose(QStringLiteral("0000970003"));
     EXPECT_EQ(shown(), QStringLiteral("DBGridYzmx"));
     EXPECT_EQ(cells("DBGridYzmx"), (QStringList{QStringLiteral("青霉素皮试液")})) << "the skin test's own line";
+}
+
+// A card read with the button is read again for every single execution, whatever the
+// request's state: the second execution finds another patient's card in the reader, or
+// none, and is refused; the patient's own card lets it through. After an execution the
+// patient is looked up again (the card read once more), so the header shows the balance
+// the charge left, and the list stays on the next request.
+TEST_F(WorkListWindow, EveryExecutionReadsTheCardAgainAndAnotherPatientsCardStopsIt)
+{
+    request("0000970001", 97001, "1", 1, 30);  // not charged yet: charged by the execution
+    request("0000970002", 97002, "2", 1, 10);  // charged at the cashier's
+    card = QString::number(medtest::Patient);
+    Find<QToolButton>(w, "TBtnReadICK")->click();
+    ASSERT_EQ(w->CardState(), 1);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(Find<QComboBox>(w, "ECmbBoxZhye")->currentText(), QStringLiteral("门诊100"));
+    ASSERT_EQ(listed(), (QStringList{"0000970001", "0000970002"}));
+
+    choose(QStringLiteral("0000970001"));
+    boxes.answer(IMessageBoxes::Yes);
+    Find<QToolButton>(w, "TBtnExec")->click();
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("是否执行项目：静脉注射？\r执行数量为：1"), QStringLiteral("执行完毕")}));
+    EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970001'"), QStringLiteral("3"));
+    EXPECT_EQ(reads, 3) << "the card before the execution, and again for the patient after it";
+    EXPECT_EQ(Find<QComboBox>(w, "ECmbBoxZhye")->currentText(), QStringLiteral("门诊70")) << "the balance after the charge";
+    EXPECT_EQ(w->CurrentRow().YJDJH0, QStringLiteral("0000970002")) << "the list goes on with the next request";
+
+    struct Held {
+        const char* what;
+        QString card;
+        QString refusal;
+    };
+    const Held cases[] = {
+        {"another patient's card", QString::number(medtest::OtherPatient),
+         QStringLiteral("读卡错误，请将该病人的IC卡放入读卡器，再执行(并扣费)项目！")},
+        {"no card", QString(), QStringLiteral("请将该病人的IC卡放入读卡器，再执行(并扣费)项目！")},
+    };
+    for (const Held& c : cases) {
+        SCOPED_TRACE(c.what);
+        card = c.card;
+        const int before = reads;
+        Find<QToolButton>(w, "TBtnExec")->click();
+        boxes.expectOne(IMessageBoxes::Information, c.refusal);
+        EXPECT_EQ(reads, before + 1) << "asked at this execution";
+        EXPECT_EQ(committed("SELECT XMZT00 || '/' || ZXSL00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970002'"),
+                  QStringLiteral("2/0.00"));
+        EXPECT_EQ(committed("SELECT count(*) FROM YJ_YWZXJL WHERE YJDJH0 = '0000970002'"), QStringLiteral("0"));
+        EXPECT_EQ(w->CardState(), 1) << "the card read stands";
+    }
+
+    card = QString::number(medtest::Patient);
+    const int before = reads;
+    boxes.answer(IMessageBoxes::Yes);
+    Find<QToolButton>(w, "TBtnExec")->click();
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("是否执行项目：换药？\r执行数量为：1"), QStringLiteral("执行完毕")}));
+    EXPECT_EQ(reads, before + 2);
+    EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970002'"), QStringLiteral("3"));
+    EXPECT_FALSE(frmDB->DBHis.inTransaction());
+}
+
+// The page beside the list, one case a row: a request derived from an outpatient
+// prescription shows the prescription's lines that brought it (the skin test's, the
+// usage's, or the whole prescription's), also with the condition switched on and also for
+// an inpatient's request derived from a whole outpatient prescription; one derived from a
+// ward order shows the order's lines; otherwise, with related items kept, the visit's
+// related requests when there are any, else the condition (the record from the complaint
+// to the diagnosis without the examinations, and the request's description) when it is
+// switched on, else the request's detail items.
+TEST_F(WorkListWindow, ThePageBesideTheListFollowsWhereTheRequestCameFrom)
+{
+    const QString ini = LoginIniPath();
+    auto showCondition = [&](bool on) {
+        IniFile f(ini);
+        f.writeString(QStringLiteral("打印参数"), QStringLiteral("显示病情说明"), on ? QStringLiteral("Y") : QStringLiteral("N"));
+        ASSERT_TRUE(f.save(ini));
+    };
+    admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, BRID00, CFZT00, SRRQ00) VALUES ('RX00000004', 97100, '1', '20261214'), "
+                 "('RX00000005', 97100, '1', '20261214')");
+    admin().exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, YPGG00, YFID00, PSLBID, CSL000, JLDW00, YYSJ00, YYSJDW, ZB0000) "
+                 "VALUES (970401, 'RX00000004', '生理盐水', '250ml', '301', NULL, 250, 'ml', 3, '天', '1'), "
+                 "(970402, 'RX00000004', '青霉素钠', '80万U', '002', '5', 1, '支', 3, '天', '2')");
+    admin().exec("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPMC00, PCMC00, YPYFMC, ZB0000) VALUES "
+                 "(970401, 'RX00000004', '生理盐水', '每日一次', '静滴', '1'), "
+                 "(970402, 'RX00000004', '青霉素钠', '每日两次', '肌注', '2'), "
+                 "(970501, 'RX00000005', '葡萄糖注射液', '每日一次', '静滴', '1'), "
+                 "(970502, 'RX00000005', '头孢呋辛钠', '每日一次', '静滴', '1')");
+    admin().exec("INSERT INTO MZ_DCXMGZ (ID0000, CSLY00, LYXMID, XMLB00, DCXMID, CJFS00) VALUES "
+                 "(97004, '0', '301', 1, 97001, '0'), (97005, '1', '5', 1, 97002, '0')");
+    admin().exec("INSERT INTO BQ_YPYZMX (YZMXID, YZID00, YPMC00, YPGG00, MCSL00, JLDW00, LYL000, ZYFYDW) VALUES "
+                 "(9811, 983, '氯化钾注射液', '10ml', 10, 'ml', 1, '支'), (9812, 983, '葡萄糖注射液', '500ml', 500, 'ml', 1, '瓶')");
+    admin().exec({"INSERT INTO YS_BRBL00 (GHID00, GHH000, BRID00, BLNR00) VALUES (97200, '97200', 97100, ?)",
+                  {QStringLiteral("门诊病历 刘洋\n主诉：头痛两天\n现病史：受凉后头痛\n辅助检查：血常规正常\n初步诊断：感冒\n"
+                                  "处理：休息")
+                       .toUtf8()}});
+    const auto clean = qScopeGuard([&] {
+        admin().exec("DELETE FROM XT_ZLDCZL WHERE ID0000 IN (97001, 97002)");
+        admin().exec("DELETE FROM YS_BRBL00 WHERE GHID00 = 97200");
+        admin().exec("DELETE FROM BQ_YPYZMX WHERE YZMXID IN (9811, 9812)");
+        admin().exec("DELETE FROM MZ_DCXMGZ WHERE ID0000 IN (97004, 97005)");
+        admin().exec("DELETE FROM YF_MZCFMX WHERE CFLSH0 IN ('RX00000004', 'RX00000005')");
+        admin().exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 = 'RX00000004'");
+        admin().exec("DELETE FROM YF_MZCF00 WHERE CFLSH0 IN ('RX00000004', 'RX00000005')");
+        IniFile f(ini);
+        f.writeString(QStringLiteral("打印参数"), QStringLiteral("显示病情说明"), QStringLiteral("N"));
+        f.save(ini);
+    });
+
+    enum class Links { None, Unrelated, Related };
+    struct PageCase {
+        const char* name;
+        bool inpatient;
+        int item;
+        const char* DCBZ00;
+        const char* YZCFID;
+        const char* ZLDCCF;
+        bool condition;
+        Links links;
+        const char* page;   // the widget shown
+        const char* field;  // its column read back (none: the text of the condition)
+        QStringList shown;
+    };
+    const QString condition = QStringLiteral("主诉：头痛两天\n现病史：受凉后头痛\n初步诊断：感冒\n说明:夜间加重");
+    const PageCase cases[] = {
+        {"skin test of an outpatient prescription", false, 97002, "2", "RX00000004", "", true, Links::None, "DBGridCfmx",
+         "YPMC00", {QStringLiteral("青霉素钠")}},
+        {"usage of an outpatient prescription", false, 97001, "1", "RX00000004", "", true, Links::None, "DBGridCfmx",
+         "YPMC00", {QStringLiteral("生理盐水")}},
+        {"a whole outpatient prescription", false, 97001, "0", "", "RX00000005", true, Links::Related, "DBGridCfmx",
+         "YPMC00", {QStringLiteral("葡萄糖注射液"), QStringLiteral("头孢呋辛钠")}},
+        {"an inpatient's request of a whole outpatient prescription", true, 97001, "0", "", "RX00000005", false,
+         Links::None, "DBGridCfmx", "YPMC00", {QStringLiteral("葡萄糖注射液"), QStringLiteral("头孢呋辛钠")}},
+        {"usage of a ward order", true, 97001, "1", "983", "", true, Links::None, "DBGridYzmx", "YPMC00",
+         {QStringLiteral("氯化钾注射液"), QStringLiteral("葡萄糖注射液")}},
+        {"related items kept, none for this request: the condition", false, 97001, "", "", "", true, Links::Unrelated,
+         "MemoBQ", nullptr, condition.split(u'\n')},
+        {"the visit's related request", false, 97001, "", "", "", true, Links::Related, "DBGridRelated", "YJDJH0",
+         {QStringLiteral("0000970009")}},
+        {"the condition switched off: the detail items", false, 97005, "", "", "", false, Links::None, "DBGridMx",
+         "XMMC00", {QStringLiteral("白细胞计数"), QStringLiteral("红细胞计数")}},
+    };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        admin().exec("DELETE FROM YJ_YWMX00");
+        admin().exec("DELETE FROM YJ_YW0000");
+        admin().exec("DELETE FROM XT_ZLDCZL WHERE ID0000 IN (97001, 97002)");
+        if (c.links == Links::Unrelated)
+            admin().exec("INSERT INTO XT_ZLDCZL (ID0000, ZLXMID, DCXMID) VALUES (97001, 97002, 97005)");
+        if (c.links == Links::Related)
+            admin().exec("INSERT INTO XT_ZLDCZL (ID0000, ZLXMID, DCXMID) VALUES (97002, 97002, 97001)");
+        if (c.inpatient)
+            inpatient("0000970001", medtest::Patient, 7101);
+        else
+            request("0000970001", c.item, "2");
+        admin().exec({"UPDATE YJ_YW0000 SET ZLXMID = ?, DCBZ00 = NULLIF(?, ''), YZCFID = NULLIF(?, ''), "
+                      "ZLDCCF = NULLIF(?, ''), SM0000 = '夜间加重' WHERE YJDJH0 = '0000970001'",
+                      {c.item, QString::fromLatin1(c.DCBZ00), QString::fromLatin1(c.YZCFID), QString::fromLatin1(c.ZLDCCF)}});
+        if (c.item == 97005) {
+            detail("0000970001", 97051, QStringLiteral("白细胞计数"));
+            detail("0000970001", 97052, QStringLiteral("红细胞计数"));
+        }
+        request("0000970009", 97002, "2");  // the visit's other request
+        showCondition(c.condition);
+        reopen();
+        if (c.inpatient) {
+            stepTo(Find<QComboBox>(w, "CmbBoxBrlb"), QStringLiteral("住院"));
+            QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
+        } else {
+            typeNumber(QStringLiteral("97200"));
+        }
+        choose(QStringLiteral("0000970001"));
+        auto* pages = Find<QTabWidget>(w, "PageControl");
+        EXPECT_EQ(pages->currentWidget()->objectName(), QLatin1String(c.page));
+        for (int t = 1; t < pages->count(); ++t)
+            EXPECT_EQ(pages->isTabVisible(t), pages->widget(t) == pages->currentWidget()) << "only its own page offered";
+        if (c.field)
+            EXPECT_EQ(column(c.page, c.field), c.shown);
+        else
+            EXPECT_EQ(Find<QPlainTextEdit>(w, "MemoBQ")->toPlainText().split(u'\n'), c.shown);
+
+        // The other category resets the window: back on the detail items' page, nothing of the row left.
+        stepTo(Find<QComboBox>(w, "CmbBoxBrlb"), c.inpatient ? QStringLiteral("门诊") : QStringLiteral("住院"));
+        EXPECT_EQ(pages->currentWidget()->objectName(), QLatin1String("DBGridMx"));
+        for (int t = 1; t < pages->count(); ++t)
+            EXPECT_FALSE(pages->isTabVisible(t)) << pages->tabText(t).toStdString();
+        EXPECT_TRUE(Find<QPlainTextEdit>(w, "MemoBQ")->toPlainText().isEmpty());
+        EXPECT_TRUE(listed().isEmpty());
+    }
+}
+
+// A click on a column's title filters that column like "过滤(&F)": the clicked column
+// becomes current, so the dialog offers the current row's value of it, and whole-row
+// selection is off while the dialog runs and on again after it.
+TEST_F(WorkListWindow, ATitleClickFiltersTheClickedColumnOfTheCurrentRow)
+{
+    request("0000970001", 97001, "2");
+    request("0000970002", 97002, "2");
+    request("0000970003", 97001, "2");
+    const auto forget = qScopeGuard([] { GridFilterConditions().clear(); });
+    typeNumber(QStringLiteral("97200"));
+    auto* grid = Find<QTableView>(w, "DBGridEh1");
+    choose(QStringLiteral("0000970002"));
+    ASSERT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    int item = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == QLatin1String("KDYSXM"))
+            item = c;
+    ASSERT_GE(item, 0);
+    QHeaderView* titles = grid->horizontalHeader();
+    grid->scrollTo(grid->model()->index(0, item));
+    ScriptedDialogs dialogs;
+    QString offered;
+    QAbstractItemView::SelectionBehavior during = QAbstractItemView::SelectRows;
+    int currentColumn = -1;
+    dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [&](QWidget* d) {
+        auto* text = ScriptedDialogs::child<QLineEdit>(d, QStringLiteral("EdtString"));
+        offered = text->text();
+        during = grid->selectionBehavior();
+        currentColumn = grid->currentIndex().column();
+        QTest::keyClick(text, Qt::Key_Return);
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                      QPoint(titles->sectionViewportPosition(item) + titles->sectionSize(item) / 2, titles->height() / 2));
+    EXPECT_EQ(offered, QStringLiteral("张医生")) << "the current row's value of the clicked column";
+    EXPECT_EQ(currentColumn, item);
+    EXPECT_EQ(during, QAbstractItemView::SelectItems);
+    EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    QStringList left = listed();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"0000970001", "0000970002", "0000970003"})) << "every request is 张医生's";
+
+    // Another column's title: the item of the current row.
+    int name = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == QLatin1String("ZLXMJC"))
+            name = c;
+    choose(QStringLiteral("0000970003"));
+    grid->scrollTo(grid->model()->index(0, name));
+    dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [&](QWidget* d) {
+        auto* text = ScriptedDialogs::child<QLineEdit>(d, QStringLiteral("EdtString"));
+        offered = text->text();
+        QTest::keyClick(text, Qt::Key_Return);
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                      QPoint(titles->sectionViewportPosition(name) + titles->sectionSize(name) / 2, titles->height() / 2));
+    EXPECT_EQ(offered, QStringLiteral("静脉注射"));
+    left = listed();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"0000970001", "0000970003"}));
+}
+
+// The header's keys: Enter in the category goes on to the number. A magnetic card swiped
+// into the card edit (its stripe typed faster than a hand types, then Enter) lists its
+// patient with the patient's own fee class (a chip card shows the insurance's), and an
+// execution then asks the chip card reader nothing.
+TEST_F(WorkListWindow, ACardSwipedIntoTheCardEditListsItsPatientAndIsNotReadAgain)
+{
+    MagneticCardDesk cards(admin());
+    request("0000970002", 97002, "1", 1, 30);
+    request("0000970005", 97001, "2", 1, 10, medtest::OtherPatient, medtest::OtherVisit);
+    reopen();
+
+    auto* category = Find<QComboBox>(w, "CmbBoxBrlb");
+    category->setFocus();
+    QTest::keyClick(category, Qt::Key_Return);
+    EXPECT_EQ(w->focusWidget(), Find<QLineEdit>(w, "UMEdtZYHGHH")) << "Enter in the category goes on to the number";
+
+    auto* cardEdit = Find<QLineEdit>(w, "EdtKH");
+    ASSERT_FALSE(cardEdit->isReadOnly()) << "a hospital with magnetic cards swipes them into the edit";
+    cardEdit->setFocus();
+    QTest::keyClicks(cardEdit, QStringLiteral(";900002=1?"));
+    QTest::keyClick(cardEdit, Qt::Key_Return);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(w->CardState(), 2);
+    EXPECT_EQ(cardEdit->text(), QStringLiteral("F900002")) << "the card's face number";
+    EXPECT_EQ(Find<QLineEdit>(w, "Edtxm")->text(), QStringLiteral("刘洋"));
+    EXPECT_EQ(Find<QLineEdit>(w, "EdtFb")->text(), QStringLiteral("自费")) << "the patient's own fee class";
+    EXPECT_EQ(Find<QComboBox>(w, "ECmbBoxZhye")->count(), 2) << "both balances";
+    EXPECT_EQ(listed(), QStringList{"0000970002"}) << "the card's patient's requests";
+
+    boxes.answer(IMessageBoxes::Yes);
+    Find<QToolButton>(w, "TBtnExec")->click();
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("是否执行项目：换药？\r执行数量为：1"), QStringLiteral("执行完毕")}));
+    EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000970002'"), QStringLiteral("3"));
+    EXPECT_EQ(reads, 0) << "a swiped card is not asked for at the reader";
+
+    // The same patient's chip card shows the insurance's name of his fee class.
+    card = QString::number(medtest::Patient);
+    Find<QToolButton>(w, "TBtnReadICK")->click();
+    EXPECT_EQ(w->CardState(), 1);
+    EXPECT_EQ(Find<QLineEdit>(w, "EdtFb")->text(), QStringLiteral("市医保"));
 }
 
 }  // namespace

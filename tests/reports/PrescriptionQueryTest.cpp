@@ -21,6 +21,8 @@
 #include "outside/OutsideLibrary.h"
 #include "widgets/DataGrids.h"
 
+#include <QDateEdit>
+#include <QDialog>
 #include <QFile>
 #include <QMap>
 #include <chrono>

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QTreeWidget>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -1103,6 +1104,54 @@ TEST_F(LabPageTest, TheLabListTotalsItsRows)
     page->ResetPage();
     EXPECT_EQ(footer(), "0|检验项目名称=合计：|总金额=0.00");
     EXPECT_FALSE(db.inTransaction());
+}
+
+// The list's colours: its cells cream, a selected cell light blue, and a line posted but
+// not yet saved in the window's own white whether it is selected or not.
+TEST_F(LabPageTest, SelectedCellsAreLightBlueAndAnUnsavedLineStaysWhite)
+{
+    for (const char* no : {"0000000741", "0000000742"})
+        request(QString::fromLatin1(no), 96005, "0", 1, Visit, Doctor, Laboratory);
+    admin().exec("UPDATE YJ_YW0000 SET YJFZH0 = YJDJH0::numeric, ZYHGHH = '96200', ZLXMJC = '血常规'");
+    WsParams.YS_JYXMLRZDBC = false;  // a posted line waits for the visit's save
+    page->ShowPage();
+    ASSERT_TRUE(page->NewLabRequest());
+    orderBloodCount(QStringLiteral("空腹"));
+    ASSERT_FALSE(saved);
+    auto* list = Find<RequestListGrid>(page.get(), "DBGridEhJyxm");
+    auto rowOf = [&](const QString& no) {
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (list->model()->index(r, 1).data().toString() == no)
+                return r;
+        return -1;
+    };
+    const int first = rowOf(QStringLiteral("0000000741")), second = rowOf(QStringLiteral("0000000742")),
+              unsaved = rowOf(QStringLiteral("0"));
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    ASSERT_GE(unsaved, 0);
+    // The colour painted in the middle of a row's first cell (no text there).
+    auto painted = [&](int row) {
+        const QImage shot = list->viewport()->grab().toImage();
+        return s(shot.pixelColor(list->visualRect(list->model()->index(row, 0)).center()).name());
+    };
+    struct Colours {
+        std::vector<int> selected;
+        std::string first, second, unsaved;
+    };
+    const Colours cases[] = {
+        {{}, "#fff3e8", "#fff3e8", "#ffffff"},
+        {{first}, "#a2a2ff", "#fff3e8", "#ffffff"},
+        {{second, unsaved}, "#fff3e8", "#a2a2ff", "#ffffff"},
+        {{first, second, unsaved}, "#a2a2ff", "#a2a2ff", "#ffffff"},
+    };
+    for (const Colours& c : cases) {
+        SCOPED_TRACE(c.selected.size());
+        select(c.selected);
+        EXPECT_EQ(painted(first), c.first);
+        EXPECT_EQ(painted(second), c.second);
+        EXPECT_EQ(painted(unsaved), c.unsaved);
+    }
 }
 
 }  // namespace labpagetest
