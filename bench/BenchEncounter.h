@@ -22,24 +22,24 @@
 // registration pending, nothing shown after.
 class BenchSaveHost : public IVisitSaveHost {
 public:
-    TSaveVisit SaveVisit() override { return visit; }
+    SaveVisitValues SaveVisit() override { return visit; }
     bool IsEditOnActivePage() override { return true; }
     void ActivateEditedPage() override {}
     std::vector<IVisitSavePart*> SaveParts() override { return parts; }
     bool SaveDeskRegistration() override { return true; }
     void CarryOverLastDiagnoses() override {}
-    void VisitStateSaved(const TSaveVisit&, bool, bool) override {}
+    void VisitStateSaved(const SaveVisitValues&, bool, bool) override {}
     void AfterSave(PageTag) override {}
     void FinalStep() override {}
-    TSaveVisit visit;
+    SaveVisitValues visit;
     std::vector<IVisitSavePart*> parts;
 };
 
 // The visit a save writes as the encounter window hands it: the registration and patient
 // of the visit read, the doctor and department of the login, the western page in front.
-inline TSaveVisit BenchSaveVisit(const VisitContext& visit, int doctor, int dept)
+inline SaveVisitValues BenchSaveVisit(const VisitContext& visit, int doctor, int dept)
 {
-    TSaveVisit sv;
+    SaveVisitValues sv;
     sv.GHID00 = visit.CurGhxx.GHID00;
     sv.GHH000 = visit.CurGhxx.GHH000.trimmed();
     sv.GHLBMC = visit.CurGhxx.GHLBMC;
@@ -87,7 +87,7 @@ public:
     QString AppendEmployeeInsuranceText(const QString& caption) override { return caption; }
     QString AppendResidentInsuranceText(const QString& caption) override { return caption; }
     void SetPrescriptionStateText(PageTag, const QString&) override {}
-    void ShowPickupSlip(const QList<TPickupRow>&) override {}
+    void ShowPickupSlip(const QList<PickupRow>&) override {}
     // IEWalletView
     void ClearRegistrationHeader() override {}
 
@@ -149,7 +149,7 @@ public:
     QString AppendResidentInsuranceText(const QString& caption) override { return caption; }
     PageTag ActiveTag() const override { return PageTag::Record; }
     void SetPrescriptionStateText(PageTag, const QString&) override {}
-    void ShowPickupSlip(const QList<TPickupRow>&) override {}
+    void ShowPickupSlip(const QList<PickupRow>&) override {}
     void ClearRegistrationHeader() override { loader->ClearRegistrationHeader(); }
 
     EncounterPageRules* rules = nullptr;

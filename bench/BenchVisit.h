@@ -27,7 +27,7 @@ inline std::vector<BenchDrug> LoadBenchDrugs(DbSession& db)
 }
 
 // One line of the drug: by mouth, three times a day for five days, fifteen in all.
-inline void AppendBenchDrugLine(TPrescriptionLinesModel& lines, const BenchDrug& d)
+inline void AppendBenchDrugLine(PrescriptionLinesModel& lines, const BenchDrug& d)
 {
     const int r = lines.AppendLine(false);
     lines.setValue(r, QStringLiteral("YPNM00"), d.ypnm);
@@ -47,7 +47,7 @@ inline void AppendBenchDrugLine(TPrescriptionLinesModel& lines, const BenchDrug&
 }
 
 // The head of a western prescription of the pharmacy 2001 as the western page opens it.
-inline void SetBenchWesternHeader(TPrescriptionDraft& draft)
+inline void SetBenchWesternHeader(PrescriptionDraft& draft)
 {
     draft.header.YFBMBH = QStringLiteral("2001");
     draft.header.YPDLBH = QStringLiteral("0");

@@ -112,7 +112,7 @@ inline std::vector<Window> Windows()
 {
     auto scope = [](const char* s) {
         return [s](QWidget* w) {
-            if (auto* d = dynamic_cast<TDiagnosisScopeWindow*>(w))
+            if (auto* d = dynamic_cast<DiagnosisScopeWindow*>(w))
                 d->SetDiagnosisScope(QString::fromLatin1(s));
         };
     };
@@ -157,7 +157,7 @@ inline std::vector<Window> Windows()
          "select YSGZH0, SSKS00 from YS_YGCFB0 group by 1, 2 order by count(*) desc limit 1"},
         {"TfrmYS_Bscx", "科室病史查询", "DtpQsrq", "DtpJsrq", "BitBtn1", {plain()},
          [](QWidget* w) {
-             if (auto* m = dynamic_cast<THistoryQueryModeWindow*>(w))
+             if (auto* m = dynamic_cast<HistoryQueryModeWindow*>(w))
                  m->SetQueryMode(QStringLiteral("科室病史查询"));
          },
          {}},

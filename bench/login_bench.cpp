@@ -293,7 +293,7 @@ int oneLogin(const QString& user, const QString& password)
             }
         }
     }
-    TLoginLogic& logic = window.logic();
+    LoginLogic& logic = window.logic();
     const double cpuAtEnter = ProcessorMs();
     BENCH_COUNT_FROM_HERE();
     clock.start();
@@ -434,7 +434,7 @@ int main(int argc, char** argv)
     if (args.contains(QStringLiteral("--one"))) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        TGuardedApplication app(argc, argv, [] { return frmDB ? &frmDB->DBHis : nullptr; });
+        GuardedApplication app(argc, argv, [] { return frmDB ? &frmDB->DBHis : nullptr; });
         RegisterProgramWindows();
         return oneLogin(user, password);
     }

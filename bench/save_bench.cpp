@@ -153,11 +153,11 @@ int main(int argc, char** argv)
 
         QString numberRef = number;
         int flag = 2;
-        TPrescriptionLinesModel lines;
-        TPrescriptionDraft draft(PageTag::Western, numberRef, flag, lines);
+        PrescriptionLinesModel lines;
+        PrescriptionDraft draft(PageTag::Western, numberRef, flag, lines);
         SetBenchWesternHeader(draft);
-        TPrescriptionSavePart rxPart(draft);
-        TDerivedRequestsPart derived;
+        PrescriptionSavePart rxPart(draft);
+        DerivedRequestsPart derived;
         const int count = 3 + i % 3;
         for (int k = 0; k < count; ++k) {
             const BenchDrug& d = drugs[size_t((i * 7 + k * 13) % int(drugs.size()))];
@@ -175,11 +175,11 @@ int main(int argc, char** argv)
             dx.Western().setValue(r, QStringLiteral("ZDMC00"), QString::fromUtf8(d[1]));
             dx.Western().setValue(r, QStringLiteral("ZZDBZ0"), k == 0 ? QStringLiteral("3") : QStringLiteral("4"));
         }
-        TDiagnosisSavePart dxPart(dx, [&recordFlag] { return recordFlag; });
+        DiagnosisSavePart dxPart(dx, [&recordFlag] { return recordFlag; });
 
         BenchSaveHost host;
         host.parts = {&rxPart, &derived, &dxPart};
-        TSaveVisit& sv = host.visit;
+        SaveVisitValues& sv = host.visit;
         sv.GHID00 = DbId(v.ghid);
         sv.GHH000 = v.ghh;
         sv.GHLBMC = QStringLiteral("普通门诊");

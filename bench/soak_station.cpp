@@ -245,7 +245,7 @@ private:
 // share of the save over the lines the doctor typed.
 class StationOtherItemsPart : public IVisitSavePart {
 public:
-    StationOtherItemsPart(TOtherItems& items, const TRequestVisit& visit) : m_save(items, m_procs), m_visit(visit) {}
+    StationOtherItemsPart(OtherItems& items, const RequestVisit& visit) : m_save(items, m_procs), m_visit(visit) {}
     SaveStep Step() const override { return SaveStep::Other; }
     bool TakesPart(const SaveRun&) const override { return true; }
     void AskBeforeChecks(SaveRun&) override { m_save.AskChargedBeforeCheck(); }
@@ -260,9 +260,9 @@ public:
     void AfterCommit(SaveRun&) override { m_save.AfterCommit(); }
 
 private:
-    TRequestProcs m_procs;
-    TOtherItemsSave m_save;
-    TRequestVisit m_visit;
+    RequestProcs m_procs;
+    OtherItemsSave m_save;
+    RequestVisit m_visit;
 };
 
 // A text as the record page stores its rich sections.
@@ -463,7 +463,7 @@ int main(int argc, char** argv)
     // The laboratory connected at the start, as the main window connects it, and told what
     // it was not told yet (by a workstation killed before its send).
     std::unique_ptr<StationLis> stationLis;
-    TLisLink lisLink;
+    LisConnection lisLink;
     if (!labFolder.isEmpty() && holdLock == 0) {
         SetProgramFolder(labFolder);
         if (!ConnectLis()) {
@@ -609,11 +609,11 @@ int main(int argc, char** argv)
                 continue;
             }
             int flag = 2;
-            TPrescriptionLinesModel lines;
-            TPrescriptionDraft draft(PageTag::Western, number, flag, lines);
+            PrescriptionLinesModel lines;
+            PrescriptionDraft draft(PageTag::Western, number, flag, lines);
             SetBenchWesternHeader(draft);
-            TPrescriptionSavePart rxPart(draft);
-            TDerivedRequestsPart derived;
+            PrescriptionSavePart rxPart(draft);
+            DerivedRequestsPart derived;
             const int count = 2 + int(random.bounded(4));
             for (int k = 0; k < count; ++k) {
                 const BenchDrug& d = drugs[size_t(random.bounded(int(drugs.size())))];
@@ -632,12 +632,12 @@ int main(int argc, char** argv)
                 dx.Western().setValue(r, QStringLiteral("ZDMC00"), QString::fromUtf8(d[1]));
                 dx.Western().setValue(r, QStringLiteral("ZZDBZ0"), k == 0 ? QStringLiteral("3") : QStringLiteral("4"));
             }
-            TDiagnosisSavePart dxPart(dx, [&recordFlag] { return recordFlag; });
+            DiagnosisSavePart dxPart(dx, [&recordFlag] { return recordFlag; });
 
             // The first-visit record with its texts.
             int newRecord = 2;
-            TRecordSavePart recordPart([&newRecord] { return newRecord; });
-            recordPart.collect = [&visit](TRecordDraft& d) {
+            RecordSavePart recordPart([&newRecord] { return newRecord; });
+            recordPart.collect = [&visit](RecordDraft& d) {
                 d.firstVisit = true;
                 // The record page hands the composition its visit's patient (the contact lines
                 // are read by his id).
@@ -650,19 +650,19 @@ int main(int argc, char** argv)
                 d.TW0000 = QStringLiteral("36.8");
             };
             // An ECG on the other items' page.
-            const TRequestVisit requestVisit = RequestVisitOf(visit);
-            TOtherItems items(db, WsParams);
+            const RequestVisit requestVisit = RequestVisitOf(visit);
+            OtherItems items(db, WsParams);
             StationOtherItemsPart otherPart(items, requestVisit);
             // A blood count on the lab page.
-            TLabRequests lab(db);
-            std::unique_ptr<TLabSavePart> labPart;
+            LabRequests lab(db);
+            std::unique_ptr<LabSavePart> labPart;
             try {
                 items.SetEditing(true, doctor);
                 const int line = items.NewLine(QString(), QString());
-                items.ChooseItem(line, TItemPick{QStringLiteral("900001"), QStringLiteral("常规心电图"), QStringLiteral("次"),
+                items.ChooseItem(line, ItemPick{QStringLiteral("900001"), QStringLiteral("常规心电图"), QStringLiteral("次"),
                                                  QStringLiteral("25"), QStringLiteral("5"), QString()},
                                  requestVisit, QString(), QString());
-                TLabEntry blood;
+                LabEntry blood;
                 blood.ZLXMID = QStringLiteral("900101");
                 blood.ZLXMJC = QStringLiteral("血常规五分类");
                 blood.ZLXMBH = QStringLiteral("SK02");
@@ -673,7 +673,7 @@ int main(int argc, char** argv)
                 visit.EditFlagLab = 2;
                 // The ordering department's code at the laboratory.
                 visit.State.FDeptInterfaceNo = QStringLiteral("LAB1900");
-                labPart = std::make_unique<TLabSavePart>(lab, visit, [&visit] { return RequestVisitOf(visit); }, lisLink);
+                labPart = std::make_unique<LabSavePart>(lab, visit, [&visit] { return RequestVisitOf(visit); }, lisLink);
             } catch (const DbError& e) {
                 boxes.note(e.text());
                 QThread::msleep(200);

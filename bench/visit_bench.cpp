@@ -177,7 +177,7 @@ int main(int argc, char** argv)
     WsParams.YS_GHSFTSYXGH = QStringLiteral("N");
 
     VisitContext visit;
-    TEncounterState& state = visit.State;
+    EncounterWindowState& state = visit.State;
     EncounterPages pages;
     BenchView view;
     EncounterPageRules rules(visit, pages, view, db, boxes);

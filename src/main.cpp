@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     // its open work rolled back), never the program.
     // The start makes the data module after the application object: the guard asks for
     // its working session at each event.
-    TGuardedApplication app(argc, argv, [] { return frmDB ? &frmDB->DBHis : nullptr; });
+    GuardedApplication app(argc, argv, [] { return frmDB ? &frmDB->DBHis : nullptr; });
     InstallQtChineseTranslations();
     // Every screen in the program's CJK font, the Windows font names read as it.
     InstallProgramFonts();

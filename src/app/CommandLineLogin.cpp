@@ -27,7 +27,7 @@ QStringList g_arguments;
 bool g_argumentsSet = false;
 
 // The login window's rules, used without the window.
-class TCommandLineLogic : public TLoginLogic {
+class CommandLineLogic : public LoginLogic {
 public:
     bool Run();
 
@@ -35,7 +35,7 @@ private:
     bool refuse(const QString& text, bool asError);
 };
 
-bool TCommandLineLogic::refuse(const QString& text, bool asError)
+bool CommandLineLogic::refuse(const QString& text, bool asError)
 {
     if (asError)
         ShowError(text);
@@ -46,7 +46,7 @@ bool TCommandLineLogic::refuse(const QString& text, bool asError)
     return false;
 }
 
-bool TCommandLineLogic::Run()
+bool CommandLineLogic::Run()
 {
     const QString server =
         ReadLoginIniString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QStringLiteral("N"));
@@ -101,8 +101,8 @@ bool TCommandLineLogic::Run()
         // Department numbers are numbers: "0101" names department 101.
         const QString dept = QString::number(Login().LoginDeptOnly.trimmed().toLongLong());
         QString deptName;
-        for (const TLoginDept& d : LoadLoginDepts(frmDB->DBHis, Login().LoginUserCode, Program().SystemCode, FDeptKinds,
-                                                  Login().LoginDeptFixed, dept, QString()))
+        for (const LoginDept& d : LoadLoginDepts(frmDB->DBHis, Login().LoginUserCode, Program().SystemCode, FDeptKinds,
+                                                 Login().LoginDeptFixed, dept, QString()))
             if (d.BMBH00.trimmed().toLongLong() == dept.toLongLong())
                 deptName = d.BMMC00;
         if (deptName.isEmpty())
@@ -143,7 +143,7 @@ bool TCommandLineLogic::Run()
 
 bool CommandLineLogin()
 {
-    TCommandLineLogic logic;
+    CommandLineLogic logic;
     if (!logic.Run())
         return false;
     // The login owns the data module; the main window is handed its sessions.

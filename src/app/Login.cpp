@@ -52,9 +52,8 @@ bool IsDeptNumber(const QString& text)
     return digits.match(text.trimmed()).hasMatch();
 }
 
-std::vector<TLoginDept> LoadLoginDepts(DbSession& db, const QString& user, const QString& code,
-                                       const QString& deptKinds, const QString& deptFixed, const QString& deptOnly,
-                                       const QString& hospitalFilter)
+std::vector<LoginDept> LoadLoginDepts(DbSession& db, const QString& user, const QString& code, const QString& deptKinds,
+                                      const QString& deptFixed, const QString& deptOnly, const QString& hospitalFilter)
 {
     const QString fixed = deptFixed.trimmed();
     const QString only = deptOnly.trimmed();
@@ -101,7 +100,7 @@ std::vector<TLoginDept> LoadLoginDepts(DbSession& db, const QString& user, const
     }
     sql += withKinds ? QStringLiteral(" order by b.PLXH00,a.BH0000") : QStringLiteral(" order by a.BH0000");
 
-    std::vector<TLoginDept> depts;
+    std::vector<LoginDept> depts;
     DbResult q = db.exec({sql, v});
     while (q.next())
         depts.push_back({q.value(1).toString().trimmed(), q.value(0).toString().trimmed()});
@@ -110,7 +109,7 @@ std::vector<TLoginDept> LoadLoginDepts(DbSession& db, const QString& user, const
 
 // ---- the window's rules -------------------------------------------------------------------
 
-void TLoginLogic::beginStep()
+void LoginLogic::beginStep()
 {
     FocusTo = FocusNone;
     SelectAll = false;
@@ -118,7 +117,7 @@ void TLoginLogic::beginStep()
     UserTextChanged = false;
 }
 
-bool TLoginLogic::ended()
+bool LoginLogic::ended()
 {
     if (!EndApplicationRequested())
         return false;
@@ -127,14 +126,14 @@ bool TLoginLogic::ended()
     return true;
 }
 
-void TLoginLogic::setUserEditable(bool editable)
+void LoginLogic::setUserEditable(bool editable)
 {
     UserReadOnly = !editable;
     if (editable)
         UserFromCard = false;
 }
 
-bool TLoginLogic::Show()
+bool LoginLogic::Show()
 {
     beginStep();
     const QString server =
@@ -156,13 +155,13 @@ bool TLoginLogic::Show()
     return Login().AutoLogin;
 }
 
-void TLoginLogic::UserLeft()
+void LoginLogic::UserLeft()
 {
     FConnected = false;
     FPasswordChecked = false;
 }
 
-bool TLoginLogic::CheckVersions()
+bool LoginLogic::CheckVersions()
 {
     // CheckSystemVersion runs the database check first, as the pair does.
     if (!CheckSystemVersion())
@@ -171,7 +170,7 @@ bool TLoginLogic::CheckVersions()
     return true;
 }
 
-bool TLoginLogic::InitAfterConnect()
+bool LoginLogic::InitAfterConnect()
 {
     SyncLocalClock(his());
     // The server's name and database stand where the old login showed the instance.
@@ -188,7 +187,7 @@ bool TLoginLogic::InitAfterConnect()
     return true;
 }
 
-void TLoginLogic::CheckPassword(const QString& userIn, const QString& passwordIn)
+void LoginLogic::CheckPassword(const QString& userIn, const QString& passwordIn)
 {
     beginStep();
     FPasswordChecked = false;
@@ -277,20 +276,20 @@ void TLoginLogic::CheckPassword(const QString& userIn, const QString& passwordIn
     }
 }
 
-void TLoginLogic::FillDepartments(const QString& user)
+void LoginLogic::FillDepartments(const QString& user)
 {
     const auto depts = LoadLoginDepts(his(), user.toUpper(), Program().SystemCode, FDeptKinds, Login().LoginDeptFixed,
                                       Login().LoginDeptOnly, Login().LoginHospitalFilter);
     DeptNames.clear();
     FDeptCodes.clear();
-    for (const TLoginDept& d : depts) {
+    for (const LoginDept& d : depts) {
         DeptNames << d.BMMC00;
         FDeptCodes << d.BMBH00;
     }
     DeptIndex = DeptNames.isEmpty() ? -1 : 0;
 }
 
-TLoginLogic::ShiftSwitches TLoginLogic::ReadShiftSwitches()
+LoginLogic::ShiftSwitches LoginLogic::ReadShiftSwitches()
 {
     ShiftSwitches switches;
     DbResult p = his().exec(QStringLiteral(
@@ -305,7 +304,7 @@ TLoginLogic::ShiftSwitches TLoginLogic::ReadShiftSwitches()
     return switches;
 }
 
-void TLoginLogic::ApplyDoctorSession(const QString& user)
+void LoginLogic::ApplyDoctorSession(const QString& user)
 {
     if (Program().SystemCode != QLatin1String("8"))
         return;
@@ -355,7 +354,7 @@ void TLoginLogic::ApplyDoctorSession(const QString& user)
     DeptIndex = 0;
 }
 
-void TLoginLogic::PollCard()
+void LoginLogic::PollCard()
 {
     beginStep();
     try {
@@ -428,12 +427,12 @@ void TLoginLogic::PollCard()
     }
 }
 
-bool TLoginLogic::CheckDeptChoice(const QString& deptText) const
+bool LoginLogic::CheckDeptChoice(const QString& deptText) const
 {
     return DeptNames.contains(deptText.trimmed());
 }
 
-bool TLoginLogic::CheckLoginRights(const QString& user)
+bool LoginLogic::CheckLoginRights(const QString& user)
 {
     const QString emp = QString::fromLatin1(EmpOfBadge);
     const QString sql = QStringLiteral(" Select '0' as XTDM00 where cast(? as varchar)=cast(? as varchar) union ") +
@@ -446,7 +445,7 @@ bool TLoginLogic::CheckLoginRights(const QString& user)
     return q.next();
 }
 
-void TLoginLogic::SetSessionFromLogin(const QString& deptText)
+void LoginLogic::SetSessionFromLogin(const QString& deptText)
 {
     DbResult e = his().exec({QStringLiteral("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=?"), {Login().CurEmpNo}});
     if (e.next()) {
@@ -472,7 +471,7 @@ void TLoginLogic::SetSessionFromLogin(const QString& deptText)
     SendVoiceShowRequest(QStringLiteral("0"), QString());
 }
 
-bool TLoginLogic::Ok(const QString& userIn, const QString& password, const QString& deptText)
+bool LoginLogic::Ok(const QString& userIn, const QString& password, const QString& deptText)
 {
     beginStep();
     Login().IsLoggedIn = false;

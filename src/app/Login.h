@@ -7,7 +7,7 @@ class DbSession;
 
 // The rules of the login window TfrmLogin: the password check, the staff-card poll, the
 // department list and the OK step that leaves the session behind. The window only shows
-// what TLoginLogic decides (status line, field states, focus, poll interval) and feeds
+// what LoginLogic decides (status line, field states, focus, poll interval) and feeds
 // it the texts typed; tests run the same rules without the screen.
 
 // The all-rights user code: no login may use it (it is refused at the password check)
@@ -38,7 +38,7 @@ std::unique_ptr<StaffCardReader> NewDeviceStaffCardReader();
 // have become part of a statement; such a filter offers no department at all.
 bool IsDeptNumber(const QString& text);
 
-struct TLoginDept {
+struct LoginDept {
     QString BMBH00;
     QString BMMC00;
 };
@@ -46,9 +46,8 @@ struct TLoginDept {
 // The departments the employee with badge USER (upper case) may log in to, in display
 // order: through VW_XT_YHBMQX when deptKinds holds kinds, else the employee's own
 // department; narrowed by LoginDeptFixed, LoginDeptOnly (not "0") and LoginHospitalFilter.
-std::vector<TLoginDept> LoadLoginDepts(DbSession& db, const QString& user, const QString& code,
-                                       const QString& deptKinds, const QString& deptFixed, const QString& deptOnly,
-                                       const QString& hospitalFilter);
+std::vector<LoginDept> LoadLoginDepts(DbSession& db, const QString& user, const QString& code, const QString& deptKinds,
+                                      const QString& deptFixed, const QString& deptOnly, const QString& hospitalFilter);
 
 // The texts of the window.
 inline constexpr const char* LoginTitle = "门诊医生工作站分系统";
@@ -59,10 +58,10 @@ inline constexpr const char* ExitQuestionCaption = "退出系统";
 inline constexpr const char* ExitButtonQuestion = "    要退出该系统吗?   ";
 inline constexpr const char* ExitButtonCaption = "确认";
 
-class TLoginLogic {
+class LoginLogic {
 public:
     enum Focus { FocusNone, FocusUser, FocusPassword, FocusDept };
-    virtual ~TLoginLogic() = default;
+    virtual ~LoginLogic() = default;
 
     // What the window shows after each step.
     QString Status;        // Label8

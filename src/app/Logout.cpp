@@ -45,7 +45,7 @@ DbSession& checkSession()
 
 // ---- the rules ------------------------------------------------------------------------------
 
-void TLogoutLogic::Show(int tag)
+void LogoutLogic::Show(int tag)
 {
     beginStep();
     Tag = tag;
@@ -80,7 +80,7 @@ void TLogoutLogic::Show(int tag)
     PollInterval = 2000;
 }
 
-void TLogoutLogic::SwitchToUserLayout()
+void LogoutLogic::SwitchToUserLayout()
 {
     Tag = 1;
     Caption = QStringLiteral("注销");
@@ -90,7 +90,7 @@ void TLogoutLogic::SwitchToUserLayout()
     FocusTo = FocusUser;
 }
 
-void TLogoutLogic::CheckPassword(const QString& userIn, const QString& passwordIn)
+void LogoutLogic::CheckPassword(const QString& userIn, const QString& passwordIn)
 {
     beginStep();
     FPasswordChecked = false;
@@ -181,7 +181,7 @@ void TLogoutLogic::CheckPassword(const QString& userIn, const QString& passwordI
         SendEnter = true;
 }
 
-TLoginLogic::ShiftSwitches TLogoutLogic::ReadShiftSwitches()
+LoginLogic::ShiftSwitches LogoutLogic::ReadShiftSwitches()
 {
     ShiftSwitches switches;
     switches.byShift = WsParams.ShiftLogin;
@@ -189,7 +189,7 @@ TLoginLogic::ShiftSwitches TLogoutLogic::ReadShiftSwitches()
     return switches;
 }
 
-void TLogoutLogic::endProgram()
+void LogoutLogic::endProgram()
 {
     // A refusal ends the program the way the login window's do (a failed start), and
     // through the main window, so that the session ends as at every other exit.
@@ -202,7 +202,7 @@ void TLogoutLogic::endProgram()
     PollInterval = 0;
 }
 
-void TLogoutLogic::PollCard(const QString& userText)
+void LogoutLogic::PollCard(const QString& userText)
 {
     beginStep();
     if (!userText.trimmed().isEmpty() || !frmDB)
@@ -224,7 +224,7 @@ void TLogoutLogic::PollCard(const QString& userText)
     }
 }
 
-bool TLogoutLogic::Ok(const QString& userIn, const QString& password, const QString& deptText)
+bool LogoutLogic::Ok(const QString& userIn, const QString& password, const QString& deptText)
 {
     beginStep();
     Login().IsLoggedIn = false;
@@ -380,20 +380,20 @@ void TfrmLogout::apply()
 
     m_moving = true;
     switch (m_logic.FocusTo) {
-    case TLoginLogic::FocusUser:
+    case LoginLogic::FocusUser:
         edtUser->setFocus();
         if (m_logic.SelectAll)
             edtUser->selectAll();
         break;
-    case TLoginLogic::FocusPassword:
+    case LoginLogic::FocusPassword:
         edtPasswd->setFocus();
         if (m_logic.SelectAll)
             edtPasswd->selectAll();
         break;
-    case TLoginLogic::FocusDept:
+    case LoginLogic::FocusDept:
         cmbDept->setFocus();
         break;
-    case TLoginLogic::FocusNone:
+    case LoginLogic::FocusNone:
         break;
     }
     m_moving = false;
@@ -434,8 +434,8 @@ bool TfrmLogout::eventFilter(QObject* watched, QEvent* e)
                 edtPasswd->setFocus();
             } else if (watched == edtPasswd) {
                 m_logic.CheckPassword(edtUser->text(), edtPasswd->text());
-                if (m_logic.FocusTo == TLoginLogic::FocusNone && !m_logic.CloseWindow)
-                    m_logic.FocusTo = TLoginLogic::FocusDept;
+                if (m_logic.FocusTo == LoginLogic::FocusNone && !m_logic.CloseWindow)
+                    m_logic.FocusTo = LoginLogic::FocusDept;
                 m_moving = false;
                 apply();
             } else if (watched == cmbDept) {

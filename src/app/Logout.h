@@ -15,7 +15,7 @@ class TickSource;
 // connection that is open is kept, and a successful OK leaves the session globals, the
 // journal (the old row closed, a new one written) and the workstation binding describing
 // the employee who logged in.
-class TLogoutLogic : public TLoginLogic {
+class LogoutLogic : public LoginLogic {
 public:
     // OnShow for the tag.
     void Show(int tag);
@@ -62,7 +62,7 @@ class TfrmLogout : public QDialog {
 public:
     explicit TfrmLogout(int tag, QWidget* parent = nullptr);
 
-    TLogoutLogic& logic() { return m_logic; }
+    LogoutLogic& logic() { return m_logic; }
     QLineEdit* edtUser;
     QLineEdit* edtPasswd;
     QComboBox* cmbDept;
@@ -85,6 +85,6 @@ private:
     void onPoll();
     void pressEnter();
 
-    TLogoutLogic m_logic;
+    LogoutLogic m_logic;
     bool m_moving = false;
 };

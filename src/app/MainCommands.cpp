@@ -4,9 +4,9 @@
 #include <QAction>
 #include <QStringList>
 
-const QList<TCommandDef>& MainCommandTable()
+const QList<CommandDef>& MainCommandTable()
 {
-    static const QList<TCommandDef> table{
+    static const QList<CommandDef> table{
         {"YS_S_XZMFH0", "处方管理", "新增免费号", CommandEffect::Open, "FrmYS_GH_MFH"},
         {"W_PP", "窗口", "平铺", CommandEffect::Own, ""},
         {"W_CloseAllWins", "窗口", "关闭所有子窗口", CommandEffect::Own, ""},

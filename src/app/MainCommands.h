@@ -16,7 +16,7 @@ enum class CommandEffect {
     Own,    // a handler of the main window's own (see the main window)
 };
 
-struct TCommandDef {
+struct CommandDef {
     const char* name;
     const char* category;
     const char* caption;
@@ -24,7 +24,7 @@ struct TCommandDef {
     const char* target;  // window name (Open) or class name (Modal, New); empty otherwise
 };
 
-const QList<TCommandDef>& MainCommandTable();
+const QList<CommandDef>& MainCommandTable();
 
 // The script the help item shows the administrator: it puts every command of the list
 // into XT_XTMK00 as a module of the program (the caption cut before its first "(", or

@@ -344,13 +344,13 @@ QString TfrmMain::UnsavedWorkQuestion()
 
 void TfrmMain::buildActions()
 {
-    for (const TCommandDef& d : MainCommandTable()) {
+    for (const CommandDef& d : MainCommandTable()) {
         auto* a = new QAction(QString::fromUtf8(d.caption), this);
         a->setObjectName(QString::fromUtf8(d.name));
         a->setProperty("category", QString::fromUtf8(d.category));
         a->setProperty("commandCaption", a->text());
         a->setToolTip(a->text());
-        const TCommandDef def = d;
+        const CommandDef def = d;
         if (d.effect != CommandEffect::None)
             connect(a, &QAction::triggered, this, [this, def] { runCommand(def); });
         m_actionList << a;
@@ -361,7 +361,7 @@ void TfrmMain::buildActions()
     action(QStringLiteral("P_JYSQ"))->setProperty("designHidden", true);
 }
 
-void TfrmMain::runCommand(const TCommandDef& def)
+void TfrmMain::runCommand(const CommandDef& def)
 {
     const QString target = QString::fromUtf8(def.target);
     try {
@@ -389,7 +389,7 @@ void TfrmMain::runCommand(const TCommandDef& def)
     }
 }
 
-void TfrmMain::showNew(const TCommandDef& def)
+void TfrmMain::showNew(const CommandDef& def)
 {
     const QString name = QString::fromUtf8(def.name);
     const QString target = QString::fromUtf8(def.target);
@@ -398,12 +398,12 @@ void TfrmMain::showNew(const TCommandDef& def)
         const QString mode =
             name == QLatin1String("YS_S_ghth") ? QStringLiteral("挂号退号") : QStringLiteral("挂号修改");
         setup = [mode](QWidget* w) {
-            if (auto* m = dynamic_cast<TRegistrationModeWindow*>(w))
+            if (auto* m = dynamic_cast<RegistrationModeWindow*>(w))
                 m->SetMode(mode);
         };
     } else if (name == QLatin1String("YS_Q_KSBSCX")) {
         setup = [](QWidget* w) {
-            if (auto* m = dynamic_cast<THistoryQueryModeWindow*>(w))
+            if (auto* m = dynamic_cast<HistoryQueryModeWindow*>(w))
                 m->SetQueryMode(QStringLiteral("科室病史查询"));
             w->setWindowTitle(QStringLiteral(" 科室病史查询"));
         };
@@ -413,7 +413,7 @@ void TfrmMain::showNew(const TCommandDef& def)
                               : name == QLatin1String("YS_YSJBCX") ? QStringLiteral("YS")
                                                                    : QStringLiteral("QY");
         setup = [scope](QWidget* w) {
-            if (auto* d = dynamic_cast<TDiagnosisScopeWindow*>(w))
+            if (auto* d = dynamic_cast<DiagnosisScopeWindow*>(w))
                 d->SetDiagnosisScope(scope);
         };
     }
@@ -611,8 +611,8 @@ bool TfrmMain::NSaveClick()
     QMdiSubWindow* sub = m_mdi->activeSubWindow();
     auto* document = dynamic_cast<IInPlaceDocumentWindow*>(sub ? sub->widget() : nullptr);
     // Without a document window there is no document: the save finds no row to store into.
-    TRequestDocument none;
-    TRequestDocument& doc = document ? document->RequestDocument() : none;
+    EditedRequestDocument none;
+    EditedRequestDocument& doc = document ? document->RequestDocument() : none;
     if (document) {
         try {
             document->SaveOleDocument(doc.FileName);
@@ -750,9 +750,9 @@ void TfrmMain::ShowClock()
 
 void TfrmMain::CreateWindowTabBar()
 {
-    if (m_tabBar || !TWindowTabBar::Wanted())
+    if (m_tabBar || !ChildWindowTabs::Wanted())
         return;
-    m_tabBar = new TWindowTabBar(m_mdi, m_central);
+    m_tabBar = new ChildWindowTabs(m_mdi, m_central);
     m_central->layout()->addWidget(m_tabBar);
 }
 

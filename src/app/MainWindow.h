@@ -14,7 +14,7 @@ class QMenu;
 class QToolBar;
 class TfrmDB;
 class TickSource;
-class TWindowTabBar;
+class ChildWindowTabs;
 
 // The program's main window: a frame of child windows with the menu, the quick toolbar,
 // the status bar and the bar of window tabs. Its commands are enabled by the employee's
@@ -69,7 +69,7 @@ public:
     TickSource* LISTimer1() const { return m_lisTimer; }
     TickSource* tmrZDZX() const { return m_idleTimer; }
     TickSource* ClockTimer() const { return m_clockTimer; }
-    TWindowTabBar* WindowTabBar() const { return m_tabBar; }
+    ChildWindowTabs* WindowTabBar() const { return m_tabBar; }
     // Idle log-out minutes read at show ("-1" off).
     QString IdleMinutes() const { return m_idleMinutes; }
     int FIdleSeconds = 0;
@@ -96,9 +96,9 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
-    void runCommand(const TCommandDef& def);
+    void runCommand(const CommandDef& def);
     void runOwnCommand(const QString& name);
-    void showNew(const TCommandDef& def);
+    void showNew(const CommandDef& def);
     void FormShow();
     void FormClose();
     void ShowDrugShareWarning();
@@ -122,7 +122,7 @@ private:
     QMdiArea* m_mdi = nullptr;
     QWidget* m_central = nullptr;
     QToolBar* m_toolBar = nullptr;
-    TWindowTabBar* m_tabBar = nullptr;
+    ChildWindowTabs* m_tabBar = nullptr;
     QList<QAction*> m_actionList;
     QHash<QString, QAction*> m_actions;
     QList<QLabel*> m_panels;

@@ -52,17 +52,17 @@ bool usableRuntimeFolder(const QString& path)
 }
 }  // namespace
 
-TSingleInstanceGuard::TSingleInstanceGuard(const QString& name, QObject* parent)
+ProgramCopyGuard::ProgramCopyGuard(const QString& name, QObject* parent)
     : QObject(parent), m_name(name), m_display(displayTag()), m_folder(folder())
 {
 }
 
-TSingleInstanceGuard::~TSingleInstanceGuard()
+ProgramCopyGuard::~ProgramCopyGuard()
 {
     release();
 }
 
-QString TSingleInstanceGuard::key() const
+QString ProgramCopyGuard::key() const
 {
     // The title is Chinese and socket paths are short: a digest keeps the name safe.
     const QByteArray digest =
@@ -72,28 +72,28 @@ QString TSingleInstanceGuard::key() const
     return QStringLiteral("mzys-") + QString::fromLatin1(digest);
 }
 
-QString TSingleInstanceGuard::folder()
+QString ProgramCopyGuard::folder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return usableRuntimeFolder(runtime) ? QDir(runtime).absolutePath() : QDir::tempPath();
 }
 
-QString TSingleInstanceGuard::lockFilePath() const
+QString ProgramCopyGuard::lockFilePath() const
 {
     return QDir(m_folder).filePath(key() + QStringLiteral(".lock"));
 }
 
-QString TSingleInstanceGuard::socketPath() const
+QString ProgramCopyGuard::socketPath() const
 {
     return QDir(m_folder).filePath(key());
 }
 
-bool TSingleInstanceGuard::isHeld() const
+bool ProgramCopyGuard::isHeld() const
 {
     return m_lock && m_lock->isLocked();
 }
 
-bool TSingleInstanceGuard::acquire()
+bool ProgramCopyGuard::acquire()
 {
     if (isHeld())
         return true;
@@ -111,13 +111,13 @@ bool TSingleInstanceGuard::acquire()
     QLocalServer::removeServer(k);
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server.get(), &QLocalServer::newConnection, this, &TSingleInstanceGuard::acceptConnections);
+    connect(m_server.get(), &QLocalServer::newConnection, this, &ProgramCopyGuard::acceptConnections);
     if (!m_server->listen(k))
         qWarning().noquote() << "single-instance guard cannot listen:" << m_server->errorString();
     return true;
 }
 
-void TSingleInstanceGuard::release()
+void ProgramCopyGuard::release()
 {
     if (m_server) {
         m_server->close();
@@ -129,7 +129,7 @@ void TSingleInstanceGuard::release()
     }
 }
 
-bool TSingleInstanceGuard::notifyRunningCopy()
+bool ProgramCopyGuard::notifyRunningCopy()
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
@@ -145,7 +145,7 @@ bool TSingleInstanceGuard::notifyRunningCopy()
     return written;
 }
 
-void TSingleInstanceGuard::acceptConnections()
+void ProgramCopyGuard::acceptConnections()
 {
     while (QLocalSocket* client = m_server->nextPendingConnection()) {
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
@@ -160,7 +160,7 @@ void TSingleInstanceGuard::acceptConnections()
     }
 }
 
-void TSingleInstanceGuard::raiseActiveWindow()
+void ProgramCopyGuard::raiseActiveWindow()
 {
     QWidget* w = QApplication::activeWindow();
     if (!w) {

@@ -15,11 +15,11 @@ class QLockFile;
 // taken and can ask the running copy to bring its window forward. A copy that crashed
 // leaves its lock and socket files behind: its lock is known stale because its process
 // is gone, and the next first copy clears the old socket before listening.
-class TSingleInstanceGuard : public QObject {
+class ProgramCopyGuard : public QObject {
     Q_OBJECT
 public:
-    explicit TSingleInstanceGuard(const QString& name, QObject* parent = nullptr);
-    ~TSingleInstanceGuard() override;  // releases the guard
+    explicit ProgramCopyGuard(const QString& name, QObject* parent = nullptr);
+    ~ProgramCopyGuard() override;  // releases the guard
 
     // True when this is the first copy (the guard is now held and listening); false when
     // another copy holds it. When the lock cannot be made at all (no writable temporary

@@ -102,7 +102,7 @@ void RunApplication()
     if (CheckForUpdate(Program().SystemCode, 1))
         return;
 
-    std::unique_ptr<TSingleInstanceGuard> guard;
+    std::unique_ptr<ProgramCopyGuard> guard;
     try {
         ReadLoginIni(ProgramArguments());
         UseProgramFolderServiceFile();
@@ -113,7 +113,7 @@ void RunApplication()
         // The start owns the data module: what runs after the login is handed its sessions.
         TfrmDB& module = *frmDB;
 
-        guard = std::make_unique<TSingleInstanceGuard>(InstanceGuardName());
+        guard = std::make_unique<ProgramCopyGuard>(InstanceGuardName());
         if (!guard->acquire()) {
             if (Program().AllowSeveralCopies != QLatin1String("Y")) {
                 MessageBoxes().msgBox(QString::fromUtf8(AlreadyRunningText), IMessageBoxes::Information,
@@ -122,8 +122,7 @@ void RunApplication()
                 return;
             }
         } else {
-            QObject::connect(guard.get(), &TSingleInstanceGuard::raiseRequested,
-                             &TSingleInstanceGuard::raiseActiveWindow);
+            QObject::connect(guard.get(), &ProgramCopyGuard::raiseRequested, &ProgramCopyGuard::raiseActiveWindow);
         }
 
         // A password for the automatic login is a secret: say so when others can read it.

@@ -82,22 +82,22 @@ void ShowSystemMessageList(DbSession& db)
     RunModal(w);
 }
 
-QList<TPublishingDept> LoadPublishingDepts(DbSession& db, const QString& systemCode, int deptNo, MessageKinds kinds)
+QList<PublishingDept> LoadPublishingDepts(DbSession& db, const QString& systemCode, int deptNo, MessageKinds kinds)
 {
     QVariantList v{deptPattern(deptNo)};
     const QString sql = QStringLiteral("select distinct a.CZYKS0,b.BMMC00 from vw_bm_SystemMessage a,BM_BMBM00 b "
                                        "where a.CZYKS0=b.BMBH00 "
                                        " and (JSKSBH is null or strpos(','||JSKSBH||',', ?)>0 )") +
                         kindClause(kinds, systemCode, v) + QStringLiteral(" order by a.CZYKS0");
-    QList<TPublishingDept> depts;
+    QList<PublishingDept> depts;
     auto q = db.exec({sql, v});
     while (q.next())
         depts.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
     return depts;
 }
 
-QList<TSystemMessage> LoadMessages(DbSession& db, const QString& systemCode, int deptNo, const QString& today,
-                                   const TMessageFilter& filter)
+QList<SystemMessage> LoadMessages(DbSession& db, const QString& systemCode, int deptNo, const QString& today,
+                                  const MessageFilter& filter)
 {
     QVariantList v{systemCode, today};
     QString sql = QStringLiteral("select XH0000,TITLE0,XXNR00,FOOTER,CZYBM0,CZRQ00,XXNR01 from vw_bm_SystemMessage "
@@ -116,7 +116,7 @@ QList<TSystemMessage> LoadMessages(DbSession& db, const QString& systemCode, int
     sql += QStringLiteral(" and (JSKSBH is null or strpos(','||JSKSBH||',', ?)>0 )");
     v << deptPattern(deptNo);
     sql += filter.newestFirst ? QStringLiteral(" order by XH0000 desc") : QStringLiteral(" order by XH0000 ");
-    QList<TSystemMessage> rows;
+    QList<SystemMessage> rows;
     auto q = db.exec({sql, v});
     while (q.next())
         rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
@@ -190,7 +190,7 @@ QColor ColorByName(const QString& nameIn)
     return QColor(Qt::black);
 }
 
-TMessageFontSetting LoadMessageFontSetting(DbSession& db)
+MessageFontSetting LoadMessageFontSetting(DbSession& db)
 {
     auto q = db.exec(QStringLiteral("select BZ0000,MC0000 from BM_TYZD00 where ZDMC00='消息系统字体颜色配置'"));
     if (!q.next())
@@ -198,8 +198,8 @@ TMessageFontSetting LoadMessageFontSetting(DbSession& db)
     return {q.value(0).toString(), q.value(1).toString()};
 }
 
-QList<TUserMessage> LoadUnreadMessages(DbSession& journal, const QString& systemCode, int deptNo, int empNo,
-                                       bool platformMessagesShown)
+QList<UserMessage> LoadUnreadMessages(DbSession& journal, const QString& systemCode, int deptNo, int empNo,
+                                      bool platformMessagesShown)
 {
     QVariantList v;
     QString sql = QStringLiteral("SELECT XH0000,XTDM00,CZYKSM,CZRQ00,XXNR00,XXNR01 FROM vw_ht_xttsxx a "
@@ -211,7 +211,7 @@ QList<TUserMessage> LoadUnreadMessages(DbSession& journal, const QString& system
                           " AND NOT EXISTS (SELECT 1 FROM xt_yhxxrz b WHERE b.xh0000 = a.xh0000 AND JSYGBH = ?"
                           " AND b.JSKSBH = ?) order by XH0000");
     v << deptPattern(deptNo) << empNo << QString::number(deptNo);
-    QList<TUserMessage> rows;
+    QList<UserMessage> rows;
     auto q = journal.exec({sql, v});
     while (q.next())
         rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
@@ -219,7 +219,7 @@ QList<TUserMessage> LoadUnreadMessages(DbSession& journal, const QString& system
     return rows;
 }
 
-void WriteMessageRead(DbSession& journal, const TUserMessage& message, int deptNo, int empNo)
+void WriteMessageRead(DbSession& journal, const UserMessage& message, int deptNo, int empNo)
 {
     journal.exec({QStringLiteral("INSERT INTO XT_YHXXRZ(ID0000,XH0000,XTDM00,JSKSBH,JSYGBH,JSRQ00,JSSJ00) "
                                  "VALUES(nextval('SQ_XT_YHXXRZ_ID0000'),?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),"

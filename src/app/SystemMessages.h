@@ -37,14 +37,14 @@ void ShowSystemMessageList(DbSession& db);
 
 // ---- the list window's statements -------------------------------------------------------
 
-struct TPublishingDept {
+struct PublishingDept {
     QString code;  // CZYKS0
     QString name;  // BMMC00
 };
 // The departments that published messages to deptNo (of the kinds), in code order.
-QList<TPublishingDept> LoadPublishingDepts(DbSession& db, const QString& systemCode, int deptNo, MessageKinds kinds);
+QList<PublishingDept> LoadPublishingDepts(DbSession& db, const QString& systemCode, int deptNo, MessageKinds kinds);
 
-struct TSystemMessage {
+struct SystemMessage {
     QString XH0000;
     QString TITLE0;
     QString XXNR00;
@@ -53,7 +53,7 @@ struct TSystemMessage {
     QString CZRQ00;
     QByteArray XXNR01;
 };
-struct TMessageFilter {
+struct MessageFilter {
     bool expired = false;  // valid until before today, else until today or later
     MessageKinds kinds = MessageKinds::Notices;
     QString publisher;    // CZYKS0; empty or "0": every department
@@ -62,8 +62,8 @@ struct TMessageFilter {
     QDate to;
     bool newestFirst = false;
 };
-QList<TSystemMessage> LoadMessages(DbSession& db, const QString& systemCode, int deptNo, const QString& today,
-                                   const TMessageFilter& filter);
+QList<SystemMessage> LoadMessages(DbSession& db, const QString& systemCode, int deptNo, const QString& today,
+                                  const MessageFilter& filter);
 
 // XTXXSFJXPX of XT_XTCS00: "Y" lists the newest first ("N" when missing).
 bool MessagesNewestFirst(DbSession& db);
@@ -74,16 +74,16 @@ bool MessagesNewestFirst(DbSession& db);
 QFont ApplyFontSetting(const QFont& start, const QString& setting);
 // A colour by its old name ("clBlack", "clRed", … or "$00BBGGRR"); black when unknown.
 QColor ColorByName(const QString& name);
-struct TMessageFontSetting {
+struct MessageFontSetting {
     QString fontSpec;   // BZ0000
     QString colorName;  // MC0000
 };
 // The dictionary row "消息系统字体颜色配置" ("clBlack" and no font without one).
-TMessageFontSetting LoadMessageFontSetting(DbSession& db);
+MessageFontSetting LoadMessageFontSetting(DbSession& db);
 
 // ---- the poll and the pop-up ---------------------------------------------------------------
 
-struct TUserMessage {
+struct UserMessage {
     QString XH0000;
     QString XTDM00;
     QString CZYKSM;
@@ -94,11 +94,11 @@ struct TUserMessage {
 // The current messages of the kinds the poll shows (with the platform's messages shown,
 // XT_SFTPTSXXGN: the messages, else the notices and the messages) that the employee has not read in the department,
 // oldest first. Runs on the journal connection: a poll never touches the working one.
-QList<TUserMessage> LoadUnreadMessages(DbSession& journal, const QString& systemCode, int deptNo, int empNo,
-                                       bool platformMessagesShown);
+QList<UserMessage> LoadUnreadMessages(DbSession& journal, const QString& systemCode, int deptNo, int empNo,
+                                      bool platformMessagesShown);
 // Writes that the employee read the message in the department (server day and time).
 // Throws DbError.
-void WriteMessageRead(DbSession& journal, const TUserMessage& message, int deptNo, int empNo);
+void WriteMessageRead(DbSession& journal, const UserMessage& message, int deptNo, int empNo);
 
 // The poll's interval from HT_SFQYXTXXTSGN and HT_XTXXTSSJJG: 0 when the poll is off
 // (switch not "Y", an interval that is no whole number or not above 0, a failing

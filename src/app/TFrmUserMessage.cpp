@@ -136,7 +136,7 @@ void TFrmUserMessage::animate()
     TrayIcon->setStyleSheet(m_blink ? QStringLiteral("color: red; font-weight: bold") : QString());
 }
 
-void TFrmUserMessage::SetMessages(const QList<TUserMessage>& rows)
+void TFrmUserMessage::SetMessages(const QList<UserMessage>& rows)
 {
     m_rows = rows;
     m_next = 0;
@@ -182,7 +182,7 @@ void TFrmUserMessage::ShowOneMessage()
         ImgNextDisable->show();
         stopAnimation();
     }
-    const TUserMessage& m = m_rows.at(m_next);
+    const UserMessage& m = m_rows.at(m_next);
     LblSender->setText(m.CZYKSM + QStringLiteral("    ") + m.CZRQ00);
     try {
         if (!m_journal || !m_journal->isOpen())

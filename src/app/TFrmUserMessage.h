@@ -26,7 +26,7 @@ public:
 
     // The poll's rows (the first one next): the indicator lights up when there are some
     // and goes out when there are none.
-    void SetMessages(const QList<TUserMessage>& rows);
+    void SetMessages(const QList<UserMessage>& rows);
     bool TrayActive() const { return m_active; }
     bool TrayAnimating() const;
     int MessagesLeft() const { return m_left; }
@@ -55,7 +55,7 @@ private:
     void animate();
 
     DbSession* m_journal = nullptr;
-    QList<TUserMessage> m_rows;
+    QList<UserMessage> m_rows;
     int m_next = 0;
     int m_left = 0;
     bool m_active = false;

@@ -123,11 +123,11 @@ void TFrmXT_Message::showEvent(QShowEvent* e)
     QFont font(QStringLiteral("宋体"), 11);
     QColor colour(Qt::black);
     try {
-        for (const TPublishingDept& d : LoadPublishingDepts(m_db, Program().SystemCode, Login().CurDeptNo, kinds())) {
+        for (const PublishingDept& d : LoadPublishingDepts(m_db, Program().SystemCode, Login().CurDeptNo, kinds())) {
             ComKS->addItem(d.name);
             ComKS->Values << d.code;
         }
-        const TMessageFontSetting setting = LoadMessageFontSetting(m_db);
+        const MessageFontSetting setting = LoadMessageFontSetting(m_db);
         colour = ColorByName(setting.colorName);
         font = ApplyFontSetting(font, setting.fontSpec);
         m_newestFirst = MessagesNewestFirst(m_db);
@@ -159,7 +159,7 @@ void TFrmXT_Message::kindChanged()
 void TFrmXT_Message::LoadMessages(bool expired)
 {
     RichEdit1->clear();
-    TMessageFilter filter;
+    MessageFilter filter;
     filter.expired = expired;
     filter.kinds = kinds();
     filter.publisher = ComKS->currentValue();
@@ -167,7 +167,7 @@ void TFrmXT_Message::LoadMessages(bool expired)
     filter.from = StartDate->date();
     filter.to = EndDate->date();
     filter.newestFirst = m_newestFirst;
-    QList<TSystemMessage> rows;
+    QList<SystemMessage> rows;
     try {
         rows = ::LoadMessages(m_db, Program().SystemCode, Login().CurDeptNo, m_today, filter);
     } catch (const DbError& err) {
@@ -188,7 +188,7 @@ void TFrmXT_Message::LoadMessages(bool expired)
         first = false;
         c.insertText(text, f);
     };
-    for (const TSystemMessage& m : rows) {
+    for (const SystemMessage& m : rows) {
         line(m.TITLE0, title);
         line(QStringLiteral("发布科室:") + m.CZYBM0, plain);
         line(m.XXNR00, plain);

@@ -163,16 +163,16 @@ void TfrmLogin::apply()
 
     QLineEdit* target = nullptr;
     switch (m_logic.FocusTo) {
-    case TLoginLogic::FocusUser:
+    case LoginLogic::FocusUser:
         target = edtUser;
         break;
-    case TLoginLogic::FocusPassword:
+    case LoginLogic::FocusPassword:
         target = edtPasswd;
         break;
-    case TLoginLogic::FocusDept:
+    case LoginLogic::FocusDept:
         cmbDept->setFocus();
         break;
-    case TLoginLogic::FocusNone:
+    case LoginLogic::FocusNone:
         break;
     }
     if (target) {
@@ -233,8 +233,8 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* e)
             if (watched == edtPasswd) {
                 m_moving = true;
                 m_logic.CheckPassword(edtUser->text(), edtPasswd->text());
-                if (m_logic.FocusTo == TLoginLogic::FocusNone && !m_logic.CloseWindow)
-                    m_logic.FocusTo = TLoginLogic::FocusDept;
+                if (m_logic.FocusTo == LoginLogic::FocusNone && !m_logic.CloseWindow)
+                    m_logic.FocusTo = LoginLogic::FocusDept;
                 apply();
                 m_moving = false;
                 return true;

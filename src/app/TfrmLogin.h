@@ -10,14 +10,14 @@ class QPushButton;
 class TickSource;
 
 // The login window: badge number, password (or a staff card), department. The rules are
-// TLoginLogic's; the window shows what it decides and turns keys into its steps, so a
+// LoginLogic's; the window shows what it decides and turns keys into its steps, so a
 // doctor logs in with the keyboard alone.
 class TfrmLogin : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmLogin(QWidget* parent = nullptr);
 
-    TLoginLogic& logic() { return m_logic; }
+    LoginLogic& logic() { return m_logic; }
     TickSource* TimerCheckIC = nullptr;
     TickSource* Timer1 = nullptr;
 
@@ -38,7 +38,7 @@ private:
     void pressEnter();
     bool askExit();
 
-    TLoginLogic m_logic;
+    LoginLogic m_logic;
     QLineEdit* edtUser;
     QLineEdit* edtPasswd;
     QComboBox* cmbDept;

@@ -26,13 +26,13 @@ QWidget* childNamed(QMdiArea* area, const QString& name)
 
 }  // namespace
 
-bool TWindowTabBar::Wanted()
+bool ChildWindowTabs::Wanted()
 {
     const QString setting = ReadLoginIniString(QStringLiteral("other"), QStringLiteral("SFXSGJL"));
     return setting.toUpper() != QLatin1String("N") && Program().SystemCode != QLatin1String("B");
 }
 
-TWindowTabBar::TWindowTabBar(QMdiArea* area, QWidget* parent) : QWidget(parent), m_area(area)
+ChildWindowTabs::ChildWindowTabs(QMdiArea* area, QWidget* parent) : QWidget(parent), m_area(area)
 {
     setObjectName(QStringLiteral("pnlWindowTabs"));
     setFixedHeight(23);
@@ -52,25 +52,25 @@ TWindowTabBar::TWindowTabBar(QMdiArea* area, QWidget* parent) : QWidget(parent),
     PopupMenu->setObjectName(QStringLiteral("TabPopupMenu"));
     QAction* close = PopupMenu->addAction(QStringLiteral("关闭"));
     close->setObjectName(QStringLiteral("mnuCloseTab"));
-    connect(close, &QAction::triggered, this, &TWindowTabBar::CloseTabWindow);
+    connect(close, &QAction::triggered, this, &ChildWindowTabs::CloseTabWindow);
 
     const QString picture = ProgramFile(QStringLiteral("任务栏图标.bmp"));
     if (QFileInfo::exists(picture))
         setProperty("tabIcon", QPixmap(picture));
 
     PageControl->installEventFilter(this);
-    connect(PageControl, &QTabBar::currentChanged, this, &TWindowTabBar::TabBarChange);
-    connect(PageControl, &QTabBar::tabBarClicked, this, &TWindowTabBar::TabBarChange);
+    connect(PageControl, &QTabBar::currentChanged, this, &ChildWindowTabs::TabBarChange);
+    connect(PageControl, &QTabBar::tabBarClicked, this, &ChildWindowTabs::TabBarChange);
     if (area)
         connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { SyncActiveTab(); });
 
     Timer = NewTickSource(this);
     Timer->setObjectName(QStringLiteral("WindowTabTimer"));
-    connect(Timer, &TickSource::tick, this, &TWindowTabBar::SyncWindowTabs);
+    connect(Timer, &TickSource::tick, this, &ChildWindowTabs::SyncWindowTabs);
     Timer->start(200);
 }
 
-QString TWindowTabBar::TabWindowName(int index) const
+QString ChildWindowTabs::TabWindowName(int index) const
 {
     QString name = PageControl->tabData(index).toString();
     if (name.endsWith(QLatin1String(TabSuffix)))
@@ -78,7 +78,7 @@ QString TWindowTabBar::TabWindowName(int index) const
     return name;
 }
 
-void TWindowTabBar::AddOrActivateTab(const QString& name, const QString& caption, bool activate)
+void ChildWindowTabs::AddOrActivateTab(const QString& name, const QString& caption, bool activate)
 {
     m_syncing = true;
     if (activate) {
@@ -97,7 +97,7 @@ void TWindowTabBar::AddOrActivateTab(const QString& name, const QString& caption
     m_syncing = false;
 }
 
-void TWindowTabBar::SyncWindowTabs()
+void ChildWindowTabs::SyncWindowTabs()
 {
     if (!m_area)
         return;
@@ -119,7 +119,7 @@ void TWindowTabBar::SyncWindowTabs()
     }
 }
 
-void TWindowTabBar::SyncActiveTab()
+void ChildWindowTabs::SyncActiveTab()
 {
     if (!m_area)
         return;
@@ -128,7 +128,7 @@ void TWindowTabBar::SyncActiveTab()
             AddOrActivateTab(w->objectName(), w->windowTitle(), true);
 }
 
-void TWindowTabBar::TabBarChange(int index)
+void ChildWindowTabs::TabBarChange(int index)
 {
     if (m_syncing || index < 0 || !m_area)
         return;
@@ -139,7 +139,7 @@ void TWindowTabBar::TabBarChange(int index)
         }
 }
 
-void TWindowTabBar::TabBarMouseDown(const QPoint& at)
+void ChildWindowTabs::TabBarMouseDown(const QPoint& at)
 {
     PressedTabName.clear();
     const int i = PageControl->tabAt(at);
@@ -148,7 +148,7 @@ void TWindowTabBar::TabBarMouseDown(const QPoint& at)
         PressedTabName = TabWindowName(i);
 }
 
-void TWindowTabBar::CloseTabWindow()
+void ChildWindowTabs::CloseTabWindow()
 {
     if (!m_area || PressedTabName.isEmpty())
         return;
@@ -160,7 +160,7 @@ void TWindowTabBar::CloseTabWindow()
         }
 }
 
-bool TWindowTabBar::eventFilter(QObject* watched, QEvent* e)
+bool ChildWindowTabs::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == PageControl && e->type() == QEvent::MouseButtonPress) {
         auto* m = static_cast<QMouseEvent*>(e);

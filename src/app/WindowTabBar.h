@@ -9,10 +9,10 @@ class TickSource;
 // The bar at the bottom of the main window with one tab per open child window: a click
 // on a tab brings its window forward, the tab's menu "关闭" closes it. It follows the
 // child windows on its own 200 ms tick and the active child at once.
-class TWindowTabBar : public QWidget {
+class ChildWindowTabs : public QWidget {
     Q_OBJECT
 public:
-    TWindowTabBar(QMdiArea* area, QWidget* parent);
+    ChildWindowTabs(QMdiArea* area, QWidget* parent);
 
     // Whether the workstation shows the bar: not with Login.INI [other] SFXSGJL "N" (any
     // case), nor for program "B".

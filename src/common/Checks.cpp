@@ -138,7 +138,7 @@ QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoRead
 QString ReadCardWithAccount(DbSession& db, const QString& mode, AccountCard* out)
 {
     const CardNoReader reader = [](const QString& m, QString& cardNo, QString& innerNo) {
-        const std::optional<TCardRead> read = ReadCardNo(m);
+        const std::optional<ChipCardRead> read = ReadCardNo(m);
         cardNo = read ? read->number : QString();
         innerNo = read ? read->innerNumber : QString();
         return read.has_value();

@@ -9,7 +9,7 @@ class VisitContext;
 
 // What a request page hands the special-disease window ("特殊病种"): the patient's
 // insurance centre class, the login department and the patient.
-struct TSpecialDiseaseAsk {
+struct SpecialDiseaseChoiceInput {
     QString ybzxlb;
     qint64 deptNo = 0;
     QString patientId;
@@ -22,7 +22,7 @@ struct TSpecialDiseaseAsk {
 class ISpecialDiseaseChoice {
 public:
     virtual ~ISpecialDiseaseChoice() = default;
-    virtual std::optional<QString> Choose(const TSpecialDiseaseAsk& ask) = 0;
+    virtual std::optional<QString> Choose(const SpecialDiseaseChoiceInput& ask) = 0;
 };
 
 // Whether the visit's patient may be asked for a special disease: insured (centre class

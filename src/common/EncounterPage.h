@@ -155,10 +155,10 @@ public:
     virtual QWidget* HistoryEditor() const { return nullptr; }
     // The record page's chief complaint, history and change of condition as its editors
     // hold them (plain text); other pages have none.
-    struct TRecordEntryTexts {
+    struct RecordEditorTexts {
         QString complaint, history, change;
     };
-    virtual TRecordEntryTexts RecordEntryTexts() const { return {}; }
+    virtual RecordEditorTexts RecordEntryTexts() const { return {}; }
     // The page was brought forward for its pending edit (the record page picks its sheet).
     virtual void EditedPageActivated() = 0;
     // The record page: when its browse sheet ("浏览") is shown and current, its sheets go
@@ -192,7 +192,7 @@ public:
     virtual ~IEncounterFrame() = default;
     // The visit the window works on: its records, edit flags and state.
     virtual VisitContext& Visit() = 0;
-    TEncounterState& State() { return Visit().State; }
+    EncounterWindowState& State() { return Visit().State; }
     virtual DbSession& Session() = 0;
     // The tag of the active sheet.
     virtual PageTag ActiveTag() const = 0;

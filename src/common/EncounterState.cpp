@@ -70,7 +70,7 @@ const EncounterSheet* EncounterSheetOf(PageTag tag)
     return nullptr;
 }
 
-QString TEncounterState::ModeText(int mode)
+QString EncounterWindowState::ModeText(int mode)
 {
     switch (mode) {
     case OperMode::Add:

@@ -69,7 +69,7 @@ struct SpecialDiseaseControls {
     bool labEntryPanel = false;
 };
 
-class TEncounterState {
+class EncounterWindowState {
 public:
     // ---- the operation mode; only SetButtonState writes it ----------------------------
     int FOperMode = OperMode::Browse;

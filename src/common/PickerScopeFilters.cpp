@@ -88,9 +88,9 @@ void ApplyPickerColumns(QStringList& fieldList, const PickerColumns& columns)
     }
 }
 
-TDiagnosisPickerFilter DiagnosisPickerFilter(QChar scope, qint64 doctorId, qint64 deptId)
+DiagnosisPickerSource DiagnosisPickerFilter(QChar scope, qint64 doctorId, qint64 deptId)
 {
-    TDiagnosisPickerFilter f;
+    DiagnosisPickerSource f;
     f.table = scope == u'2'   ? QStringLiteral("vw_ys_ysjbzd")
               : scope == u'1' ? QStringLiteral("vw_ys_ksjbzd")
                               : QStringLiteral("vw_ys_jbzdzd");

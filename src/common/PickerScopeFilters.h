@@ -29,12 +29,12 @@ void ApplyPickerColumns(QStringList& fieldList, const PickerColumns& columns);
 // ---- the western diagnosis picker (InpEdtXyzd) -----------------------------------------------
 // The doctor's (2), the department's (1) or the whole hospital's diagnoses (anything
 // else), always those the doctor or the department made or that are everyone's.
-struct TDiagnosisPickerFilter {
+struct DiagnosisPickerSource {
     QString table;
     QString filter;
     QVariantList values;
 };
-TDiagnosisPickerFilter DiagnosisPickerFilter(QChar scope, qint64 doctorId, qint64 deptId);
+DiagnosisPickerSource DiagnosisPickerFilter(QChar scope, qint64 doctorId, qint64 deptId);
 
 // ---- the lab and exam pickers --------------------------------------------------------------
 struct ScopedPickerInputs {

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <stdexcept>
 
-bool SaveRequestDocument(DbSession& db, TRequestDocument& doc)
+bool SaveRequestDocument(DbSession& db, EditedRequestDocument& doc)
 {
     // The row and its document are one unit of work; a failure is shown only after the
     // unit has been rolled back, so no message waits while the row is locked.

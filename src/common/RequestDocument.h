@@ -5,7 +5,7 @@ class DbSession;
 
 // The word-processor request document being edited: the request pages hand it to the
 // document window they open, whose save the main window runs.
-struct TRequestDocument {
+struct EditedRequestDocument {
     bool Inserted = false;  // its YS_XMSQD0 row is written
     QString No;             // request number YJDJH0
     QString FormId;         // form type SQDID0
@@ -20,7 +20,7 @@ class IInPlaceDocumentWindow {
 public:
     virtual ~IInPlaceDocumentWindow() = default;
     // The document the window edits.
-    virtual TRequestDocument& RequestDocument() = 0;
+    virtual EditedRequestDocument& RequestDocument() = 0;
     // Writes the document to FileName as a document file; the window's file name and
     // caption become FileName and its modified flag is cleared. Throws std::exception
     // with the reason when the file cannot be written.
@@ -32,4 +32,4 @@ public:
 // is committed), in one unit of work on Db that ends with commit, so it is refused while
 // a caller's unit is open. No row: "保存时，没有找到要保存的文件，保存失败"; any error:
 // rollback, then "保存失败" + the error text. The document file stays either way.
-bool SaveRequestDocument(DbSession& db, TRequestDocument& doc);
+bool SaveRequestDocument(DbSession& db, EditedRequestDocument& doc);

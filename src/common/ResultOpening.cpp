@@ -41,7 +41,7 @@ bool OpenLabReport(DbSession& db, const ResultRequest& request)
     return resultViewer(db, request, QStringLiteral("2"));
 }
 
-bool ReadTextReport(DbSession& db, const QString& requestNo, TTextReport& out)
+bool ReadTextReport(DbSession& db, const QString& requestNo, StoredTextReport& out)
 {
     // The number is bound as text: a typed request number never reaches the statement.
     DbResult q = db.exec(
@@ -59,7 +59,7 @@ bool OpenTextReport(DbSession& db, IResultWindows& windows, const QString& reque
 {
     if (requestNo.trimmed().isEmpty())
         return false;
-    TTextReport report;
+    StoredTextReport report;
     if (!ReadTextReport(db, requestNo, report)) {
         ShowWarning(QStringLiteral("该项目还没有文字报告"));
         return false;
@@ -70,7 +70,7 @@ bool OpenTextReport(DbSession& db, IResultWindows& windows, const QString& reque
 
 void OpenExamReport(DbSession& db, IResultWindows& windows, const QString& requestNo)
 {
-    TTextReport report;
+    StoredTextReport report;
     if (!ReadTextReport(db, requestNo, report))
         report.requestNo = requestNo.trimmed();
     windows.ShowExamReport(report);

@@ -13,7 +13,7 @@ class DbSession;
 // windows of the program).
 
 // A request's stored text report, one row of YJ_YWJCBG.
-struct TTextReport {
+struct StoredTextReport {
     QString requestNo;   // YJDJH0
     QString findings;    // JCSJ00 "检查所见"
     QString conclusion;  // ZDJG00 "诊断结果"
@@ -25,9 +25,9 @@ class IResultWindows {
 public:
     virtual ~IResultWindows() = default;
     // "文字报告" (TFrmYs_wzbg): findings, conclusion and the report.
-    virtual void ShowTextReport(const TTextReport& report) = 0;
+    virtual void ShowTextReport(const StoredTextReport& report) = 0;
     // "检查结果报告单" (TfrmYs_JCBG): the report alone.
-    virtual void ShowExamReport(const TTextReport& report) = 0;
+    virtual void ShowExamReport(const StoredTextReport& report) = 0;
 };
 
 // Which request the viewer libraries look for: the visit (ZYGHID) with its class
@@ -58,7 +58,7 @@ void OpenLabRowReport(DbSession& db, const ResultRequest& request, const QString
 
 // The stored text report of a request; none when it has none. Database errors reach the
 // caller.
-bool ReadTextReport(DbSession& db, const QString& requestNo, TTextReport& out);
+bool ReadTextReport(DbSession& db, const QString& requestNo, StoredTextReport& out);
 // "文字报告": nothing without a request number; a request without a stored report warns
 // "该项目还没有文字报告"; otherwise the text-report window shows it. Returns whether it showed.
 bool OpenTextReport(DbSession& db, IResultWindows& windows, const QString& requestNo);

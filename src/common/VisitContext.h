@@ -43,7 +43,7 @@ public:
     int EditFlagExamLN = 0;
 
     // ---- the encounter window's state: the operation mode and its F* fields ------------
-    TEncounterState State;
+    EncounterWindowState State;
 
     // ---- the visit's infectious-disease report card: CardId is the card of the visit
     // (none without one), CardBrowseOnly whether the card window shows it browsing. The

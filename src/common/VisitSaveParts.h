@@ -51,7 +51,7 @@ enum class SaveStep : int {
 
 // The visit as the save writes it: plain values taken from the encounter's visit and
 // login when the save starts (never read again from globals during the save).
-struct TSaveVisit {
+struct SaveVisitValues {
     // the registration
     DbId GHID00;
     QString GHH000;            // as typed, unpadded
@@ -216,9 +216,9 @@ bool WriteAskingOutside(DbSession& db, SaveAnswers& answers, const std::function
 // One save in progress: the session, the visit and what parts leave for later parts.
 class SaveRun {
 public:
-    SaveRun(DbSession& db, const TSaveVisit& visit) : m_db(db), m_visit(visit) {}
+    SaveRun(DbSession& db, const SaveVisitValues& visit) : m_db(db), m_visit(visit) {}
     DbSession& db() const { return m_db; }
-    const TSaveVisit& visit() const { return m_visit; }
+    const SaveVisitValues& visit() const { return m_visit; }
     PageTag activeTag() const { return m_visit.activeTag; }
     // Values a part hands to a later part of the same save ("YS_CFLSH0" the prescription
     // number saved, for the follow-ups).
@@ -231,7 +231,7 @@ public:
 
 private:
     DbSession& m_db;
-    const TSaveVisit& m_visit;
+    const SaveVisitValues& m_visit;
     QVariantMap m_shared;
     SaveAnswers m_answers;
     bool m_committed = false;
@@ -273,7 +273,7 @@ public:
     // Between the checks and the writes a provisional desk registration was written: the
     // save's visit (run.visit()) now has the registration's visit id and number, where the
     // checks saw those of before. What the part took from the visit in its checks follows.
-    virtual void VisitRegistered(SaveRun& run, const TSaveVisit& before)
+    virtual void VisitRegistered(SaveRun& run, const SaveVisitValues& before)
     {
         (void)run;
         (void)before;

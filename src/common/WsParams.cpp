@@ -15,7 +15,7 @@
 #include <cstring>
 #include <limits>
 
-TWsParams WsParams;
+WorkstationParams WsParams;
 
 namespace {
 
@@ -604,7 +604,7 @@ template <WsKind K, class T> void FromCache(T& m, const QString& cached)
         Convert<K>(m, cached);
 }
 
-void LoadCachedKeys(LoadContext& ctx, const TWsParams& defaults)
+void LoadCachedKeys(LoadContext& ctx, const WorkstationParams& defaults)
 {
     const Tparameter* cache = SysParameter.get();
     auto cs = [cache](const char* key, const QString& def) {
@@ -693,7 +693,7 @@ QString DiagnosisList(LoadContext& ctx, const QString& listName)
     return list;
 }
 
-void LoadAfterStatement(LoadContext& ctx, const TWsParams& defaults)
+void LoadAfterStatement(LoadContext& ctx, const WorkstationParams& defaults)
 {
     if (WsParams.HealthRecordAddress)
         GetIEPath(WsParams.IEPath);
@@ -735,7 +735,7 @@ void LoadAfterStatement(LoadContext& ctx, const TWsParams& defaults)
 
 // ----- the value of a global as text ---------------------------------------------------
 
-QString TextOf(const TOptionalText& v)
+QString TextOf(const OptionalText& v)
 {
     return v.stored();
 }
@@ -790,7 +790,7 @@ template <WsKind K, class T> QString KindText(const T& v)
         return TextOf(v);
 }
 
-using Getter = QString (*)(const TWsParams&);
+using Getter = QString (*)(const WorkstationParams&);
 
 struct Names {
     QStringList order;
@@ -804,13 +804,14 @@ const Names& AllNames()
         Names n;
 #define MZYS_WS_NAME(name, kind, def, rule)                                                                            \
     n.order << QStringLiteral(#name);                                                                                  \
-    n.getters.insert(QStringLiteral(#name), [](const TWsParams& p) { return KindText<WsKind::kind>(p.name); });
+    n.getters.insert(QStringLiteral(#name), [](const WorkstationParams& p) { return KindText<WsKind::kind>(p.name); });
         MZYS_WSPARAMS(MZYS_WS_NAME, MZYS_WS_NOTHING)
 #undef MZYS_WS_NAME
 #define MZYS_SETTING_NAME(member, key, kind, def)                                                                      \
     n.order << QStringLiteral(#member);                                                                                \
     n.storedKeys.insert(QStringLiteral(#member), QStringLiteral(key));                                                 \
-    n.getters.insert(QStringLiteral(#member), [](const TWsParams& p) { return KindText<WsKind::kind>(p.member); });
+    n.getters.insert(QStringLiteral(#member),                                                                          \
+                     [](const WorkstationParams& p) { return KindText<WsKind::kind>(p.member); });
         MZYS_SETTINGS(MZYS_SETTING_NAME)
 #undef MZYS_SETTING_NAME
         return n;
@@ -843,12 +844,12 @@ char OnlyLetter(const QString& stored)
 
 void ResetWsParams()
 {
-    WsParams = TWsParams{};
+    WsParams = WorkstationParams{};
 }
 
 void LoadCachedSettings(const Tparameter* cache)
 {
-    const TWsParams defaults;
+    const WorkstationParams defaults;
 #define MZYS_SETTING_LOAD(member, key, kind, def)                                                                      \
     SettingFromCache<WsKind::kind>(WsParams.member, defaults.member, cache, key);
     MZYS_SETTINGS(MZYS_SETTING_LOAD)
@@ -876,7 +877,7 @@ QStringList SystemParamsStatementKeys()
 void LoadSystemParams()
 {
     LoadContext ctx{frmDB->DBHis};
-    const TWsParams defaults;
+    const WorkstationParams defaults;
     MZYS_WSPARAMS_CACHE(MZYS_WS_RESET, MZYS_WS_NOTHING)
     MZYS_WSPARAMS_SYSTEM(MZYS_WS_RESET, MZYS_WS_NOTHING)
     MZYS_WSPARAMS_DERIVED(MZYS_WS_RESET)
@@ -892,7 +893,7 @@ void LoadUserParams()
 {
     LoadContext ctx{frmDB->DBHis};
     DbSession& db = ctx.db;
-    const TWsParams defaults;
+    const WorkstationParams defaults;
     MZYS_WSPARAMS_USER(MZYS_WS_RESET)
     MZYS_WSPARAMS_USER_DERIVED(MZYS_WS_RESET)
 
@@ -948,7 +949,7 @@ QStringList WsParamNames()
     return AllNames().order;
 }
 
-std::optional<QString> WsParamText(const TWsParams& params, const QString& name)
+std::optional<QString> WsParamText(const WorkstationParams& params, const QString& name)
 {
     const Getter g = AllNames().getters.value(name);
     if (!g)

@@ -27,7 +27,7 @@ enum class WsKind {
     Short,         // trimmed, cut to 30 characters (lookup settings)
     TextSpaces,    // trimmed of blanks and of every other space (no-break, ideographic)
     DelimSpaces,   // "," + the value so trimmed + ","
-    // a text where "N" stands for none (an address, a program, a limit): TOptionalText
+    // a text where "N" stands for none (an address, a program, a limit): OptionalText
     TextUnlessN,  // trimmed; "N" is none
     // yes/no read from a text as the text was always compared: a bool from the moment
     // they are read
@@ -84,12 +84,12 @@ enum class WsKind {
 // A setting whose stored "N" says there is none (no address, no program, no limit): the
 // trimmed text, or none. Readers ask whether there is one, then take its text; nothing
 // compares it with "N" again. Set from a stored text (tests, rules) as the load sets it.
-class TOptionalText {
+class OptionalText {
 public:
-    TOptionalText() = default;
-    TOptionalText(const QString& stored) { *this = stored; }
-    TOptionalText(const char* stored) : TOptionalText(QString::fromUtf8(stored)) {}
-    TOptionalText& operator=(const QString& stored)
+    OptionalText() = default;
+    OptionalText(const QString& stored) { *this = stored; }
+    OptionalText(const char* stored) : OptionalText(QString::fromUtf8(stored)) {}
+    OptionalText& operator=(const QString& stored)
     {
         m_text = stored.trimmed();
         m_none = m_text == u"N";
@@ -103,7 +103,7 @@ public:
     const QString& text() const { return m_text; }
     // The text as stored: "N" when there is none.
     QString stored() const { return m_none ? QStringLiteral("N") : m_text; }
-    bool operator==(const TOptionalText&) const = default;
+    bool operator==(const OptionalText&) const = default;
 
 private:
     QString m_text;
@@ -208,7 +208,7 @@ template <> struct StorageType<Storage::Codes> {
     using type = QStringList;
 };
 template <> struct StorageType<Storage::Optional> {
-    using type = TOptionalText;
+    using type = OptionalText;
 };
 
 // The slots of a comma-separated text: pieces trimmed into slots 1, 2, 3 …
@@ -249,7 +249,7 @@ template <WsKind K, class D> Type<K, D> Default(D value)
 // The slice of the prescription folder: the keys its rules read, in the table's
 // …_PRESCRIPTION groups. The rules are handed it (as they are handed the visit) instead
 // of reaching the process's set; WsParams is one.
-struct TPrescriptionParams {
+struct PrescriptionParams {
     MZYS_WSPARAMS_CACHE_PRESCRIPTION(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
     MZYS_WSPARAMS_SYSTEM_PRESCRIPTION(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
     MZYS_WSPARAMS_DERIVED_PRESCRIPTION(MZYS_WS_DECLARE)
@@ -281,7 +281,7 @@ struct RecordParams {
 };
 
 // Every key of the table: the folders' slices and the groups of the rest.
-struct TWsParams : TPrescriptionParams, RequestsParams, RegistrationParams, RecordParams {
+struct WorkstationParams : PrescriptionParams, RequestsParams, RegistrationParams, RecordParams {
     MZYS_WSPARAMS_CACHE_COMMON(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
     MZYS_WSPARAMS_SYSTEM_SHARED(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
     MZYS_WSPARAMS_SYSTEM_COMMON(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
@@ -315,7 +315,7 @@ struct TWsParams : TPrescriptionParams, RequestsParams, RegistrationParams, Reco
 #undef MZYS_SETTING_DECLARE
 
 // The one set of the process.
-extern TWsParams WsParams;
+extern WorkstationParams WsParams;
 
 namespace wsparams_detail {
 char OnlyLetter(const QString& stored);
@@ -368,7 +368,7 @@ std::optional<QString> SettingStoredKey(const QString& member);
 // the last filled one, codes joined by ","); nothing for a name that is not in the table. For settings views
 // and checks that go by name.
 QStringList WsParamNames();
-std::optional<QString> WsParamText(const TWsParams& params, const QString& name);
+std::optional<QString> WsParamText(const WorkstationParams& params, const QString& name);
 
 // The one statement of the system parameters: it names no key; the key list (every key of
 // MZYS_WSPARAMS_SYSTEM once, spelled as the statement asks for it) is bound as one array.

@@ -19,7 +19,7 @@
 //   MZYS_WSPARAMS_USER      per-user rows of XT_YHCS00, dispatched by name
 //   MZYS_WSPARAMS_USER_DERIVED  the employee's registration categories
 // The groups of a folder (…_PRESCRIPTION, …_REQUESTS, …_REGISTRATION, …_RECORD) also make
-// the slice of WsParams that the folder's rules are handed (TPrescriptionParams …,
+// the slice of WsParams that the folder's rules are handed (PrescriptionParams …,
 // WsParams.h). A key read by one of those folders and by encounter/ (which composes their
 // pages) sits with the folder; _SHARED keeps the keys several of them read.
 // A default is the value a global holds before the first load and whenever its key is

@@ -8,7 +8,7 @@ namespace {
 constexpr int LongRunShowAfterMs = 300;
 }  // namespace
 
-TLongRun::TLongRun(QWidget* parent, const QString& caption, int steps)
+LongRun::LongRun(QWidget* parent, const QString& caption, int steps)
     : m_dialog(std::make_unique<QProgressDialog>(caption, QStringLiteral("取消"), 0, std::max(1, steps), parent))
 {
     m_dialog->setObjectName(QStringLiteral("LongRunProgress"));
@@ -23,12 +23,12 @@ TLongRun::TLongRun(QWidget* parent, const QString& caption, int steps)
     m_clock.start();
 }
 
-TLongRun::~TLongRun()
+LongRun::~LongRun()
 {
     m_dialog->close();
 }
 
-bool TLongRun::Next(const QString& text)
+bool LongRun::Next(const QString& text)
 {
     if (m_cancelled)
         return false;

@@ -10,12 +10,12 @@ class QWidget;
 // written whole): once it takes longer than a moment a progress window over the parent
 // shows how far it is, and its "取消" ends the run before the next step. A step itself is
 // never broken off.
-class TLongRun {
+class LongRun {
 public:
-    TLongRun(QWidget* parent, const QString& caption, int steps);
-    ~TLongRun();
-    TLongRun(const TLongRun&) = delete;
-    TLongRun& operator=(const TLongRun&) = delete;
+    LongRun(QWidget* parent, const QString& caption, int steps);
+    ~LongRun();
+    LongRun(const LongRun&) = delete;
+    LongRun& operator=(const LongRun&) = delete;
 
     // Before the next step: the bar moves on and the window takes its events; false once
     // the user pressed 取消 (the run then ends without that step).

@@ -11,26 +11,26 @@ class QWidget;
 
 // The registration edit windows (TfrmMZSF_BRGH00_Edit00, TfrmMZYS_BRGH00_Edit00): the
 // mode ("挂号退号", "挂号修改") set on a new window before it shows.
-class TRegistrationModeWindow {
+class RegistrationModeWindow {
 public:
-    virtual ~TRegistrationModeWindow() = default;
+    virtual ~RegistrationModeWindow() = default;
     virtual void SetMode(const QString& mode) = 0;
 };
 
 // The patient-history query window (TfrmYS_Bscx): its scope text ("全院病史查询",
 // "科室病史查询", "本医生病史查询").
-class THistoryQueryModeWindow {
+class HistoryQueryModeWindow {
 public:
-    virtual ~THistoryQueryModeWindow() = default;
+    virtual ~HistoryQueryModeWindow() = default;
     virtual void SetQueryMode(const QString& mode) = 0;
 };
 
 // The diagnosis windows: the disease-diagnosis query window TfrmYJ_QueryJB ("QY"
 // hospital-wide, "KS" own department, "YS" own patients) and the inpatient-diagnosis
 // window TFrmYS_CYBRXXXX ("QY"), given their scope before they show.
-class TDiagnosisScopeWindow {
+class DiagnosisScopeWindow {
 public:
-    virtual ~TDiagnosisScopeWindow() = default;
+    virtual ~DiagnosisScopeWindow() = default;
     virtual void SetDiagnosisScope(const QString& scope) = 0;
 };
 

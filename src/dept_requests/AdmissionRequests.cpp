@@ -21,9 +21,9 @@ QVariant textOrNull(const QString& text)
 
 }  // namespace
 
-TAdmissionRules TAdmissionRules::Current()
+AdmissionRules AdmissionRules::Current()
 {
-    TAdmissionRules r;
+    AdmissionRules r;
     r.RegistrationRequired = !WsParams.AdmissionWithoutRegistration;
     r.CardHolderMustSwipe = WsParams.YS_ZYSQSFXYDK;
     r.ExtraBedsOffered = WsParams.AdmissionExtraBedsOffered;
@@ -32,26 +32,26 @@ TAdmissionRules TAdmissionRules::Current()
     return r;
 }
 
-QString ExtraBedCondition(const TAdmissionRules& rules)
+QString ExtraBedCondition(const AdmissionRules& rules)
 {
     return rules.ExtraBedsOffered ? QString() : QStringLiteral(" and COALESCE(CWXZ00, '0') <> '1'");
 }
 
-TAdmissionPatient CheckAdmissionPatient(DbSession& db, const QString& recordNo, bool applying, bool byCard,
-                                        const TAdmissionRules& rules, bool (*hasCard)(const QString& patientId))
+AdmissionPatient CheckAdmissionPatient(DbSession& db, const QString& recordNo, bool applying, bool byCard,
+                                       const AdmissionRules& rules, bool (*hasCard)(const QString& patientId))
 {
-    TAdmissionPatient p;
+    AdmissionPatient p;
     p.RecordNo = recordNo.trimmed();
     DbResult row =
         db.exec({QStringLiteral("select BRID00, BRXM00, ZYZT00 from BM_BRXXB0 where BRBLH0 = ?"), {p.RecordNo}});
     if (!row.next()) {
         p.Warning = QStringLiteral("该病历号病人不存在！");
-        p.Refused = TAdmissionPatient::Unknown;
+        p.Refused = AdmissionPatient::Unknown;
         return p;
     }
     if (row.value(2).toString().trimmed() == QLatin1String("1")) {
         p.Warning = QStringLiteral("该病人是在院病人，不需要申请！");
-        p.Refused = TAdmissionPatient::InHospital;
+        p.Refused = AdmissionPatient::InHospital;
         return p;
     }
     p.PatientId = row.value(0).toLongLong();
@@ -63,7 +63,7 @@ TAdmissionPatient CheckAdmissionPatient(DbSession& db, const QString& recordNo, 
                                 {p.RecordNo}});
         if (!reg.next()) {
             p.Warning = QStringLiteral("该病人没有有效挂号,无法申请！");
-            p.Refused = TAdmissionPatient::NoRegistration;
+            p.Refused = AdmissionPatient::NoRegistration;
             return p;
         }
         p.PatientId = reg.value(0).toLongLong();
@@ -75,7 +75,7 @@ TAdmissionPatient CheckAdmissionPatient(DbSession& db, const QString& recordNo, 
                               .next();
         if (!desk && hasCard && hasCard(id)) {
             p.Warning = QStringLiteral("持卡病人，请选择读卡操作！");
-            p.Refused = TAdmissionPatient::CardHolder;
+            p.Refused = AdmissionPatient::CardHolder;
         }
     }
     return p;
@@ -125,7 +125,7 @@ bool BedAlreadyRequested(DbSession& db, const QString& bed)
         .next();
 }
 
-QString ApplyAdmission(DbSession& db, TAdmissionRequest& request, const QString& patientName)
+QString ApplyAdmission(DbSession& db, AdmissionRequest& request, const QString& patientName)
 {
     try {
         UnitOfWork work(db);
@@ -151,7 +151,7 @@ QString ApplyAdmission(DbSession& db, TAdmissionRequest& request, const QString&
     }
 }
 
-QString ModifyAdmission(DbSession& db, const TAdmissionRequest& request)
+QString ModifyAdmission(DbSession& db, const AdmissionRequest& request)
 {
     try {
         UnitOfWork work(db);
@@ -214,7 +214,7 @@ DbResult ReadWards(DbSession& db, const QString& hospital, bool ofHospital)
                     {hospital}});
 }
 
-DbResult ReadEmptyBeds(DbSession& db, const QString& ward, const TAdmissionRules& rules)
+DbResult ReadEmptyBeds(DbSession& db, const QString& ward, const AdmissionRules& rules)
 {
     QString sql = QStringLiteral("select * from VW_YS_BQCW where 1=1");
     QVariantList values;
@@ -226,7 +226,7 @@ DbResult ReadEmptyBeds(DbSession& db, const QString& ward, const TAdmissionRules
     return db.exec({sql, values});
 }
 
-DbResult ReadWardDepartments(DbSession& db, int ward, const TAdmissionRules& rules)
+DbResult ReadWardDepartments(DbSession& db, int ward, const AdmissionRules& rules)
 {
     return db.exec({QStringLiteral("select distinct BQH000, KSH000, KSMC00 from VW_YS_BQCW_ZYSQ where BQH000 = ?") +
                         ExtraBedCondition(rules) + QStringLiteral(" order by KSH000"),

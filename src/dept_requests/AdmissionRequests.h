@@ -11,18 +11,18 @@ class DbSession;
 
 // The parameters that shape the checks, read once per check so a changed parameter
 // counts at once.
-struct TAdmissionRules {
+struct AdmissionRules {
     bool RegistrationRequired = true;  // YS_MYGHHSFRYSQ "N": only a patient with a valid registration
     bool CardHolderMustSwipe = true;   // YS_ZYSQSFXYDK: a card holder is identified by his card
     bool ExtraBedsOffered = true;      // YS_ZYSQSSFKYXZJCCW not "N": beds of kind "1" may be chosen
     bool DepartmentRequired = false;   // YS_ZYSQKSBNWK "Y"
     bool DiagnosisRequired = false;    // YS_ZYSQZDSFBT "Y"
-    static TAdmissionRules Current();
+    static AdmissionRules Current();
 };
 
 // The condition that leaves beds of kind "1" out where they may not be chosen ("" when
 // they may); it begins with " and ".
-QString ExtraBedCondition(const TAdmissionRules& rules);
+QString ExtraBedCondition(const AdmissionRules& rules);
 
 // The wards in use (BM_BMBM00 of kind "9"), number and name by number: those of the
 // hospital when ofHospital, else those of the other hospitals.
@@ -30,14 +30,14 @@ DbResult ReadWards(DbSession& db, const QString& hospital, bool ofHospital);
 
 // The free beds (VW_YS_BQCW) of a ward, of every ward when ward is empty, under the bed
 // condition of the rules: by ward name, bed grade and bed number.
-DbResult ReadEmptyBeds(DbSession& db, const QString& ward, const TAdmissionRules& rules);
+DbResult ReadEmptyBeds(DbSession& db, const QString& ward, const AdmissionRules& rules);
 
 // The departments of a ward that have beds to request (VW_YS_BQCW_ZYSQ under the bed
 // condition of the rules): ward, department number and name, by department number.
-DbResult ReadWardDepartments(DbSession& db, int ward, const TAdmissionRules& rules);
+DbResult ReadWardDepartments(DbSession& db, int ward, const AdmissionRules& rules);
 
 // The outcome of the record-number check: the patient the request is for, or the warning.
-struct TAdmissionPatient {
+struct AdmissionPatient {
     enum Refusal { None, Unknown, InHospital, NoRegistration, CardHolder };
     Refusal Refused = None;
     qint64 PatientId = 0;
@@ -50,8 +50,8 @@ struct TAdmissionPatient {
 // The patient of a record number. Applying: a patient with a valid card found by record
 // number (not by card) is refused where the card rules ask it; hasCard answers whether
 // the patient holds a valid card.
-TAdmissionPatient CheckAdmissionPatient(DbSession& db, const QString& recordNo, bool applying, bool byCard,
-                                        const TAdmissionRules& rules, bool (*hasCard)(const QString& patientId));
+AdmissionPatient CheckAdmissionPatient(DbSession& db, const QString& recordNo, bool applying, bool byCard,
+                                       const AdmissionRules& rules, bool (*hasCard)(const QString& patientId));
 
 // The record number of a valid registration, none when the registration is unknown or no
 // longer valid.
@@ -66,7 +66,7 @@ std::optional<QString> PendingAdmissionQuestion(DbSession& db, qint64 patientId,
 // A pending request of anybody already names this bed.
 bool BedAlreadyRequested(DbSession& db, const QString& bed);
 
-struct TAdmissionRequest {
+struct AdmissionRequest {
     QString Id;  // empty for a new request
     qint64 PatientId = 0;
     int DeptNo = 0;  // the requesting department and doctor
@@ -80,9 +80,9 @@ struct TAdmissionRequest {
 
 // A new request, replacing the patient's pending ones up to today, in one unit of work.
 // Empty on success (Id then holds the new id), else the warning to show after the rollback.
-QString ApplyAdmission(DbSession& db, TAdmissionRequest& request, const QString& patientName);
+QString ApplyAdmission(DbSession& db, AdmissionRequest& request, const QString& patientName);
 // A listed request changed; only a request the ward has not received yet. Empty on success.
-QString ModifyAdmission(DbSession& db, const TAdmissionRequest& request);
+QString ModifyAdmission(DbSession& db, const AdmissionRequest& request);
 // Deletes a request the ward has not received yet. Empty on success.
 QString DeleteAdmission(DbSession& db, const QString& id);
 

@@ -3,8 +3,8 @@
 #include "core_ui/WindowRegistry.h"
 #include "db/DataModule.h"
 #include "db/DbError.h"
-#include "dept_requests/TDrugRequestEditWindow.h"
-#include "dept_requests/TDrugRequestListWindow.h"
+#include "dept_requests/DrugRequestEditWindow.h"
+#include "dept_requests/DrugRequestListWindow.h"
 #include "dept_requests/SupplyRecoveryWindows.h"
 #include "dept_requests/SupplyRequisitionWindows.h"
 #include "dept_requests/TfrmGY_LYWPCX.h"
@@ -40,7 +40,7 @@ void RegisterDeptRequestsWindows()
     RegisterWindowClass(QStringLiteral("TfrmBQ_LYSQXG"),
                         [](QWidget* p) -> QWidget* { return new TfrmBQ_LYSQXG(DeptRequestsSession(), p); });
     // F5's unit cycle runs on through the program's life, across windows.
-    auto cycle = std::make_shared<TUnitCycle>();
+    auto cycle = std::make_shared<UnitCycle>();
     RegisterWindowClass(QStringLiteral("TfrmYF_YPCK"),
                         [cycle](QWidget* p) -> QWidget* { return new TfrmYF_YPCK(DeptRequestsSession(), cycle, p); });
     RegisterWindowClass(QStringLiteral("TfrmGY_WPLYDJ"),

@@ -2,10 +2,10 @@
 
 namespace {
 
-TDrugRequestFamily makeBorrowing()
+DrugRequestFamilyTraits makeBorrowing()
 {
-    TDrugRequestFamily f{};
-    f.Kind = TDrugRequestKind::Borrowing;
+    DrugRequestFamilyTraits f{};
+    f.Kind = DrugRequestKind::Borrowing;
     f.HeaderTable = "YF_YPCKD0";
     f.LineTable = "YF_YPCKMX";
     f.NumberField = "CKDH00";
@@ -37,10 +37,10 @@ TDrugRequestFamily makeBorrowing()
     return f;
 }
 
-TDrugRequestFamily makeClaim()
+DrugRequestFamilyTraits makeClaim()
 {
-    TDrugRequestFamily f{};
-    f.Kind = TDrugRequestKind::Claim;
+    DrugRequestFamilyTraits f{};
+    f.Kind = DrugRequestKind::Claim;
     f.HeaderTable = "YK_YPQLD0";
     f.LineTable = "YK_YPQLMX";
     f.NumberField = "YPQLDH";
@@ -74,50 +74,50 @@ TDrugRequestFamily makeClaim()
 
 }  // namespace
 
-QString TDrugRequestFamily::RefusedModify(const QString& number) const
+QString DrugRequestFamilyTraits::RefusedModify(const QString& number) const
 {
     return isBorrowing() ? QStringLiteral("该") + number + QStringLiteral("号借药单已确定，不能修改")
                          : QStringLiteral("未确认的领药申请单才可以修改！");
 }
 
-QString TDrugRequestFamily::RefusedDelete() const
+QString DrugRequestFamilyTraits::RefusedDelete() const
 {
     return isBorrowing() ? QStringLiteral("该借药单已确认，不能删除！")
                          : QStringLiteral("该领药申请单已确认，不能删除！");
 }
 
-QString TDrugRequestFamily::DeleteQuestion(const QString& number) const
+QString DrugRequestFamilyTraits::DeleteQuestion(const QString& number) const
 {
     return QStringLiteral("确认删除该") + number +
            (isBorrowing() ? QStringLiteral("号借药申请单吗？") : QStringLiteral("号领药申请单吗？"));
 }
 
-QString TDrugRequestFamily::MissingDocument(const QString& number) const
+QString DrugRequestFamilyTraits::MissingDocument(const QString& number) const
 {
     return QStringLiteral("该") + number +
            (isBorrowing() ? QStringLiteral("号借药单不存在") : QStringLiteral("号领药单不存在"));
 }
 
-const TDrugRequestFamily& BorrowingFamily()
+const DrugRequestFamilyTraits& BorrowingFamily()
 {
-    static const TDrugRequestFamily f = makeBorrowing();
+    static const DrugRequestFamilyTraits f = makeBorrowing();
     return f;
 }
 
-const TDrugRequestFamily& ClaimFamily()
+const DrugRequestFamilyTraits& ClaimFamily()
 {
-    static const TDrugRequestFamily f = makeClaim();
+    static const DrugRequestFamilyTraits f = makeClaim();
     return f;
 }
 
-const TDrugRequestFamily& DrugRequestFamily(TDrugRequestKind kind)
+const DrugRequestFamilyTraits& DrugRequestFamily(DrugRequestKind kind)
 {
-    return kind == TDrugRequestKind::Borrowing ? BorrowingFamily() : ClaimFamily();
+    return kind == DrugRequestKind::Borrowing ? BorrowingFamily() : ClaimFamily();
 }
 
-QString& ChosenDocumentNumber(TDrugRequestKind kind)
+QString& ChosenDocumentNumber(DrugRequestKind kind)
 {
     static QString borrowing;
     static QString claim;
-    return kind == TDrugRequestKind::Borrowing ? borrowing : claim;
+    return kind == DrugRequestKind::Borrowing ? borrowing : claim;
 }

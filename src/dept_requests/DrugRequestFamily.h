@@ -8,10 +8,10 @@
 // document type "08") and a claim from the drug store ("领药申请", YK_YPQLD0 / YK_YPQLMX,
 // type "05"). One design serves both; this record holds what differs. Every table and
 // column name in it is a constant of the program (SqlIdentifier), never input.
-enum class TDrugRequestKind { Borrowing, Claim };
+enum class DrugRequestKind { Borrowing, Claim };
 
-struct TDrugRequestFamily {
-    TDrugRequestKind Kind;
+struct DrugRequestFamilyTraits {
+    DrugRequestKind Kind;
     SqlIdentifier HeaderTable;        // YF_YPCKD0 / YK_YPQLD0
     SqlIdentifier LineTable;          // YF_YPCKMX / YK_YPQLMX
     SqlIdentifier NumberField;        // CKDH00 / YPQLDH
@@ -45,13 +45,13 @@ struct TDrugRequestFamily {
     QString RefusedDelete() const;
     QString DeleteQuestion(const QString& number) const;
     QString MissingDocument(const QString& number) const;
-    bool isBorrowing() const { return Kind == TDrugRequestKind::Borrowing; }
+    bool isBorrowing() const { return Kind == DrugRequestKind::Borrowing; }
 };
 
-const TDrugRequestFamily& BorrowingFamily();
-const TDrugRequestFamily& ClaimFamily();
-const TDrugRequestFamily& DrugRequestFamily(TDrugRequestKind kind);
+const DrugRequestFamilyTraits& BorrowingFamily();
+const DrugRequestFamilyTraits& ClaimFamily();
+const DrugRequestFamilyTraits& DrugRequestFamily(DrugRequestKind kind);
 
 // The number of the document last chosen for modification in a family's list, kept for
 // the life of the program: the modify window takes it when it shows.
-QString& ChosenDocumentNumber(TDrugRequestKind kind);
+QString& ChosenDocumentNumber(DrugRequestKind kind);

@@ -55,7 +55,7 @@ Money UnitPriceOfRoundedStock(Money stockPrice, const QString& rate, const QStri
     return Money::fromUnits(qint64(roundDiv(fen * Money::UnitsPerFen * rateUnits(unitRate), k)));
 }
 
-t_CKDWXX UnitsOfPickedDrug(const TDrugUnits& d)
+t_CKDWXX UnitsOfPickedDrug(const DrugUnits& d)
 {
     const Money retail = Money::parseOr0(d.LSJ000);
     const Money purchase = Money::parseOr0(d.GJJ000);
@@ -71,7 +71,7 @@ t_CKDWXX UnitsOfPickedDrug(const TDrugUnits& d)
     return u;
 }
 
-t_CKDWXX UnitsOfDictionaryDrug(const TDrugUnits& d, const QString& lineUnit, int index)
+t_CKDWXX UnitsOfDictionaryDrug(const DrugUnits& d, const QString& lineUnit, int index)
 {
     const Money retail = Money::parseOr0(d.LSJ000);
     const Money purchase = Money::parseOr0(d.GJJ000);
@@ -111,12 +111,13 @@ int NextUnitIndex(const t_CKDWXX& units, const QString& lineUnit)
 
 // ---------------------------------------------------------------------------------------
 
-TRequestLinesModel::TRequestLinesModel(const TDrugRequestFamily& family, std::vector<Column> columns, QObject* parent)
+RequestLinesModel::RequestLinesModel(const DrugRequestFamilyTraits& family, std::vector<Column> columns,
+                                     QObject* parent)
     : QAbstractTableModel(parent), m_family(family), m_columns(std::move(columns))
 {
 }
 
-int TRequestLinesModel::columnOf(const QString& field) const
+int RequestLinesModel::columnOf(const QString& field) const
 {
     for (size_t i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].Field.compare(field, Qt::CaseInsensitive) == 0)
@@ -124,7 +125,7 @@ int TRequestLinesModel::columnOf(const QString& field) const
     return -1;
 }
 
-void TRequestLinesModel::load(DbResult rows)
+void RequestLinesModel::load(DbResult rows)
 {
     beginResetModel();
     m_lines.clear();
@@ -149,7 +150,7 @@ void TRequestLinesModel::load(DbResult rows)
     endResetModel();
 }
 
-void TRequestLinesModel::clearLines()
+void RequestLinesModel::clearLines()
 {
     beginResetModel();
     m_lines.clear();
@@ -157,7 +158,7 @@ void TRequestLinesModel::clearLines()
     endResetModel();
 }
 
-int TRequestLinesModel::appendLine()
+int RequestLinesModel::appendLine()
 {
     const int row = int(m_lines.size());
     beginInsertRows({}, row, row);
@@ -166,7 +167,7 @@ int TRequestLinesModel::appendLine()
     return row;
 }
 
-void TRequestLinesModel::removeLine(int row)
+void RequestLinesModel::removeLine(int row)
 {
     if (row < 0 || row >= lineCount())
         return;
@@ -177,30 +178,30 @@ void TRequestLinesModel::removeLine(int row)
     endRemoveRows();
 }
 
-QVariant TRequestLinesModel::value(int row, const QString& field) const
+QVariant RequestLinesModel::value(int row, const QString& field) const
 {
     if (row < 0 || row >= lineCount())
         return {};
     return m_lines[size_t(row)].values.value(field.toUpper());
 }
 
-QString TRequestLinesModel::text(int row, const QString& field) const
+QString RequestLinesModel::text(int row, const QString& field) const
 {
     const QVariant v = value(row, field);
     return v.isNull() ? QString() : v.toString();
 }
 
-TRequestLinesModel::State TRequestLinesModel::state(int row) const
+RequestLinesModel::State RequestLinesModel::state(int row) const
 {
     return row < 0 || row >= lineCount() ? Unchanged : m_lines[size_t(row)].state;
 }
 
-QVariant TRequestLinesModel::oldId(int row) const
+QVariant RequestLinesModel::oldId(int row) const
 {
     return row < 0 || row >= lineCount() ? QVariant() : m_lines[size_t(row)].id;
 }
 
-void TRequestLinesModel::setValue(int row, const QString& field, const QVariant& v)
+void RequestLinesModel::setValue(int row, const QString& field, const QVariant& v)
 {
     if (row < 0 || row >= lineCount())
         return;
@@ -213,12 +214,12 @@ void TRequestLinesModel::setValue(int row, const QString& field, const QVariant&
         emit dataChanged(index(row, c), index(row, c));
 }
 
-t_CKDWXX& TRequestLinesModel::units(int row)
+t_CKDWXX& RequestLinesModel::units(int row)
 {
     return m_lines[size_t(row)].units;
 }
 
-void TRequestLinesModel::commitUpdates(const std::vector<QVariant>& newIds)
+void RequestLinesModel::commitUpdates(const std::vector<QVariant>& newIds)
 {
     size_t next = 0;
     for (Line& l : m_lines) {
@@ -231,24 +232,24 @@ void TRequestLinesModel::commitUpdates(const std::vector<QVariant>& newIds)
     m_deleted.clear();
 }
 
-int TRequestLinesModel::rowCount(const QModelIndex& parent) const
+int RequestLinesModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : lineCount();
 }
 
-int TRequestLinesModel::columnCount(const QModelIndex& parent) const
+int RequestLinesModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-QVariant TRequestLinesModel::data(const QModelIndex& index, int role) const
+QVariant RequestLinesModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     return text(index.row(), m_columns[size_t(index.column())].Field);
 }
 
-bool TRequestLinesModel::setData(const QModelIndex& index, const QVariant& v, int role)
+bool RequestLinesModel::setData(const QModelIndex& index, const QVariant& v, int role)
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
@@ -265,7 +266,7 @@ bool TRequestLinesModel::setData(const QModelIndex& index, const QVariant& v, in
     return true;
 }
 
-Qt::ItemFlags TRequestLinesModel::flags(const QModelIndex& index) const
+Qt::ItemFlags RequestLinesModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
@@ -275,7 +276,7 @@ Qt::ItemFlags TRequestLinesModel::flags(const QModelIndex& index) const
     return f;
 }
 
-QVariant TRequestLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant RequestLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(m_columns.size()))
         return QAbstractTableModel::headerData(section, orientation, role);

@@ -34,7 +34,7 @@ struct t_CKDWXX {
 };
 
 // What the drug lookup or the dictionary gives of a drug.
-struct TDrugUnits {
+struct DrugUnits {
     QString KCDW00, ZYFYDW, MZFYDW;  // stock, inpatient, outpatient unit
     QString K2J000, Z2J000, M2J000;  // base units in each
     QString LSJ000, GJJ000;          // retail and purchase price of a stock unit
@@ -51,10 +51,10 @@ Money RoundUpToCent(Money price);
 
 // The units of a drug as picked from the lookup (prices converted and rounded up), the
 // inpatient unit in use.
-t_CKDWXX UnitsOfPickedDrug(const TDrugUnits& d);
+t_CKDWXX UnitsOfPickedDrug(const DrugUnits& d);
 // The units of a drug as the modify window re-reads it from the dictionary; the unit in
 // use is the one named like the line's unit (inpatient, stock, outpatient), else Index.
-t_CKDWXX UnitsOfDictionaryDrug(const TDrugUnits& d, const QString& lineUnit, int index);
+t_CKDWXX UnitsOfDictionaryDrug(const DrugUnits& d, const QString& lineUnit, int index);
 // The unit F12 switches to from the line's unit: the next of the other two (wrapping)
 // whose name differs from the line's unit; -1 when both carry the same name.
 int NextUnitIndex(const t_CKDWXX& units, const QString& lineUnit);
@@ -62,7 +62,7 @@ int NextUnitIndex(const t_CKDWXX& units, const QString& lineUnit);
 // ---- the lines of a document in the window -------------------------------------------
 // The lines are held in the window until the save: each keeps its values, the id it was
 // read with and whether it is new or changed; removed lines wait as deletions.
-class TRequestLinesModel : public QAbstractTableModel {
+class RequestLinesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     struct Column {
@@ -72,9 +72,9 @@ public:
     };
     enum State { Unchanged, Inserted, Modified };
 
-    TRequestLinesModel(const TDrugRequestFamily& family, std::vector<Column> columns, QObject* parent = nullptr);
+    RequestLinesModel(const DrugRequestFamilyTraits& family, std::vector<Column> columns, QObject* parent = nullptr);
 
-    const TDrugRequestFamily& family() const { return m_family; }
+    const DrugRequestFamilyTraits& family() const { return m_family; }
     const std::vector<Column>& columns() const { return m_columns; }
     int columnOf(const QString& field) const;
 
@@ -118,7 +118,7 @@ private:
         State state = Inserted;
         t_CKDWXX units;
     };
-    const TDrugRequestFamily& m_family;
+    const DrugRequestFamilyTraits& m_family;
     std::vector<Column> m_columns;
     std::vector<Line> m_lines;
     std::vector<QVariant> m_deleted;

@@ -15,7 +15,8 @@ QString listDay(const QDate& d)
 
 }  // namespace
 
-DbResult LoadRequestList(DbSession& db, const TDrugRequestFamily& family, int deptNo, const TRequestListFilter& filter)
+DbResult LoadRequestList(DbSession& db, const DrugRequestFamilyTraits& family, int deptNo,
+                         const RequestListFilter& filter)
 {
     QStringList lines{QStringLiteral("select * from ") + family.ListView,
                       QStringLiteral("where ") + family.DeptField + QStringLiteral(" = ?")};
@@ -32,14 +33,14 @@ DbResult LoadRequestList(DbSession& db, const TDrugRequestFamily& family, int de
     return db.exec({lines.join(u'\n'), values});
 }
 
-DbResult LoadRequestLines(DbSession& db, const TDrugRequestFamily& family, const QString& number)
+DbResult LoadRequestLines(DbSession& db, const DrugRequestFamilyTraits& family, const QString& number)
 {
     return db.exec({QStringLiteral("select * from ") + family.LineTable + QStringLiteral(" where ") +
                         family.NumberField + QStringLiteral(" = ? order by ") + family.LineIdField,
                     {number}});
 }
 
-TRequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, const QString& number)
+RequestDeletion DeleteRequest(DbSession& db, const DrugRequestFamilyTraits& family, const QString& number)
 {
     UnitOfWork work(db);
     DbResult state =
@@ -47,9 +48,9 @@ TRequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, 
                      QStringLiteral(" where ") + family.NumberField + QStringLiteral(" = ? for update"),
                  {number}});
     if (!state.next())
-        return TRequestDeletion::Missing;
+        return RequestDeletion::Missing;
     if (state.value(0).toString().trimmed() != QLatin1String("0"))
-        return TRequestDeletion::Confirmed;
+        return RequestDeletion::Confirmed;
     db.exec({QStringLiteral("delete from ") + family.LineTable + QStringLiteral(" where ") + family.NumberField +
                  QStringLiteral(" = ?"),
              {number}});
@@ -57,17 +58,17 @@ TRequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, 
                  QStringLiteral(" = ? and ") + family.StateField + QStringLiteral(" = '0'"),
              {number}});
     work.commit();
-    return TRequestDeletion::Deleted;
+    return RequestDeletion::Deleted;
 }
 
-DbResult LoadRequestHeader(DbSession& db, const TDrugRequestFamily& family, const QString& number)
+DbResult LoadRequestHeader(DbSession& db, const DrugRequestFamilyTraits& family, const QString& number)
 {
     return db.exec({QStringLiteral("select * from ") + family.HeaderTable + QStringLiteral("\nwhere ") +
                         family.NumberField + QStringLiteral(" = ?"),
                     {number}});
 }
 
-DbResult LoadRequestSources(DbSession& db, const TDrugRequestFamily& family)
+DbResult LoadRequestSources(DbSession& db, const DrugRequestFamilyTraits& family)
 {
     return db.exec(family.isBorrowing()
                        ? QStringLiteral("select BMBH00,BMMC00,BMXZ00 from BM_BMBM00 where (BMXZ00 = '2' or BMXZ00 "

@@ -9,7 +9,7 @@ class DbSession;
 
 // The dates a department's list is narrowed by; each range applies when its box is ticked
 // and takes both days in.
-struct TRequestListFilter {
+struct RequestListFilter {
     bool ByApplication = true;
     QDate ApplicationFrom;
     QDate ApplicationTo;
@@ -20,20 +20,21 @@ struct TRequestListFilter {
 
 // The department's documents of the family under the filter (every column of the list
 // view), in no imposed order. Throws DbError.
-DbResult LoadRequestList(DbSession& db, const TDrugRequestFamily& family, int deptNo, const TRequestListFilter& filter);
+DbResult LoadRequestList(DbSession& db, const DrugRequestFamilyTraits& family, int deptNo,
+                         const RequestListFilter& filter);
 // The lines of one document. Throws DbError.
-DbResult LoadRequestLines(DbSession& db, const TDrugRequestFamily& family, const QString& number);
+DbResult LoadRequestLines(DbSession& db, const DrugRequestFamilyTraits& family, const QString& number);
 // The header row of one document (every column of the family's header table); no row
 // when there is none. Throws DbError.
-DbResult LoadRequestHeader(DbSession& db, const TDrugRequestFamily& family, const QString& number);
+DbResult LoadRequestHeader(DbSession& db, const DrugRequestFamilyTraits& family, const QString& number);
 // The departments the family's documents go to: the pharmacies for a borrowing, the drug
 // store for a claim; number, name and kind, by number. Throws DbError.
-DbResult LoadRequestSources(DbSession& db, const TDrugRequestFamily& family);
+DbResult LoadRequestSources(DbSession& db, const DrugRequestFamilyTraits& family);
 // The units and prices of a drug of the dictionary (BM_YD0000) by its YPNM00. Throws DbError.
 DbResult LoadDictionaryDrugUnits(DbSession& db, const QString& drug);
 
 // What became of a deletion.
-enum class TRequestDeletion {
+enum class RequestDeletion {
     Deleted,    // lines and header are gone
     Confirmed,  // the pharmacy or store confirmed it meanwhile: nothing was deleted
     Missing,    // there was no such document (deleted elsewhere): nothing to do
@@ -41,4 +42,4 @@ enum class TRequestDeletion {
 // Deletes an unconfirmed document with its lines in one unit of work. The header is read
 // and locked first, so a document that the pharmacy confirms at the same moment keeps its
 // lines. Throws DbError (the work is rolled back).
-TRequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, const QString& number);
+RequestDeletion DeleteRequest(DbSession& db, const DrugRequestFamilyTraits& family, const QString& number);

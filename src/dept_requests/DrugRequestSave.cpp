@@ -21,7 +21,7 @@ bool saveQuantityTooLarge(const QString& quantity)
 }
 
 // The line columns a save writes: every column but the id.
-QList<SqlIdentifier> saveWrittenFields(const TDrugRequestFamily& family)
+QList<SqlIdentifier> saveWrittenFields(const DrugRequestFamilyTraits& family)
 {
     QList<SqlIdentifier> fields = family.LineFields;
     fields.removeAll(family.LineIdField);
@@ -30,9 +30,9 @@ QList<SqlIdentifier> saveWrittenFields(const TDrugRequestFamily& family)
 
 }  // namespace
 
-TLineProblem CheckRequestLines(TRequestLinesModel& lines, const QString& number)
+LineProblem CheckRequestLines(RequestLinesModel& lines, const QString& number)
 {
-    const TDrugRequestFamily& family = lines.family();
+    const DrugRequestFamilyTraits& family = lines.family();
     for (int row = 0; row < lines.lineCount(); ++row) {
         lines.setValue(row, family.NumberField.text(), number);
         lines.setValue(row, QStringLiteral("CXBZ00"), QStringLiteral("Z"));
@@ -47,7 +47,7 @@ TLineProblem CheckRequestLines(TRequestLinesModel& lines, const QString& number)
     return {};
 }
 
-bool RequestNumberExists(DbSession& db, const TDrugRequestFamily& family, const QString& number)
+bool RequestNumberExists(DbSession& db, const DrugRequestFamilyTraits& family, const QString& number)
 {
     DbResult q =
         db.exec({QStringLiteral("select ") + family.NumberField + QStringLiteral(" from ") + family.HeaderTable +
@@ -56,7 +56,7 @@ bool RequestNumberExists(DbSession& db, const TDrugRequestFamily& family, const 
     return q.next();
 }
 
-QString NewRequestNumber(DbSession& db, const TDrugRequestFamily& family)
+QString NewRequestNumber(DbSession& db, const DrugRequestFamilyTraits& family)
 {
     // A number comes from a sequence that no rollback gives back: the call needs no
     // transaction of its own, so the window never sits in one while the user types.
@@ -68,8 +68,8 @@ QString NewRequestNumber(DbSession& db, const TDrugRequestFamily& family)
     return getNumber.Result().toString();
 }
 
-QString SaveRequest(DbSession& db, const TDrugRequestFamily& family, bool modify, const TRequestHeader& header,
-                    TRequestLinesModel& lines)
+QString SaveRequest(DbSession& db, const DrugRequestFamilyTraits& family, bool modify, const RequestHeader& header,
+                    RequestLinesModel& lines)
 {
     const QVariant source = NumberOrNull(header.SourceCode);
     UnitOfWork work(db);
@@ -135,16 +135,16 @@ QString SaveRequest(DbSession& db, const TDrugRequestFamily& family, bool modify
         for (const SqlIdentifier& f : fields)
             values << lines.value(row, f.text());
         switch (lines.state(row)) {
-        case TRequestLinesModel::Modified:
+        case RequestLinesModel::Modified:
             values << lines.oldId(row);
             db.exec({update, values});
             break;
-        case TRequestLinesModel::Inserted: {
+        case RequestLinesModel::Inserted: {
             DbResult id = db.exec({insert, values});
             newIds.push_back(id.next() ? QVariant(id.text(0)) : QVariant());
             break;
         }
-        case TRequestLinesModel::Unchanged:
+        case RequestLinesModel::Unchanged:
             break;
         }
     }

@@ -26,13 +26,13 @@ double requisitionAmount(double price, double quantity)
 
 }  // namespace
 
-TBatchMode RequisitionBatchMode(DbSession& db)
+BatchMode RequisitionBatchMode(DbSession& db)
 {
     DbResult r = db.exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'YF_SFDLSJGL' limit 1"));
     const QString v = r.next() ? r.value(0).toString().trimmed() : QStringLiteral("N");
     if (v == QLatin1String("N"))
-        return TBatchMode::None;
-    return v == QLatin1String("Y") ? TBatchMode::ByBatch : TBatchMode::Unchecked;
+        return BatchMode::None;
+    return v == QLatin1String("Y") ? BatchMode::ByBatch : BatchMode::Unchecked;
 }
 
 QString RequisitionNumber(DbSession& db, const QString& digits)
@@ -51,21 +51,21 @@ std::optional<QString> RequisitionPharmacy(DbSession& db, int deptNo, const QStr
     return r.value(0).toString().trimmed();
 }
 
-std::optional<TRequisitionAmounts> RequisitionAmounts(const QString& retail, const QString& purchase,
-                                                      const QString& quantity)
+std::optional<RequisitionLineAmounts> RequisitionAmounts(const QString& retail, const QString& purchase,
+                                                         const QString& quantity)
 {
     const auto q = requisitionNumber(quantity);
     const auto r = requisitionNumber(retail);
     if (!q || !r)
         return std::nullopt;
-    TRequisitionAmounts a;
+    RequisitionLineAmounts a;
     a.Retail = requisitionAmount(*r, *q);
     a.Purchase = requisitionAmount(requisitionNumber(purchase).value_or(0), *q);
     return a;
 }
 
-TRequisitionProblem CheckRequisitionLines(DbSession& db, const TRequestLinesModel& lines, const QString& pharmacy,
-                                          TBatchMode mode)
+RequisitionProblem CheckRequisitionLines(DbSession& db, const RequestLinesModel& lines, const QString& pharmacy,
+                                         BatchMode mode)
 {
     for (int row = 0; row < lines.lineCount(); ++row) {
         const QString name = lines.text(row, QStringLiteral("YPMC00")).trimmed();
@@ -79,9 +79,9 @@ TRequisitionProblem CheckRequisitionLines(DbSession& db, const TRequestLinesMode
             return {row, QStringLiteral("CKSL00"), QStringLiteral("数量超过有效范围[0..999999999]!")};
         const QString drug = lines.text(row, QStringLiteral("YPNM00"));
         const QString rate = lines.text(row, QStringLiteral("ZHL000"));
-        if (mode == TBatchMode::None && !StockEnough(db, drug, quantity, rate, pharmacy))
+        if (mode == BatchMode::None && !StockEnough(db, drug, quantity, rate, pharmacy))
             return {row, QStringLiteral("CKSL00"), name + QStringLiteral("库存不足无法出库")};
-        if (mode == TBatchMode::ByBatch) {
+        if (mode == BatchMode::ByBatch) {
             const QString batch = lines.text(row, QStringLiteral("SCPH00")).trimmed();
             if (!BatchStockEnough(db, drug, quantity, rate, pharmacy, lines.text(row, QStringLiteral("LSDJ00")), batch))
                 return {row, QStringLiteral("CKSL00"),
@@ -91,8 +91,8 @@ TRequisitionProblem CheckRequisitionLines(DbSession& db, const TRequestLinesMode
     return {};
 }
 
-bool NextRequisitionUnit(DbSession& db, TUnitCycle& cycle, const QString& drug, const QString& lineUnit,
-                         TRequisitionUnit& unit)
+bool NextRequisitionUnit(DbSession& db, UnitCycle& cycle, const QString& drug, const QString& lineUnit,
+                         RequisitionUnit& unit)
 {
     // Inpatient dispensing unit, stock unit, base unit, outpatient dispensing unit.
     static const char* const kUnits[4] = {
@@ -118,7 +118,7 @@ bool NextRequisitionUnit(DbSession& db, TUnitCycle& cycle, const QString& drug, 
     return false;
 }
 
-QString SaveRequisition(DbSession& db, const TRequisitionSave& save, TRequestLinesModel& lines, QString& refusal)
+QString SaveRequisition(DbSession& db, const RequisitionSave& save, RequestLinesModel& lines, QString& refusal)
 {
     refusal.clear();
     UnitOfWork work(db);
@@ -172,7 +172,7 @@ QString SaveRequisition(DbSession& db, const TRequisitionSave& save, TRequestLin
                                   value(row, "ZHL000"),
                                   value(row, "SCPH00")};
         switch (lines.state(row)) {
-        case TRequestLinesModel::Inserted: {
+        case RequestLinesModel::Inserted: {
             DbResult id =
                 db.exec({QStringLiteral("insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, "
                                         "GJDJ00, LSDJ00, PFDJ00, CKSL00, ZHL000, BZ0000, SCPH00) values "
@@ -182,7 +182,7 @@ QString SaveRequisition(DbSession& db, const TRequisitionSave& save, TRequestLin
             newIds.push_back(id.next() ? QVariant(id.text(0)) : QVariant());
             break;
         }
-        case TRequestLinesModel::Modified: {
+        case RequestLinesModel::Modified: {
             QVariantList changed = values;
             changed << lines.oldId(row);
             db.exec({QStringLiteral("update YF_YPCKMX set CKDH00 = ?, YPNM00 = ?, YPMC00 = ?, YPGG00 = ?, CKDW00 = ?, "
@@ -191,7 +191,7 @@ QString SaveRequisition(DbSession& db, const TRequisitionSave& save, TRequestLin
                      changed});
             break;
         }
-        case TRequestLinesModel::Unchanged:
+        case RequestLinesModel::Unchanged:
             break;
         }
     }

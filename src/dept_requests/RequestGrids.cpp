@@ -28,24 +28,24 @@ QString RequestDateText(const QString& ymd)
     return t;
 }
 
-TRequestListModel::TRequestListModel(std::vector<TRequestColumn> columns, QObject* parent)
+RequestListModel::RequestListModel(std::vector<RequestGridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns))
 {
 }
 
-void TRequestListModel::setResult(DbResult result)
+void RequestListModel::setResult(DbResult result)
 {
     beginResetModel();
     m_result = std::move(result);
     endResetModel();
 }
 
-void TRequestListModel::clear()
+void RequestListModel::clear()
 {
     setResult(DbResult());
 }
 
-int TRequestListModel::columnOf(const QString& field) const
+int RequestListModel::columnOf(const QString& field) const
 {
     for (size_t i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].Field.compare(field, Qt::CaseInsensitive) == 0)
@@ -53,7 +53,7 @@ int TRequestListModel::columnOf(const QString& field) const
     return -1;
 }
 
-QString TRequestListModel::text(int row, const QString& field) const
+QString RequestListModel::text(int row, const QString& field) const
 {
     if (row < 0 || row >= m_result.size())
         return {};
@@ -61,27 +61,27 @@ QString TRequestListModel::text(int row, const QString& field) const
     return c < 0 ? QString() : m_result.valueAt(row, c).toString().trimmed();
 }
 
-int TRequestListModel::rowCount(const QModelIndex& parent) const
+int RequestListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_result.size();
 }
 
-int TRequestListModel::columnCount(const QModelIndex& parent) const
+int RequestListModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-QVariant TRequestListModel::data(const QModelIndex& index, int role) const
+QVariant RequestListModel::data(const QModelIndex& index, int role) const
 {
     // The column filter reads the edit role: it compares the text the user sees.
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    const TRequestColumn& c = m_columns[size_t(index.column())];
+    const RequestGridColumn& c = m_columns[size_t(index.column())];
     const QString v = text(index.row(), c.Field);
     return c.Show ? c.Show(v) : v;
 }
 
-QVariant TRequestListModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant RequestListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(m_columns.size()))
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -92,7 +92,7 @@ QVariant TRequestListModel::headerData(int section, Qt::Orientation orientation,
     return {};
 }
 
-TGridFooter::TGridFooter(QTableView* grid, QWidget* parent) : QWidget(parent), m_grid(grid)
+GridFooter::GridFooter(QTableView* grid, QWidget* parent) : QWidget(parent), m_grid(grid)
 {
     setFixedHeight(fontMetrics().height() + 8);
     auto refresh = [this] { update(); };
@@ -101,7 +101,7 @@ TGridFooter::TGridFooter(QTableView* grid, QWidget* parent) : QWidget(parent), m
     connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, refresh);
 }
 
-void TGridFooter::setColumnText(int column, std::function<QString()> text)
+void GridFooter::setColumnText(int column, std::function<QString()> text)
 {
     for (auto& t : m_texts)
         if (t.first == column) {
@@ -113,7 +113,7 @@ void TGridFooter::setColumnText(int column, std::function<QString()> text)
     update();
 }
 
-QString TGridFooter::columnText(int column) const
+QString GridFooter::columnText(int column) const
 {
     for (const auto& t : m_texts)
         if (t.first == column)
@@ -121,7 +121,7 @@ QString TGridFooter::columnText(int column) const
     return {};
 }
 
-void TGridFooter::paintEvent(QPaintEvent*)
+void GridFooter::paintEvent(QPaintEvent*)
 {
     if (!m_grid)
         return;

@@ -14,7 +14,7 @@ class QToolButton;
 
 // One column of a request grid: the field it shows, its title, and how a stored value
 // is shown (dates "YYYYMMDD" as "YYYY.MM.DD", codes as their names).
-struct TRequestColumn {
+struct RequestGridColumn {
     QString Field;
     QString Title;
     std::function<QString(const QString&)> Show;  // empty: the value as stored, trimmed
@@ -28,10 +28,10 @@ QString RequestDateText(const QString& ymd);
 
 // The rows of a list statement, read-only, in the columns given. The horizontal header's
 // Qt::UserRole gives a column's field, as the grid routines expect.
-class TRequestListModel : public QAbstractTableModel {
+class RequestListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit TRequestListModel(std::vector<TRequestColumn> columns, QObject* parent = nullptr);
+    explicit RequestListModel(std::vector<RequestGridColumn> columns, QObject* parent = nullptr);
 
     void setResult(DbResult result);
     void clear();
@@ -46,16 +46,16 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<TRequestColumn> m_columns;
+    std::vector<RequestGridColumn> m_columns;
     DbResult m_result;
 };
 
 // The footer row under a grid: a text under chosen columns ("合计:", the row count),
 // kept under them as the columns are resized or scrolled.
-class TGridFooter : public QWidget {
+class GridFooter : public QWidget {
     Q_OBJECT
 public:
-    explicit TGridFooter(QTableView* grid, QWidget* parent = nullptr);
+    explicit GridFooter(QTableView* grid, QWidget* parent = nullptr);
     // What stands under a column; a function so that counts follow the rows.
     void setColumnText(int column, std::function<QString()> text);
     QString columnText(int column) const;

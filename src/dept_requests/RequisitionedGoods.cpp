@@ -3,7 +3,7 @@
 #include "common/SharedRoutines.h"
 #include "db/DbSession.h"
 
-SqlStatement LywpcxStatement(const TLywpcxFilter& f)
+SqlStatement LywpcxStatement(const LywpcxFilter& f)
 {
     const QDate from = std::min(f.from, f.to), to = std::max(f.from, f.to);
     return {QStringLiteral("select a.QLDH00,a.QLKSMC,b.WPMC00,b.WPXZMC,b.WPGG00,b.WPDW00,b.SFSL00,a.QLRQ00,a.QLSJ00,"
@@ -16,10 +16,10 @@ SqlStatement LywpcxStatement(const TLywpcxFilter& f)
              f.nature, f.state}};
 }
 
-TLywpcxFilter LywpcxBoxFilter(const QDate& from, const QDate& to, int dept, int deptIndex, const QString& deptCode,
-                              int natureIndex, int stateIndex)
+LywpcxFilter LywpcxBoxFilter(const QDate& from, const QDate& to, int dept, int deptIndex, const QString& deptCode,
+                             int natureIndex, int stateIndex)
 {
-    TLywpcxFilter f;
+    LywpcxFilter f;
     f.from = from;
     f.to = to;
     f.dept = dept;

@@ -32,8 +32,8 @@ bool goodsPickKey(const QKeyEvent* e)
 
 }  // namespace
 
-TSupplyEntryDialog::TSupplyEntryDialog(DbSession& db, const QString& objectName, const QString& title,
-                                       const QString& heading, QWidget* parent)
+SupplyEntryDialog::SupplyEntryDialog(DbSession& db, const QString& objectName, const QString& title,
+                                     const QString& heading, QWidget* parent)
     : QDialog(parent), m_db(db)
 {
     setObjectName(objectName);
@@ -64,8 +64,7 @@ TSupplyEntryDialog::TSupplyEntryDialog(DbSession& db, const QString& objectName,
     connect(TBtnExit, &QToolButton::clicked, this, &QDialog::accept);
 }
 
-void TSupplyEntryDialog::BuildGoodsGrid(QAbstractItemModel* lines, const TGoodsSource& goods,
-                                        const TGoodsColumns& columns)
+void SupplyEntryDialog::BuildGoodsGrid(QAbstractItemModel* lines, const GoodsSource& goods, const GoodsColumns& columns)
 {
     m_goods = lines;
     m_columns = columns;
@@ -92,7 +91,7 @@ void TSupplyEntryDialog::BuildGoodsGrid(QAbstractItemModel* lines, const TGoodsS
     edtWP->installEventFilter(this);
 }
 
-void TSupplyEntryDialog::LayOut(QWidget* head, QWidget* status)
+void SupplyEntryDialog::LayOut(QWidget* head, QWidget* status)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_bar);
@@ -102,13 +101,13 @@ void TSupplyEntryDialog::LayOut(QWidget* head, QWidget* status)
     layout->addWidget(status);
 }
 
-void TSupplyEntryDialog::SetStateLabels(QLabel* state, QLabel* hint)
+void SupplyEntryDialog::SetStateLabels(QLabel* state, QLabel* hint)
 {
     m_state = state;
     m_hint = hint;
 }
 
-void TSupplyEntryDialog::Guarded(const std::function<void()>& action)
+void SupplyEntryDialog::Guarded(const std::function<void()>& action)
 {
     try {
         action();
@@ -117,7 +116,7 @@ void TSupplyEntryDialog::Guarded(const std::function<void()>& action)
     }
 }
 
-void TSupplyEntryDialog::SetButtonState(int mode)
+void SupplyEntryDialog::SetButtonState(int mode)
 {
     m_mode = mode;
     const bool browse = mode == 0;
@@ -135,27 +134,27 @@ void TSupplyEntryDialog::SetButtonState(int mode)
         DBGridEh1->setFocus();
 }
 
-void TSupplyEntryDialog::reject()
+void SupplyEntryDialog::reject()
 {
     LeaveLookup();
     QDialog::reject();
 }
 
-void TSupplyEntryDialog::CommitEditor()
+void SupplyEntryDialog::CommitEditor()
 {
     QWidget* focus = QApplication::focusWidget();
     if (focus && focus != DBGridEh1 && focus != edtWP && DBGridEh1->isAncestorOf(focus))
         emit DBGridEh1->itemDelegate()->commitData(focus);
 }
 
-void TSupplyEntryDialog::ShowGoodsLookup(int row, const QString& typed)
+void SupplyEntryDialog::ShowGoodsLookup(int row, const QString& typed)
 {
     m_lookupRow = row;
     edtWP->SelectedValues.clear();
     ShowLookupEditInCell(edtWP, DBGridEh1, typed);
 }
 
-void TSupplyEntryDialog::LeaveLookup()
+void SupplyEntryDialog::LeaveLookup()
 {
     if (!edtWP->isVisible())
         return;
@@ -172,7 +171,7 @@ void TSupplyEntryDialog::LeaveLookup()
     edtWP->hide();
 }
 
-void TSupplyEntryDialog::EnterInGrid()
+void SupplyEntryDialog::EnterInGrid()
 {
     CommitEditor();
     const QModelIndex at = DBGridEh1->currentIndex();
@@ -191,12 +190,12 @@ void TSupplyEntryDialog::EnterInGrid()
     DBGridEh1->setCurrentIndex(m_goods->index(next, m_columns.Name));
 }
 
-bool TSupplyEntryDialog::HeaderKey(QObject*, QKeyEvent*)
+bool SupplyEntryDialog::HeaderKey(QObject*, QKeyEvent*)
 {
     return false;
 }
 
-bool TSupplyEntryDialog::eventFilter(QObject* watched, QEvent* event)
+bool SupplyEntryDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edtWP && event->type() == QEvent::FocusOut) {
         auto* f = static_cast<QFocusEvent*>(event);

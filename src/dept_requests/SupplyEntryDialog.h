@@ -19,7 +19,7 @@ class TInputEditBDE;
 // the tool bar and its states, the heading, the goods grid with its lookup cell, and the
 // keys of the grid. An entry builds its own header and lines and says what a pick writes;
 // it reads and writes through the session the list hands it.
-class TSupplyEntryDialog : public QDialog {
+class SupplyEntryDialog : public QDialog {
     Q_OBJECT
 public:
     int Mode() const { return m_mode; }
@@ -34,23 +34,23 @@ public:
 protected:
     // The goods of the lookup: the view, its FieldList (four lines a column) and how many
     // columns it has.
-    struct TGoodsSource {
+    struct GoodsSource {
         QString Table;
         QStringList Fields;
         int FieldNumber = 0;
     };
     // Where Enter goes in a line: the goods name, then each stop in turn, then the next line.
-    struct TGoodsColumns {
+    struct GoodsColumns {
         int Name = 0;
         std::vector<int> EnterStops;
     };
 
-    TSupplyEntryDialog(DbSession& db, const QString& objectName, const QString& title, const QString& heading,
-                       QWidget* parent);
+    SupplyEntryDialog(DbSession& db, const QString& objectName, const QString& title, const QString& heading,
+                      QWidget* parent);
 
     // The grid over the lines, with the goods lookup in its name cells. Called after the
     // header is built, so that the tab order runs from the header into the grid.
-    void BuildGoodsGrid(QAbstractItemModel* lines, const TGoodsSource& goods, const TGoodsColumns& columns);
+    void BuildGoodsGrid(QAbstractItemModel* lines, const GoodsSource& goods, const GoodsColumns& columns);
     // The window's layout: tool bar, heading, header, grid, status row.
     void LayOut(QWidget* head, QWidget* status);
     // The labels that show the mode and the hint of the editing modes.
@@ -101,6 +101,6 @@ private:
     QLabel* m_state = nullptr;
     QLabel* m_hint = nullptr;
     QAbstractItemModel* m_goods = nullptr;
-    TGoodsColumns m_columns;
+    GoodsColumns m_columns;
     int m_lookupRow = -1;
 };

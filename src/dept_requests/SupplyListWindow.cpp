@@ -17,8 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TSupplyListWindow::TSupplyListWindow(DbSession& db, const TListCaptions& captions, std::vector<TRequestColumn> heads,
-                                     std::vector<TRequestColumn> lines, QWidget* parent)
+SupplyListWindow::SupplyListWindow(DbSession& db, const ListCaptions& captions, std::vector<RequestGridColumn> heads,
+                                   std::vector<RequestGridColumn> lines, QWidget* parent)
     : TfrmOperateModel(parent), m_db(db), m_numberField(captions.NumberField)
 {
     setObjectName(captions.ObjectName);
@@ -47,8 +47,8 @@ TSupplyListWindow::TSupplyListWindow(DbSession& db, const TListCaptions& caption
     m_filterRow->addWidget(BtnReConfirm);
     m_filterRow->addStretch(1);
 
-    m_heads = new TRequestListModel(std::move(heads), this);
-    m_lines = new TRequestListModel(std::move(lines), this);
+    m_heads = new RequestListModel(std::move(heads), this);
+    m_lines = new RequestListModel(std::move(lines), this);
     DBGridEh1 = new QTableView(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setModel(m_heads);
@@ -76,7 +76,7 @@ TSupplyListWindow::TSupplyListWindow(DbSession& db, const TListCaptions& caption
             [this] { Guarded([this] { CurrentChanged(); }); });
 }
 
-void TSupplyListWindow::Guarded(const std::function<void()>& action)
+void SupplyListWindow::Guarded(const std::function<void()>& action)
 {
     try {
         action();
@@ -85,7 +85,7 @@ void TSupplyListWindow::Guarded(const std::function<void()>& action)
     }
 }
 
-void TSupplyListWindow::showEvent(QShowEvent* e)
+void SupplyListWindow::showEvent(QShowEvent* e)
 {
     TfrmOperateModel::showEvent(e);
     if (e->spontaneous() || m_shown)
@@ -99,7 +99,7 @@ void TSupplyListWindow::showEvent(QShowEvent* e)
     Guarded([this] { RefreshClick(); });
 }
 
-void TSupplyListWindow::FormActivate()
+void SupplyListWindow::FormActivate()
 {
     TfrmOperateModel::FormActivate();
     SetMainStatusPanel(MainPanel::Hint, QStringLiteral("请领单维护"));
@@ -107,13 +107,13 @@ void TSupplyListWindow::FormActivate()
         Guarded([this] { RefreshClick(); });
 }
 
-QString TSupplyListWindow::CurrentNumber() const
+QString SupplyListWindow::CurrentNumber() const
 {
     const QModelIndex i = DBGridEh1->currentIndex();
     return i.isValid() ? m_heads->text(i.row(), m_numberField) : QString();
 }
 
-void TSupplyListWindow::RefreshClick()
+void SupplyListWindow::RefreshClick()
 {
     const QString kept = CurrentNumber();
     m_heads->setResult(LoadHeads(DTPFrom->date(), DTPEnd->date()));
@@ -121,7 +121,7 @@ void TSupplyListWindow::RefreshClick()
     CurrentChanged();
 }
 
-void TSupplyListWindow::Select(const QString& number)
+void SupplyListWindow::Select(const QString& number)
 {
     int at = m_heads->rowCount() > 0 ? 0 : -1;
     for (int r = 0; r < m_heads->rowCount(); ++r)

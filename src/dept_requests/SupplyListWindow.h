@@ -20,7 +20,7 @@ class QVBoxLayout;
 // the grid of the department's requests over the grid of the current one's lines, and
 // keeping the current request across a refresh. The window reads and writes through the
 // session its factory hands it.
-class TSupplyListWindow : public TfrmOperateModel {
+class SupplyListWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
     void FormActivate() override;
@@ -35,15 +35,15 @@ public:
 protected:
     // The captions are the window's own; numberField is the request number's field of
     // the heads.
-    struct TListCaptions {
+    struct ListCaptions {
         QString ObjectName;
         QString Title;
         QString DateLabel;
         QString ReConfirm;
         QString NumberField;
     };
-    TSupplyListWindow(DbSession& db, const TListCaptions& captions, std::vector<TRequestColumn> heads,
-                      std::vector<TRequestColumn> lines, QWidget* parent);
+    SupplyListWindow(DbSession& db, const ListCaptions& captions, std::vector<RequestGridColumn> heads,
+                     std::vector<RequestGridColumn> lines, QWidget* parent);
 
     // The department's requests of the dates.
     virtual DbResult LoadHeads(const QDate& from, const QDate& to) = 0;
@@ -63,8 +63,8 @@ protected:
     QPushButton* ReConfirmButton() const { return BtnReConfirm; }
 
     DbSession& m_db;
-    TRequestListModel* m_heads = nullptr;
-    TRequestListModel* m_lines = nullptr;
+    RequestListModel* m_heads = nullptr;
+    RequestListModel* m_lines = nullptr;
     QHBoxLayout* m_filterRow = nullptr;
     QVBoxLayout* m_layout = nullptr;
     bool m_shown = false;

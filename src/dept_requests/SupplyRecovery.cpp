@@ -56,12 +56,12 @@ QString NextRecoveryNumber(DbSession& db)
     return db.scalar(QStringLiteral("select nextval('sq_gy_wphs00_hsdh00')::text")).toString();
 }
 
-void TRecoveryLinesModel::load(DbResult rows)
+void RecoveryLinesModel::load(DbResult rows)
 {
     beginResetModel();
     m_lines.clear();
     while (rows.next()) {
-        TRecoveryLine l;
+        RecoveryLine l;
         auto t = [&rows](const char* f) { return rows.value(QString::fromLatin1(f)).toString().trimmed(); };
         l.Code = t("WPBH00");
         l.Name = t("WPMC00");
@@ -75,7 +75,7 @@ void TRecoveryLinesModel::load(DbResult rows)
     endResetModel();
 }
 
-int TRecoveryLinesModel::append(const TRecoveryLine& line)
+int RecoveryLinesModel::append(const RecoveryLine& line)
 {
     const int row = int(m_lines.size());
     beginInsertRows({}, row, row);
@@ -84,7 +84,7 @@ int TRecoveryLinesModel::append(const TRecoveryLine& line)
     return row;
 }
 
-void TRecoveryLinesModel::remove(int row)
+void RecoveryLinesModel::remove(int row)
 {
     if (row < 0 || row >= int(m_lines.size()))
         return;
@@ -93,7 +93,7 @@ void TRecoveryLinesModel::remove(int row)
     endRemoveRows();
 }
 
-void TRecoveryLinesModel::setLine(int row, const TRecoveryLine& line)
+void RecoveryLinesModel::setLine(int row, const RecoveryLine& line)
 {
     if (row < 0 || row >= int(m_lines.size()))
         return;
@@ -101,21 +101,21 @@ void TRecoveryLinesModel::setLine(int row, const TRecoveryLine& line)
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
-int TRecoveryLinesModel::rowCount(const QModelIndex& parent) const
+int RecoveryLinesModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_lines.size());
 }
 
-int TRecoveryLinesModel::columnCount(const QModelIndex& parent) const
+int RecoveryLinesModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QVariant TRecoveryLinesModel::data(const QModelIndex& index, int role) const
+QVariant RecoveryLinesModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    const TRecoveryLine& l = m_lines[size_t(index.row())];
+    const RecoveryLine& l = m_lines[size_t(index.row())];
     switch (index.column()) {
     case Name:
         return l.Name;
@@ -134,11 +134,11 @@ QVariant TRecoveryLinesModel::data(const QModelIndex& index, int role) const
     }
 }
 
-bool TRecoveryLinesModel::setData(const QModelIndex& index, const QVariant& value, int role)
+bool RecoveryLinesModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    TRecoveryLine& l = m_lines[size_t(index.row())];
+    RecoveryLine& l = m_lines[size_t(index.row())];
     const QString typed = value.toString().trimmed();
     if (index.column() == Quantity) {
         bool ok = false;
@@ -163,7 +163,7 @@ bool TRecoveryLinesModel::setData(const QModelIndex& index, const QVariant& valu
     return true;
 }
 
-Qt::ItemFlags TRecoveryLinesModel::flags(const QModelIndex& index) const
+Qt::ItemFlags RecoveryLinesModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
@@ -173,7 +173,7 @@ Qt::ItemFlags TRecoveryLinesModel::flags(const QModelIndex& index) const
     return f;
 }
 
-QVariant TRecoveryLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant RecoveryLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     static const char* const titles[ColumnCount] = {"物品名称", "物品性质", "物品规格", "单位", "申请数量", "回收性质"};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
@@ -181,7 +181,7 @@ QVariant TRecoveryLinesModel::headerData(int section, Qt::Orientation orientatio
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-QString SaveRecoveryRequest(DbSession& db, const TRecoverySave& save, const std::vector<TRecoveryLine>& lines)
+QString SaveRecoveryRequest(DbSession& db, const RecoverySave& save, const std::vector<RecoveryLine>& lines)
 {
     const QVariant recovering = save.RecoveringDept.isEmpty() ? QVariant() : QVariant(save.RecoveringDept.toInt());
     UnitOfWork work(db);
@@ -205,29 +205,29 @@ QString SaveRecoveryRequest(DbSession& db, const TRecoverySave& save, const std:
                  {recovering, save.Date, save.Number}});
         db.exec({QStringLiteral("delete from GY_WPHSMX where HSDH00 = ?"), {save.Number}});
     }
-    for (const TRecoveryLine& l : lines)
+    for (const RecoveryLine& l : lines)
         db.exec({QStringLiteral("insert into GY_WPHSMX (HSDH00, WPBH00, SQSL00, HSXZ00) values (?, ?, ?, ?)"),
                  {save.Number, l.Code, l.Quantity.trimmed(), l.Recovery}});
     work.commit();
     return {};
 }
 
-TRecoveryRefusal DeleteRecoveryRequest(DbSession& db, const QString& number, int writerNo)
+RecoveryRefusal DeleteRecoveryRequest(DbSession& db, const QString& number, int writerNo)
 {
     UnitOfWork work(db);
     DbResult head =
         db.exec({QStringLiteral("select SQCZY0, HSZT00 from GY_WPHS00 where HSDH00 = ? for update"), {number}});
     if (!head.next())
-        return TRecoveryRefusal::Missing;
+        return RecoveryRefusal::Missing;
     if (head.value(0).toInt() != writerNo)
-        return TRecoveryRefusal::NotWriter;
+        return RecoveryRefusal::NotWriter;
     const QString state = head.value(1).toString().trimmed();
     if (state != QLatin1String("1") && state != QLatin1String("2"))
-        return TRecoveryRefusal::TakenOn;
+        return RecoveryRefusal::TakenOn;
     db.exec({QStringLiteral("delete from GY_WPHSMX where HSDH00 = ?"), {number}});
     db.exec({QStringLiteral("delete from GY_WPHS00 where HSDH00 = ?"), {number}});
     work.commit();
-    return TRecoveryRefusal::None;
+    return RecoveryRefusal::None;
 }
 
 bool ReRequestRecovery(DbSession& db, const QString& number)

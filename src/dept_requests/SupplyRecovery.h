@@ -21,7 +21,7 @@ DbResult LoadRecoveryLines(DbSession& db, const QString& number);
 // A fresh request number from the sequence; a number never saved is not given again.
 QString NextRecoveryNumber(DbSession& db);
 
-struct TRecoveryLine {
+struct RecoveryLine {
     QString Code, Name, Nature, Size, Unit;
     QString Quantity;  // as typed
     QString Recovery;  // "0" used normally, "1" expired, empty not chosen
@@ -31,18 +31,18 @@ struct TRecoveryLine {
 QString RecoveryNatureName(const QString& code);
 
 // The lines an entry edits: name, goods nature, size (规格), unit, quantity, recovery nature.
-class TRecoveryLinesModel : public QAbstractTableModel {
+class RecoveryLinesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Name, Nature, Size, Unit, Quantity, Recovery, ColumnCount };
-    explicit TRecoveryLinesModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    explicit RecoveryLinesModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
     void load(DbResult rows);
-    int append(const TRecoveryLine& line);
+    int append(const RecoveryLine& line);
     void remove(int row);
-    void setLine(int row, const TRecoveryLine& line);
-    const TRecoveryLine& line(int row) const { return m_lines[size_t(row)]; }
-    const std::vector<TRecoveryLine>& lines() const { return m_lines; }
+    void setLine(int row, const RecoveryLine& line);
+    const RecoveryLine& line(int row) const { return m_lines[size_t(row)]; }
+    const std::vector<RecoveryLine>& lines() const { return m_lines; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -52,10 +52,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<TRecoveryLine> m_lines;
+    std::vector<RecoveryLine> m_lines;
 };
 
-struct TRecoverySave {
+struct RecoverySave {
     QString Number;
     bool IsNew = true;
     int DeptNo = 0;
@@ -66,11 +66,11 @@ struct TRecoverySave {
 // Writes the request and its lines in one unit of work: a new one in state 1, an
 // existing one (still the writer's and 1 or 2) with its recovering department, date and
 // every line anew. Empty on success, else the refusal to show.
-QString SaveRecoveryRequest(DbSession& db, const TRecoverySave& save, const std::vector<TRecoveryLine>& lines);
+QString SaveRecoveryRequest(DbSession& db, const RecoverySave& save, const std::vector<RecoveryLine>& lines);
 
-enum class TRecoveryRefusal { None, Missing, NotWriter, TakenOn };
+enum class RecoveryRefusal { None, Missing, NotWriter, TakenOn };
 // Deletes the writer's request in state 1 or 2, lines and header, in one unit of work.
-TRecoveryRefusal DeleteRecoveryRequest(DbSession& db, const QString& number, int writerNo);
+RecoveryRefusal DeleteRecoveryRequest(DbSession& db, const QString& number, int writerNo);
 // A returned request (2) is asked for again (1); false when it has moved on.
 bool ReRequestRecovery(DbSession& db, const QString& number);
 // Deletes one line of a request still in state 1 or 2 at once.

@@ -51,19 +51,19 @@ void fillRecoveryBox(TExpandComboBox* box, DbResult departments)
 }
 
 // The recovery nature's pick list, dropping down as soon as the cell is edited.
-class TRecoveryNatureDelegate : public QStyledItemDelegate {
+class RecoveryNatureDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (index.column() != TRecoveryLinesModel::Recovery)
+        if (index.column() != RecoveryLinesModel::Recovery)
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto* box = new QComboBox(parent);
         box->setObjectName(QStringLiteral("cmbHSXZ00"));
         box->addItems({QStringLiteral("正常用过"), QStringLiteral("过期回收")});
         // A choice from the list is the cell's value at once.
         connect(box, &QComboBox::activated, box, [this, box] {
-            auto* self = const_cast<TRecoveryNatureDelegate*>(this);
+            auto* self = const_cast<RecoveryNatureDelegate*>(this);
             emit self->commitData(box);
             emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
         });
@@ -108,13 +108,13 @@ struct TfrmGY_WPHSMX::Ui {
 
 TfrmGY_WPHSMX::~TfrmGY_WPHSMX() = default;
 
-TfrmGY_WPHSMX::TfrmGY_WPHSMX(DbSession& db, const TRecoveryHandover& handover, QWidget* parent)
-    : TSupplyEntryDialog(db, QStringLiteral("frmGY_WPHSMX"), QStringLiteral("物品回收录入"),
-                         QStringLiteral("科室物品回收"), parent),
+TfrmGY_WPHSMX::TfrmGY_WPHSMX(DbSession& db, const RecoveryHandover& handover, QWidget* parent)
+    : SupplyEntryDialog(db, QStringLiteral("frmGY_WPHSMX"), QStringLiteral("物品回收录入"),
+                        QStringLiteral("科室物品回收"), parent),
       ui(std::make_unique<Ui>()), m_handover(handover), m_number(handover.Number)
 {
     QWidget* head = BuildHeader();
-    m_lines = new TRecoveryLinesModel(this);
+    m_lines = new RecoveryLinesModel(this);
     BuildGoodsGrid(m_lines,
                    {QStringLiteral("VW_GY_WPBMOD"),
                     QStringList{"WPMC00", "物品名称", "150",    "是",       "PYSM00", "拼音码", "60",
@@ -122,8 +122,8 @@ TfrmGY_WPHSMX::TfrmGY_WPHSMX(DbSession& db, const TRecoveryHandover& handover, Q
                                 "70",     "是",       "WPXZ00", "物品性质", "30",     "否",     "WPDW00",
                                 "单位",   "30",       "否",     "WPBH00",   "编码",   "30",     "否"},
                     7},
-                   {TRecoveryLinesModel::Name, {TRecoveryLinesModel::Quantity, TRecoveryLinesModel::Recovery}});
-    Grid()->setItemDelegate(new TRecoveryNatureDelegate(Grid()));
+                   {RecoveryLinesModel::Name, {RecoveryLinesModel::Quantity, RecoveryLinesModel::Recovery}});
+    Grid()->setItemDelegate(new RecoveryNatureDelegate(Grid()));
     QWidget* status = BuildStatusBar();
     SetStateLabels(ui->SB2, ui->SB3);
     LayOut(head, status);
@@ -268,7 +268,7 @@ void TfrmGY_WPHSMX::AddClick()
     }
     SetButtonState(1);
     const int row = m_lines->append({});
-    Grid()->setCurrentIndex(m_lines->index(row, TRecoveryLinesModel::Name));
+    Grid()->setCurrentIndex(m_lines->index(row, RecoveryLinesModel::Name));
     Grid()->setFocus();
 }
 
@@ -301,13 +301,13 @@ bool TfrmGY_WPHSMX::CheckRows()
 {
     bool asked = false;
     for (int row = 0; row < m_lines->rowCount(); ++row) {
-        const TRecoveryLine& l = m_lines->line(row);
-        const std::pair<const char*, int> required[] = {{"WPMC00", TRecoveryLinesModel::Name},
-                                                        {"SQSL00", TRecoveryLinesModel::Quantity}};
+        const RecoveryLine& l = m_lines->line(row);
+        const std::pair<const char*, int> required[] = {{"WPMC00", RecoveryLinesModel::Name},
+                                                        {"SQSL00", RecoveryLinesModel::Quantity}};
         for (const auto& [field, column] : required) {
-            const QString value = column == TRecoveryLinesModel::Name ? l.Name : l.Quantity;
+            const QString value = column == RecoveryLinesModel::Name ? l.Name : l.Quantity;
             // A name typed but not picked from the lookup names no goods.
-            if (value.trimmed().isEmpty() || (column == TRecoveryLinesModel::Name && l.Code.isEmpty())) {
+            if (value.trimmed().isEmpty() || (column == RecoveryLinesModel::Name && l.Code.isEmpty())) {
                 ShowWarning(QString::fromLatin1(field) + QStringLiteral("不能为空!"));
                 Grid()->setCurrentIndex(m_lines->index(row, column));
                 Grid()->setFocus();
@@ -318,12 +318,12 @@ bool TfrmGY_WPHSMX::CheckRows()
             if (!asked &&
                 !ShowYesNo(QStringLiteral("有某些记录没有选择回收性质，是否要继续？如果继续将默认正常用过回收"),
                            QStringLiteral("询问"))) {
-                Grid()->setCurrentIndex(m_lines->index(row, TRecoveryLinesModel::Recovery));
+                Grid()->setCurrentIndex(m_lines->index(row, RecoveryLinesModel::Recovery));
                 Grid()->setFocus();
                 return false;
             }
             asked = true;
-            TRecoveryLine set = l;
+            RecoveryLine set = l;
             set.Recovery = QStringLiteral("0");
             m_lines->setLine(row, set);
         }
@@ -344,7 +344,7 @@ void TfrmGY_WPHSMX::SaveClick()
     Grid()->setFocus();
     if (!CheckRows())
         return;
-    TRecoverySave save;
+    RecoverySave save;
     save.Number = m_number;
     save.IsNew = m_handover.IsNew;
     save.DeptNo = ui->edtLyks->currentValue().toInt();
@@ -383,7 +383,7 @@ void TfrmGY_WPHSMX::SaveClick()
 
 void TfrmGY_WPHSMX::TakeGoods(int row, const std::function<QString(const char*)>& chosen)
 {
-    TRecoveryLine l = m_lines->line(row);
+    RecoveryLine l = m_lines->line(row);
     l.Name = chosen("WPMC00");
     l.Nature = chosen("WPXZ00");
     l.Size = chosen("WPGG00");
@@ -423,31 +423,31 @@ bool TfrmGY_WPHSMX::HeaderKey(QObject* watched, QKeyEvent* key)
 // ---- the list --------------------------------------------------------------------------------
 
 TfrmGY_WPHSSQ::TfrmGY_WPHSSQ(DbSession& db, QWidget* parent)
-    : TSupplyListWindow(db,
-                        {QStringLiteral("frmGY_WPHSSQ"), QStringLiteral("物品回收申请"), QStringLiteral("申请日期:"),
-                         QStringLiteral("重新申请"), QStringLiteral("HSDH00")},
-                        {{QStringLiteral("HSDH00"), QStringLiteral("回收单号"), {}},
-                         {QStringLiteral("SQKSMC"), QStringLiteral("申请科室"), {}},
-                         {QStringLiteral("SQRMC0"), QStringLiteral("申请人"), {}},
-                         {QStringLiteral("SQRQ00"), QStringLiteral("申请日期"), RequestDateText},
-                         {QStringLiteral("SQSJ00"), QStringLiteral("时间"), {}},
-                         {QStringLiteral("ZTMC00"), QStringLiteral("状态"), {}},
-                         {QStringLiteral("HSKSMC"), QStringLiteral("回收科室"), {}}},
-                        {{QStringLiteral("WPMC00"), QStringLiteral("物品名称"), {}},
-                         {QStringLiteral("WPXZMC"), QStringLiteral("物品性质"), {}},
-                         {QStringLiteral("WPGG00"), QStringLiteral("规格"), {}},
-                         {QStringLiteral("WPDW00"), QStringLiteral("单位"), {}},
-                         {QStringLiteral("SQSL00"), QStringLiteral("申请数量"),
-                          [](const QString& v) { return WithoutTrailingZeros(v.trimmed()); }},
-                         {QStringLiteral("HSXZ00"), QStringLiteral("回收性质"),
-                          [](const QString& v) { return RecoveryNatureName(v.trimmed()); }}},
-                        parent)
+    : SupplyListWindow(db,
+                       {QStringLiteral("frmGY_WPHSSQ"), QStringLiteral("物品回收申请"), QStringLiteral("申请日期:"),
+                        QStringLiteral("重新申请"), QStringLiteral("HSDH00")},
+                       {{QStringLiteral("HSDH00"), QStringLiteral("回收单号"), {}},
+                        {QStringLiteral("SQKSMC"), QStringLiteral("申请科室"), {}},
+                        {QStringLiteral("SQRMC0"), QStringLiteral("申请人"), {}},
+                        {QStringLiteral("SQRQ00"), QStringLiteral("申请日期"), RequestDateText},
+                        {QStringLiteral("SQSJ00"), QStringLiteral("时间"), {}},
+                        {QStringLiteral("ZTMC00"), QStringLiteral("状态"), {}},
+                        {QStringLiteral("HSKSMC"), QStringLiteral("回收科室"), {}}},
+                       {{QStringLiteral("WPMC00"), QStringLiteral("物品名称"), {}},
+                        {QStringLiteral("WPXZMC"), QStringLiteral("物品性质"), {}},
+                        {QStringLiteral("WPGG00"), QStringLiteral("规格"), {}},
+                        {QStringLiteral("WPDW00"), QStringLiteral("单位"), {}},
+                        {QStringLiteral("SQSL00"), QStringLiteral("申请数量"),
+                         [](const QString& v) { return WithoutTrailingZeros(v.trimmed()); }},
+                        {QStringLiteral("HSXZ00"), QStringLiteral("回收性质"),
+                         [](const QString& v) { return RecoveryNatureName(v.trimmed()); }}},
+                       parent)
 {
-    Footer1 = new TGridFooter(HeadGrid(), this);
+    Footer1 = new GridFooter(HeadGrid(), this);
     Footer1->setObjectName(QStringLiteral("Footer1"));
     Footer1->setColumnText(0, [] { return QStringLiteral("合计:"); });
     Footer1->setColumnText(1, [this] { return QString::number(m_heads->rowCount()); });
-    Footer2 = new TGridFooter(LineGrid(), this);
+    Footer2 = new GridFooter(LineGrid(), this);
     Footer2->setObjectName(QStringLiteral("Footer2"));
     Footer2->setColumnText(0, [] { return QStringLiteral("合计:"); });
     Footer2->setColumnText(2, [this] { return QString::number(m_lines->rowCount()); });
@@ -472,7 +472,7 @@ void TfrmGY_WPHSSQ::CurrentChanged()
                                   m_heads->text(i.row(), QStringLiteral("HSZT00")) == QLatin1String("2"));
 }
 
-void TfrmGY_WPHSSQ::OpenEntry(const TRecoveryHandover& handover)
+void TfrmGY_WPHSSQ::OpenEntry(const RecoveryHandover& handover)
 {
     auto* entry = new TfrmGY_WPHSMX(m_db, handover, this);
     entry->setAttribute(Qt::WA_DeleteOnClose);
@@ -482,7 +482,7 @@ void TfrmGY_WPHSSQ::OpenEntry(const TRecoveryHandover& handover)
 
 void TfrmGY_WPHSSQ::AddClick()
 {
-    TRecoveryHandover h;
+    RecoveryHandover h;
     h.IsNew = true;
     OpenEntry(h);
 }
@@ -497,7 +497,7 @@ void TfrmGY_WPHSSQ::EditClick()
         ShowWarning(QStringLiteral("非本人申请的回收单，不能修改"));
         return;
     }
-    TRecoveryHandover h;
+    RecoveryHandover h;
     h.IsNew = false;
     h.Number = t("HSDH00");
     h.DeptNo = t("SQKSBH");
@@ -524,14 +524,14 @@ void TfrmGY_WPHSSQ::DeleteClick()
         return;
     try {
         switch (DeleteRecoveryRequest(m_db, number, Login().CurEmpNo)) {
-        case TRecoveryRefusal::TakenOn:
+        case RecoveryRefusal::TakenOn:
             ShowWarning(QStringLiteral("该回收单已被供应室处理，不能删除"));
             break;
-        case TRecoveryRefusal::NotWriter:
+        case RecoveryRefusal::NotWriter:
             ShowWarning(QStringLiteral("非本人申请的回收单，不能删除"));
             break;
-        case TRecoveryRefusal::Missing:
-        case TRecoveryRefusal::None:
+        case RecoveryRefusal::Missing:
+        case RecoveryRefusal::None:
             break;
         }
     } catch (const DbError& e) {

@@ -8,12 +8,12 @@
 #include <memory>
 
 class DbSession;
-class TGridFooter;
-class TRequestListModel;
+class GridFooter;
+class RequestListModel;
 
 // What the list hands the entry: the request (IsNew for a new one), who asks for it, the
 // date and the recovering department of an existing one.
-struct TRecoveryHandover {
+struct RecoveryHandover {
     bool IsNew = true;
     QString Number;
     QString DeptNo;
@@ -28,13 +28,13 @@ struct TRecoveryHandover {
 // "物品回收录入": one recovery request's goods. A new request takes its number when the
 // entry is shown and again after every save, and the entry stays open for the next; an
 // existing one closes after its save.
-class TfrmGY_WPHSMX : public TSupplyEntryDialog {
+class TfrmGY_WPHSMX : public SupplyEntryDialog {
     Q_OBJECT
 public:
-    TfrmGY_WPHSMX(DbSession& db, const TRecoveryHandover& handover, QWidget* parent = nullptr);
+    TfrmGY_WPHSMX(DbSession& db, const RecoveryHandover& handover, QWidget* parent = nullptr);
     ~TfrmGY_WPHSMX() override;
 
-    TRecoveryLinesModel* Lines() const { return m_lines; }
+    RecoveryLinesModel* Lines() const { return m_lines; }
     QString Number() const { return m_number; }
     // The condition the goods lookup runs under.
     QString GoodsFilter() const;
@@ -61,15 +61,15 @@ private:
     bool CheckRows();
 
     std::unique_ptr<Ui> ui;
-    TRecoveryHandover m_handover;
-    TRecoveryLinesModel* m_lines = nullptr;
+    RecoveryHandover m_handover;
+    RecoveryLinesModel* m_lines = nullptr;
     QString m_number;
 };
 
 // "物品回收申请": the department's recovery requests of a date range, applied or
 // returned, with their lines; opens the entry for a new or an own request and asks again
 // for a returned one.
-class TfrmGY_WPHSSQ : public TSupplyListWindow {
+class TfrmGY_WPHSSQ : public SupplyListWindow {
     Q_OBJECT
 public:
     explicit TfrmGY_WPHSSQ(DbSession& db, QWidget* parent = nullptr);
@@ -78,16 +78,16 @@ public:
     void EditClick() override;
     void DeleteClick() override;
     void ReConfirmClick() override;
-    TRequestListModel* Requests() const { return m_heads; }
-    TRequestListModel* RequestLines() const { return m_lines; }
+    RequestListModel* Requests() const { return m_heads; }
+    RequestListModel* RequestLines() const { return m_lines; }
 
 protected:
     DbResult LoadHeads(const QDate& from, const QDate& to) override;
     void CurrentChanged() override;
 
 private:
-    void OpenEntry(const TRecoveryHandover& handover);
+    void OpenEntry(const RecoveryHandover& handover);
 
-    TGridFooter* Footer1 = nullptr;
-    TGridFooter* Footer2 = nullptr;
+    GridFooter* Footer1 = nullptr;
+    GridFooter* Footer2 = nullptr;
 };

@@ -51,13 +51,13 @@ struct TfrmGY_WPLYMX::Ui {
 
 TfrmGY_WPLYMX::~TfrmGY_WPLYMX() = default;
 
-TfrmGY_WPLYMX::TfrmGY_WPLYMX(DbSession& db, const TSupplyHandover& handover, QWidget* parent)
-    : TSupplyEntryDialog(db, QStringLiteral("frmGY_WPLYMX"), QStringLiteral("物品领用录入"),
-                         QStringLiteral("科室物品领用"), parent),
+TfrmGY_WPLYMX::TfrmGY_WPLYMX(DbSession& db, const SupplyHandover& handover, QWidget* parent)
+    : SupplyEntryDialog(db, QStringLiteral("frmGY_WPLYMX"), QStringLiteral("物品领用录入"),
+                        QStringLiteral("科室物品领用"), parent),
       ui(std::make_unique<Ui>()), m_handover(handover), m_number(handover.Number)
 {
     QWidget* head = BuildHeader();
-    m_lines = new TSupplyLinesModel(this);
+    m_lines = new SupplyLinesModel(this);
     BuildGoodsGrid(
         m_lines,
         {QStringLiteral("VW_GY_WPBM00"),
@@ -65,7 +65,7 @@ TfrmGY_WPLYMX::TfrmGY_WPLYMX(DbSession& db, const TSupplyHandover& handover, QWi
                      "WPGG00", "物品规格", "70",  "是", "DQKCL0", "库存量", "60", "是", "WPDJ00", "单价",   "60", "是",
                      "WPXZ00", "物品性质", "30",  "否", "WPDW00", "单位",   "30", "否", "WPBH00", "编码",   "30", "否"},
          9},
-        {TSupplyLinesModel::Name, {TSupplyLinesModel::Quantity}});
+        {SupplyLinesModel::Name, {SupplyLinesModel::Quantity}});
     QWidget* status = BuildStatusBar();
     SetStateLabels(ui->lblState, ui->lblHint);
     LayOut(head, status);
@@ -190,7 +190,7 @@ void TfrmGY_WPLYMX::AddClick()
     if (!IssuingChosen())
         return;
     SetButtonState(1);
-    for (const TSupplyLine& l : StandingSupplyList(m_db, m_handover.DeptNo))
+    for (const SupplyLine& l : StandingSupplyList(m_db, m_handover.DeptNo))
         if (!m_lines->hasCode(l.Code))
             m_lines->append(l);
     if (m_lines->rowCount() == 0)
@@ -215,7 +215,7 @@ void TfrmGY_WPLYMX::DeleteClick()
         return;
     if (!ShowYesNo(QStringLiteral("真的要删除吗?"), QStringLiteral("询问")))
         return;
-    const TSupplyLine line = m_lines->line(at.row());
+    const SupplyLine line = m_lines->line(at.row());
     if (!line.Id.isEmpty()) {
         try {
             if (!DeleteSupplyLine(m_db, line.Id))
@@ -246,7 +246,7 @@ void TfrmGY_WPLYMX::SaveClick()
         m_lines->append({});
         return;
     }
-    TSupplySave save;
+    SupplySave save;
     save.Number = m_number;
     save.DeptNo = m_handover.DeptNo;
     save.RequesterNo = m_handover.RequesterNo;
@@ -283,7 +283,7 @@ void TfrmGY_WPLYMX::SaveClick()
 
 void TfrmGY_WPLYMX::TakeGoods(int row, const std::function<QString(const char*)>& chosen)
 {
-    TSupplyLine l = m_lines->line(row);
+    SupplyLine l = m_lines->line(row);
     l.Name = chosen("WPMC00");
     l.Nature = chosen("WPXZ00");
     l.Size = chosen("WPGG00");
@@ -306,22 +306,22 @@ void TfrmGY_WPLYMX::RemoveLine(int row)
 // ---- the list --------------------------------------------------------------------------------
 
 TfrmGY_WPLYDJ::TfrmGY_WPLYDJ(DbSession& db, QWidget* parent)
-    : TSupplyListWindow(db,
-                        {QStringLiteral("frmGY_WPLYDJ"), QStringLiteral("物品领用申请"), QStringLiteral("请领日期:"),
-                         QStringLiteral("重新申领"), QStringLiteral("QLDH00")},
-                        {{QStringLiteral("QLDH00"), QStringLiteral("请领单号"), {}},
-                         {QStringLiteral("QLKSMC"), QStringLiteral("请领科室"), {}},
-                         {QStringLiteral("QLRMC0"), QStringLiteral("请领人"), {}},
-                         {QStringLiteral("QLRQ00"), QStringLiteral("请领日期"), RequestDateText},
-                         {QStringLiteral("ZTMC00"), QStringLiteral("状态"), {}},
-                         {QStringLiteral("FFKSMC"), QStringLiteral("发放科室"), {}}},
-                        {{QStringLiteral("WPMC00"), QStringLiteral("物品名称"), {}},
-                         {QStringLiteral("WPXZMC"), QStringLiteral("物品性质"), {}},
-                         {QStringLiteral("WPGG00"), QStringLiteral("规格"), {}},
-                         {QStringLiteral("WPDW00"), QStringLiteral("单位"), {}},
-                         {QStringLiteral("QLSL00"), QStringLiteral("请领数量"),
-                          [](const QString& v) { return WithoutTrailingZeros(v.trimmed()); }}},
-                        parent)
+    : SupplyListWindow(db,
+                       {QStringLiteral("frmGY_WPLYDJ"), QStringLiteral("物品领用申请"), QStringLiteral("请领日期:"),
+                        QStringLiteral("重新申领"), QStringLiteral("QLDH00")},
+                       {{QStringLiteral("QLDH00"), QStringLiteral("请领单号"), {}},
+                        {QStringLiteral("QLKSMC"), QStringLiteral("请领科室"), {}},
+                        {QStringLiteral("QLRMC0"), QStringLiteral("请领人"), {}},
+                        {QStringLiteral("QLRQ00"), QStringLiteral("请领日期"), RequestDateText},
+                        {QStringLiteral("ZTMC00"), QStringLiteral("状态"), {}},
+                        {QStringLiteral("FFKSMC"), QStringLiteral("发放科室"), {}}},
+                       {{QStringLiteral("WPMC00"), QStringLiteral("物品名称"), {}},
+                        {QStringLiteral("WPXZMC"), QStringLiteral("物品性质"), {}},
+                        {QStringLiteral("WPGG00"), QStringLiteral("规格"), {}},
+                        {QStringLiteral("WPDW00"), QStringLiteral("单位"), {}},
+                        {QStringLiteral("QLSL00"), QStringLiteral("请领数量"),
+                         [](const QString& v) { return WithoutTrailingZeros(v.trimmed()); }}},
+                       parent)
 {
     BtnCxsq = new QPushButton(QStringLiteral("冲消申请"), ReConfirmButton()->parentWidget());
     BtnCxsq->setObjectName(QStringLiteral("BtnCxsq"));
@@ -352,7 +352,7 @@ void TfrmGY_WPLYDJ::CurrentChanged()
     BtnCxsq->setEnabled(state == QLatin1String("3"));
 }
 
-void TfrmGY_WPLYDJ::OpenEntry(const TSupplyHandover& handover)
+void TfrmGY_WPLYDJ::OpenEntry(const SupplyHandover& handover)
 {
     auto* entry = new TfrmGY_WPLYMX(m_db, handover, this);
     entry->setAttribute(Qt::WA_DeleteOnClose);
@@ -362,7 +362,7 @@ void TfrmGY_WPLYDJ::OpenEntry(const TSupplyHandover& handover)
 
 void TfrmGY_WPLYDJ::AddClick()
 {
-    TSupplyHandover h;
+    SupplyHandover h;
     h.IsNew = true;
     h.DeptNo = Login().CurDeptNo;
     h.DeptName = Login().CurDeptName;
@@ -385,7 +385,7 @@ void TfrmGY_WPLYDJ::EditClick()
         ShowWarning(QStringLiteral("该请领单已发放不能修改"));
         return;
     }
-    TSupplyHandover h;
+    SupplyHandover h;
     h.IsNew = false;
     h.Number = t("QLDH00");
     h.DeptNo = t("QLKSBH").toInt();
@@ -416,14 +416,14 @@ void TfrmGY_WPLYDJ::DeleteClick()
         return;
     try {
         switch (DeleteSupplyRequisition(m_db, number, Login().CurEmpNo)) {
-        case TSupplyRefusal::Issued:
+        case SupplyRefusal::Issued:
             ShowWarning(QStringLiteral("该请领单已发放不能删除"));
             break;
-        case TSupplyRefusal::NotWriter:
+        case SupplyRefusal::NotWriter:
             ShowWarning(QStringLiteral("非本人申请的请领单，不能删除"));
             break;
-        case TSupplyRefusal::Missing:
-        case TSupplyRefusal::None:
+        case SupplyRefusal::Missing:
+        case SupplyRefusal::None:
             break;
         }
     } catch (const DbError& e) {

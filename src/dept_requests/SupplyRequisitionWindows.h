@@ -9,11 +9,11 @@
 
 class DbSession;
 class QPushButton;
-class TRequestListModel;
+class RequestListModel;
 
 // What the list hands the entry: the requisition (an empty number for a new one), who
 // asks for it and, for an existing one, the issuing department and the request date.
-struct TSupplyHandover {
+struct SupplyHandover {
     bool IsNew = true;
     QString Number;
     int DeptNo = 0;
@@ -27,13 +27,13 @@ struct TSupplyHandover {
 // "物品领用录入": one requisition's goods. Add fills in the department's standing list;
 // goods are picked through the lookup of the chosen supply department; the save writes the
 // header and every line at once.
-class TfrmGY_WPLYMX : public TSupplyEntryDialog {
+class TfrmGY_WPLYMX : public SupplyEntryDialog {
     Q_OBJECT
 public:
-    TfrmGY_WPLYMX(DbSession& db, const TSupplyHandover& handover, QWidget* parent = nullptr);
+    TfrmGY_WPLYMX(DbSession& db, const SupplyHandover& handover, QWidget* parent = nullptr);
     ~TfrmGY_WPLYMX() override;
 
-    TSupplyLinesModel* Lines() const { return m_lines; }
+    SupplyLinesModel* Lines() const { return m_lines; }
     QString Number() const { return m_number; }
 
     void AddClick() override;
@@ -59,8 +59,8 @@ private:
     bool IssuingChosen();
 
     std::unique_ptr<Ui> ui;
-    TSupplyHandover m_handover;
-    TSupplyLinesModel* m_lines = nullptr;
+    SupplyHandover m_handover;
+    SupplyLinesModel* m_lines = nullptr;
     QString m_number;
     QString m_baseFilter = QStringLiteral("1=1");
 };
@@ -68,7 +68,7 @@ private:
 // "物品领用申请": the department's requisitions of a date range, with their lines; opens
 // the entry for a new or an own unissued requisition; asks again for a returned one and
 // asks to write off an issued one.
-class TfrmGY_WPLYDJ : public TSupplyListWindow {
+class TfrmGY_WPLYDJ : public SupplyListWindow {
     Q_OBJECT
 public:
     explicit TfrmGY_WPLYDJ(DbSession& db, QWidget* parent = nullptr);
@@ -78,15 +78,15 @@ public:
     void DeleteClick() override;
     void ReConfirmClick() override;
     void WriteOffClick();
-    TRequestListModel* Requisitions() const { return m_heads; }
-    TRequestListModel* RequisitionLines() const { return m_lines; }
+    RequestListModel* Requisitions() const { return m_heads; }
+    RequestListModel* RequisitionLines() const { return m_lines; }
 
 protected:
     DbResult LoadHeads(const QDate& from, const QDate& to) override;
     void CurrentChanged() override;
 
 private:
-    void OpenEntry(const TSupplyHandover& handover);
+    void OpenEntry(const SupplyHandover& handover);
     void Move(const QString& from, const QString& to, const QString& action);
 
     QPushButton* BtnCxsq = nullptr;

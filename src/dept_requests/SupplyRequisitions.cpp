@@ -13,9 +13,9 @@ const QStringList& supplyNatures()
     return names;
 }
 
-TSupplyLine supplyLineOf(const DbResult& r)
+SupplyLine supplyLineOf(const DbResult& r)
 {
-    TSupplyLine l;
+    SupplyLine l;
     auto t = [&r](const char* f) { return r.value(QString::fromLatin1(f)).toString().trimmed(); };
     l.Code = t("WPBH00");
     l.Name = t("WPMC00");
@@ -59,7 +59,7 @@ DbResult LoadSupplyLines(DbSession& db, const QString& number)
     return db.exec({QStringLiteral("select * from VW_GY_WPLYMX where QLDH00 = ? order by WPXZ00, ID0000"), {number}});
 }
 
-QString SupplyLineAmount(const TSupplyLine& line)
+QString SupplyLineAmount(const SupplyLine& line)
 {
     bool ok = false;
     const double q = line.Quantity.trimmed().toDouble(&ok);
@@ -68,12 +68,12 @@ QString SupplyLineAmount(const TSupplyLine& line)
     return QString::number(q * line.Price, 'f', 2);
 }
 
-void TSupplyLinesModel::load(DbResult rows)
+void SupplyLinesModel::load(DbResult rows)
 {
     beginResetModel();
     m_lines.clear();
     while (rows.next()) {
-        TSupplyLine l = supplyLineOf(rows);
+        SupplyLine l = supplyLineOf(rows);
         l.Id = rows.value(QStringLiteral("ID0000")).toString().trimmed();
         l.Quantity = WithoutTrailingZeros(rows.text(rows.indexOf(QStringLiteral("QLSL00"))).trimmed());
         m_lines.push_back(l);
@@ -81,7 +81,7 @@ void TSupplyLinesModel::load(DbResult rows)
     endResetModel();
 }
 
-int TSupplyLinesModel::append(const TSupplyLine& line)
+int SupplyLinesModel::append(const SupplyLine& line)
 {
     const int row = int(m_lines.size());
     beginInsertRows({}, row, row);
@@ -90,7 +90,7 @@ int TSupplyLinesModel::append(const TSupplyLine& line)
     return row;
 }
 
-void TSupplyLinesModel::remove(int row)
+void SupplyLinesModel::remove(int row)
 {
     if (row < 0 || row >= int(m_lines.size()))
         return;
@@ -99,7 +99,7 @@ void TSupplyLinesModel::remove(int row)
     endRemoveRows();
 }
 
-void TSupplyLinesModel::setLine(int row, const TSupplyLine& line)
+void SupplyLinesModel::setLine(int row, const SupplyLine& line)
 {
     if (row < 0 || row >= int(m_lines.size()))
         return;
@@ -107,18 +107,18 @@ void TSupplyLinesModel::setLine(int row, const TSupplyLine& line)
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
-bool TSupplyLinesModel::hasCode(const QString& code) const
+bool SupplyLinesModel::hasCode(const QString& code) const
 {
-    for (const TSupplyLine& l : m_lines)
+    for (const SupplyLine& l : m_lines)
         if (l.Code == code)
             return true;
     return false;
 }
 
-bool TSupplyLinesModel::dropUnusable()
+bool SupplyLinesModel::dropUnusable()
 {
     for (int row = int(m_lines.size()) - 1; row >= 0; --row) {
-        const TSupplyLine& l = m_lines[size_t(row)];
+        const SupplyLine& l = m_lines[size_t(row)];
         const QString q = l.Quantity.trimmed();
         if (l.Name.trimmed().isEmpty() || q.isEmpty() || q == QLatin1String("0"))
             remove(row);
@@ -126,21 +126,21 @@ bool TSupplyLinesModel::dropUnusable()
     return !m_lines.empty();
 }
 
-int TSupplyLinesModel::rowCount(const QModelIndex& parent) const
+int SupplyLinesModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_lines.size());
 }
 
-int TSupplyLinesModel::columnCount(const QModelIndex& parent) const
+int SupplyLinesModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QVariant TSupplyLinesModel::data(const QModelIndex& index, int role) const
+QVariant SupplyLinesModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    const TSupplyLine& l = m_lines[size_t(index.row())];
+    const SupplyLine& l = m_lines[size_t(index.row())];
     switch (index.column()) {
     case Name:
         return l.Name;
@@ -164,7 +164,7 @@ QVariant TSupplyLinesModel::data(const QModelIndex& index, int role) const
     }
 }
 
-bool TSupplyLinesModel::setData(const QModelIndex& index, const QVariant& value, int role)
+bool SupplyLinesModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole || index.column() != Quantity)
         return false;
@@ -179,7 +179,7 @@ bool TSupplyLinesModel::setData(const QModelIndex& index, const QVariant& value,
     return true;
 }
 
-Qt::ItemFlags TSupplyLinesModel::flags(const QModelIndex& index) const
+Qt::ItemFlags SupplyLinesModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
@@ -189,7 +189,7 @@ Qt::ItemFlags TSupplyLinesModel::flags(const QModelIndex& index) const
     return f;
 }
 
-QVariant TSupplyLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant SupplyLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     static const char* const titles[ColumnCount] = {"物品名称", "物品性质", "物品规格", "单位",
                                                     "请领数量", "单价",     "金额"};
@@ -198,16 +198,16 @@ QVariant TSupplyLinesModel::headerData(int section, Qt::Orientation orientation,
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-std::vector<TSupplyLine> StandingSupplyList(DbSession& db, int deptNo)
+std::vector<SupplyLine> StandingSupplyList(DbSession& db, int deptNo)
 {
-    std::vector<TSupplyLine> out;
+    std::vector<SupplyLine> out;
     DbResult r = db.exec({QStringLiteral("select * from VW_GY_KSLYWH where BMBH00 = ? order by WPBH00"), {deptNo}});
     while (r.next())
         out.push_back(supplyLineOf(r));
     return out;
 }
 
-QString SaveSupplyRequisition(DbSession& db, TSupplySave& save, const std::vector<TSupplyLine>& lines)
+QString SaveSupplyRequisition(DbSession& db, SupplySave& save, const std::vector<SupplyLine>& lines)
 {
     const bool fresh = save.Number.isEmpty();
     if (fresh)  // a sequence value no rollback gives back: it needs no unit of work
@@ -235,7 +235,7 @@ QString SaveSupplyRequisition(DbSession& db, TSupplySave& save, const std::vecto
                      {save.IssuingDept.isEmpty() ? QVariant() : QVariant(save.IssuingDept.toInt()), save.Number}});
             db.exec({QStringLiteral("delete from GY_WPLYMX where QLDH00 = ?"), {save.Number}});
         }
-        for (const TSupplyLine& l : lines)
+        for (const SupplyLine& l : lines)
             db.exec({QStringLiteral("insert into GY_WPLYMX (ID0000, QLDH00, WPBH00, QLSL00) values "
                                     "(nextval('SQ_GY_WPLYMX_ID0000'), ?, ?, ?)"),
                      {save.Number, l.Code, l.Quantity.trimmed()}});
@@ -248,22 +248,22 @@ QString SaveSupplyRequisition(DbSession& db, TSupplySave& save, const std::vecto
     }
 }
 
-TSupplyRefusal DeleteSupplyRequisition(DbSession& db, const QString& number, int writerNo)
+SupplyRefusal DeleteSupplyRequisition(DbSession& db, const QString& number, int writerNo)
 {
     UnitOfWork work(db);
     DbResult head =
         db.exec({QStringLiteral("select QLCZY0, ZT0000 from GY_KSWPLY where QLDH00 = ? for update"), {number}});
     if (!head.next())
-        return TSupplyRefusal::Missing;
+        return SupplyRefusal::Missing;
     const QString state = head.value(1).toString().trimmed();
     if (state != QLatin1String("1") && state != QLatin1String("2"))
-        return TSupplyRefusal::Issued;
+        return SupplyRefusal::Issued;
     if (head.value(0).toInt() != writerNo)
-        return TSupplyRefusal::NotWriter;
+        return SupplyRefusal::NotWriter;
     db.exec({QStringLiteral("delete from GY_WPLYMX where QLDH00 = ?"), {number}});
     db.exec({QStringLiteral("delete from GY_KSWPLY where QLDH00 = ?"), {number}});
     work.commit();
-    return TSupplyRefusal::None;
+    return SupplyRefusal::None;
 }
 
 bool MoveSupplyRequisition(DbSession& db, const QString& number, const QString& from, const QString& to)

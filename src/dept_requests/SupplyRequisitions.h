@@ -27,7 +27,7 @@ DbResult LoadSupplyRequisitions(DbSession& db, int deptNo, const QDate& from, co
 DbResult LoadSupplyLines(DbSession& db, const QString& number);
 
 // A requisition as the entry holds it.
-struct TSupplyLine {
+struct SupplyLine {
     QString Id;  // empty for a line not saved yet
     QString Code, Name, Nature, Size, Unit;
     QString Quantity;  // as typed
@@ -35,21 +35,21 @@ struct TSupplyLine {
 };
 // The amount of a line: quantity × price, empty when the quantity is not a number or the
 // product is 0.
-QString SupplyLineAmount(const TSupplyLine& line);
+QString SupplyLineAmount(const SupplyLine& line);
 
 // The lines an entry edits: name, nature, size (规格), unit, quantity, price, amount.
-class TSupplyLinesModel : public QAbstractTableModel {
+class SupplyLinesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Name, Nature, Size, Unit, Quantity, Price, Amount, ColumnCount };
-    explicit TSupplyLinesModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    explicit SupplyLinesModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
     void load(DbResult rows);
-    int append(const TSupplyLine& line);
+    int append(const SupplyLine& line);
     void remove(int row);
-    void setLine(int row, const TSupplyLine& line);
-    const TSupplyLine& line(int row) const { return m_lines[size_t(row)]; }
-    const std::vector<TSupplyLine>& lines() const { return m_lines; }
+    void setLine(int row, const SupplyLine& line);
+    const SupplyLine& line(int row) const { return m_lines[size_t(row)]; }
+    const std::vector<SupplyLine>& lines() const { return m_lines; }
     bool hasCode(const QString& code) const;
     // Lines without a name, without a quantity or with the quantity "0" are dropped;
     // false when none is left.
@@ -63,13 +63,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<TSupplyLine> m_lines;
+    std::vector<SupplyLine> m_lines;
 };
 
 // The department's standing list of goods.
-std::vector<TSupplyLine> StandingSupplyList(DbSession& db, int deptNo);
+std::vector<SupplyLine> StandingSupplyList(DbSession& db, int deptNo);
 
-struct TSupplySave {
+struct SupplySave {
     QString Number;  // empty for a new requisition
     int DeptNo = 0;
     int RequesterNo = 0;
@@ -81,11 +81,11 @@ struct TSupplySave {
 // first (kept in Number even when the save fails). An existing one must still be the
 // writer's and 1 or 2. Empty on success, else the text to show: the refusal, or
 // "物品唯一，不能重复！" when goods came twice.
-QString SaveSupplyRequisition(DbSession& db, TSupplySave& save, const std::vector<TSupplyLine>& lines);
+QString SaveSupplyRequisition(DbSession& db, SupplySave& save, const std::vector<SupplyLine>& lines);
 
-enum class TSupplyRefusal { None, Missing, NotWriter, Issued };
+enum class SupplyRefusal { None, Missing, NotWriter, Issued };
 // Deletes the writer's requisition in state 1 or 2, lines and header, in one unit of work.
-TSupplyRefusal DeleteSupplyRequisition(DbSession& db, const QString& number, int writerNo);
+SupplyRefusal DeleteSupplyRequisition(DbSession& db, const QString& number, int writerNo);
 // Moves a requisition from one state to the next ("2" to "1" asking again, "3" to "4"
 // asking for a write-off) when it is still in the first; false when it has moved on.
 bool MoveSupplyRequisition(DbSession& db, const QString& number, const QString& from, const QString& to);

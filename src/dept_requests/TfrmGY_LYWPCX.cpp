@@ -38,7 +38,7 @@ const QList<QPair<QString, QString>>& lywpcxColumns()
 }
 
 // The query's columns under their titles.
-class TLywpcxTitles : public QIdentityProxyModel {
+class LywpcxTitles : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -84,7 +84,7 @@ struct TfrmGY_LYWPCX::Ui {
 };
 
 TfrmGY_LYWPCX::TfrmGY_LYWPCX(DbSession& db, QWidget* parent)
-    : TfrmQueryModel(parent), Query1(std::make_unique<TGridQuery>()), m_db(db), ui(std::make_unique<Ui>())
+    : TfrmQueryModel(parent), Query1(std::make_unique<GridQuery>()), m_db(db), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("frmGY_LYWPCX"));
     setWindowTitle(QStringLiteral("领用物品查询"));
@@ -148,7 +148,7 @@ TfrmGY_LYWPCX::TfrmGY_LYWPCX(DbSession& db, QWidget* parent)
     ui->DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
     col->addWidget(ui->DBGridEh1, 1);
-    m_titles = new TLywpcxTitles(this);
+    m_titles = new LywpcxTitles(this);
     m_titles->setSourceModel(Query1->view());
     ui->DBGridEh1->setModel(m_titles);
     ui->GridFilter = new TDbGridEhFilter(this);

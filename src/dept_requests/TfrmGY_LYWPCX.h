@@ -4,7 +4,7 @@
 #include <memory>
 
 class DbSession;
-class TGridQuery;
+class GridQuery;
 class QIdentityProxyModel;
 
 // "领用物品查询": the goods the login department requisitioned from the supply room, one
@@ -17,7 +17,7 @@ public:
     ~TfrmGY_LYWPCX() override;
 
     // The rows shown.
-    std::unique_ptr<TGridQuery> Query1;
+    std::unique_ptr<GridQuery> Query1;
 
     void FormShow();
     void TBtnQueryClick();

@@ -31,9 +31,9 @@
 #include <QVBoxLayout>
 
 // The stock-out lines with the three amounts computed from price and quantity.
-class TRequisitionLinesModel : public TRequestLinesModel {
+class RequisitionLinesModel : public RequestLinesModel {
 public:
-    using TRequestLinesModel::TRequestLinesModel;
+    using RequestLinesModel::RequestLinesModel;
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (index.isValid() && (role == Qt::DisplayRole || role == Qt::EditRole)) {
@@ -58,7 +58,7 @@ public:
                 return QString::number(v, 'f', 2);
             }
         }
-        return TRequestLinesModel::data(index, role);
+        return RequestLinesModel::data(index, role);
     }
 };
 
@@ -97,7 +97,7 @@ struct TfrmYF_YPCK::Ui {
 
 TfrmYF_YPCK::~TfrmYF_YPCK() = default;
 
-TfrmYF_YPCK::TfrmYF_YPCK(DbSession& db, std::shared_ptr<TUnitCycle> cycle, QWidget* parent)
+TfrmYF_YPCK::TfrmYF_YPCK(DbSession& db, std::shared_ptr<UnitCycle> cycle, QWidget* parent)
     : TfrmOperateModel(parent), m_db(db), m_cycle(std::move(cycle)), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("frmYF_YPCK"));
@@ -146,18 +146,18 @@ TfrmYF_YPCK::TfrmYF_YPCK(DbSession& db, std::shared_ptr<TUnitCycle> cycle, QWidg
     row->addWidget(key2);
     row->addStretch(1);
 
-    m_lines = new TRequisitionLinesModel(BorrowingFamily(),
-                                         {{QStringLiteral("YPMC00"), QStringLiteral("药品名称"), true},
-                                          {QStringLiteral("YPGG00"), QStringLiteral("规格"), true},
-                                          {QStringLiteral("CKDW00"), QStringLiteral("单位"), true},
-                                          {QStringLiteral("CKSL00"), QStringLiteral("数量"), false},
-                                          {QStringLiteral("GJDJ00"), QStringLiteral("购进价 单价"), true},
-                                          {QStringLiteral("C_GJJE"), QStringLiteral("购进价 金额"), true},
-                                          {QStringLiteral("LSDJ00"), QStringLiteral("零售价 单价"), true},
-                                          {QStringLiteral("C_CKJE"), QStringLiteral("零售价 金额"), true},
-                                          {QStringLiteral("C_JXCJ"), QStringLiteral("进销差价"), true},
-                                          {QStringLiteral("SCPH00"), QStringLiteral("生产批号"), true}},
-                                         this);
+    m_lines = new RequisitionLinesModel(BorrowingFamily(),
+                                        {{QStringLiteral("YPMC00"), QStringLiteral("药品名称"), true},
+                                         {QStringLiteral("YPGG00"), QStringLiteral("规格"), true},
+                                         {QStringLiteral("CKDW00"), QStringLiteral("单位"), true},
+                                         {QStringLiteral("CKSL00"), QStringLiteral("数量"), false},
+                                         {QStringLiteral("GJDJ00"), QStringLiteral("购进价 单价"), true},
+                                         {QStringLiteral("C_GJJE"), QStringLiteral("购进价 金额"), true},
+                                         {QStringLiteral("LSDJ00"), QStringLiteral("零售价 单价"), true},
+                                         {QStringLiteral("C_CKJE"), QStringLiteral("零售价 金额"), true},
+                                         {QStringLiteral("C_JXCJ"), QStringLiteral("进销差价"), true},
+                                         {QStringLiteral("SCPH00"), QStringLiteral("生产批号"), true}},
+                                        this);
     // Digits and one point only; "e" and "-" never reach a quantity.
     m_lines->QuantityAccepts = [](const QString& t) {
         static const QRegularExpression number(QStringLiteral("^\\d*\\.?\\d*$"));
@@ -234,7 +234,7 @@ void TfrmYF_YPCK::WireHandlers()
             [this] { ui->cbPharmacy->setFocus(Qt::ShortcutFocusReason); });
 }
 
-TRequestLinesModel* TfrmYF_YPCK::Lines() const
+RequestLinesModel* TfrmYF_YPCK::Lines() const
 {
     return m_lines;
 }
@@ -260,13 +260,13 @@ void TfrmYF_YPCK::showEvent(QShowEvent* e)
     });
     for (const char* hidden : {"GJDJ00", "C_GJJE", "C_JXCJ"})
         ui->gridLines->setColumnHidden(m_lines->columnOf(QString::fromLatin1(hidden)), true);
-    ui->gridLines->setColumnHidden(m_lines->columnOf(QStringLiteral("SCPH00")), m_batch == TBatchMode::None);
+    ui->gridLines->setColumnHidden(m_lines->columnOf(QStringLiteral("SCPH00")), m_batch == BatchMode::None);
     TQueryOption o;
-    o.TableName = m_batch == TBatchMode::None ? QStringLiteral("VW_YF_YPSRTS") : QStringLiteral("VW_YF_YPPCKCTS");
+    o.TableName = m_batch == BatchMode::None ? QStringLiteral("VW_YF_YPSRTS") : QStringLiteral("VW_YF_YPPCKCTS");
     o.RecordNumber = 30;
     o.FieldList = QStringList{"YPMC00", "药品名称", "160", "是", "YPGG00", "规格", "90", "是",
                               "YPBM00", "编码",     "70",  "是", "PYSM00", "拼音", "60", "是"};
-    if (m_batch == TBatchMode::None)
+    if (m_batch == BatchMode::None)
         o.FieldList << "WBSM00"
                     << "五笔"
                     << "60"
@@ -420,13 +420,13 @@ void TfrmYF_YPCK::SaveClick()
     const int last = m_lines->lineCount() - 1;
     if (last >= 0 && m_lines->text(last, QStringLiteral("YPMC00")).trimmed().isEmpty())
         m_lines->removeLine(last);
-    const TRequisitionProblem problem = CheckRequisitionLines(m_db, *m_lines, ui->cbPharmacy->currentValue(), m_batch);
+    const RequisitionProblem problem = CheckRequisitionLines(m_db, *m_lines, ui->cbPharmacy->currentValue(), m_batch);
     if (problem.Row >= 0) {
         ShowWarning(problem.Message);
         GoToLine(problem.Row, problem.Field);
         return;
     }
-    TRequisitionSave save;
+    RequisitionSave save;
     save.Number = m_mode == Modifying ? m_loaded : QString();
     save.Pharmacy = ui->cbPharmacy->currentValue();
     save.DeptNo = Login().CurDeptNo;
@@ -533,7 +533,7 @@ void TfrmYF_YPCK::LeaveLookup()
         m_lines->setValue(row, QStringLiteral("ZHL000"), v("K2J000"));
         m_lines->setValue(row, QStringLiteral("GJDJ00"), v("GJJ000"));
         m_lines->setValue(row, QStringLiteral("LSDJ00"), v("LSJ000"));
-        if (m_batch != TBatchMode::None)
+        if (m_batch != BatchMode::None)
             m_lines->setValue(row, QStringLiteral("SCPH00"), v("SCPH00"));
     }
     ui->edtDrug->clear();
@@ -554,7 +554,7 @@ void TfrmYF_YPCK::SwitchUnit()
     const QString drug = m_lines->text(row, QStringLiteral("YPNM00")).trimmed();
     if (drug.isEmpty())
         return;
-    TRequisitionUnit unit;
+    RequisitionUnit unit;
     if (!NextRequisitionUnit(m_db, *m_cycle, drug, m_lines->text(row, QStringLiteral("CKDW00")), unit))
         return;
     m_lines->setValue(row, QStringLiteral("CKDW00"), unit.Unit);

@@ -5,7 +5,7 @@
 #include <memory>
 
 class DbSession;
-class TRequisitionLinesModel;
+class RequisitionLinesModel;
 
 // "药品申领单": the department's requisitions of drugs for its own use from a pharmacy.
 // A requisition is looked up by its number's digits, added, changed, deleted and printed
@@ -18,11 +18,11 @@ public:
     enum Mode { Browse = 0, Adding = 1, Modifying = 2 };
 
     // Cycle: the unit cycle of the program run, shared by every requisition window.
-    TfrmYF_YPCK(DbSession& db, std::shared_ptr<TUnitCycle> cycle, QWidget* parent = nullptr);
+    TfrmYF_YPCK(DbSession& db, std::shared_ptr<UnitCycle> cycle, QWidget* parent = nullptr);
     ~TfrmYF_YPCK() override;
 
     Mode CurrentMode() const { return m_mode; }
-    TRequestLinesModel* Lines() const;
+    RequestLinesModel* Lines() const;
     QString LoadedNumber() const { return m_loaded; }
 
     void AddClick();
@@ -61,10 +61,10 @@ private:
     void Guarded(const std::function<void()>& action);
 
     DbSession& m_db;
-    std::shared_ptr<TUnitCycle> m_cycle;
-    TRequisitionLinesModel* m_lines = nullptr;
+    std::shared_ptr<UnitCycle> m_cycle;
+    RequisitionLinesModel* m_lines = nullptr;
     Mode m_mode = Browse;
-    TBatchMode m_batch = TBatchMode::None;
+    BatchMode m_batch = BatchMode::None;
     QString m_loaded;
     int m_lookupRow = -1;
     bool m_shown = false;

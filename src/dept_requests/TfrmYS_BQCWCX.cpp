@@ -62,16 +62,16 @@ TfrmYS_BQCWCX::TfrmYS_BQCWCX(DbSession& db, QWidget* parent)
     row->addWidget(new QLabel(QStringLiteral("(F1)"), head));
     row->addStretch(1);
 
-    m_beds = new TRequestListModel({{QStringLiteral("CH0000"), QStringLiteral("床位号"), {}},
-                                    {QStringLiteral("BQMC00"), QStringLiteral("病区名称"), {}},
-                                    {QStringLiteral("KSMC00"), QStringLiteral("科室名称"), {}},
-                                    {QStringLiteral("CWDJMC"), QStringLiteral("床位等级"), {}},
-                                    {QStringLiteral("CWSF00"), QStringLiteral("床位费用"), {}},
-                                    {QStringLiteral("ZYYSXM"), QStringLiteral("住院医生"), {}},
-                                    {QStringLiteral("ZZYSXM"), QStringLiteral("主治医生"), {}},
-                                    {QStringLiteral("ZRYSXM"), QStringLiteral("主任医生"), {}},
-                                    {QStringLiteral("ZRHSXM"), QStringLiteral("责任护士"), {}}},
-                                   this);
+    m_beds = new RequestListModel({{QStringLiteral("CH0000"), QStringLiteral("床位号"), {}},
+                                   {QStringLiteral("BQMC00"), QStringLiteral("病区名称"), {}},
+                                   {QStringLiteral("KSMC00"), QStringLiteral("科室名称"), {}},
+                                   {QStringLiteral("CWDJMC"), QStringLiteral("床位等级"), {}},
+                                   {QStringLiteral("CWSF00"), QStringLiteral("床位费用"), {}},
+                                   {QStringLiteral("ZYYSXM"), QStringLiteral("住院医生"), {}},
+                                   {QStringLiteral("ZZYSXM"), QStringLiteral("主治医生"), {}},
+                                   {QStringLiteral("ZRYSXM"), QStringLiteral("主任医生"), {}},
+                                   {QStringLiteral("ZRHSXM"), QStringLiteral("责任护士"), {}}},
+                                  this);
     ui->gridBeds = new QTableView(this);
     ui->gridBeds->setObjectName(QStringLiteral("gridBeds"));
     ui->gridBeds->setModel(m_beds);
@@ -113,7 +113,7 @@ void TfrmYS_BQCWCX::showEvent(QShowEvent* e)
 
 void TfrmYS_BQCWCX::QueryClick()
 {
-    const TAdmissionRules rules = TAdmissionRules::Current();
+    const AdmissionRules rules = AdmissionRules::Current();
     try {
         m_beds->setResult(ReadEmptyBeds(m_db, ui->cbWard->currentValue(), rules));
     } catch (const DbError& err) {

@@ -5,7 +5,7 @@
 
 class DbSession;
 class TExpandComboBox;
-class TRequestListModel;
+class RequestListModel;
 
 // "病区空床位查询": the empty beds of one ward or of all wards, with grade, fee and the
 // ward's doctors and nurse. It writes nothing; several may be open at once when the
@@ -18,7 +18,7 @@ public:
 
     void QueryClick();
     bool FormKeyDown(QKeyEvent* e) override;
-    TRequestListModel* Beds() const { return m_beds; }
+    RequestListModel* Beds() const { return m_beds; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -29,7 +29,7 @@ private:
 
     DbSession& m_db;
     std::unique_ptr<Ui> ui;
-    TRequestListModel* m_beds = nullptr;
+    RequestListModel* m_beds = nullptr;
     bool m_shown = false;
 };
 

@@ -201,20 +201,20 @@ QWidget* TfrmYS_ZYSQ::BuildEntry()
 
 void TfrmYS_ZYSQ::BuildList()
 {
-    m_list = new TRequestListModel({{QStringLiteral("BRXM00"), QStringLiteral("病人姓名"), {}},
-                                    {QStringLiteral("SQRQ00"), QStringLiteral("申请日期"), RequestDateText},
-                                    {QStringLiteral("SQSJ00"), QStringLiteral("申请时间"), {}},
-                                    {QStringLiteral("BQMC00"), QStringLiteral("病区名称"), {}},
-                                    {QStringLiteral("KSMC00"), QStringLiteral("科室名称"), {}},
-                                    {QStringLiteral("CH0000"), QStringLiteral("床位号"), {}},
-                                    {QStringLiteral("CWDJMC"), QStringLiteral("床位等级"), {}},
-                                    {QStringLiteral("CWSF00"), QStringLiteral("床位费用"), {}},
-                                    {QStringLiteral("ZYYSXM"), QStringLiteral("住院医师"), {}},
-                                    {QStringLiteral("ZZYSXM"), QStringLiteral("主治医师"), {}},
-                                    {QStringLiteral("ZRYSXM"), QStringLiteral("主任医师"), {}},
-                                    {QStringLiteral("ZRHSXM"), QStringLiteral("责任护士"), {}},
-                                    {QStringLiteral("JSBZ00"), QStringLiteral("接收标志"), admissionFlagText}},
-                                   this);
+    m_list = new RequestListModel({{QStringLiteral("BRXM00"), QStringLiteral("病人姓名"), {}},
+                                   {QStringLiteral("SQRQ00"), QStringLiteral("申请日期"), RequestDateText},
+                                   {QStringLiteral("SQSJ00"), QStringLiteral("申请时间"), {}},
+                                   {QStringLiteral("BQMC00"), QStringLiteral("病区名称"), {}},
+                                   {QStringLiteral("KSMC00"), QStringLiteral("科室名称"), {}},
+                                   {QStringLiteral("CH0000"), QStringLiteral("床位号"), {}},
+                                   {QStringLiteral("CWDJMC"), QStringLiteral("床位等级"), {}},
+                                   {QStringLiteral("CWSF00"), QStringLiteral("床位费用"), {}},
+                                   {QStringLiteral("ZYYSXM"), QStringLiteral("住院医师"), {}},
+                                   {QStringLiteral("ZZYSXM"), QStringLiteral("主治医师"), {}},
+                                   {QStringLiteral("ZRYSXM"), QStringLiteral("主任医师"), {}},
+                                   {QStringLiteral("ZRHSXM"), QStringLiteral("责任护士"), {}},
+                                   {QStringLiteral("JSBZ00"), QStringLiteral("接收标志"), admissionFlagText}},
+                                  this);
     ui->gridList = new QTableView(this);
     ui->gridList->setObjectName(QStringLiteral("gridList"));
     ui->gridList->setModel(m_list);
@@ -409,8 +409,8 @@ void TfrmYS_ZYSQ::CardNoKey(QChar key)
 bool TfrmYS_ZYSQ::CheckRecordNo()
 {
     const QString recordNo = ui->edtRecordNo->text().trimmed();
-    const TAdmissionPatient p = CheckAdmissionPatient(m_db, recordNo, m_mode == Applying, m_byCard,
-                                                      TAdmissionRules::Current(), &PatientHasCard);
+    const AdmissionPatient p =
+        CheckAdmissionPatient(m_db, recordNo, m_mode == Applying, m_byCard, AdmissionRules::Current(), &PatientHasCard);
     if (p.ok()) {
         m_patientId = p.PatientId;
         m_patientName = p.Name;
@@ -421,14 +421,14 @@ bool TfrmYS_ZYSQ::CheckRecordNo()
     m_patientId = 0;
     ShowWarning(p.Warning);
     ui->edtRegistrationNo->clear();
-    if (p.Refused != TAdmissionPatient::Unknown) {
+    if (p.Refused != AdmissionPatient::Unknown) {
         ui->edtRecordNo->clear();
         ui->edtDiagnosis->clear();
         m_diseaseCode.clear();
         m_loadedDiseaseCode.clear();
     }
     const bool cancel =
-        p.Refused == TAdmissionPatient::CardHolder || (p.Refused == TAdmissionPatient::NoRegistration && m_byCard);
+        p.Refused == AdmissionPatient::CardHolder || (p.Refused == AdmissionPatient::NoRegistration && m_byCard);
     if (cancel)
         CancelClick();
     else
@@ -480,7 +480,7 @@ void TfrmYS_ZYSQ::FillDepartments()
     const QString kept = ui->cbDepartment->currentValue();
     ui->cbDepartment->clear();
     ui->cbDepartment->Values.clear();
-    DbResult r = ReadWardDepartments(m_db, ward.toInt(), TAdmissionRules::Current());
+    DbResult r = ReadWardDepartments(m_db, ward.toInt(), AdmissionRules::Current());
     while (r.next()) {
         const QString code = r.value(1).toString().trimmed();
         ui->cbDepartment->addItem(code + QStringLiteral("  ") + r.value(2).toString().trimmed());
@@ -492,7 +492,7 @@ void TfrmYS_ZYSQ::FillDepartments()
 void TfrmYS_ZYSQ::ApplyBedFilter()
 {
     TQueryOption o = ui->edtBed->QueryOption();
-    o.FilterStr = QStringLiteral("BQH000 = ?") + ExtraBedCondition(TAdmissionRules::Current());
+    o.FilterStr = QStringLiteral("BQH000 = ?") + ExtraBedCondition(AdmissionRules::Current());
     o.FilterValues = {ui->cbWard->currentValue().toInt()};
     ui->edtBed->setQueryOption(o);
 }
@@ -577,7 +577,7 @@ void TfrmYS_ZYSQ::ConfirmClick()
         ui->edtRecordNo->setFocus();
         return;
     }
-    const TAdmissionRules rules = TAdmissionRules::Current();
+    const AdmissionRules rules = AdmissionRules::Current();
     const QString ward = ui->cbWard->currentValue();
     if (ward.isEmpty()) {
         ShowWarning(QStringLiteral("病区不能为空！"));
@@ -599,7 +599,7 @@ void TfrmYS_ZYSQ::ConfirmClick()
         ui->edtBed->setFocus();
         return;
     }
-    TAdmissionRequest request;
+    AdmissionRequest request;
     request.Id = m_requestId;
     request.PatientId = m_patientId;
     request.DeptNo = Login().CurDeptNo;

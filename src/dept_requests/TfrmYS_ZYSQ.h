@@ -6,7 +6,7 @@
 #include <memory>
 
 class DbSession;
-class TRequestListModel;
+class RequestListModel;
 
 // "病人住院申请": the doctor asks for a patient's admission to a ward, with a department of
 // the ward, a free bed if he likes and the admission diagnosis. The list shows his own
@@ -28,7 +28,7 @@ public:
     void SetBedQueryOpener(BedQueryOpener opener) { m_openBeds = std::move(opener); }
 
     Mode CurrentMode() const { return m_mode; }
-    TRequestListModel* List() const { return m_list; }
+    RequestListModel* List() const { return m_list; }
 
     void RefreshClick();
     void ApplyClick();
@@ -78,7 +78,7 @@ private:
 
     DbSession& m_db;
     Mode m_mode = Browse;
-    TRequestListModel* m_list = nullptr;
+    RequestListModel* m_list = nullptr;
     CardReader m_readCard;
     BedQueryOpener m_openBeds;
     QString m_requestId;

@@ -37,7 +37,7 @@ TQueryOption carriedOption(const QString& table, const QStringList& fields, cons
     return o;
 }
 
-void setBaseQuantity(TCachedRowsModel* m, int row)
+void setBaseQuantity(CachedRowsModel* m, int row)
 {
     const QString q =
         CarriedBaseQuantity(m->text(row, QStringLiteral("ZSL000")), m->text(row, QStringLiteral("M2J000")));
@@ -46,7 +46,7 @@ void setBaseQuantity(TCachedRowsModel* m, int row)
 }
 
 // Applies held changes keyed by the pair (and hospital) each row was read with.
-void applyCarried(DbSession& db, const TCachedRowsModel& model, const QString& table, const QStringList& keys,
+void applyCarried(DbSession& db, const CachedRowsModel& model, const QString& table, const QStringList& keys,
                   const QStringList& values)
 {
     QStringList sets, where, cols, marks;
@@ -67,9 +67,9 @@ void applyCarried(DbSession& db, const TCachedRowsModel& model, const QString& t
         const QVariant v = m.value(f.toUpper());
         return v.isNull() ? QVariant(QString()) : QVariant(v.toString().trimmed());
     };
-    for (const TCachedRowsModel::Change& c : model.pendingChanges()) {
+    for (const CachedRowsModel::Change& c : model.pendingChanges()) {
         QVariantList v;
-        if (c.kind == TCachedRowsModel::Change::Delete) {
+        if (c.kind == CachedRowsModel::Change::Delete) {
             for (const QString& k : keys)
                 v << bound(c.original, k);
             db.exec({remove, v});
@@ -77,7 +77,7 @@ void applyCarried(DbSession& db, const TCachedRowsModel& model, const QString& t
         }
         for (const QString& f : keys + values)
             v << bound(c.values, f);
-        if (c.kind == TCachedRowsModel::Change::Insert) {
+        if (c.kind == CachedRowsModel::Change::Insert) {
             db.exec({insert, v});
         } else {
             for (const QString& k : keys)
@@ -101,7 +101,7 @@ QString CarriedBaseQuantity(const QString& total, const QString& ratio)
 
 // ---- skin tests ------------------------------------------------------------------------
 
-TfrmYs_Psdcyp::TfrmYs_Psdcyp(DbSession& db, QWidget* parent) : TDictStateWindow(db, parent)
+TfrmYs_Psdcyp::TfrmYs_Psdcyp(DbSession& db, QWidget* parent) : DictStateWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYs_Psdcyp"));
     setWindowTitle(QStringLiteral("皮试带出药品设置"));
@@ -132,7 +132,7 @@ TfrmYs_Psdcyp::TfrmYs_Psdcyp(DbSession& db, QWidget* parent) : TDictStateWindow(
     SetUpGrid();
 }
 
-TDictTable TfrmYs_Psdcyp::Table() const
+DictTable TfrmYs_Psdcyp::Table() const
 {
     return {"XT_PSDCYP", "PSID00", {}, {"YPNM00", "YPZSL0", "M2J000"}};
 }
@@ -142,7 +142,7 @@ QString TfrmYs_Psdcyp::SelectSql() const
     return QStringLiteral("select * from vw_ys_psdcyp order by psid00, ypnm00");
 }
 
-QList<TCachedRowsModel::Column> TfrmYs_Psdcyp::Columns() const
+QList<CachedRowsModel::Column> TfrmYs_Psdcyp::Columns() const
 {
     return {DictColumn("PSMC00", QStringLiteral("皮试名称")), DictColumn("YPMC00", QStringLiteral("药品名称")),
             DictColumn("YPGG00", QStringLiteral("药品规格")),
@@ -150,7 +150,7 @@ QList<TCachedRowsModel::Column> TfrmYs_Psdcyp::Columns() const
             DictColumn("MZFYDW", QStringLiteral("单位"))};
 }
 
-QList<TDictStateWindow::RequiredColumn> TfrmYs_Psdcyp::RequiredColumns() const
+QList<DictStateWindow::RequiredColumn> TfrmYs_Psdcyp::RequiredColumns() const
 {
     return {{QStringLiteral("YPMC00"), QStringLiteral("药品名称必须填写！")},
             {QStringLiteral("ZSL000"), QStringLiteral("药品总量必须填写！")}};
@@ -202,7 +202,7 @@ void TfrmYs_Psdcyp::ShowSaveError(const DbError& e)
 
 // ---- treatment items ---------------------------------------------------------------------
 
-TfrmYs_Zldcyp::TfrmYs_Zldcyp(DbSession& db, QWidget* parent) : TDictStateWindow(db, parent)
+TfrmYs_Zldcyp::TfrmYs_Zldcyp(DbSession& db, QWidget* parent) : DictStateWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYs_Zldcyp"));
     setWindowTitle(QStringLiteral("诊疗项目带出药品设置"));
@@ -259,7 +259,7 @@ void TfrmYs_Zldcyp::LoadLookups()
     InpEdtYd->setQueryOption(drugs);
 }
 
-TDictTable TfrmYs_Zldcyp::Table() const
+DictTable TfrmYs_Zldcyp::Table() const
 {
     return {"XT_ZLDCYP", "ZLXMID", {}, {"YPNM00", "YPZSL0", "SFKSLY", "YYID00", "M2J000"}};
 }
@@ -275,9 +275,9 @@ QVariantList TfrmYs_Zldcyp::SelectValues() const
     return {Login().DeptHospitalID.trimmed(), separate, separate};
 }
 
-QList<TCachedRowsModel::Column> TfrmYs_Zldcyp::Columns() const
+QList<CachedRowsModel::Column> TfrmYs_Zldcyp::Columns() const
 {
-    TCachedRowsModel::Column own = DictColumn("SFKSLY", QStringLiteral("科室药"), DictColumnLook().edited());
+    CachedRowsModel::Column own = DictColumn("SFKSLY", QStringLiteral("科室药"), DictColumnLook().edited());
     own.pickCodes = QStringList{QStringLiteral("Y"), QStringLiteral("N")};
     own.pickNames = QStringList{QStringLiteral("是"), QStringLiteral("否")};
     return {DictColumn("ZLXMJC", QStringLiteral("治疗项目名称")),
@@ -288,7 +288,7 @@ QList<TCachedRowsModel::Column> TfrmYs_Zldcyp::Columns() const
             own};
 }
 
-QList<TDictStateWindow::RequiredColumn> TfrmYs_Zldcyp::RequiredColumns() const
+QList<DictStateWindow::RequiredColumn> TfrmYs_Zldcyp::RequiredColumns() const
 {
     return {{QStringLiteral("YPMC00"), QStringLiteral("药品名称必须填写！")},
             {QStringLiteral("ZSL000"), QStringLiteral("药品总量必须填写！")},

@@ -1,5 +1,5 @@
 #pragma once
-#include "dictionaries/TDictStateWindow.h"
+#include "dictionaries/DictStateWindow.h"
 
 // The drugs other entries carry along, with their total: the quantity typed in the drug's
 // outpatient dispensing unit (ZSL000) is stored in base units, YPZSL0 = ZSL000 × M2J000,
@@ -7,14 +7,14 @@
 // through the two lookups; Delete asks and saves at once in browse.
 
 // "皮试带出药品设置": XT_PSDCYP, the drugs of a skin-test type, each drug once per type.
-class TfrmYs_Psdcyp : public TDictStateWindow {
+class TfrmYs_Psdcyp : public DictStateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Psdcyp(DbSession& db, QWidget* parent = nullptr);
 
-    TDictTable Table() const override;
+    DictTable Table() const override;
     QString SelectSql() const override;
-    QList<TCachedRowsModel::Column> Columns() const override;
+    QList<CachedRowsModel::Column> Columns() const override;
     QString NameField() const override { return QStringLiteral("PSMC00"); }
     QList<RequiredColumn> RequiredColumns() const override;
     QString DuplicateMessage() const override { return {}; }
@@ -35,15 +35,15 @@ public:
 
 // "诊疗项目带出药品设置": XT_ZLDCYP, the drugs of a treatment item per hospital; the
 // drugs of one item are all herbal or none, and all department drugs or none.
-class TfrmYs_Zldcyp : public TDictStateWindow {
+class TfrmYs_Zldcyp : public DictStateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Zldcyp(DbSession& db, QWidget* parent = nullptr);
 
-    TDictTable Table() const override;
+    DictTable Table() const override;
     QString SelectSql() const override;
     QVariantList SelectValues() const override;
-    QList<TCachedRowsModel::Column> Columns() const override;
+    QList<CachedRowsModel::Column> Columns() const override;
     QString NameField() const override { return QStringLiteral("ZLXMJC"); }
     QList<RequiredColumn> RequiredColumns() const override;
     QString DuplicateMessage() const override { return {}; }

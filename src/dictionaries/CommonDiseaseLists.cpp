@@ -23,8 +23,8 @@ enum DiseaseColumn { ColOwner = 0, ColName = 1, ColCode = 2, ColPinyin = 3, ColW
 
 }  // namespace
 
-TCommonDiseaseWindow::TCommonDiseaseWindow(DbSession& db, Owner owner, bool fromIcd, QWidget* parent)
-    : TDictModeWindow(db, parent), m_owner(owner), m_fromIcd(fromIcd)
+CommonDiseaseWindow::CommonDiseaseWindow(DbSession& db, Owner owner, bool fromIcd, QWidget* parent)
+    : DictModeWindow(db, parent), m_owner(owner), m_fromIcd(fromIcd)
 {
     const bool doctor = owner == Doctor;
     setObjectName(doctor ? (fromIcd ? QStringLiteral("frmYs_YSCYJBWH") : QStringLiteral("frmBQ_YSCYJBWH"))
@@ -66,7 +66,7 @@ TCommonDiseaseWindow::TCommonDiseaseWindow(DbSession& db, Owner owner, bool from
     SetUpGrid();
 }
 
-TDictTable TCommonDiseaseWindow::Table() const
+DictTable CommonDiseaseWindow::Table() const
 {
     return {"XT_CYJBBM",
             "ID0000",
@@ -75,19 +75,19 @@ TDictTable TCommonDiseaseWindow::Table() const
             true};
 }
 
-QString TCommonDiseaseWindow::SelectSql() const
+QString CommonDiseaseWindow::SelectSql() const
 {
     return QStringLiteral("select * from VW_XT_CYJBBM where SFKSCY = ? and KSBMBH = ? order by ID0000");
 }
 
-QVariantList TCommonDiseaseWindow::SelectValues() const
+QVariantList CommonDiseaseWindow::SelectValues() const
 {
     if (m_owner == Doctor)
         return {QStringLiteral("N"), Login().CurEmpNo};
     return {QStringLiteral("Y"), Login().CurDeptNo};
 }
 
-QList<TCachedRowsModel::Column> TCommonDiseaseWindow::Columns() const
+QList<CachedRowsModel::Column> CommonDiseaseWindow::Columns() const
 {
     return {DictColumn("KSBMMC", m_owner == Doctor ? QStringLiteral("医师姓名") : QStringLiteral("科室名称")),
             DictColumn("JBBMMC", QStringLiteral("疾病名称"), DictColumnLook().edited().width(30)),
@@ -96,14 +96,14 @@ QList<TCachedRowsModel::Column> TCommonDiseaseWindow::Columns() const
             DictColumn("WBSM00", QStringLiteral("五笔首码"), DictColumnLook().width(10))};
 }
 
-QStringList TCommonDiseaseWindow::OptionalFields() const
+QStringList CommonDiseaseWindow::OptionalFields() const
 {
     // Every column is checked by CheckRowFormats, with the list's own messages.
     return {QStringLiteral("KSBMMC"), QStringLiteral("JBBMMC"), QStringLiteral("ICD900"), QStringLiteral("PYSM00"),
             QStringLiteral("WBSM00")};
 }
 
-bool TCommonDiseaseWindow::CheckRowFormats(int row)
+bool CommonDiseaseWindow::CheckRowFormats(int row)
 {
     const struct {
         const char* field;
@@ -124,7 +124,7 @@ bool TCommonDiseaseWindow::CheckRowFormats(int row)
     return true;
 }
 
-void TCommonDiseaseWindow::NewRecord(int row)
+void CommonDiseaseWindow::NewRecord(int row)
 {
     const bool doctor = m_owner == Doctor;
     Model()->setInitial(row, QStringLiteral("SFKSCY"), doctor ? QStringLiteral("N") : QStringLiteral("Y"));
@@ -133,24 +133,24 @@ void TCommonDiseaseWindow::NewRecord(int row)
     DBGridEh1->GoTo(row, ColName);
 }
 
-bool TCommonDiseaseWindow::ConfirmDelete(int row)
+bool CommonDiseaseWindow::ConfirmDelete(int row)
 {
     return ShowYesNo(QStringLiteral("是否删除该") + Model()->text(row, QStringLiteral("KSBMMC")).trimmed() +
                          QStringLiteral("的常用疾病") + Model()->text(row, QStringLiteral("JBBMMC")).trimmed(),
                      windowTitle());
 }
 
-bool TCommonDiseaseWindow::TypedNamesAllowed() const
+bool CommonDiseaseWindow::TypedNamesAllowed() const
 {
     return m_owner == Doctor && !m_fromIcd && WsParams.YS_YSCYZDWHSFYXSGSR;
 }
 
-void TCommonDiseaseWindow::SetCodeWritable(bool on)
+void CommonDiseaseWindow::SetCodeWritable(bool on)
 {
     Model()->setColumnReadOnly(ColCode, !on);
 }
 
-bool TCommonDiseaseWindow::NameFilledOrTold(int row)
+bool CommonDiseaseWindow::NameFilledOrTold(int row)
 {
     if (!Model()->text(row, QStringLiteral("JBBMMC")).trimmed().isEmpty())
         return true;
@@ -160,7 +160,7 @@ bool TCommonDiseaseWindow::NameFilledOrTold(int row)
     return false;
 }
 
-bool TCommonDiseaseWindow::MemberKeyDown(QKeyEvent* e)
+bool CommonDiseaseWindow::MemberKeyDown(QKeyEvent* e)
 {
     const int key = e->key();
     const int row = CurrentRow();
@@ -201,7 +201,7 @@ bool TCommonDiseaseWindow::MemberKeyDown(QKeyEvent* e)
     return false;
 }
 
-void TCommonDiseaseWindow::EnterNextColumn()
+void CommonDiseaseWindow::EnterNextColumn()
 {
     // Enter that closes the name's editor goes on to the code.
     const int row = CurrentRow();
@@ -209,14 +209,14 @@ void TCommonDiseaseWindow::EnterNextColumn()
         DBGridEh1->GoTo(row, CurrentColumn() + 1);
 }
 
-void TCommonDiseaseWindow::OpenLookup(const QString& text)
+void CommonDiseaseWindow::OpenLookup(const QString& text)
 {
     m_lookupRow = CurrentRow();
     IEditJBMC->SelectedValues.clear();
     ShowLookupOverCell(IEditJBMC, text);
 }
 
-void TCommonDiseaseWindow::IEditJBMCExit()
+void CommonDiseaseWindow::IEditJBMCExit()
 {
     if (!IEditJBMC->isVisible())
         return;
@@ -236,7 +236,7 @@ void TCommonDiseaseWindow::IEditJBMCExit()
     IEditJBMC->hide();
 }
 
-bool TCommonDiseaseWindow::eventFilter(QObject* watched, QEvent* e)
+bool CommonDiseaseWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == IEditJBMC) {
         if (e->type() == QEvent::KeyPress) {
@@ -256,14 +256,14 @@ bool TCommonDiseaseWindow::eventFilter(QObject* watched, QEvent* e)
                 IEditJBMCExit();
         }
     }
-    return TDictModeWindow::eventFilter(watched, e);
+    return DictModeWindow::eventFilter(watched, e);
 }
 
-void TCommonDiseaseWindow::ColExit(int row, int column)
+void CommonDiseaseWindow::ColExit(int row, int column)
 {
     if (column != ColName || !TypedNamesAllowed() || FOperMode == 0 || row < 0 || row >= Model()->rowCount())
         return;
-    if (Model()->state(row) == TCachedRowsModel::Unchanged || Model()->columns().at(ColCode).readOnly)
+    if (Model()->state(row) == CachedRowsModel::Unchanged || Model()->columns().at(ColCode).readOnly)
         return;
     const QString name = Model()->text(row, QStringLiteral("JBBMMC")).trimmed();
     if (name.isEmpty())

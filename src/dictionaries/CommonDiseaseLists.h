@@ -1,5 +1,5 @@
 #pragma once
-#include "dictionaries/TDictModeWindow.h"
+#include "dictionaries/DictModeWindow.h"
 
 class TInputEditBDE;
 
@@ -7,18 +7,18 @@ class TInputEditBDE;
 // and a department's (SFKSCY "Y", KSBMBH the department). A disease is chosen from the
 // lookup over the disease-name cell, which fills name, code and initials at once; the
 // doctor's window may allow typed names (YS_YSCYZDWHSFYXSGSR "Y"), whose code is typed.
-class TCommonDiseaseWindow : public TDictModeWindow {
+class CommonDiseaseWindow : public DictModeWindow {
     Q_OBJECT
 public:
     enum Owner { Doctor, Department };
     // fromIcd: the older doctor's window, which picks from XT_ICD900 itself and never
     // takes typed names.
-    TCommonDiseaseWindow(DbSession& db, Owner owner, bool fromIcd, QWidget* parent = nullptr);
+    CommonDiseaseWindow(DbSession& db, Owner owner, bool fromIcd, QWidget* parent = nullptr);
 
-    TDictTable Table() const override;
+    DictTable Table() const override;
     QString SelectSql() const override;
     QVariantList SelectValues() const override;
-    QList<TCachedRowsModel::Column> Columns() const override;
+    QList<CachedRowsModel::Column> Columns() const override;
     QStringList OptionalFields() const override;
     QString NameField() const override { return QStringLiteral("-"); }
     bool CheckRowFormats(int row) override;
@@ -56,29 +56,29 @@ private:
 };
 
 // "医师常用疾病维护" of the menu: the logged-in doctor's list.
-class TfrmBQ_YSCYJBWH : public TCommonDiseaseWindow {
+class TfrmBQ_YSCYJBWH : public CommonDiseaseWindow {
     Q_OBJECT
 public:
-    explicit TfrmBQ_YSCYJBWH(DbSession& db, QWidget* parent = nullptr) : TCommonDiseaseWindow(db, Doctor, false, parent)
+    explicit TfrmBQ_YSCYJBWH(DbSession& db, QWidget* parent = nullptr) : CommonDiseaseWindow(db, Doctor, false, parent)
     {
     }
 };
 
 // "科室常用疾病维护": the login department's list.
-class TfrmBQ_KSCYJBWH : public TCommonDiseaseWindow {
+class TfrmBQ_KSCYJBWH : public CommonDiseaseWindow {
     Q_OBJECT
 public:
     explicit TfrmBQ_KSCYJBWH(DbSession& db, QWidget* parent = nullptr)
-        : TCommonDiseaseWindow(db, Department, false, parent)
+        : CommonDiseaseWindow(db, Department, false, parent)
     {
     }
 };
 
 // The older doctor's window, opened by name: picks from the ICD dictionary itself.
-class TfrmYs_YSCYJBWH : public TCommonDiseaseWindow {
+class TfrmYs_YSCYJBWH : public CommonDiseaseWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_YSCYJBWH(DbSession& db, QWidget* parent = nullptr) : TCommonDiseaseWindow(db, Doctor, true, parent)
+    explicit TfrmYs_YSCYJBWH(DbSession& db, QWidget* parent = nullptr) : CommonDiseaseWindow(db, Doctor, true, parent)
     {
     }
 };

@@ -32,7 +32,7 @@ namespace {
 const char* const kDrugFilter =
     " and a.LBBH00 like ? and coalesce(a.YLBH00, '') like ? and coalesce(a.JXBH00, '') like ?";
 
-QVariantList drugFilterValues(const TCommonDrugList::Filter& f)
+QVariantList drugFilterValues(const CommonDrugList::Filter& f)
 {
     return {f.classCode + u'%', f.pharmCode + u'%', f.formCode + u'%'};
 }
@@ -57,7 +57,7 @@ bool DrugStopped(const QString& stopDate, const QDate& today)
 
 // ---- the list ------------------------------------------------------------------------
 
-QList<TCommonDrugList::Row> TCommonDrugList::Rows(const Filter& f) const
+QList<CommonDrugList::Row> CommonDrugList::Rows(const Filter& f) const
 {
     const QString columns = QStringLiteral("select a.ypnm00,a.ypmc00,a.ypgg00,a.tzrq00,a.pysm00,a.wbsm00,a.ypbm00,");
     const QString filter = QString::fromLatin1(kDrugFilter);
@@ -102,7 +102,7 @@ QList<TCommonDrugList::Row> TCommonDrugList::Rows(const Filter& f) const
     return rows;
 }
 
-void TCommonDrugList::Insert(const Filter& f, const QList<qint64>& ids)
+void CommonDrugList::Insert(const Filter& f, const QList<qint64>& ids)
 {
     if (m_owner == DecoctionBag) {
         QVariantList values{idTexts(ids)};
@@ -129,7 +129,7 @@ void TCommonDrugList::Insert(const Filter& f, const QList<qint64>& ids)
     m_db.exec({sql, values});
 }
 
-void TCommonDrugList::Remove(const Filter& f, const QList<qint64>& ids)
+void CommonDrugList::Remove(const Filter& f, const QList<qint64>& ids)
 {
     if (m_owner == DecoctionBag) {
         QVariantList values = drugFilterValues(f);
@@ -151,7 +151,7 @@ void TCommonDrugList::Remove(const Filter& f, const QList<qint64>& ids)
     m_db.exec({sql, values});
 }
 
-void TCommonDrugList::Store(const Filter& f, const QList<qint64>& ticked, const QList<qint64>& unticked)
+void CommonDrugList::Store(const Filter& f, const QList<qint64>& ticked, const QList<qint64>& unticked)
 {
     UnitOfWork uow(m_db);
     Remove(f, unticked);
@@ -159,14 +159,14 @@ void TCommonDrugList::Store(const Filter& f, const QList<qint64>& ticked, const 
     uow.commit();
 }
 
-void TCommonDrugList::AddAll(const Filter& f, const QList<qint64>& ids)
+void CommonDrugList::AddAll(const Filter& f, const QList<qint64>& ids)
 {
     UnitOfWork uow(m_db);
     Insert(f, ids);
     uow.commit();
 }
 
-void TCommonDrugList::RemoveAll(const Filter& f, const QList<qint64>& ids)
+void CommonDrugList::RemoveAll(const Filter& f, const QList<qint64>& ids)
 {
     UnitOfWork uow(m_db);
     Remove(f, ids);
@@ -191,19 +191,19 @@ QComboBox* drugFilterCombo(QWidget* parent, QHBoxLayout* bar, const char* name, 
 
 }  // namespace
 
-TCommonDrugWindow::TCommonDrugWindow(DbSession& db, TCommonDrugList::Owner owner, QWidget* parent)
+CommonDrugWindow::CommonDrugWindow(DbSession& db, CommonDrugList::Owner owner, QWidget* parent)
     : TfrmOperateModel(parent), m_db(db), m_owner(owner)
 {
     switch (owner) {
-    case TCommonDrugList::Doctor:
+    case CommonDrugList::Doctor:
         setObjectName(QStringLiteral("frmYs_Szyscyyp"));
         setWindowTitle(QStringLiteral("设置医师常用药品药典维护"));
         break;
-    case TCommonDrugList::Department:
+    case CommonDrugList::Department:
         setObjectName(QStringLiteral("frmYs_SzKscyyp"));
         setWindowTitle(QStringLiteral("设置科室常用药品维护"));
         break;
-    case TCommonDrugList::DecoctionBag:
+    case CommonDrugList::DecoctionBag:
         setObjectName(QStringLiteral("frmYs_zyzdwh"));
         setWindowTitle(QStringLiteral("中药织袋维护"));
         break;
@@ -245,7 +245,7 @@ TCommonDrugWindow::TCommonDrugWindow(DbSession& db, TCommonDrugList::Owner owner
     const int widths[] = {32, 275, 86, 142, 77, 70, 71};
     for (int c = 0; c < 7; ++c)
         ui.DBGridEh1->setColumnWidth(c, widths[c]);
-    m_grid = new TCommonListGrid(this, ui.DBGridEh1);
+    m_grid = new CommonListGrid(this, ui.DBGridEh1);
     ui.ToolBar1->addSeparator();
     ui.ToolBar1->addWidget(m_grid->Navigator());
 
@@ -255,14 +255,14 @@ TCommonDrugWindow::TCommonDrugWindow(DbSession& db, TCommonDrugList::Owner owner
     layout->addWidget(filters);
     layout->addWidget(ui.DBGridEh1, 1);
 
-    connect(ui.TBtnAdd, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnAddClick);
-    connect(ui.TBtnDelete, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnDeleteClick);
-    connect(ui.TBtnRefresh, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnRefreshClick);
-    connect(ui.TBtnSave, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnSaveClick);
+    connect(ui.TBtnAdd, &QToolButton::clicked, this, &CommonDrugWindow::TBtnAddClick);
+    connect(ui.TBtnDelete, &QToolButton::clicked, this, &CommonDrugWindow::TBtnDeleteClick);
+    connect(ui.TBtnRefresh, &QToolButton::clicked, this, &CommonDrugWindow::TBtnRefreshClick);
+    connect(ui.TBtnSave, &QToolButton::clicked, this, &CommonDrugWindow::TBtnSaveClick);
     connect(ui.TBtnExit, &QToolButton::clicked, this, &QWidget::close);
-    connect(ui.TBtnFilter, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnFilterClick);
+    connect(ui.TBtnFilter, &QToolButton::clicked, this, &CommonDrugWindow::TBtnFilterClick);
     connect(ui.TBtnSelect, &QToolButton::clicked, this, [this] { m_grid->ChooseColumns(); });
-    connect(ui.TBtnPrint, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnPrintClick);
+    connect(ui.TBtnPrint, &QToolButton::clicked, this, &CommonDrugWindow::TBtnPrintClick);
     connect(ui.ECmb_YPLB, &QComboBox::currentIndexChanged, this, [this] {
         if (m_filling)
             return;
@@ -276,7 +276,7 @@ TCommonDrugWindow::TCommonDrugWindow(DbSession& db, TCommonDrugList::Owner owner
         });
 }
 
-void TCommonDrugWindow::showEvent(QShowEvent* e)
+void CommonDrugWindow::showEvent(QShowEvent* e)
 {
     TfrmOperateModel::showEvent(e);
     if (e->spontaneous() || m_shown)
@@ -285,13 +285,13 @@ void TCommonDrugWindow::showEvent(QShowEvent* e)
     FormShow();
 }
 
-void TCommonDrugWindow::FormShow()
+void CommonDrugWindow::FormShow()
 {
     m_filling = true;
     try {
         // The decoction bag holds herbal drugs only.
-        for (const TDrugCode& c : DrugClasses(m_db))
-            if (m_owner != TCommonDrugList::DecoctionBag || c.code == QStringLiteral("2"))
+        for (const DrugCodeName& c : DrugClasses(m_db))
+            if (m_owner != CommonDrugList::DecoctionBag || c.code == QStringLiteral("2"))
                 ui.ECmb_YPLB->addItem(c.name, c.code);
     } catch (const DbError& e) {
         m_filling = false;
@@ -305,15 +305,15 @@ void TCommonDrugWindow::FormShow()
     TBtnRefreshClick();
 }
 
-void TCommonDrugWindow::LoadClassFilters(const QString& classCode)
+void CommonDrugWindow::LoadClassFilters(const QString& classCode)
 {
     m_filling = true;
     try {
-        const std::pair<QComboBox*, TDrugClassList> lists[] = {{ui.ECmb_YPYL, TDrugClassList::Pharm},
-                                                               {ui.ECmb_YPJX, TDrugClassList::Form}};
+        const std::pair<QComboBox*, DrugClassListKind> lists[] = {{ui.ECmb_YPYL, DrugClassListKind::Pharm},
+                                                                  {ui.ECmb_YPJX, DrugClassListKind::Form}};
         for (const auto& [box, list] : lists) {
             box->clear();
-            for (const TDrugCode& c : DrugClassList(m_db, list, classCode, TDrugClassMatch::Exact))
+            for (const DrugCodeName& c : DrugClassList(m_db, list, classCode, DrugClassMatch::Exact))
                 box->addItem(c.name, c.code);
             // "Every" comes last; the first entry is chosen.
             box->addItem(QStringLiteral("<全部>"), QString());
@@ -325,26 +325,26 @@ void TCommonDrugWindow::LoadClassFilters(const QString& classCode)
     m_filling = false;
 }
 
-TCommonDrugList::Filter TCommonDrugWindow::CurrentFilter() const
+CommonDrugList::Filter CommonDrugWindow::CurrentFilter() const
 {
     return {ui.ECmb_YPLB->currentData().toString(), ui.ECmb_YPYL->currentData().toString(),
             ui.ECmb_YPJX->currentData().toString()};
 }
 
-TCommonDrugList TCommonDrugWindow::List() const
+CommonDrugList CommonDrugWindow::List() const
 {
-    return TCommonDrugList(m_db, m_owner,
-                           m_owner == TCommonDrugList::Doctor       ? Login().CurEmpNo
-                           : m_owner == TCommonDrugList::Department ? Login().CurDeptNo
-                                                                    : 0);
+    return CommonDrugList(m_db, m_owner,
+                          m_owner == CommonDrugList::Doctor       ? Login().CurEmpNo
+                          : m_owner == CommonDrugList::Department ? Login().CurDeptNo
+                                                                  : 0);
 }
 
-void TCommonDrugWindow::TBtnRefreshClick()
+void CommonDrugWindow::TBtnRefreshClick()
 {
     m_model->removeRows(0, m_model->rowCount());
     if (ui.ECmb_YPLB->currentIndex() < 0)
         return;
-    QList<TCommonDrugList::Row> rows;
+    QList<CommonDrugList::Row> rows;
     try {
         rows = List().Rows(CurrentFilter());
     } catch (const DbError& e) {
@@ -352,7 +352,7 @@ void TCommonDrugWindow::TBtnRefreshClick()
         return;
     }
     const QDate today = ServerNow().date();
-    for (const TCommonDrugList::Row& r : rows) {
+    for (const CommonDrugList::Row& r : rows) {
         const QList<QStandardItem*> items =
             CommonListRow(r.listed, {r.name, r.code, r.strength, r.pinyin, r.wubi, r.stopDate});
         items.front()->setData(r.id, Qt::UserRole);
@@ -364,52 +364,52 @@ void TCommonDrugWindow::TBtnRefreshClick()
     m_grid->ClearFilter();
 }
 
-void TCommonDrugWindow::TBtnFilterClick()
+void CommonDrugWindow::TBtnFilterClick()
 {
     m_grid->FilterCurrentColumn();
 }
 
-void TCommonDrugWindow::TBtnPrintClick()
+void CommonDrugWindow::TBtnPrintClick()
 {
     PrintDrugListGrid(ui.DBGridEh1, ui.ECmb_YPYL->currentText(), ui.ECmb_YPJX->currentText());
 }
 
-QList<int> TCommonDrugWindow::ShownRows() const
+QList<int> CommonDrugWindow::ShownRows() const
 {
     return m_grid->ShownRows();
 }
 
-int TCommonDrugWindow::RowCount() const
+int CommonDrugWindow::RowCount() const
 {
     return m_model->rowCount();
 }
 
-qint64 TCommonDrugWindow::RowId(int row) const
+qint64 CommonDrugWindow::RowId(int row) const
 {
     return m_model->item(row, DrugTick)->data(Qt::UserRole).toLongLong();
 }
 
-QString TCommonDrugWindow::RowName(int row) const
+QString CommonDrugWindow::RowName(int row) const
 {
     return m_model->item(row, DrugName)->text();
 }
 
-bool TCommonDrugWindow::RowTicked(int row) const
+bool CommonDrugWindow::RowTicked(int row) const
 {
     return m_model->item(row, DrugTick)->checkState() == Qt::Checked;
 }
 
-void TCommonDrugWindow::SetRowTicked(int row, bool on)
+void CommonDrugWindow::SetRowTicked(int row, bool on)
 {
     m_model->item(row, DrugTick)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
-bool TCommonDrugWindow::RowDrawnStopped(int row) const
+bool CommonDrugWindow::RowDrawnStopped(int row) const
 {
     return m_model->item(row, DrugName)->foreground().color() == QColor(Qt::red);
 }
 
-QList<qint64> TCommonDrugWindow::ShownIds() const
+QList<qint64> CommonDrugWindow::ShownIds() const
 {
     QList<qint64> ids;
     for (int r : m_grid->ShownRows())
@@ -417,7 +417,7 @@ QList<qint64> TCommonDrugWindow::ShownIds() const
     return ids;
 }
 
-void TCommonDrugWindow::TBtnSaveClick()
+void CommonDrugWindow::TBtnSaveClick()
 {
     if (m_model->rowCount() == 0)
         return;
@@ -428,29 +428,29 @@ void TCommonDrugWindow::TBtnSaveClick()
     StoreCommonList(this, [&] { List().Store(CurrentFilter(), ticked, unticked); });
 }
 
-void TCommonDrugWindow::TBtnAddClick()
+void CommonDrugWindow::TBtnAddClick()
 {
     if (m_model->rowCount() == 0)
         return;
-    const QString question = m_owner == TCommonDrugList::DecoctionBag
+    const QString question = m_owner == CommonDrugList::DecoctionBag
                                  ? QStringLiteral("是否将显示的所有药品选中？")
                                  : QStringLiteral("是否将显示的所有药品作为常用药品？");
     if (AskAndStoreCommonList(this, question, [this] { List().AddAll(CurrentFilter(), ShownIds()); }))
         TBtnRefreshClick();
 }
 
-void TCommonDrugWindow::TBtnDeleteClick()
+void CommonDrugWindow::TBtnDeleteClick()
 {
     if (m_model->rowCount() == 0)
         return;
-    const QString question = m_owner == TCommonDrugList::DecoctionBag
+    const QString question = m_owner == CommonDrugList::DecoctionBag
                                  ? QStringLiteral("是否将显示的所有药品选中删除？")
                                  : QStringLiteral("是否将显示的所有药品不作为常用药品？");
     if (AskAndStoreCommonList(this, question, [this] { List().RemoveAll(CurrentFilter(), ShownIds()); }))
         TBtnRefreshClick();
 }
 
-bool TCommonDrugWindow::FormKeyDown(QKeyEvent* e)
+bool CommonDrugWindow::FormKeyDown(QKeyEvent* e)
 {
     if (e->modifiers() == Qt::AltModifier) {
         QComboBox* target = e->key() == Qt::Key_1   ? ui.ECmb_YPLB

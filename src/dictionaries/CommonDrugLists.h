@@ -13,13 +13,13 @@ class QStandardItemModel;
 class QTableView;
 class QToolBar;
 class QToolButton;
-class TCommonListGrid;
+class CommonListGrid;
 
 // The common drugs of a doctor (ys_cyymx0 rows of KSQXH0 0 and YSQXH0 the employee) or of
 // a department (KSQXH0 the department, YSQXH0 0), and the herbal drugs dispensed in a
 // decoction bag (XT_zdsz00, no owner). Every statement repeats the window's three filters,
 // so a listed drug hidden by them is never added, removed or shown unticked.
-class TCommonDrugList {
+class CommonDrugList {
 public:
     enum Owner { Doctor, Department, DecoctionBag };
     struct Filter {
@@ -33,7 +33,7 @@ public:
         bool listed = false;
     };
 
-    TCommonDrugList(DbSession& db, Owner owner, int ownerNo) : m_db(db), m_owner(owner), m_ownerNo(ownerNo) {}
+    CommonDrugList(DbSession& db, Owner owner, int ownerNo) : m_db(db), m_owner(owner), m_ownerNo(ownerNo) {}
 
     // The drugs under the filters, listed or not, by drug code.
     QList<Row> Rows(const Filter& f) const;
@@ -59,10 +59,10 @@ bool DrugStopped(const QString& stopDate, const QDate& today);
 // "设置医师常用药品药典维护" / "设置科室常用药品维护" / "中药织袋维护": the drug dictionary under
 // three filters with a tick for the drugs on the list; Save, Select all shown and Remove
 // all shown.
-class TCommonDrugWindow : public TfrmOperateModel {
+class CommonDrugWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    TCommonDrugWindow(DbSession& db, TCommonDrugList::Owner owner, QWidget* parent = nullptr);
+    CommonDrugWindow(DbSession& db, CommonDrugList::Owner owner, QWidget* parent = nullptr);
 
     void FormShow();
     void LoadClassFilters(const QString& classCode);
@@ -77,7 +77,7 @@ public:
     // The model rows the grid shows (a filter hides the others), in the order shown.
     QList<int> ShownRows() const;
 
-    TCommonDrugList::Filter CurrentFilter() const;
+    CommonDrugList::Filter CurrentFilter() const;
     int RowCount() const;
     // A row's drug id, name and tick as the grid holds them.
     qint64 RowId(int row) const;
@@ -93,13 +93,13 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    TCommonDrugList List() const;
+    CommonDrugList List() const;
     QList<qint64> ShownIds() const;
 
     DbSession& m_db;
-    TCommonDrugList::Owner m_owner;
+    CommonDrugList::Owner m_owner;
     QStandardItemModel* m_model = nullptr;
-    TCommonListGrid* m_grid = nullptr;
+    CommonListGrid* m_grid = nullptr;
     bool m_shown = false;
     bool m_filling = false;
 
@@ -123,30 +123,30 @@ private:
     Ui ui;
 };
 
-class TfrmYs_Szyscyyp : public TCommonDrugWindow {
+class TfrmYs_Szyscyyp : public CommonDrugWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Szyscyyp(DbSession& db, QWidget* parent = nullptr)
-        : TCommonDrugWindow(db, TCommonDrugList::Doctor, parent)
+        : CommonDrugWindow(db, CommonDrugList::Doctor, parent)
     {
     }
 };
 
-class TfrmYs_SzKscyyp : public TCommonDrugWindow {
+class TfrmYs_SzKscyyp : public CommonDrugWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_SzKscyyp(DbSession& db, QWidget* parent = nullptr)
-        : TCommonDrugWindow(db, TCommonDrugList::Department, parent)
+        : CommonDrugWindow(db, CommonDrugList::Department, parent)
     {
     }
 };
 
 // "中药织袋维护": the herbal drugs dispensed in a decoction bag, the herbal class only.
-class TfrmYs_zyzdwh : public TCommonDrugWindow {
+class TfrmYs_zyzdwh : public CommonDrugWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_zyzdwh(DbSession& db, QWidget* parent = nullptr)
-        : TCommonDrugWindow(db, TCommonDrugList::DecoctionBag, parent)
+        : CommonDrugWindow(db, CommonDrugList::DecoctionBag, parent)
     {
     }
 };

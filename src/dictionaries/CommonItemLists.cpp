@@ -27,9 +27,9 @@
 
 namespace {
 
-QString ownerFlag(TCommonItemList::Owner o)
+QString ownerFlag(CommonItemList::Owner o)
 {
-    return o == TCommonItemList::Doctor ? QStringLiteral("0") : QStringLiteral("1");
+    return o == CommonItemList::Doctor ? QStringLiteral("0") : QStringLiteral("1");
 }
 
 enum ItemGridColumn {
@@ -48,7 +48,7 @@ enum ItemGridColumn {
 
 // ---- the list ------------------------------------------------------------------------
 
-QList<TCommonItemList::Row> TCommonItemList::Rows(const QString& classCode) const
+QList<CommonItemList::Row> CommonItemList::Rows(const QString& classCode) const
 {
     const bool doctor = m_owner == Doctor;
     const QString source = doctor ? QStringLiteral("vw_bm_zlzd00_all") : QStringLiteral("bm_zlzd00");
@@ -89,7 +89,7 @@ QList<TCommonItemList::Row> TCommonItemList::Rows(const QString& classCode) cons
     return rows;
 }
 
-void TCommonItemList::DeleteClass(const QString& classCode)
+void CommonItemList::DeleteClass(const QString& classCode)
 {
     QString sql = QStringLiteral("delete from xt_cyzlxm a where a.yscybz=? and a.zhxmbz='0' and a.bh0000=?");
     QVariantList values{ownerFlag(m_owner), m_ownerNo};
@@ -100,7 +100,7 @@ void TCommonItemList::DeleteClass(const QString& classCode)
     m_db.exec({sql, values});
 }
 
-void TCommonItemList::Store(const QString& classCode, const QList<qint64>& ticked)
+void CommonItemList::Store(const QString& classCode, const QList<qint64>& ticked)
 {
     QStringList ids;
     for (qint64 id : ticked)
@@ -114,7 +114,7 @@ void TCommonItemList::Store(const QString& classCode, const QList<qint64>& ticke
     uow.commit();
 }
 
-void TCommonItemList::AddAll(const QString& classCode)
+void CommonItemList::AddAll(const QString& classCode)
 {
     UnitOfWork uow(m_db);
     DeleteClass(classCode);
@@ -130,7 +130,7 @@ void TCommonItemList::AddAll(const QString& classCode)
     uow.commit();
 }
 
-void TCommonItemList::RemoveAll(const QString& classCode)
+void CommonItemList::RemoveAll(const QString& classCode)
 {
     UnitOfWork uow(m_db);
     DeleteClass(classCode);
@@ -147,10 +147,10 @@ QList<QPair<QString, QString>> TreatmentItemClasses(DbSession& db)
     return out;
 }
 
-TItemRowLook ItemRowLook(const TCommonItemList::Row& r, const QDate& today)
+ItemRowDrawing ItemRowLook(const CommonItemList::Row& r, const QDate& today)
 {
     const QString day = today.toString(QStringLiteral("yyyyMMdd"));
-    TItemRowLook look;
+    ItemRowDrawing look;
     look.classGround = r.classFlag == QLatin1String("0");
     // A stop date today or earlier, a start later than today, or no requests.
     look.red = (!r.stopDate.isEmpty() && r.stopDate <= day) || (!r.validFrom.isEmpty() && r.validFrom > day) ||
@@ -160,10 +160,10 @@ TItemRowLook ItemRowLook(const TCommonItemList::Row& r, const QDate& today)
 
 // ---- the window ----------------------------------------------------------------------
 
-TCommonItemWindow::TCommonItemWindow(DbSession& db, TCommonItemList::Owner owner, QWidget* parent)
+CommonItemWindow::CommonItemWindow(DbSession& db, CommonItemList::Owner owner, QWidget* parent)
     : TfrmOperateModel(parent), m_db(db), m_owner(owner)
 {
-    const bool doctor = owner == TCommonItemList::Doctor;
+    const bool doctor = owner == CommonItemList::Doctor;
     setObjectName(doctor ? QStringLiteral("frmYs_Szyscyzlxm") : QStringLiteral("frmYs_Szkscyzlxm"));
     setWindowTitle(doctor ? QStringLiteral("设置医师常用诊疗项目") : QStringLiteral("设置科室常用诊疗项目"));
 
@@ -202,7 +202,7 @@ TCommonItemWindow::TCommonItemWindow(DbSession& db, TCommonItemList::Owner owner
     const int widths[] = {31, 171, 79, 49, 48, 33, 63, 70, 85};
     for (int c = 0; c < titles.size(); ++c)
         ui.DBGridEhZlxm->setColumnWidth(c, widths[c]);
-    m_grid = new TCommonListGrid(this, ui.DBGridEhZlxm);
+    m_grid = new CommonListGrid(this, ui.DBGridEhZlxm);
     ui.ToolBar1->addSeparator();
     ui.ToolBar1->addWidget(m_grid->Navigator());
 
@@ -215,14 +215,14 @@ TCommonItemWindow::TCommonItemWindow(DbSession& db, TCommonItemList::Owner owner
     layout->addWidget(ui.ToolBar1);
     layout->addWidget(split, 1);
 
-    connect(ui.TBtnQbzj, &QToolButton::clicked, this, &TCommonItemWindow::TBtnQbzjClick);
-    connect(ui.TBtnQbsc, &QToolButton::clicked, this, &TCommonItemWindow::TBtnQbscClick);
-    connect(ui.TBtnSave, &QToolButton::clicked, this, &TCommonItemWindow::TBtnSaveClick);
+    connect(ui.TBtnQbzj, &QToolButton::clicked, this, &CommonItemWindow::TBtnQbzjClick);
+    connect(ui.TBtnQbsc, &QToolButton::clicked, this, &CommonItemWindow::TBtnQbscClick);
+    connect(ui.TBtnSave, &QToolButton::clicked, this, &CommonItemWindow::TBtnSaveClick);
     connect(ui.TBtnExit, &QToolButton::clicked, this, &QWidget::close);
     connect(ui.TBtnFilter, &QToolButton::clicked, this, [this] { m_grid->FilterCurrentColumn(); });
     connect(ui.TBtnSelect, &QToolButton::clicked, this, [this] { m_grid->ChooseColumns(); });
-    connect(ui.TBtnRefresh, &QToolButton::clicked, this, &TCommonItemWindow::TBtnRefreshClick);
-    connect(ui.TBtnPrint, &QToolButton::clicked, this, &TCommonItemWindow::TBtnPrintClick);
+    connect(ui.TBtnRefresh, &QToolButton::clicked, this, &CommonItemWindow::TBtnRefreshClick);
+    connect(ui.TBtnPrint, &QToolButton::clicked, this, &CommonItemWindow::TBtnPrintClick);
     // Only the user's choice in the tree reads the grid again; the grid's own moves
     // select the node of the item's class without it.
     connect(ui.TrVwZlxmlb, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
@@ -242,7 +242,7 @@ TCommonItemWindow::TCommonItemWindow(DbSession& db, TCommonItemList::Owner owner
             });
 }
 
-void TCommonItemWindow::showEvent(QShowEvent* e)
+void CommonItemWindow::showEvent(QShowEvent* e)
 {
     TfrmOperateModel::showEvent(e);
     if (e->spontaneous() || m_shown)
@@ -251,31 +251,31 @@ void TCommonItemWindow::showEvent(QShowEvent* e)
     FormShow();
 }
 
-void TCommonItemWindow::FormActivate()
+void CommonItemWindow::FormActivate()
 {
     TfrmOperateModel::FormActivate();
     SetMainStatusPanel(MainPanel::Hint, QStringLiteral("红色字体表示无效项目,绛兰色背景表示类别"));
 }
 
-void TCommonItemWindow::TBtnRefreshClick()
+void CommonItemWindow::TBtnRefreshClick()
 {
     // The rows are not read again: only the column filter goes.
     m_grid->ClearFilter();
 }
 
-void TCommonItemWindow::TBtnPrintClick()
+void CommonItemWindow::TBtnPrintClick()
 {
     if (m_model->rowCount() == 0)
         return;
     ShowGridReport(ui.DBGridEhZlxm, QString(), QString(), QString());
 }
 
-QList<int> TCommonItemWindow::ShownRows() const
+QList<int> CommonItemWindow::ShownRows() const
 {
     return m_grid->ShownRows();
 }
 
-void TCommonItemWindow::FormShow()
+void CommonItemWindow::FormShow()
 {
     ui.TrVwZlxmlb->clear();
     m_codes.clear();
@@ -302,25 +302,25 @@ void TCommonItemWindow::FormShow()
         ui.TrVwZlxmlb->topLevelItem(0)->setExpanded(true);
 }
 
-QString TCommonItemWindow::CurrentNodeCode() const
+QString CommonItemWindow::CurrentNodeCode() const
 {
     const int i = int(m_nodes.indexOf(ui.TrVwZlxmlb->currentItem()));
     return i >= 0 ? m_codes[i] : QString();
 }
 
-QTreeWidgetItem* TCommonItemWindow::NodeOf(const QString& code) const
+QTreeWidgetItem* CommonItemWindow::NodeOf(const QString& code) const
 {
     const int i = int(m_codes.indexOf(code));
     return i >= 0 ? m_nodes[i] : nullptr;
 }
 
-TCommonItemList TCommonItemWindow::List() const
+CommonItemList CommonItemWindow::List() const
 {
-    return TCommonItemList(m_db, m_owner, m_owner == TCommonItemList::Doctor ? Login().CurEmpNo : Login().CurDeptNo,
-                           Login().CurEmpNo);
+    return CommonItemList(m_db, m_owner, m_owner == CommonItemList::Doctor ? Login().CurEmpNo : Login().CurDeptNo,
+                          Login().CurEmpNo);
 }
 
-void TCommonItemWindow::ShowClass(const QString& classCode)
+void CommonItemWindow::ShowClass(const QString& classCode)
 {
     // The top class is every item.
     m_classCode = classCode.compare(QLatin1String("Z"), Qt::CaseInsensitive) == 0 ? QString() : classCode;
@@ -333,12 +333,12 @@ void TCommonItemWindow::ShowClass(const QString& classCode)
         return;
     }
     const QDate today = ServerNow().date();
-    for (const TCommonItemList::Row& r : m_rows) {
+    for (const CommonItemList::Row& r : m_rows) {
         QStringList texts{r.name, r.code, r.wubi, r.pinyin, r.requestable, r.validFrom, r.stopDate};
-        if (m_owner == TCommonItemList::Doctor)
+        if (m_owner == CommonItemList::Doctor)
             texts << r.hospital;
         const QList<QStandardItem*> items = CommonListRow(r.listed, texts);
-        const TItemRowLook look = ItemRowLook(r, today);
+        const ItemRowDrawing look = ItemRowLook(r, today);
         for (QStandardItem* item : items) {
             if (look.classGround)
                 item->setBackground(DelphiColour(16443028));
@@ -350,7 +350,7 @@ void TCommonItemWindow::ShowClass(const QString& classCode)
     m_grid->ClearFilter();
 }
 
-void TCommonItemWindow::GridRowChanged(int row)
+void CommonItemWindow::GridRowChanged(int row)
 {
     if (row < 0 || row >= m_rows.size())
         return;
@@ -362,32 +362,32 @@ void TCommonItemWindow::GridRowChanged(int row)
         }
 }
 
-int TCommonItemWindow::RowCount() const
+int CommonItemWindow::RowCount() const
 {
     return m_model->rowCount();
 }
 
-QString TCommonItemWindow::RowName(int row) const
+QString CommonItemWindow::RowName(int row) const
 {
     return m_model->item(row, ItemName)->text();
 }
 
-bool TCommonItemWindow::RowTicked(int row) const
+bool CommonItemWindow::RowTicked(int row) const
 {
     return m_model->item(row, ItemTick)->checkState() == Qt::Checked;
 }
 
-void TCommonItemWindow::SetRowTicked(int row, bool on)
+void CommonItemWindow::SetRowTicked(int row, bool on)
 {
     m_model->item(row, ItemTick)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
-TItemRowLook TCommonItemWindow::RowLook(int row) const
+ItemRowDrawing CommonItemWindow::RowLook(int row) const
 {
     return ItemRowLook(m_rows.value(row), ServerNow().date());
 }
 
-void TCommonItemWindow::TBtnSaveClick()
+void CommonItemWindow::TBtnSaveClick()
 {
     if (m_model->rowCount() == 0)
         return;
@@ -400,7 +400,7 @@ void TCommonItemWindow::TBtnSaveClick()
     StoreCommonList(this, [&] { List().Store(m_classCode, ticked); });
 }
 
-void TCommonItemWindow::TBtnQbzjClick()
+void CommonItemWindow::TBtnQbzjClick()
 {
     if (m_model->rowCount() == 0)
         return;
@@ -409,7 +409,7 @@ void TCommonItemWindow::TBtnQbzjClick()
         ShowClass(m_classCode);
 }
 
-void TCommonItemWindow::TBtnQbscClick()
+void CommonItemWindow::TBtnQbscClick()
 {
     if (m_model->rowCount() == 0)
         return;

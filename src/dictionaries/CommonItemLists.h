@@ -13,14 +13,14 @@ class QTableView;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
-class TCommonListGrid;
+class CommonListGrid;
 class QTreeWidgetItem;
 
 // The common treatment items of a doctor (xt_cyzlxm rows of YSCYBZ "0", BH0000 the
 // employee) or of a department (YSCYBZ "1", BH0000 the department), kept class by class:
 // a class's part of the list is replaced whole. Rows of ZHXMBZ other than "0" are never
 // touched. An empty class code is the whole dictionary.
-class TCommonItemList {
+class CommonItemList {
 public:
     enum Owner { Doctor, Department };
     struct Row {
@@ -29,7 +29,7 @@ public:
         bool listed = false;
     };
 
-    TCommonItemList(DbSession& db, Owner owner, int ownerNo, int operatorNo)
+    CommonItemList(DbSession& db, Owner owner, int ownerNo, int operatorNo)
         : m_db(db), m_owner(owner), m_ownerNo(ownerNo), m_operatorNo(operatorNo)
     {
     }
@@ -54,11 +54,11 @@ private:
 
 // How a row of the item grid is drawn on a day: a class row on the light-blue ground; a
 // stopped item, one valid only later, or one that may not be requested in red.
-struct TItemRowLook {
+struct ItemRowDrawing {
     bool classGround = false;
     bool red = false;
 };
-TItemRowLook ItemRowLook(const TCommonItemList::Row& r, const QDate& today);
+ItemRowDrawing ItemRowLook(const CommonItemList::Row& r, const QDate& today);
 
 // The classes of the treatment items (class rows of a code beginning "Z"), by code: each
 // code with its short name, trimmed. Throws DbError.
@@ -66,10 +66,10 @@ QList<QPair<QString, QString>> TreatmentItemClasses(DbSession& db);
 
 // "设置医师常用诊疗项目" / "设置科室常用诊疗项目": the tree of item classes and the grid of the
 // chosen class's items, ticked when listed.
-class TCommonItemWindow : public TfrmOperateModel {
+class CommonItemWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    TCommonItemWindow(DbSession& db, TCommonItemList::Owner owner, QWidget* parent = nullptr);
+    CommonItemWindow(DbSession& db, CommonItemList::Owner owner, QWidget* parent = nullptr);
 
     void FormShow();
     // The grid of a class (the node chosen in the tree).
@@ -90,7 +90,7 @@ public:
     QString RowName(int row) const;
     bool RowTicked(int row) const;
     void SetRowTicked(int row, bool on);
-    TItemRowLook RowLook(int row) const;
+    ItemRowDrawing RowLook(int row) const;
     // The code of the tree's current node ("" none).
     QString CurrentNodeCode() const;
     QTreeWidgetItem* NodeOf(const QString& code) const;
@@ -99,14 +99,14 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    TCommonItemList List() const;
+    CommonItemList List() const;
     void GridRowChanged(int row);
 
     DbSession& m_db;
-    TCommonItemList::Owner m_owner;
+    CommonItemList::Owner m_owner;
     QStandardItemModel* m_model = nullptr;
-    TCommonListGrid* m_grid = nullptr;
-    QList<TCommonItemList::Row> m_rows;
+    CommonListGrid* m_grid = nullptr;
+    QList<CommonItemList::Row> m_rows;
     QStringList m_codes;  // parallel to the tree's nodes in their order
     QList<QTreeWidgetItem*> m_nodes;
     QString m_classCode;
@@ -130,20 +130,20 @@ private:
     Ui ui;
 };
 
-class TfrmYs_Szyscyzlxm : public TCommonItemWindow {
+class TfrmYs_Szyscyzlxm : public CommonItemWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Szyscyzlxm(DbSession& db, QWidget* parent = nullptr)
-        : TCommonItemWindow(db, TCommonItemList::Doctor, parent)
+        : CommonItemWindow(db, CommonItemList::Doctor, parent)
     {
     }
 };
 
-class TfrmYs_Szkscyzlxm : public TCommonItemWindow {
+class TfrmYs_Szkscyzlxm : public CommonItemWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Szkscyzlxm(DbSession& db, QWidget* parent = nullptr)
-        : TCommonItemWindow(db, TCommonItemList::Department, parent)
+        : CommonItemWindow(db, CommonItemList::Department, parent)
     {
     }
 };

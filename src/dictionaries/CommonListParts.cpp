@@ -50,7 +50,7 @@ bool AskAndStoreCommonList(QWidget* window, const QString& question, const std::
 
 // ---- the grid tools ------------------------------------------------------------------
 
-TCommonListGrid::TCommonListGrid(QWidget* owner, QTableView* grid) : QObject(owner), m_grid(grid)
+CommonListGrid::CommonListGrid(QWidget* owner, QTableView* grid) : QObject(owner), m_grid(grid)
 {
     m_shown = GridFilterModel(grid);
     m_filter = new TDbGridEhFilter(owner);
@@ -60,26 +60,26 @@ TCommonListGrid::TCommonListGrid(QWidget* owner, QTableView* grid) : QObject(own
     m_agent->Source = grid;
     m_navigator = NewGridNavigator(owner, grid);
     grid->horizontalHeader()->setSectionsClickable(true);
-    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TCommonListGrid::titleClicked);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &CommonListGrid::titleClicked);
 }
 
-void TCommonListGrid::FilterCurrentColumn()
+void CommonListGrid::FilterCurrentColumn()
 {
     m_filter->FilterCurrentColumn();
 }
 
-void TCommonListGrid::ClearFilter()
+void CommonListGrid::ClearFilter()
 {
     m_filter->ClearFilter();
 }
 
-void TCommonListGrid::ChooseColumns()
+void CommonListGrid::ChooseColumns()
 {
     m_agent->AgentCreate();
     m_agent->Execute();
 }
 
-QList<int> TCommonListGrid::ShownRows() const
+QList<int> CommonListGrid::ShownRows() const
 {
     QList<int> rows;
     for (int r = 0; r < m_shown->rowCount(); ++r)
@@ -87,13 +87,13 @@ QList<int> TCommonListGrid::ShownRows() const
     return rows;
 }
 
-int TCommonListGrid::CurrentRow() const
+int CommonListGrid::CurrentRow() const
 {
     const QModelIndex at = m_grid->currentIndex();
     return at.isValid() ? m_shown->mapToSource(at).row() : -1;
 }
 
-void TCommonListGrid::GoToShown(int position)
+void CommonListGrid::GoToShown(int position)
 {
     if (position < 0 || position >= m_shown->rowCount())
         return;
@@ -103,7 +103,7 @@ void TCommonListGrid::GoToShown(int position)
     m_grid->scrollTo(to);
 }
 
-void TCommonListGrid::titleClicked(int column)
+void CommonListGrid::titleClicked(int column)
 {
     if (column != m_sortColumn) {
         m_sortColumn = column;

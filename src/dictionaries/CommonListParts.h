@@ -10,7 +10,7 @@ class QToolBar;
 class QWidget;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
-class TGridFilterModel;
+class GridFilterProxy;
 
 // What the windows of the common drug and item lists share.
 
@@ -29,11 +29,11 @@ bool AskAndStoreCommonList(QWidget* window, const QString& question, const std::
 // the record navigator and title sorting. A click on a title sorts the rows shown by that
 // column, a second click the other way, a third gives the list's own order again. The
 // window's own handlers read rows of its model; the grid's rows map to them here.
-class TCommonListGrid : public QObject {
+class CommonListGrid : public QObject {
     Q_OBJECT
 public:
     // owner names the filter's conditions; the grid's model must be set.
-    TCommonListGrid(QWidget* owner, QTableView* grid);
+    CommonListGrid(QWidget* owner, QTableView* grid);
 
     // 过滤: a condition on the grid's current column; the rows that fail it are hidden.
     void FilterCurrentColumn();
@@ -51,13 +51,13 @@ public:
     // Puts the cursor on the grid's row shown at position (not a model row).
     void GoToShown(int position);
 
-    TGridFilterModel* Shown() const { return m_shown; }
+    GridFilterProxy* Shown() const { return m_shown; }
 
 private:
     void titleClicked(int column);
 
     QTableView* m_grid;
-    TGridFilterModel* m_shown;
+    GridFilterProxy* m_shown;
     TDbGridEhFilter* m_filter;
     TDBgridEhAgent* m_agent;
     QWidget* m_navigator;

@@ -4,9 +4,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
-TCachedRowsModel::Column DictColumn(const QString& field, const QString& title, const DictColumnLook& look)
+CachedRowsModel::Column DictColumn(const QString& field, const QString& title, const DictColumnLook& look)
 {
-    TCachedRowsModel::Column c;
+    CachedRowsModel::Column c;
     c.field = field;
     c.title = title;
     c.readOnly = look.readOnly;

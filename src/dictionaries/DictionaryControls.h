@@ -42,8 +42,8 @@ public:
     QStringList codes;
     QStringList names;
 };
-TCachedRowsModel::Column DictColumn(const QString& field, const QString& title,
-                                    const DictColumnLook& look = DictColumnLook());
+CachedRowsModel::Column DictColumn(const QString& field, const QString& title,
+                                   const DictColumnLook& look = DictColumnLook());
 
 // A text tool button named for the window's handlers and the tests. On a tool bar it is
 // added at the bar's end; on any other parent the window lays it out.

@@ -5,9 +5,9 @@
 #include "db/StoredProc.h"
 #include "db/UnitOfWork.h"
 
-TDictStatements DictStatements(const TDictTable& t)
+DictUpdateStatements DictStatements(const DictTable& t)
 {
-    TDictStatements s;
+    DictUpdateStatements s;
     QStringList sets{t.keyField + QStringLiteral("=?")};
     for (const SqlIdentifier& f : t.fields)
         sets << f + QStringLiteral("=?");
@@ -40,27 +40,27 @@ QVariant bindable(const QVariant& v)
 
 }  // namespace
 
-void ApplyCachedUpdates(DbSession& db, const TDictTable& t, const TCachedRowsModel& model,
-                        const std::function<void(const TCachedRowsModel::Change&)>& onRowError)
+void ApplyCachedUpdates(DbSession& db, const DictTable& t, const CachedRowsModel& model,
+                        const std::function<void(const CachedRowsModel::Change&)>& onRowError)
 {
-    const TDictStatements st = DictStatements(t);
+    const DictUpdateStatements st = DictStatements(t);
     const QString key = t.keyField.text().toUpper();
-    for (const TCachedRowsModel::Change& c : model.pendingChanges()) {
+    for (const CachedRowsModel::Change& c : model.pendingChanges()) {
         QVariantList values;
         const QString* sql = nullptr;
         switch (c.kind) {
-        case TCachedRowsModel::Change::Delete:
+        case CachedRowsModel::Change::Delete:
             values << bindable(c.original.value(key));
             sql = &st.remove;
             break;
-        case TCachedRowsModel::Change::Modify:
+        case CachedRowsModel::Change::Modify:
             values << bindable(c.values.value(key));
             for (const SqlIdentifier& f : t.fields)
                 values << bindable(c.values.value(f.text().toUpper()));
             values << bindable(c.original.value(key));
             sql = &st.modify;
             break;
-        case TCachedRowsModel::Change::Insert:
+        case CachedRowsModel::Change::Insert:
             if (t.sequence.isEmpty())
                 values << bindable(c.values.value(key));
             for (const SqlIdentifier& f : t.fields)
@@ -76,18 +76,18 @@ void ApplyCachedUpdates(DbSession& db, const TDictTable& t, const TCachedRowsMod
                 onRowError(c);
             throw;
         }
-        if (c.kind != TCachedRowsModel::Change::Insert && done.numRowsAffected() == 0)
-            throw TDictRowGone();
+        if (c.kind != CachedRowsModel::Change::Insert && done.numRowsAffected() == 0)
+            throw DictRowGone();
     }
 }
 
 bool IsDictRowGone(const DbError& e)
 {
-    return dynamic_cast<const TDictRowGone*>(&e) != nullptr;
+    return dynamic_cast<const DictRowGone*>(&e) != nullptr;
 }
 
-void StoreCachedUpdates(DbSession& db, const TDictTable& t, const TCachedRowsModel& model,
-                        const std::function<void(const TCachedRowsModel::Change&)>& onRowError)
+void StoreCachedUpdates(DbSession& db, const DictTable& t, const CachedRowsModel& model,
+                        const std::function<void(const CachedRowsModel::Change&)>& onRowError)
 {
     UnitOfWork uow(db);
     ApplyCachedUpdates(db, t, model, onRowError);
@@ -99,7 +99,7 @@ QString NumericKeyOrder(const SqlIdentifier& keyField)
     return QStringLiteral("case when trim(%1) ~ '^[0-9]{1,30}$' then trim(%1)::numeric end, %1").arg(keyField.text());
 }
 
-TBlankCell FindBlankRequired(const TCachedRowsModel& model, const QStringList& optionalFields)
+BlankCell FindBlankRequired(const CachedRowsModel& model, const QStringList& optionalFields)
 {
     const auto& cols = model.columns();
     for (int r = 0; r < model.rowCount(); ++r) {
@@ -139,7 +139,7 @@ void GetSearchCodes(DbSession& db, TStoredProc& proc, const QString& name, QStri
     wubi = proc.ParamByName(QStringLiteral("P_WB")).asString().left(10);
 }
 
-void FillSearchCodes(DbSession& db, TStoredProc& proc, TCachedRowsModel& model, int row, const QString& name)
+void FillSearchCodes(DbSession& db, TStoredProc& proc, CachedRowsModel& model, int row, const QString& name)
 {
     QString py, wb;
     GetSearchCodes(db, proc, name, py, wb);

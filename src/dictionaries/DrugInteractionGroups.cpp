@@ -10,7 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-QList<int> RenumberInteractionGroups(QList<TInteractionRow>& rows, qint64 counter)
+QList<int> RenumberInteractionGroups(QList<InteractionRow>& rows, qint64 counter)
 {
     QList<int> dropped;
     QList<int> kept;
@@ -22,7 +22,7 @@ QList<int> RenumberInteractionGroups(QList<TInteractionRow>& rows, qint64 counte
     }
     if (kept.isEmpty())
         return dropped;
-    TInteractionRow& first = rows[kept.first()];
+    InteractionRow& first = rows[kept.first()];
     // A first row without a number of its own takes the next one, as any other row does:
     // a group numbered 0 would be no group.
     if (counter == 0 || first.group == 0)
@@ -30,7 +30,7 @@ QList<int> RenumberInteractionGroups(QList<TInteractionRow>& rows, qint64 counte
     qint64 group = first.group;
     QString name = first.name;
     for (int k = 1; k < kept.size(); ++k) {
-        TInteractionRow& r = rows[kept[k]];
+        InteractionRow& r = rows[kept[k]];
         if (r.sameGroup) {
             r.group = group;
             r.name = name;
@@ -46,7 +46,7 @@ QList<int> RenumberInteractionGroups(QList<TInteractionRow>& rows, qint64 counte
     return dropped;
 }
 
-TfrmYs_Ypxhzywh::TfrmYs_Ypxhzywh(DbSession& db, QWidget* parent) : TDictStateWindow(db, parent)
+TfrmYs_Ypxhzywh::TfrmYs_Ypxhzywh(DbSession& db, QWidget* parent) : DictStateWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYs_Ypxhzywh"));
     setWindowTitle(QStringLiteral("药品相互作用字典维护"));
@@ -79,7 +79,7 @@ TfrmYs_Ypxhzywh::TfrmYs_Ypxhzywh(DbSession& db, QWidget* parent) : TDictStateWin
 
 void TfrmYs_Ypxhzywh::Filtered()
 {
-    TDictStateWindow::Filtered();
+    DictStateWindow::Filtered();
     // Insert follows Add.
     TBtnInsert->setEnabled(false);
 }
@@ -91,9 +91,9 @@ void TfrmYs_Ypxhzywh::ButtonsSet(bool editing)
     TBtnDelete->setEnabled(!editing);
 }
 
-TDictTable TfrmYs_Ypxhzywh::Table() const
+DictTable TfrmYs_Ypxhzywh::Table() const
 {
-    TDictTable t{"BM_YPJJB0", "ID0000", "SQ_BM_YPJJB0_ID0000", {"ZB0000", "ZBMC00", "YZYYP0"}};
+    DictTable t{"BM_YPJJB0", "ID0000", "SQ_BM_YPJJB0_ID0000", {"ZB0000", "ZBMC00", "YZYYP0"}};
     t.numericKey = true;
     return t;
 }
@@ -106,9 +106,9 @@ QString TfrmYs_Ypxhzywh::SelectSql() const
                           "order by zb0000, id0000");
 }
 
-QList<TCachedRowsModel::Column> TfrmYs_Ypxhzywh::Columns() const
+QList<CachedRowsModel::Column> TfrmYs_Ypxhzywh::Columns() const
 {
-    TCachedRowsModel::Column same = DictColumn("TZ0000", QStringLiteral("同组"), DictColumnLook().edited());
+    CachedRowsModel::Column same = DictColumn("TZ0000", QStringLiteral("同组"), DictColumnLook().edited());
     same.pickCodes = QStringList{QStringLiteral("Y"), QStringLiteral("N")};
     same.pickNames = QStringList{QStringLiteral("是"), QStringLiteral("否")};
     return {same, DictColumn("ZB0000", QStringLiteral("组别")),
@@ -148,7 +148,7 @@ void TfrmYs_Ypxhzywh::AfterLoad()
 void TfrmYs_Ypxhzywh::ApplyChanges()
 {
     const qint64 counter = db().scalar(QStringLiteral("select Max(zb0000) from BM_YPJJB0")).toLongLong();
-    QList<TInteractionRow> rows;
+    QList<InteractionRow> rows;
     for (int r = 0; r < Model()->rowCount(); ++r)
         rows.append({Model()->text(r, QStringLiteral("TZ0000")).trimmed() == QStringLiteral("Y"),
                      Model()->text(r, QStringLiteral("ZB0000")).trimmed().toLongLong(),
@@ -165,7 +165,7 @@ void TfrmYs_Ypxhzywh::ApplyChanges()
     }
     for (qsizetype i = dropped.size(); i-- > 0;)
         Model()->deleteRow(dropped[i]);
-    TDictStateWindow::ApplyChanges();
+    DictStateWindow::ApplyChanges();
 }
 
 void TfrmYs_Ypxhzywh::ShowSaveError(const DbError& e)

@@ -1,11 +1,11 @@
 #pragma once
-#include "dictionaries/TDictStateWindow.h"
+#include "dictionaries/DictStateWindow.h"
 
 #include <QList>
 #include <QString>
 
 // One row of the interaction grid as the renumbering sees it.
-struct TInteractionRow {
+struct InteractionRow {
     bool sameGroup = false;  // "同组": in the group of the row above
     qint64 group = 0;        // ZB0000, 0 for none yet
     QString name;            // ZBMC00
@@ -19,18 +19,18 @@ struct TInteractionRow {
 // joined by marks takes the first row's number and name; a row not marked whose number is
 // its predecessor's, or none, takes the next number above the counter; a row not marked
 // whose name is its predecessor's gets "0" appended.
-QList<int> RenumberInteractionGroups(QList<TInteractionRow>& rows, qint64 counter);
+QList<int> RenumberInteractionGroups(QList<InteractionRow>& rows, qint64 counter);
 
 // "药品相互作用字典维护": BM_YPJJB0, drugs put into numbered, named groups; the rows of a
 // group stand together and "同组" joins a row to the group above it.
-class TfrmYs_Ypxhzywh : public TDictStateWindow {
+class TfrmYs_Ypxhzywh : public DictStateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Ypxhzywh(DbSession& db, QWidget* parent = nullptr);
 
-    TDictTable Table() const override;
+    DictTable Table() const override;
     QString SelectSql() const override;
-    QList<TCachedRowsModel::Column> Columns() const override;
+    QList<CachedRowsModel::Column> Columns() const override;
     QString NameField() const override { return QStringLiteral("YPMC00"); }
     QString DuplicateMessage() const override { return {}; }
     QString MissingMessage() const override { return {}; }

@@ -16,7 +16,7 @@ QString drugQueryPrefix(const QString& code)
 }
 
 // The class conditions on the drug's columns (alias a), each by its code's beginning.
-void drugClassConditions(SqlStatement& st, const TDrugClassFilter& f)
+void drugClassConditions(SqlStatement& st, const DrugClassFilter& f)
 {
     const std::pair<const QString*, const char*> conds[] = {
         {&f.drugClass, "LBBH00"}, {&f.pharmClass, "YLBH00"}, {&f.form, "JXBH00"}};
@@ -29,12 +29,12 @@ void drugClassConditions(SqlStatement& st, const TDrugClassFilter& f)
 }
 
 // The rows of a two-column statement as codes and names.
-QList<TDrugCode> drugCodes(DbSession& db, const QString& sql, const QVariantList& values = {})
+QList<DrugCodeName> drugCodes(DbSession& db, const QString& sql, const QVariantList& values = {})
 {
-    QList<TDrugCode> out;
+    QList<DrugCodeName> out;
     DbResult r = db.exec({sql, values});
     while (r.next())
-        out << TDrugCode{r.text(0).trimmed(), r.text(1).trimmed()};
+        out << DrugCodeName{r.text(0).trimmed(), r.text(1).trimmed()};
     return out;
 }
 
@@ -52,7 +52,7 @@ QString SelfPayField(int index)
     return QStringLiteral("ZFBL%1").arg(index + 1, 2, 10, QLatin1Char('0'));
 }
 
-SqlStatement CompendiumStatement(const TDrugClassFilter& f, const QList<TSelfPayClass>& selfPay)
+SqlStatement CompendiumStatement(const DrugClassFilter& f, const QList<TSelfPayClass>& selfPay)
 {
     SqlStatement st;
     st.sql =
@@ -73,7 +73,7 @@ SqlStatement CompendiumStatement(const TDrugClassFilter& f, const QList<TSelfPay
     return st;
 }
 
-SqlStatement NewDrugsStatement(const TDrugClassFilter& f)
+SqlStatement NewDrugsStatement(const DrugClassFilter& f)
 {
     SqlStatement st;
     st.sql = QStringLiteral("select a.YPSYSM,a.YPNM00,a.YPMC00,a.YPGG00,a.QYRQ00,a.PYSM00,a.WBSM00,a.YPBM00"
@@ -93,7 +93,7 @@ const QList<QPair<QString, QString>>& StockFields()
     return fields;
 }
 
-SqlStatement StockStatement(const TStockFilter& f)
+SqlStatement StockStatement(const StockFilter& f)
 {
     SqlStatement st;
     // Quantities and prices in the inpatient unit; a ratio of 0 leaves them empty rather
@@ -151,23 +151,23 @@ QString DrugPictureTarget(const QString& prefix, const QString& fileName)
     return prefix + fileName.trimmed();
 }
 
-QList<TDrugCode> DrugClasses(DbSession& db)
+QList<DrugCodeName> DrugClasses(DbSession& db)
 {
     return drugCodes(db, QStringLiteral("select LBBH00, LBMC00 from BM_YPLB00 order by LBBH00"));
 }
 
-QList<TDrugCode> DrugClassList(DbSession& db, TDrugClassList list, const QString& classCode, TDrugClassMatch match)
+QList<DrugCodeName> DrugClassList(DbSession& db, DrugClassListKind list, const QString& classCode, DrugClassMatch match)
 {
-    const QString sql = list == TDrugClassList::Pharm
+    const QString sql = list == DrugClassListKind::Pharm
                             ? QStringLiteral("select YLBH00, YLMC00 from BM_YPYL00%1 order by YLBH00")
                             : QStringLiteral("select JXBH00, JXMC00 from BM_YPJX00%1 order by JXBH00");
     const QString code = classCode.trimmed();
     switch (match) {
-    case TDrugClassMatch::Exact:
+    case DrugClassMatch::Exact:
         return drugCodes(db, sql.arg(QStringLiteral(" where LBBH00 =?")), {code});
-    case TDrugClassMatch::Prefix:
+    case DrugClassMatch::Prefix:
         return drugCodes(db, sql.arg(QStringLiteral(" where LBBH00 like ? escape '\\'")), {drugQueryPrefix(code)});
-    case TDrugClassMatch::OwnOrAll:
+    case DrugClassMatch::OwnOrAll:
         break;
     }
     if (classCode.isEmpty())
@@ -192,7 +192,7 @@ bool StockShowsDrugStore(DbSession& db)
                .trimmed() == QStringLiteral("Y");
 }
 
-QList<TDrugCode> StockStores(DbSession& db, bool withDrugStore)
+QList<DrugCodeName> StockStores(DbSession& db, bool withDrugStore)
 {
     return drugCodes(db, withDrugStore
                              ? QStringLiteral("select BMBH00,BMMC00 from BM_BMBM00 where CZBZ00 in ('0','1') and"

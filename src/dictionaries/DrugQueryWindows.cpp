@@ -42,9 +42,9 @@ QComboBox* drugQueryCombo(QWidget* parent, const char* name)
     return c;
 }
 
-TDictGrid* drugQueryGrid(QWidget* parent, TCachedRowsModel* rows)
+DictGrid* drugQueryGrid(QWidget* parent, CachedRowsModel* rows)
 {
-    auto* g = new TDictGrid(parent);
+    auto* g = new DictGrid(parent);
     g->setObjectName(QStringLiteral("DBGridEh1"));
     g->setModel(rows);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -54,7 +54,7 @@ TDictGrid* drugQueryGrid(QWidget* parent, TCachedRowsModel* rows)
 }
 
 // The row of the model's rows under the grid's cursor, or -1.
-int drugQueryCurrentRow(const TDictGrid* grid)
+int drugQueryCurrentRow(const DictGrid* grid)
 {
     QModelIndex at = grid->currentIndex();
     while (at.isValid()) {
@@ -87,7 +87,7 @@ QHBoxLayout* drugQueryClassFilters(QWidget* w, QComboBox*& drugClass, QComboBox*
 }
 
 // Loads a rows model from a statement; the window shows the error and keeps its rows.
-bool drugQueryLoad(QWidget* w, DbSession& db, TCachedRowsModel* rows, const SqlStatement& st)
+bool drugQueryLoad(QWidget* w, DbSession& db, CachedRowsModel* rows, const SqlStatement& st)
 {
     try {
         rows->load(db.exec(st));
@@ -104,15 +104,15 @@ bool drugQueryLoad(QWidget* w, DbSession& db, TCachedRowsModel* rows, const SqlS
 void drugQueryClassLists(QWidget* w, DbSession& db, QComboBox* pharm, QComboBox* form, const QString& classCode,
                          bool exact)
 {
-    const std::pair<QComboBox*, TDrugClassList> lists[] = {{pharm, TDrugClassList::Pharm},
-                                                           {form, TDrugClassList::Form}};
+    const std::pair<QComboBox*, DrugClassListKind> lists[] = {{pharm, DrugClassListKind::Pharm},
+                                                              {form, DrugClassListKind::Form}};
     try {
         for (const auto& [box, list] : lists) {
             box->clear();
             if (!exact)
                 box->addItem(QStringLiteral("<全部>"), QString());
-            for (const TDrugCode& c :
-                 DrugClassList(db, list, classCode, exact ? TDrugClassMatch::Exact : TDrugClassMatch::Prefix))
+            for (const DrugCodeName& c :
+                 DrugClassList(db, list, classCode, exact ? DrugClassMatch::Exact : DrugClassMatch::Prefix))
                 box->addItem(c.name, c.code);
             if (exact)
                 box->addItem(QStringLiteral("<全部>"), QString());
@@ -126,7 +126,7 @@ void drugQueryClassLists(QWidget* w, DbSession& db, QComboBox* pharm, QComboBox*
 // Adds the drug classes to a list, each under its code.
 void drugQueryClasses(DbSession& db, QComboBox* box)
 {
-    for (const TDrugCode& c : DrugClasses(db))
+    for (const DrugCodeName& c : DrugClasses(db))
         box->addItem(c.name, c.code);
 }
 
@@ -149,7 +149,7 @@ TfrmYs_YDCX::TfrmYs_YDCX(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     // Help has nothing to show.
     bar->actions().constLast()->setVisible(false);
     QHBoxLayout* filters = drugQueryClassFilters(this, ui.ECmb_YPLB, ui.ECmb_YPYL, ui.ECmb_YPJX);
-    m_rows = new TCachedRowsModel(this);
+    m_rows = new CachedRowsModel(this);
     ui.DBGridEh1 = drugQueryGrid(this, m_rows);
     bar->addSeparator();
     bar->addWidget(NewGridNavigator(this, ui.DBGridEh1));
@@ -217,7 +217,7 @@ TfrmYs_YDCX::TfrmYs_YDCX(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
 // The self-pay columns are fixed when the window is made.
 void TfrmYs_YDCX::setCompendiumColumns()
 {
-    QList<TCachedRowsModel::Column> columns{
+    QList<CachedRowsModel::Column> columns{
         DictColumn("YPMC00", QStringLiteral("药品名称")), DictColumn("YPBM00", QStringLiteral("编码")),
         DictColumn("YPGG00", QStringLiteral("药品规格")), DictColumn("JXMC00", QStringLiteral("剂型")),
         DictColumn("BMMC00", QStringLiteral("药品别名")), DictColumn("LSJ000", QStringLiteral("零售价")),
@@ -267,8 +267,8 @@ void TfrmYs_YDCX::TBtnRefreshClick()
 {
     if (ui.ECmb_YPLB->currentIndex() < 0)
         return;
-    const TDrugClassFilter f{ui.ECmb_YPLB->currentData().toString(), ui.ECmb_YPYL->currentData().toString(),
-                             ui.ECmb_YPJX->currentData().toString()};
+    const DrugClassFilter f{ui.ECmb_YPLB->currentData().toString(), ui.ECmb_YPYL->currentData().toString(),
+                            ui.ECmb_YPJX->currentData().toString()};
     if (!drugQueryLoad(this, m_db, m_rows, CompendiumStatement(f, SelfPayClasses)))
         return;
     ui.GridFilter->ClearFilter();
@@ -327,7 +327,7 @@ TfrmYs_YDXYCX::TfrmYs_YDXYCX(DbSession& db, QWidget* parent) : TfrmOperateModel(
     ui.TBtnPrint = DictToolButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"), Qt::ToolButtonTextUnderIcon);
     ui.TBtnExit = DictToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"), Qt::ToolButtonTextUnderIcon);
     QHBoxLayout* filters = drugQueryClassFilters(this, ui.ECmb_YPLB, ui.ECmb_YPYL, ui.ECmb_YPJX);
-    m_rows = new TCachedRowsModel(this);
+    m_rows = new CachedRowsModel(this);
     m_rows->setColumns({DictColumn("YPMC00", QStringLiteral("药品名称")), DictColumn("YPBM00", QStringLiteral("编码")),
                         DictColumn("YPGG00", QStringLiteral("药品规格")),
                         DictColumn("PYSM00", QStringLiteral("拼音码")), DictColumn("WBSM00", QStringLiteral("五笔码")),
@@ -414,8 +414,8 @@ void TfrmYs_YDXYCX::LoadClassFilters(const QString& classCode)
 
 void TfrmYs_YDXYCX::TBtnRefreshClick()
 {
-    const TDrugClassFilter f{ui.ECmb_YPLB->currentData().toString(), ui.ECmb_YPYL->currentData().toString(),
-                             ui.ECmb_YPJX->currentData().toString()};
+    const DrugClassFilter f{ui.ECmb_YPLB->currentData().toString(), ui.ECmb_YPYL->currentData().toString(),
+                            ui.ECmb_YPJX->currentData().toString()};
     if (!drugQueryLoad(this, m_db, m_rows, NewDrugsStatement(f)))
         return;
     ui.GridFilter->ClearFilter();
@@ -473,8 +473,8 @@ TfrmBq_QueryYpkc::TfrmBq_QueryYpkc(DbSession& db, QWidget* parent) : TfrmQueryMo
         filters->addWidget(box);
     }
     filters->addStretch(1);
-    m_rows = new TCachedRowsModel(this);
-    QList<TCachedRowsModel::Column> columns;
+    m_rows = new CachedRowsModel(this);
+    QList<CachedRowsModel::Column> columns;
     for (const auto& field : StockFields())
         columns << DictColumn(field.first, field.second);
     m_rows->setColumns(columns);
@@ -531,7 +531,7 @@ void TfrmBq_QueryYpkc::showEvent(QShowEvent* e)
         const auto fill = [](QComboBox* box, const auto& read) {
             box->clear();
             box->addItem(QString(), QVariant(QString()));
-            for (const TDrugCode& c : read())
+            for (const DrugCodeName& c : read())
                 box->addItem(c.name, c.code);
             box->setCurrentIndex(0);
         };
@@ -552,12 +552,12 @@ void TfrmBq_QueryYpkc::fillClassLists(const QString& classCode)
 {
     m_filling = true;
     try {
-        const std::pair<QComboBox*, TDrugClassList> lists[] = {{ui.ECmb_YL, TDrugClassList::Pharm},
-                                                               {ui.ECmb_JX, TDrugClassList::Form}};
+        const std::pair<QComboBox*, DrugClassListKind> lists[] = {{ui.ECmb_YL, DrugClassListKind::Pharm},
+                                                                  {ui.ECmb_JX, DrugClassListKind::Form}};
         for (const auto& [box, list] : lists) {
             box->clear();
             box->addItem(QString(), QVariant(QString()));
-            for (const TDrugCode& c : DrugClassList(m_db, list, classCode, TDrugClassMatch::OwnOrAll))
+            for (const DrugCodeName& c : DrugClassList(m_db, list, classCode, DrugClassMatch::OwnOrAll))
                 box->addItem(c.name, c.code);
             box->setCurrentIndex(0);
         }
@@ -567,12 +567,12 @@ void TfrmBq_QueryYpkc::fillClassLists(const QString& classCode)
     m_filling = false;
 }
 
-TStockFilter TfrmBq_QueryYpkc::chosenFilter() const
+StockFilter TfrmBq_QueryYpkc::chosenFilter() const
 {
     const auto code = [](const QComboBox* box) {
         return box->currentIndex() <= 0 ? QString() : box->currentData().toString();
     };
-    TStockFilter f;
+    StockFilter f;
     f.store = code(ui.ECmb_YF);
     f.drugClass = code(ui.ECmb_LB);
     f.pharmClass = code(ui.ECmb_YL);
@@ -600,7 +600,7 @@ void TfrmBq_QueryYpkc::TitleClick(int column)
     for (int c = 0; c < m_rows->columnCount(); ++c)
         SetGridTitleMarker(ui.DBGridEh1, c, gmNone);
     SetGridTitleMarker(ui.DBGridEh1, column, next);
-    TStockFilter f = chosenFilter();
+    StockFilter f = chosenFilter();
     if (next != gmNone) {
         f.sortField = m_rows->columns()[column].field;
         f.descending = next == smUpEh;

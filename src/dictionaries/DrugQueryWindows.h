@@ -7,10 +7,10 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QToolButton;
-class TCachedRowsModel;
+class CachedRowsModel;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
-class TDictGrid;
+class DictGrid;
 
 // "药典查询": the drugs in use with their aliases, dosage forms, prices, usage notes,
 // pictures and (with YS_YDCXYBZFBL "Y") the insurance self-pay shares. Reads only.
@@ -22,7 +22,7 @@ public:
     // The self-pay classes whose columns the grid has.
     QList<TSelfPayClass> SelfPayClasses;
 
-    TCachedRowsModel* Rows() const { return m_rows; }
+    CachedRowsModel* Rows() const { return m_rows; }
     void TBtnRefreshClick();
     void TbtnPictureClick();
     void TBtnPrintClick();
@@ -35,7 +35,7 @@ private:
     void LoadClassFilters(const QString& classCode);
     void showCurrentNotes();
     DbSession& m_db;
-    TCachedRowsModel* m_rows = nullptr;
+    CachedRowsModel* m_rows = nullptr;
     bool m_shown = false;
     bool m_filling = false;
 
@@ -51,7 +51,7 @@ private:
         QToolButton* TBtnPrint = nullptr;
         QToolButton* TBtnExit = nullptr;
         QToolButton* TBtnHelp = nullptr;
-        TDictGrid* DBGridEh1 = nullptr;
+        DictGrid* DBGridEh1 = nullptr;
         QLabel* LblYPMC = nullptr;
         QPlainTextEdit* MemoYPSYSM = nullptr;
         QLabel* StatusBar1 = nullptr;
@@ -68,7 +68,7 @@ class TfrmYs_YDXYCX : public TfrmOperateModel {
 public:
     explicit TfrmYs_YDXYCX(DbSession& db, QWidget* parent = nullptr);
 
-    TCachedRowsModel* Rows() const { return m_rows; }
+    CachedRowsModel* Rows() const { return m_rows; }
     void TBtnRefreshClick();
 
 protected:
@@ -79,7 +79,7 @@ private:
     void LoadClassFilters(const QString& classCode);
     void showCurrentNotes();
     DbSession& m_db;
-    TCachedRowsModel* m_rows = nullptr;
+    CachedRowsModel* m_rows = nullptr;
     bool m_shown = false;
     bool m_filling = false;
 
@@ -93,7 +93,7 @@ private:
         QToolButton* TBtnSelect = nullptr;
         QToolButton* TBtnPrint = nullptr;
         QToolButton* TBtnExit = nullptr;
-        TDictGrid* DBGridEh1 = nullptr;
+        DictGrid* DBGridEh1 = nullptr;
         QPlainTextEdit* MemoYPSYSM = nullptr;
         QLabel* StatusBar1 = nullptr;
         TDbGridEhFilter* GridFilter = nullptr;
@@ -109,7 +109,7 @@ class TfrmBq_QueryYpkc : public TfrmQueryModel {
 public:
     explicit TfrmBq_QueryYpkc(DbSession& db, QWidget* parent = nullptr);
 
-    TCachedRowsModel* Rows() const { return m_rows; }
+    CachedRowsModel* Rows() const { return m_rows; }
     void RunQuery();
     // A click on a grid title: ascending, then descending, then the plain order.
     void TitleClick(int column);
@@ -121,9 +121,9 @@ protected:
 private:
     void fillClassLists(const QString& classCode);
     // The filter the combos make, every empty choice no condition.
-    TStockFilter chosenFilter() const;
+    StockFilter chosenFilter() const;
     DbSession& m_db;
-    TCachedRowsModel* m_rows = nullptr;
+    CachedRowsModel* m_rows = nullptr;
     bool m_shown = false;
     bool m_filling = false;
     QString m_sortField;
@@ -140,7 +140,7 @@ private:
         QToolButton* TBtnSelect = nullptr;
         QToolButton* TBtnPrint = nullptr;
         QToolButton* TBtnExit = nullptr;
-        TDictGrid* DBGridEh1 = nullptr;
+        DictGrid* DBGridEh1 = nullptr;
         TDbGridEhFilter* GridFilter = nullptr;
         TDBgridEhAgent* GridAgent = nullptr;
     };

@@ -6,9 +6,9 @@
 #include "db/SqlRoutines.h"
 #include "db/UnitOfWork.h"
 
-QList<TIcdClassRow> ReadIcdClassRows(DbSession& db)
+QList<IcdClassRow> ReadIcdClassRows(DbSession& db)
 {
-    QList<TIcdClassRow> rows;
+    QList<IcdClassRow> rows;
     DbResult r = db.exec(QStringLiteral("select a.* from vw_ys_icd100_tree a ORDER BY BH0000,ICD000"));
     while (r.next())
         rows.append({r.text(QStringLiteral("ID0000")).trimmed(), r.text(QStringLiteral("BH0000")).trimmed(),
@@ -19,9 +19,9 @@ QList<TIcdClassRow> ReadIcdClassRows(DbSession& db)
     return rows;
 }
 
-std::vector<TIcdClassNode> BuildIcdClassNodes(const QList<TIcdClassRow>& rows)
+std::vector<IcdClassNode> BuildIcdClassNodes(const QList<IcdClassRow>& rows)
 {
-    std::vector<TIcdClassNode> nodes;
+    std::vector<IcdClassNode> nodes;
     if (rows.isEmpty())
         return nodes;
     const qsizetype top = rows.first().code.size();
@@ -34,8 +34,8 @@ std::vector<TIcdClassNode> BuildIcdClassNodes(const QList<TIcdClassRow>& rows)
                 return n;
         return -1;
     };
-    for (const TIcdClassRow& row : rows) {
-        TIcdClassNode node;
+    for (const IcdClassRow& row : rows) {
+        IcdClassNode node;
         const QString& code = row.code;
         QString parentCode;
         if (code.size() == top) {

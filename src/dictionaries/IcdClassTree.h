@@ -24,13 +24,13 @@ struct Tzdfl {
 };
 
 // One row of VW_YS_ICD100_TREE.
-struct TIcdClassRow {
+struct IcdClassRow {
     QString id, code, range, caption, description, pinyin, startCode, endCode, ownFlag;
 };
 
 // One node as BuildTree lays it out: parent -1 is the root "全部" (node 0 of the window's
 // tree is that root; these nodes follow it in row order).
-struct TIcdClassNode {
+struct IcdClassNode {
     QString caption;
     QString code;
     QString data;  // own flag ":" id
@@ -39,13 +39,13 @@ struct TIcdClassNode {
 };
 
 // The rows of the tree view, ordered by code and range.
-QList<TIcdClassRow> ReadIcdClassRows(DbSession& db);
+QList<IcdClassRow> ReadIcdClassRows(DbSession& db);
 
 // TfrmYS_ICDBMFLWH.BuildTree: places each row under the nearest earlier node whose code
 // begins its own (a row of the top length under the root; a row of the previous row's
 // length under the parent found last, when that parent's code begins it; otherwise the
 // nearest such node upward from the previous row's node, or the root).
-std::vector<TIcdClassNode> BuildIcdClassNodes(const QList<TIcdClassRow>& rows);
+std::vector<IcdClassNode> BuildIcdClassNodes(const QList<IcdClassRow>& rows);
 
 // TfrmYS_ICDBMFLWH.NextChildCode, given the largest code of the shortest descendants of a
 // node and how many there are (count 0: none): that code plus one, padded with "0" to its

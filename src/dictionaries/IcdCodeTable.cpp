@@ -60,7 +60,7 @@ QString IcdBlockOf(DbSession& db, const QString& code)
         .trimmed();
 }
 
-void ApplyIcdCodeChanges(DbSession& db, const TCachedRowsModel& model)
+void ApplyIcdCodeChanges(DbSession& db, const CachedRowsModel& model)
 {
     static const QString update = QStringLiteral(
         "update xt_icd900 set ICD900=?,FZM000=?,JBMC00=?,M16800=?,PYSM00=?,WBSM00=?,SFCRB0=?,SFMXB0=?,YQBGBZ=?,"
@@ -69,16 +69,16 @@ void ApplyIcdCodeChanges(DbSession& db, const TCachedRowsModel& model)
         "insert into xt_icd900 (ICD900,FZM000,JBMC00,M16800,PYSM00,WBSM00,SFCRB0,SFMXB0,YQBGBZ,SFYX00,SYBZ00,PXH000,"
         "XTBZ00) values (?,?,?,?,?,?,?,?,?,?,?,?,'0')");
     static const QString remove = QStringLiteral("delete from xt_icd900 where  ICD900 = ? and XTBZ00='0'");
-    for (const TCachedRowsModel::Change& c : model.pendingChanges()) {
+    for (const CachedRowsModel::Change& c : model.pendingChanges()) {
         QVariantList values;
         const QString* sql = nullptr;
-        if (c.kind == TCachedRowsModel::Change::Delete) {
+        if (c.kind == CachedRowsModel::Change::Delete) {
             values << icdValue(c.original, "ICD900");
             sql = &remove;
         } else {
             for (const char* f : kIcdWritten)
                 values << icdValue(c.values, f);
-            if (c.kind == TCachedRowsModel::Change::Modify) {
+            if (c.kind == CachedRowsModel::Change::Modify) {
                 values << icdValue(c.original, "ICD900");
                 sql = &update;
             } else {

@@ -3,7 +3,7 @@
 
 class DbResult;
 class DbSession;
-class TCachedRowsModel;
+class CachedRowsModel;
 
 // The ICD code table XT_ICD900 as its maintenance window reads and writes it.
 
@@ -26,4 +26,4 @@ QString IcdBlockOf(DbSession& db, const QString& code);
 // hospital's own (XTBZ00 "0"), and only the hospital's own rows can be deleted. Every
 // statement must hit exactly one row, else "Update failed" (DbError) ends the save — so
 // deleting a row of the delivered dictionary fails the save. Throws DbError.
-void ApplyIcdCodeChanges(DbSession& db, const TCachedRowsModel& model);
+void ApplyIcdCodeChanges(DbSession& db, const CachedRowsModel& model);

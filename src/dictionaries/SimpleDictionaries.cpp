@@ -34,7 +34,7 @@
 
 namespace {
 
-using Column = TCachedRowsModel::Column;
+using Column = CachedRowsModel::Column;
 
 Column textColumn(const char* field, const QString& title, int width)
 {
@@ -75,14 +75,14 @@ QString selectExcludingNone(const SqlIdentifier& table, const SqlIdentifier& key
 
 // ---- drug usages ----------------------------------------------------------------------
 
-TfrmYS_YPYF::TfrmYS_YPYF(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
+TfrmYS_YPYF::TfrmYS_YPYF(DbSession& db, QWidget* parent) : DictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYS_YPYF"));
     setWindowTitle(QStringLiteral("药品用法设置"));
     SetUpGrid();
 }
 
-TDictTable TfrmYS_YPYF::Table() const
+DictTable TfrmYS_YPYF::Table() const
 {
     return {"BM_YPYF00",
             "YFID00",
@@ -95,7 +95,7 @@ QString TfrmYS_YPYF::SelectSql() const
     return QStringLiteral("select * from BM_YPYF00 order by ") + NumericKeyOrder("YFID00");
 }
 
-QList<TCachedRowsModel::Column> TfrmYS_YPYF::Columns() const
+QList<CachedRowsModel::Column> TfrmYS_YPYF::Columns() const
 {
     Column start = textColumn("MRQSSJ", QStringLiteral("默认起始时间"), 5);
     start.inputMask = QStringLiteral("99:99;_");
@@ -172,14 +172,14 @@ void TfrmYS_YPYF::SaveFailed(const DbError& error)
 
 // ---- usage notes ----------------------------------------------------------------------
 
-TfrmYS_YPYFSM::TfrmYS_YPYFSM(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
+TfrmYS_YPYFSM::TfrmYS_YPYFSM(DbSession& db, QWidget* parent) : DictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYS_YPYFSM"));
     setWindowTitle(QStringLiteral("药品用法说明设置"));
     SetUpGrid();
 }
 
-TDictTable TfrmYS_YPYFSM::Table() const
+DictTable TfrmYS_YPYFSM::Table() const
 {
     return {"BM_YPYFSM", "YFSMID", "SQ_BM_YPYFSM_YFSMID", {"YFSMMC", "PYSM00", "WBSM00", "BZ0000"}};
 }
@@ -189,7 +189,7 @@ QString TfrmYS_YPYFSM::SelectSql() const
     return selectExcludingNone("BM_YPYFSM", "YFSMID", "00");
 }
 
-QList<TCachedRowsModel::Column> TfrmYS_YPYFSM::Columns() const
+QList<CachedRowsModel::Column> TfrmYS_YPYFSM::Columns() const
 {
     return {textColumn("YFSMMC", QStringLiteral("用法说明"), 30), pinyinColumn(), wubiColumn(),
             textColumn("BZ0000", QStringLiteral("备注"), 10)};
@@ -197,14 +197,14 @@ QList<TCachedRowsModel::Column> TfrmYS_YPYFSM::Columns() const
 
 // ---- skin-test kinds ------------------------------------------------------------------
 
-TfrmYS_PS::TfrmYS_PS(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
+TfrmYS_PS::TfrmYS_PS(DbSession& db, QWidget* parent) : DictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYS_PS"));
     setWindowTitle(QStringLiteral("皮试类别设置"));
     SetUpGrid();
 }
 
-TDictTable TfrmYS_PS::Table() const
+DictTable TfrmYS_PS::Table() const
 {
     return {"BM_PS0000", "PSID00", "SQ_BM_PS0000_PSID00", {"PSMC00", "PSDM00", "PYSM00", "WBSM00", "YXBZ00", "PSSM00"}};
 }
@@ -214,7 +214,7 @@ QString TfrmYS_PS::SelectSql() const
     return selectExcludingNone("BM_PS0000", "PSID00", "00");
 }
 
-QList<TCachedRowsModel::Column> TfrmYS_PS::Columns() const
+QList<CachedRowsModel::Column> TfrmYS_PS::Columns() const
 {
     return {textColumn("PSMC00", QStringLiteral("皮试名称"), 10),
             textColumn("PSDM00", QStringLiteral("医学代码"), 10),
@@ -232,14 +232,14 @@ void TfrmYS_PS::SetNameDefaults(int row)
 
 // ---- descriptive phrases --------------------------------------------------------------
 
-TfrmYS_ZDMS::TfrmYS_ZDMS(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
+TfrmYS_ZDMS::TfrmYS_ZDMS(DbSession& db, QWidget* parent) : DictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYS_ZDMS"));
     setWindowTitle(QStringLiteral("辅助医嘱设置"));
     SetUpGrid();
 }
 
-TDictTable TfrmYS_ZDMS::Table() const
+DictTable TfrmYS_ZDMS::Table() const
 {
     return {"BM_ZDMS00", "ZDMSH0", "SQ_BM_ZDMS00_ZDMSH0", {"ZDMSMC", "PYSM00", "WBSM00"}};
 }
@@ -249,14 +249,14 @@ QString TfrmYS_ZDMS::SelectSql() const
     return selectExcludingNone("BM_ZDMS00", "ZDMSH0", "00");
 }
 
-QList<TCachedRowsModel::Column> TfrmYS_ZDMS::Columns() const
+QList<CachedRowsModel::Column> TfrmYS_ZDMS::Columns() const
 {
     return {textColumn("ZDMSMC", QStringLiteral("辅助医嘱"), 20), pinyinColumn(), wubiColumn()};
 }
 
 // ---- diagnosis handling texts ---------------------------------------------------------
 
-TfrmYS_ZDCLWH::TfrmYS_ZDCLWH(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
+TfrmYS_ZDCLWH::TfrmYS_ZDCLWH(DbSession& db, QWidget* parent) : DictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYS_ZDCLWH"));
     setWindowTitle(QStringLiteral("诊断处理模板"));
@@ -284,7 +284,7 @@ TfrmYS_ZDCLWH::TfrmYS_ZDCLWH(DbSession& db, QWidget* parent) : TDictModeWindow(d
     SetUpGrid();
 }
 
-TDictTable TfrmYS_ZDCLWH::Table() const
+DictTable TfrmYS_ZDCLWH::Table() const
 {
     return {"YS_ZDCL00", "ZDCLID", "SQ_YS_ZDCL00_ZDCLID", {"ZDCLMC", "PYSM00", "WBSM00", "YSGZH0", "SSKS00", "ZDCLNR"}};
 }
@@ -294,7 +294,7 @@ QString TfrmYS_ZDCLWH::SelectSql() const
     return selectExcludingNone("YS_ZDCL00", "ZDCLID", "0000000000");
 }
 
-QList<TCachedRowsModel::Column> TfrmYS_ZDCLWH::Columns() const
+QList<CachedRowsModel::Column> TfrmYS_ZDCLWH::Columns() const
 {
     return {textColumn("ZDCLMC", QStringLiteral("模板名称"), 20), pinyinColumn(), wubiColumn(),
             textColumn("ZDCLNR", QStringLiteral("诊断结果及处理意见"), 200)};
@@ -308,12 +308,12 @@ void TfrmYS_ZDCLWH::showEvent(QShowEvent* e)
         editYSXM->setText(Login().CurEmpName);
         editKSMC->setText(Login().CurDeptName);
     }
-    TDictModeWindow::showEvent(e);
+    DictModeWindow::showEvent(e);
 }
 
 void TfrmYS_ZDCLWH::DBGridEh1ColExit(int row, int column)
 {
-    if (column != 0 || FOperMode == 0 || Model()->state(row) == TCachedRowsModel::Unchanged)
+    if (column != 0 || FOperMode == 0 || Model()->state(row) == CachedRowsModel::Unchanged)
         return;
     if (editYSGZH->text().isEmpty() || editSSKS->text().isEmpty())
         return;

@@ -1,5 +1,5 @@
 #pragma once
-#include "dictionaries/TDictModeWindow.h"
+#include "dictionaries/DictModeWindow.h"
 
 class QLineEdit;
 
@@ -9,13 +9,13 @@ class QLineEdit;
 // windows neither show nor touch.
 
 // "药品用法设置": BM_YPYF00.
-class TfrmYS_YPYF : public TDictModeWindow {
+class TfrmYS_YPYF : public DictModeWindow {
     Q_OBJECT
 public:
     explicit TfrmYS_YPYF(DbSession& db, QWidget* parent = nullptr);
-    TDictTable Table() const override;
+    DictTable Table() const override;
     QString SelectSql() const override;
-    QList<TCachedRowsModel::Column> Columns() const override;
+    QList<CachedRowsModel::Column> Columns() const override;
     QStringList OptionalFields() const override;
     QString NameField() const override { return QStringLiteral("YPYFMC"); }
     void SetNameDefaults(int row) override;
@@ -30,50 +30,50 @@ private:
 };
 
 // "药品用法说明设置": BM_YPYFSM.
-class TfrmYS_YPYFSM : public TDictModeWindow {
+class TfrmYS_YPYFSM : public DictModeWindow {
     Q_OBJECT
 public:
     explicit TfrmYS_YPYFSM(DbSession& db, QWidget* parent = nullptr);
-    TDictTable Table() const override;
+    DictTable Table() const override;
     QString SelectSql() const override;
-    QList<TCachedRowsModel::Column> Columns() const override;
+    QList<CachedRowsModel::Column> Columns() const override;
     QStringList OptionalFields() const override { return {QStringLiteral("BZ0000")}; }
     QString NameField() const override { return QStringLiteral("YFSMMC"); }
 };
 
 // "皮试类别设置": BM_PS0000.
-class TfrmYS_PS : public TDictModeWindow {
+class TfrmYS_PS : public DictModeWindow {
     Q_OBJECT
 public:
     explicit TfrmYS_PS(DbSession& db, QWidget* parent = nullptr);
-    TDictTable Table() const override;
+    DictTable Table() const override;
     QString SelectSql() const override;
-    QList<TCachedRowsModel::Column> Columns() const override;
+    QList<CachedRowsModel::Column> Columns() const override;
     QStringList OptionalFields() const override { return {QStringLiteral("PSDM00"), QStringLiteral("PSSM00")}; }
     QString NameField() const override { return QStringLiteral("PSMC00"); }
     void SetNameDefaults(int row) override;
 };
 
 // "辅助医嘱设置": BM_ZDMS00.
-class TfrmYS_ZDMS : public TDictModeWindow {
+class TfrmYS_ZDMS : public DictModeWindow {
     Q_OBJECT
 public:
     explicit TfrmYS_ZDMS(DbSession& db, QWidget* parent = nullptr);
-    TDictTable Table() const override;
+    DictTable Table() const override;
     QString SelectSql() const override;
-    QList<TCachedRowsModel::Column> Columns() const override;
+    QList<CachedRowsModel::Column> Columns() const override;
     QString NameField() const override { return QStringLiteral("ZDMSMC"); }
 };
 
 // "诊断处理模板": YS_ZDCL00, the texts of every doctor; typing a text's name makes the
 // current doctor and department its owner.
-class TfrmYS_ZDCLWH : public TDictModeWindow {
+class TfrmYS_ZDCLWH : public DictModeWindow {
     Q_OBJECT
 public:
     explicit TfrmYS_ZDCLWH(DbSession& db, QWidget* parent = nullptr);
-    TDictTable Table() const override;
+    DictTable Table() const override;
     QString SelectSql() const override;
-    QList<TCachedRowsModel::Column> Columns() const override;
+    QList<CachedRowsModel::Column> Columns() const override;
     QString NameField() const override { return QStringLiteral("ZDCLMC"); }
 
     void DBGridEh1ColExit(int row, int column);

@@ -1,11 +1,11 @@
 #pragma once
-#include "dictionaries/TDictStateWindow.h"
+#include "dictionaries/DictStateWindow.h"
 
 // The six TCM dictionaries of one design: diseases, syndromes and treatment methods, each
 // keyed by a typed code, and their alias tables, each keyed by the alias itself and naming
 // an entry chosen through a lookup. The encounter's TCM pickers read the disease and
 // syndrome tables through VW_BM_ZYJBZD and VW_BM_ZYZHZD (valid entries, no headings).
-struct TTcmLookup {
+struct TcmLookup {
     const char* objectName = nullptr;
     const char* display = nullptr;  // the grid column it fills with the entry's name
     const char* code = nullptr;     // the row's field that takes the entry's code
@@ -15,14 +15,14 @@ struct TTcmLookup {
     const char* nameTitle = nullptr;
 };
 
-struct TTcmColumn {
+struct TcmColumn {
     const char* field;
     const char* title;
     enum Kind { Text, Flag, ReadOnly, Lookup } kind = Text;
     int width = 0;
 };
 
-struct TTcmSettings {
+struct TcmSettings {
     const char* objectName;
     const char* caption;
     const char* gridName;
@@ -30,23 +30,23 @@ struct TTcmSettings {
     SqlIdentifier key;
     QList<SqlIdentifier> fields;
     const char* select;
-    QList<TTcmColumn> columns;
+    QList<TcmColumn> columns;
     const char* nameField;
     bool category;  // a dictionary (valid and category flags), else an alias table
     bool creator;   // CJRBH0 is the maker of a new row
     const char* duplicate;
     const char* missing;
-    TTcmLookup lookup;  // objectName null: none
+    TcmLookup lookup;  // objectName null: none
 };
 
-class TTcmDictWindow : public TDictStateWindow {
+class TcmDictWindow : public DictStateWindow {
     Q_OBJECT
 public:
-    TTcmDictWindow(DbSession& db, const TTcmSettings& settings, QWidget* parent);
+    TcmDictWindow(DbSession& db, const TcmSettings& settings, QWidget* parent);
 
-    TDictTable Table() const override;
+    DictTable Table() const override;
     QString SelectSql() const override;
-    QList<TCachedRowsModel::Column> Columns() const override;
+    QList<CachedRowsModel::Column> Columns() const override;
     QString NameField() const override;
     QList<RequiredColumn> RequiredColumns() const override;
     QString DuplicateMessage() const override;
@@ -54,35 +54,35 @@ public:
     void NewRecord(int row) override;
 
 private:
-    const TTcmSettings& m_settings;
+    const TcmSettings& m_settings;
 };
 
-class TfrmYs_Zyjbzdwh : public TTcmDictWindow {
+class TfrmYs_Zyjbzdwh : public TcmDictWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Zyjbzdwh(DbSession& db, QWidget* parent = nullptr);
 };
-class TfrmYs_Zyjbbmwh : public TTcmDictWindow {
+class TfrmYs_Zyjbbmwh : public TcmDictWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Zyjbbmwh(DbSession& db, QWidget* parent = nullptr);
 };
-class TfrmYs_Zyzhzdwh : public TTcmDictWindow {
+class TfrmYs_Zyzhzdwh : public TcmDictWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Zyzhzdwh(DbSession& db, QWidget* parent = nullptr);
 };
-class TfrmYs_Zyzhbmwh : public TTcmDictWindow {
+class TfrmYs_Zyzhbmwh : public TcmDictWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Zyzhbmwh(DbSession& db, QWidget* parent = nullptr);
 };
-class TfrmYs_Zyzfzdwh : public TTcmDictWindow {
+class TfrmYs_Zyzfzdwh : public TcmDictWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Zyzfzdwh(DbSession& db, QWidget* parent = nullptr);
 };
-class TfrmYs_Zyzfbmwh : public TTcmDictWindow {
+class TfrmYs_Zyzfbmwh : public TcmDictWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Zyzfbmwh(DbSession& db, QWidget* parent = nullptr);

@@ -29,10 +29,10 @@ QPushButton* specimenButton(QWidget* parent, QHBoxLayout* row, const char* name,
 
 // The specimen grid's cells: a typed text longer than its column is refused rather than
 // cut, the cell emptied, and the window told (it says so when the cursor would move on).
-class TSpecimenCellDelegate : public TDictCellDelegate {
+class SpecimenCellDelegate : public DictCellDelegate {
 public:
-    TSpecimenCellDelegate(TCachedRowsModel* model, QObject* parent, std::function<void(const QModelIndex&)> refused)
-        : TDictCellDelegate(model, parent), m_model(model), m_refused(std::move(refused))
+    SpecimenCellDelegate(CachedRowsModel* model, QObject* parent, std::function<void(const QModelIndex&)> refused)
+        : DictCellDelegate(model, parent), m_model(model), m_refused(std::move(refused))
     {
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
@@ -44,11 +44,11 @@ public:
             m_refused(index);
             return;
         }
-        TDictCellDelegate::setModelData(editor, model, index);
+        DictCellDelegate::setModelData(editor, model, index);
     }
 
 private:
-    TCachedRowsModel* m_model;
+    CachedRowsModel* m_model;
     std::function<void(const QModelIndex&)> m_refused;
 };
 
@@ -74,8 +74,8 @@ TfrmBQ_Bbzdwh::TfrmBQ_Bbzdwh(DbSession& db, QWidget* parent) : TfrmRootModel(par
     bar->addWidget(ui.DBNavigator1);
     bar->addStretch(1);
 
-    m_model = new TCachedRowsModel(this);
-    TCachedRowsModel::Column id, name, remark;
+    m_model = new CachedRowsModel(this);
+    CachedRowsModel::Column id, name, remark;
     id.field = QStringLiteral("BBID00");
     id.title = QStringLiteral("标本编号");
     id.maxColumns = 5;
@@ -87,10 +87,10 @@ TfrmBQ_Bbzdwh::TfrmBQ_Bbzdwh(DbSession& db, QWidget* parent) : TfrmRootModel(par
     remark.maxColumns = 40;
     m_model->setColumns({id, name, remark});
 
-    ui.DBGrid1 = new TDictGrid(this);
+    ui.DBGrid1 = new DictGrid(this);
     ui.DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     ui.DBGrid1->setModel(m_model);
-    ui.DBGrid1->setItemDelegate(new TSpecimenCellDelegate(m_model, ui.DBGrid1, [this](const QModelIndex& index) {
+    ui.DBGrid1->setItemDelegate(new SpecimenCellDelegate(m_model, ui.DBGrid1, [this](const QModelIndex& index) {
         m_refused = QPersistentModelIndex(index);
         // Left by a click elsewhere rather than by a key: said once the click is done.
         QMetaObject::invokeMethod(
@@ -108,7 +108,7 @@ TfrmBQ_Bbzdwh::TfrmBQ_Bbzdwh(DbSession& db, QWidget* parent) : TfrmRootModel(par
                 // An untouched new row disappears when the cursor leaves it.
                 if (!before.isValid() || now.row() == before.row())
                     return;
-                if (m_model->state(before.row()) == TCachedRowsModel::Inserted && !m_model->touched(before.row())) {
+                if (m_model->state(before.row()) == CachedRowsModel::Inserted && !m_model->touched(before.row())) {
                     const int kept = m_model->dropUntouched(now.row());
                     if (kept >= 0 && kept != now.row())
                         ui.DBGrid1->GoTo(kept, now.column());
@@ -166,7 +166,7 @@ void TfrmBQ_Bbzdwh::buildNavigator()
             [this, column] { ui.DBGrid1->GoTo(m_model->rowCount() - 1, column()); });
 }
 
-TDictTable TfrmBQ_Bbzdwh::Table()
+DictTable TfrmBQ_Bbzdwh::Table()
 {
     return {"BM_BBZD00", "BBID00", {}, {"BBMC00", "BZ0000"}};
 }

@@ -6,8 +6,8 @@
 
 class DbSession;
 class QPushButton;
-class TCachedRowsModel;
-class TDictGrid;
+class CachedRowsModel;
+class DictGrid;
 
 // "标本字典维护": the specimens of BM_BBZD00, their codes typed by the user. Two states:
 // browse ("BROWSE") and editing ("Add"/"Edit"); the changes are stored by Save in one unit
@@ -17,7 +17,7 @@ class TfrmBQ_Bbzdwh : public TfrmRootModel {
 public:
     explicit TfrmBQ_Bbzdwh(DbSession& db, QWidget* parent = nullptr);
 
-    static TDictTable Table();
+    static DictTable Table();
 
     void SetState(const QString& state);
     QString State() const { return m_state; }
@@ -29,7 +29,7 @@ public:
     void BtnRefreshClick();
     void BtnExitClick();
 
-    TCachedRowsModel* Model() const { return m_model; }
+    CachedRowsModel* Model() const { return m_model; }
 
 private:
     void buildNavigator();
@@ -41,7 +41,7 @@ private:
     bool editing() const;
 
     DbSession& m_db;
-    TCachedRowsModel* m_model = nullptr;
+    CachedRowsModel* m_model = nullptr;
     QString m_state;
     QPersistentModelIndex m_refused;
 
@@ -56,7 +56,7 @@ private:
         QPushButton* BtnExit = nullptr;
         QPushButton* BtnHelp = nullptr;
         QWidget* DBNavigator1 = nullptr;
-        TDictGrid* DBGrid1 = nullptr;
+        DictGrid* DBGrid1 = nullptr;
     };
     Ui ui;
 };

@@ -20,7 +20,7 @@ QString chosenValue(const TInputEditBDE* edit, const QString& field)
 
 }  // namespace
 
-TfrmBQ_Fjxmgzdy::TfrmBQ_Fjxmgzdy(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
+TfrmBQ_Fjxmgzdy::TfrmBQ_Fjxmgzdy(DbSession& db, QWidget* parent) : DictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmBQ_Fjxmgzdy"));
     setWindowTitle(QStringLiteral("附加项目规则定义"));
@@ -68,7 +68,7 @@ TInputEditBDE* TfrmBQ_Fjxmgzdy::NewLookup(const char* name, const QString& table
     return e;
 }
 
-TDictTable TfrmBQ_Fjxmgzdy::Table() const
+DictTable TfrmBQ_Fjxmgzdy::Table() const
 {
     return {"MZ_DCXMGZ",
             "ID0000",
@@ -93,7 +93,7 @@ QString TfrmBQ_Fjxmgzdy::SelectSql() const
         "WHERE D.ID0000=M.ID0000 AND D.ID0000=L.ID0000 ORDER BY D.LYXMID, D.ID0000");
 }
 
-QList<TCachedRowsModel::Column> TfrmBQ_Fjxmgzdy::Columns() const
+QList<CachedRowsModel::Column> TfrmBQ_Fjxmgzdy::Columns() const
 {
     return {DictColumn("CSLY00", QStringLiteral("起因类别"),
                        DictColumnLook().edited().picks({QStringLiteral("0"), QStringLiteral("1")},
@@ -117,7 +117,7 @@ QStringList TfrmBQ_Fjxmgzdy::OptionalFields() const
 {
     // The rules' own checks (CheckRowFormats) speak for every column.
     QStringList all;
-    for (const TCachedRowsModel::Column& c : Columns())
+    for (const CachedRowsModel::Column& c : Columns())
         all << c.field;
     return all;
 }
@@ -260,5 +260,5 @@ bool TfrmBQ_Fjxmgzdy::eventFilter(QObject* watched, QEvent* e)
                 LeaveLookup(edit, false);
         }
     }
-    return TDictModeWindow::eventFilter(watched, e);
+    return DictModeWindow::eventFilter(watched, e);
 }

@@ -1,12 +1,12 @@
 #pragma once
-#include "dictionaries/TDictModeWindow.h"
+#include "dictionaries/DictModeWindow.h"
 
 class TInputEditBDE;
 
 // "附加项目规则定义": the extra charge or treatment items a drug usage or a skin test brings
 // along on a prescription line (MZ_DCXMGZ). Source and extra item are chosen from lookups
 // over their cells; a rule without an extra item is dropped at Save.
-class TfrmBQ_Fjxmgzdy : public TDictModeWindow {
+class TfrmBQ_Fjxmgzdy : public DictModeWindow {
     Q_OBJECT
 public:
     explicit TfrmBQ_Fjxmgzdy(DbSession& db, QWidget* parent = nullptr);
@@ -14,9 +14,9 @@ public:
     // The grid's columns.
     enum { ColCsly = 0, ColLyxmmc, ColXmlb, ColDcxmmc, ColCjfs, ColSl, ColBz };
 
-    TDictTable Table() const override;
+    DictTable Table() const override;
     QString SelectSql() const override;
-    QList<TCachedRowsModel::Column> Columns() const override;
+    QList<CachedRowsModel::Column> Columns() const override;
     QStringList OptionalFields() const override;
     QString NameField() const override { return QStringLiteral("-"); }
     bool HasUpdateErrorHandler() const override { return false; }

@@ -46,10 +46,10 @@ TfrmYS_ICDBM::TfrmYS_ICDBM(DbSession& db, QWidget* parent) : TfrmOperateModel(pa
     ui.fcTreeViewICD->setObjectName(QStringLiteral("fcTreeViewICD"));
     ui.fcTreeViewICD->setHeaderHidden(true);
     setCodeColumns();
-    ui.DBGridEh1 = new TDictGrid(split);
+    ui.DBGridEh1 = new DictGrid(split);
     ui.DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     ui.DBGridEh1->setModel(m_model);
-    ui.DBGridEh1->setItemDelegate(new TDictCellDelegate(m_model, ui.DBGridEh1));
+    ui.DBGridEh1->setItemDelegate(new DictCellDelegate(m_model, ui.DBGridEh1));
     ui.DBGridEh1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                                   QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     // Rows are added with Down past the last row and removed with Ctrl+Del, while writable.
@@ -138,12 +138,12 @@ QWidget* TfrmYS_ICDBM::buildSearchRow()
 
 void TfrmYS_ICDBM::setCodeColumns()
 {
-    m_model = new TCachedRowsModel(this);
+    m_model = new CachedRowsModel(this);
     const QStringList crbCodes{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                                QStringLiteral("4")};
     const QStringList crbNames{QStringLiteral("非"), QStringLiteral("甲级"), QStringLiteral("乙级"),
                                QStringLiteral("丙级"), QStringLiteral("其它")};
-    TCachedRowsModel::Column system =
+    CachedRowsModel::Column system =
         DictColumn("XTBZ00", QStringLiteral("系统标志"), DictColumnLook().edited().width(1));
     system.readOnly = true;
     m_model->setColumns(

@@ -10,9 +10,9 @@ class QLineEdit;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TCachedRowsModel;
+class CachedRowsModel;
 class TDbGridEhFilter;
-class TDictGrid;
+class DictGrid;
 class TInputEditBDE;
 
 // "国际疾病标准分类码ICD-10": the upkeep of the disease dictionary XT_ICD900 that every
@@ -29,7 +29,7 @@ public:
     // The codes of the tree's nodes, in node order.
     QStringList CodeList;
 
-    TCachedRowsModel* Model() const { return m_model; }
+    CachedRowsModel* Model() const { return m_model; }
 
     void FormShow();
     // Lists every code.
@@ -61,7 +61,7 @@ private:
     DbSession& m_db;
     bool m_shown = false;
     bool m_listing = false;
-    TCachedRowsModel* m_model = nullptr;
+    CachedRowsModel* m_model = nullptr;
 
     // The widgets, each under its objectName.
     struct Ui {
@@ -76,7 +76,7 @@ private:
         QLineEdit* Edit1 = nullptr;
         QLineEdit* Edit2 = nullptr;
         QTreeWidget* fcTreeViewICD = nullptr;
-        TDictGrid* DBGridEh1 = nullptr;
+        DictGrid* DBGridEh1 = nullptr;
         TDbGridEhFilter* DbGridEhFilter1 = nullptr;
     };
     Ui ui;

@@ -135,18 +135,18 @@ void TfrmYS_ICDBMFLWH::buildCodePanel()
     for (QToolButton* b : {ui.BtnAdd_ICD, ui.BtnDelete_ICD, ui.BtnSave_ICD, ui.BthRefresh_ICD})
         codeButtons->addWidget(b);
     codeButtons->addStretch(1);
-    m_codes = new TCachedRowsModel(this);
-    TCachedRowsModel::Column code;
+    m_codes = new CachedRowsModel(this);
+    CachedRowsModel::Column code;
     code.field = QStringLiteral("ICD000");
     code.title = QStringLiteral("ICD诊断码");
     code.readOnly = true;
-    TCachedRowsModel::Column name;
+    CachedRowsModel::Column name;
     name.field = QStringLiteral("JBMC00");
     name.title = QStringLiteral("疾病名称");
     name.readOnly = true;
     m_codes->setColumns({code, name});
     m_codes->addField(QStringLiteral("BH0000"));
-    ui.DBGridEh1 = new TDictGrid(ui.GroupICD);
+    ui.DBGridEh1 = new DictGrid(ui.GroupICD);
     ui.DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     ui.DBGridEh1->setModel(m_codes);
     ui.DBGridEh1->onKey = [this](QKeyEvent* e) { return codeGridKey(e); };
@@ -256,7 +256,7 @@ void TfrmYS_ICDBMFLWH::LoadTree()
     }
 }
 
-void TfrmYS_ICDBMFLWH::BuildTree(const QList<TIcdClassRow>& rows)
+void TfrmYS_ICDBMFLWH::BuildTree(const QList<IcdClassRow>& rows)
 {
     m_restoring = true;
     ui.fcTreeViewICD->setCurrentItem(nullptr);
@@ -268,7 +268,7 @@ void TfrmYS_ICDBMFLWH::BuildTree(const QList<TIcdClassRow>& rows)
     setNode(root, rootRecord, {}, {});
     std::vector<QTreeWidgetItem*> items;
     QTreeWidgetItem* remembered = nullptr;
-    for (const TIcdClassNode& n : BuildIcdClassNodes(rows)) {
+    for (const IcdClassNode& n : BuildIcdClassNodes(rows)) {
         QTreeWidgetItem* parent = n.parent < 0 ? root : items[size_t(n.parent)];
         auto* item = new QTreeWidgetItem(parent, QStringList{n.caption});
         setNode(item, n.record, n.code, n.data);
@@ -494,7 +494,7 @@ bool TfrmYS_ICDBMFLWH::codeGridKey(QKeyEvent* e)
         return !(e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter);
     const int row = ui.DBGridEh1->currentIndex().row();
     // Only rows added since the last save take a code: the panel stores new rows only.
-    if (!ui.BtnSave_ICD->isEnabled() || row < 0 || m_codes->state(row) != TCachedRowsModel::Inserted)
+    if (!ui.BtnSave_ICD->isEnabled() || row < 0 || m_codes->state(row) != CachedRowsModel::Inserted)
         return false;
     if (OpensNameLookup(e)) {
         m_lookupRow = row;
@@ -545,8 +545,8 @@ void TfrmYS_ICDBMFLWH::InpEdtXyzdExit()
 void TfrmYS_ICDBMFLWH::BtnSave_ICDClick()
 {
     QList<QPair<QString, QString>> rows;
-    for (const TCachedRowsModel::Change& c : m_codes->pendingChanges()) {
-        if (c.kind != TCachedRowsModel::Change::Insert)
+    for (const CachedRowsModel::Change& c : m_codes->pendingChanges()) {
+        if (c.kind != CachedRowsModel::Change::Insert)
             continue;
         const QString icd = c.values.value(QStringLiteral("ICD000")).toString().trimmed();
         if (!icd.isEmpty())

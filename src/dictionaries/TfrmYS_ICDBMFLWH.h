@@ -9,8 +9,8 @@ class QLineEdit;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TCachedRowsModel;
-class TDictGrid;
+class CachedRowsModel;
+class DictGrid;
 class TInputEditBDE;
 
 // "国际疾病标准分类码维护": the hospital's ICD classification tree (BM_ICD000). A node is
@@ -25,7 +25,7 @@ public:
     QString FState;        // "BROWSE", "ADD", "EDIT"
     QString FLastSavedId;  // the node selected when the tree is next loaded
 
-    TCachedRowsModel* Codes() const { return m_codes; }
+    CachedRowsModel* Codes() const { return m_codes; }
     // The record of a node (the root's: id "0", segment "A").
     Tzdfl NodeRecord(const QTreeWidgetItem* node) const;
     QString NodeCode(const QTreeWidgetItem* node) const;
@@ -54,7 +54,7 @@ private:
     QWidget* buildNodeEditors();
     void buildCodePanel();
     void connectActions();
-    void BuildTree(const QList<TIcdClassRow>& rows);
+    void BuildTree(const QList<IcdClassRow>& rows);
     void ClearNodeEdits();
     void setNode(QTreeWidgetItem* item, const Tzdfl& record, const QString& code, const QString& data);
     void codePanelBrowse();
@@ -62,7 +62,7 @@ private:
     void selectionChanged(QTreeWidgetItem* now, QTreeWidgetItem* before);
 
     DbSession& m_db;
-    TCachedRowsModel* m_codes = nullptr;
+    CachedRowsModel* m_codes = nullptr;
     bool m_shown = false;
     bool m_restoring = false;
     int m_lookupRow = -1;
@@ -84,7 +84,7 @@ private:
         QLineEdit* EditICDEnd = nullptr;
         QCheckBox* CheckBoxZDYBZ0 = nullptr;
         QGroupBox* GroupICD = nullptr;
-        TDictGrid* DBGridEh1 = nullptr;
+        DictGrid* DBGridEh1 = nullptr;
         QToolButton* BtnAdd_ICD = nullptr;
         QToolButton* BtnDelete_ICD = nullptr;
         QToolButton* BtnSave_ICD = nullptr;

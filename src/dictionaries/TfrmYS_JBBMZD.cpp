@@ -15,7 +15,7 @@ enum AliasColumn { AliasDisease = 0, AliasName = 1 };
 
 }  // namespace
 
-TfrmYS_JBBMZD::TfrmYS_JBBMZD(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
+TfrmYS_JBBMZD::TfrmYS_JBBMZD(DbSession& db, QWidget* parent) : DictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYS_JBBMZD"));
     setWindowTitle(QStringLiteral("疾病别名设置"));
@@ -44,7 +44,7 @@ TfrmYS_JBBMZD::TfrmYS_JBBMZD(DbSession& db, QWidget* parent) : TDictModeWindow(d
     SetUpGrid();
 }
 
-TDictTable TfrmYS_JBBMZD::Table() const
+DictTable TfrmYS_JBBMZD::Table() const
 {
     return {"BM_JBBMZD", "JBBMID", "SQ_BM_JBBMZD_JBBMID", {"ICD900", "JBBMMC", "PYSM00", "WBSM00", "ZYYS00"}};
 }
@@ -63,7 +63,7 @@ QVariantList TfrmYS_JBBMZD::SelectValues() const
     return {Login().CurEmpNo};
 }
 
-QList<TCachedRowsModel::Column> TfrmYS_JBBMZD::Columns() const
+QList<CachedRowsModel::Column> TfrmYS_JBBMZD::Columns() const
 {
     return {DictColumn("JBMC", QStringLiteral("疾病名称")),
             DictColumn("JBBMMC", QStringLiteral("疾病别名"), DictColumnLook().edited().width(30)),
@@ -126,5 +126,5 @@ bool TfrmYS_JBBMZD::eventFilter(QObject* watched, QEvent* e)
                 EditZDMCExit();
         }
     }
-    return TDictModeWindow::eventFilter(watched, e);
+    return DictModeWindow::eventFilter(watched, e);
 }

@@ -25,7 +25,7 @@ TfrmYs_Pccx::TfrmYs_Pccx(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     ui.TBtnRefresh = DictToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
     ui.TBtnExit = DictToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
 
-    m_frequencies = new TCachedRowsModel(this);
+    m_frequencies = new CachedRowsModel(this);
     m_frequencies->setColumns(
         {DictColumn("PCMC00", QStringLiteral("频次名称")), DictColumn("WBSM00", QStringLiteral("五笔首码")),
          DictColumn("PYSM00", QStringLiteral("拼音首码")), DictColumn("ZQCD00", QStringLiteral("周期长度")),
@@ -46,16 +46,16 @@ TfrmYs_Pccx::TfrmYs_Pccx(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
         hours << QString::number(h);
         hourNames << QString::number(h) + QStringLiteral("点");
     }
-    m_times = new TCachedRowsModel(this);
+    m_times = new CachedRowsModel(this);
     m_times->setColumns({DictColumn("RQXS00", QStringLiteral("日期序数"), DictColumnLook().picks(days, dayNames)),
                          DictColumn("SJXS00", QStringLiteral("时间序数"), DictColumnLook().picks(hours, hourNames))});
 
     auto* split = new QSplitter(Qt::Vertical, this);
-    ui.DBGridEhPCWH = new TDictGrid(split);
+    ui.DBGridEhPCWH = new DictGrid(split);
     ui.DBGridEhPCWH->setObjectName(QStringLiteral("DBGridEhPCWH"));
     ui.DBGridEhPCWH->setModel(m_frequencies);
     ui.DBGridEhPCWH->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui.DBGridEhPCMXWH = new TDictGrid(split);
+    ui.DBGridEhPCMXWH = new DictGrid(split);
     ui.DBGridEhPCMXWH->setObjectName(QStringLiteral("DBGridEhPCMXWH"));
     ui.DBGridEhPCMXWH->setModel(m_times);
     ui.DBGridEhPCMXWH->setEditTriggers(QAbstractItemView::NoEditTriggers);

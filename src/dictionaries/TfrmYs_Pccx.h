@@ -3,9 +3,9 @@
 
 class DbSession;
 class QToolButton;
-class TCachedRowsModel;
+class CachedRowsModel;
 class TDbGridEhFilter;
-class TDictGrid;
+class DictGrid;
 
 // "频次字典查询": the frequencies (BM_PC0000) and, below, the administration times of the
 // current one (BM_YZPCMX); read only.
@@ -14,8 +14,8 @@ class TfrmYs_Pccx : public TfrmOperateModel {
 public:
     explicit TfrmYs_Pccx(DbSession& db, QWidget* parent = nullptr);
 
-    TCachedRowsModel* Frequencies() const { return m_frequencies; }
-    TCachedRowsModel* Times() const { return m_times; }
+    CachedRowsModel* Frequencies() const { return m_frequencies; }
+    CachedRowsModel* Times() const { return m_times; }
 
     void FormShow();
     void ListTimes();
@@ -25,14 +25,14 @@ protected:
 
 private:
     DbSession& m_db;
-    TCachedRowsModel* m_frequencies = nullptr;
-    TCachedRowsModel* m_times = nullptr;
+    CachedRowsModel* m_frequencies = nullptr;
+    CachedRowsModel* m_times = nullptr;
     bool m_shown = false;
 
     // The widgets, each under its objectName.
     struct Ui {
-        TDictGrid* DBGridEhPCWH = nullptr;
-        TDictGrid* DBGridEhPCMXWH = nullptr;
+        DictGrid* DBGridEhPCWH = nullptr;
+        DictGrid* DBGridEhPCMXWH = nullptr;
         TDbGridEhFilter* DbGridEhFilter1 = nullptr;
         QToolButton* TBtnQuery = nullptr;
         QToolButton* TBtnRefresh = nullptr;

@@ -39,7 +39,7 @@ TfrmYs_QueryZlzd::TfrmYs_QueryZlzd(DbSession& db, QWidget* parent) : TfrmOperate
     ui.chk_ytj->setObjectName(QStringLiteral("chk_ytj"));
     bar->addWidget(ui.chk_ytj);
 
-    m_items = new TCachedRowsModel(this);
+    m_items = new CachedRowsModel(this);
     m_items->setColumns(
         {DictColumn("ZLXMJC", QStringLiteral("项目简称")), DictColumn("ZLXMBH", QStringLiteral("项目编号")),
          DictColumn("LBBZ00", QStringLiteral("类别"),
@@ -55,7 +55,7 @@ TfrmYs_QueryZlzd::TfrmYs_QueryZlzd(DbSession& db, QWidget* parent) : TfrmOperate
          DictColumn("JGDW00", QStringLiteral("结果单位")), DictColumn("CKZ000", QStringLiteral("参考值")),
          DictColumn("XXMS00", QStringLiteral("项目详细描述")), DictColumn("QYRQ00", QStringLiteral("启用日期")),
          DictColumn("TZRQ00", QStringLiteral("停止日期")), DictColumn("BZ0000", QStringLiteral("备注"))});
-    m_charges = new TCachedRowsModel(this);
+    m_charges = new CachedRowsModel(this);
     m_charges->setColumns(
         {DictColumn("SFLB00", QStringLiteral("标志"),
                     DictColumnLook().picks({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")},
@@ -77,7 +77,7 @@ TfrmYs_QueryZlzd::TfrmYs_QueryZlzd(DbSession& db, QWidget* parent) : TfrmOperate
     ui.DBGridEhZlxm->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui.DBGridEhZlxm->setColumnFooter(0, {TDBGridEh::fvtStaticText, QStringLiteral("共有记录数：")});
     ui.DBGridEhZlxm->setColumnFooter(1, {TDBGridEh::fvtCount, QString()});
-    ui.DBGridEhSfxm = new TDictGrid(right);
+    ui.DBGridEhSfxm = new DictGrid(right);
     ui.DBGridEhSfxm->setObjectName(QStringLiteral("DBGridEhSfxm"));
     ui.DBGridEhSfxm->setModel(m_charges);
     ui.DBGridEhSfxm->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -7,10 +7,10 @@ class DbSession;
 class QCheckBox;
 class QToolButton;
 class QTreeWidget;
-class TCachedRowsModel;
+class CachedRowsModel;
 class TDBGridEh;
 class TDbGridEhFilter;
-class TDictGrid;
+class DictGrid;
 
 // "诊疗项目字典查询": the treatment items under their class tree (BM_ZLZD00 by code), each
 // listed item with the sum of its charge links, and the charge items of the current one;
@@ -25,8 +25,8 @@ public:
     QString SelectedCode = QStringLiteral("Z");
     QStringList CodeList;
 
-    TCachedRowsModel* Items() const { return m_items; }
-    TCachedRowsModel* Charges() const { return m_charges; }
+    CachedRowsModel* Items() const { return m_items; }
+    CachedRowsModel* Charges() const { return m_charges; }
 
     void LoadTree();
     void TrVwZlxmlbChange();
@@ -41,8 +41,8 @@ private:
     DbSession& m_db;
     int itemRow() const;
     void selectNodeOf(const QString& code);
-    TCachedRowsModel* m_items = nullptr;
-    TCachedRowsModel* m_charges = nullptr;
+    CachedRowsModel* m_items = nullptr;
+    CachedRowsModel* m_charges = nullptr;
     bool m_shown = false;
     bool m_quiet = false;
 
@@ -55,7 +55,7 @@ private:
         QTreeWidget* TrVwZlxmlb = nullptr;
         // Footers: "共有记录数：" and the number of items shown.
         TDBGridEh* DBGridEhZlxm = nullptr;
-        TDictGrid* DBGridEhSfxm = nullptr;
+        DictGrid* DBGridEhSfxm = nullptr;
         TDbGridEhFilter* DbGridEhFilter1 = nullptr;
     };
     Ui ui;

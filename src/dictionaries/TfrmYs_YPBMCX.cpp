@@ -32,7 +32,7 @@ TfrmYs_YPBMCX::TfrmYs_YPBMCX(DbSession& db, QWidget* parent) : TfrmOperateModel(
     ui.BtnExit = DictToolButton(bar, "BtnExit", QStringLiteral("退出(&X)"));
     // Help is shown and has nothing to show.
     ui.BtnHelp = DictToolButton(bar, "BtnHelp", QStringLiteral("帮助(&H)"));
-    m_rows = new TCachedRowsModel(this);
+    m_rows = new CachedRowsModel(this);
     m_rows->setColumns(
         {DictColumn("YPBM00", QStringLiteral("药品编码")), DictColumn("YPMC00", QStringLiteral("药品名称")),
          DictColumn("PYSM00", QStringLiteral("拼音首码")), DictColumn("WBSM00", QStringLiteral("五笔首码")),

@@ -4,7 +4,7 @@
 class DbSession;
 class QToolButton;
 class QLabel;
-class TCachedRowsModel;
+class CachedRowsModel;
 class TDBGridEh;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
@@ -16,7 +16,7 @@ class TfrmYs_YPBMCX : public TfrmOperateModel {
 public:
     explicit TfrmYs_YPBMCX(DbSession& db, QWidget* parent = nullptr);
 
-    TCachedRowsModel* Aliases() const { return m_rows; }
+    CachedRowsModel* Aliases() const { return m_rows; }
     void BtnRefreshClick();
     // 过滤: a condition on the current column; the status bar shows the conditions.
     void TBtnLocateClick();
@@ -28,7 +28,7 @@ protected:
 
 private:
     DbSession& m_db;
-    TCachedRowsModel* m_rows = nullptr;
+    CachedRowsModel* m_rows = nullptr;
     bool m_shown = false;
 
     // The widgets, each under its objectName.

@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TfrmYs_Zdzdwh::TfrmYs_Zdzdwh(DbSession& db, QWidget* parent) : TDictStateWindow(db, parent)
+TfrmYs_Zdzdwh::TfrmYs_Zdzdwh(DbSession& db, QWidget* parent) : DictStateWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYs_Zdzdwh"));
     setWindowTitle(QStringLiteral("西医疾病诊断别名设置"));
@@ -41,12 +41,12 @@ TfrmYs_Zdzdwh::TfrmYs_Zdzdwh(DbSession& db, QWidget* parent) : TDictStateWindow(
         l->addWidget(StatusBar1);
 }
 
-TDictTable TfrmYs_Zdzdwh::Table() const
+DictTable TfrmYs_Zdzdwh::Table() const
 {
-    TDictTable t{"BM_ZDZD00",
-                 "ZDID00",
-                 "SQ_BM_ZDZD00_ZDID00",
-                 {"ZDMC00", "CJR000", "PYSM00", "WBSM00", "CJKS00", "YXFW00", "YXBZ00", "ICD100", "BZ0000"}};
+    DictTable t{"BM_ZDZD00",
+                "ZDID00",
+                "SQ_BM_ZDZD00_ZDID00",
+                {"ZDMC00", "CJR000", "PYSM00", "WBSM00", "CJKS00", "YXFW00", "YXBZ00", "ICD100", "BZ0000"}};
     t.numericKey = true;
     return t;
 }
@@ -61,12 +61,12 @@ QString TfrmYs_Zdzdwh::SelectSql() const
         "where a.sfbz00='N' order by a.pysm00, a.zdid00");
 }
 
-QList<TCachedRowsModel::Column> TfrmYs_Zdzdwh::Columns() const
+QList<CachedRowsModel::Column> TfrmYs_Zdzdwh::Columns() const
 {
-    TCachedRowsModel::Column scope = DictColumn("YXFW00", QStringLiteral("有效范围"), DictColumnLook().edited());
+    CachedRowsModel::Column scope = DictColumn("YXFW00", QStringLiteral("有效范围"), DictColumnLook().edited());
     scope.pickCodes = QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
     scope.pickNames = QStringList{QStringLiteral("个人"), QStringLiteral("科室"), QStringLiteral("全院")};
-    TCachedRowsModel::Column status = DictColumn("YXBZ00", QStringLiteral("状态"), DictColumnLook().edited());
+    CachedRowsModel::Column status = DictColumn("YXBZ00", QStringLiteral("状态"), DictColumnLook().edited());
     status.pickCodes = QStringList{QStringLiteral("1"), QStringLiteral("0")};
     status.pickNames = QStringList{QStringLiteral("有效"), QStringLiteral("无效")};
     return {DictColumn("ZDMC00", QStringLiteral("诊断名称"), DictColumnLook().edited().width(100)),
@@ -80,7 +80,7 @@ QList<TCachedRowsModel::Column> TfrmYs_Zdzdwh::Columns() const
             DictColumn("BZ0000", QStringLiteral("备注"), DictColumnLook().edited().width(200))};
 }
 
-QList<TDictStateWindow::RequiredColumn> TfrmYs_Zdzdwh::RequiredColumns() const
+QList<DictStateWindow::RequiredColumn> TfrmYs_Zdzdwh::RequiredColumns() const
 {
     return {{QStringLiteral("YXFW00"), QStringLiteral("有效范围必须填写！")},
             {QStringLiteral("YXBZ00"), QStringLiteral("有效标志必须填写！")}};
@@ -88,7 +88,7 @@ QList<TDictStateWindow::RequiredColumn> TfrmYs_Zdzdwh::RequiredColumns() const
 
 void TfrmYs_Zdzdwh::FormShow()
 {
-    TDictStateWindow::FormShow();
+    DictStateWindow::FormShow();
     StatusBar1->setText(QStringLiteral("字体蓝色的记录表示他人创建，登录者不能修改和删除!   "
                                        "有效范围：'0'个人有效，'1'科室有效，'2'全院有效  状态：'1'有效，'0'无效"));
 }

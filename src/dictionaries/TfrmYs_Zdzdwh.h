@@ -1,5 +1,5 @@
 #pragma once
-#include "dictionaries/TDictStateWindow.h"
+#include "dictionaries/DictStateWindow.h"
 
 class QLabel;
 
@@ -7,14 +7,14 @@ class QLabel;
 // each optionally tied to an ICD code through the lookup over "ICD10码疾病名称". Every
 // row is listed; only its maker (or anyone, for a row without a maker) may change or
 // delete it, and the rows of other makers are written in blue.
-class TfrmYs_Zdzdwh : public TDictStateWindow {
+class TfrmYs_Zdzdwh : public DictStateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Zdzdwh(DbSession& db, QWidget* parent = nullptr);
 
-    TDictTable Table() const override;
+    DictTable Table() const override;
     QString SelectSql() const override;
-    QList<TCachedRowsModel::Column> Columns() const override;
+    QList<CachedRowsModel::Column> Columns() const override;
     QString NameField() const override { return QStringLiteral("ZDMC00"); }
     QList<RequiredColumn> RequiredColumns() const override;
     QString DuplicateMessage() const override { return QStringLiteral("诊断编号全院唯一，不能重复！"); }

@@ -78,9 +78,9 @@ QStringList InstalledInputMethods()
     return names;
 }
 
-TUserSettings CurrentUserSettings()
+UserSettings CurrentUserSettings()
 {
-    TUserSettings s;
+    UserSettings s;
     s.inputMethod = WsParams.HZSRF0;
     s.searchField = WsParams.FZSRF0;
     s.rowCount = WsParams.RTNRUM;
@@ -111,7 +111,7 @@ bool AutoCallSwitchedOff(DbSession& db, int empNo)
         .isValid();
 }
 
-void StoreUserSettings(DbSession& db, int empNo, const TUserSettings& s)
+void StoreUserSettings(DbSession& db, int empNo, const UserSettings& s)
 {
     UnitOfWork uow(db);
     if (s.simpleModeShown)
@@ -138,7 +138,7 @@ void StoreUserSettings(DbSession& db, int empNo, const TUserSettings& s)
     uow.commit();
 }
 
-void ApplyUserSettings(const TUserSettings& s)
+void ApplyUserSettings(const UserSettings& s)
 {
     WsParams.HZSRF0 = s.inputMethod;
     WsParams.HZSRF0_FULL = s.inputMethod;

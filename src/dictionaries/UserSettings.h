@@ -11,7 +11,7 @@ class DbSession;
 // it again; the running program's WsParams take the stored values at once.
 
 // What the settings dialog stores, every value as its row holds it.
-struct TUserSettings {
+struct UserSettings {
     QString inputMethod;         // HZSRF0
     QString searchField;         // FZSRF0: "编码", "名称", "拼音码", "五笔码" or "所有"
     QString rowCount;            // RTNRUM
@@ -46,16 +46,16 @@ QStringList ScopeNames();
 QStringList InstalledInputMethods();
 
 // The settings as the running program holds them now (WsParams).
-TUserSettings CurrentUserSettings();
+UserSettings CurrentUserSettings();
 // Whether the employee switched the automatic call off (a YS_zdjz00 row of "0"): it is on
 // unless switched off. Throws DbError.
 bool AutoCallSwitchedOff(DbSession& db, int empNo);
 
 // Stores every setting of the dialog in one unit of work (the rows, then SP_BQ_YHCS00 for
 // the four input settings) and commits; on a failure nothing of it stays. Throws DbError.
-void StoreUserSettings(DbSession& db, int empNo, const TUserSettings& s);
+void StoreUserSettings(DbSession& db, int empNo, const UserSettings& s);
 // The running program takes the stored settings.
-void ApplyUserSettings(const TUserSettings& s);
+void ApplyUserSettings(const UserSettings& s);
 
 // Stores the record printer (its row also when the name is blank) and the prescription
 // printer (no row when blank) in one unit of work; WsParams take both. Throws DbError.

@@ -165,7 +165,7 @@ void TfrmYs_SysParams::showEvent(QShowEvent* e)
 
 void TfrmYs_SysParams::FormShow()
 {
-    const TUserSettings s = CurrentUserSettings();
+    const UserSettings s = CurrentUserSettings();
     ui.edInputMethod->setCurrentText(s.inputMethod);
     ui.edInputMethodType->setCurrentText(s.searchField);
     ui.edPPFX00->setCurrentText(MatchDirectionCaption(s.matchDirection));
@@ -246,7 +246,7 @@ void TfrmYs_SysParams::BtnConfirmClick()
         return;
     }
 
-    TUserSettings s;
+    UserSettings s;
     s.inputMethod = method.trimmed().left(30);
     s.searchField = field.left(30);
     s.rowCount = QString::number(ui.edJLS000->value()).left(30);

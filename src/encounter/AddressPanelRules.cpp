@@ -14,7 +14,7 @@ QVariant PlaceId(const QString& id)
 
 }  // namespace
 
-PlaceFilter PlacePickerFilter(int level, const TEncounterState& state)
+PlaceFilter PlacePickerFilter(int level, const EncounterWindowState& state)
 {
     PlaceFilter f;
     switch (level) {
@@ -39,7 +39,7 @@ PlaceFilter PlacePickerFilter(int level, const TEncounterState& state)
     return f;
 }
 
-bool AcceptPlace(TEncounterState& state, int level, const QString& name, const QString& id)
+bool AcceptPlace(EncounterWindowState& state, int level, const QString& name, const QString& id)
 {
     QString* kept = level == 1   ? &state.FProvinceId
                     : level == 2 ? &state.FCityId
@@ -55,10 +55,10 @@ bool AcceptPlace(TEncounterState& state, int level, const QString& name, const Q
     return true;
 }
 
-TOtherInfoLayout OtherInfoLayout(bool checked)
+OtherInfoHeights OtherInfoLayout(bool checked)
 {
     const bool history = WsParams.YS_SFXSLSTSBZ.left(1) == QStringLiteral("Y");
-    TOtherInfoLayout l;
+    OtherInfoHeights l;
     l.panelDZXX = checked ? 52 : 30;
     l.listsVisible = checked;
     l.panel8 = checked ? (history ? 111 : 90) : (history ? 85 : 64);

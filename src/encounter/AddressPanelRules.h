@@ -2,7 +2,7 @@
 #include <QString>
 #include <QVariantList>
 
-class TEncounterState;
+class EncounterWindowState;
 
 // The rules of the patient address panel: the place picker's search for each level, what
 // an accepted pick writes, and the heights the other-information box gives.
@@ -14,19 +14,19 @@ struct PlaceFilter {
     QString filter;
     QVariantList values;
 };
-PlaceFilter PlacePickerFilter(int level, const TEncounterState& state);
+PlaceFilter PlacePickerFilter(int level, const EncounterWindowState& state);
 
 // An accepted pick of a level: with a name, levels 1 to 3 keep its id as the parent of
 // the next level's search (the village keeps none); without one the level's id goes
 // back to "0" and its edit keeps what was typed. Returns whether the edit takes the name.
-bool AcceptPlace(TEncounterState& state, int level, const QString& name, const QString& id);
+bool AcceptPlace(EncounterWindowState& state, int level, const QString& name, const QString& id);
 
 // Heights after the other-information box was (un)checked: PanelDZXX, whether the
 // diagnosis-method and treatment-plan lists show, Panel8 (taller when the history special
 // diseases show, WsParams.YS_SFXSLSTSBZ beginning with "Y").
-struct TOtherInfoLayout {
+struct OtherInfoHeights {
     int panelDZXX = 30;
     bool listsVisible = false;
     int panel8 = 64;
 };
-TOtherInfoLayout OtherInfoLayout(bool checked);
+OtherInfoHeights OtherInfoLayout(bool checked);

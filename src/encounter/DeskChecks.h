@@ -6,7 +6,7 @@
 class DbResult;
 class DbSession;
 class IMessageBoxes;
-class TEncounterState;
+class EncounterWindowState;
 class VisitContext;
 
 // The small checks the encounter window asks before it goes on: the age limits of the
@@ -57,6 +57,6 @@ public:
 private:
     DbSession& m_db;
     VisitContext& m_visit;
-    TEncounterState& m_state;
+    EncounterWindowState& m_state;
     IMessageBoxes& m_boxes;
 };

@@ -595,7 +595,7 @@ void DeskMoney::showPickupSlip(const std::optional<QStringList>& pharmacies)
                         "b.BRXM00,(select bmmc00 from bm_bmbm00 where bmbh00=b.yfbmbh) fyyf00") +
              base + filter + QStringLiteral(" and a.PYCKBH>0 and a.FYCKBH>0 order by b.cflsh0"),
          values});
-    QList<TPickupRow> rows;
+    QList<PickupRow> rows;
     while (q.next())
         rows.append({moneyText(q.value(0)), moneyText(q.value(1)), moneyText(q.value(2)), moneyText(q.value(3)),
                      moneyText(q.value(4))});

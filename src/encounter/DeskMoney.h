@@ -17,7 +17,7 @@ class EWallet;
 class IMessageBoxes;
 class UnitOfWork;
 class VisitContext;
-class TEncounterState;
+class EncounterWindowState;
 
 // A refusal of the charge at a prescription's save, told by the caller once the save's
 // unit of work has ended (a box never waits while the save holds rows): a warning of the
@@ -60,7 +60,7 @@ public:
     // The state text of a prescription page: tag 1 EditXYZT, 2 EditCYZT, 3 EditDMZT.
     virtual void SetPrescriptionStateText(PageTag tag, const QString& text) = 0;
     // The pickup slip TfrmYs_Qyxxxs ("填写取药凭条") with the rows, modally.
-    virtual void ShowPickupSlip(const QList<TPickupRow>& rows) = 0;
+    virtual void ShowPickupSlip(const QList<PickupRow>& rows) = 0;
 };
 
 // The patient's money at the doctor's desk: the patient caption with the balances, the
@@ -217,7 +217,7 @@ private:
     IDeskMoneyView& m_view;
     EWallet& m_wallet;
     VisitContext& m_visit;
-    TEncounterState& m_state;
+    EncounterWindowState& m_state;
     TStoredProc SP_SF_YFCFJZ;
     TStoredProc SP_SF_BRFY00;
     TStoredProc SP_YF_DLHZ00;

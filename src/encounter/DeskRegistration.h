@@ -9,7 +9,7 @@ class ICardioRegistration;
 class DeskMoney;
 class EWallet;
 class QWidget;
-class TEncounterState;
+class EncounterWindowState;
 class VisitContext;
 
 // The desk registration of the encounter window (TfrmYS_CFLR.RegisterAtDesk and
@@ -109,7 +109,7 @@ private:
 
     DbSession& m_db;
     VisitContext& m_visit;
-    TEncounterState& m_state;
+    EncounterWindowState& m_state;
     DeskMoney& m_money;
     QWidget* m_owner;
 };

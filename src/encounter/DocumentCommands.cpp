@@ -143,7 +143,7 @@ bool DocumentCommands::diagnosesPresent(PageTag tag)
         return false;
     }
     if (code == '6') {
-        TCachedRowsModel& w = m_diagnoses.Western();
+        CachedRowsModel& w = m_diagnoses.Western();
         int kept = 0, main = 0;
         for (int r = 0; r < w.rowCount();) {
             if (w.text(r, QStringLiteral("ZDMC00")).trimmed().isEmpty()) {
@@ -164,15 +164,15 @@ bool DocumentCommands::diagnosesPresent(PageTag tag)
     return true;
 }
 
-IEncounterPage::TRecordEntryTexts DocumentCommands::recordTexts() const
+IEncounterPage::RecordEditorTexts DocumentCommands::recordTexts() const
 {
     const IEncounterPage* record = m_pages.Page(PageTag::Record);
-    return record ? record->RecordEntryTexts() : IEncounterPage::TRecordEntryTexts{};
+    return record ? record->RecordEntryTexts() : IEncounterPage::RecordEditorTexts{};
 }
 
 bool DocumentCommands::recordSaved()
 {
-    const IEncounterPage::TRecordEntryTexts texts = recordTexts();
+    const IEncounterPage::RecordEditorTexts texts = recordTexts();
     if (WsParams.ComplaintBeforeDocuments) {
         if (texts.complaint.trimmed().isEmpty()) {
             ShowInfo(QStringLiteral("对不起，系统要求你先在病历界面录入主诉并保存后，才继续此操作！"));
@@ -188,7 +188,7 @@ bool DocumentCommands::recordSaved()
 
 bool DocumentCommands::historyPresent(PageTag tag)
 {
-    const IEncounterPage::TRecordEntryTexts texts = recordTexts();
+    const IEncounterPage::RecordEditorTexts texts = recordTexts();
     const char code = WsParams.YS_LRBSXZ;
     if (code == '0')
         return true;
@@ -418,9 +418,9 @@ void DocumentCommands::OpenRecordForDiagnosis(bool tcm)
     }
 }
 
-TSaveVisit DocumentCommands::SaveVisit()
+SaveVisitValues DocumentCommands::SaveVisit()
 {
-    TSaveVisit v;
+    SaveVisitValues v;
     v.GHID00 = m_visit.CurGhxx.GHID00;
     v.GHH000 = m_visit.CurGhxx.GHH000.trimmed();
     v.GHLBMC = m_visit.CurGhxx.GHLBMC;
@@ -507,7 +507,7 @@ void DocumentCommands::CarryOverLastDiagnoses()
     m_diagnoses.CarryOverLastDiagnoses(m_db, m_visit.CurGhxx.GHID00, m_visit.CurGhxx.GHH000);
 }
 
-void DocumentCommands::VisitStateSaved(const TSaveVisit& visit, bool doctorSet, bool stateSet)
+void DocumentCommands::VisitStateSaved(const SaveVisitValues& visit, bool doctorSet, bool stateSet)
 {
     if (doctorSet) {
         m_visit.CurGhxx.JZYS00 = visit.doctorId;

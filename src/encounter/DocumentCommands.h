@@ -19,7 +19,7 @@ class EncounterPageRules;
 class EncounterPages;
 class IEncounterView;
 class DiagnosisLists;
-class TEncounterState;
+class EncounterWindowState;
 class VisitContext;
 
 // The document commands of the encounter window that start and end an edit: 增加
@@ -83,14 +83,14 @@ public:
     void OpenRecordForDiagnosis(bool tcm) override;
 
     // ---- IVisitSaveHost ------------------------------------------------------------------
-    TSaveVisit SaveVisit() override;
+    SaveVisitValues SaveVisit() override;
     bool CardPresentForSave() override;
     bool IsEditOnActivePage() override;
     void ActivateEditedPage() override;
     std::vector<IVisitSavePart*> SaveParts() override;
     bool SaveDeskRegistration() override;
     void CarryOverLastDiagnoses() override;
-    void VisitStateSaved(const TSaveVisit& visit, bool doctorSet, bool stateSet) override;
+    void VisitStateSaved(const SaveVisitValues& visit, bool doctorSet, bool stateSet) override;
     void AfterSave(PageTag tag) override;
     void SaveFollowUps(PageTag tag) override;
     void FinalStep() override;
@@ -107,7 +107,7 @@ private:
     // The add command's record prerequisites, false after the message: the complaint and
     // history written first (YS_BLSFSRBSHZS, every page); a history before orders
     // (YS_LRBSXZ).
-    IEncounterPage::TRecordEntryTexts recordTexts() const;
+    IEncounterPage::RecordEditorTexts recordTexts() const;
     bool recordSaved();
     bool historyPresent(PageTag tag);
     // The chronic-disease registration of the visit sent first (YS_SFSYMXBJK "D"); false
@@ -118,13 +118,13 @@ private:
 
     DbSession& m_db;
     VisitContext& m_visit;
-    TEncounterState& m_state;
+    EncounterWindowState& m_state;
     EncounterPages& m_pages;
     EncounterPageRules& m_rules;
     IEncounterView& m_view;
     DeskChecks& m_checks;
     DeskMoney& m_money;
-    TDerivedRequestsPart m_derivedRequests;
+    DerivedRequestsPart m_derivedRequests;
     PrescriptionFollowUpsPart m_followUps;
     ChargeOnSavePart m_chargeOnSave;
     TcmSyndromeSavePart m_tcmSyndromes;

@@ -199,7 +199,7 @@ bool EWallet::cardPurchase(const QString& TimeStamp, Money Amount, UnitOfWork* w
         if (work)
             work->rollback();
     };
-    TWalletPurchase p;
+    WalletPurchaseAnswer p;
     p.amountFen = Amount.fen();
     QString stamp = TimeStamp;
     stamp.remove(u':');
@@ -292,7 +292,7 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
     } else if (!cardPurchase(TimeStamp, Amount, &work)) {
         return false;
     }
-    const TWalletPurchase& p = m_purchase;
+    const WalletPurchaseAnswer& p = m_purchase;
     try {
         m_db.exec({QStringLiteral(
                        "INSERT INTO SF_DZQBLS (BRID00,ICKH00,DZQBZH,XM0000,XB0000,CSRQ00,ZJLX00,ZJHM00,YHKH00,SBKH00,"
@@ -341,7 +341,7 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
 QStringList EWallet::JournalEntry(const QString& Operation, const QString& Result) const
 {
     const TPersonInfo& w = m_person;
-    const TWalletPurchase& p = m_purchase;
+    const WalletPurchaseAnswer& p = m_purchase;
     const QChar bar = u'|';
     return {
         QStringLiteral("[缴款操作]") + w.BRID00 + bar + w.ICKH00 + bar + p.DZQBZH + bar + w.XM0000 + bar + w.XB0000 +

@@ -10,7 +10,7 @@ class DbSession;
 class IMessageBoxes;
 class UnitOfWork;
 class VisitContext;
-class TEncounterState;
+class EncounterWindowState;
 
 // The card holder of a wallet purchase as the ledger and the journal record him: the
 // patient from CurBrxx, the identity and card numbers as the card reported them, and the
@@ -29,7 +29,7 @@ struct TPersonInfo {
 };
 
 // What one purchase on the card answered, and what it was asked.
-struct TWalletPurchase {
+struct WalletPurchaseAnswer {
     qint64 amountFen = 0;
     QString date;       // the time stamp's first 8 characters, "YYYYMMDD"
     QString time;       // the rest, without ":"
@@ -154,7 +154,7 @@ public:
     QStringList JournalEntry(const QString& Operation, const QString& Result) const;
     const TPersonInfo& FWalletPerson() const { return m_person; }
     Money FWalletBalance() const;
-    const TWalletPurchase& LastPurchase() const { return m_purchase; }
+    const WalletPurchaseAnswer& LastPurchase() const { return m_purchase; }
 
 private:
     void detail(const QString& caption, const QString& msg, const QString& details);
@@ -168,10 +168,10 @@ private:
     IMessageBoxes& m_boxes;
     IEWalletView& m_view;
     VisitContext& m_visit;
-    TEncounterState& m_state;
+    EncounterWindowState& m_state;
     QString m_cardInfo;
     TPersonInfo m_person;
-    TWalletPurchase m_purchase;
+    WalletPurchaseAnswer m_purchase;
     QString m_recoveryFile;
     bool m_prepaid = false;
 };

@@ -8,7 +8,7 @@ class DbSession;
 class DeskChecks;
 class DeskMoney;
 class IEncounterFrame;
-class TEncounterState;
+class EncounterWindowState;
 class VisitContext;
 enum class QueueStep;
 
@@ -60,7 +60,7 @@ private:
 
     DbSession& m_db;
     VisitContext& m_visit;
-    TEncounterState& m_state;
+    EncounterWindowState& m_state;
     IEncounterFrame& m_frame;
     DeskMoney& m_money;
     DeskChecks& m_checks;

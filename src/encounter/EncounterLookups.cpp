@@ -190,7 +190,7 @@ EncounterLookups::LineQuantity EncounterLookups::QueryYWSL0000SetText(const Line
     return out;
 }
 
-QList<EncounterLookups::TSpecialDisease> EncounterLookups::LoadEarlierSpecialDiseases(DbId BRID00, DbId GHID00)
+QList<EncounterLookups::EarlierSpecialDisease> EncounterLookups::LoadEarlierSpecialDiseases(DbId BRID00, DbId GHID00)
 {
     // Rows of the patient's latest visit get the flag 0 and come first.
     QString sql = QStringLiteral(
@@ -205,9 +205,9 @@ QList<EncounterLookups::TSpecialDisease> EncounterLookups::LoadEarlierSpecialDis
     }
     sql += QStringLiteral(") t order by GHID00, BH0000");
     auto q = m_db.exec({sql, values});
-    QList<TSpecialDisease> list;
+    QList<EarlierSpecialDisease> list;
     while (q.next()) {
-        TSpecialDisease d{q.value(1).toString(), q.value(0).toString()};
+        EarlierSpecialDisease d{q.value(1).toString(), q.value(0).toString()};
         if (!list.isEmpty() && d.name == list.first().name)
             continue;
         list << d;
@@ -244,7 +244,7 @@ bool EncounterLookups::AppointmentDateVisible(int index, bool panelVisible, cons
 
 QString EncounterLookups::EncodeDigits(const QString& text)
 {
-    return THealthLinks::EncodeDigits(text);
+    return HealthInfoLinks::EncodeDigits(text);
 }
 
 int EncounterLookups::GetLabDepartmentId()

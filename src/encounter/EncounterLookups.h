@@ -7,7 +7,7 @@
 
 class DbSession;
 class QListWidget;
-class TEncounterState;
+class EncounterWindowState;
 class VisitContext;
 
 // The one-value and one-list routines that the encounter window's topics call: the web
@@ -58,11 +58,11 @@ public:
     // The patient's special diseases of earlier visits (before the visit GHID00 when one
     // is given), the latest visit's first, a later repeat of the first one's name left
     // out: pairs of name (MC0000) and code (BH0000).
-    struct TSpecialDisease {
+    struct EarlierSpecialDisease {
         QString name;
         QString code;
     };
-    QList<TSpecialDisease> LoadEarlierSpecialDiseases(DbId BRID00, DbId GHID00);
+    QList<EarlierSpecialDisease> LoadEarlierSpecialDiseases(DbId BRID00, DbId GHID00);
 
     // The appointment kinds of the general dictionary "医生预约" (valid, with a number of
     // days in BZ0000, in display order). Fills both flag arrays of the state: one entry
@@ -81,11 +81,11 @@ public:
     int GetLabDepartmentId();
 
     // A value for a parameter of the health-information web address
-    // (THealthLinks::EncodeDigits: the bytes of its Chinese code page as digits, swapped in pairs).
+    // (HealthInfoLinks::EncodeDigits: the bytes of its Chinese code page as digits, swapped in pairs).
     static QString EncodeDigits(const QString& text);
 
 private:
     DbSession& m_db;
     VisitContext& m_visit;
-    TEncounterState& m_state;
+    EncounterWindowState& m_state;
 };

@@ -47,7 +47,7 @@ void EncounterPageRules::SetButtonState(int mode)
                                                     tag != PageTag::Other);
         m_view.SetCommandEnabled(C::TBtnZJ, browse && visit);
         m_pages.ApplyButtonState(mode);
-        m_view.SetStatusPanel(1, TEncounterState::ModeText(mode));
+        m_view.SetStatusPanel(1, EncounterWindowState::ModeText(mode));
         if (!browse) {
             if (tag == PageTag::Western || tag == PageTag::Herbal)
                 m_view.SetMainStatusText(QStringLiteral("ESC:取消上下方引用; F8:取消模板引用;Ctrl+Delete删除。"));

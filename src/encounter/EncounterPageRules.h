@@ -124,7 +124,7 @@ public:
 
 private:
     VisitContext& m_visit;
-    TEncounterState& m_state;
+    EncounterWindowState& m_state;
     EncounterPages& m_pages;
     IEncounterView& m_view;
     DbSession& m_db;

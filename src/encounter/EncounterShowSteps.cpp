@@ -131,7 +131,7 @@ const std::vector<ShowStep> TfrmYS_CFLR::s_showSteps = {
     {13, [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) { ui.BtnMXB->setVisible(WsParams.YS_MXBDJ == ChronicRegistration::Button); }},
     {14,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         TEncounterState& st = w.State();
+         EncounterWindowState& st = w.State();
          st.FLabSpecialDiseaseAsked = false;
          st.FExamSpecialDiseaseAsked = false;
          st.FAskReuseRegistration = true;
@@ -241,7 +241,7 @@ const std::vector<ShowStep> TfrmYS_CFLR::s_showSteps = {
     // sheet goes back to.
     {32,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         TEncounterState& st = w.State();
+         EncounterWindowState& st = w.State();
          st.FDefaultWesternPharmacy =
              FirstPharmacyName(w.Session(), PharmacyList::Western, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
          st.FDefaultHerbalPharmacy =
@@ -249,7 +249,7 @@ const std::vector<ShowStep> TfrmYS_CFLR::s_showSteps = {
      }},
     {34,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         TEncounterState& st = w.State();
+         EncounterWindowState& st = w.State();
          st.FDefaultNarcoticPharmacy =
              FirstPharmacyName(w.Session(), PharmacyList::Narcotic, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
      }},
@@ -344,7 +344,7 @@ const std::vector<ShowStep> TfrmYS_CFLR::s_showSteps = {
      }},
     {56,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui) {
-         TEncounterState& st = w.State();
+         EncounterWindowState& st = w.State();
          // The four levels' defaults go to the server in one round trip.
          DbResult levels[4];
          {
@@ -454,7 +454,7 @@ const std::vector<ShowStep> TfrmYS_CFLR::s_showSteps = {
              return;
          if (!WsParams.YS_JCJYJGDZ)
              WsParams.YS_JCJYJGDZ = WsParams.YS_JKXXDZ_NEW.section(u';', 0, 0);
-         const THealthServer server = HealthServerOf(WsParams.YS_JCJYJGDZ.text());
+         const HealthServerAddress server = HealthServerOf(WsParams.YS_JCJYJGDZ.text());
          if (!StatusTimer::PingHost(server.host, server.port))
              w.State().FHealthNetReachable = QStringLiteral("0");
      }},
@@ -492,9 +492,9 @@ const std::vector<ShowStep>& EncounterShowSteps()
     return TfrmYS_CFLR::s_showSteps;
 }
 
-THealthServer HealthServerOf(const QString& address)
+HealthServerAddress HealthServerOf(const QString& address)
 {
-    THealthServer s;
+    HealthServerAddress s;
     QString rest = address.trimmed();
     if (rest.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
         rest = rest.mid(8);

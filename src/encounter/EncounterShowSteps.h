@@ -17,8 +17,8 @@ const std::vector<ShowStep>& EncounterShowSteps();
 // The host and port the health-information server is tested at: the address without its
 // scheme, cut before the first "/" and the first ":" (the port after that ":", else the
 // scheme's).
-struct THealthServer {
+struct HealthServerAddress {
     QString host;
     quint16 port = 80;
 };
-THealthServer HealthServerOf(const QString& address);
+HealthServerAddress HealthServerOf(const QString& address);

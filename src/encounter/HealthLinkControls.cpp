@@ -25,7 +25,7 @@
 
 void TfrmYS_CFLR::buildHealthLinks()
 {
-    m_links = std::make_unique<THealthLinks>(m_db, this);
+    m_links = std::make_unique<HealthInfoLinks>(m_db, this);
 
     ui->BtnJWXX = new QPushButton(QStringLiteral("信息调阅"), ui->PnlJWXX);
     ui->BtnJWXX->setObjectName(QStringLiteral("BtnJWXX"));
@@ -54,9 +54,9 @@ void TfrmYS_CFLR::buildHealthLinks()
     });
 }
 
-THealthLinkVisit TfrmYS_CFLR::HealthLinkVisit()
+HealthLinkValues TfrmYS_CFLR::HealthLinkVisit()
 {
-    THealthLinkVisit v;
+    HealthLinkValues v;
     const t_Brxx& patient = Visit().CurBrxx;
     v.BRID00 = patient.BRID00.isNone() ? QStringLiteral("-1") : patient.BRID00.toString();
     v.FBBH00 = patient.FBBH00.trimmed();
@@ -111,13 +111,13 @@ void TfrmYS_CFLR::PopupMenuOSZJYYPopup()
 
 void TfrmYS_CFLR::MenuItemOSZJYYClick()
 {
-    const THealthLinkVisit v = HealthLinkVisit();
+    const HealthLinkValues v = HealthLinkVisit();
     m_links->OpenInClinicAppointment(v.BRID00, v);
 }
 
 void TfrmYS_CFLR::MenuItemOSGRTJYYClick()
 {
-    const THealthLinkVisit v = HealthLinkVisit();
+    const HealthLinkValues v = HealthLinkVisit();
     m_links->OpenAppointmentStatistics(v.empNo, QStringLiteral("个人推荐预约统计"), v);
 }
 
@@ -130,7 +130,7 @@ void TfrmYS_CFLR::DbGridEhZyzdDblClick(QAbstractItemView* grid)
 {
     if (!WsParams.XT_SFSYTYTYYSCXT || !grid || !grid->model() || grid->model()->rowCount() == 0)
         return;
-    auto* rows = qobject_cast<TCachedRowsModel*>(grid->model());
+    auto* rows = qobject_cast<CachedRowsModel*>(grid->model());
     const QModelIndex current = grid->currentIndex();
     if (!rows || !current.isValid())
         return;

@@ -15,7 +15,7 @@ class IEncounterFrame;
 class IVisitView;
 class QObject;
 struct SqlStatement;
-class TEncounterState;
+class EncounterWindowState;
 class VisitContext;
 class VisitLoader;
 enum class VisitField;
@@ -143,7 +143,7 @@ private:
     DbSession* m_journal;
     void backToNoPatient();
     VisitContext& m_visit;
-    TEncounterState& m_state;
+    EncounterWindowState& m_state;
     IVisitView& m_view;
     IEncounterFrame& m_frame;
     EncounterPages& m_pages;

@@ -22,7 +22,7 @@ bool PrescriptionFollowUpsPart::TakesPart(const SaveRun& run) const
 void PrescriptionFollowUpsPart::Write(UnitOfWork&, SaveRun& run)
 {
     DbSession& db = run.db();
-    const TSaveVisit& visit = run.visit();
+    const SaveVisitValues& visit = run.visit();
     m_notices.clear();
     m_number = run.shared().value(QStringLiteral("CFLSH0")).toString().trimmed();
     if (m_number.isEmpty())

@@ -6,7 +6,7 @@ class DbSession;
 struct QueueEntryBefore;
 class IEncounterFrame;
 class QWidget;
-class TEncounterState;
+class EncounterWindowState;
 class VisitContext;
 
 // The encounter window's "候  诊(&G)" (TfrmYS_CFLR.TBtnHzClick): the waiting queue of the
@@ -52,7 +52,7 @@ private:
 
     DbSession& m_db;
     VisitContext& m_visit;
-    TEncounterState& m_state;
+    EncounterWindowState& m_state;
     IEncounterFrame& m_frame;
     QWidget* m_owner;
 };

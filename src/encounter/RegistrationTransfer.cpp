@@ -16,7 +16,7 @@ void RegistrationTransfer::TBtnGHZKClick()
 {
     if (m_visit.CurGhxx.GHH000.trimmed().isEmpty())
         return;
-    TEncounterState& st = m_visit.State;
+    EncounterWindowState& st = m_visit.State;
     // Only a visit opened through the magnetic card edit is opened again by the card field:
     // after a chip read it shows the card's face number, which no magnetic read finds, and a
     // visit opened by number shows no card. Those open again by the registration number.

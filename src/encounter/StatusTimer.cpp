@@ -12,7 +12,7 @@
 #include <QTcpSocket>
 #include <QWidget>
 
-StatusTimer::StatusTimer(DbSession& db, const TEncounterState& state, PanelSink sink, QObject* parent)
+StatusTimer::StatusTimer(DbSession& db, const EncounterWindowState& state, PanelSink sink, QObject* parent)
     : QObject(parent), m_db(db), m_state(state), m_sink(std::move(sink))
 {
     m_timer = NewTickSource(this);
@@ -30,9 +30,9 @@ void StatusTimer::Stop()
     m_timer->stop();
 }
 
-StatusTimer::TTodayCounts StatusTimer::TodayCounts()
+StatusTimer::TodayCountTexts StatusTimer::TodayCounts()
 {
-    TTodayCounts c;
+    TodayCountTexts c;
     const QVariant doctor = NumberOrNull(m_state.FDoctorId);
     const QVariant dept = NumberOrNull(m_state.FDeptId);
     auto sums = m_db.exec({QStringLiteral("select sum(GHXHS0), sum(GHYGHS) from SF_YSGHHB"
@@ -54,7 +54,7 @@ StatusTimer::TTodayCounts StatusTimer::TodayCounts()
 
 void StatusTimer::ShowTodayCounts()
 {
-    const TTodayCounts c = TodayCounts();
+    const TodayCountTexts c = TodayCounts();
     if (!m_sink)
         return;
     m_sink(3, c.limit);

@@ -6,7 +6,7 @@
 
 class DbSession;
 class QWidget;
-class TEncounterState;
+class EncounterWindowState;
 class TFrmShowMsg;
 class TickSource;
 
@@ -20,20 +20,20 @@ public:
     // Panels go to the sink (index, text).
     using PanelSink = std::function<void(int panel, const QString& text)>;
 
-    StatusTimer(DbSession& db, const TEncounterState& state, PanelSink sink, QObject* parent = nullptr);
+    StatusTimer(DbSession& db, const EncounterWindowState& state, PanelSink sink, QObject* parent = nullptr);
 
     TickSource* Timer1() const { return m_timer; }
     void Start();
     void Stop();
 
-    struct TTodayCounts {
+    struct TodayCountTexts {
         QString limit;       // the total limit of the doctor's schedule rows of today
         QString registered;  // registrations taken on them
         QString seen;        // patients this doctor finished today in the login department
     };
     // Today's counts of the doctor (FDoctorId) in the login department (FDeptId): the
     // sums are empty when there is no schedule row. Database errors reach the caller.
-    TTodayCounts TodayCounts();
+    TodayCountTexts TodayCounts();
     // The counts into panels 3, 5 and 7. Database errors reach the caller.
     void ShowTodayCounts();
     // One tick: the counts, then the scratch files. A count query that fails is logged
@@ -47,7 +47,7 @@ public:
 
 private:
     DbSession& m_db;
-    const TEncounterState& m_state;
+    const EncounterWindowState& m_state;
     PanelSink m_sink;
     TickSource* m_timer;
 };

@@ -185,7 +185,7 @@ void VisitSummaryPage::MCxcxsqClick()
     SummaryLine line;
     if (!summaryLine(DBGridEhCfzl->currentRow(), line) || !WithdrawalOffered(line, Login().CurEmpNo))
         return;
-    TRequestProcs procs;
+    RequestProcs procs;
     WithdrawRequestCancellation(m_frame->Session(), procs, line, Login().CurEmpNo, Login().CurDeptNo,
                                 QStringLiteral("门诊病人就诊"), lisLink.get(), m_frame->Visit().CurBrxx.KMH000);
     if (balanceChanged)
@@ -327,5 +327,5 @@ void AddSummaryPage(IEncounterPageHost& host)
     auto* summary = new VisitSummaryPage;
     host.AddPage(summary, summary);
     summary->balanceChanged = [&host] { host.ShowUnpaidAfterDeletion(); };
-    summary->lisLink = std::make_unique<TLisLink>(ConnectedLisLink());
+    summary->lisLink = std::make_unique<LisConnection>(ConnectedLisLink());
 }

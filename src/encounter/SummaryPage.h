@@ -10,7 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
-struct TLisLink;
+struct LisConnection;
 struct SummaryLine;
 class QTableWidget;
 class QTabWidget;
@@ -29,7 +29,7 @@ public:
     std::function<void()> balanceChanged;
     // The laboratory as the lab pages reach it (none, or no objects: off); a withdrawn lab
     // cancellation tells it.
-    std::unique_ptr<TLisLink> lisLink;
+    std::unique_ptr<LisConnection> lisLink;
 
     // The grid's popup PMenuYj: "撤销冲消申请" for a cancellation request of the logged-in
     // doctor still waiting for the charging desk; "打印处方" for his own western prescription.

@@ -33,7 +33,7 @@ void SupplementaryRegistration::btnLISJYJGCKClick()
         ShowWarning(QStringLiteral("当前挂号还不是正式挂号，不能补挂号！"));
         return;
     }
-    TEncounterState& st = m_visit.State;
+    EncounterWindowState& st = m_visit.State;
     const QString old = !st.FCalledGhh.trimmed().isEmpty() ? st.FCalledGhh.trimmed() : m_visit.CurGhxx.GHH000.trimmed();
     if (m_frame.IsAnyPageEditing()) {
         if (ShowYesNo(QStringLiteral("上一个病人的诊疗结果没有保存，是否要保存？"), QStringLiteral("保存确认"))) {

@@ -37,7 +37,7 @@ void TcmSyndromeSavePart::AfterCommit(SaveRun& run)
 
 void TcmSyndromeSavePart::offerSyndromeDiagnoses(SaveRun& run, const QString& prescriptionNo)
 {
-    const TSyndromeWriter writer{Login().CurEmpNo, Login().CurEmpName, Login().CurDeptNo};
+    const SyndromeWriter writer{Login().CurEmpNo, Login().CurEmpName, Login().CurDeptNo};
     TFrm_ZYZXLZDXZ dialog(run.db(), writer, owner);
     dialog.VisitId = run.visit().GHID00;
     dialog.PrescriptionNo = prescriptionNo;
@@ -51,7 +51,7 @@ void TcmSyndromeSavePart::offerSyndromeService(SaveRun& run)
     TFrmYS_ZYBZLZ dialog(run.db(), owner);
     if (RunModal(&dialog) != QDialog::Accepted || dialog.ChosenSyndromeItem().trimmed().isEmpty())
         return;
-    TSyndromeServiceOrder order;
+    SyndromeServiceOrder order;
     order.GHID00 = run.visit().GHID00;
     order.BRID00 = run.visit().BRID00;
     order.ZLXMID = dialog.ChosenSyndromeItem();

@@ -109,7 +109,7 @@ void TemplateCommands::TBtnRefrndClick()
         return;
     if (tag != PageTag::Herbal)
         lines->RemoveBlankLines();
-    TTemplateUseContext c;
+    TemplateUseContext c;
     c.tag = tag;
     c.kind = TemplateUseKind(tag, page->KindItem());
     c.pharmacyCode = page->PharmacyCode();
@@ -148,7 +148,7 @@ void TemplateCommands::applyItemTemplate(PageTag tag, IItemTemplatePage& page)
     // The other items: written in place and saved with the visit.
     auto* other = dynamic_cast<IRequestLinesPage*>(m_pages.Page(PageTag::Other));
     const bool otherEditing = visit.EditFlagOther != 0;
-    TTemplateLabContext c;
+    TemplateLabContext c;
     c.visit = RequestVisitOf(visit);
     c.specialDisease = visit.State.VisitSpecialDiseaseCode;
     c.lis = Program().LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
@@ -156,8 +156,8 @@ void TemplateCommands::applyItemTemplate(PageTag tag, IItemTemplatePage& page)
     c.caption = m_owner ? m_owner->windowTitle() : QString();
     // The other items being written keep their own restriction for their save.
     c.visitRestriction = !(otherEditing && other && other->HasLines());
-    TRequestProcs procs;
-    const TTemplateLabOutcome out = ApplyTemplateLabItems(m_frame.Session(), procs, chosen, c);
+    RequestProcs procs;
+    const TemplateLabOutcome out = ApplyTemplateLabItems(m_frame.Session(), procs, chosen, c);
     page.TemplateItemsWritten(out.written);
     if (out.written.isEmpty())
         return;

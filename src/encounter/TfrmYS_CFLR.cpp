@@ -155,7 +155,7 @@ void TfrmYS_CFLR::createControllers()
             w->SetKindItem(item);
     };
     m_commands->TcmSyndromes().owner = this;
-    m_commands->specialDiseaseChoice = std::make_shared<TSpecialDiseaseWindowChoice>(db, this);
+    m_commands->specialDiseaseChoice = std::make_shared<SpecialDiseaseWindowChoice>(db, this);
     m_commands->clearStateTexts = [this] {
         for (PageTag tag : {PageTag::Western, PageTag::Herbal})
             if (auto* p = dynamic_cast<IPrescriptionSheet*>(m_pages.Page(tag)))
@@ -619,13 +619,13 @@ void TfrmYS_CFLR::TBtnCXCFClick()
     }
     // The prescription pages' current prescription, cancelled by the request rules that
     // also take its derived requests along.
-    const TRequestVisit visit = RequestVisitOf(m_visit);
+    const RequestVisit visit = RequestVisitOf(m_visit);
     if (!CardPresentedForCancel(m_db, visit, QStringLiteral("无卡不能冲销！")))
         return;
     const QString number = tag == PageTag::Western  ? m_visit.CurOperYwdh.WesternCFLSH0
                            : tag == PageTag::Herbal ? m_visit.CurOperYwdh.HerbalCFLSH0
                                                     : m_visit.CurOperYwdh.NarcoticCFLSH0;
-    TRequestProcs procs;
+    RequestProcs procs;
     if (CancelPrescriptionDocument(m_db, procs, number, tag, visit, windowTitle()))
         m_pages.ShowPage(tag);
 }
@@ -670,7 +670,7 @@ std::shared_ptr<ISpecialDiseaseChoice> TfrmYS_CFLR::SpecialDiseaseChoice()
 {
     // The special-disease window of the clinical record, one for every page of the window.
     if (!m_specialDisease)
-        m_specialDisease = std::make_shared<TSpecialDiseaseWindowChoice>(m_db, this);
+        m_specialDisease = std::make_shared<SpecialDiseaseWindowChoice>(m_db, this);
     return m_specialDisease;
 }
 
@@ -697,13 +697,13 @@ void OpenPatientReports(DbSession& db, DbId patient)
     created->show();
 }
 
-void TfrmYS_CFLR::ConnectRecordPage(TRecordPage& record)
+void TfrmYS_CFLR::ConnectRecordPage(RecordPage& record)
 {
-    TRecordPage* page = &record;
+    RecordPage* page = &record;
     TfrmYS_CFLR* w = this;
     // The patient panel belongs to the window; the record's save writes it.
-    page->PatientPanel = [w]() -> std::optional<TRecordPatientPanel> { return w->RecordPatientPanel(); };
-    page->PatientPanelSaved = [w](const TRecordPatientPanel& p) {
+    page->PatientPanel = [w]() -> std::optional<PatientPanelValues> { return w->RecordPatientPanel(); };
+    page->PatientPanelSaved = [w](const PatientPanelValues& p) {
         const YesNoM mode = WsParams.YS_YSSFBJDZDXX;
         if (mode == YesNoM::Yes) {
             w->Visit().CurBrxx.SFYDY0 = p.athlete ? QStringLiteral("Y") : QStringLiteral("N");

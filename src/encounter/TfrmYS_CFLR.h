@@ -38,8 +38,8 @@ class QStatusBar;
 class StatusTimer;
 class TemplateCommands;
 class PopupNotice;
-class THealthLinks;
-struct THealthLinkVisit;
+class HealthInfoLinks;
+struct HealthLinkValues;
 class DeskChecks;
 class DeskRegistration;
 class PatientChooser;
@@ -54,7 +54,7 @@ class SupplementaryRegistration;
 class RegistrationTransfer;
 class DbSession;
 class EncounterWindowStore;
-struct TRecordPatientPanel;
+struct PatientPanelValues;
 struct ShowStep;
 
 // The encounter window "门诊病人就诊": the frame the doctor works in all day. It holds the
@@ -106,7 +106,7 @@ public:
     // The visit this window works on; its pages and controllers are handed it.
     VisitContext& Visit() override { return m_visit; }
     DbSession& Session() override { return m_db; }
-    TEncounterState& State() { return m_visit.State; }
+    EncounterWindowState& State() { return m_visit.State; }
     const EncounterPageSettings& PageSettings() const { return m_pageSettings; }
     EncounterPageSettings& PageSettings() override { return m_pageSettings; }
     // The cardiovascular registration offered after a visit save and after a desk
@@ -163,7 +163,7 @@ public:
 
     // ---- the outside health-information links (record/HealthLinks.h) -----------------
     // The visit values the links use now.
-    THealthLinkVisit HealthLinkVisit();
+    HealthLinkValues HealthLinkVisit();
     void BtnJWXXClick();
     void EcombJWXXDJChange(const QString& entry);
     void BtnMXBClick();
@@ -243,11 +243,11 @@ public:
     PageTag ActiveTag() const override;
     // The state edit of the prescription page's sheet: EditXYZT, EditCYZT, EditDMZT.
     void SetPrescriptionStateText(PageTag tag, const QString& text) override;
-    void ShowPickupSlip(const QList<TPickupRow>& rows) override;
+    void ShowPickupSlip(const QList<PickupRow>& rows) override;
 
     // The patient panel as the record page's save writes it: the address, phone,
     // occupation, region and athlete fields and the registration's check lists.
-    TRecordPatientPanel RecordPatientPanel() const;
+    PatientPanelValues RecordPatientPanel() const;
 
     // The address panel's Enter path: the field that follows a field.
     QWidget* NextAddressField(QWidget* from) const;
@@ -284,7 +284,7 @@ private:
     std::shared_ptr<ISpecialDiseaseChoice> SpecialDiseaseChoice() override;
     // ---- IRecordSheetHost -------------------------------------------------------------
     DiagnosisLists& RecordDiagnosisLists() override { return *m_diagnoses; }
-    void ConnectRecordPage(TRecordPage& page) override;
+    void ConnectRecordPage(RecordPage& page) override;
 
     void createControllers();
     void buildLayout();
@@ -317,7 +317,7 @@ private:
     DbSession& m_journal;
     std::unique_ptr<EncounterWindowStore> m_store;
     VisitContext m_visit;
-    TEncounterState& m_state = m_visit.State;
+    EncounterWindowState& m_state = m_visit.State;
     EncounterPages m_pages;
     std::unique_ptr<EncounterPageRules> m_rules;
     StatusTimer* m_status = nullptr;
@@ -336,7 +336,7 @@ private:
     std::unique_ptr<DiagnosisLists> m_diagnoses;
     std::unique_ptr<DocumentCommands> m_commands;
     std::shared_ptr<ICardioRegistration> m_cardio;
-    std::unique_ptr<THealthLinks> m_links;
+    std::unique_ptr<HealthInfoLinks> m_links;
     std::shared_ptr<ISpecialDiseaseChoice> m_specialDisease;
     EncounterPageSettings m_pageSettings;
     std::map<EncounterCommand, QAbstractButton*> m_buttons;

@@ -424,7 +424,7 @@ void TfrmYS_CFLR::connectDocumentCommands()
                 const bool ownCheck = tag == PageTag::Exam || tag == PageTag::ExamLN || tag == PageTag::Lab ||
                                       tag == PageTag::LabLN || tag == PageTag::Other;
                 if (!ownCheck) {
-                    TRequestVisit visit;
+                    RequestVisit visit;
                     visit.GHID00 = m_visit.CurGhxx.GHID00;
                     visit.GHH000 = m_visit.CurGhxx.GHH000;
                     visit.BRID00 = m_visit.CurBrxx.BRID00;

@@ -506,9 +506,9 @@ QWidget* TfrmYS_CFLR::fieldWidget(VisitField field) const
     return nullptr;
 }
 
-TRecordPatientPanel TfrmYS_CFLR::RecordPatientPanel() const
+PatientPanelValues TfrmYS_CFLR::RecordPatientPanel() const
 {
-    TRecordPatientPanel p;
+    PatientPanelValues p;
     p.province = ui->edBRDZSF->text();
     p.city = ui->edBRDZS0->text();
     p.county = ui->edBRDZZ0->text();
@@ -686,7 +686,7 @@ void TfrmYS_CFLR::SetPrescriptionStateText(PageTag tag, const QString& text)
         page->ShowChargedState(text);
 }
 
-void TfrmYS_CFLR::ShowPickupSlip(const QList<TPickupRow>& rows)
+void TfrmYS_CFLR::ShowPickupSlip(const QList<PickupRow>& rows)
 {
     TfrmYs_Qyxxxs::Open(this, rows);
 }
@@ -717,7 +717,7 @@ void TfrmYS_CFLR::ShowTodayCounts()
 
 void TfrmYS_CFLR::CheckBOtherMessageClick()
 {
-    const TOtherInfoLayout l = OtherInfoLayout(ui->CheckBOtherMessage->isChecked());
+    const OtherInfoHeights l = OtherInfoLayout(ui->CheckBOtherMessage->isChecked());
     ui->PanelDZXX->setFixedHeight(l.panelDZXX);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->LblZDFF, ui->ChLBZDFF, ui->LblZLFA, ui->ChLBZLFA})
         w->setVisible(l.listsVisible);

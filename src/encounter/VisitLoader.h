@@ -5,7 +5,7 @@ class DbResult;
 class DbSession;
 class EncounterPages;
 class IVisitView;
-class TEncounterState;
+class EncounterWindowState;
 class VisitContext;
 struct EncounterPageSettings;
 struct t_Brxx;
@@ -63,7 +63,7 @@ private:
 
     DbSession& m_db;
     VisitContext& m_visit;
-    TEncounterState& m_state;
+    EncounterWindowState& m_state;
     IVisitView& m_view;
     EncounterPages& m_pages;
 };

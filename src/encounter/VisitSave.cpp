@@ -20,7 +20,7 @@ QString PaddedGhh(const QString& ghh)
 
 }  // namespace
 
-VisitSave::StateWrites VisitSave::WriteVisitState(DbSession& db, const TSaveVisit& v)
+VisitSave::StateWrites VisitSave::WriteVisitState(DbSession& db, const SaveVisitValues& v)
 {
     StateWrites done;
     const QString doctor = v.doctorId.trimmed();
@@ -68,7 +68,7 @@ VisitSave::StateWrites VisitSave::WriteVisitState(DbSession& db, const TSaveVisi
     return done;
 }
 
-bool VisitSave::writeParts(const std::vector<IVisitSavePart*>& parts, SaveRun& run, const TSaveVisit& visit,
+bool VisitSave::writeParts(const std::vector<IVisitSavePart*>& parts, SaveRun& run, const SaveVisitValues& visit,
                            StateWrites& state)
 {
     try {
@@ -95,7 +95,7 @@ bool VisitSave::TBtnSaveClick()
         ~FinalStep() { host.FinalStep(); }
     } finalStep{m_host};
 
-    TSaveVisit visit = m_host.SaveVisit();
+    SaveVisitValues visit = m_host.SaveVisit();
     if (visit.GHH000.trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("没有挂号信息，不能保存！"));
         return false;
@@ -154,7 +154,7 @@ bool VisitSave::TBtnSaveClick()
             return false;
         // A provisional desk registration was just written under the visit id the
         // registration routine gave it: what this save writes belongs to that visit.
-        const TSaveVisit before = visit;
+        const SaveVisitValues before = visit;
         visit = m_host.SaveVisit();
         if (visit.GHID00 != before.GHID00 || visit.GHH000 != before.GHH000)
             for (IVisitSavePart* p : parts)

@@ -14,7 +14,7 @@ class IVisitSaveHost {
 public:
     virtual ~IVisitSaveHost() = default;
     // The visit and login as the save writes them, taken once when the save starts.
-    virtual TSaveVisit SaveVisit() = 0;
+    virtual SaveVisitValues SaveVisit() = 0;
     // The patient's card at the reader where the save asks for it (a chip-card registration
     // under MZYS_CKPCPD_1); false after "无卡不能保存！". True when no card is asked for.
     virtual bool CardPresentForSave() { return true; }
@@ -30,7 +30,7 @@ public:
     // Diagnoses shown from an earlier visit are moved onto this one (commits on its own).
     virtual void CarryOverLastDiagnoses() = 0;
     // After the commit: the visit records take the doctor and the seen state.
-    virtual void VisitStateSaved(const TSaveVisit& visit, bool doctorSet, bool stateSet) = 0;
+    virtual void VisitStateSaved(const SaveVisitValues& visit, bool doctorSet, bool stateSet) = 0;
     // After the commit and the parts' AfterCommit: flags cleared, pages read-only, button
     // state and the patient's balance text (by the tag the save was pressed on).
     virtual void AfterSave(PageTag tag) = 0;
@@ -70,13 +70,13 @@ public:
         bool doctor = false;
         bool state = false;
     };
-    static StateWrites WriteVisitState(DbSession& db, const TSaveVisit& visit);
+    static StateWrites WriteVisitState(DbSession& db, const SaveVisitValues& visit);
 
 private:
     // Every part's Write and the visit state in one unit, committed; a part's question is
     // asked after the unit rolled back and, on Yes, every part writes again. False when
     // the save stopped (shown after the rollback) or the doctor said No.
-    bool writeParts(const std::vector<IVisitSavePart*>& parts, SaveRun& run, const TSaveVisit& visit,
+    bool writeParts(const std::vector<IVisitSavePart*>& parts, SaveRun& run, const SaveVisitValues& visit,
                     StateWrites& state);
 
     DbSession& m_db;

@@ -16,7 +16,7 @@
 #include <QHeaderView>
 #include <QTableView>
 
-THistoryColumnsModel::THistoryColumnsModel(QObject* parent) : QIdentityProxyModel(parent)
+HistoryColumnsModel::HistoryColumnsModel(QObject* parent) : QIdentityProxyModel(parent)
 {
     // A painted cell asks for its column's settings once a role; they change only with the
     // columns themselves.
@@ -29,14 +29,14 @@ THistoryColumnsModel::THistoryColumnsModel(QObject* parent) : QIdentityProxyMode
     connect(this, &QAbstractItemModel::headerDataChanged, this, forget);
 }
 
-void THistoryColumnsModel::setColumns(const QList<THistoryColumn>& columns)
+void HistoryColumnsModel::setColumns(const QList<HistoryGridColumn>& columns)
 {
     beginResetModel();
     m_columns = columns;
     endResetModel();
 }
 
-QString THistoryColumnsModel::fieldOf(int column) const
+QString HistoryColumnsModel::fieldOf(int column) const
 {
     const QAbstractItemModel* source = sourceModel();
     if (!source)
@@ -44,7 +44,7 @@ QString THistoryColumnsModel::fieldOf(int column) const
     return source->headerData(column, Qt::Horizontal, Qt::UserRole).toString();
 }
 
-int THistoryColumnsModel::columnOf(const QString& field) const
+int HistoryColumnsModel::columnOf(const QString& field) const
 {
     for (int c = 0; c < columnCount(); ++c)
         if (fieldOf(c).compare(field, Qt::CaseInsensitive) == 0)
@@ -52,7 +52,7 @@ int THistoryColumnsModel::columnOf(const QString& field) const
     return -1;
 }
 
-const THistoryColumn* THistoryColumnsModel::columnFor(int column) const
+const HistoryGridColumn* HistoryColumnsModel::columnFor(int column) const
 {
     if (column < 0)
         return nullptr;
@@ -71,7 +71,7 @@ const THistoryColumn* THistoryColumnsModel::columnFor(int column) const
     return at < 0 ? nullptr : &m_columns[at];
 }
 
-QVariant THistoryColumnsModel::data(const QModelIndex& index, int role) const
+QVariant HistoryColumnsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
@@ -85,7 +85,7 @@ QVariant THistoryColumnsModel::data(const QModelIndex& index, int role) const
     }
     if (role != Qt::DisplayRole && role != Qt::CheckStateRole)
         return QIdentityProxyModel::data(index, role);
-    const THistoryColumn* col = columnFor(index.column());
+    const HistoryGridColumn* col = columnFor(index.column());
     const QVariant raw = QIdentityProxyModel::data(index, Qt::EditRole);
     if (col && col->check) {
         if (role == Qt::CheckStateRole)
@@ -102,9 +102,9 @@ QVariant THistoryColumnsModel::data(const QModelIndex& index, int role) const
     return QIdentityProxyModel::data(index, role);
 }
 
-bool THistoryColumnsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+bool HistoryColumnsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    const THistoryColumn* col = columnFor(index.column());
+    const HistoryGridColumn* col = columnFor(index.column());
     if (!col || !col->check || !col->editable || role != Qt::CheckStateRole)
         return false;
     const bool on = value.toInt() == Qt::Checked;
@@ -114,27 +114,27 @@ bool THistoryColumnsModel::setData(const QModelIndex& index, const QVariant& val
     return done;
 }
 
-Qt::ItemFlags THistoryColumnsModel::flags(const QModelIndex& index) const
+Qt::ItemFlags HistoryColumnsModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const THistoryColumn* col = columnFor(index.column());
+    const HistoryGridColumn* col = columnFor(index.column());
     if (col && col->check && col->editable)
         f |= Qt::ItemIsUserCheckable;
     return f;
 }
 
-QVariant THistoryColumnsModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant HistoryColumnsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-        if (const THistoryColumn* col = columnFor(section))
+        if (const HistoryGridColumn* col = columnFor(section))
             return col->title;
     }
     return QIdentityProxyModel::headerData(section, orientation, role);
 }
 
-void LayGridColumns(QTableView* grid, const THistoryColumnsModel* model)
+void LayGridColumns(QTableView* grid, const HistoryColumnsModel* model)
 {
     if (!grid || !model)
         return;
@@ -143,7 +143,7 @@ void LayGridColumns(QTableView* grid, const THistoryColumnsModel* model)
     for (int c = 0; c < count; ++c)
         grid->setColumnHidden(c, true);
     int visual = 0;
-    for (const THistoryColumn& col : model->columns()) {
+    for (const HistoryGridColumn& col : model->columns()) {
         const int c = model->columnOf(col.field);
         if (c < 0)
             continue;
@@ -190,17 +190,17 @@ int GridCurrentRow(const QTableView* grid)
     return i.isValid() ? i.row() : -1;
 }
 
-THistoryColumnsModel* HistoryListModel(QTableView* grid, QAbstractItemModel* rows, const QList<THistoryColumn>& columns,
-                                       QObject* parent)
+HistoryColumnsModel* HistoryListModel(QTableView* grid, QAbstractItemModel* rows,
+                                      const QList<HistoryGridColumn>& columns, QObject* parent)
 {
-    auto* m = new THistoryColumnsModel(parent);
+    auto* m = new HistoryColumnsModel(parent);
     m->setSourceModel(rows);
     m->setColumns(columns);
     grid->setModel(m);
     return m;
 }
 
-QString CurrentRowText(const TGridQuery& query, const QTableView* grid, const char* field)
+QString CurrentRowText(const GridQuery& query, const QTableView* grid, const char* field)
 {
     const int row = GridCurrentRow(grid);
     if (!query.Active() || row < 0)
@@ -208,8 +208,8 @@ QString CurrentRowText(const TGridQuery& query, const QTableView* grid, const ch
     return CellText(GridRowValue(grid, row, QLatin1String(field)));
 }
 
-void OpenGridList(TGridQuery& query, const SqlStatement& statement, DbSession& session, QTableView* grid,
-                  const THistoryColumnsModel* columns, const std::function<void()>& laidOut)
+void OpenGridList(GridQuery& query, const SqlStatement& statement, DbSession& session, QTableView* grid,
+                  const HistoryColumnsModel* columns, const std::function<void()>& laidOut)
 {
     query.SQL = statement.sql;
     query.Params = statement.values;
@@ -246,7 +246,7 @@ int GridRowCount(const QTableView* grid)
     return grid && grid->model() ? grid->model()->rowCount() : 0;
 }
 
-TCheckedDatePicker::TCheckedDatePicker(QWidget* parent) : QWidget(parent)
+CheckedDatePicker::CheckedDatePicker(QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -269,54 +269,54 @@ TCheckedDatePicker::TCheckedDatePicker(QWidget* parent) : QWidget(parent)
     ui.Tick->installEventFilter(this);
 }
 
-bool TCheckedDatePicker::checked() const
+bool CheckedDatePicker::checked() const
 {
     return ui.Tick->isChecked();
 }
 
-void TCheckedDatePicker::setChecked(bool on)
+void CheckedDatePicker::setChecked(bool on)
 {
     ui.Tick->setChecked(on);
     ui.Edit->setEnabled(on);
 }
 
-QDate TCheckedDatePicker::date() const
+QDate CheckedDatePicker::date() const
 {
     return ui.Edit->date();
 }
 
-void TCheckedDatePicker::setDate(const QDate& d)
+void CheckedDatePicker::setDate(const QDate& d)
 {
     ui.Edit->setDate(d);
 }
 
-void TCheckedDatePicker::setMinDate(const QDate& d)
+void CheckedDatePicker::setMinDate(const QDate& d)
 {
     ui.Edit->setMinimumDate(d);
 }
 
-void TCheckedDatePicker::setMaxDate(const QDate& d)
+void CheckedDatePicker::setMaxDate(const QDate& d)
 {
     ui.Edit->setMaximumDate(d);
 }
 
-QDate TCheckedDatePicker::minDate() const
+QDate CheckedDatePicker::minDate() const
 {
     return ui.Edit->minimumDate();
 }
 
-QDate TCheckedDatePicker::maxDate() const
+QDate CheckedDatePicker::maxDate() const
 {
     return ui.Edit->maximumDate();
 }
 
-void TCheckedDatePicker::clearLimits()
+void CheckedDatePicker::clearLimits()
 {
     ui.Edit->clearMinimumDate();
     ui.Edit->clearMaximumDate();
 }
 
-bool TCheckedDatePicker::eventFilter(QObject* watched, QEvent* event)
+bool CheckedDatePicker::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && (watched == ui.Edit || watched == ui.Tick)) {
         // Leaving the picker, not moving between its own parts.
@@ -327,9 +327,9 @@ bool TCheckedDatePicker::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-THistoryColumn HistoryColumn(const char* field, const char* title, std::function<QString(const QString&)> pick)
+HistoryGridColumn HistoryColumn(const char* field, const char* title, std::function<QString(const QString&)> pick)
 {
-    THistoryColumn c;
+    HistoryGridColumn c;
     c.field = QLatin1String(field);
     c.title = QString::fromUtf8(title);
     c.pick = std::move(pick);

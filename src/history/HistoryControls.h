@@ -10,7 +10,7 @@
 class DbSession;
 class QCheckBox;
 class QVariant;
-class TGridQuery;
+class GridQuery;
 struct SqlStatement;
 class TDBGridEh;
 class QDateEdit;
@@ -21,7 +21,7 @@ class QTableView;
 
 // One column a grid shows: the query's field (any case), its title, and how its value is
 // shown: as the trimmed text, through a pick list, or as a check box.
-struct THistoryColumn {
+struct HistoryGridColumn {
     QString field;
     QString title;
     // The pick list: the text shown for a stored code; empty to show the text itself.
@@ -33,7 +33,7 @@ struct THistoryColumn {
 };
 
 // A column by its field and title (and its pick list).
-THistoryColumn HistoryColumn(const char* field, const char* title, std::function<QString(const QString&)> pick = {});
+HistoryGridColumn HistoryColumn(const char* field, const char* title, std::function<QString(const QString&)> pick = {});
 // A stored value as the lists show it: trimmed, empty for NULL.
 QString CellText(const QVariant& v);
 
@@ -41,13 +41,13 @@ QString CellText(const QVariant& v);
 // check boxes and a colour per row. It passes every column through, so a grid column is
 // still the query's column (sorting and filters rely on it); LayGridColumns hides the
 // columns the grid does not show and orders the others.
-class THistoryColumnsModel : public QIdentityProxyModel {
+class HistoryColumnsModel : public QIdentityProxyModel {
     Q_OBJECT
 public:
-    explicit THistoryColumnsModel(QObject* parent = nullptr);
+    explicit HistoryColumnsModel(QObject* parent = nullptr);
 
-    void setColumns(const QList<THistoryColumn>& columns);
-    const QList<THistoryColumn>& columns() const { return m_columns; }
+    void setColumns(const QList<HistoryGridColumn>& columns);
+    const QList<HistoryGridColumn>& columns() const { return m_columns; }
     // The colour of a row's text (source row); invalid for the grid's own.
     std::function<QColor(int row)> RowColour;
 
@@ -62,8 +62,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    const THistoryColumn* columnFor(int column) const;
-    QList<THistoryColumn> m_columns;
+    const HistoryGridColumn* columnFor(int column) const;
+    QList<HistoryGridColumn> m_columns;
     // Per column of the rows, the index of its settings in m_columns (-1 none), found when
     // first asked for and forgotten when the columns or the rows' fields change.
     static constexpr int Unknown = -2;
@@ -71,12 +71,12 @@ private:
 };
 
 // A grid's columns over the rows of a query: the model (owned by parent) set on the grid.
-THistoryColumnsModel* HistoryListModel(QTableView* grid, QAbstractItemModel* rows, const QList<THistoryColumn>& columns,
-                                       QObject* parent);
+HistoryColumnsModel* HistoryListModel(QTableView* grid, QAbstractItemModel* rows,
+                                      const QList<HistoryGridColumn>& columns, QObject* parent);
 
 // Shows the model's chosen columns in their order and hides every other; the widths follow
 // the titles and texts. Run after each opening of the query (its columns may change).
-void LayGridColumns(QTableView* grid, const THistoryColumnsModel* model);
+void LayGridColumns(QTableView* grid, const HistoryColumnsModel* model);
 // A field's stored value on a row of the grid's rows, through any model between; invalid
 // when the row or field does not exist.
 QVariant GridRowValue(const QTableView* grid, int row, const QString& field);
@@ -87,17 +87,17 @@ void SetGridCurrentRow(QTableView* grid, int row);
 int GridRowCount(const QTableView* grid);
 // A field of the grid's current row as the lists show it; empty while the query is closed
 // or no row is current.
-QString CurrentRowText(const TGridQuery& query, const QTableView* grid, const char* field);
+QString CurrentRowText(const GridQuery& query, const QTableView* grid, const char* field);
 
 // Holds a window's current-row display while a list opens or closes: the window's handler
 // of the grid's current row does nothing while the count is above zero. The hold ends with
 // the scope, also when the opening throws.
-class TRowDisplayHold {
+class RowDisplayHold {
 public:
-    explicit TRowDisplayHold(int& count) : m_count(count) { ++m_count; }
-    ~TRowDisplayHold() { --m_count; }
-    TRowDisplayHold(const TRowDisplayHold&) = delete;
-    TRowDisplayHold& operator=(const TRowDisplayHold&) = delete;
+    explicit RowDisplayHold(int& count) : m_count(count) { ++m_count; }
+    ~RowDisplayHold() { --m_count; }
+    RowDisplayHold(const RowDisplayHold&) = delete;
+    RowDisplayHold& operator=(const RowDisplayHold&) = delete;
 
 private:
     int& m_count;
@@ -106,18 +106,18 @@ private:
 // Opens the query with the statement on the session, shows the model's columns on the
 // grid (then runs laidOut, for footers that need the columns) and puts the cursor on the
 // first row when there is one. A query that fails to open keeps what it held.
-void OpenGridList(TGridQuery& query, const SqlStatement& statement, DbSession& session, QTableView* grid,
-                  const THistoryColumnsModel* columns, const std::function<void()>& laidOut = {});
+void OpenGridList(GridQuery& query, const SqlStatement& statement, DbSession& session, QTableView* grid,
+                  const HistoryColumnsModel* columns, const std::function<void()>& laidOut = {});
 // A read-only grid of the history windows under its objectName: one whole row selected at a
 // time, rows 22 pixels high.
 TDBGridEh* HistoryGrid(QWidget* parent, const char* name);
 
 // A date picker with a tick: only a ticked picker's
 // date is a condition. The limits are the earliest and latest date that can be chosen.
-class TCheckedDatePicker : public QWidget {
+class CheckedDatePicker : public QWidget {
     Q_OBJECT
 public:
-    explicit TCheckedDatePicker(QWidget* parent = nullptr);
+    explicit CheckedDatePicker(QWidget* parent = nullptr);
 
     bool checked() const;
     void setChecked(bool on);

@@ -30,12 +30,12 @@ QString importPrice()
     return QStringLiteral("round(c.LSJ000/NULLIF(c.K2J000,0)*") + QLatin1String(kImportUnit) + QStringLiteral(",4)");
 }
 
-bool importIsLab(const TImportOrder& o)
+bool importIsLab(const ImportOrder& o)
 {
     return o.CFBZ00.trimmed() != QStringLiteral("1") && o.CFLB00.trimmed() == QStringLiteral("4");
 }
 
-bool importIsHerbal(const TImportOrder& o)
+bool importIsHerbal(const ImportOrder& o)
 {
     return o.CFBZ00.trimmed() == QStringLiteral("1") && o.CFLB00.trimmed() == QStringLiteral("2");
 }
@@ -48,7 +48,7 @@ QVariant importDept(const QString& dept)
 // The herbal question: true to go on with the herbal prescriptions (and the TCM
 // diagnoses of the chosen visit), false to leave them out; `withDiagnoses` tells whether
 // the doctor took the diagnoses.
-bool importAskHerbal(DbSession& db, const TImportTarget& t, bool& withDiagnoses)
+bool importAskHerbal(DbSession& db, const ImportTarget& t, bool& withDiagnoses)
 {
     withDiagnoses = false;
     DbResult q = db.exec({QStringLiteral("select V_RETURN, V_MESSAGE from SP_YS_XZCFTSXZ(?, ?, 'Y', ?)"),
@@ -67,7 +67,7 @@ bool importAskHerbal(DbSession& db, const TImportTarget& t, bool& withDiagnoses)
 
 // A prescription copied: its new number; empty when none of its drugs is kept any more
 // (nothing written, the new number consumed).
-QString importPrescription(DbSession& db, const TImportTarget& t, const QString& oldNo)
+QString importPrescription(DbSession& db, const ImportTarget& t, const QString& oldNo)
 {
     const QString no = db.scalar(QStringLiteral("select SF_YK_GETLSH('MZYF_MZCFH')")).toString();
     const QString old = PadKey(oldNo.trimmed(), 16);
@@ -136,7 +136,7 @@ QString importPrescription(DbSession& db, const TImportTarget& t, const QString&
 }
 
 // An exam or treatment request copied as a new request; returns its number.
-QString importRequest(DbSession& db, const TImportTarget& t, const QString& oldNo)
+QString importRequest(DbSession& db, const ImportTarget& t, const QString& oldNo)
 {
     const QString no = GetSeqNextValPadded(db, 10, QStringLiteral("SQ_YJ_YW0000_YJDJH0"));
     const QString old = oldNo.trimmed();
@@ -155,13 +155,13 @@ QString importRequest(DbSession& db, const TImportTarget& t, const QString& oldN
 }
 
 // The old lab request as the new one is made from it.
-struct TImportLab {
+struct ImportLab {
     QString itemId, diagnosisId, diagnosis, urgent, deptId, quantity, remark, specimen, details;
 };
 
-TImportLab importLabSource(DbSession& db, const QString& oldNo)
+ImportLab importLabSource(DbSession& db, const QString& oldNo)
 {
-    TImportLab l;
+    ImportLab l;
     DbResult q = db.exec({QStringLiteral("select ZLXMID,ZDID00,ZDMC00,JZBZ00,YJKSBH,SL0000,BZ0000,BBID00 "
                                          "from YJ_YW0000 where YJDJH0=?"),
                           {oldNo.trimmed()}});
@@ -182,7 +182,7 @@ TImportLab importLabSource(DbSession& db, const QString& oldNo)
 
 // With the laboratory on, what it must know before a lab request can go there: the
 // department's laboratory number and the items' codes. Shows the refusal and gives false.
-bool importLabCodesKnown(DbSession& db, const QList<TImportOrder>& labs)
+bool importLabCodesKnown(DbSession& db, const QList<ImportOrder>& labs)
 {
     if (labs.isEmpty())
         return true;
@@ -196,9 +196,9 @@ bool importLabCodesKnown(DbSession& db, const QList<TImportOrder>& labs)
                    IMessageBoxes::Plain);
         return false;
     }
-    for (const TImportOrder& o : labs) {
-        const TImportLab l = importLabSource(db, o.CFLSH0);
-        const TLisItemCodes codes =
+    for (const ImportOrder& o : labs) {
+        const ImportLab l = importLabSource(db, o.CFLSH0);
+        const LisItemCodes codes =
             GetLisItemCodes(db, l.details.isEmpty() ? QStringList{} : l.details.split(u','), l.itemId);
         if (!codes.ok) {
             ShowMsgBox(codes.message, IMessageBoxes::Plain);
@@ -210,9 +210,9 @@ bool importLabCodesKnown(DbSession& db, const QList<TImportOrder>& labs)
 
 // A lab request copied through the lab request procedure as a new request of the visit,
 // priced there; returns its number.
-QString importLabRequest(DbSession& db, const TImportTarget& t, const QString& oldNo)
+QString importLabRequest(DbSession& db, const ImportTarget& t, const QString& oldNo)
 {
-    const TImportLab l = importLabSource(db, oldNo);
+    const ImportLab l = importLabSource(db, oldNo);
     const QVariant quantity = l.quantity.isEmpty() ? QVariant(1) : QVariant(qRound64(l.quantity.toDouble()));
     DbResult r = db.exec(
         {QStringLiteral("select PYJDJH0 from SP_YS_JYSQWH(PYJDJH0 => NULL, PDTZYJD => NULL, PZLXMID => ?, "
@@ -226,9 +226,9 @@ QString importLabRequest(DbSession& db, const TImportTarget& t, const QString& o
 
 }  // namespace
 
-TImportTarget ImportTargetOf(const VisitContext& visit)
+ImportTarget ImportTargetOf(const VisitContext& visit)
 {
-    TImportTarget t;
+    ImportTarget t;
     t.GHID00 = visit.CurGhxx.GHID00;
     t.GHH000 = visit.CurGhxx.GHH000;
     t.GHLBMC = visit.CurGhxx.GHLBMC;
@@ -238,7 +238,7 @@ TImportTarget ImportTargetOf(const VisitContext& visit)
     return t;
 }
 
-bool CheckImportAllowed(DbSession& db, const TImportTarget* encounter, const QString& chosenPatientId)
+bool CheckImportAllowed(DbSession& db, const ImportTarget* encounter, const QString& chosenPatientId)
 {
     if (encounter && WsParams.MZYS_CKPCPD_1 && !IsRegistrationLBBH0(db, encounter->GHH000) &&
         GetPatientCardKind(encounter->BRID00.toString()) == 1 &&
@@ -260,11 +260,11 @@ bool CheckImportAllowed(DbSession& db, const TImportTarget* encounter, const QSt
     return true;
 }
 
-int ImportPastOrders(DbSession& db, const TImportTarget& t, const QString& chosenVisitGhh,
-                     const QList<TImportOrder>& ticked, const QString& caption, ILisObjects* lis)
+int ImportPastOrders(DbSession& db, const ImportTarget& t, const QString& chosenVisitGhh,
+                     const QList<ImportOrder>& ticked, const QString& caption, ILisObjects* lis)
 {
     bool herbal = false;
-    for (const TImportOrder& o : ticked)
+    for (const ImportOrder& o : ticked)
         herbal = herbal || importIsHerbal(o);
     bool takeHerbal = true;
     bool withDiagnoses = false;
@@ -272,15 +272,15 @@ int ImportPastOrders(DbSession& db, const TImportTarget& t, const QString& chose
         takeHerbal = importAskHerbal(db, t, withDiagnoses);
     // The laboratory's refusals come before anything is written; the requests reach it
     // after the commit.
-    QList<TImportOrder> labs;
-    for (const TImportOrder& o : ticked)
+    QList<ImportOrder> labs;
+    for (const ImportOrder& o : ticked)
         if (importIsLab(o))
             labs << o;
     if (lis && !importLabCodesKnown(db, labs))
         return -1;
     QStringList labNumbers;
-    TLisOutbox outbox;
-    std::vector<TLabRequestSend> labSends;
+    LisOutbox outbox;
+    std::vector<LabRequestSendResult> labSends;
 
     bool pricing = false;
     int copied = 0;
@@ -294,7 +294,7 @@ int ImportPastOrders(DbSession& db, const TImportTarget& t, const QString& chose
                                     "from YS_BRZDXX where SFXYZD='0' and ZZDBZ0 in ('1','2') and GHH000=? "
                                     "order by ZDXXID"),
                      {t.GHID00.toDb(), t.GHH000, PadKey(chosenVisitGhh.trimmed(), 12)}});
-        for (const TImportOrder& o : ticked) {
+        for (const ImportOrder& o : ticked) {
             if (o.CFBZ00.trimmed() == QStringLiteral("1")) {
                 if (importIsHerbal(o) && !takeHerbal)
                     continue;
@@ -333,7 +333,7 @@ int ImportPastOrders(DbSession& db, const TImportTarget& t, const QString& chose
     if (copied > 0)
         ShowInfo(QStringLiteral("历史处方、诊疗项目引用成功"));
     // A refusal is shown; the request stays the visit's.
-    for (const TLabRequestSend& send : labSends)
+    for (const LabRequestSendResult& send : labSends)
         ShowLabRequestRefusal(send);
     if (lis)
         outbox.Send(db, *lis);

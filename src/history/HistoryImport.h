@@ -18,7 +18,7 @@ class VisitContext;
 // hears of the new lab requests after the commit.
 
 // One ticked row of the orders list.
-struct TImportOrder {
+struct ImportOrder {
     QString CFBZ00;  // "1" prescription, "2" request
     QString CFLB00;  // "2" herbal prescription, "4" lab request
     QString CFLSH0;  // the old prescription or request number
@@ -26,7 +26,7 @@ struct TImportOrder {
 };
 
 // The visit of the encounter window the orders go into, and the doctor's own department.
-struct TImportTarget {
+struct ImportTarget {
     DbId GHID00;
     QString GHH000;
     QString GHLBMC;  // "急诊" marks an emergency
@@ -34,13 +34,13 @@ struct TImportTarget {
     DbId BRID00;
     QString doctorDeptNo;  // the doctor's own department (BM_YGBM00); empty: the login's
 };
-TImportTarget ImportTargetOf(const VisitContext& visit);
+ImportTarget ImportTargetOf(const VisitContext& visit);
 
 // The checks before an import, in their order; each refusal shows its message and
 // returns false. `encounter` is null when no encounter window is open (then the action
 // ends without a message); `chosenPatientId` is the patient of the visit chosen in the
 // history's visit list.
-bool CheckImportAllowed(DbSession& db, const TImportTarget* encounter, const QString& chosenPatientId);
+bool CheckImportAllowed(DbSession& db, const ImportTarget* encounter, const QString& chosenPatientId);
 
 // The import of the ticked rows. `chosenVisitGhh` is the visit chosen in the visit list,
 // whose TCM diagnoses a herbal prescription may bring along; `caption` titles the error
@@ -50,5 +50,5 @@ bool CheckImportAllowed(DbSession& db, const TImportTarget* encounter, const QSt
 // orders copied, or -1 when the import was refused or failed (the error shown, nothing of
 // it kept). A laboratory that refuses a new request after the commit is shown; the
 // request stays the visit's and can be sent again from the lab page.
-int ImportPastOrders(DbSession& db, const TImportTarget& target, const QString& chosenVisitGhh,
-                     const QList<TImportOrder>& ticked, const QString& caption, ILisObjects* lis = nullptr);
+int ImportPastOrders(DbSession& db, const ImportTarget& target, const QString& chosenVisitGhh,
+                     const QList<ImportOrder>& ticked, const QString& caption, ILisObjects* lis = nullptr);

@@ -22,7 +22,7 @@ bool stateIn(const QString& state, std::initializer_list<const char*> states)
 
 // A request of the given state may be reversed here while its days limit allows: a limit of
 // "0" is none, and the export window has no limit.
-bool reversalInTime(const THistoryOrderRow& row, bool exporting, const QString& daysLimit)
+bool reversalInTime(const HistoryOrderRow& row, bool exporting, const QString& daysLimit)
 {
     const QString limit = daysLimit.trimmed();
     bool ok = false;
@@ -30,7 +30,7 @@ bool reversalInTime(const THistoryOrderRow& row, bool exporting, const QString& 
     return exporting || limit == QStringLiteral("0") || (ok && days > row.KDJGTS.toInt());
 }
 
-void prescriptionItems(TOrderPopupItems& items, const THistoryOrderRow& row, bool patient, bool exporting,
+void prescriptionItems(OrderPopupShown& items, const HistoryOrderRow& row, bool patient, bool exporting,
                        bool refundHere)
 {
     items.SpecialDisease = true;
@@ -44,8 +44,8 @@ void prescriptionItems(TOrderPopupItems& items, const THistoryOrderRow& row, boo
     }
 }
 
-void requestItems(TOrderPopupItems& items, const THistoryOrderRow& row, bool patient, bool exporting, bool listFocused,
-                  const TOrderPopupSettings& settings)
+void requestItems(OrderPopupShown& items, const HistoryOrderRow& row, bool patient, bool exporting, bool listFocused,
+                  const OrderPopupSettings& settings)
 {
     items.SpecialDisease = patient;
     const bool early = stateIn(row.ZT0000, {"0", "1"});
@@ -99,10 +99,10 @@ SqlStatement OrderLinesStatement(bool prescription, const QString& number)
             {number}};
 }
 
-TOrderPopupItems OrderPopupItems(HistoryMember member, const THistoryOrderRow& row, int empNo, bool listFocused,
-                                 const TOrderPopupSettings& settings)
+OrderPopupShown OrderPopupItems(HistoryMember member, const HistoryOrderRow& row, int empNo, bool listFocused,
+                                const OrderPopupSettings& settings)
 {
-    TOrderPopupItems items;
+    OrderPopupShown items;
     const bool patient = member == HistoryMember::Patient;
     const bool exporting = member == HistoryMember::Export;
     if (!patient && row.KDYS00 != QString::number(empNo))
@@ -115,9 +115,9 @@ TOrderPopupItems OrderPopupItems(HistoryMember member, const THistoryOrderRow& r
     return items;
 }
 
-TVisitPopupItems VisitPopupItems(HistoryMember member, const QString& jzys00, const QString& thbz00, int empNo)
+VisitPopupShown VisitPopupItems(HistoryMember member, const QString& jzys00, const QString& thbz00, int empNo)
 {
-    TVisitPopupItems items;
+    VisitPopupShown items;
     items.CancelRequest = jzys00.trimmed() == QString::number(empNo) && thbz00.trimmed() == QStringLiteral("已诊");
     items.Refresh = member == HistoryMember::Patient;
     return items;
@@ -182,13 +182,13 @@ void SetOrderSpecialDisease(DbSession& db, bool request, const QString& number, 
     work.commit();
 }
 
-TOrderTemplateSave OrderTemplateSaveOf(const QString& category, const QString& quantity)
+OrderTemplateSave OrderTemplateSaveOf(const QString& category, const QString& quantity)
 {
-    TOrderTemplateSave save;
+    OrderTemplateSave save;
     if (category == QStringLiteral("0") || category == QStringLiteral("1")) {
-        save.Kind = TOrderTemplateKind::Western;
+        save.Kind = OrderTemplateKind::Western;
     } else if (category == QStringLiteral("2")) {
-        save.Kind = TOrderTemplateKind::Herbal;
+        save.Kind = OrderTemplateKind::Herbal;
         const int at = quantity.indexOf(QStringLiteral("剂"));
         save.Doses = at < 0 ? QStringLiteral("3") : quantity.left(at).trimmed();
     }

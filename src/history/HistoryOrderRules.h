@@ -24,7 +24,7 @@ SqlStatement OrderLinesStatement(bool prescription, const QString& number);
 // ---- the popup --------------------------------------------------------------------------------
 
 // What the popup decides by: the current row of the orders list.
-struct THistoryOrderRow {
+struct HistoryOrderRow {
     QString CFBZ00;         // "1" a prescription, "2" a request
     QString ZT0000;         // the order's state
     QString CFLB00;         // the category ("4" a lab request)
@@ -34,14 +34,14 @@ struct THistoryOrderRow {
 };
 
 // The workstation's settings the popup reads.
-struct TOrderPopupSettings {
+struct OrderPopupSettings {
     bool RefundHere = true;          // not the one-patient window with WsParams.YS_brcx "Y"
     QString ReversalDaysLimit;       // WsParams.YS_BSCXJMXMCXYXTS ("0": none)
     bool LabResultsOffered = false;  // the laboratory connected and its interface not "N"
 };
 
 // The items shown for a row; the others are hidden.
-struct TOrderPopupItems {
+struct OrderPopupShown {
     bool ImageTextReport = false;     // 图文报告
     bool ImageBrowse = false;         // 图象浏览
     bool TextReport = false;          // 文字报告
@@ -59,17 +59,17 @@ struct TOrderPopupItems {
 // The popup's items for a row of the member's list, the employee empNo asking; listFocused
 // when the list holds the focus (the report items need it). Only the ordering doctor acts
 // on an order, except in the one-patient history, which shows the patient's whole history.
-TOrderPopupItems OrderPopupItems(HistoryMember member, const THistoryOrderRow& row, int empNo, bool listFocused,
-                                 const TOrderPopupSettings& settings);
+OrderPopupShown OrderPopupItems(HistoryMember member, const HistoryOrderRow& row, int empNo, bool listFocused,
+                                const OrderPopupSettings& settings);
 
 // The popup over the visit grids (the same menu): 退号申请 on a visit of the asking doctor
 // that he has seen ("已诊" in THBZ00; the item asks nothing of anyone yet), and 刷新(&R) in
 // the one-patient history, where it shows every visit again.
-struct TVisitPopupItems {
+struct VisitPopupShown {
     bool CancelRequest = false;  // 退号申请
     bool Refresh = false;        // 刷新(&R)
 };
-TVisitPopupItems VisitPopupItems(HistoryMember member, const QString& jzys00, const QString& thbz00, int empNo);
+VisitPopupShown VisitPopupItems(HistoryMember member, const QString& jzys00, const QString& thbz00, int empNo);
 
 // ---- the writes -------------------------------------------------------------------------------
 
@@ -103,9 +103,9 @@ void SetOrderSpecialDisease(DbSession& db, bool request, const QString& number, 
 
 // 处方另存为模版: which order template a prescription of a category becomes, and for a
 // herbal one its doses (the number before "剂" of the quantity, three when it names none).
-enum class TOrderTemplateKind { None, Western, Herbal };
-struct TOrderTemplateSave {
-    TOrderTemplateKind Kind = TOrderTemplateKind::None;
+enum class OrderTemplateKind { None, Western, Herbal };
+struct OrderTemplateSave {
+    OrderTemplateKind Kind = OrderTemplateKind::None;
     QString Doses;
 };
-TOrderTemplateSave OrderTemplateSaveOf(const QString& category, const QString& quantity);
+OrderTemplateSave OrderTemplateSaveOf(const QString& category, const QString& quantity);

@@ -22,9 +22,9 @@ int prTenths(double mm)
     return int(std::lround(mm * 10));
 }
 
-TPageFont prFont(double points, bool bold)
+PageTextFont prFont(double points, bool bold)
 {
-    TPageFont f;
+    PageTextFont f;
     f.Name = QStringLiteral("宋体");
     f.Size = points;
     f.Bold = bold;
@@ -52,7 +52,7 @@ int prFieldColumn(const QAbstractItemModel& rows, const QString& field)
     return -1;
 }
 
-void prBox(TPageDocument& doc, int x, int y, int w, int h)
+void prBox(PageDocument& doc, int x, int y, int w, int h)
 {
     const QColor black(Qt::black);
     doc.addLine(x, y, x + w, y, 1, black);
@@ -61,11 +61,11 @@ void prBox(TPageDocument& doc, int x, int y, int w, int h)
     doc.addLine(x + w, y, x + w, y + h, 1, black);
 }
 
-TRegisterReport registerLayout(const char* name, double width, double height, double left, double top, double right,
-                               double bottom, QList<TRegisterReport::Column> columns, const char* title,
-                               const char* date, const char* doctor, const char* pages, bool pageNumbers)
+RegisterReport registerLayout(const char* name, double width, double height, double left, double top, double right,
+                              double bottom, QList<RegisterReport::Column> columns, const char* title, const char* date,
+                              const char* doctor, const char* pages, bool pageNumbers)
 {
-    TRegisterReport r;
+    RegisterReport r;
     r.Name = QLatin1String(name);
     r.PaperWidth = width;
     r.PaperHeight = height;
@@ -86,7 +86,7 @@ TRegisterReport registerLayout(const char* name, double width, double height, do
 
 }  // namespace
 
-int TRegisterReport::Prepare(const QAbstractItemModel& Rows)
+int RegisterReport::Prepare(const QAbstractItemModel& Rows)
 {
     m_doc.setPaper(int(std::lround(PaperWidth)), int(std::lround(PaperHeight)), 0);
     m_doc.begin();
@@ -111,16 +111,16 @@ int TRegisterReport::Prepare(const QAbstractItemModel& Rows)
 
     int y = top;
     // The title band, first page only.
-    m_doc.addText(left, y, width, kTitleHeight, prFont(kTitlePoints, true), TPageItem::Center, TPageItem::Middle, false,
+    m_doc.addText(left, y, width, kTitleHeight, prFont(kTitlePoints, true), PageItem::Center, PageItem::Middle, false,
                   Label(TitleLabel));
     y += kTitleHeight;
-    m_doc.addText(left, y, width, kDateHeight, prFont(kTextPoints, false), TPageItem::Right, TPageItem::Middle, false,
+    m_doc.addText(left, y, width, kDateHeight, prFont(kTextPoints, false), PageItem::Right, PageItem::Middle, false,
                   Label(DateLabel));
     y += kDateHeight;
     for (int i = 0; i < Columns.size(); ++i) {
         prBox(m_doc, xs[i], y, ws[i], kHeadHeight);
-        m_doc.addText(xs[i], y, ws[i], kHeadHeight, prFont(kHeadPoints, true), TPageItem::Center, TPageItem::Middle,
-                      true, Columns[i].caption);
+        m_doc.addText(xs[i], y, ws[i], kHeadHeight, prFont(kHeadPoints, true), PageItem::Center, PageItem::Middle, true,
+                      Columns[i].caption);
     }
     y += kHeadHeight;
 
@@ -134,8 +134,8 @@ int TRegisterReport::Prepare(const QAbstractItemModel& Rows)
             const int c = fieldColumns[i];
             const QVariant v = c >= 0 ? Rows.data(Rows.index(r, c), Qt::EditRole) : QVariant();
             const QString text = v.isNull() ? QString() : v.toString().trimmed();
-            m_doc.addText(xs[i] + 5, y, ws[i] - 10, kRowHeight, prFont(kTextPoints, false), TPageItem::Left,
-                          TPageItem::Middle, false, text);
+            m_doc.addText(xs[i] + 5, y, ws[i] - 10, kRowHeight, prFont(kTextPoints, false), PageItem::Left,
+                          PageItem::Middle, false, text);
         }
         y += kRowHeight;
     }
@@ -144,36 +144,36 @@ int TRegisterReport::Prepare(const QAbstractItemModel& Rows)
             m_doc.newPage();
             y = top;
         }
-        m_doc.addText(left, y, 300, kSummaryHeight, prFont(kTextPoints, false), TPageItem::Right, TPageItem::Middle,
+        m_doc.addText(left, y, 300, kSummaryHeight, prFont(kTextPoints, false), PageItem::Right, PageItem::Middle,
                       false, QStringLiteral("医生："));
-        m_doc.addText(left + 300, y, width - 300, kSummaryHeight, prFont(kTextPoints, false), TPageItem::Left,
-                      TPageItem::Middle, false, Label(DoctorLabel));
+        m_doc.addText(left + 300, y, width - 300, kSummaryHeight, prFont(kTextPoints, false), PageItem::Left,
+                      PageItem::Middle, false, Label(DoctorLabel));
     }
     m_doc.end();
 
     // The page footer of every page, the last one included, now that the pages are known.
-    TPageDocument laid = m_doc;
-    m_doc = TPageDocument();
+    PageDocument laid = m_doc;
+    m_doc = PageDocument();
     m_doc.setPaper(laid.paperWidthMm(), laid.paperHeightMm(), laid.orientation());
     m_doc.begin();
     for (int p = 0; p < laid.pageCount(); ++p) {
         if (p > 0)
             m_doc.newPage();
-        for (const TPageItem& item : laid.page(p)) {
-            if (item.kind == TPageItem::Line)
+        for (const PageItem& item : laid.page(p)) {
+            if (item.kind == PageItem::Line)
                 m_doc.addLine(item.x, item.y, item.x2, item.y2, item.penWidth, item.color);
-            else if (item.kind == TPageItem::Fill)
+            else if (item.kind == PageItem::Fill)
                 m_doc.addFill(item.x, item.y, item.w, item.h, item.color);
             else
                 m_doc.addText(item.x, item.y, item.w, item.h, item.font, item.hAlign, item.vAlign, item.wrap,
                               item.text);
         }
         const int half = width / 2;
-        m_doc.addText(left, footerTop, half, kFooterHeight, prFont(kTextPoints, false), TPageItem::Right,
-                      TPageItem::Middle, false, Label(PageCountLabel));
+        m_doc.addText(left, footerTop, half, kFooterHeight, prFont(kTextPoints, false), PageItem::Right,
+                      PageItem::Middle, false, Label(PageCountLabel));
         if (PageNumbers)
             m_doc.addText(left + half, footerTop, width - half, kFooterHeight, prFont(kTextPoints, false),
-                          TPageItem::Left, TPageItem::Middle, false,
+                          PageItem::Left, PageItem::Middle, false,
                           QStringLiteral("  第") + QString::number(p + 1) + QStringLiteral("页"));
     }
     m_doc.end();
@@ -182,7 +182,7 @@ int TRegisterReport::Prepare(const QAbstractItemModel& Rows)
 
 TfrmYS_BRJBDJ_PRN::TfrmYS_BRJBDJ_PRN()
 {
-    using C = TRegisterReport::Column;
+    using C = RegisterReport::Column;
     const QString xm = QStringLiteral("XM0000"), xb = QStringLiteral("XB0000"), nl = QStringLiteral("BRNL00"),
                   zy = QStringLiteral("BRZY00"), jb = QStringLiteral("JBMC00"), fb = QStringLiteral("FBRQ00"),
                   zd = QStringLiteral("ZDRQ00"), cz = QStringLiteral("SFCZ00"), dz = QStringLiteral("BRJTDZ");
@@ -216,7 +216,7 @@ TfrmYS_BRJBDJ_PRN::TfrmYS_BRJBDJ_PRN()
         "QRLabel28", "QRLabel48", nullptr, "QRLabel51", false);
 }
 
-TRegisterReport* TfrmYS_BRJBDJ_PRN::Report(int mode)
+RegisterReport* TfrmYS_BRJBDJ_PRN::Report(int mode)
 {
     switch (mode) {
     case 0:
@@ -232,12 +232,12 @@ TRegisterReport* TfrmYS_BRJBDJ_PRN::Report(int mode)
     }
 }
 
-int TfrmYS_BRJBDJ_PRN::Prepare(TRegisterReport& report)
+int TfrmYS_BRJBDJ_PRN::Prepare(RegisterReport& report)
 {
     return report.Prepare(*QueryGHTJ.model());
 }
 
-void TfrmYS_BRJBDJ_PRN::Preview(TRegisterReport& report)
+void TfrmYS_BRJBDJ_PRN::Preview(RegisterReport& report)
 {
     // The preview lays the report out again, with the labels the caller set since.
     Prepare(report);
@@ -276,7 +276,7 @@ SqlStatement HistoryStatementInShownOrder(const SqlStatement& list, const QStrin
     return out;
 }
 
-void PrintVisitList(const TVisitListPrint& print)
+void PrintVisitList(const VisitListPrint& print)
 {
     const QString templateId = WsParams.YS_ZDYDY_MZRZ.trimmed();
     if (templateId != QStringLiteral("0")) {
@@ -299,7 +299,7 @@ void PrintVisitList(const TVisitListPrint& print)
     }
     const int mode = WsParams.YS_MZYSRZGS;
     TfrmYS_BRJBDJ_PRN form;
-    TRegisterReport* report = form.Report(mode);
+    RegisterReport* report = form.Report(mode);
     if (!report)
         return;
     form.QueryGHTJ.Close();

@@ -18,7 +18,7 @@ class QAbstractItemModel;
 // first page (the title line, the date line and the boxed column heads), one band per row,
 // a summary band after the rows (the doctor, in two layouts) and a footer on every page
 // (the page count text, and in three layouts "第" page "页"). Sizes in millimetres.
-class TRegisterReport {
+class RegisterReport {
 public:
     struct Column {
         QString caption;
@@ -45,10 +45,10 @@ public:
     // and gives the number of pages.
     int Prepare(const QAbstractItemModel& Rows);
     int PageCount() const { return m_doc.pageCount(); }
-    const TPageDocument& Document() const { return m_doc; }
+    const PageDocument& Document() const { return m_doc; }
 
 private:
-    TPageDocument m_doc;
+    PageDocument m_doc;
     QMap<QString, QString> m_labels;
 };
 
@@ -59,22 +59,22 @@ class TfrmYS_BRJBDJ_PRN {
 public:
     TfrmYS_BRJBDJ_PRN();
 
-    TGridQuery QueryGHTJ;
-    TRegisterReport QuickRep1;  // the disease register
-    TRegisterReport QuickRep2;  // the outpatient log
-    TRegisterReport QuickRep3;  // the outpatient log by registration
-    TRegisterReport QuickRep4;  // the outpatient log with occupation and onset
+    GridQuery QueryGHTJ;
+    RegisterReport QuickRep1;  // the disease register
+    RegisterReport QuickRep2;  // the outpatient log
+    RegisterReport QuickRep3;  // the outpatient log by registration
+    RegisterReport QuickRep4;  // the outpatient log with occupation and onset
 
     // The report of a layout 0 to 3; null for any other.
-    TRegisterReport* Report(int mode);
+    RegisterReport* Report(int mode);
     // Lays the report out over QueryGHTJ.
-    int Prepare(TRegisterReport& report);
+    int Prepare(RegisterReport& report);
     // The prepared report in the print preview, modally; printing is done from there.
-    void Preview(TRegisterReport& report);
+    void Preview(RegisterReport& report);
 };
 
 // What the print button of a visit list needs of its window.
-struct TVisitListPrint {
+struct VisitListPrint {
     SqlStatement List;      // the statement the visit list was opened with
     bool RegDates = false;  // the pickers of the registration dates and their tick
     QDate RegFrom, RegTo;
@@ -88,7 +88,7 @@ struct TVisitListPrint {
 // its rows VW_YS_MZRZ00 under the list's conditions and order), otherwise the register
 // report of WsParams.YS_MZYSRZGS (0 the disease register, 1 to 3 the log; any other value
 // prints nothing). Database errors reach the caller.
-void PrintVisitList(const TVisitListPrint& print);
+void PrintVisitList(const VisitListPrint& print);
 
 // The visit list's statement with its closing "order by" replaced by the order of the
 // visits as the grid shows them (their GHID00, bound as one array), so that a print of it

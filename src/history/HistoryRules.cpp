@@ -47,9 +47,9 @@ bool chosen(const QString& code)
     return !c.isEmpty() && c != QStringLiteral("0");
 }
 
-THistoryPatientRow patientRowOf(const DbResult& q)
+HistoryPatientRow patientRowOf(const DbResult& q)
 {
-    THistoryPatientRow row;
+    HistoryPatientRow row;
     row.Brxx = t_Brxx::fromRow(q);
     row.BRLXDZ = CellText(q.value(QStringLiteral("BRLXDZ")));
     return row;
@@ -105,7 +105,7 @@ QString ContainsPattern(const QString& text)
 namespace {
 
 // The hospital, fee class and insurance class chosen in the filter boxes.
-void addClassFilters(SqlStatement& st, const TVisitFilter& f)
+void addClassFilters(SqlStatement& st, const VisitFilter& f)
 {
     QString& sql = st.sql;
     QVariantList& v = st.values;
@@ -124,7 +124,7 @@ void addClassFilters(SqlStatement& st, const TVisitFilter& f)
 }
 
 // Whose visits the window lists: the department, hospital or doctor window's scope.
-void addMemberScope(SqlStatement& st, HistoryMember member, const TVisitFilter& f)
+void addMemberScope(SqlStatement& st, HistoryMember member, const VisitFilter& f)
 {
     QString& sql = st.sql;
     QVariantList& v = st.values;
@@ -158,7 +158,7 @@ void addMemberScope(SqlStatement& st, HistoryMember member, const TVisitFilter& 
 
 }  // namespace
 
-SqlStatement VisitListStatement(HistoryMember member, const TVisitFilter& f)
+SqlStatement VisitListStatement(HistoryMember member, const VisitFilter& f)
 {
     SqlStatement st;
     if (member == HistoryMember::Patient) {
@@ -226,7 +226,7 @@ SqlStatement VisitListStatement(HistoryMember member, const TVisitFilter& f)
     return st;
 }
 
-TPlanSettings VisitListPlan(HistoryMember member, const TVisitFilter& f)
+TPlanSettings VisitListPlan(HistoryMember member, const VisitFilter& f)
 {
     // The hospital's day is some 2,700 visits of a million, their patients 2,700 of
     // 300,000. Priced by the server's defaults, the planner reads the whole patient table
@@ -271,7 +271,7 @@ std::optional<QString> PatientOfRecordNo(DbSession& db, const QString& recordNo)
     return PatientIdText(q.value(0));
 }
 
-std::optional<THistoryPatientRow> ReadHistoryPatient(DbSession& db, const QString& patientId)
+std::optional<HistoryPatientRow> ReadHistoryPatient(DbSession& db, const QString& patientId)
 {
     if (patientId.trimmed().isEmpty())
         return std::nullopt;
@@ -281,7 +281,7 @@ std::optional<THistoryPatientRow> ReadHistoryPatient(DbSession& db, const QStrin
     return patientRowOf(q);
 }
 
-std::optional<THistoryPatientRow> ReadHistoryPatientByRecordNo(DbSession& db, const QString& recordNo)
+std::optional<HistoryPatientRow> ReadHistoryPatientByRecordNo(DbSession& db, const QString& recordNo)
 {
     DbResult q = db.exec(
         {QStringLiteral("select * from VW_YS_BRXXB0 a where BRBLH0=? and BRBLH0<>'0'"), {PadKey(recordNo, 30)}});
@@ -290,7 +290,7 @@ std::optional<THistoryPatientRow> ReadHistoryPatientByRecordNo(DbSession& db, co
     return patientRowOf(q);
 }
 
-QString PatientLineText(const THistoryPatientRow& row, HistoryMember member)
+QString PatientLineText(const HistoryPatientRow& row, HistoryMember member)
 {
     const t_Brxx& b = row.Brxx;
     QString text =

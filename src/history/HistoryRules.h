@@ -36,7 +36,7 @@ inline constexpr const char* kScopeDepartment = "科室病史查询";
 inline constexpr const char* kScopeDoctor = "本医生病史查询";
 
 // What the search panel asks of the visit list. "全部" in a box is the code "0".
-struct TVisitFilter {
+struct VisitFilter {
     QString QueryMode;            // the head's scope (kScope…)
     bool HospitalFilter = false;  // WsParams.YS_SFFYCXTJ "Y"
     QString HospitalId;
@@ -60,11 +60,11 @@ struct TVisitFilter {
 // The visit list of a member: its select list, " from vw_ys_brjbdj where 1=1 ", one
 // condition per filter that holds and the order. The one-patient window lists its
 // patient's visits from vw_ys_ghh000, newest first.
-SqlStatement VisitListStatement(HistoryMember member, const TVisitFilter& filter);
+SqlStatement VisitListStatement(HistoryMember member, const VisitFilter& filter);
 // The planner's settings the visit list is read with (ReadWithPlanSettings): for a range of
 // registration days up to two months, each visit's patient looked up by key; none
 // otherwise.
-TPlanSettings VisitListPlan(HistoryMember member, const TVisitFilter& filter);
+TPlanSettings VisitListPlan(HistoryMember member, const VisitFilter& filter);
 // All visits of a patient for the other-visits list, newest registration number first
 // (this doctor's window: newest visit time first).
 SqlStatement PatientVisitsStatement(HistoryMember member, const QString& patientId);
@@ -81,7 +81,7 @@ QString ContainsPattern(const QString& text);
 // ---- the patient --------------------------------------------------------------------------
 
 // The patient row of VW_YS_BRXXB0 as the patient line shows it.
-struct THistoryPatientRow {
+struct HistoryPatientRow {
     t_Brxx Brxx;
     QString BRLXDZ;  // the contact address, which the patient record does not keep
 };
@@ -91,15 +91,15 @@ struct THistoryPatientRow {
 std::optional<QString> PatientOfRegistration(DbSession& db, const QString& regNo);
 std::optional<QString> PatientOfRecordNo(DbSession& db, const QString& recordNo);
 // The patient's row of VW_YS_BRXXB0, by id or (the export window) by record number.
-std::optional<THistoryPatientRow> ReadHistoryPatient(DbSession& db, const QString& patientId);
-std::optional<THistoryPatientRow> ReadHistoryPatientByRecordNo(DbSession& db, const QString& recordNo);
+std::optional<HistoryPatientRow> ReadHistoryPatient(DbSession& db, const QString& patientId);
+std::optional<HistoryPatientRow> ReadHistoryPatientByRecordNo(DbSession& db, const QString& recordNo);
 
 // The patient line: "姓名:" name " 性别:" sex " 年龄:" age (the hospital window then
 // "  职业:" and the blood type field), " 医保:" the insurance name for fee class "3", else
 // " 费别:" the fee class name; a second line with the home address and phone; a third with
 // the contact address when there is one (not in the export window). The one-patient window
 // shows the first line only.
-QString PatientLineText(const THistoryPatientRow& row, HistoryMember member);
+QString PatientLineText(const HistoryPatientRow& row, HistoryMember member);
 
 // ---- the boxes of the search panel ---------------------------------------------------------
 

@@ -7,18 +7,18 @@
 #include "history/TfrmYS_BLDCRZ.h"
 #include "history/TfrmYS_JSBL.h"
 
-TfrmYS_Bscx::TfrmYS_Bscx(DbSession& db, QWidget* parent) : THistoryWindow(db, HistoryMember::Dept, parent) {}
+TfrmYS_Bscx::TfrmYS_Bscx(DbSession& db, QWidget* parent) : HistoryWindow(db, HistoryMember::Dept, parent) {}
 
 void TfrmYS_Bscx::SetQueryMode(const QString& mode)
 {
     QueryMode = mode;
 }
 
-TfrmYS_QYBscx::TfrmYS_QYBscx(DbSession& db, QWidget* parent) : THistoryWindow(db, HistoryMember::Hospital, parent) {}
+TfrmYS_QYBscx::TfrmYS_QYBscx(DbSession& db, QWidget* parent) : HistoryWindow(db, HistoryMember::Hospital, parent) {}
 
-TfrmYS_BYSBscx::TfrmYS_BYSBscx(DbSession& db, QWidget* parent) : THistoryWindow(db, HistoryMember::Doctor, parent) {}
+TfrmYS_BYSBscx::TfrmYS_BYSBscx(DbSession& db, QWidget* parent) : HistoryWindow(db, HistoryMember::Doctor, parent) {}
 
-TfrmYS_Bscx_gr::TfrmYS_Bscx_gr(DbSession& db, QWidget* parent) : THistoryWindow(db, HistoryMember::Patient, parent) {}
+TfrmYS_Bscx_gr::TfrmYS_Bscx_gr(DbSession& db, QWidget* parent) : HistoryWindow(db, HistoryMember::Patient, parent) {}
 
 namespace {
 

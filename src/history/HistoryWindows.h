@@ -1,6 +1,6 @@
 #pragma once
 #include "core_ui/WindowServices.h"
-#include "history/THistoryWindow.h"
+#include "history/HistoryWindow.h"
 
 #include <QPoint>
 
@@ -13,7 +13,7 @@ class QProgressBar;
 
 // The department's history "门诊病人病史查询" (opened as " 科室病史查询"), the head of the
 // family: its scope is set before it shows (SetQueryMode).
-class TfrmYS_Bscx : public THistoryWindow, public THistoryQueryModeWindow {
+class TfrmYS_Bscx : public HistoryWindow, public HistoryQueryModeWindow {
     Q_OBJECT
 public:
     explicit TfrmYS_Bscx(DbSession& db, QWidget* parent = nullptr);
@@ -22,14 +22,14 @@ public:
 
 // The whole hospital's history "全院病史查询": every department, a doctor to choose, the
 // access log, the infectious rows in red, the doctors' names hidden by parameter.
-class TfrmYS_QYBscx : public THistoryWindow {
+class TfrmYS_QYBscx : public HistoryWindow {
     Q_OBJECT
 public:
     explicit TfrmYS_QYBscx(DbSession& db, QWidget* parent = nullptr);
 };
 
 // This doctor's history "本医师病史查询": the logged-in doctor's visits only.
-class TfrmYS_BYSBscx : public THistoryWindow {
+class TfrmYS_BYSBscx : public HistoryWindow {
     Q_OBJECT
 public:
     explicit TfrmYS_BYSBscx(DbSession& db, QWidget* parent = nullptr);
@@ -40,7 +40,7 @@ public:
 // rich-text file into a folder the user chooses and logs it (YS_BLDCRZ); "导出Excel"
 // writes the ticked visits into one spreadsheet there. Every export ends with the list
 // page shown, no row ticked and the visit current before it current again.
-class TfrmYS_MZBLDC : public THistoryWindow {
+class TfrmYS_MZBLDC : public HistoryWindow {
     Q_OBJECT
 public:
     explicit TfrmYS_MZBLDC(DbSession& db, QWidget* parent = nullptr);
@@ -96,7 +96,7 @@ private:
 };
 
 // One patient's history "病人门诊病史": the patient of the encounter window's visit.
-class TfrmYS_Bscx_gr : public THistoryWindow {
+class TfrmYS_Bscx_gr : public HistoryWindow {
     Q_OBJECT
 public:
     explicit TfrmYS_Bscx_gr(DbSession& db, QWidget* parent = nullptr);

@@ -2,7 +2,7 @@
 
 #include "db/SqlRoutines.h"
 
-SqlStatement PrescriptionSearchStatement(const TPrescriptionSearch& s)
+SqlStatement PrescriptionSearchStatement(const PrescriptionSearch& s)
 {
     SqlStatement st;
     st.sql = s.hospitalWide

@@ -8,7 +8,7 @@
 // "全院病历检索" of every doctor's): the statement over vw_YS_JSCFBL and the lines of
 // one prescription. Every typed filter is bound.
 
-struct TPrescriptionSearch {
+struct PrescriptionSearch {
     bool hospitalWide = false;
     int doctor = -1;    // the logged-in doctor (own search only)
     QDate from, to;     // the entry date SRRQ00, both ends included
@@ -19,7 +19,7 @@ struct TPrescriptionSearch {
     // The onset range (hospital-wide only): a bound counts only with a diagnosis.
     QDate onsetFrom, onsetTo;
 };
-SqlStatement PrescriptionSearchStatement(const TPrescriptionSearch& s);
+SqlStatement PrescriptionSearchStatement(const PrescriptionSearch& s);
 
 // The lines of a prescription with the usage, frequency, course unit and skin-test names;
 // a herbal prescription ("2") shows each line's decoction method as its usage.

@@ -124,14 +124,14 @@ QString batchPlain(const QVariant& rich)
 
 }  // namespace
 
-TBatchTextRun ConvertRecordTexts(DbSession& db, const QString& From, const QString& To,
-                                 const std::function<bool(int done, int total)>& Poll, QString* LastStatement)
+BatchTextRun ConvertRecordTexts(DbSession& db, const QString& From, const QString& To,
+                                const std::function<bool(int done, int total)>& Poll, QString* LastStatement)
 {
     struct Texts {
         QString regNo;
         QString history, examination, laboratory, handling;
     };
-    TBatchTextRun run;
+    BatchTextRun run;
     DbResult rows = db.exec({QStringLiteral("SELECT GHH000, BS0000, TGJC00, SYSJC0, ZDCLNR FROM YS_BRBQB0 "
                                             "WHERE CZRQ00 BETWEEN ? AND ?"),
                              {From, To}});

@@ -54,10 +54,10 @@ QString RecordFieldText(DbSession& db, const QString& RegNo, const QString& Fiel
 // of work at the end, so nothing waits for the user while rows are locked and an error
 // leaves none of the run. LastStatement gets the last UPDATE as it reads with its
 // registration number (for the error message). Throws DbError.
-struct TBatchTextRun {
+struct BatchTextRun {
     int converted = 0;
     int total = 0;
     bool stopped = false;
 };
-TBatchTextRun ConvertRecordTexts(DbSession& db, const QString& From, const QString& To,
-                                 const std::function<bool(int done, int total)>& Poll, QString* LastStatement);
+BatchTextRun ConvertRecordTexts(DbSession& db, const QString& From, const QString& To,
+                                const std::function<bool(int done, int total)>& Poll, QString* LastStatement);

@@ -7,7 +7,7 @@
 #include "history/HistoryControls.h"
 #include "history/HistoryWindows.h"
 #include "history/RecordExport.h"
-#include "history/TVisitRecordTab.h"
+#include "history/VisitRecordTab.h"
 #include "print/TF1Book.h"
 #include "widgets/DataGrids.h"
 #include "widgets/RtfCodec.h"
@@ -53,7 +53,7 @@ QPushButton* rxButton(QWidget* parent, const char* name, const QString& caption)
 
 }  // namespace
 
-TfrmYS_MZBLDC::TfrmYS_MZBLDC(DbSession& db, QWidget* parent) : THistoryWindow(db, HistoryMember::Export, parent)
+TfrmYS_MZBLDC::TfrmYS_MZBLDC(DbSession& db, QWidget* parent) : HistoryWindow(db, HistoryMember::Export, parent)
 {
     ui.BtnPrint1->setToolTip(QStringLiteral("请注意，没有写病历的病人不能导出"));
     exportUi.btnAllSelect = rxButton(ui.Panel1, "btnAllSelect", QStringLiteral("全选(&A)"));
@@ -221,13 +221,13 @@ void TfrmYS_MZBLDC::ExportRecordsClick()
         QApplication::restoreOverrideCursor();
     });
     DbSession& db = m_db;
-    TVisitRecordTab* record = ui.tsJBXX;
+    VisitRecordTab* record = ui.tsJBXX;
     int tickedRows = 0;
     for (int r = 0; r < GridRowCount(ui.DBGridEhGH); ++r)
         tickedRows += ticked(r) ? 1 : 0;
     // Each file is written with its log row in one piece of work: the user may stop
     // between two of them, and what was written stays.
-    TLongRun run(this, QStringLiteral("导出病历"), tickedRows);
+    LongRun run(this, QStringLiteral("导出病历"), tickedRows);
     int written = 0;
     for (int r = 0; r < GridRowCount(ui.DBGridEhGH); ++r) {
         if (!ticked(r))
@@ -284,7 +284,7 @@ void TfrmYS_MZBLDC::btnExportExcelClick()
     static const char* const recordFields[] = {"ZS0000", "BS0000", "TGJC00", "SYSJC0", "ZDCLNR"};
     const int rows = GridRowCount(ui.DBGridEhGH);
     // Nothing is written before the last row: stopped, the run leaves no file.
-    TLongRun run(this, QStringLiteral("导出Excel"), rows);
+    LongRun run(this, QStringLiteral("导出Excel"), rows);
     for (int r = 0; r < rows; ++r) {
         if (!ticked(r))
             continue;
@@ -399,7 +399,7 @@ void TfrmYS_MZBLDC::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    THistoryWindow::closeEvent(e);
+    HistoryWindow::closeEvent(e);
 }
 
 bool TfrmYS_MZBLDC::eventFilter(QObject* watched, QEvent* e)
@@ -414,5 +414,5 @@ bool TfrmYS_MZBLDC::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
     }
-    return THistoryWindow::eventFilter(watched, e);
+    return HistoryWindow::eventFilter(watched, e);
 }

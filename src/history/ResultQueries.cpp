@@ -47,7 +47,7 @@ bool ReadResultPatient(DbSession& db, const QString& patientId, QString& name, Q
     return true;
 }
 
-SqlStatement ResultSearchStatement(const TResultSearch& s)
+SqlStatement ResultSearchStatement(const ResultSearch& s)
 {
     SqlStatement st;
     st.sql = QStringLiteral(

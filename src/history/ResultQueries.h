@@ -22,7 +22,7 @@ SqlStatement PatientRequestsStatement(const QString& patientId, const QDate& fro
 bool ReadResultPatient(DbSession& db, const QString& patientId, QString& name, QString& age, QString& sex);
 
 // What "影像与检验结果查看" asks for.
-struct TResultSearch {
+struct ResultSearch {
     bool lab = true;         // "检验" (LBBH00 4), else "影像" (3)
     bool outpatient = true;  // "门诊号", else "住院号"
     QString number;          // the registration or admission number; empty: any
@@ -31,4 +31,4 @@ struct TResultSearch {
 };
 // Charged, executed and reported requests with a quantity, never those written off,
 // newest patient and visit first; XMZTMC the state's name.
-SqlStatement ResultSearchStatement(const TResultSearch& search);
+SqlStatement ResultSearchStatement(const ResultSearch& search);

@@ -137,9 +137,9 @@ TFrm_JYJCBGCX::TFrm_JYJCBGCX(DbSession& db, QWidget* parent)
         buttons->addWidget(b);
     col->addLayout(buttons);
 
-    m_list = new THistoryColumnsModel(this);
+    m_list = new HistoryColumnsModel(this);
     m_list->setSourceModel(QueryCfzl.view());
-    THistoryColumn tick = HistoryColumn("YYBZ00", " ");
+    HistoryGridColumn tick = HistoryColumn("YYBZ00", " ");
     tick.check = true;
     tick.checkedValue = QStringLiteral("Y");
     tick.uncheckedValue = QStringLiteral("N");
@@ -235,7 +235,7 @@ void TFrm_JYJCBGCX::FetchData()
     const TZLXMInfo node = at >= 0 && at < ClassNodes.size() ? ClassNodes.at(at) : TZLXMInfo{};
     const SqlStatement st = PatientRequestsStatement(PatientId, ui.dtmpckr_KSRQ->date(), ui.dtmpckr_JSRQ->date(), node);
     {
-        TRowDisplayHold hold(m_hold);
+        RowDisplayHold hold(m_hold);
         QueryCfzl.Close();
         OpenGridList(QueryCfzl, st, ReportSession(), ui.DBGridEhCfzl, m_list);
     }
@@ -294,7 +294,7 @@ void TFrm_JYJCBGCX::TxllClick()
 
 void TFrm_JYJCBGCX::WzbgClick()
 {
-    TRequestReportWindows windows(this);
+    RequestReportWindows windows(this);
     OpenTextReport(m_db, windows, rowValue("CFLSH0"));
 }
 
@@ -377,7 +377,7 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent) : QDialog(paren
             [this, request] { RunGuarded(windowTitle(), [&] { OpenLabReport(m_db, request()); }); });
     connect(ui.MYwzbg, &QAction::triggered, this, [this] {
         RunGuarded(windowTitle(), [this] {
-            TRequestReportWindows windows(this);
+            RequestReportWindows windows(this);
             OpenTextReport(m_db, windows, rowValue("YJDJH0"));
         });
     });
@@ -402,7 +402,7 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent) : QDialog(paren
 
 void TfrmYS_JYPACSCX::Query(const QString& patientId)
 {
-    TResultSearch s;
+    ResultSearch s;
     s.lab = ui.cbbLX->currentIndex() == 0;
     s.outpatient = ui.rbMZ->isChecked();
     s.number = ui.EdtHm->text();
@@ -491,13 +491,13 @@ TFrmYS_JCJGCK::TFrmYS_JCJGCK(DbSession& db, QWidget* parent) : TfrmOperateModel(
     body->addWidget(ui.DBREdtJGBG, 2);
     col->addLayout(body, 1);
 
-    m_list = new THistoryColumnsModel(this);
+    m_list = new HistoryColumnsModel(this);
     m_list->setSourceModel(QueryYBG.view());
     m_list->setColumns({HistoryColumn("MZZYBZ", "门住"), HistoryColumn("ZYHGHH", "住院号门诊号"),
                         HistoryColumn("BRXM00", "姓  名"), HistoryColumn("ZLXMJC", "项目名称"),
                         HistoryColumn("KDKSMC", "开单科室"), HistoryColumn("KDRQ00", "开单日期"),
                         HistoryColumn("KDYSXM", "开单医生"), HistoryColumn("YJDJH0", "医技单号")});
-    QList<THistoryColumn> cols = m_list->columns();
+    QList<HistoryGridColumn> cols = m_list->columns();
     cols[0].pick = [](const QString& v) {
         return v == QStringLiteral("0") ? QStringLiteral("门") : v == QStringLiteral("1") ? QStringLiteral("住") : v;
     };
@@ -549,7 +549,7 @@ void TFrmYS_JCJGCK::EnterNumber()
     ui.EdtXb->setText(q.text(2).trimmed());
     ui.EdtNl->setText(q.text(3).trimmed());
     {
-        TRowDisplayHold hold(m_hold);
+        RowDisplayHold hold(m_hold);
         OpenGridList(QueryYBG,
                      {QStringLiteral("select * from vw_yj_yw0000_YBG b where zyghid=? order by kdrq00,kdsj00,yjdjh0"),
                       {q.value(0)}},
@@ -599,7 +599,7 @@ void TFrmYS_JCJGCK::RowChanged()
     ui.DBREdtJGBG->clear();
     if (!QueryYBG.Active() || GridCurrentRow(ui.DBGridEh1) < 0)
         return;
-    TTextReport report;
+    StoredTextReport report;
     if (ReadTextReport(m_db, CurrentRowText(QueryYBG, ui.DBGridEh1, "YJDJH0"), report)) {
         if (LooksLikeRtf(report.report))
             RtfToDocument(report.report, *ui.DBREdtJGBG->document());
@@ -637,7 +637,7 @@ TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent)
                                 HistoryColumn("CYRQ00", "出院日期"), HistoryColumn("YSXM00", "医生姓名"),
                                 HistoryColumn("KSMC00", "科室名称")},
                                this);
-    m_exams = new THistoryColumnsModel(this);
+    m_exams = new HistoryColumnsModel(this);
     m_exams->setSourceModel(QueryJcmx.model());
     // The report state (BGZT00) stays in the rows, not on the screen.
     m_exams->setColumns({HistoryColumn("KDRQ00", "开单日期"), HistoryColumn("ZLXMJC", "项目名称"),
@@ -698,7 +698,7 @@ void TFrmYS_BRZYXXCX::LoadPatient(const QString& patientId)
         return;
     }
     {
-        TRowDisplayHold hold(m_hold);
+        RowDisplayHold hold(m_hold);
         OpenGridList(QueryZyjl,
                      {QStringLiteral("select * from VW_YS_BRZYJL where BRID00=? order by RYRQ00 desc"),
                       {NumberOrNull(PatientId)}},

@@ -17,7 +17,7 @@ class QLabel;
 class QRadioButton;
 class QTextEdit;
 class TDBGridEh;
-class THistoryColumnsModel;
+class HistoryColumnsModel;
 
 // "检验检查报告查询": a patient's earlier requests by item class and ordering date, their
 // lines, and the result of the current one (image-text report, images, text report, lab
@@ -31,8 +31,8 @@ public:
     // Opened from the record page: the encounter's patient is loaded at once.
     void SetEncounterPatient(std::function<DbId()> patient) override;
 
-    TGridQuery QueryCfzl;
-    TGridQuery QueryCfmx;
+    GridQuery QueryCfzl;
+    GridQuery QueryCfmx;
     QList<TZLXMInfo> ClassNodes;
     QString PatientId;
 
@@ -54,8 +54,8 @@ private:
     QString rowValue(const char* field) const;
     bool m_shown = false;
     int m_hold = 0;
-    THistoryColumnsModel* m_list = nullptr;
-    THistoryColumnsModel* m_lines = nullptr;
+    HistoryColumnsModel* m_list = nullptr;
+    HistoryColumnsModel* m_lines = nullptr;
 
     // The widgets, each under its objectName.
     struct Ui {
@@ -85,7 +85,7 @@ class TfrmYS_JYPACSCX : public QDialog {
 public:
     explicit TfrmYS_JYPACSCX(DbSession& db, QWidget* parent = nullptr);
 
-    TGridQuery QueryYJ;
+    GridQuery QueryYJ;
 
     void Query(const QString& patientId);
     void btnReadCardClick();
@@ -94,7 +94,7 @@ public:
 private:
     DbSession& m_db;
     QString rowValue(const char* field) const;
-    THistoryColumnsModel* m_list = nullptr;
+    HistoryColumnsModel* m_list = nullptr;
 
     // The widgets, each under its objectName.
     struct Ui {
@@ -126,7 +126,7 @@ class TFrmYS_JCJGCK : public TfrmOperateModel {
 public:
     explicit TFrmYS_JCJGCK(DbSession& db, QWidget* parent = nullptr);
 
-    TGridQuery QueryYBG;
+    GridQuery QueryYBG;
     bool CardMode = false;
 
     void BtnsearchClick();
@@ -136,7 +136,7 @@ public:
 
 private:
     DbSession& m_db;
-    THistoryColumnsModel* m_list = nullptr;
+    HistoryColumnsModel* m_list = nullptr;
     int m_hold = 0;
 
     // The widgets, each under its objectName.
@@ -162,8 +162,8 @@ class TFrmYS_BRZYXXCX : public TfrmOperateModel {
 public:
     explicit TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent = nullptr);
 
-    TGridQuery QueryZyjl;
-    TGridQuery QueryJcmx;
+    GridQuery QueryZyjl;
+    GridQuery QueryJcmx;
     QString PatientId;
 
     // The stays of a patient (an id neither empty nor "0"; else "无效卡").
@@ -180,8 +180,8 @@ private:
     QString stayValue(const char* field) const;
     QString examValue(const char* field) const;
     int m_hold = 0;
-    THistoryColumnsModel* m_stays = nullptr;
-    THistoryColumnsModel* m_exams = nullptr;
+    HistoryColumnsModel* m_stays = nullptr;
+    HistoryColumnsModel* m_exams = nullptr;
 
     // The widgets, each under its objectName.
     struct Ui {

@@ -1,4 +1,4 @@
-#include "history/THistoryWindow.h"
+#include "history/HistoryWindow.h"
 #include "login/ProgramSettings.h"
 #include "history/HistoryControls.h"
 
@@ -10,8 +10,9 @@
 #include "login/Session.h"
 #include "history/HistoryImport.h"
 #include "history/HistoryPrints.h"
-#include "history/THistoryOptometryTab.h"
-#include "history/TVisitRecordTab.h"
+#include "history/HistoryOptometryTab.h"
+#include "history/HistoryOrdersTab.h"
+#include "history/VisitRecordTab.h"
 #include "outside/CardReading.h"
 #include "outside/LisInterface.h"
 #include "outside/MagneticCard.h"
@@ -32,7 +33,7 @@
 namespace {
 
 // The footer of a visit list: "合计" under the visit time, the number of rows under the name.
-void visitFooters(TDBGridEh* grid, const THistoryColumnsModel* model)
+void visitFooters(TDBGridEh* grid, const HistoryColumnsModel* model)
 {
     const int time = model->columnOf(QStringLiteral("JZRQSJ"));
     const int name = model->columnOf(QStringLiteral("XM0000"));
@@ -47,7 +48,7 @@ void visitFooters(TDBGridEh* grid, const THistoryColumnsModel* model)
 
 // ---- the patient -------------------------------------------------------------------------
 
-void THistoryWindow::ShowPatientInfo(const THistoryPatientRow& row)
+void HistoryWindow::ShowPatientInfo(const HistoryPatientRow& row)
 {
     HistoryPatient = row.Brxx;
     ui.EditBRFB->setText(row.Brxx.FBMC00);
@@ -55,7 +56,7 @@ void THistoryWindow::ShowPatientInfo(const THistoryPatientRow& row)
     ui.EditBRXX->setPlainText(PatientLineText(row, m_member));
 }
 
-void THistoryWindow::ShowMissingPatient(const QString& patientId)
+void HistoryWindow::ShowMissingPatient(const QString& patientId)
 {
     // A visit whose patient the patient view does not hold: nothing of the patient shown
     // before may stay, only the visit's own patient id.
@@ -66,7 +67,7 @@ void THistoryWindow::ShowMissingPatient(const QString& patientId)
     ui.EditBRXX->clear();
 }
 
-void THistoryWindow::ClearPatient()
+void HistoryWindow::ClearPatient()
 {
     ClearBrxx(HistoryPatient);
     HistoryPatient.BRID00 = DbId::none();
@@ -80,7 +81,7 @@ void THistoryWindow::ClearPatient()
     }
 }
 
-void THistoryWindow::closeVisitList()
+void HistoryWindow::closeVisitList()
 {
     // The list's before-close step: the record tab empties, the other lists close.
     ++m_ghHold;
@@ -95,12 +96,12 @@ void THistoryWindow::closeVisitList()
     setVisitButtons(false);
 }
 
-void THistoryWindow::ClearVisitRecord()
+void HistoryWindow::ClearVisitRecord()
 {
     ui.tsJBXX->ClearVisitRecord();
 }
 
-void THistoryWindow::FindByRegNo()
+void HistoryWindow::FindByRegNo()
 {
     const QString number = ui.EditGHH->text().trimmed();
     ClearPatient();
@@ -122,7 +123,7 @@ void THistoryWindow::FindByRegNo()
     QueryVisits();
 }
 
-void THistoryWindow::FindByRecordNo()
+void HistoryWindow::FindByRecordNo()
 {
     const QString number = ui.EditBLH->text().trimmed();
     ClearPatient();
@@ -132,7 +133,7 @@ void THistoryWindow::FindByRecordNo()
         return;
     }
     DbSession& db = m_db;
-    std::optional<THistoryPatientRow> row;
+    std::optional<HistoryPatientRow> row;
     if (m_member == HistoryMember::Patient) {
         row = ReadHistoryPatient(db, EncounterPatientId());
     } else if (m_member == HistoryMember::Export) {
@@ -150,13 +151,13 @@ void THistoryWindow::FindByRecordNo()
     QueryVisits();
 }
 
-void THistoryWindow::EditBLHExit()
+void HistoryWindow::EditBLHExit()
 {
     if (ui.EditBLH->text() != HistoryPatient.BRBLH0)
         ui.EditBLH->setText(HistoryPatient.BRBLH0);
 }
 
-void THistoryWindow::ChkBLHClick(QCheckBox* sender)
+void HistoryWindow::ChkBLHClick(QCheckBox* sender)
 {
     if (sender == ui.ChkBLH)
         ui.ChkGhh->setChecked(!ui.ChkBLH->isChecked());
@@ -168,7 +169,7 @@ void THistoryWindow::ChkBLHClick(QCheckBox* sender)
 
 // ---- cards ----------------------------------------------------------------------------------
 
-void THistoryWindow::patientFromCard(const QString& patientId, const QString& faceNo, bool fromReader)
+void HistoryWindow::patientFromCard(const QString& patientId, const QString& faceNo, bool fromReader)
 {
     ClearPatient();
     HistoryPatient.BRID00 = DbId::fromText(patientId);
@@ -185,7 +186,7 @@ void THistoryWindow::patientFromCard(const QString& patientId, const QString& fa
         setRecordTabShown(true);
 }
 
-void THistoryWindow::EdtKhKeyPress(QChar key)
+void HistoryWindow::EdtKhKeyPress(QChar key)
 {
     const std::optional<MagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), ui.EdtKh, key);
     if (!card)
@@ -193,7 +194,7 @@ void THistoryWindow::EdtKhKeyPress(QChar key)
     patientFromCard(card->patientId, card->faceNo, false);
 }
 
-void THistoryWindow::TBtnReadICKClick()
+void HistoryWindow::TBtnReadICKClick()
 {
     const QString typed = ui.EdtKh->text().trimmed();
     ClearPatient();
@@ -205,7 +206,7 @@ void THistoryWindow::TBtnReadICKClick()
     patientFromCard(patientId, faceNo, true);
 }
 
-void THistoryWindow::cardStep()
+void HistoryWindow::cardStep()
 {
     // The number in the card box names the patient: read from the reader where there is
     // one, else taken as typed; the list then holds that patient's visits.
@@ -219,9 +220,9 @@ void THistoryWindow::cardStep()
 
 // ---- the lists ----------------------------------------------------------------------------
 
-TVisitFilter THistoryWindow::currentFilter() const
+VisitFilter HistoryWindow::currentFilter() const
 {
-    TVisitFilter f;
+    VisitFilter f;
     f.QueryMode = QueryMode;
     f.HospitalFilter = WsParams.YS_SFFYCXTJ && !ui.cbbHospName->isHidden();
     f.HospitalId = ui.cbbHospName->currentValue();
@@ -250,7 +251,7 @@ TVisitFilter THistoryWindow::currentFilter() const
     return f;
 }
 
-void THistoryWindow::QueryVisits()
+void HistoryWindow::QueryVisits()
 {
     // A new list starts without the conditions on the last one's rows; this doctor's
     // window forgets them once its list is open.
@@ -261,12 +262,12 @@ void THistoryWindow::QueryVisits()
         ui.GridFilter->ClearFilter();
 }
 
-void THistoryWindow::btnRefreshClick()
+void HistoryWindow::btnRefreshClick()
 {
     ui.GridFilter->ClearFilter();
 }
 
-void THistoryWindow::btnOptionClick()
+void HistoryWindow::btnOptionClick()
 {
     if (!ui.GridAgent->Execute())
         return;
@@ -274,15 +275,15 @@ void THistoryWindow::btnOptionClick()
     SaveGridLayout(ui.DBGridEhGH, QString::fromUtf8(kHistorySystemName), objectName(), QStringLiteral("0"));
 }
 
-void THistoryWindow::DBGridEhGHDblClick()
+void HistoryWindow::DBGridEhGHDblClick()
 {
     if (QueryGh.Active() && !QueryGh.IsEmpty())
         ui.GridFilter->FilterCurrentColumn();
 }
 
-void THistoryWindow::openVisitList(bool loadFirstRow)
+void HistoryWindow::openVisitList(bool loadFirstRow)
 {
-    const TVisitFilter filter = currentFilter();
+    const VisitFilter filter = currentFilter();
     const SqlStatement st = VisitListStatement(m_member, filter);
     // One query, one load: the list's cursor moves while it is rebuilt without loading.
     ++m_ghHold;
@@ -319,12 +320,12 @@ void THistoryWindow::openVisitList(bool loadFirstRow)
         QueryGhAfterScroll();
 }
 
-void THistoryWindow::HoldVisitLoads(bool hold)
+void HistoryWindow::HoldVisitLoads(bool hold)
 {
     m_ghHold += hold ? 1 : -1;
 }
 
-void THistoryWindow::ShowListRowRecord(int row)
+void HistoryWindow::ShowListRowRecord(int row)
 {
     ++m_ghHold;
     SetGridCurrentRow(ui.DBGridEhGH, row);
@@ -337,12 +338,12 @@ void THistoryWindow::ShowListRowRecord(int row)
     loadVisit(ui.DBGridEhGH, row, false);
 }
 
-void THistoryWindow::QueryGhAfterScroll()
+void HistoryWindow::QueryGhAfterScroll()
 {
     loadVisit(ui.DBGridEhGH, GridCurrentRow(ui.DBGridEhGH), m_member != HistoryMember::Export);
 }
 
-void THistoryWindow::loadVisit(QTableView* grid, int row, bool checkPatient)
+void HistoryWindow::loadVisit(QTableView* grid, int row, bool checkPatient)
 {
     if (!QueryGh.Active() || QueryGh.IsEmpty() || row < 0)
         return;
@@ -378,7 +379,7 @@ void THistoryWindow::loadVisit(QTableView* grid, int row, bool checkPatient)
     setVisitButtons(true);
 }
 
-void THistoryWindow::loadRecordTab(QTableView* grid, int row)
+void HistoryWindow::loadRecordTab(QTableView* grid, int row)
 {
     const QVariant visit = GridRowValue(grid, row, QStringLiteral("GHID00"));
     ClearVisitRecord();
@@ -388,7 +389,7 @@ void THistoryWindow::loadRecordTab(QTableView* grid, int row)
                               GridRowValue(grid, row, QStringLiteral("JZYS00")).toInt(), visit);
 }
 
-void THistoryWindow::QueryPatientVisits()
+void HistoryWindow::QueryPatientVisits()
 {
     if (!ui.DBGridEhHisGh)
         return;
@@ -417,7 +418,7 @@ void THistoryWindow::QueryPatientVisits()
     --m_hisHold;
 }
 
-void THistoryWindow::QueryHisGhAfterScroll()
+void HistoryWindow::QueryHisGhAfterScroll()
 {
     const int row = GridCurrentRow(ui.DBGridEhHisGh);
     if (!QueryHisGh.Active() || row < 0)
@@ -432,7 +433,7 @@ void THistoryWindow::QueryHisGhAfterScroll()
     // The orders list of the row's visit reloads here as well.
 }
 
-void THistoryWindow::tsJBXXShow()
+void HistoryWindow::tsJBXXShow()
 {
     if (!QueryGh.Active() || QueryGh.IsEmpty())
         return;
@@ -450,13 +451,13 @@ void THistoryWindow::tsJBXXShow()
     loadRecordTab(grid, row);
 }
 
-void THistoryWindow::setVisitButtons(bool on)
+void HistoryWindow::setVisitButtons(bool on)
 {
     ui.TBtnPrev->setEnabled(on);
     ui.TBtnLast->setEnabled(on);
 }
 
-void THistoryWindow::moveVisit(int delta)
+void HistoryWindow::moveVisit(int delta)
 {
     const int rows = GridRowCount(ui.DBGridEhGH);
     const int now = GridCurrentRow(ui.DBGridEhGH);
@@ -468,7 +469,7 @@ void THistoryWindow::moveVisit(int delta)
     }
 }
 
-void THistoryWindow::TBtnPrevClick(QPushButton* sender)
+void HistoryWindow::TBtnPrevClick(QPushButton* sender)
 {
     if (!QueryGh.Active() || QueryGh.IsEmpty()) {
         setVisitButtons(false);
@@ -488,7 +489,7 @@ void THistoryWindow::TBtnPrevClick(QPushButton* sender)
         sender->setEnabled(false);
 }
 
-void THistoryWindow::BitBtn1Click()
+void HistoryWindow::BitBtn1Click()
 {
     if (ui.ChkGhh->isChecked() && !ui.EditGHH->text().trimmed().isEmpty()) {
         FindByRegNo();
@@ -507,14 +508,14 @@ void THistoryWindow::BitBtn1Click()
     QueryVisits();
 }
 
-void THistoryWindow::TBtnExitClick()
+void HistoryWindow::TBtnExitClick()
 {
     if (m_member == HistoryMember::Dept)
         closeVisitList();
     close();
 }
 
-void THistoryWindow::DBGridEhGHSortMarkingChanged(QTableView* grid)
+void HistoryWindow::DBGridEhGHSortMarkingChanged(QTableView* grid)
 {
     if (grid == ui.DBGridEhHisGh) {
         ++m_hisHold;
@@ -549,12 +550,12 @@ void THistoryWindow::DBGridEhGHSortMarkingChanged(QTableView* grid)
     SetGridCurrentRow(ui.DBGridEhGH, 0);
 }
 
-void THistoryWindow::BtnPrint1Click()
+void HistoryWindow::BtnPrint1Click()
 {
     if (!QueryGh.Active() || QueryGh.IsEmpty())
         return;
     SetGridCurrentRow(ui.DBGridEhGH, 0);
-    TVisitListPrint print;
+    VisitListPrint print;
     print.List = m_listStatement;
     // A list the user sorted by its titles prints in the order shown.
     if (QueryGh.view()->sortColumn() >= 0) {
@@ -584,7 +585,7 @@ void THistoryWindow::BtnPrint1Click()
     SetGridCurrentRow(ui.DBGridEhGH, 0);
 }
 
-void THistoryWindow::tsJZHZShow()
+void HistoryWindow::tsJZHZShow()
 {
     if (!ui.tsJZHZ)
         return;
@@ -601,13 +602,13 @@ void THistoryWindow::tsJZHZShow()
                           CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("BRID00"))));
 }
 
-void THistoryWindow::BtnImportClick()
+void HistoryWindow::BtnImportClick()
 {
     if (!ui.tsJZHZ)
         return;
     DbSession& db = m_db;
     const VisitContext* visit = m_encounterVisit ? m_encounterVisit() : nullptr;
-    std::optional<TImportTarget> target;
+    std::optional<ImportTarget> target;
     if (visit)
         target = ImportTargetOf(*visit);
     const int row = GridCurrentRow(ui.DBGridEhGH);
@@ -625,7 +626,7 @@ void THistoryWindow::BtnImportClick()
     ui.tsJZHZ->QueryCfzlAfterScroll();
 }
 
-void THistoryWindow::OpenOptometryList()
+void HistoryWindow::OpenOptometryList()
 {
     if (!ui.TYGCF || !WsParams.YS_SFQYSGXT)
         return;

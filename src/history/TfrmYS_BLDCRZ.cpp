@@ -102,12 +102,12 @@ TfrmYS_BLDCRZ::TfrmYS_BLDCRZ(DbSession& db, QWidget* parent) : TfrmOperateModel(
     ui.DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     col->addWidget(ui.DBGridEh1, 1);
-    m_columns = new THistoryColumnsModel(this);
+    m_columns = new HistoryColumnsModel(this);
     m_columns->setSourceModel(Query1.view());
     m_columns->setColumns({HistoryColumn("DCKSMC", "导出科室"), HistoryColumn("DCYSXM", "导出医生"),
                            HistoryColumn("GHH000", "病人挂号号"), HistoryColumn("BRXM00", "病人姓名"),
                            HistoryColumn("DCRQ00", "导出日期"), HistoryColumn("DCSJ00", "导出时间")});
-    auto* filtered = new TGridFilterModel(ui.DBGridEh1);
+    auto* filtered = new GridFilterProxy(ui.DBGridEh1);
     filtered->setSourceModel(m_columns);
     ui.DBGridEh1->setModel(filtered);
     ui.GridFilter = new TDbGridEhFilter(this);

@@ -13,7 +13,7 @@ class TDBGridEh;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
 class TExpandComboBox;
-class THistoryColumnsModel;
+class HistoryColumnsModel;
 
 // The record export's log "门诊病历导出日志查询": the exports of a date range, of one
 // department or all, of one registration number or all, as VW_YS_BLDCRZ gives them; it
@@ -24,7 +24,7 @@ class TfrmYS_BLDCRZ : public TfrmOperateModel {
 public:
     explicit TfrmYS_BLDCRZ(DbSession& db, QWidget* parent = nullptr);
 
-    TGridQuery Query1;
+    GridQuery Query1;
 
     void FormShow();
     void TBtnQueryClick();
@@ -40,7 +40,7 @@ protected:
 private:
     DbSession& m_db;
     bool m_shown = false;
-    THistoryColumnsModel* m_columns = nullptr;
+    HistoryColumnsModel* m_columns = nullptr;
 
     // The widgets, each under its objectName.
     struct Ui {

@@ -165,30 +165,30 @@ QGridLayout* TfrmYS_JSBL::buildSearchFields()
 
 void TfrmYS_JSBL::setUpResultGrids()
 {
-    m_result = new THistoryColumnsModel(this);
+    m_result = new HistoryColumnsModel(this);
     m_result->setSourceModel(QueryBRCF.model());
-    QList<THistoryColumn> cols{HistoryColumn("CFLSH0", "处方号"),
-                               HistoryColumn("GHH000", "挂号号"),
-                               HistoryColumn("BRXM00", "病人姓名"),
-                               HistoryColumn("JBMC00", "主诊断名称"),
-                               HistoryColumn("YPDLBH", "类别",
-                                             [](const QString& v) {
-                                                 return v == QStringLiteral("0")   ? QStringLiteral("西药")
-                                                        : v == QStringLiteral("1") ? QStringLiteral("成药")
-                                                        : v == QStringLiteral("2") ? QStringLiteral("草药")
-                                                                                   : v;
-                                             }),
-                               HistoryColumn("CFXZ00", "性质",
-                                             [](const QString& v) {
-                                                 return v == QStringLiteral("0")   ? QStringLiteral("普通")
-                                                        : v == QStringLiteral("1") ? QStringLiteral("毒品")
-                                                        : v == QStringLiteral("2") ? QStringLiteral("麻醉")
-                                                        : v == QStringLiteral("3") ? QStringLiteral("神经")
-                                                                                   : v;
-                                             }),
-                               HistoryColumn("ZYTS00", "帖数"),
-                               HistoryColumn("SRRQ00", "就诊日期"),
-                               HistoryColumn("SRSJ00", "就诊时间")};
+    QList<HistoryGridColumn> cols{HistoryColumn("CFLSH0", "处方号"),
+                                  HistoryColumn("GHH000", "挂号号"),
+                                  HistoryColumn("BRXM00", "病人姓名"),
+                                  HistoryColumn("JBMC00", "主诊断名称"),
+                                  HistoryColumn("YPDLBH", "类别",
+                                                [](const QString& v) {
+                                                    return v == QStringLiteral("0")   ? QStringLiteral("西药")
+                                                           : v == QStringLiteral("1") ? QStringLiteral("成药")
+                                                           : v == QStringLiteral("2") ? QStringLiteral("草药")
+                                                                                      : v;
+                                                }),
+                                  HistoryColumn("CFXZ00", "性质",
+                                                [](const QString& v) {
+                                                    return v == QStringLiteral("0")   ? QStringLiteral("普通")
+                                                           : v == QStringLiteral("1") ? QStringLiteral("毒品")
+                                                           : v == QStringLiteral("2") ? QStringLiteral("麻醉")
+                                                           : v == QStringLiteral("3") ? QStringLiteral("神经")
+                                                                                      : v;
+                                                }),
+                                  HistoryColumn("ZYTS00", "帖数"),
+                                  HistoryColumn("SRRQ00", "就诊日期"),
+                                  HistoryColumn("SRSJ00", "就诊时间")};
     if (m_hospitalWide && WsParams.YS_QYBLHQYBSSFPBYS != Yn::Yes)
         cols << HistoryColumn("ZWXM00", "主治医师");
     m_result->setColumns(cols);
@@ -204,7 +204,7 @@ void TfrmYS_JSBL::setUpResultGrids()
     if (!ui.ToolButton1)
         return;
     // The printed list: its own columns over the same rows, on a grid never shown.
-    m_printed = new THistoryColumnsModel(this);
+    m_printed = new HistoryColumnsModel(this);
     m_printed->setSourceModel(QueryBRCF.model());
     m_printed->setColumns({HistoryColumn("CFLSH0", "处方号"), HistoryColumn("BRXM00", "病人"),
                            HistoryColumn("JBMC00", "主诊名称"), cols.at(5), cols.at(4), HistoryColumn("ZYTS00", "帖数"),
@@ -244,7 +244,7 @@ void TfrmYS_JSBL::closeEvent(QCloseEvent* e)
 
 void TfrmYS_JSBL::TBtnCXClick()
 {
-    TPrescriptionSearch s;
+    PrescriptionSearch s;
     s.hospitalWide = m_hospitalWide;
     s.doctor = Login().CurEmpNo;
     s.from = ui.DateTimePicker1->date();

@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TDBGridEh;
-class THistoryColumnsModel;
+class HistoryColumnsModel;
 
 // The prescription record search: the prescriptions written in a date range, filtered by
 // record number, name, main diagnosis and registration number, and the lines of the
@@ -22,8 +22,8 @@ class TfrmYS_JSBL : public TfrmOperateModel {
 public:
     explicit TfrmYS_JSBL(DbSession& db, QWidget* parent = nullptr) : TfrmYS_JSBL(db, false, parent) {}
 
-    TGridQuery QueryBRCF;
-    TGridQuery QueryBRCFMX;
+    GridQuery QueryBRCF;
+    GridQuery QueryBRCFMX;
     qint64 SearchLogNo = 0;
 
     void TBtnCXClick();
@@ -50,9 +50,9 @@ private:
     bool m_hospitalWide;
     bool m_shown = false;
     int m_hold = 0;
-    THistoryColumnsModel* m_result = nullptr;
-    THistoryColumnsModel* m_lines = nullptr;
-    THistoryColumnsModel* m_printed = nullptr;
+    HistoryColumnsModel* m_result = nullptr;
+    HistoryColumnsModel* m_lines = nullptr;
+    HistoryColumnsModel* m_printed = nullptr;
     TDBGridEh* m_printGrid = nullptr;
 
     // The widgets, each under its objectName.

@@ -30,13 +30,13 @@ std::optional<QByteArray> ReadStoredRecordText(DbSession& db, HistoryMember memb
     return v.isNull() ? QByteArray() : v.toByteArray();
 }
 
-std::optional<TRegistrationHeader> ReadRegistrationHeader(DbSession& db, const QVariant& visitId)
+std::optional<RegistrationHeader> ReadRegistrationHeader(DbSession& db, const QVariant& visitId)
 {
     DbResult q = db.exec(
         {QStringLiteral("select jzrq00||substr(jzsj00,1,2) jzrqsj,jzysxm from sf_brxxb0 where ghid00=?"), {visitId}});
     if (!q.next())
         return std::nullopt;
-    return TRegistrationHeader{q.value(0).toString().trimmed(), q.value(1).toString()};
+    return RegistrationHeader{q.value(0).toString().trimmed(), q.value(1).toString()};
 }
 
 QString DiagnosisCategoryText(bool western, const QString& code, bool followUpSpelling)

@@ -25,11 +25,11 @@ std::optional<QByteArray> ReadStoredRecordText(DbSession& db, HistoryMember memb
 
 // The visit time ("YYYYMMDD" and the hour) and doctor of a registration, for the export
 // window's header of a visit without a record row.
-struct TRegistrationHeader {
+struct RegistrationHeader {
     QString JZRQSJ;
     QString JZYSXM;
 };
-std::optional<TRegistrationHeader> ReadRegistrationHeader(DbSession& db, const QVariant& visitId);
+std::optional<RegistrationHeader> ReadRegistrationHeader(DbSession& db, const QVariant& visitId);
 
 // The category of a diagnosis as its grid's pick list shows it: western "3" 主要, "4"
 // 其它, "5" 丛属 (从属 in the follow-up page's hidden grid); TCM "1" 疾病, "2" 症候. Other

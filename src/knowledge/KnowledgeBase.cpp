@@ -45,18 +45,18 @@ void initCurlOnce()
 
 }  // namespace
 
-std::optional<TKnowledgeFtpServer> ReadKnowledgeFtpServer(DbSession& db)
+std::optional<KnowledgeFtpServer> ReadKnowledgeFtpServer(DbSession& db)
 {
     auto q = db.exec(QStringLiteral("select HOST00,USER00,PSW000,PORT00 from XT_FTPSRV"));
     if (!q.next())
         return std::nullopt;
-    TKnowledgeFtpServer s{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    KnowledgeFtpServer s{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
     if (s.host.trimmed().isEmpty())
         return std::nullopt;
     return s;
 }
 
-std::vector<TKnowledgeEntry> ReadKnowledgeEntries(DbSession& db, int kind, qint64 itemId)
+std::vector<KnowledgeEntry> ReadKnowledgeEntries(DbSession& db, int kind, qint64 itemId)
 {
     const QString sql =
         kind == 1
@@ -66,10 +66,10 @@ std::vector<TKnowledgeEntry> ReadKnowledgeEntries(DbSession& db, int kind, qint6
             : QStringLiteral("select b.LB0000,a.YPMC00 YPZLMC,a.YPGG00 YPZLSM,b.ZSKID0,b.CRDATE,b.WBNAME,b.ZSKZY0,"
                              "b.CRTIME,b.CZYXM0 from BM_YD0000 a, VW_BM_ZSK000 b where a.YPNM00=? and "
                              "a.YPNM00=b.YYNM00 and b.LB0000=? order by b.ZSKID0");
-    std::vector<TKnowledgeEntry> rows;
+    std::vector<KnowledgeEntry> rows;
     auto q = db.exec({sql, {itemId, QString::number(kind)}});
     while (q.next()) {
-        TKnowledgeEntry e;
+        KnowledgeEntry e;
         e.LB0000 = q.value(0).toString();
         e.YPZLMC = q.value(1).toString();
         e.YPZLSM = q.value(2).toString();

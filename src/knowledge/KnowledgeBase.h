@@ -12,17 +12,17 @@ class DbSession;
 
 // The FTP server of the documents (XT_FTPSRV). The password is kept in memory only, by
 // the window that downloads, and never written to a log, a box or a file.
-struct TKnowledgeFtpServer {
+struct KnowledgeFtpServer {
     QString host;
     QString user;
     QString password;
     QString port;
 };
 // The server as XT_FTPSRV names it; nothing when the table names no host.
-std::optional<TKnowledgeFtpServer> ReadKnowledgeFtpServer(DbSession& db);
+std::optional<KnowledgeFtpServer> ReadKnowledgeFtpServer(DbSession& db);
 
 // One entry of an item, as the browser lists it.
-struct TKnowledgeEntry {
+struct KnowledgeEntry {
     QString LB0000;
     QString YPZLMC;  // the item's name
     QString YPZLSM;  // its strength or description
@@ -35,7 +35,7 @@ struct TKnowledgeEntry {
 };
 // The entries of a dictionary item: kind 1 a treatment item (BM_ZLZD00), any other kind
 // a drug (BM_YD0000).
-std::vector<TKnowledgeEntry> ReadKnowledgeEntries(DbSession& db, int kind, qint64 itemId);
+std::vector<KnowledgeEntry> ReadKnowledgeEntries(DbSession& db, int kind, qint64 itemId);
 
 // The cache folder, with a trailing "/".
 QString KnowledgeCacheFolder();

@@ -120,7 +120,7 @@ bool TfrmZSKBrowser::LoadEntries(int kind, qint64 itemId)
     m_entries = ReadKnowledgeEntries(m_db, kind, itemId);
     m_model->removeRows(0, m_model->rowCount());
     int documents = 0, dated = 0;
-    for (const TKnowledgeEntry& e : m_entries) {
+    for (const KnowledgeEntry& e : m_entries) {
         if (!e.WBNAME.trimmed().isEmpty())
             ++documents;
         if (!e.CRDATE.trimmed().isEmpty())
@@ -134,7 +134,7 @@ bool TfrmZSKBrowser::LoadEntries(int kind, qint64 itemId)
         return false;
     }
     if (m_entries.size() == 1) {
-        const TKnowledgeEntry& e = m_entries.front();
+        const KnowledgeEntry& e = m_entries.front();
         setWindowTitle(QStringLiteral("知识库浏览--") + e.YPZLMC.trimmed() + QStringLiteral("--") + e.YPZLSM.trimmed());
         RzgbYZMX->hide();
     } else {
@@ -152,7 +152,7 @@ void TfrmZSKBrowser::ShowCurrentEntry()
     const int row = currentEntry();
     if (row < 0)
         return;
-    const TKnowledgeEntry& e = m_entries[size_t(row)];
+    const KnowledgeEntry& e = m_entries[size_t(row)];
     RzEdtCZYXM0->setText(e.CZYXM0);
     RzEdtCRDate->setText(e.CRDATE + u' ' + e.CRTIME);
     RzMmZSKZY0->setPlainText(e.ZSKZY0);

@@ -44,7 +44,7 @@ public:
     bool DownloadDocument(const QString& fileName, const QString& date);
     void ShowDocument(const QString& path);
 
-    const std::vector<TKnowledgeEntry>& entries() const { return m_entries; }
+    const std::vector<KnowledgeEntry>& entries() const { return m_entries; }
     int currentEntry() const;
 
 protected:
@@ -52,8 +52,8 @@ protected:
 
 private:
     DbSession& m_db;
-    std::optional<TKnowledgeFtpServer> m_ftp;
-    std::vector<TKnowledgeEntry> m_entries;
+    std::optional<KnowledgeFtpServer> m_ftp;
+    std::vector<KnowledgeEntry> m_entries;
     QStandardItemModel* m_model;
     std::unique_ptr<IKnowledgeView> m_view;
     bool m_loading = false;

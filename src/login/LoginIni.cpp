@@ -13,7 +13,7 @@
 
 void ResetLoginIniGlobals()
 {
-    static_cast<TLoginIniSettings&>(Program()) = TLoginIniSettings{};
+    static_cast<LoginIniSettings&>(Program()) = LoginIniSettings{};
 }
 
 namespace {

@@ -12,7 +12,7 @@
 // a key that is present but empty gives the empty text.
 
 // What ReadLoginIni reads goes to Program() (login/ProgramSettings.h): its Login.INI
-// part (TLoginIniSettings) and OTHER CSBB to TestBuildFlag; the keys that shape the
+// part (LoginIniSettings) and OTHER CSBB to TestBuildFlag; the keys that shape the
 // login (LoginType, LOGIN AUTOLOGIN, AUTOUSER, AUTOPASS, OTHER XZDLBM, DeptOnly, YYID00,
 // MRCKBH, CKTCXG) to Login().
 

@@ -17,7 +17,7 @@ inline constexpr const char* DefaultSchemaOwner = "qv_Hospital";
 
 // ICK: the card readers. COM, ICKJ and BRKL are held with ";" appended, one entry per
 // reader; COMIN is the run-time port state that the card reading changes and never writes back.
-struct TIckSettings {
+struct IckCardSettings {
     QString COM;
     QString ICKJ;
     QString BRKL;
@@ -32,7 +32,7 @@ struct TIckSettings {
 };
 
 // YBJK and TLJK: the two insurance interface programs and their exchange folders.
-struct TInsuranceProgramSettings {
+struct InsuranceProgramSettings {
     QString DIR;
     QString EXE;
     QString COMIN;  // defaults to the ICK COMIN of the same file
@@ -40,7 +40,7 @@ struct TInsuranceProgramSettings {
 
 // The client settings of "Login.INI" beside the program, read once at start by
 // ReadLoginIni (login/LoginIni.h). Keys that shape the login go to Login().
-struct TLoginIniSettings {
+struct LoginIniSettings {
     // MAIN
     QString DBServerName = QString::fromLatin1(DefaultServerName);  // SERVERNAME
     QString DBUserName = QString::fromLatin1(DefaultSchemaOwner);   // USERNAME
@@ -50,9 +50,9 @@ struct TLoginIniSettings {
     // up with a message (default 5; 0 waits without limit).
     int DbLockWaitSeconds = 5;
 
-    TIckSettings IckSettings;
-    TInsuranceProgramSettings YbjkSettings;
-    TInsuranceProgramSettings TljkSettings;
+    IckCardSettings IckSettings;
+    InsuranceProgramSettings YbjkSettings;
+    InsuranceProgramSettings TljkSettings;
 
     // VoiceShow: anything but "N" switches the caller display on.
     QString VoiceShowEnabled = QStringLiteral("N");
@@ -66,7 +66,7 @@ struct TLoginIniSettings {
 
 // The program's identity, its folders and what the start and the login find out about
 // the database and the workstation.
-struct TStartupSettings {
+struct StartupSettings {
     QString SystemCode = QStringLiteral("8");               // this program's code in the shared system tables
     QString ReceiptPrinterPort = QStringLiteral("LPT1");    // slip printer port ("LPT1" maps to a device or file)
     QString TemplateDir = QStringLiteral("C:\\Templet\\");  // work folder of request-form templates
@@ -83,7 +83,7 @@ struct TStartupSettings {
 
 // What the connect step and the login window read from the database about this program
 // and its server.
-struct TProgramLoginFacts {
+struct ProgramLoginFacts {
     QString RequiredProgramVersion;  // XT_YYXT00.XTBB00 of this program
     QString ProgramDeptKinds;        // XT_YYXT00.BMXZ00: the department kinds that may log in
     QString DBHostName;              // the server texts the About window shows
@@ -94,7 +94,7 @@ struct TProgramLoginFacts {
     Tallvar SessionVars;
 };
 
-struct TProgramSettings : TLoginIniSettings, TStartupSettings, TProgramLoginFacts {};
+struct ProgramSettings : LoginIniSettings, StartupSettings, ProgramLoginFacts {};
 
 // The program's settings. Start-up fills them; Program() = {} starts again (tests).
-TProgramSettings& Program();
+ProgramSettings& Program();

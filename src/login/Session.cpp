@@ -1,13 +1,13 @@
 #include "login/Session.h"
 
-TProgramSettings& Program()
+ProgramSettings& Program()
 {
-    static TProgramSettings settings;
+    static ProgramSettings settings;
     return settings;
 }
 
 void ResetSessionGlobals()
 {
-    static_cast<TStartupSettings&>(Program()) = TStartupSettings{};
+    static_cast<StartupSettings&>(Program()) = StartupSettings{};
     Login() = SessionContext{};
 }

@@ -40,10 +40,10 @@ void appendBlank(QStringList& out, int n)
 
 }  // namespace
 
-TSlipPaper ReadSlipPaper(const IniFile& ini)
+SlipPaper ReadSlipPaper(const IniFile& ini)
 {
     const QString s = slipSection();
-    TSlipPaper p;
+    SlipPaper p;
     p.Length = ini.readString(s, QStringLiteral("纸张长度"), QStringLiteral("0")).trimmed().toInt();
     if (p.Length < 10 || p.Length > 100)
         p.Length = 66;
@@ -57,7 +57,7 @@ TSlipPaper ReadSlipPaper(const IniFile& ini)
     return p;
 }
 
-QStringList PageSlipLines(const TSlipLines& lines, TSlipPaper& paper)
+QStringList PageSlipLines(const TSlipLines& lines, SlipPaper& paper)
 {
     QStringList out;
     const int L = paper.Length;
@@ -130,14 +130,14 @@ QStringList PageSlipLines(const TSlipLines& lines, TSlipPaper& paper)
     return out;
 }
 
-void DrawSlipPages(const QStringList& printed, int startRow, int pageLength, TPageDocument& doc)
+void DrawSlipPages(const QStringList& printed, int startRow, int pageLength, PageDocument& doc)
 {
     // Six lines to the inch: a line is 25.4/6 mm; the form is 9.5 inches wide.
     const double lineHeight = 254.0 / 6.0;
     const int heightMm = int(std::ceil(pageLength * lineHeight / 10.0));
     doc.setPaper(241, heightMm, 0);
     doc.begin();
-    TPageFont font;
+    PageTextFont font;
     font.Name = QStringLiteral("宋体");
     font.Size = 10;
     int row = startRow;
@@ -149,7 +149,7 @@ void DrawSlipPages(const QStringList& printed, int startRow, int pageLength, TPa
         if (!text.isEmpty()) {
             QString shown = text;
             shown.replace(QLatin1Char('\t'), QStringLiteral("        "));
-            doc.addText(60, int(row * lineHeight), 2300, int(lineHeight), font, TPageItem::Left, TPageItem::Top, false,
+            doc.addText(60, int(row * lineHeight), 2300, int(lineHeight), font, PageItem::Left, PageItem::Top, false,
                         shown);
         }
         ++row;
@@ -175,19 +175,19 @@ QString PrescriptionStateName(const QString& cfzt00)
     return {};
 }
 
-TSlipPage SlipPageOf(const TSlipRow& row, bool showCondition, bool hasRelated)
+SlipPage SlipPageOf(const SlipRow& row, bool showCondition, bool hasRelated)
 {
     const QString dc = row.DCBZ00.trimmed();
     const bool derived = (!row.YZCFID.trimmed().isEmpty() && (dc == u"1" || dc == u"2")) ||
                          (!row.ZLDCCF.trimmed().isEmpty() && dc == u"0");
     if (derived)
-        return row.MZZYBZ.trimmed() == u"1" && dc != u"0" ? TSlipPage::Orders : TSlipPage::Drugs;
+        return row.MZZYBZ.trimmed() == u"1" && dc != u"0" ? SlipPage::Orders : SlipPage::Drugs;
     if (hasRelated)
-        return TSlipPage::Related;
-    return showCondition ? TSlipPage::Condition : TSlipPage::Details;
+        return SlipPage::Related;
+    return showCondition ? SlipPage::Condition : SlipPage::Details;
 }
 
-DbResult SlipDrugLines(DbSession& db, const TSlipRow& row)
+DbResult SlipDrugLines(DbSession& db, const SlipRow& row)
 {
     const QString dc = row.DCBZ00.trimmed();
     if (row.YZCFID.trimmed().isEmpty() || (dc != u"1" && dc != u"2") || row.MZZYBZ.trimmed() != u"0")
@@ -207,7 +207,7 @@ DbResult SlipDrugLines(DbSession& db, const TSlipRow& row)
 
 namespace {
 
-DbResult inpatientOrders(DbSession& db, const TSlipRow& row)
+DbResult inpatientOrders(DbSession& db, const SlipRow& row)
 {
     const QString dc = row.DCBZ00.trimmed();
     return db.exec(
@@ -219,7 +219,7 @@ DbResult inpatientOrders(DbSession& db, const TSlipRow& row)
 
 }  // namespace
 
-DbResult DerivedDrugPage(DbSession& db, const TSlipRow& row)
+DbResult DerivedDrugPage(DbSession& db, const SlipRow& row)
 {
     const QString dc = row.DCBZ00.trimmed();
     if (dc == u"0") {
@@ -235,7 +235,7 @@ DbResult DerivedDrugPage(DbSession& db, const TSlipRow& row)
         return {};
     if (row.MZZYBZ.trimmed() == u"1")
         return inpatientOrders(db, row);
-    TSlipRow own = row;
+    SlipRow own = row;
     own.groupItems = QStringList{row.ZLXMID.trimmed()};
     return SlipDrugLines(db, own);
 }
@@ -258,21 +258,21 @@ QString ConditionSummary(DbSession& db, qint64 ZYGHID)
     return text;
 }
 
-TSlipLayout SlipLayoutOf(const QString& hospitalShortName, const QString& compactHospital, bool printCondition)
+SlipLayout SlipLayoutOf(const QString& hospitalShortName, const QString& compactHospital, bool printCondition)
 {
-    TSlipLayout l;
+    SlipLayout l;
     l.compact = !compactHospital.trimmed().isEmpty() && hospitalShortName.trimmed() == compactHospital.trimmed();
     // The compact slip carries no condition lines.
     l.printCondition = printCondition && !l.compact;
     return l;
 }
 
-TSlipBuilder::TSlipBuilder(QString deptName, QString empName, QDateTime now, TSlipLayout layout)
+SlipBuilder::SlipBuilder(QString deptName, QString empName, QDateTime now, SlipLayout layout)
     : m_dept(std::move(deptName)), m_emp(std::move(empName)), m_now(std::move(now)), m_layout(layout)
 {
 }
 
-void TSlipBuilder::Reset()
+void SlipBuilder::Reset()
 {
     m_lines.clear();
     m_prescription = QStringLiteral("-");
@@ -296,7 +296,7 @@ QString slipNumber(const QVariant& v)
 
 }  // namespace
 
-void TSlipBuilder::addTitle()
+void SlipBuilder::addTitle()
 {
     const QString name = m_dept + QStringLiteral("诊疗执行单");
     if (m_layout.compact) {
@@ -316,7 +316,7 @@ void TSlipBuilder::addTitle()
                               m_now.toString(QStringLiteral("MM.dd HH:mm"))});
 }
 
-void TSlipBuilder::addHeader()
+void SlipBuilder::addHeader()
 {
     if (m_layout.compact) {
         m_lines.push_back({2, kCompactHeader});
@@ -325,7 +325,7 @@ void TSlipBuilder::addHeader()
     m_lines.push_back({2, kHeader});
 }
 
-void TSlipBuilder::addPatientBox(DbSession& db, const TSlipRow& row)
+void SlipBuilder::addPatientBox(DbSession& db, const SlipRow& row)
 {
     const bool outpatient = row.MZZYBZ.trimmed() == QLatin1String("0");
     if (m_layout.compact) {
@@ -352,7 +352,7 @@ void TSlipBuilder::addPatientBox(DbSession& db, const TSlipRow& row)
     addHeader();
 }
 
-void TSlipBuilder::addPrescription(DbSession& db, const TSlipRow& row, const QString& number)
+void SlipBuilder::addPrescription(DbSession& db, const SlipRow& row, const QString& number)
 {
     DbResult r = db.exec({QStringLiteral("select cfzt00, srrq00 from yf_mzcf00 where cflsh0=?"), {PadKey(number, 16)}});
     const bool found = r.next();
@@ -398,9 +398,9 @@ void TSlipBuilder::addPrescription(DbSession& db, const TSlipRow& row, const QSt
     }
 }
 
-void TSlipBuilder::addPageLines(DbSession& db, const TSlipRow& row, bool reprint)
+void SlipBuilder::addPageLines(DbSession& db, const SlipRow& row, bool reprint)
 {
-    if (row.page == TSlipPage::Details && !reprint && !row.detailLineId.trimmed().isEmpty()) {
+    if (row.page == SlipPage::Details && !reprint && !row.detailLineId.trimmed().isEmpty()) {
         DbResult d = db.exec({QStringLiteral("select xmmc00,jgdw00,sl0000,ckz000,zxrxm0,zxrq00,zxsj00 from yj_ywmx00 "
                                              "where yjdjh0=? and id0000=?::numeric"),
                               {row.YJDJH0, row.detailLineId.trimmed()}});
@@ -421,7 +421,7 @@ void TSlipBuilder::addPageLines(DbSession& db, const TSlipRow& row, bool reprint
         }
         return;
     }
-    if (row.page == TSlipPage::Orders && row.MZZYBZ.trimmed() == u"1") {
+    if (row.page == SlipPage::Orders && row.MZZYBZ.trimmed() == u"1") {
         DbResult o = inpatientOrders(db, row);
         if (o.size() == 0)
             return;
@@ -441,7 +441,7 @@ void TSlipBuilder::addPageLines(DbSession& db, const TSlipRow& row, bool reprint
         }
         return;
     }
-    if (row.page == TSlipPage::Condition && m_layout.printCondition && !m_layout.compact) {
+    if (row.page == SlipPage::Condition && m_layout.printCondition && !m_layout.compact) {
         for (const QString& line : ConditionSummary(db, row.ZYGHID).split(u'\n', Qt::SkipEmptyParts))
             m_lines.push_back({3, QStringLiteral("        ") + line.trimmed()});
         const QStringList description = row.SM0000.split(u'\n');
@@ -454,7 +454,7 @@ void TSlipBuilder::addPageLines(DbSession& db, const TSlipRow& row, bool reprint
     }
 }
 
-QString TSlipBuilder::itemLine(const TSlipRow& row, bool reprint, const QString& count) const
+QString SlipBuilder::itemLine(const SlipRow& row, bool reprint, const QString& count) const
 {
     if (m_layout.compact) {
         const double amount = row.ZJE000;
@@ -474,7 +474,7 @@ QString TSlipBuilder::itemLine(const TSlipRow& row, bool reprint, const QString&
            fit(row.KDRQ00, 9) + r;
 }
 
-void TSlipBuilder::Add(DbSession& db, const TSlipRow& row, bool reprint, double executedCount)
+void SlipBuilder::Add(DbSession& db, const SlipRow& row, bool reprint, double executedCount)
 {
     const QString dc = row.DCBZ00.trimmed();
     const bool derived = dc == QLatin1String("1") || dc == QLatin1String("2");
@@ -516,7 +516,7 @@ void TSlipBuilder::Add(DbSession& db, const TSlipRow& row, bool reprint, double 
              "select zxcs00 from yj_ywzxjl where yjdjh0=? order by zxrq00 desc,zxsj00 desc,zxcs00 desc limit 1"),
          {row.YJDJH0}});
     const QString c = rec.next() ? rec.text(0).trimmed() : CountText(reprint ? row.ZXSL00 : executedCount);
-    const TSlipLine item{2, itemLine(row, reprint, c)};
+    const SlipLine item{2, itemLine(row, reprint, c)};
     if (p.isEmpty() || newGroup) {
         m_lines.push_back(item);
         if (!p.isEmpty())
@@ -532,7 +532,7 @@ void TSlipBuilder::Add(DbSession& db, const TSlipRow& row, bool reprint, double 
     m_group = group;
 }
 
-bool PrintSlipDocument(const TPageDocument& doc)
+bool PrintSlipDocument(const PageDocument& doc)
 {
     TPrintPreview preview;
     preview.Document() = doc;
@@ -543,12 +543,12 @@ bool PrintSlipDocument(const TPageDocument& doc)
 bool PrintSlipLines(const TSlipLines& lines, bool reset, const TSlipOutput& output)
 {
     IniFile ini(LoginIniPath());
-    TSlipPaper paper = ReadSlipPaper(ini);
+    SlipPaper paper = ReadSlipPaper(ini);
     if (reset)
         paper.Position = 0;
     const int start = paper.Position;
     const QStringList printed = PageSlipLines(lines, paper);
-    TPageDocument doc;
+    PageDocument doc;
     DrawSlipPages(printed, start, paper.Length, doc);
     if (!output(doc))
         return false;

@@ -17,7 +17,7 @@ QString cardFit(const QString& text, int width)
 }
 
 // The lines of one card.
-std::array<QString, kCardLines> infusionCard(const TInfusionGroup& g, const std::vector<TInfusionGroup::Drug>& drugs,
+std::array<QString, kCardLines> infusionCard(const InfusionGroup& g, const std::vector<InfusionGroup::Drug>& drugs,
                                              const QString& footerInstruction, const QString& number, bool firstInBlock)
 {
     std::array<QString, kCardLines> c;
@@ -59,7 +59,7 @@ QString InfusionTimeText(const QString& qssj00)
     return qssj00.left(10) + QStringLiteral("  ") + h;
 }
 
-QStringList LayoutInfusionCards(const std::vector<TInfusionGroup>& groups)
+QStringList LayoutInfusionCards(const std::vector<InfusionGroup>& groups)
 {
     QStringList out;
     std::array<QString, kCardLines> block;
@@ -83,7 +83,7 @@ QStringList LayoutInfusionCards(const std::vector<TInfusionGroup>& groups)
     };
     QString patient, group;
     int groupNo = 0, rowNo = 0;
-    for (const TInfusionGroup& g : groups) {
+    for (const InfusionGroup& g : groups) {
         if (g.GHH000 != patient) {
             patient = g.GHH000;
             group.clear();
@@ -100,7 +100,7 @@ QStringList LayoutInfusionCards(const std::vector<TInfusionGroup>& groups)
             size_t from = 0;
             do {
                 const size_t to = std::min(g.drugs.size(), from + kDrugsPerCard);
-                const std::vector<TInfusionGroup::Drug> chunk(g.drugs.begin() + long(from), g.drugs.begin() + long(to));
+                const std::vector<InfusionGroup::Drug> chunk(g.drugs.begin() + long(from), g.drugs.begin() + long(to));
                 // A full card followed by another carries the instruction of the drug that
                 // opens the next one; the last card that of its last drug.
                 QString instruction;
@@ -118,15 +118,15 @@ QStringList LayoutInfusionCards(const std::vector<TInfusionGroup>& groups)
     return out;
 }
 
-std::vector<TInfusionGroup> ReadInfusionGroups(DbSession& db, const QStringList& numbers, int dept)
+std::vector<InfusionGroup> ReadInfusionGroups(DbSession& db, const QStringList& numbers, int dept)
 {
-    std::vector<TInfusionGroup> groups;
+    std::vector<InfusionGroup> groups;
     auto q = db.exec({QStringLiteral("SELECT ZB0000, MAX(DXSYSL) CS0000, GHH000, XM0000, QSSJ00 FROM VW_YJ_SYKP00 "
                                      "WHERE YJDJH0 = ANY(?) AND YJKSBH = ? "
                                      "GROUP BY ZB0000, KDRQ00, QSSJ00, GHH000, XM0000 ORDER BY GHH000, ZB0000, QSSJ00"),
                       {numbers, dept}});
     while (q.next()) {
-        TInfusionGroup g;
+        InfusionGroup g;
         g.ZB0000 = q.text(0).trimmed();
         g.CS0000 = int(q.value(1).toDouble());
         g.GHH000 = q.text(2).trimmed();
@@ -134,7 +134,7 @@ std::vector<TInfusionGroup> ReadInfusionGroups(DbSession& db, const QStringList&
         g.QSSJ00 = q.text(4);
         groups.push_back(g);
     }
-    for (TInfusionGroup& g : groups) {
+    for (InfusionGroup& g : groups) {
         const QString prescription = g.ZB0000.section(QLatin1Char('-'), 0, 0);
         auto d =
             db.exec({QStringLiteral(

@@ -10,7 +10,7 @@ class DbSession;
 // printer.
 
 // One drug group of the cards (a row of VW_YJ_SYKP00 grouped) with its drugs.
-struct TInfusionGroup {
+struct InfusionGroup {
     QString ZB0000;  // prescription number, "-", group
     int CS0000 = 1;  // cards: the highest uses a day
     QString GHH000, XM0000;
@@ -26,8 +26,8 @@ struct TInfusionGroup {
 QString InfusionTimeText(const QString& qssj00);
 
 // The card lines of the groups, in order (the numbering restarts with each patient).
-QStringList LayoutInfusionCards(const std::vector<TInfusionGroup>& groups);
+QStringList LayoutInfusionCards(const std::vector<InfusionGroup>& groups);
 
 // The groups of the requests numbered (bound as one array) that the department executes,
 // each with its drugs, as the cards are laid out.
-std::vector<TInfusionGroup> ReadInfusionGroups(DbSession& db, const QStringList& numbers, int dept);
+std::vector<InfusionGroup> ReadInfusionGroups(DbSession& db, const QStringList& numbers, int dept);

@@ -34,24 +34,24 @@ QString MedTechDateText(const QString& ymd)
     return t;
 }
 
-TMedTechGridModel::TMedTechGridModel(std::vector<TMedTechColumn> columns, QObject* parent)
+MedTechGridModel::MedTechGridModel(std::vector<MedTechColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns))
 {
 }
 
-void TMedTechGridModel::setResult(DbResult result)
+void MedTechGridModel::setResult(DbResult result)
 {
     beginResetModel();
     m_result = std::move(result);
     endResetModel();
 }
 
-void TMedTechGridModel::clear()
+void MedTechGridModel::clear()
 {
     setResult(DbResult());
 }
 
-QString TMedTechGridModel::text(int row, const QString& field) const
+QString MedTechGridModel::text(int row, const QString& field) const
 {
     const int c = m_result.indexOf(field);
     if (c < 0 || row < 0 || row >= m_result.size())
@@ -60,7 +60,7 @@ QString TMedTechGridModel::text(int row, const QString& field) const
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
-int TMedTechGridModel::columnOf(const QString& field) const
+int MedTechGridModel::columnOf(const QString& field) const
 {
     for (size_t i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].Field.compare(field, Qt::CaseInsensitive) == 0)
@@ -68,7 +68,7 @@ int TMedTechGridModel::columnOf(const QString& field) const
     return -1;
 }
 
-int TMedTechGridModel::findRow(const QString& field, const QString& value) const
+int MedTechGridModel::findRow(const QString& field, const QString& value) const
 {
     for (int r = 0; r < m_result.size(); ++r)
         if (text(r, field) == value)
@@ -76,28 +76,28 @@ int TMedTechGridModel::findRow(const QString& field, const QString& value) const
     return -1;
 }
 
-int TMedTechGridModel::rowCount(const QModelIndex& parent) const
+int MedTechGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_result.size();
 }
 
-int TMedTechGridModel::columnCount(const QModelIndex& parent) const
+int MedTechGridModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
-QVariant TMedTechGridModel::data(const QModelIndex& index, int role) const
+QVariant MedTechGridModel::data(const QModelIndex& index, int role) const
 {
     // The edit role answers the text shown too: the grid filter (过滤, a title click) reads
     // the cells by it, and the user filters by what he sees.
     if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid())
         return {};
-    const TMedTechColumn& c = m_columns[static_cast<size_t>(index.column())];
+    const MedTechColumn& c = m_columns[static_cast<size_t>(index.column())];
     const QString v = text(index.row(), c.Field);
     return c.Show ? c.Show(v) : v;
 }
 
-QVariant TMedTechGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant MedTechGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);

@@ -12,7 +12,7 @@ class QWidget;
 
 // One column of an executing department's grid: the field, its title and how a stored
 // value is shown (empty: trimmed as stored).
-struct TMedTechColumn {
+struct MedTechColumn {
     QString Field;
     QString Title;
     std::function<QString(const QString&)> Show;
@@ -27,10 +27,10 @@ QString MedTechDateText(const QString& ymd);
 
 // The rows of a statement, read-only, in the columns given; the horizontal header's
 // Qt::UserRole gives a column's field.
-class TMedTechGridModel : public QAbstractTableModel {
+class MedTechGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit TMedTechGridModel(std::vector<TMedTechColumn> columns, QObject* parent = nullptr);
+    explicit MedTechGridModel(std::vector<MedTechColumn> columns, QObject* parent = nullptr);
 
     void setResult(DbResult result);
     void clear();
@@ -46,7 +46,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<TMedTechColumn> m_columns;
+    std::vector<MedTechColumn> m_columns;
     DbResult m_result;
 };
 

@@ -40,9 +40,9 @@ QDateEdit* MedTechDateEdit(QWidget* parent, const char* name)
     return d;
 }
 
-TMedTechPatientPanel BuildMedTechPatientPanel(QWidget* parent, bool withBed)
+MedTechPatientPanel BuildMedTechPatientPanel(QWidget* parent, bool withBed)
 {
-    TMedTechPatientPanel p;
+    MedTechPatientPanel p;
     auto* header = new QWidget(parent);
     p.Panel = header;
     auto* grid = new QGridLayout(header);
@@ -86,42 +86,42 @@ TMedTechPatientPanel BuildMedTechPatientPanel(QWidget* parent, bool withBed)
     return p;
 }
 
-QString TMedTechPatientPanel::Number() const
+QString MedTechPatientPanel::Number() const
 {
     return UMEdtZYHGHH->text().trimmed();
 }
 
-void TMedTechPatientPanel::FocusNumber()
+void MedTechPatientPanel::FocusNumber()
 {
     UMEdtZYHGHH->setFocus();
 }
 
-int TMedTechPatientPanel::CategoryIndex() const
+int MedTechPatientPanel::CategoryIndex() const
 {
     return CmbBoxBrlb->currentIndex();
 }
 
-void TMedTechPatientPanel::SetCategoryIndex(int index)
+void MedTechPatientPanel::SetCategoryIndex(int index)
 {
     CmbBoxBrlb->setCurrentIndex(index);
 }
 
-QString TMedTechPatientPanel::FromDay() const
+QString MedTechPatientPanel::FromDay() const
 {
     return DTPFrom->date().toString(QStringLiteral("yyyyMMdd"));
 }
 
-QString TMedTechPatientPanel::ToDay() const
+QString MedTechPatientPanel::ToDay() const
 {
     return DTPEnd->date().toString(QStringLiteral("yyyyMMdd"));
 }
 
-void TMedTechPatientPanel::Start(QToolButton* readCard)
+void MedTechPatientPanel::Start(QToolButton* readCard)
 {
     StartMedTechPatientBoxes(readCard, EdtKH, DTPFrom, DTPEnd, CmbBoxBrlb);
 }
 
-void TMedTechPatientPanel::Clear()
+void MedTechPatientPanel::Clear()
 {
     for (QLineEdit* e : {Edtxm, Edtxb, UMEdtCsrq, EdtCh, EdtKb, EdtFb})
         if (e)
@@ -129,7 +129,7 @@ void TMedTechPatientPanel::Clear()
     ECmbBoxZhye->clear();
 }
 
-void TMedTechPatientPanel::Fill(const TMedTechPatient& p, bool bothBalances, bool selectCategory, bool ownFeeClass)
+void MedTechPatientPanel::Fill(const MedTechPatient& p, bool bothBalances, bool selectCategory, bool ownFeeClass)
 {
     UMEdtZYHGHH->setText(p.Number);
     Edtxm->setText(p.Name);

@@ -28,7 +28,7 @@ void StartMedTechPatientBoxes(QToolButton* readCard, QLineEdit* cardNo, QDateEdi
 // The patient panel of the pricing and write-off windows: number, category, card number
 // and order dates on the first row; name, sex, age, bed (write-off only), department, fee
 // class and the account balance on the second.
-class TMedTechPatientPanel {
+class MedTechPatientPanel {
 public:
     // The panel, for the window's layout.
     QWidget* Widget() const { return Panel; }
@@ -52,10 +52,10 @@ public:
     // Shows the patient; with both balances the outpatient and inpatient accounts are
     // listed (selectCategory: the patient's own category chosen), else the category's. The
     // fee class is the insurance's name, or with ownFeeClass (a swiped card) the patient's.
-    void Fill(const TMedTechPatient& p, bool bothBalances, bool selectCategory, bool ownFeeClass = false);
+    void Fill(const MedTechPatient& p, bool bothBalances, bool selectCategory, bool ownFeeClass = false);
 
 private:
-    friend TMedTechPatientPanel BuildMedTechPatientPanel(QWidget* parent, bool withBed);
+    friend MedTechPatientPanel BuildMedTechPatientPanel(QWidget* parent, bool withBed);
 
     // The widgets, by the object names tests find them by.
     QWidget* Panel = nullptr;
@@ -72,4 +72,4 @@ private:
     QLineEdit* EdtFb = nullptr;
     QComboBox* ECmbBoxZhye = nullptr;
 };
-TMedTechPatientPanel BuildMedTechPatientPanel(QWidget* parent, bool withBed);
+MedTechPatientPanel BuildMedTechPatientPanel(QWidget* parent, bool withBed);

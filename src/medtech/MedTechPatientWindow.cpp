@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
-TMedTechPatientWindow::TMedTechPatientWindow(DbSession& db, TMedTechPatientWindowKind kind, QWidget* parent)
+MedTechPatientWindow::MedTechPatientWindow(DbSession& db, MedTechPatientWindowKind kind, QWidget* parent)
     : TfrmOperateModel(parent), m_db(db), m_kind(std::move(kind))
 {
     setObjectName(QString::fromLatin1(m_kind.ObjectName));
@@ -29,8 +29,8 @@ TMedTechPatientWindow::TMedTechPatientWindow(DbSession& db, TMedTechPatientWindo
     m_readCardButton = MedTechToolButton(m_bar, "TBtnReadICK", QStringLiteral("读卡(&K)"));
 }
 
-void TMedTechPatientWindow::Finish(std::vector<TMedTechColumn> columns,
-                                   const std::function<QWidget*(QSplitter*)>& makeDetails)
+void MedTechPatientWindow::Finish(std::vector<MedTechColumn> columns,
+                                  const std::function<QWidget*(QSplitter*)>& makeDetails)
 {
     QToolButton* exit = MedTechToolButton(m_bar, "TBtnExit", QStringLiteral("退出(&X)"));
     m_patient = BuildMedTechPatientPanel(this, m_kind.WithBed);
@@ -44,7 +44,7 @@ void TMedTechPatientWindow::Finish(std::vector<TMedTechColumn> columns,
     main->addWidget(m_patient.Widget());
     main->addWidget(split, 1);
 
-    m_list = new TMedTechGridModel(std::move(columns), this);
+    m_list = new MedTechGridModel(std::move(columns), this);
     m_listView->setModel(m_list);
 
     connect(m_readCardButton, &QToolButton::clicked, this, [this] { BtnReadCardClick(); });
@@ -68,7 +68,7 @@ void TMedTechPatientWindow::Finish(std::vector<TMedTechColumn> columns,
     m_patient.CategoryBox()->installEventFilter(this);
 }
 
-bool TMedTechPatientWindow::eventFilter(QObject* watched, QEvent* event)
+bool MedTechPatientWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return TfrmOperateModel::eventFilter(watched, event);
@@ -99,7 +99,7 @@ bool TMedTechPatientWindow::eventFilter(QObject* watched, QEvent* event)
     return TfrmOperateModel::eventFilter(watched, event);
 }
 
-void TMedTechPatientWindow::showEvent(QShowEvent* e)
+void MedTechPatientWindow::showEvent(QShowEvent* e)
 {
     TfrmOperateModel::showEvent(e);
     if (!m_shown) {
@@ -108,18 +108,18 @@ void TMedTechPatientWindow::showEvent(QShowEvent* e)
     }
 }
 
-void TMedTechPatientWindow::FormShow()
+void MedTechPatientWindow::FormShow()
 {
     m_patient.Start(m_readCardButton);
     m_patient.FocusNumber();
 }
 
-void TMedTechPatientWindow::ClearHeader()
+void MedTechPatientWindow::ClearHeader()
 {
     m_patient.Clear();
 }
 
-void TMedTechPatientWindow::ResetPatient()
+void MedTechPatientWindow::ResetPatient()
 {
     ClearHeader();
     m_list->clear();
@@ -127,13 +127,13 @@ void TMedTechPatientWindow::ResetPatient()
     m_brid = 0;
 }
 
-void TMedTechPatientWindow::fillHeader(const TMedTechPatient& p, bool bothBalances, bool ownFeeClass)
+void MedTechPatientWindow::fillHeader(const MedTechPatient& p, bool bothBalances, bool ownFeeClass)
 {
     m_brid = p.BRID00;
     m_patient.Fill(p, bothBalances, m_kind.SelectsOwnCategory, ownFeeClass);
 }
 
-void TMedTechPatientWindow::LookUpNumber()
+void MedTechPatientWindow::LookUpNumber()
 {
     const QString number = m_patient.Number();
     if (number.isEmpty() || number == QLatin1String("0")) {
@@ -151,7 +151,7 @@ void TMedTechPatientWindow::LookUpNumber()
     }
     const QString category = m_patient.CategoryIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
     try {
-        const TMedTechPatient p = GetMedTechPatientByNumber(m_db, number, category);
+        const MedTechPatient p = GetMedTechPatientByNumber(m_db, number, category);
         fillHeader(p, false);
         const QString brid = QString::number(p.BRID00);
         const bool holder = m_kind.MagneticCardHoldersPass ? GetPatientCardKind(brid) == 1 : PatientHasCard(brid);
@@ -163,7 +163,7 @@ void TMedTechPatientWindow::LookUpNumber()
     }
 }
 
-void TMedTechPatientWindow::BtnReadCardClick()
+void MedTechPatientWindow::BtnReadCardClick()
 {
     QString brid;
     if (!m_readCard || !m_readCard(brid))
@@ -171,7 +171,7 @@ void TMedTechPatientWindow::BtnReadCardClick()
     patientByCard(brid, false);
 }
 
-void TMedTechPatientWindow::patientByCard(const QString& brid, bool swiped)
+void MedTechPatientWindow::patientByCard(const QString& brid, bool swiped)
 {
     if (brid.trimmed().toLongLong() == 0) {
         ShowWarning(QStringLiteral("无效卡"));
@@ -179,7 +179,7 @@ void TMedTechPatientWindow::patientByCard(const QString& brid, bool swiped)
     }
     m_byCard = true;
     try {
-        const TMedTechPatient p = GetMedTechPatientById(m_db, brid.trimmed().toLongLong());
+        const MedTechPatient p = GetMedTechPatientById(m_db, brid.trimmed().toLongLong());
         fillHeader(p, true, swiped);
         m_patient.SetCategoryIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
     } catch (const DbError& e) {
@@ -191,7 +191,7 @@ void TMedTechPatientWindow::patientByCard(const QString& brid, bool swiped)
     LoadList();
 }
 
-void TMedTechPatientWindow::LoadList()
+void MedTechPatientWindow::LoadList()
 {
     try {
         m_list->setResult(m_db.exec(ListStatement()));
@@ -205,28 +205,28 @@ void TMedTechPatientWindow::LoadList()
         ClearDetails();
 }
 
-void TMedTechPatientWindow::Refresh()
+void MedTechPatientWindow::Refresh()
 {
     LookUpNumber();
     LoadList();
 }
 
-QString TMedTechPatientWindow::Text(const char* field) const
+QString MedTechPatientWindow::Text(const char* field) const
 {
     return m_list->text(m_listView->currentIndex().row(), QString::fromLatin1(field));
 }
 
-QString TMedTechPatientWindow::CurrentNumber() const
+QString MedTechPatientWindow::CurrentNumber() const
 {
     return Text("YJDJH0");
 }
 
-QString TMedTechPatientWindow::NextNumber() const
+QString MedTechPatientWindow::NextNumber() const
 {
     return m_list->text(m_listView->currentIndex().row() + 1, QStringLiteral("YJDJH0"));
 }
 
-bool TMedTechPatientWindow::CardHolderChecked()
+bool MedTechPatientWindow::CardHolderChecked()
 {
     if (Text("MZZYBZ") == QLatin1String("1") || m_byCard)
         return true;
@@ -241,7 +241,7 @@ bool TMedTechPatientWindow::CardHolderChecked()
     return false;
 }
 
-void TMedTechPatientWindow::ReloadAt(const QString& number)
+void MedTechPatientWindow::ReloadAt(const QString& number)
 {
     LoadList();
     int row = m_list->findRow(QStringLiteral("YJDJH0"), number);

@@ -15,7 +15,7 @@ class QToolButton;
 
 // What sets one executing department's patient window apart from another: its names, the
 // panel it shows and how strictly it asks a card holder to have been read by card.
-struct TMedTechPatientWindowKind {
+struct MedTechPatientWindowKind {
     const char* ObjectName = "";
     QString Title;
     // The panel shows the bed number.
@@ -40,7 +40,7 @@ struct TMedTechPatientWindowKind {
 // tool bar with the card button, the patient panel, the request list over the window's
 // details, and what a number typed, a card read, a refresh and a reload after an action do.
 // A window adds its tool buttons and details and names its list's statement.
-class TMedTechPatientWindow : public TfrmOperateModel {
+class MedTechPatientWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
     using CardReader = TMedTechCardReader;
@@ -57,14 +57,14 @@ public:
     QString CurrentNumber() const;
 
 protected:
-    TMedTechPatientWindow(DbSession& db, TMedTechPatientWindowKind kind, QWidget* parent);
+    MedTechPatientWindow(DbSession& db, MedTechPatientWindowKind kind, QWidget* parent);
 
     // The tool bar, holding the card button; the window adds its own buttons after it.
     QToolBar* ToolBar() const { return m_bar; }
     // Ends the tool bar with the exit button, makes the panel, the list with these columns
     // and under it the details the window makes inside the splitter it is handed, and wires
     // the panel and the list. The widgets are made in the order of the window's tab chain.
-    void Finish(std::vector<TMedTechColumn> columns, const std::function<QWidget*(QSplitter*)>& makeDetails);
+    void Finish(std::vector<MedTechColumn> columns, const std::function<QWidget*(QSplitter*)>& makeDetails);
 
     // The statement of the list, from the panel and the window's own switches.
     virtual SqlStatement ListStatement() const = 0;
@@ -91,19 +91,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     DbSession& m_db;
-    TMedTechPatientPanel m_patient;
-    TMedTechGridModel* m_list = nullptr;
+    MedTechPatientPanel m_patient;
+    MedTechGridModel* m_list = nullptr;
     QTableView* m_listView = nullptr;  // DBGridEhYw
     qint64 m_brid = 0;
     bool m_byCard = false;
 
 private:
-    void fillHeader(const TMedTechPatient& p, bool bothBalances, bool ownFeeClass = false);
+    void fillHeader(const MedTechPatient& p, bool bothBalances, bool ownFeeClass = false);
     // The patient of a card, read at the reader or swiped into the card box (whose fee
     // class shown is the patient's own), and his list.
     void patientByCard(const QString& brid, bool swiped);
 
-    const TMedTechPatientWindowKind m_kind;
+    const MedTechPatientWindowKind m_kind;
     QToolBar* m_bar = nullptr;
     QToolButton* m_readCardButton = nullptr;  // TBtnReadICK
     CardReader m_readCard;

@@ -11,9 +11,9 @@
 
 namespace {
 
-TMedTechPatient patientFromProc(const TStoredProc& p)
+MedTechPatient patientFromProc(const TStoredProc& p)
 {
-    TMedTechPatient r;
+    MedTechPatient r;
     r.BRID00 = p.ParamByName(QStringLiteral("PBRID00")).asInteger();
     r.ZYGHID = p.ParamByName(QStringLiteral("PZYGHID")).asInteger();
     r.Number = p.ParamByName(QStringLiteral("PZYHGHH")).asString().trimmed();
@@ -33,7 +33,7 @@ TMedTechPatient patientFromProc(const TStoredProc& p)
     return r;
 }
 
-TMedTechPatient runGetBrxx(DbSession& db, const QVariant& brid, const QString& category, const QString& number)
+MedTechPatient runGetBrxx(DbSession& db, const QVariant& brid, const QString& category, const QString& number)
 {
     using P = TStoredProc;
     P p(QStringLiteral("SProcGetBrxx"), "SP_YJ_GETBRXX", false,
@@ -66,13 +66,13 @@ TMedTechPatient runGetBrxx(DbSession& db, const QVariant& brid, const QString& c
 
 }  // namespace
 
-TMedTechPatient GetMedTechPatientByNumber(DbSession& db, const QString& number, const QString& category)
+MedTechPatient GetMedTechPatientByNumber(DbSession& db, const QString& number, const QString& category)
 {
     return runGetBrxx(db, QVariant(), category == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0"),
                       number.trimmed());
 }
 
-TMedTechPatient GetMedTechPatientById(DbSession& db, qint64 brid)
+MedTechPatient GetMedTechPatientById(DbSession& db, qint64 brid)
 {
     return runGetBrxx(db, brid, QString(), QString());
 }
@@ -83,7 +83,7 @@ void OrderDates(QString& from, QString& to)
         std::swap(from, to);
 }
 
-QString WorkListSql(const TWorkListFilter& f, QVariantList& values)
+QString WorkListSql(const WorkListFilter& f, QVariantList& values)
 {
     QString from = f.From, to = f.To;
     OrderDates(from, to);
@@ -165,7 +165,7 @@ QString RelatedRequestsSql()
         "and not exists (select 1 from YJ_YW0000 x where x.YJDJH0=b.CXDJH0 and x.BRID00=b.BRID00) order by b.YJDJH0");
 }
 
-QString NoCardRefusal(const TMedTechRow& row, bool noCardCharging, int loginDept)
+QString NoCardRefusal(const MedTechRow& row, bool noCardCharging, int loginDept)
 {
     if (row.XMZT00 == QLatin1String("2") || row.MZZYBZ == QLatin1String("1"))
         return {};
@@ -182,7 +182,7 @@ QString CountText(double v)
     return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
-QString MultiExecSummary(const std::vector<TMedTechRow>& rows)
+QString MultiExecSummary(const std::vector<MedTechRow>& rows)
 {
     struct Sum {
         int count = 0;
@@ -190,7 +190,7 @@ QString MultiExecSummary(const std::vector<TMedTechRow>& rows)
     };
     QStringList order;
     std::map<QString, Sum> sums;
-    for (const TMedTechRow& r : rows) {
+    for (const MedTechRow& r : rows) {
         if (!sums.count(r.ZLXMJC))
             order << r.ZLXMJC;
         Sum& s = sums[r.ZLXMJC];
@@ -235,9 +235,9 @@ void ExecuteMedTechRequest(DbSession& db, const QString& yjdjh0, double count, c
     work.commit();
 }
 
-TSubItemDecision DecideSubItems(DbSession& db, const TMedTechRow& row)
+SubItemDecision DecideSubItems(DbSession& db, const MedTechRow& row)
 {
-    TSubItemDecision d;
+    SubItemDecision d;
     const QVariant flag = db.scalar({QStringLiteral("select fbzxbz from yj_yw0000 where yjdjh0=?"), {row.YJDJH0}});
     if (flag.toString().trimmed() == QLatin1String("N") || row.ZXSL00 > 0)
         return d;
@@ -250,7 +250,7 @@ TSubItemDecision DecideSubItems(DbSession& db, const TMedTechRow& row)
     return d;
 }
 
-QString WriteOffListSql(const TWriteOffFilter& f, QVariantList& values)
+QString WriteOffListSql(const WriteOffFilter& f, QVariantList& values)
 {
     QString from = f.From, to = f.To;
     OrderDates(from, to);
@@ -318,7 +318,7 @@ void UndoWriteOff(DbSession& db, const QString& yjdjh0, int emp, int dept)
     work.commit();
 }
 
-void SaveRequestEdit(DbSession& db, const TRequestEdit& e)
+void SaveRequestEdit(DbSession& db, const RequestEditValues& e)
 {
     using P = TStoredProc;
     P proc(QStringLiteral("SProcYwwh"), "SP_YJ_XMWH", false,
@@ -332,7 +332,7 @@ void SaveRequestEdit(DbSession& db, const TRequestEdit& e)
             {"PNEWDJH", P::Out, P::Number}});
     UnitOfWork work(db);
     // Changed only while it is still open, decided under its lock (the routine checks again).
-    const std::vector<TLockedRequest> locked = LockRequests(db, {e.Number});
+    const std::vector<LockedRequest> locked = LockRequests(db, {e.Number});
     if (locked.empty() || !IsOpenRequestState(locked.front().XMZT00))
         throw DbError(RequestChangedText(), QStringLiteral("P0001"));
     proc.setParam(QStringLiteral("POPNAME"), QStringLiteral("E"));
@@ -356,7 +356,7 @@ void SaveRequestEdit(DbSession& db, const TRequestEdit& e)
     db.exec({QStringLiteral("DELETE FROM YJ_YWMX00 WHERE YJDJH0=?"), {e.Number}});
     // The detail line carries its item's name, unit and reference value, as the lists and
     // the result entry show them.
-    for (const TRequestEdit::Detail& d : e.Details)
+    for (const RequestEditValues::Detail& d : e.Details)
         db.exec(
             {QStringLiteral("INSERT INTO YJ_YWMX00 (ID0000,YJDJH0,ZLXMID,SL0000,XMMC00,JGDW00,CKZ000) "
                             "SELECT nextval('SQ_YJ_YWMX00_ID0000'),?,?::numeric,?::numeric,z.ZLXMJC,z.JGDW00,z.CKZ000 "
@@ -383,7 +383,7 @@ bool RepriceRequest(DbSession& db, const QString& number)
     }
 }
 
-bool TMedTechPriceLine::AmountEditable() const
+bool MedTechPriceLine::AmountEditable() const
 {
     return SFJE00.trimmed().isEmpty() || SFJE00.toDouble() <= 0;
 }
@@ -403,7 +403,7 @@ QString priceNumberText(const QString& stored)
 }
 }  // namespace
 
-void TMedTechPriceLines::Load(DbSession& db, const QString& number, qint64 group)
+void MedTechPriceLines::Load(DbSession& db, const QString& number, qint64 group)
 {
     m_number = number;
     m_group = group;
@@ -415,7 +415,7 @@ void TMedTechPriceLines::Load(DbSession& db, const QString& number, qint64 group
     DbResult q = group > 0 ? db.exec({sql + QStringLiteral(" and YjFzh0=? order by J.id0000"), {group}})
                            : db.exec({sql + QStringLiteral(" and Yjdjh0=? order by J.id0000"), {number}});
     while (q.next()) {
-        TMedTechPriceLine l;
+        MedTechPriceLine l;
         auto t = [&](const char* f) { return q.text(f).trimmed(); };
         l.ID0000 = t("id0000");
         l.YJDJH0 = t("yjdjh0");
@@ -440,7 +440,7 @@ void TMedTechPriceLines::Load(DbSession& db, const QString& number, qint64 group
     }
 }
 
-bool TMedTechPriceLines::Remove(int row)
+bool MedTechPriceLines::Remove(int row)
 {
     if (row < 0 || row >= static_cast<int>(m_lines.size()) || m_lines[row].GDBZ00 == QLatin1String("Y"))
         return false;
@@ -448,15 +448,15 @@ bool TMedTechPriceLines::Remove(int row)
     return true;
 }
 
-void TMedTechPriceLines::SetRequestItem(const QString& item, const QString& quantity)
+void MedTechPriceLines::SetRequestItem(const QString& item, const QString& quantity)
 {
     m_item = item.trimmed();
     m_quantity = quantity.trimmed();
 }
 
-int TMedTechPriceLines::AppendLine()
+int MedTechPriceLines::AppendLine()
 {
-    TMedTechPriceLine l;
+    MedTechPriceLine l;
     l.New = true;
     l.YJDJH0 = m_number;
     l.YJFZH0 = m_group > 0 ? QString::number(m_group) : QString();
@@ -466,7 +466,7 @@ int TMedTechPriceLines::AppendLine()
     return static_cast<int>(m_lines.size()) - 1;
 }
 
-int TMedTechPriceLines::IndexOfShown(int row) const
+int MedTechPriceLines::IndexOfShown(int row) const
 {
     int shown = -1;
     for (int i = 0; i < static_cast<int>(m_lines.size()); ++i)
@@ -475,27 +475,27 @@ int TMedTechPriceLines::IndexOfShown(int row) const
     return -1;
 }
 
-QStringList TMedTechPriceLines::StandardCodes() const
+QStringList MedTechPriceLines::StandardCodes() const
 {
     QStringList codes;
-    for (const TMedTechPriceLine& l : m_lines)
+    for (const MedTechPriceLine& l : m_lines)
         if (!l.Deleted && l.SFLB00 == QLatin1String("0") && !l.XMMC00.trimmed().isEmpty() && !l.GJBM00.isEmpty())
             codes << l.GJBM00;
     return codes;
 }
 
-QStringList TMedTechPriceLines::StandardItems() const
+QStringList MedTechPriceLines::StandardItems() const
 {
     QStringList items;
-    for (const TMedTechPriceLine& l : m_lines)
+    for (const MedTechPriceLine& l : m_lines)
         if (!l.Deleted && l.SFLB00 == QLatin1String("0") && !l.XMMC00.trimmed().isEmpty() && !l.GJBM00.isEmpty())
             items << l.SFXMID;
     return items;
 }
 
-TPriceInsurance ReadPriceInsurance(DbSession& db, qint64 patient)
+PriceInsurance ReadPriceInsurance(DbSession& db, qint64 patient)
 {
-    TPriceInsurance ins;
+    PriceInsurance ins;
     DbResult q = db.exec({QStringLiteral("select B.YBZXLB,A.YBBRLB, A.FBBH00  from   BM_BRXXB0 a,IC_YBBRLB b  where  "
                                          "A.BRID00=? AND B.YBLB00=a.YBLB00 and B.FBBH00=a.FBBH00 "),
                           {patient}});
@@ -507,9 +507,9 @@ TPriceInsurance ReadPriceInsurance(DbSession& db, qint64 patient)
     return ins;
 }
 
-TPriceLookupFilter TMedTechPriceLines::ChargeItemFilter(DbSession& db, const TPriceInsurance& ins) const
+PriceLookupFilter MedTechPriceLines::ChargeItemFilter(DbSession& db, const PriceInsurance& ins) const
 {
-    TPriceLookupFilter f;
+    PriceLookupFilter f;
     f.filter = QStringLiteral(" (ybbrlb=? and YBZXLB=? and fbbh00=?) ");
     f.values << ins.YBBRLB << ins.YBZXLB << ins.FBBH00;
     const QStringList items = StandardItems();
@@ -535,9 +535,9 @@ TPriceLookupFilter TMedTechPriceLines::ChargeItemFilter(DbSession& db, const TPr
     return f;
 }
 
-TPriceLookupFilter TMedTechPriceLines::NationalCodeFilter(int row) const
+PriceLookupFilter MedTechPriceLines::NationalCodeFilter(int row) const
 {
-    TPriceLookupFilter f;
+    PriceLookupFilter f;
     const QString item = row >= 0 && row < static_cast<int>(m_lines.size()) ? m_lines[row].SFXMID : QString();
     const QStringList codes = StandardCodes();
     if (!codes.isEmpty()) {
@@ -550,7 +550,7 @@ TPriceLookupFilter TMedTechPriceLines::NationalCodeFilter(int row) const
     return f;
 }
 
-void TMedTechPriceLines::FillChargeItem(DbSession& db, int row, const QString& sfxmid)
+void MedTechPriceLines::FillChargeItem(DbSession& db, int row, const QString& sfxmid)
 {
     if (row < 0 || row >= static_cast<int>(m_lines.size()))
         return;
@@ -560,7 +560,7 @@ void TMedTechPriceLines::FillChargeItem(DbSession& db, int row, const QString& s
                  {sfxmid.trimmed()}});
     if (!q.next())
         return;
-    TMedTechPriceLine& l = m_lines[row];
+    MedTechPriceLine& l = m_lines[row];
     auto t = [&](int c) { return q.text(c).trimmed(); };
     l.SFXMID = t(0);
     l.XMMC00 = t(1);
@@ -587,10 +587,10 @@ void TMedTechPriceLines::FillChargeItem(DbSession& db, int row, const QString& s
     }
 }
 
-QString TMedTechPriceLines::Check(DbSession* codesDb)
+QString MedTechPriceLines::Check(DbSession* codesDb)
 {
     const QStringList codes = StandardCodes();
-    for (TMedTechPriceLine& l : m_lines) {
+    for (MedTechPriceLine& l : m_lines) {
         if (l.Deleted)
             continue;
         if (l.XMMC00.trimmed().isEmpty()) {
@@ -629,17 +629,17 @@ QString TMedTechPriceLines::Check(DbSession* codesDb)
     return {};
 }
 
-void TMedTechPriceLines::Save(DbSession& db)
+void MedTechPriceLines::Save(DbSession& db)
 {
     UnitOfWork work(db);
     // The lines are priced only while no request of them is charged: a request charged
     // while the lines were open keeps what the charge took, and never goes back to "1".
-    for (const TLockedRequest& r : LockRequestGroup(db, m_number, m_group))
+    for (const LockedRequest& r : LockRequestGroup(db, m_number, m_group))
         if (!IsOpenRequestState(r.XMZT00))
             throw DbError(QStringLiteral("单据号为\"%1\"的诊疗申请单已经收过费或作废，不能修改").arg(r.YJDJH0));
     std::vector<std::pair<size_t, QString>> inserted;
     for (size_t i = 0; i < m_lines.size(); ++i) {
-        const TMedTechPriceLine& l = m_lines[i];
+        const MedTechPriceLine& l = m_lines[i];
         if (l.Deleted) {
             if (!l.New)
                 db.exec({QStringLiteral("delete from yj_ywjj00 where id0000=?"), {l.ID0000}});
@@ -683,19 +683,19 @@ void TMedTechPriceLines::Save(DbSession& db)
         m_lines[i].New = false;
         m_lines[i].ID0000 = id;
     }
-    std::erase_if(m_lines, [](const TMedTechPriceLine& l) { return l.Deleted; });
+    std::erase_if(m_lines, [](const MedTechPriceLine& l) { return l.Deleted; });
 }
 
-QString TMedTechPriceLines::LinesWithoutAmount() const
+QString MedTechPriceLines::LinesWithoutAmount() const
 {
     QStringList names;
-    for (const TMedTechPriceLine& l : m_lines)
+    for (const MedTechPriceLine& l : m_lines)
         if (!l.Deleted && l.JJJE00.trimmed().isEmpty())
             names << l.XMMC00;
     return names.join(QLatin1Char('\r'));
 }
 
-QString PricingListSql(const TPricingFilter& f, QVariantList& values)
+QString PricingListSql(const PricingFilter& f, QVariantList& values)
 {
     QString from = f.From, to = f.To;
     OrderDates(from, to);
@@ -736,22 +736,22 @@ void PriceRequest(DbSession& db, const QString& number, int mode)
     work.commit();
 }
 
-TOwnDeleteResult DeleteOwnRequest(DbSession& db, const QString& number, qint64 group)
+OwnDeleteResult DeleteOwnRequest(DbSession& db, const QString& number, qint64 group)
 {
     UnitOfWork work(db);
     // The request and its group are decided under their locks: a request charged meanwhile
     // keeps its price lines, and no charged request of the group is made chargeable again.
-    const std::vector<TLockedRequest> rows = LockRequestGroup(db, number, group);
+    const std::vector<LockedRequest> rows = LockRequestGroup(db, number, group);
     const auto own =
-        std::find_if(rows.begin(), rows.end(), [&](const TLockedRequest& r) { return r.YJDJH0 == number.trimmed(); });
+        std::find_if(rows.begin(), rows.end(), [&](const LockedRequest& r) { return r.YJDJH0 == number.trimmed(); });
     if (own == rows.end())
-        return TOwnDeleteResult::Changed;
+        return OwnDeleteResult::Changed;
     if (own->YJLRBZ == QLatin1String("N"))
-        return TOwnDeleteResult::OtherDepartment;
-    for (const TLockedRequest& r : rows)
+        return OwnDeleteResult::OtherDepartment;
+    for (const LockedRequest& r : rows)
         if ((&r == &*own && r.XMZT00 != QLatin1String("0") && r.XMZT00 != QLatin1String("1")) ||
             IsChargedRequestState(r.XMZT00))
-            return TOwnDeleteResult::Changed;
+            return OwnDeleteResult::Changed;
     db.exec({QStringLiteral("delete from YJ_YW0000 WHERE YJDJH0=?"), {number}});
     db.exec({QStringLiteral("delete from yj_ywmx00 where yjdjh0=?"), {number}});
     if (group > 0) {
@@ -761,7 +761,7 @@ TOwnDeleteResult DeleteOwnRequest(DbSession& db, const QString& number, qint64 g
         db.exec({QStringLiteral("DELETE FROM  YJ_YWJJ00 WHERE YJDJH0=?"), {number}});
     }
     work.commit();
-    return TOwnDeleteResult::Deleted;
+    return OwnDeleteResult::Deleted;
 }
 
 bool ChargeWithoutCard(DbSession& db, const QString& yjdjh0, int dept, int emp)
@@ -812,7 +812,7 @@ DbResult AddableChargeItems(DbSession& db, const QString& number, qint64 group, 
     return db.exec({sql + QStringLiteral(" order by 1"), {v, v, v, v, v, v}});
 }
 
-void AddChargeItems(DbSession& db, const QString& number, const std::vector<TChargeToAdd>& items)
+void AddChargeItems(DbSession& db, const QString& number, const std::vector<ChargeToAdd>& items)
 {
     TStoredProc proc(QStringLiteral("SProcAddSfxm"), "SP_YJ_YWJJ_ADDSFXM", false,
                      {{"PYJDJH0", TStoredProc::In, TStoredProc::Number},
@@ -822,7 +822,7 @@ void AddChargeItems(DbSession& db, const QString& number, const std::vector<TCha
                       {"PFJFYBZ", TStoredProc::In, TStoredProc::Text},
                       {"PSL0000", TStoredProc::In, TStoredProc::Number}});
     UnitOfWork work(db);
-    for (const TChargeToAdd& i : items) {
+    for (const ChargeToAdd& i : items) {
         proc.setParam(QStringLiteral("PYJDJH0"), number.trimmed());
         proc.setParam(QStringLiteral("PSFXMID"), i.SFXMID);
         proc.setParam(QStringLiteral("PSFCS00"),

@@ -11,7 +11,7 @@
 // the windows build from the rows.
 
 // The patient SP_YJ_GETBRXX gives for a number or a patient id.
-struct TMedTechPatient {
+struct MedTechPatient {
     qint64 BRID00 = 0;
     qint64 ZYGHID = 0;
     QString Number;    // registration or inpatient number
@@ -24,12 +24,12 @@ struct TMedTechPatient {
 };
 
 // By a typed number of the category ("1" inpatient, else outpatient). Throws DbError.
-TMedTechPatient GetMedTechPatientByNumber(DbSession& db, const QString& number, const QString& category);
+MedTechPatient GetMedTechPatientByNumber(DbSession& db, const QString& number, const QString& category);
 // By the patient id a card gave. Throws DbError.
-TMedTechPatient GetMedTechPatientById(DbSession& db, qint64 brid);
+MedTechPatient GetMedTechPatientById(DbSession& db, qint64 brid);
 
 // What the work list shows.
-struct TWorkListFilter {
+struct WorkListFilter {
     bool Executed = false;  // "已执行" down: states 3 and 4, else 0 to 2
     QString Category;       // "0", "1" or empty for both
     qint64 BRID00 = 0;      // above 0: that patient only
@@ -43,13 +43,13 @@ struct TWorkListFilter {
     QString Arrears;                           // with a ward: "欠费", "未欠费" or empty (the open list only)
 };
 // The statement of the work list with its values.
-QString WorkListSql(const TWorkListFilter& f, QVariantList& values);
+QString WorkListSql(const WorkListFilter& f, QVariantList& values);
 
 // The detail items of a request for the detail page.
 QString WorkListDetailSql();
 
 // One row of the work list as the execution rules read it.
-struct TMedTechRow {
+struct MedTechRow {
     QString YJDJH0, XMZT00, MZZYBZ, ZLXMJC, BRXM00, XB0000, ZYHGHH;
     qint64 BRID00 = 0;
     int YJKSBH = 0;
@@ -66,13 +66,13 @@ QString RelatedRequestsSql();
 
 // The card rule of an execution without a card in the reader (card state 0): the refusal
 // for a row that is not charged and not an inpatient's, or empty when it may go on.
-QString NoCardRefusal(const TMedTechRow& row, bool noCardCharging, int loginDept);
+QString NoCardRefusal(const MedTechRow& row, bool noCardCharging, int loginDept);
 
 // The count a number shows, as the list and the messages write it ("2", "1.5").
 QString CountText(double v);
 
 // The question of a multiple execution: the selected rows summed per item.
-QString MultiExecSummary(const std::vector<TMedTechRow>& rows);
+QString MultiExecSummary(const std::vector<MedTechRow>& rows);
 
 // Runs SP_YJ_YWZX00 for a request and commits it. An empty detail item executes the
 // whole request. Throws DbError (the work rolled back).
@@ -82,26 +82,26 @@ void ExecuteMedTechRequest(DbSession& db, const QString& yjdjh0, double count, c
 // Whether the request is to be executed per detail item (FBZXBZ not "N", nothing executed
 // yet) and, when some detail line has already been executed, that the count becomes the
 // whole quantity.
-struct TSubItemDecision {
+struct SubItemDecision {
     bool PerDetail = false;
     bool WholeCount = false;
 };
-TSubItemDecision DecideSubItems(DbSession& db, const TMedTechRow& row);
+SubItemDecision DecideSubItems(DbSession& db, const MedTechRow& row);
 
 // The failures of a multiple execution, one entry per failed request, and the executed
 // numbers: what the result list shows.
-struct TExecFailure {
+struct ExecFailure {
     QString Name, Item, Error, Number, Sex, Category, VisitNumber;
 };
 
 // ---- write-off --------------------------------------------------------------------------
-struct TWriteOffFilter {
+struct WriteOffFilter {
     bool WrittenOff = false;  // "已冲销" down
     qint64 BRID00 = 0;
     int Dept = 0;
     QString From, To;
 };
-QString WriteOffListSql(const TWriteOffFilter& f, QVariantList& values);
+QString WriteOffListSql(const WriteOffFilter& f, QVariantList& values);
 // SP_YJ_YWCX and commit; throws DbError.
 void WriteOffRequest(DbSession& db, const QString& yjdjh0, int emp, int dept, bool requestAgain);
 // SP_YJ_CXCX00 and commit; throws DbError.
@@ -112,7 +112,7 @@ void OrderDates(QString& from, QString& to);
 
 // ---- request edit by the executing department ----------------------------------------
 // What the request editor saves: the request's new values and its ticked detail items.
-struct TRequestEdit {
+struct RequestEditValues {
     QString Number;
     QString ItemId;
     double Quantity = 0;
@@ -133,7 +133,7 @@ struct TRequestEdit {
 };
 // SP_YJ_XMWH with the values, the request's detail items written anew, one commit. Throws
 // DbError after the rollback.
-void SaveRequestEdit(DbSession& db, const TRequestEdit& e);
+void SaveRequestEdit(DbSession& db, const RequestEditValues& e);
 // The request priced again from its item (SP_YJ_YWJJ00, PCXJJ00 1) and committed; a
 // failure is rolled back and gives false.
 bool RepriceRequest(DbSession& db, const QString& number);
@@ -141,7 +141,7 @@ bool RepriceRequest(DbSession& db, const QString& number);
 // ---- the department's pricing of requests -------------------------------------------------
 // One price line (YJ_YWJJ00 with its charge item's name and dictionary price). A line
 // added in the window has no ID0000 until it is saved (New).
-struct TMedTechPriceLine {
+struct MedTechPriceLine {
     QString ID0000, YJDJH0, YJFZH0, SFXMID, XMMC00;
     QString JJJE00, SFCS00, SL0000, SFXX00, SFSX00, SFJE00;
     QString GDBZ00, GJBM00, SFLB00, ZFBL00;
@@ -156,23 +156,23 @@ struct TMedTechPriceLine {
     bool CodeEditable() const { return SFLB00 != QLatin1String("0"); }
 };
 // The patient's insurance keys the charge-item lookup filters by; "0" each without a row.
-struct TPriceInsurance {
+struct PriceInsurance {
     QString YBZXLB = QStringLiteral("0"), YBBRLB = QStringLiteral("0"), FBBH00 = QStringLiteral("0");
 };
-TPriceInsurance ReadPriceInsurance(DbSession& db, qint64 patient);
+PriceInsurance ReadPriceInsurance(DbSession& db, qint64 patient);
 // A lookup's filter with its bound values.
-struct TPriceLookupFilter {
+struct PriceLookupFilter {
     QString filter;
     QVariantList values;
 };
 // The price lines of a request, or of its whole same-specimen group when Group is above 0.
-class TMedTechPriceLines {
+class MedTechPriceLines {
 public:
     void Load(DbSession& db, const QString& number, qint64 group);
     // The request's item and quantity: the standard items a line may pick are those of
     // the item, and a new line is charged the request's quantity.
     void SetRequestItem(const QString& item, const QString& quantity);
-    std::vector<TMedTechPriceLine>& lines() { return m_lines; }
+    std::vector<MedTechPriceLine>& lines() { return m_lines; }
     const QString& number() const { return m_number; }
     qint64 group() const { return m_group; }
     // A line may be removed unless it is fixed (GDBZ00 "Y").
@@ -186,9 +186,9 @@ public:
     // line exists, standard items of the request's item, add-on items whose code is a
     // prefix of a standard line's code, materials whose code begins with one of the
     // standard items' material prefixes.
-    TPriceLookupFilter ChargeItemFilter(DbSession& db, const TPriceInsurance& ins) const;
+    PriceLookupFilter ChargeItemFilter(DbSession& db, const PriceInsurance& ins) const;
     // What the national-code lookup of line row offers.
-    TPriceLookupFilter NationalCodeFilter(int row) const;
+    PriceLookupFilter NationalCodeFilter(int row) const;
     // Fills line row from the charge item (read again from BM_YYSFXM). Throws DbError.
     void FillChargeItem(DbSession& db, int row, const QString& sfxmid);
     // The checks of the save in line order: a line without a name is dropped, an empty
@@ -206,7 +206,7 @@ public:
     int IndexOfShown(int row) const;
 
 private:
-    std::vector<TMedTechPriceLine> m_lines;
+    std::vector<MedTechPriceLine> m_lines;
     QString m_number;
     qint64 m_group = 0;
     QString m_item, m_quantity;
@@ -215,13 +215,13 @@ private:
 // The department's pricing list: requests in state "0" or "1" of the date range, the
 // patient's only when BRID00 is above 0, within the department's scope unless every
 // department's requests are shown (YS_ZLSQDGJSFXSQTZXKSSJ other than "N").
-struct TPricingFilter {
+struct PricingFilter {
     qint64 BRID00 = 0;
     int Dept = 0;
     bool AllDepartments = false;
     QString From, To;
 };
-QString PricingListSql(const TPricingFilter& f, QVariantList& values);
+QString PricingListSql(const PricingFilter& f, QVariantList& values);
 // SP_YJ_YWJJ00 with PCXJJ00 and commit; throws DbError after the rollback.
 void PriceRequest(DbSession& db, const QString& number, int mode);
 // "删单": the request entered by this department goes with its detail items; the group's
@@ -229,8 +229,8 @@ void PriceRequest(DbSession& db, const QString& number, int mode);
 // locks of the request and its group: nothing is done when the request was entered by
 // another department (YJLRBZ "N"), is gone or no longer "0"/"1", or a request of its group
 // is charged. Database errors reach the caller with nothing written.
-enum class TOwnDeleteResult { Deleted, OtherDepartment, Changed };
-TOwnDeleteResult DeleteOwnRequest(DbSession& db, const QString& number, qint64 group);
+enum class OwnDeleteResult { Deleted, OtherDepartment, Changed };
+OwnDeleteResult DeleteOwnRequest(DbSession& db, const QString& number, qint64 group);
 
 // The charge without card (SP_YJ_YWSF00) and its commit: true when charged. A refusal
 // of the routine throws DbError after the rollback.
@@ -242,9 +242,9 @@ bool ChargeWithoutCard(DbSession& db, const QString& yjdjh0, int dept, int emp);
 // (BM_YYSFXM), BQSFBZ, SFCS00, FJFYBZ, GDBZ00 of the link and ZXSL00 1.
 DbResult AddableChargeItems(DbSession& db, const QString& number, qint64 group, bool inpatient);
 // One line to add.
-struct TChargeToAdd {
+struct ChargeToAdd {
     QString SFXMID, SFCS00, GDBZ00, FJFYBZ, ZXSL00;
 };
 // SP_YJ_YWJJ_ADDSFXM for every line in one unit of work that ends with commit. Throws
 // DbError after the rollback (nothing added).
-void AddChargeItems(DbSession& db, const QString& number, const std::vector<TChargeToAdd>& items);
+void AddChargeItems(DbSession& db, const QString& number, const std::vector<ChargeToAdd>& items);

@@ -41,9 +41,9 @@ bool GroupHasUnpricedBeyond(DbSession& db, qint64 group)
                .toInt() > 0;
 }
 
-TEditableRequest ReadEditableRequest(DbSession& db, const QString& number)
+EditableRequest ReadEditableRequest(DbSession& db, const QString& number)
 {
-    TEditableRequest r;
+    EditableRequest r;
     r.Row =
         db.exec({QStringLiteral("Select brid00,zyghid,yjdjh0,yjfzh0,zyhghh,brxm00,yexm00,zlxmjc,xb0000,csrq00,kdysxm,"
                                 "kdksmc,zlxmid,zdid00,jzbz00,bwmc00,bz0000,zdmc00,mzzybz,kdksbh,kdys00,sl0000,kdbq00\n"
@@ -78,9 +78,9 @@ std::vector<std::pair<QString, QString>> ReadWardsOfStay(DbSession& db, const QS
     return wards;
 }
 
-std::vector<TEditDetailItem> ReadDetailItems(DbSession& db, const QString& itemId)
+std::vector<EditDetailItem> ReadDetailItems(DbSession& db, const QString& itemId)
 {
-    std::vector<TEditDetailItem> items;
+    std::vector<EditDetailItem> items;
     DbResult d = db.exec({QStringLiteral("select zlxmjc,zxmid0 zlxmid,zxmbh0 zlxmbh,gdxmbz from VW_YS_YWMXXM "
                                          "where SJXMID=? order by zxmbh0"),
                           {itemId}});

@@ -29,11 +29,11 @@ bool GroupHasUnpricedBeyond(DbSession& db, qint64 group);
 // ---- the request editor -------------------------------------------------------------------
 // The request as the editor opens it: not charged (states "0", "5", "1"); an empty
 // optional when it has changed meanwhile. The row's fields are those of vw_yj_yw0000_wzx.
-struct TEditableRequest {
+struct EditableRequest {
     bool Found = false;
     DbResult Row;
 };
-TEditableRequest ReadEditableRequest(DbSession& db, const QString& number);
+EditableRequest ReadEditableRequest(DbSession& db, const QString& number);
 // The code (ZLXMBH) of a treatment item.
 QString ReadItemCode(DbSession& db, const QString& itemId);
 // The babies of an inpatient stay (YEXM00).
@@ -41,10 +41,10 @@ QStringList ReadBabiesOfStay(DbSession& db, const QString& stay);
 // The wards an inpatient stay has lain in: name and number, in number order.
 std::vector<std::pair<QString, QString>> ReadWardsOfStay(DbSession& db, const QString& stay);
 // The detail items the item structure lists under an item, in code order.
-struct TEditDetailItem {
+struct EditDetailItem {
     QString Name, Id, Code;
     bool Fixed = false;  // GDXMBZ "Y"
 };
-std::vector<TEditDetailItem> ReadDetailItems(DbSession& db, const QString& itemId);
+std::vector<EditDetailItem> ReadDetailItems(DbSession& db, const QString& itemId);
 // The detail items a request has now: item id and quantity.
 std::vector<std::pair<QString, double>> ReadRequestDetails(DbSession& db, const QString& number);

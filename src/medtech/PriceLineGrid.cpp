@@ -104,7 +104,7 @@ TInputEditBDE* newPriceLookup(QWidget* parent, const char* name, const QString& 
 
 }  // namespace
 
-TPriceLineGrid::TPriceLineGrid(QWidget* parent) : QTableWidget(parent)
+PriceLineGrid::PriceLineGrid(QWidget* parent) : QTableWidget(parent)
 {
     setColumnCount(PlCount);
     setHorizontalHeaderLabels({QStringLiteral("分组号"), QStringLiteral("收费项目"), QStringLiteral("估价金额"),
@@ -118,7 +118,7 @@ TPriceLineGrid::TPriceLineGrid(QWidget* parent) : QTableWidget(parent)
     });
 }
 
-void TPriceLineGrid::EnablePickers()
+void PriceLineGrid::EnablePickers()
 {
     if (m_pickers)
         return;
@@ -131,14 +131,14 @@ void TPriceLineGrid::EnablePickers()
     InpEdtGJBM->installEventFilter(this);
 }
 
-void TPriceLineGrid::SetRequest(const QString& item, const QString& quantity, const TPriceInsurance& insurance)
+void PriceLineGrid::SetRequest(const QString& item, const QString& quantity, const PriceInsurance& insurance)
 {
     m_item = item;
     m_quantity = quantity;
     m_insurance = insurance;
 }
 
-void TPriceLineGrid::Open(DbSession& db, const QString& number, qint64 group, bool priceWhenEmpty)
+void PriceLineGrid::Open(DbSession& db, const QString& number, qint64 group, bool priceWhenEmpty)
 {
     if (m_picker != Picker::None)
         leavePicker(false);
@@ -162,7 +162,7 @@ void TPriceLineGrid::Open(DbSession& db, const QString& number, qint64 group, bo
     Fill();
 }
 
-void TPriceLineGrid::CloseLines()
+void PriceLineGrid::CloseLines()
 {
     if (m_picker != Picker::None)
         leavePicker(false);
@@ -170,12 +170,12 @@ void TPriceLineGrid::CloseLines()
     setRowCount(0);
 }
 
-bool TPriceLineGrid::cellEditable(int row, int column) const
+bool PriceLineGrid::cellEditable(int row, int column) const
 {
-    const int i = const_cast<TPriceLineGrid*>(this)->m_lines.IndexOfShown(row);
+    const int i = const_cast<PriceLineGrid*>(this)->m_lines.IndexOfShown(row);
     if (i < 0)
         return false;
-    const TMedTechPriceLine& l = const_cast<TPriceLineGrid*>(this)->m_lines.lines()[i];
+    const MedTechPriceLine& l = const_cast<PriceLineGrid*>(this)->m_lines.lines()[i];
     switch (column) {
     case PlName:
         return m_pickers && l.NameEditable();
@@ -190,12 +190,12 @@ bool TPriceLineGrid::cellEditable(int row, int column) const
     }
 }
 
-void TPriceLineGrid::Fill()
+void PriceLineGrid::Fill()
 {
     m_filling = true;
     setRowCount(0);
     int row = 0;
-    for (const TMedTechPriceLine& l : m_lines.lines()) {
+    for (const MedTechPriceLine& l : m_lines.lines()) {
         if (l.Deleted)
             continue;
         insertRow(row);
@@ -224,19 +224,19 @@ void TPriceLineGrid::Fill()
     m_filling = false;
 }
 
-void TPriceLineGrid::TakeEdits()
+void PriceLineGrid::TakeEdits()
 {
     for (int r = 0; r < rowCount(); ++r) {
         const int i = m_lines.IndexOfShown(r);
         if (i < 0 || !item(r, PlAmount) || !item(r, PlMultiple))
             continue;
-        TMedTechPriceLine& l = m_lines.lines()[i];
+        MedTechPriceLine& l = m_lines.lines()[i];
         l.JJJE00 = item(r, PlAmount)->text().trimmed();
         l.SFCS00 = item(r, PlMultiple)->text().trimmed();
     }
 }
 
-void TPriceLineGrid::focusCell(int index, int column)
+void PriceLineGrid::focusCell(int index, int column)
 {
     int shown = -1;
     for (int i = 0; i <= index && i < static_cast<int>(m_lines.lines().size()); ++i)
@@ -247,7 +247,7 @@ void TPriceLineGrid::focusCell(int index, int column)
     setFocus(Qt::OtherFocusReason);
 }
 
-void TPriceLineGrid::moveAfterEnter()
+void PriceLineGrid::moveAfterEnter()
 {
     int row = currentRow() < 0 ? 0 : currentRow();
     int col = currentRow() < 0 ? 0 : currentColumn() + 1;
@@ -269,7 +269,7 @@ void TPriceLineGrid::moveAfterEnter()
     }
 }
 
-void TPriceLineGrid::keyPressEvent(QKeyEvent* e)
+void PriceLineGrid::keyPressEvent(QKeyEvent* e)
 {
     if (!m_open || state() == QAbstractItemView::EditingState) {
         if (!m_open && (e->key() == Qt::Key_Delete || isPriceLookupKey(e))) {
@@ -303,14 +303,14 @@ void TPriceLineGrid::keyPressEvent(QKeyEvent* e)
     QTableWidget::keyPressEvent(e);
 }
 
-void TPriceLineGrid::openPicker(Picker which, QKeyEvent* typed)
+void PriceLineGrid::openPicker(Picker which, QKeyEvent* typed)
 {
     TakeEdits();
     const int index = m_lines.IndexOfShown(currentRow());
     if (index < 0 || !m_db)
         return;
     TInputEditBDE* edit = which == Picker::ChargeItem ? InpEdtSfxm : InpEdtGJBM;
-    TPriceLookupFilter filter;
+    PriceLookupFilter filter;
     try {
         filter = which == Picker::ChargeItem ? m_lines.ChargeItemFilter(*m_db, m_insurance)
                                              : m_lines.NationalCodeFilter(index);
@@ -348,7 +348,7 @@ void TPriceLineGrid::openPicker(Picker which, QKeyEvent* typed)
     QCoreApplication::sendEvent(edit, &release);
 }
 
-void TPriceLineGrid::leavePicker(bool choose)
+void PriceLineGrid::leavePicker(bool choose)
 {
     const Picker which = m_picker;
     if (which == Picker::None)
@@ -380,7 +380,7 @@ void TPriceLineGrid::leavePicker(bool choose)
     focusCell(index, column);
 }
 
-bool TPriceLineGrid::eventFilter(QObject* watched, QEvent* e)
+bool PriceLineGrid::eventFilter(QObject* watched, QEvent* e)
 {
     auto* edit = qobject_cast<TInputEditBDE*>(watched);
     if (edit && (edit == InpEdtSfxm || edit == InpEdtGJBM) && !edit->isVisible() && e->type() == QEvent::KeyPress) {

@@ -12,12 +12,12 @@ class TInputEditBDE;
 // charge-item lookup over it, typing in the national-code cell of an add-on or material
 // line the national-code lookup, and Enter walks the editable cells, appending a line
 // after the last. The edits stay in the lines until the window saves them.
-class TPriceLineGrid : public QTableWidget {
+class PriceLineGrid : public QTableWidget {
     Q_OBJECT
 public:
-    explicit TPriceLineGrid(QWidget* parent = nullptr);
+    explicit PriceLineGrid(QWidget* parent = nullptr);
 
-    TMedTechPriceLines& Lines() { return m_lines; }
+    MedTechPriceLines& Lines() { return m_lines; }
     bool IsOpen() const { return m_open; }
     // Reads the lines; with priceWhenEmpty a request without lines is priced first
     // (SP_YJ_YWJJ00 with PCXJJ00 0, its failure ignored). Database errors reach the caller
@@ -33,7 +33,7 @@ public:
     void EnablePickers();
     // The current request's item and quantity and the patient's insurance keys, which the
     // lookups filter by; set before Open.
-    void SetRequest(const QString& item, const QString& quantity, const TPriceInsurance& insurance);
+    void SetRequest(const QString& item, const QString& quantity, const PriceInsurance& insurance);
 
     TInputEditBDE* InpEdtSfxm = nullptr;
     TInputEditBDE* InpEdtGJBM = nullptr;
@@ -50,9 +50,9 @@ private:
     void leavePicker(bool choose);
     void focusCell(int index, int column);
 
-    TMedTechPriceLines m_lines;
+    MedTechPriceLines m_lines;
     DbSession* m_db = nullptr;
-    TPriceInsurance m_insurance;
+    PriceInsurance m_insurance;
     QString m_item, m_quantity;
     bool m_open = false;
     bool m_filling = false;

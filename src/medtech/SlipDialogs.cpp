@@ -202,7 +202,7 @@ TfrmYJ_SykDyPreview::TfrmYJ_SykDyPreview(const QStringList& lines, TSlipOutput o
 void TfrmYJ_SykDyPreview::BtnPrintClick()
 {
     // The cards go to the slip printer as they stand, from the top of the form.
-    TPageDocument doc;
+    PageDocument doc;
     DrawSlipPages(m_lines, 0, 66, doc);
     if (m_output)
         m_output(doc);

@@ -31,7 +31,7 @@ QStringList errTitles(bool failures)
 }
 }  // namespace
 
-TFrmErrMsg::TFrmErrMsg(DbSession& db, QStringList executed, std::vector<TExecFailure> failures, QWidget* parent)
+TFrmErrMsg::TFrmErrMsg(DbSession& db, QStringList executed, std::vector<ExecFailure> failures, QWidget* parent)
     : QDialog(parent), m_db(db), m_executed(std::move(executed)), m_failures(std::move(failures))
 {
     setObjectName(QStringLiteral("FrmErrMsg"));
@@ -92,7 +92,7 @@ void TFrmErrMsg::FormShow()
     }
     m_ui.SG->setRowCount(static_cast<int>(m_failures.size()));
     for (size_t i = 0; i < m_failures.size(); ++i) {
-        const TExecFailure& f = m_failures[i];
+        const ExecFailure& f = m_failures[i];
         const QStringList cells{QString::number(i + 1), f.Name, f.Item, f.Error, f.Number, f.Sex, f.Category,
                                 f.VisitNumber};
         for (int c = 0; c < kErrColumns; ++c)

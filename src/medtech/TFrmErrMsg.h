@@ -14,7 +14,7 @@ class QToolButton;
 class TFrmErrMsg : public QDialog {
     Q_OBJECT
 public:
-    TFrmErrMsg(DbSession& db, QStringList executed, std::vector<TExecFailure> failures, QWidget* parent = nullptr);
+    TFrmErrMsg(DbSession& db, QStringList executed, std::vector<ExecFailure> failures, QWidget* parent = nullptr);
 
     void FormShow();
     void ChkBoxYZXClick();
@@ -44,7 +44,7 @@ private:
     QString rowText(int row) const;
 
     QStringList m_executed;
-    std::vector<TExecFailure> m_failures;
+    std::vector<ExecFailure> m_failures;
     bool m_executedShown = false;
     bool m_shown = false;
 };

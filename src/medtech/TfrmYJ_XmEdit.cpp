@@ -228,7 +228,7 @@ void TfrmYJ_XmEdit::FormShow()
 {
     DbSession& db = m_db;
     try {
-        TEditableRequest request = ReadEditableRequest(db, m_number);
+        EditableRequest request = ReadEditableRequest(db, m_number);
         if (!request.Found) {
             ShowWarning(QStringLiteral("该项目已经改变,请刷新后再操作！"));
             return;
@@ -275,10 +275,10 @@ void TfrmYJ_XmEdit::FormShow()
         }
         m_ui.LstVwMxxm->clear();
         // The request's own detail items are ticked below, not the item's fixed ones.
-        const std::vector<TEditDetailItem> items = ReadDetailItems(db, m_item.id);
+        const std::vector<EditDetailItem> items = ReadDetailItems(db, m_item.id);
         if (items.empty())
             addDetail(m_item.text, m_ui.UMEdtSL->text(), m_item.id, m_item.code, true);
-        for (const TEditDetailItem& d : items)
+        for (const EditDetailItem& d : items)
             addDetail(d.Name, QString(), d.Id, d.Code, false);
         for (const auto& [id, quantity] : ReadRequestDetails(db, m_number))
             for (int i = 0; i < m_ui.LstVwMxxm->topLevelItemCount(); ++i) {
@@ -288,7 +288,7 @@ void TfrmYJ_XmEdit::FormShow()
                     it->setText(1, CountText(quantity));
                 }
             }
-        const TMedTechPatient p = GetMedTechPatientById(db, t("brid00").toLongLong());
+        const MedTechPatient p = GetMedTechPatientById(db, t("brid00").toLongLong());
         TQueryOption o = m_ui.InpEdtSqxm->QueryOption();
         if (p.YBLB00 != QLatin1String("0") && !p.YBLB00.isEmpty()) {
             o.TableName = QStringLiteral("VW_YJ_YBFYYZ");
@@ -333,10 +333,10 @@ void TfrmYJ_XmEdit::itemChosen()
     try {
         // The detail items of an item are those the item structure lists under it (the
         // same the show reads), ticked when they are fixed.
-        const std::vector<TEditDetailItem> items = ReadDetailItems(m_db, c.id);
+        const std::vector<EditDetailItem> items = ReadDetailItems(m_db, c.id);
         if (items.empty())
             addDetail(c.text, m_ui.UMEdtSL->text(), c.id, c.code, true);
-        for (const TEditDetailItem& d : items)
+        for (const EditDetailItem& d : items)
             addDetail(d.Name, QString(), d.Id, d.Code, d.Fixed);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
@@ -373,7 +373,7 @@ void TfrmYJ_XmEdit::BtnSaveClick()
     const Choice doctor = choice(m_ui.InpEdtYS, 4, 1, m_doctor);
     const Choice dept = choice(m_ui.InpEdtKdks, 4, 1, m_dept);
     const Choice diag = choice(m_ui.InpEdtLczd, 1, 1, m_diag);
-    TRequestEdit e;
+    RequestEditValues e;
     for (int i = 0; i < m_ui.LstVwMxxm->topLevelItemCount(); ++i) {
         QTreeWidgetItem* it = m_ui.LstVwMxxm->topLevelItem(i);
         if (it->checkState(0) == Qt::Checked)

@@ -13,16 +13,16 @@
 #include <QToolButton>
 
 TfrmYJ_Xmcx::TfrmYJ_Xmcx(DbSession& db, QWidget* parent)
-    : TMedTechPatientWindow(db,
-                            {.ObjectName = "frmYJ_XMCX",
-                             .Title = QStringLiteral("医技项目冲销"),
-                             .WithBed = true,
-                             .SelectsOwnCategory = true,
-                             .BlankNumberChoosesCategory = true,
-                             .FailedCardReadClears = true,
-                             .MagneticCardHoldersPass = true,
-                             .ActionsPassUnregisteredHolders = false},
-                            parent)
+    : MedTechPatientWindow(db,
+                           {.ObjectName = "frmYJ_XMCX",
+                            .Title = QStringLiteral("医技项目冲销"),
+                            .WithBed = true,
+                            .SelectsOwnCategory = true,
+                            .BlankNumberChoosesCategory = true,
+                            .FailedCardReadClears = true,
+                            .MagneticCardHoldersPass = true,
+                            .ActionsPassUnregisteredHolders = false},
+                           parent)
 {
     QToolBar* bar = ToolBar();
     m_ui.TBtnArrange = MedTechToolButton(bar, "TBtnArrange", QStringLiteral("冲销(&A)"));
@@ -49,12 +49,12 @@ TfrmYJ_Xmcx::TfrmYJ_Xmcx(DbSession& db, QWidget* parent)
                m_ui.DBGridEhYwmx = MedTechGridView(split, "DBGridEhYwmx", false);
                return m_ui.DBGridEhYwmx;
            });
-    m_details = new TMedTechGridModel({{QStringLiteral("XMMC00"), QStringLiteral("项目名称"), {}},
-                                       {QStringLiteral("JGDW00"), QStringLiteral("结果单位"), {}},
-                                       {QStringLiteral("SL0000"), QStringLiteral("数量"), {}},
-                                       {QStringLiteral("CKZ000"), QStringLiteral("参考值"), {}},
-                                       {QStringLiteral("BZ0000"), QStringLiteral("备注"), {}}},
-                                      this);
+    m_details = new MedTechGridModel({{QStringLiteral("XMMC00"), QStringLiteral("项目名称"), {}},
+                                      {QStringLiteral("JGDW00"), QStringLiteral("结果单位"), {}},
+                                      {QStringLiteral("SL0000"), QStringLiteral("数量"), {}},
+                                      {QStringLiteral("CKZ000"), QStringLiteral("参考值"), {}},
+                                      {QStringLiteral("BZ0000"), QStringLiteral("备注"), {}}},
+                                     this);
     m_ui.DBGridEhYwmx->setModel(m_details);
 
     connect(m_ui.TBtnArrange, &QToolButton::clicked, this, [this] { TBtnArrangeClick(); });
@@ -65,7 +65,7 @@ TfrmYJ_Xmcx::TfrmYJ_Xmcx(DbSession& db, QWidget* parent)
 
 SqlStatement TfrmYJ_Xmcx::ListStatement() const
 {
-    TWriteOffFilter f;
+    WriteOffFilter f;
     f.WrittenOff = m_ui.TlBtnYcx->isChecked();
     f.BRID00 = m_brid;
     f.Dept = Login().CurDeptNo;

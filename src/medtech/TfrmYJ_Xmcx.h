@@ -7,7 +7,7 @@ class QToolButton;
 // The executing department writes off requests that were charged or carried out
 // (SP_YJ_YWCX), and undoes such write-offs (SP_YJ_CXCX00), for a date range and optionally
 // one patient found by card or number.
-class TfrmYJ_Xmcx : public TMedTechPatientWindow {
+class TfrmYJ_Xmcx : public MedTechPatientWindow {
     Q_OBJECT
 public:
     explicit TfrmYJ_Xmcx(DbSession& db, QWidget* parent = nullptr);
@@ -33,5 +33,5 @@ private:
     };
     Ui m_ui;
 
-    TMedTechGridModel* m_details = nullptr;
+    MedTechGridModel* m_details = nullptr;
 };

@@ -18,16 +18,16 @@
 #include <QToolButton>
 
 TfrmYJ_Xmjj::TfrmYJ_Xmjj(DbSession& db, QWidget* parent)
-    : TMedTechPatientWindow(db,
-                            {.ObjectName = "frmYJ_xmjj",
-                             .Title = QStringLiteral("医技项目估价"),
-                             .WithBed = false,
-                             .SelectsOwnCategory = false,
-                             .BlankNumberChoosesCategory = false,
-                             .FailedCardReadClears = false,
-                             .MagneticCardHoldersPass = false,
-                             .ActionsPassUnregisteredHolders = true},
-                            parent)
+    : MedTechPatientWindow(db,
+                           {.ObjectName = "frmYJ_xmjj",
+                            .Title = QStringLiteral("医技项目估价"),
+                            .WithBed = false,
+                            .SelectsOwnCategory = false,
+                            .BlankNumberChoosesCategory = false,
+                            .FailedCardReadClears = false,
+                            .MagneticCardHoldersPass = false,
+                            .ActionsPassUnregisteredHolders = true},
+                           parent)
 {
     QToolBar* bar = ToolBar();
     m_ui.TBtnCharge = MedTechToolButton(bar, "TBtnCharge", QStringLiteral("估价(&J)"));
@@ -56,7 +56,7 @@ TfrmYJ_Xmjj::TfrmYJ_Xmjj(DbSession& db, QWidget* parent)
             {QStringLiteral("SL0000"), QStringLiteral("数量"), {}},
             {QStringLiteral("LRXM00"), QStringLiteral("录入人"), {}}},
            [this](QSplitter* split) {
-               m_ui.DBGridEhYwmx = new TPriceLineGrid(split);
+               m_ui.DBGridEhYwmx = new PriceLineGrid(split);
                m_ui.DBGridEhYwmx->setObjectName(QStringLiteral("DBGridEhYwmx"));
                return m_ui.DBGridEhYwmx;
            });
@@ -72,7 +72,7 @@ TfrmYJ_Xmjj::TfrmYJ_Xmjj(DbSession& db, QWidget* parent)
 
 SqlStatement TfrmYJ_Xmjj::ListStatement() const
 {
-    TPricingFilter f;
+    PricingFilter f;
     f.BRID00 = m_brid;
     f.Dept = Login().CurDeptNo;
     f.AllDepartments = WsParams.YS_ZLSQDGJSFXSQTZXKSSJ;
@@ -191,12 +191,12 @@ void TfrmYJ_Xmjj::ToolButton8Click()
         return;
     const QString next = NextNumber();
     try {
-        const TOwnDeleteResult done = DeleteOwnRequest(m_db, no, Text("YJFZH0").toLongLong());
-        if (done == TOwnDeleteResult::OtherDepartment) {
+        const OwnDeleteResult done = DeleteOwnRequest(m_db, no, Text("YJFZH0").toLongLong());
+        if (done == OwnDeleteResult::OtherDepartment) {
             ShowInfo(QStringLiteral("该项目由其他科室申请,不能删除!"));
             return;
         }
-        if (done == TOwnDeleteResult::Changed) {
+        if (done == OwnDeleteResult::Changed) {
             ShowDetailMessage(windowTitle(), RequestChangedText());
             ReloadAt(no);
             return;

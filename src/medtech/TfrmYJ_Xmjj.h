@@ -1,7 +1,7 @@
 #pragma once
 #include "medtech/MedTechPatientWindow.h"
 
-class TPriceLineGrid;
+class PriceLineGrid;
 class QToolButton;
 
 // The executing department prices the requests it will carry out before they are
@@ -9,7 +9,7 @@ class QToolButton;
 // the price lines of the current request or of its same-specimen group, the pricing
 // through SP_YJ_YWJJ00, the amounts typed and saved (the request or group becomes priced),
 // the return as doubtful and the deletion of requests it entered itself.
-class TfrmYJ_Xmjj : public TMedTechPatientWindow {
+class TfrmYJ_Xmjj : public MedTechPatientWindow {
     Q_OBJECT
 public:
     explicit TfrmYJ_Xmjj(DbSession& db, QWidget* parent = nullptr);
@@ -38,7 +38,7 @@ private:
         QToolButton* TBtnSave = nullptr;
         QToolButton* TBtnCancel = nullptr;
         QToolButton* ToolButton3 = nullptr;
-        TPriceLineGrid* DBGridEhYwmx = nullptr;
+        PriceLineGrid* DBGridEhYwmx = nullptr;
     };
     Ui m_ui;
 };

@@ -46,7 +46,7 @@
 
 namespace {
 
-std::vector<TMedTechColumn> workListColumns()
+std::vector<MedTechColumn> workListColumns()
 {
     return {{QStringLiteral("YJDJH0"), QStringLiteral("诊疗单号"), {}},
             {QStringLiteral("XMZT00"), QStringLiteral("状态"), RequestStateName},
@@ -71,7 +71,7 @@ std::vector<TMedTechColumn> workListColumns()
             {QStringLiteral("ZXYSXM"), QStringLiteral("执行医生"), {}}};
 }
 
-std::vector<TMedTechColumn> detailColumns()
+std::vector<MedTechColumn> detailColumns()
 {
     return {{QStringLiteral("XMMC00"), QStringLiteral("项目名称"), {}},
             {QStringLiteral("JGDW00"), QStringLiteral("结果单位"), {}},
@@ -83,7 +83,7 @@ std::vector<TMedTechColumn> detailColumns()
             {QStringLiteral("BZ0000"), QStringLiteral("备注"), {}}};
 }
 
-std::vector<TMedTechColumn> drugColumns()
+std::vector<MedTechColumn> drugColumns()
 {
     return {{QStringLiteral("ZB0000"), QStringLiteral("组别"), {}},
             {QStringLiteral("YPMC00"), QStringLiteral("药品"), {}},
@@ -96,7 +96,7 @@ std::vector<TMedTechColumn> drugColumns()
             {QStringLiteral("YPYFMC"), QStringLiteral("用法"), {}}};
 }
 
-std::vector<TMedTechColumn> orderColumns()
+std::vector<MedTechColumn> orderColumns()
 {
     return {{QStringLiteral("YPMC00"), QStringLiteral("药品"), {}},
             {QStringLiteral("YPGG00"), QStringLiteral("规格"), {}},
@@ -106,7 +106,7 @@ std::vector<TMedTechColumn> orderColumns()
             {QStringLiteral("ZYFYDW"), QStringLiteral("单位"), {}}};
 }
 
-std::vector<TMedTechColumn> relatedColumns()
+std::vector<MedTechColumn> relatedColumns()
 {
     return {{QStringLiteral("YJDJH0"), QStringLiteral("诊疗单号"), {}},
             {QStringLiteral("ZLXMJC"), QStringLiteral("项目名称"), {}},
@@ -254,7 +254,7 @@ QSplitter* TfrmYJ_Xmzx::buildPages()
     split->addWidget(m_ui.PageControl);
     m_ui.PanelYwjj = new QWidget(split);
     m_ui.PanelYwjj->setObjectName(QStringLiteral("PanelYwjj"));
-    m_ui.DBGridYwjj = new TPriceLineGrid(m_ui.PanelYwjj);
+    m_ui.DBGridYwjj = new PriceLineGrid(m_ui.PanelYwjj);
     m_ui.DBGridYwjj->setObjectName(QStringLiteral("DBGridYwjj"));
     m_ui.DBGridYwjj->EnablePickers();
     auto* priceBar = new QHBoxLayout;
@@ -295,20 +295,20 @@ QWidget* TfrmYJ_Xmzx::buildBottom()
 
 void TfrmYJ_Xmzx::setUpModels()
 {
-    m_list = new TMedTechGridModel(workListColumns(), this);
+    m_list = new MedTechGridModel(workListColumns(), this);
     // The column filter sits between the list and the grid; the rules read the list's rows.
-    m_filter = new TGridFilterModel(m_ui.DBGridEh1);
+    m_filter = new GridFilterProxy(m_ui.DBGridEh1);
     m_filter->setSourceModel(m_list);
     m_ui.DBGridEh1->setModel(m_filter);
     m_ui.GridFilter = new TDbGridEhFilter(this);
     m_ui.GridFilter->DbGridEh = m_ui.DBGridEh1;
-    m_drugs = new TMedTechGridModel(drugColumns(), this);
+    m_drugs = new MedTechGridModel(drugColumns(), this);
     m_ui.DBGridCfmx->setModel(m_drugs);
-    m_orders = new TMedTechGridModel(orderColumns(), this);
+    m_orders = new MedTechGridModel(orderColumns(), this);
     m_ui.DBGridYzmx->setModel(m_orders);
-    m_details = new TMedTechGridModel(detailColumns(), this);
+    m_details = new MedTechGridModel(detailColumns(), this);
     m_ui.DBGridMx->setModel(m_details);
-    m_related = new TMedTechGridModel(relatedColumns(), this);
+    m_related = new MedTechGridModel(relatedColumns(), this);
     m_ui.DBGridRelated->setModel(m_related);
 }
 
@@ -442,7 +442,7 @@ void TfrmYJ_Xmzx::clearHeader()
     m_ui.ECmbBoxZhye->clear();
 }
 
-void TfrmYJ_Xmzx::fillHeader(const TMedTechPatient& p, bool bothBalances)
+void TfrmYJ_Xmzx::fillHeader(const MedTechPatient& p, bool bothBalances)
 {
     m_brid = p.BRID00;
     m_zyghid = p.ZYGHID;
@@ -511,7 +511,7 @@ void TfrmYJ_Xmzx::LoadPatientByNumber()
         if (m_ui.CmbBoxBrlb->currentIndex() < 0)
             m_ui.CmbBoxBrlb->setCurrentIndex(0);
         const QString category = m_ui.CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
-        const TMedTechPatient p = GetMedTechPatientByNumber(m_db, m_number, category);
+        const MedTechPatient p = GetMedTechPatientByNumber(m_db, m_number, category);
         fillHeader(p, false);
         if (category == QLatin1String("0") && !m_noCardCharging && PatientHasCard(QString::number(p.BRID00)) &&
             !IsRegistrationLBBH0(m_db, m_number)) {
@@ -568,7 +568,7 @@ void TfrmYJ_Xmzx::patientByCard(const QString& brid, int state)
         // The header shows the fee class of the read: the insurance's for a chip card, the
         // patient's own for a swiped one.
         m_cardState = state;
-        const TMedTechPatient p = GetMedTechPatientById(m_db, m_brid);
+        const MedTechPatient p = GetMedTechPatientById(m_db, m_brid);
         fillHeader(p, true);
         m_ui.CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0")   ? 0
                                          : p.Category == QLatin1String("1") ? 1
@@ -600,7 +600,7 @@ void TfrmYJ_Xmzx::YZXClick()
 
 void TfrmYJ_Xmzx::LoadWorkList()
 {
-    TWorkListFilter f;
+    WorkListFilter f;
     f.Executed = m_ui.YZX->isChecked();
     f.Category = m_ui.CmbBoxBrlb->currentIndex() == 0   ? QStringLiteral("0")
                  : m_ui.CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1")
@@ -653,7 +653,7 @@ void TfrmYJ_Xmzx::currentRowChanged()
         ShowDetailMessage(windowTitle(), e.text());
     }
     loadPriceLines();
-    const TMedTechRow r = rowAt(row);
+    const MedTechRow r = rowAt(row);
     m_ui.UMEdtZxsl->setText(CountText(r.SL0000 - r.ZXSL00));
 }
 
@@ -669,12 +669,12 @@ bool TfrmYJ_Xmzx::hasRelated(int row)
     return m_related->rowCount() > 0;
 }
 
-TSlipPage TfrmYJ_Xmzx::pageOf(int row)
+SlipPage TfrmYJ_Xmzx::pageOf(int row)
 {
-    const TSlipRow r = slipRowAt(row);
-    const TSlipPage drug = SlipPageOf(r, false, false);
+    const SlipRow r = slipRowAt(row);
+    const SlipPage drug = SlipPageOf(r, false, false);
     // A derived request shows where it came from, not its relations.
-    if (drug == TSlipPage::Drugs || drug == TSlipPage::Orders)
+    if (drug == SlipPage::Drugs || drug == SlipPage::Orders)
         return drug;
     return SlipPageOf(r, m_showCondition, hasRelated(row));
 }
@@ -683,14 +683,14 @@ void TfrmYJ_Xmzx::showDetailPage(int row)
 {
     m_drugs->clear();
     m_orders->clear();
-    const TSlipPage page = pageOf(row);
+    const SlipPage page = pageOf(row);
     QWidget* shown = m_ui.DBGridMx;
-    const TSlipRow r = slipRowAt(row);
+    const SlipRow r = slipRowAt(row);
     switch (page) {
-    case TSlipPage::Related:
+    case SlipPage::Related:
         shown = m_ui.DBGridRelated;
         break;
-    case TSlipPage::Condition: {
+    case SlipPage::Condition: {
         QString text = ConditionSummary(m_db, r.ZYGHID);
         if (!r.SM0000.trimmed().isEmpty())
             text += QStringLiteral("\n说明:") + r.SM0000.trimmed();
@@ -698,15 +698,15 @@ void TfrmYJ_Xmzx::showDetailPage(int row)
         shown = m_ui.MemoBQ;
         break;
     }
-    case TSlipPage::Drugs:
+    case SlipPage::Drugs:
         m_drugs->setResult(DerivedDrugPage(m_db, r));
         shown = m_ui.DBGridCfmx;
         break;
-    case TSlipPage::Orders:
+    case SlipPage::Orders:
         m_orders->setResult(DerivedDrugPage(m_db, r));
         shown = m_ui.DBGridYzmx;
         break;
-    case TSlipPage::Details:
+    case SlipPage::Details:
         break;
     }
     for (int t = 1; t < m_ui.PageControl->count(); ++t)
@@ -760,9 +760,9 @@ void TfrmYJ_Xmzx::BtnYwjjExitClick()
     loadPriceLines();
 }
 
-TMedTechRow TfrmYJ_Xmzx::rowAt(int row) const
+MedTechRow TfrmYJ_Xmzx::rowAt(int row) const
 {
-    TMedTechRow r;
+    MedTechRow r;
     if (row < 0 || row >= m_list->rowCount())
         return r;
     auto t = [&](const char* f) { return m_list->text(row, QString::fromLatin1(f)); };
@@ -782,7 +782,7 @@ TMedTechRow TfrmYJ_Xmzx::rowAt(int row) const
     return r;
 }
 
-TMedTechRow TfrmYJ_Xmzx::CurrentRow() const
+MedTechRow TfrmYJ_Xmzx::CurrentRow() const
 {
     return rowAt(currentListRow());
 }
@@ -830,7 +830,7 @@ void TfrmYJ_Xmzx::TBtnEditClick()
 {
     if (m_list->rowCount() == 0)
         return;
-    const TMedTechRow row = CurrentRow();
+    const MedTechRow row = CurrentRow();
     if (row.XMZT00 > QLatin1String("1")) {
         ShowWarning(QStringLiteral("不是新开的项目，不能修改"));
         return;

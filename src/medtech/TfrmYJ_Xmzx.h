@@ -10,7 +10,7 @@ class QLabel;
 class QModelIndex;
 class QPlainTextEdit;
 class TDbGridEhFilter;
-class TGridFilterModel;
+class GridFilterProxy;
 class QDateEdit;
 class QLineEdit;
 class QSplitter;
@@ -19,8 +19,8 @@ class QToolBar;
 class QTableView;
 class QToolButton;
 class QWidget;
-class TMedTechGridModel;
-class TPriceLineGrid;
+class MedTechGridModel;
+class PriceLineGrid;
 
 // "医技项目执行": the executing department's desk. The operator picks a patient by number
 // or card, sees the department's open (or executed) requests of a date range and executes
@@ -67,7 +67,7 @@ public:
     int CardState() const { return m_cardState; }
     qint64 PatientId() const { return m_brid; }
     // The list's current row as the rules read it; an empty number without one.
-    TMedTechRow CurrentRow() const;
+    MedTechRow CurrentRow() const;
     int RowCount() const;
 
 protected:
@@ -120,7 +120,7 @@ private:
         QLineEdit* EdtJe = nullptr;
         // The pricing panel, shown to users who may price requests.
         QWidget* PanelYwjj = nullptr;
-        TPriceLineGrid* DBGridYwjj = nullptr;
+        PriceLineGrid* DBGridYwjj = nullptr;
         QToolButton* BtnYwjjSave = nullptr;
         QToolButton* BtnYwjjExit = nullptr;
     };
@@ -134,24 +134,24 @@ private:
     QWidget* buildBottom();
     void setUpModels();
     void connectEvents();
-    TMedTechRow rowAt(int row) const;
-    TSlipRow slipRowAt(int row) const;
+    MedTechRow rowAt(int row) const;
+    SlipRow slipRowAt(int row) const;
     // The slips of the rows as reprints, printed; a database error is shown.
     void printSlips(const std::vector<int>& rows, bool resetPaper);
     void currentRowChanged();
     void loadPriceLines();
     // The detail page of a list row and its content.
     void showDetailPage(int row);
-    TSlipPage pageOf(int row);
+    SlipPage pageOf(int row);
     bool hasRelated(int row);
     // The slip rows of list rows, with the batch's derived-item groups and their pages.
-    std::vector<TSlipRow> slipRows(const std::vector<int>& rows);
-    TSlipLayout slipLayout() const;
+    std::vector<SlipRow> slipRows(const std::vector<int>& rows);
+    SlipLayout slipLayout() const;
     // The list row of the grid's current row (through the column filter), -1 without one.
     int currentListRow() const;
     QModelIndex viewIndexOf(int listRow) const;
     void clearHeader();
-    void fillHeader(const TMedTechPatient& p, bool bothBalances);
+    void fillHeader(const MedTechPatient& p, bool bothBalances);
     void categoryChanged();
     // Reloads the list and goes to the request, else to the remembered next one, else to
     // the last row.
@@ -169,12 +169,12 @@ private:
     void cardEditKey(QChar key);
 
     DbSession& m_db;
-    TMedTechGridModel* m_list = nullptr;
-    TMedTechGridModel* m_details = nullptr;
-    TMedTechGridModel* m_related = nullptr;
-    TMedTechGridModel* m_drugs = nullptr;
-    TMedTechGridModel* m_orders = nullptr;
-    TGridFilterModel* m_filter = nullptr;
+    MedTechGridModel* m_list = nullptr;
+    MedTechGridModel* m_details = nullptr;
+    MedTechGridModel* m_related = nullptr;
+    MedTechGridModel* m_drugs = nullptr;
+    MedTechGridModel* m_orders = nullptr;
+    GridFilterProxy* m_filter = nullptr;
     bool m_showCondition = false;
     bool m_printCondition = false;
     bool m_relatedMode = false;

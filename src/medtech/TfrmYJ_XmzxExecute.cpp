@@ -21,9 +21,9 @@
 #include <QToolButton>
 #include <map>
 
-TSlipRow TfrmYJ_Xmzx::slipRowAt(int row) const
+SlipRow TfrmYJ_Xmzx::slipRowAt(int row) const
 {
-    TSlipRow r;
+    SlipRow r;
     auto t = [&](const char* f) { return m_list->text(row, QString::fromLatin1(f)); };
     r.YJDJH0 = t("YJDJH0");
     r.XMZT00 = t("XMZT00");
@@ -50,25 +50,25 @@ TSlipRow TfrmYJ_Xmzx::slipRowAt(int row) const
     return r;
 }
 
-std::vector<TSlipRow> TfrmYJ_Xmzx::slipRows(const std::vector<int>& rows)
+std::vector<SlipRow> TfrmYJ_Xmzx::slipRows(const std::vector<int>& rows)
 {
     // GroupDerivedItems: the derived items of the batch by their source prescription.
     std::map<QString, QStringList> groups;
-    std::vector<TSlipRow> out;
+    std::vector<SlipRow> out;
     for (int row : rows) {
-        TSlipRow r = slipRowAt(row);
+        SlipRow r = slipRowAt(row);
         const QString dc = r.DCBZ00.trimmed();
         if (!r.YZCFID.trimmed().isEmpty() && (dc == u"1" || dc == u"2"))
             groups[r.YZCFID.trimmed()] << r.ZLXMID;
         r.page = pageOf(row);
         out.push_back(r);
     }
-    for (TSlipRow& r : out)
+    for (SlipRow& r : out)
         r.groupItems = groups[r.YZCFID.trimmed()];
     return out;
 }
 
-TSlipLayout TfrmYJ_Xmzx::slipLayout() const
+SlipLayout TfrmYJ_Xmzx::slipLayout() const
 {
     return SlipLayoutOf(Login().HospitalShortName, WsParams.CompactSlipHospital, m_printCondition);
 }
@@ -77,8 +77,8 @@ void TfrmYJ_Xmzx::printSlips(const std::vector<int>& rows, bool resetPaper)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        TSlipBuilder b(Login().CurDeptName, Login().CurEmpName, ServerNow(), slipLayout());
-        for (const TSlipRow& r : slipRows(rows))
+        SlipBuilder b(Login().CurDeptName, Login().CurEmpName, ServerNow(), slipLayout());
+        for (const SlipRow& r : slipRows(rows))
             b.Add(m_db, r, true, 0);
         PrintSlipLines(b.Lines(), resetPaper, m_slipOutput);
     } catch (const DbError& e) {
@@ -168,7 +168,7 @@ void TfrmYJ_Xmzx::TBtnSingleExecClick()
 {
     if (m_list->rowCount() == 0)
         return;
-    const TMedTechRow row = CurrentRow();
+    const MedTechRow row = CurrentRow();
     if (row.YJDJH0.isEmpty())
         return;
     if (m_cardState == 0) {
@@ -189,7 +189,7 @@ void TfrmYJ_Xmzx::TBtnSingleExecClick()
         return;
     }
     try {
-        const TSubItemDecision d = DecideSubItems(m_db, row);
+        const SubItemDecision d = DecideSubItems(m_db, row);
         if (d.WholeCount)
             count = row.SL0000;
         QString detailItem;
@@ -220,8 +220,8 @@ void TfrmYJ_Xmzx::TBtnSingleExecClick()
 
 void TfrmYJ_Xmzx::ExecuteCurrentItem(bool oneDetail, const QString& detailItem)
 {
-    const TMedTechRow row = CurrentRow();
-    TSlipRow slipRow = slipRows({currentListRow()}).front();
+    const MedTechRow row = CurrentRow();
+    SlipRow slipRow = slipRows({currentListRow()}).front();
     const double count = m_ui.UMEdtZxsl->text().trimmed().toDouble();
     ExecuteMedTechRequest(m_db, row.YJDJH0, count, oneDetail ? detailItem : QString(), Login().LoginUserCode,
                           Login().CurDeptNo);
@@ -232,7 +232,7 @@ void TfrmYJ_Xmzx::ExecuteCurrentItem(bool oneDetail, const QString& detailItem)
                 const int mx = std::max(0, m_ui.DBGridMx->currentIndex().row());
                 slipRow.detailLineId = m_details->text(mx, QStringLiteral("ID0000"));
             }
-            TSlipBuilder b(Login().CurDeptName, Login().CurEmpName, ServerNow(), slipLayout());
+            SlipBuilder b(Login().CurDeptName, Login().CurEmpName, ServerNow(), slipLayout());
             b.Add(m_db, slipRow, false, count);
             PrintSlipLines(b.Lines(), false, m_slipOutput);
         } catch (const DbError& e) {
@@ -257,10 +257,10 @@ void TfrmYJ_Xmzx::tbtnMultiExecClick()
         ShowInfo(QStringLiteral("请先选择多个项目，再点击此按钮"));
         return;
     }
-    std::vector<TMedTechRow> chosen;
+    std::vector<MedTechRow> chosen;
     for (int r : rows)
         chosen.push_back(rowAt(r));
-    for (const TMedTechRow& row : chosen) {
+    for (const MedTechRow& row : chosen) {
         if (row.MZZYBZ == QLatin1String("1") || row.XMZT00 == QLatin1String("2"))
             continue;
         if (m_cardState == 1 && !cardMatches(m_brid))
@@ -276,12 +276,12 @@ void TfrmYJ_Xmzx::tbtnMultiExecClick()
     if (!ShowYesNo(MultiExecSummary(chosen), QStringLiteral("询问")))
         return;
     QStringList executed;
-    std::vector<TExecFailure> failures;
+    std::vector<ExecFailure> failures;
     // The slips of the executed rows, one batch (printed after the walk when asked for).
-    TSlipBuilder slips(Login().CurDeptName, Login().CurEmpName, ServerNow(), slipLayout());
-    const std::vector<TSlipRow> slipRowsOfBatch = m_autoPrint ? slipRows(rows) : std::vector<TSlipRow>{};
+    SlipBuilder slips(Login().CurDeptName, Login().CurEmpName, ServerNow(), slipLayout());
+    const std::vector<SlipRow> slipRowsOfBatch = m_autoPrint ? slipRows(rows) : std::vector<SlipRow>{};
     for (size_t i = 0; i < chosen.size(); ++i) {
-        const TMedTechRow& row = chosen[i];
+        const MedTechRow& row = chosen[i];
         const double count = row.ZXSL00Empty ? row.SL0000 : row.SL0000 - row.ZXSL00;
         try {
             ExecuteMedTechRequest(m_db, row.YJDJH0, count, QString(), Login().LoginUserCode, Login().CurDeptNo);
@@ -321,7 +321,7 @@ void TfrmYJ_Xmzx::WKSF_SingleExecClick()
 {
     if (m_list->rowCount() == 0)
         return;
-    const TMedTechRow row = CurrentRow();
+    const MedTechRow row = CurrentRow();
     if (row.KDYS00 != Login().CurEmpNo || row.XMZT00 >= QLatin1String("2")) {
         ShowMsgBox(QStringLiteral("所选择的记录不是本医生开具的或者已经收费过,不能扣费！"), IMessageBoxes::Information);
         return;
@@ -341,9 +341,9 @@ void TfrmYJ_Xmzx::WKSF_SingleExecClick()
 
 void TfrmYJ_Xmzx::WKSF_MultiExecClick()
 {
-    std::vector<TMedTechRow> chosen;
+    std::vector<MedTechRow> chosen;
     for (int r : selectedRows()) {
-        const TMedTechRow row = rowAt(r);
+        const MedTechRow row = rowAt(r);
         if (row.KDYS00 == Login().CurEmpNo && row.XMZT00 < QLatin1String("2"))
             chosen.push_back(row);
     }
@@ -351,7 +351,7 @@ void TfrmYJ_Xmzx::WKSF_MultiExecClick()
         return;
     if (!ShowYesNo(MultiExecSummary(chosen), QStringLiteral("询问")))
         return;
-    for (const TMedTechRow& row : chosen) {
+    for (const MedTechRow& row : chosen) {
         try {
             if (!ChargeWithoutCard(m_db, row.YJDJH0, Login().CurDeptNo, Login().CurEmpNo))
                 ShowMsgBox(QStringLiteral("对于病人 ") + row.BRXM00 + QStringLiteral(" 的 ") + row.ZLXMJC +

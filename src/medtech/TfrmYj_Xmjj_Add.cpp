@@ -89,7 +89,7 @@ void TfrmYj_Xmjj_Add::BitBtn1Click()
     if (rows.isEmpty() && m_ui.DbgridSfxm->currentRow() >= 0)
         rows << m_ui.DbgridSfxm->currentRow();
     std::sort(rows.begin(), rows.end());
-    std::vector<TChargeToAdd> items;
+    std::vector<ChargeToAdd> items;
     for (int r : rows)
         items.push_back({m_ui.DbgridSfxm->item(r, AcName)->data(Qt::UserRole).toString(),
                          m_ui.DbgridSfxm->item(r, AcMultiple)->text(),

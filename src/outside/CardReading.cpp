@@ -17,9 +17,9 @@
 #include <QVariant>
 #include <cmath>
 
-TCardReaderState& CardReaderState()
+CardReaderValues& CardReaderState()
 {
-    static TCardReaderState state;
+    static CardReaderValues state;
     return state;
 }
 
@@ -131,7 +131,7 @@ bool otherHospitalListed(const QString& id)
 
 // The identity-card read through the insurance exchange (case 2 of step 5.3): the error
 // code it leaves.
-int readIdentityCard(const QString& prefix, TCardRead& read)
+int readIdentityCard(const QString& prefix, ChipCardRead& read)
 {
     if (!ExchangeInsuranceRequest(QStringLiteral("3"), read.number, read.innerNumber))
         return LastInsuranceReply().value(3).trimmed() == QLatin1String("valid0=FALSE") ? 21 : 24;
@@ -309,7 +309,7 @@ bool CheckReaderLibraryVersion()
 
 // ---- reading ------------------------------------------------------------------------------------------
 
-std::optional<TCardRead> ReadCardNo(const QString& mode)
+std::optional<ChipCardRead> ReadCardNo(const QString& mode)
 {
     // The insurance exchange waits in a local event loop; a timer that reads cards (the
     // login window's staff-card poll) must not start a second read meanwhile: it finds
@@ -321,7 +321,7 @@ std::optional<TCardRead> ReadCardNo(const QString& mode)
     const struct Done {
         ~Done() { reading = false; }
     } done;
-    TCardRead read;
+    ChipCardRead read;
     int code = 24;
     QString exchanged = QStringLiteral("0");
     if (CardReaderState().CardReaderCount < 1) {
@@ -531,7 +531,7 @@ std::optional<TCardRead> ReadCardNo(const QString& mode)
 
 bool ReadCardHolder(const QString& mode, QString& cardNo, int& empNo, QString& BRID00, QString& faceNo, int& state)
 {
-    const std::optional<TCardRead> read = ReadCardNo(mode);
+    const std::optional<ChipCardRead> read = ReadCardNo(mode);
     if (!read)
         return false;
     try {

@@ -33,7 +33,7 @@ inline constexpr const char* CardTypeListEnd = "END";
 // (BuildCardSettings), the reader being tried, the magnetic card's last key time and the
 // insurance exchange's programs. One object of the card reader, changed by the card
 // routines between calls; the settings window rebuilds it when it saves.
-struct TCardReaderState {
+struct CardReaderValues {
     int CardReaderCount = 0;         // 1 to 4 (0 when COM holds no entry)
     std::array<int, 4> CardPorts{};  // 1 to 4 a COM port, 100 a USB reader
     taICKJ CardReaders;
@@ -47,10 +47,10 @@ struct TCardReaderState {
     QString InsProgramRunning = QStringLiteral("N");
     QString Ins2ProgramRunning = QStringLiteral("N");
 };
-TCardReaderState& CardReaderState();
+CardReaderValues& CardReaderState();
 
 // What a chip-card read gives.
-struct TCardRead {
+struct ChipCardRead {
     QString number;                        // the card number
     QString innerNumber;                   // the inner number
     QString type;                          // the card type read (IC_KLDM00.KLDH00)
@@ -90,7 +90,7 @@ void BuildCardSettings();
 // "1" a patient card (the reader's BRKL types). The numbers and the type read; nothing when
 // no card was read. A call made while a read waits for the insurance exchange (from a
 // timer) gives nothing at once, without a message.
-std::optional<TCardRead> ReadCardNo(const QString& mode);
+std::optional<ChipCardRead> ReadCardNo(const QString& mode);
 // ReadCardNo, then the holder row of IC_YHXX00.
 bool ReadCardHolder(const QString& mode, QString& cardNo, int& empNo, QString& BRID00, QString& faceNo, int& state);
 // ReadCardHolder, accepting only a valid card (state 1).

@@ -30,55 +30,55 @@ void ShowDtCallFailed()
 
 }  // namespace
 
-TReviewWait DtReviewCall(int command, const QString& text, int& result, int seconds)
+ReviewWait DtReviewCall(int command, const QString& text, int& result, int seconds)
 {
     result = -99;
     if (ReviewServiceBusy(QString::fromLatin1(DtServiceName)))
-        return TReviewWait::NoAnswer;
+        return ReviewWait::NoAnswer;
     std::shared_ptr<OutsideLibrary> lib = LoadDtLibrary();
     if (!lib)
-        return TReviewWait::Answered;
+        return ReviewWait::Answered;
     auto fn = lib->entry<dtywzxUI_Fn>("dtywzxUI");
     if (!fn) {
         ShowDtCallFailed();
-        return TReviewWait::Answered;
+        return ReviewWait::Answered;
     }
     auto answer = std::make_shared<int>(-99);
     const QByteArray t = text.toUtf8();
     try {
-        const TReviewWait wait = RunReviewCall(
+        const ReviewWait wait = RunReviewCall(
             QString::fromLatin1(DtServiceName),
             [lib, fn, command, t, answer] { *answer = fn(command, 0, t.constData()); }, seconds);
-        if (wait == TReviewWait::Answered)
+        if (wait == ReviewWait::Answered)
             result = *answer;
         return wait;
     } catch (const OutsideLibraryError&) {
         ShowDtCallFailed();
-        return TReviewWait::Answered;
+        return ReviewWait::Answered;
     }
 }
 
-TReviewWait DtReviewReply(int command, const QString& text, QString& reply, int seconds)
+ReviewWait DtReviewReply(int command, const QString& text, QString& reply, int seconds)
 {
     reply.clear();
     if (ReviewServiceBusy(QString::fromLatin1(DtServiceName)))
-        return TReviewWait::NoAnswer;
+        return ReviewWait::NoAnswer;
     std::shared_ptr<OutsideLibrary> lib = LoadDtLibrary();
     if (!lib)
-        return TReviewWait::Answered;
+        return ReviewWait::Answered;
     auto fn = lib->entry<dtywzxUIReply_Fn>("dtywzxUIReply");
     if (!fn) {
         ShowDtCallFailed();
-        return TReviewWait::Answered;
+        return ReviewWait::Answered;
     }
     auto answer = std::make_shared<QByteArray>(kDtReplyCapacity, '\0');
     const QByteArray t = text.toUtf8();
     try {
-        const TReviewWait wait = RunReviewCall(
+        const ReviewWait wait = RunReviewCall(
             QString::fromLatin1(DtServiceName),
             [lib, fn, command, t, answer] { fn(command, 0, t.constData(), answer->data(), int(answer->size())); },
             seconds);
-        if (wait == TReviewWait::Answered) {
+        if (wait == ReviewWait::Answered) {
             QByteArray& b = *answer;
             b[b.size() - 1] = '\0';
             reply = QString::fromUtf8(b.constData(), int(qstrnlen(b.constData(), size_t(b.size()))));
@@ -86,6 +86,6 @@ TReviewWait DtReviewReply(int command, const QString& text, QString& reply, int 
         return wait;
     } catch (const OutsideLibraryError&) {
         ShowDtCallFailed();
-        return TReviewWait::Answered;
+        return ReviewWait::Answered;
     }
 }

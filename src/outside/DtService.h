@@ -11,9 +11,9 @@
 // Switch "M": dtywzxUI(command, 0, text), its number in Result. A library that cannot be
 // loaded shows the missing-library box, a missing entry or an exception in the call
 // "调用大通用药审查失败!"; both give -99 (and Answered: the client did answer, with a failure).
-TReviewWait DtReviewCall(int command, const QString& text, int& result, int seconds = ReviewAnswerSeconds);
+ReviewWait DtReviewCall(int command, const QString& text, int& result, int seconds = ReviewAnswerSeconds);
 
 // Switch "Y": dtywzxUIReply(command, 0, text), the client's reply text in Reply. The same
 // boxes as above for a library that cannot be loaded and a failing entry; Reply is empty
 // then.
-TReviewWait DtReviewReply(int command, const QString& text, QString& reply, int seconds = ReviewAnswerSeconds);
+ReviewWait DtReviewReply(int command, const QString& text, QString& reply, int seconds = ReviewAnswerSeconds);

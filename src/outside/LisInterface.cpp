@@ -89,7 +89,7 @@ void DisconnectLis()
 
 namespace {
 
-class TLibraryLisObjects : public ILisObjects {
+class LibraryLisObjects : public ILisObjects {
 public:
     bool InitDLL() override { return inOut<clsInOut_InitDLL_Fn>("clsInOut_InitDLL"); }
     bool FindRecord() override { return inOut<clsInOut_FindRecord_Fn>("clsInOut_FindRecord"); }
@@ -180,7 +180,7 @@ private:
 
 ILisObjects& ConnectedLisObjects()
 {
-    static TLibraryLisObjects objects;  // stateless: the state lives in the held libraries
+    static LibraryLisObjects objects;  // stateless: the state lives in the held libraries
     return objects;
 }
 

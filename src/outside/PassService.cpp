@@ -15,9 +15,9 @@ template <size_t N> std::array<QByteArray, N> PassTexts(const QStringList& texts
     return out;
 }
 
-class TPassLibraryService final : public IPassService {
+class PassLibraryService final : public IPassService {
 public:
-    explicit TPassLibraryService(std::shared_ptr<OutsideLibrary> lib) : m_lib(std::move(lib)) {}
+    explicit PassLibraryService(std::shared_ptr<OutsideLibrary> lib) : m_lib(std::move(lib)) {}
 
     int GetState(const QString& code) override
     {
@@ -64,14 +64,14 @@ public:
     }
     bool LastReady() const override { return !busy() && m_lastReady; }
 
-    TReviewWait ReviewLines(const std::vector<QStringList>& lines, int command, bool readWarnings, TLinesReview& result,
-                            int seconds) override
+    ReviewWait ReviewLines(const std::vector<QStringList>& lines, int command, bool readWarnings, LinesReview& result,
+                           int seconds) override
     {
-        result = TLinesReview();
+        result = LinesReview();
         // The thread owns its copies: when the save stops waiting, they live on with it.
-        auto answer = std::make_shared<TLinesReview>();
+        auto answer = std::make_shared<LinesReview>();
         std::shared_ptr<OutsideLibrary> lib = m_lib;
-        const TReviewWait wait = RunReviewCall(
+        const ReviewWait wait = RunReviewCall(
             QString::fromLatin1(PassServiceName),
             [lib, lines, command, readWarnings, answer] {
                 try {
@@ -100,7 +100,7 @@ public:
                 }
             },
             seconds);
-        if (wait == TReviewWait::Answered) {
+        if (wait == ReviewWait::Answered) {
             result = *answer;
             m_lastReady = result.ready;
         }
@@ -114,9 +114,9 @@ private:
     bool m_lastReady = false;
 };
 
-std::unique_ptr<TPassLibraryService>& KeptPass()
+std::unique_ptr<PassLibraryService>& KeptPass()
 {
-    static std::unique_ptr<TPassLibraryService> service;
+    static std::unique_ptr<PassLibraryService> service;
     return service;
 }
 
@@ -136,7 +136,7 @@ IPassService* PassService()
 void KeepPassLibrary(std::unique_ptr<OutsideLibrary> library)
 {
     KeptPassLibrary() = std::shared_ptr<OutsideLibrary>(std::move(library));
-    KeptPass() = KeptPassLibrary() ? std::make_unique<TPassLibraryService>(KeptPassLibrary()) : nullptr;
+    KeptPass() = KeptPassLibrary() ? std::make_unique<PassLibraryService>(KeptPassLibrary()) : nullptr;
 }
 
 void ReleasePassLibrary()

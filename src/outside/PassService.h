@@ -35,13 +35,13 @@ public:
     // answer time: PassGetState("0") (nothing more when 0), PassSetRecipeInfo for each
     // line (twelve texts each), PassDoCommand(command), and, when readWarnings,
     // PassGetWarn for each line by its number ("1", "2" …).
-    struct TLinesReview {
+    struct LinesReview {
         bool ready = false;       // PassGetState("0") was not 0
         std::vector<int> levels;  // the warning levels read, in line order
         bool failed = false;      // the library failed on the way (levels holds those read)
     };
-    virtual TReviewWait ReviewLines(const std::vector<QStringList>& lines, int command, bool readWarnings,
-                                    TLinesReview& result, int seconds = ReviewAnswerSeconds) = 0;
+    virtual ReviewWait ReviewLines(const std::vector<QStringList>& lines, int command, bool readWarnings,
+                                   LinesReview& result, int seconds = ReviewAnswerSeconds) = 0;
 };
 
 // The kept library; null when PASS was not started (or was let go).

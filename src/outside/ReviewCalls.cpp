@@ -45,13 +45,13 @@ bool ReviewServiceBusy(const QString& service)
     return RunningCalls().value(service) > 0;
 }
 
-TReviewWait RunReviewCall(const QString& service, std::function<void()> call, int seconds)
+ReviewWait RunReviewCall(const QString& service, std::function<void()> call, int seconds)
 {
     auto state = std::make_shared<ReviewCallState>();
     {
         std::lock_guard<std::mutex> lock(g_runningMutex);
         if (RunningCalls().value(service) > 0)
-            return TReviewWait::NoAnswer;
+            return ReviewWait::NoAnswer;
         ++RunningCalls()[service];
     }
     std::thread([state, service, call = std::move(call)]() mutable {
@@ -105,10 +105,10 @@ TReviewWait RunReviewCall(const QString& service, std::function<void()> call, in
     std::lock_guard<std::mutex> lock(state->m);
     state->loop = nullptr;
     if (!state->done)
-        return TReviewWait::NoAnswer;
+        return ReviewWait::NoAnswer;
     if (state->failed)
         throw OutsideCallError(state->error.isEmpty() ? service : state->error);
-    return TReviewWait::Answered;
+    return ReviewWait::Answered;
 }
 
 bool WaitForReviewCalls(int milliseconds)

@@ -13,7 +13,7 @@
 // How long a save waits for a review service, in seconds.
 inline constexpr int ReviewAnswerSeconds = 30;
 
-enum class TReviewWait { Answered, NoAnswer };
+enum class ReviewWait { Answered, NoAnswer };
 
 // The services by the names the waits and the busy marks use.
 inline const char* const PassServiceName = "PASS";
@@ -24,7 +24,7 @@ inline const char* const TytServiceName = "TYT";
 // passed first, or at once (Call not run) while an earlier call of the service is still
 // running. Whatever Call throws reaches the caller, after it returned, as OutsideCallError
 // with the original text.
-TReviewWait RunReviewCall(const QString& service, std::function<void()> call, int seconds = ReviewAnswerSeconds);
+ReviewWait RunReviewCall(const QString& service, std::function<void()> call, int seconds = ReviewAnswerSeconds);
 
 // Whether a call of the service is still running.
 bool ReviewServiceBusy(const QString& service);

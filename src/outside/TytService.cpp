@@ -54,16 +54,16 @@ QString TytAnswerFile()
     return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("TYTCFSC_OUTPUT.XML"));
 }
 
-TReviewWait TytCheckDrugSecurity(QString& answer, bool& called, int seconds)
+ReviewWait TytCheckDrugSecurity(QString& answer, bool& called, int seconds)
 {
     answer.clear();
     called = false;
     std::shared_ptr<OutsideLibrary> lib = KeptTyt();
     const QString answerFile = TytAnswerFile();
     if (!lib || answerFile.isEmpty())
-        return TReviewWait::Answered;
+        return ReviewWait::Answered;
     if (ReviewServiceBusy(QString::fromLatin1(TytServiceName)))
-        return TReviewWait::NoAnswer;
+        return ReviewWait::NoAnswer;
     auto fn = lib->requireEntry<checkDrugSecurityWS_Fn>("checkDrugSecurityWS");
     // An answer left from an earlier review is never taken for this one's.
     QFile::remove(answerFile);
@@ -71,10 +71,10 @@ TReviewWait TytCheckDrugSecurity(QString& answer, bool& called, int seconds)
     auto result = std::make_shared<int>(-1);
     const QByteArray request = TytRequestFile().toUtf8();
     const QByteArray reply = answerFile.toUtf8();
-    const TReviewWait wait = RunReviewCall(
+    const ReviewWait wait = RunReviewCall(
         QString::fromLatin1(TytServiceName),
         [lib, fn, request, reply, result] { *result = fn(request.constData(), "1", reply.constData()); }, seconds);
-    if (wait != TReviewWait::Answered || *result != 0)
+    if (wait != ReviewWait::Answered || *result != 0)
         return wait;
     QFile f(answerFile);
     if (f.open(QIODevice::ReadOnly))

@@ -22,7 +22,7 @@ QString TytAnswerFile();
 // answer time; the answer document (UTF-8) in Answer, empty when the service wrote none or
 // answered non-zero. False in Called when no component is kept (nothing is sent). An
 // exception in the call reaches the caller as OutsideCallError.
-TReviewWait TytCheckDrugSecurity(QString& answer, bool& called, int seconds = ReviewAnswerSeconds);
+ReviewWait TytCheckDrugSecurity(QString& answer, bool& called, int seconds = ReviewAnswerSeconds);
 
 // The service's windows, on the user-interface thread; nothing without a component or
 // while a review call of the save still runs in it. Errors reach the caller as

@@ -70,7 +70,7 @@ void AllergyRecords::Refresh()
                                QStringLiteral("and a.JLFL00 <> '4' order by a.JLFL00, a.LRRQ00, a.LRSJ00, a.ID0000"),
                            {m_brid.toDb(), m_ghid.toDb()}});
     while (rows.next()) {
-        TAllergyRow r;
+        AllergyRow r;
         r.ID0000 = DbId::fromDb(rows.value(0));
         r.JLFL00 = GmText(rows.value(1));
         r.DM0000 = GmText(rows.value(2));
@@ -80,7 +80,7 @@ void AllergyRecords::Refresh()
         r.LRSJ00 = GmText(rows.value(6));
         r.CZY000 = GmText(rows.value(7));
         r.ZWXM00 = GmText(rows.value(8));
-        r.state = TAllergyRow::Stored;
+        r.state = AllergyRow::Stored;
         m_rows.push_back(r);
     }
 }
@@ -135,7 +135,7 @@ void AllergyRecords::SavePhysiologicalStates(const std::array<bool, 6>& checked)
     m_states = checked;
 }
 
-bool AllergyRecords::SaveGrid(TAllergyRefusal& refusal)
+bool AllergyRecords::SaveGrid(AllergyRefusal& refusal)
 {
     if (!m_rows.empty() && m_rows.back().DM0000.isEmpty())
         RemoveRow(int(m_rows.size()) - 1);
@@ -148,7 +148,7 @@ bool AllergyRecords::SaveGrid(TAllergyRefusal& refusal)
                 return false;
             }
     for (int i = 0; i < int(m_rows.size()); ++i) {
-        const TAllergyRow& r = m_rows[size_t(i)];
+        const AllergyRow& r = m_rows[size_t(i)];
         if (r.DM0000.isEmpty()) {
             refusal = {i, QStringLiteral("DM0000"), QStringLiteral("代码不能为空！")};
             return false;
@@ -164,7 +164,7 @@ bool AllergyRecords::SaveGrid(TAllergyRefusal& refusal)
     UnitOfWork work(m_db);
     for (const DbId& id : m_deleted)
         m_db.exec({QStringLiteral("delete from BM_BRGMXX where ID0000 = ?"), {id.toDb()}});
-    for (TAllergyRow& r : m_rows) {
+    for (AllergyRow& r : m_rows) {
         if (r.LRRQ00.isEmpty())
             r.LRRQ00 = date;
         if (r.LRSJ00.isEmpty())
@@ -206,7 +206,7 @@ int AllergyRecords::CopyFromLatestVisit()
                    {m_brid.toDb(), m_ghid.toDb()}});
     while (present.next())
         held.insert(GmText(present.value(0)));
-    for (const TAllergyRow& r : m_rows)
+    for (const AllergyRow& r : m_rows)
         if (r.SFYX00 == QStringLiteral("Y"))
             held.insert(r.DM0000);
     auto rows =
@@ -219,7 +219,7 @@ int AllergyRecords::CopyFromLatestVisit()
         if (held.count(code))
             continue;
         held.insert(code);
-        TAllergyRow r;
+        AllergyRow r;
         r.JLFL00 = GmText(rows.value(0));
         r.DM0000 = code;
         r.MC0000 = GmText(rows.value(2));

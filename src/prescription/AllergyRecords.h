@@ -23,7 +23,7 @@ class DbSession;
 // The six check boxes in code order: their captions are the names stored in MC0000.
 const QStringList& PhysiologicalStateNames();
 
-struct TAllergyRow {
+struct AllergyRow {
     enum State { Stored, New, Changed };
     DbId ID0000;     // none for a row not yet written
     QString JLFL00;  // class
@@ -37,7 +37,7 @@ struct TAllergyRow {
 };
 
 // What a refused grid save names: the row and the column to go to.
-struct TAllergyRefusal {
+struct AllergyRefusal {
     int row = -1;
     QString column;  // "DM0000" or "MC0000"
     QString text;    // the warning
@@ -58,8 +58,8 @@ public:
     // pending grid changes are dropped.
     void Refresh();
     const std::array<bool, 6>& States() const { return m_states; }
-    std::vector<TAllergyRow>& Rows() { return m_rows; }
-    const std::vector<TAllergyRow>& Rows() const { return m_rows; }
+    std::vector<AllergyRow>& Rows() { return m_rows; }
+    const std::vector<AllergyRow>& Rows() const { return m_rows; }
     // Removes a grid row; a stored one is deleted at the next SaveGrid.
     void RemoveRow(int row);
 
@@ -72,7 +72,7 @@ public:
     // then refused (with nothing written) on a row repeating an earlier code and name, a
     // row without code or name. Every row written carries the saving employee and time
     // as its last change. Database errors reach the caller with nothing written.
-    bool SaveGrid(TAllergyRefusal& refusal);
+    bool SaveGrid(AllergyRefusal& refusal);
 
     // "提取": the valid rows (not class '4') of the patient's latest other visit whose codes
     // the visit does not hold yet, as new grid rows; the next save writes them, "取消"
@@ -90,6 +90,6 @@ private:
     qint64 m_employee;
     t_TSBSL& m_physiology;
     std::array<bool, 6> m_states{};
-    std::vector<TAllergyRow> m_rows;
+    std::vector<AllergyRow> m_rows;
     std::vector<DbId> m_deleted;
 };

@@ -81,7 +81,7 @@ double RecentQuantityOfDrug(DbSession& db, const QString& patientId, const QStri
     return sum.toDouble();
 }
 
-DrugChoiceAnswer AskDrugChoiceSteps(DbSession& db, const TDrugChoiceAsk& a, const QString& noteForRepeat)
+DrugChoiceAnswer AskDrugChoiceSteps(DbSession& db, const DrugChoiceAsk& a, const QString& noteForRepeat)
 {
     const QString centre = DcInsuredClass(a.ybzxlb);
     if (!a.specialDisease.trimmed().isEmpty() && !CheckSpecialDiseaseDrug(db, a.drugId, a.specialDisease, centre))
@@ -167,7 +167,7 @@ QString DoseQuantity(DbSession& db, const QString& drugId, const QString& dose, 
     }
 }
 
-QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines, PageTag tag, const QString& pharmacy,
+QStringList PriceLinesFromPharmacy(DbSession& db, PrescriptionLinesModel& lines, PageTag tag, const QString& pharmacy,
                                    const PatientCover& cover)
 {
     const bool patientInsured = cover.InScheme();
@@ -191,8 +191,7 @@ QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines
             lines.deleteRow(r);
             continue;
         }
-        lines.setValue(r, QStringLiteral("LSDJ00"),
-                       TPrescriptionLinesModel::UnitPrice(q.text(0), q.text(1), q.text(2)));
+        lines.setValue(r, QStringLiteral("LSDJ00"), PrescriptionLinesModel::UnitPrice(q.text(0), q.text(1), q.text(2)));
         if (patientInsured && !selfPay) {
             lines.setValue(r, QStringLiteral("YBLB00"), q.text(3).trimmed());
             lines.setValue(r, QStringLiteral("ZFBL00"), WithoutTrailingZeros(q.text(4).trimmed()));

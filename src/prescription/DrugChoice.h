@@ -5,7 +5,7 @@
 class PatientCover;
 
 class DbSession;
-class TPrescriptionLinesModel;
+class PrescriptionLinesModel;
 
 // What the prescription pages ask and look up once a drug has been chosen in a drug
 // picker, before the line takes it: the insurance special disease's catalogue, the
@@ -34,7 +34,7 @@ QString DrugMonitoringText(DbSession& db, const QString& drugId);
 // What the steps of a chosen drug concern: the drug (its id and the stock unit's factor
 // and name for the repeat question), the patient, his insurance centre class and the
 // special disease chosen on the page.
-struct TDrugChoiceAsk {
+struct DrugChoiceAsk {
     QString drugId;
     QString stockFactor;  // K2J000 of the picker's row
     QString stockUnit;    // KCDW00 of the picker's row
@@ -61,7 +61,7 @@ enum class DrugChoiceAnswer {
 //    WsParams.YS_YYSYTSTS contains "Y", else the text + ",是否继续增加?";
 // 4. the monitoring text and the special disease's hint as one information box.
 // noteForRepeat is appended after "\r" to the repeat question.
-DrugChoiceAnswer AskDrugChoiceSteps(DbSession& db, const TDrugChoiceAsk& ask, const QString& noteForRepeat = {});
+DrugChoiceAnswer AskDrugChoiceSteps(DbSession& db, const DrugChoiceAsk& ask, const QString& noteForRepeat = {});
 
 // What the patient got of the drug in the prescriptions of the last 15 days that were not
 // voided (the pharmacy's copies), in stock units (each line's quantity × its factor over
@@ -85,5 +85,5 @@ QString DoseQuantity(DbSession& db, const QString& drugId, const QString& dose, 
 // patient who is not self-paying, the insurance class and ratio): a prescription goes to
 // one pharmacy with that pharmacy's prices. A line whose drug the pharmacy does not keep
 // leaves the prescription; the answer names them ("\"name\"", in line order).
-QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines, PageTag tag, const QString& pharmacy,
+QStringList PriceLinesFromPharmacy(DbSession& db, PrescriptionLinesModel& lines, PageTag tag, const QString& pharmacy,
                                    const PatientCover& cover);

@@ -1,9 +1,9 @@
 #include "prescription/DrugLists.h"
 #include "common/EncounterState.h"
 
-TDrugList DrugListFor(PageTag tag, const PatientCover& cover, DrugListScope scope)
+DrugList DrugListFor(PageTag tag, const PatientCover& cover, DrugListScope scope)
 {
-    TDrugList list;
+    DrugList list;
     list.insured = cover.TakesInsuredLists();
     list.key = cover.ListKey();
     if (tag == PageTag::Narcotic)

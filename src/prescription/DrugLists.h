@@ -17,7 +17,7 @@
 // (the picker's scope choice while the hospital keeps common dictionaries).
 enum class DrugListScope { All, Common };
 
-struct TDrugList {
+struct DrugList {
     QString view;          // the view searched and read
     bool insured = false;  // an insured view: one row per insurance key, with the note BZ0000
     InsuranceKey key;      // the rows of that key only; empty: the view's rows as they are
@@ -25,4 +25,4 @@ struct TDrugList {
 
 // The list for page tag (narcotic, or any other prescription page) and the cover. The
 // narcotic page has no common list.
-TDrugList DrugListFor(PageTag tag, const PatientCover& cover, DrugListScope scope = DrugListScope::All);
+DrugList DrugListFor(PageTag tag, const PatientCover& cover, DrugListScope scope = DrugListScope::All);

@@ -10,7 +10,7 @@
 
 namespace {
 
-QStringList DpDrugIds(const TCachedRowsModel& lines)
+QStringList DpDrugIds(const CachedRowsModel& lines)
 {
     QStringList ids;
     for (int r = 0; r < lines.rowCount(); ++r) {
@@ -58,7 +58,7 @@ QMap<QString, QVariantMap> DrugLevelsOf(DbResult& q)
     return levels;
 }
 
-QString DrugPermissionRefusalOf(DbSession& db, const PrescriberLevels& doctor, const TCachedRowsModel& lines)
+QString DrugPermissionRefusalOf(DbSession& db, const PrescriberLevels& doctor, const CachedRowsModel& lines)
 {
     const QStringList ids = DpDrugIds(lines);
     if (ids.isEmpty())
@@ -73,7 +73,7 @@ QString DrugPermissionRefusalOf(DbSession& db, const PrescriberLevels& doctor, c
     return DrugPermissionRefusal(doctor, rows, levels);
 }
 
-QString SpecialistDrugRefusal(DbSession& db, const TCachedRowsModel& lines, const QString& doctorId)
+QString SpecialistDrugRefusal(DbSession& db, const CachedRowsModel& lines, const QString& doctorId)
 {
     const QStringList ids = DpDrugIds(lines);
     if (ids.isEmpty())

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 class DbSession;
-class TCachedRowsModel;
+class CachedRowsModel;
 
 // Who may prescribe a drug: the doctor's levels against the drug's (antibiotic,
 // prescription, poison, narcotic, psychotropic, valuable), the specialist drugs reserved to
@@ -20,7 +20,7 @@ class TCachedRowsModel;
 // dictionary in one statement: the refusal of the first line the doctor's levels do not
 // reach ("抗生素权限不足：[" name "]!" …), empty when every line passes. A drug the
 // dictionary does not know has no levels and passes here (the save names it elsewhere).
-QString DrugPermissionRefusalOf(DbSession& db, const PrescriberLevels& doctor, const TCachedRowsModel& lines);
+QString DrugPermissionRefusalOf(DbSession& db, const PrescriberLevels& doctor, const CachedRowsModel& lines);
 
 // The levels of the drugs of ids (plain digits) from the drug dictionary, by drug id: the
 // name and every level column (YPMC00, CFJB00, DPDJ00, MZDJ00, SJDJ00, KSSJB0, GZDJ00). A drug
@@ -37,7 +37,7 @@ QString DrugLevelId(const QVariant& YPNM00);
 // TfrmYS_CFLR.CheckSpecialistDrugControl: the names of the lines' controlled drugs the
 // doctor (YGBH00) is not granted, joined by ",", followed by " 是专科用药控制品种,属于特定
 // 医生使用!"; empty when there is none.
-QString SpecialistDrugRefusal(DbSession& db, const TCachedRowsModel& lines, const QString& doctorId);
+QString SpecialistDrugRefusal(DbSession& db, const CachedRowsModel& lines, const QString& doctorId);
 
 // Whether a drug of the list is an abortion-control drug.
 bool HasAbortionControlDrug(DbSession& db, const QStringList& drugIds);

@@ -14,12 +14,12 @@ QString DpLevel(const QString& v)
 
 }  // namespace
 
-TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in)
+DrugPickerSource DrugPickerFilter(const DrugPickerInputs& in)
 {
-    TDrugPickerFilter f;
+    DrugPickerSource f;
     const bool narcotic = in.tag == PageTag::Narcotic;
     const bool common = !narcotic && in.scope != u'0' && WsParams.YS_SFXSGXZD != Yn::No;
-    const TDrugList list = DrugListFor(in.tag, in.cover, common ? DrugListScope::Common : DrugListScope::All);
+    const DrugList list = DrugListFor(in.tag, in.cover, common ? DrugListScope::Common : DrugListScope::All);
     f.table = list.view;
     f.insured = list.insured;
     const PrescriberLevels& l = in.levels;

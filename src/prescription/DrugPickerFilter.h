@@ -9,7 +9,7 @@
 // TfrmYS_CFLR.SetDrugPickerFilter and the narcotic sheet's drug search: the view a drug
 // picker searches and its condition for the page, its pharmacy, the doctor and the
 // patient. Every value is bound ("?" in order), never written into the condition.
-struct TDrugPickerInputs {
+struct DrugPickerInputs {
     PageTag tag = PageTag::Western;  // western/patent, herbal, narcotic
     QStringList classes;             // the drug classes of the page (LBBH00), types 1 and 2
     QString pharmacy;                // YFBMBH of the page's pharmacy combo
@@ -22,14 +22,14 @@ struct TDrugPickerInputs {
     QString specialDisease;                        // the code chosen in the page's shown combo
 };
 
-struct TDrugPickerFilter {
+struct DrugPickerSource {
     QString table;
     QString filter;
     QVariantList values;
     bool insured = false;  // an insured view (the note column BZ0000 shows)
 };
 
-TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in);
+DrugPickerSource DrugPickerFilter(const DrugPickerInputs& in);
 
 // The hint columns of a drug picker's field list for the patient: 医保 and 新农合 as
 // PickerInsuranceColumns decides (system parameter YS_KJCFSLRXXSFXSNBMLXX), and the

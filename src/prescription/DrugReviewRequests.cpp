@@ -179,12 +179,12 @@ QString TytLineElement(const TytLineValues& v)
 
 // ---- shared ------------------------------------------------------------------------------
 
-TReviewVisit ReviewVisitOf(IEncounterFrame& frame)
+ReviewVisit ReviewVisitOf(IEncounterFrame& frame)
 {
     const VisitContext& visit = frame.Visit();
     const SessionContext& login = Login();
     const t_Brxx& patient = visit.CurBrxx;
-    TReviewVisit v;
+    ReviewVisit v;
     v.GHID00 = visit.CurGhxx.GHID00;
     v.GHH000 = visit.CurGhxx.GHH000.trimmed();
     v.BRID00 = patient.BRID00;
@@ -217,7 +217,7 @@ TReviewVisit ReviewVisitOf(IEncounterFrame& frame)
     return v;
 }
 
-std::vector<TReviewLine> ReviewLinesOf(const TPrescriptionLinesModel& lines)
+std::vector<TReviewLine> ReviewLinesOf(const PrescriptionLinesModel& lines)
 {
     return lines.Rows();
 }
@@ -284,17 +284,17 @@ int ReviewDurationDays(const QString& duration, const QString& unit)
 
 // ---- PASS --------------------------------------------------------------------------------
 
-QString PassDoctorText(const TReviewVisit& v)
+QString PassDoctorText(const ReviewVisit& v)
 {
     return v.empNo + u'/' + v.empName;
 }
 
-QString PassDeptText(const TReviewVisit& v)
+QString PassDeptText(const ReviewVisit& v)
 {
     return v.deptNo + u'/' + v.deptName;
 }
 
-QStringList PassPatientTexts(const TReviewVisit& v)
+QStringList PassPatientTexts(const ReviewVisit& v)
 {
     return {v.ICKH00,  v.GHH000,  v.BRXM00,        v.BRXB00,          ReviewBirthDate(v.BRCSRQ),
             QString(), QString(), PassDeptText(v), PassDoctorText(v), QString()};
@@ -322,7 +322,7 @@ QString GetPassEndDate(const QString& duration, const QString& unit, const QDate
     return RqDate(today.addDays(ReviewDurationDays(duration, unit)));
 }
 
-std::vector<QStringList> PassRecipeTexts(DbSession& db, const TReviewVisit& v, PageTag tag,
+std::vector<QStringList> PassRecipeTexts(DbSession& db, const ReviewVisit& v, PageTag tag,
                                          const std::vector<TReviewLine>& lines, const QDate& today,
                                          std::vector<int>& sentRows)
 {
@@ -368,7 +368,7 @@ QString BuildDtOtherPrescriptionsXml(DbSession& db, DbId ghid, const QString& cf
     return x;
 }
 
-QString BuildDtReviewXml(DbSession& db, YesNoM mode, const TReviewVisit& v, PageTag tag,
+QString BuildDtReviewXml(DbSession& db, YesNoM mode, const ReviewVisit& v, PageTag tag,
                          const std::vector<TReviewLine>& lines, const QString& cflsh0, const QDateTime& now)
 {
     if (mode != YesNoM::Yes && mode != YesNoM::M)
@@ -500,7 +500,7 @@ QString GetTytEndDateTime(const QString& duration, const QString& unit, const QD
     return RqDateTime(now.addDays(ReviewDurationDays(duration, unit)));
 }
 
-QString BuildTytPatientXml(const TReviewVisit& v, const QDateTime& now)
+QString BuildTytPatientXml(const ReviewVisit& v, const QDateTime& now)
 {
     QString x;
     x += QStringLiteral("<Patient  ") + QStringLiteral("patientID='") + RqX(v.BRID00.toString()) +
@@ -572,7 +572,7 @@ QString BuildTytSymptomsXml(DbSession& db, DbId brid, DbId ghid, const QString& 
     return x + QStringLiteral("</PatOrderSymptoms>");
 }
 
-QString BuildTytDoctorXml(const TReviewVisit& v, const QString& titleId, const QString& titleName)
+QString BuildTytDoctorXml(const ReviewVisit& v, const QString& titleId, const QString& titleName)
 {
     return QStringLiteral("<DoctorDeptID>") + RqX(v.deptNo) + QStringLiteral("</DoctorDeptID>") +
            QStringLiteral("<DoctorDeptName>") + RqX(v.deptName) + QStringLiteral("</DoctorDeptName>") +
@@ -590,7 +590,7 @@ QString TytLineKey(const TReviewLine& line, int counter)
     return ok && id > 0 ? QString::number(id) : QString::number(counter);
 }
 
-QString BuildTytDrugLinesXml(DbSession& db, const TReviewVisit& v, const QString& cflsh0,
+QString BuildTytDrugLinesXml(DbSession& db, const ReviewVisit& v, const QString& cflsh0,
                              const std::vector<TReviewLine>& lines, const QDateTime& now)
 {
     const auto names = RqFrequencyNames(db, lines);
@@ -665,7 +665,7 @@ QString BuildTytOtherDrugLinesXml(DbSession& db, DbId ghid, const QString& cflsh
     return x;
 }
 
-QString BuildTytRequest(DbSession& db, const TReviewVisit& v, const QString& others, const QString& pageLines,
+QString BuildTytRequest(DbSession& db, const ReviewVisit& v, const QString& others, const QString& pageLines,
                         const QDateTime& now)
 {
     return QStringLiteral("<PatientOrder>") + BuildTytPatientXml(v, now) + QStringLiteral("<PatOrderDrugs>") + others +
@@ -675,9 +675,9 @@ QString BuildTytRequest(DbSession& db, const TReviewVisit& v, const QString& oth
            QStringLiteral("</PatientOrder>");
 }
 
-std::vector<TTytResultRow> ParseTytAnswer(const QString& answer)
+std::vector<TytResultRow> ParseTytAnswer(const QString& answer)
 {
-    std::vector<TTytResultRow> rows;
+    std::vector<TytResultRow> rows;
     const QString table = QStringLiteral("<Table1>");
     if (answer.count(table) < 2)
         return rows;
@@ -699,9 +699,9 @@ std::vector<TTytResultRow> ParseTytAnswer(const QString& answer)
     return rows;
 }
 
-QString LookupTytLight(const std::vector<TTytResultRow>& rows, const QString& key)
+QString LookupTytLight(const std::vector<TytResultRow>& rows, const QString& key)
 {
-    for (const TTytResultRow& r : rows)
+    for (const TytResultRow& r : rows)
         if (r.recSubNo == key)
             return r.check_alertLevel;
     return QStringLiteral("-1");

@@ -12,7 +12,7 @@
 
 class DbSession;
 class IEncounterFrame;
-class TPrescriptionLinesModel;
+class PrescriptionLinesModel;
 
 // What the drug-review services are told: the texts PASS gets, the DT review request and
 // the TYT request document, each built from the open visit, the login and the lines of a
@@ -21,7 +21,7 @@ class TPrescriptionLinesModel;
 // "&", "<" or a quote keeps the document well-formed).
 
 // The visit and the login as the requests name them, taken once per review.
-struct TReviewVisit {
+struct ReviewVisit {
     // the registration
     DbId GHID00;
     QString GHH000;  // trimmed
@@ -40,12 +40,12 @@ struct TReviewVisit {
 };
 
 // From the encounter's open visit and the login.
-TReviewVisit ReviewVisitOf(IEncounterFrame& frame);
+ReviewVisit ReviewVisitOf(IEncounterFrame& frame);
 
 // A page's lines as the reviews read them: every row of the model in grid order, field →
 // value.
 using TReviewLine = QVariantMap;
-std::vector<TReviewLine> ReviewLinesOf(const TPrescriptionLinesModel& lines);
+std::vector<TReviewLine> ReviewLinesOf(const PrescriptionLinesModel& lines);
 
 // A line's value as text: trimmed, a decimal without trailing zeros.
 QString ReviewText(const TReviewLine& line, const char* field);
@@ -58,10 +58,10 @@ QString ReviewBirthDate(const QString& yyyymmdd);
 // ---- PASS ------------------------------------------------------------------------------
 
 // "empNo/empName" and "deptNo/deptName".
-QString PassDoctorText(const TReviewVisit& v);
-QString PassDeptText(const TReviewVisit& v);
+QString PassDoctorText(const ReviewVisit& v);
+QString PassDeptText(const ReviewVisit& v);
 // The ten patient texts of PassSetPatientInfo.
-QStringList PassPatientTexts(const TReviewVisit& v);
+QStringList PassPatientTexts(const ReviewVisit& v);
 // TfrmYS_CFLR.GetPassFrequency: "1" for an empty id or one BM_PC0000 does not hold, else
 // ZQCS00 × 24 (shortest number) + "/" + HSZQCD.
 QString GetPassFrequency(DbSession& db, const QString& pcid);
@@ -75,7 +75,7 @@ QString GetPassEndDate(const QString& duration, const QString& unit, const QDate
 // The twelve texts of PassSetRecipeInfo for every drug line of a page (rows whose trimmed
 // YPNM00 is empty are skipped), numbered from 1; tag 2 the herbal page. SentRows gets the
 // row of each line sent. Throws as GetPassEndDate.
-std::vector<QStringList> PassRecipeTexts(DbSession& db, const TReviewVisit& v, PageTag tag,
+std::vector<QStringList> PassRecipeTexts(DbSession& db, const ReviewVisit& v, PageTag tag,
                                          const std::vector<TReviewLine>& lines, const QDate& today,
                                          std::vector<int>& sentRows);
 
@@ -84,7 +84,7 @@ std::vector<QStringList> PassRecipeTexts(DbSession& db, const TReviewVisit& v, P
 // TfrmYS_CFLR.BuildDtReviewXml: the review request of a page's drug lines for switch "Y"
 // or "M" (any other switch: empty). Cflsh0 is the page's prescription number (a line
 // without its own number takes it). Now gives the dates.
-QString BuildDtReviewXml(DbSession& db, YesNoM mode, const TReviewVisit& v, PageTag tag,
+QString BuildDtReviewXml(DbSession& db, YesNoM mode, const ReviewVisit& v, PageTag tag,
                          const std::vector<TReviewLine>& lines, const QString& cflsh0, const QDateTime& now);
 // TfrmYS_CFLR.BuildDtOtherPrescriptionsXml: the valid lines of the visit's other
 // prescriptions as "M" line elements.
@@ -100,28 +100,28 @@ QString DtDrugHint(YesNoM mode, const QString& name, const QString& code);
 QString GetTytEndDateTime(const QString& duration, const QString& unit, const QDateTime& now);
 // The request's parts (DifTYTHlyyScDeclare); the three list builders give only their
 // opening and closing elements for a mode other than "0".
-QString BuildTytPatientXml(const TReviewVisit& v, const QDateTime& now);
+QString BuildTytPatientXml(const ReviewVisit& v, const QDateTime& now);
 QString BuildTytDiagnosesXml(DbSession& db, DbId ghid, const QString& mode);
 QString BuildTytAllergiesXml(DbSession& db, DbId brid, DbId ghid, const QString& mode);
 QString BuildTytSymptomsXml(DbSession& db, DbId brid, DbId ghid, const QString& mode);
-QString BuildTytDoctorXml(const TReviewVisit& v, const QString& titleId, const QString& titleName);
+QString BuildTytDoctorXml(const ReviewVisit& v, const QString& titleId, const QString& titleName);
 // The drug lines of the page being edited, and of the visit's other prescriptions
 // (herbal drugs left out); keys and groups as the answer names them back.
-QString BuildTytDrugLinesXml(DbSession& db, const TReviewVisit& v, const QString& cflsh0,
+QString BuildTytDrugLinesXml(DbSession& db, const ReviewVisit& v, const QString& cflsh0,
                              const std::vector<TReviewLine>& lines, const QDateTime& now);
 QString BuildTytOtherDrugLinesXml(DbSession& db, DbId ghid, const QString& cflsh0, const QDateTime& now);
 // The whole request document "<PatientOrder>".
-QString BuildTytRequest(DbSession& db, const TReviewVisit& v, const QString& others, const QString& pageLines,
+QString BuildTytRequest(DbSession& db, const ReviewVisit& v, const QString& others, const QString& pageLines,
                         const QDateTime& now);
 
 // One row of a TYT answer.
-struct TTytResultRow {
+struct TytResultRow {
     QString recMainNo, recSubNo, check_alertLevel, strChecksum;
 };
 // The rows of an answer: each "<Table1>" in order with the first of the four child
 // elements after it; an answer holding "<Table1>" fewer than two times has none.
-std::vector<TTytResultRow> ParseTytAnswer(const QString& answer);
+std::vector<TytResultRow> ParseTytAnswer(const QString& answer);
 // check_alertLevel of the first row whose recSubNo is Key; "-1" when none.
-QString LookupTytLight(const std::vector<TTytResultRow>& rows, const QString& key);
+QString LookupTytLight(const std::vector<TytResultRow>& rows, const QString& key);
 // The key a drug line of a page goes by: its CFID00 when above 0, else Counter.
 QString TytLineKey(const TReviewLine& line, int counter);

@@ -116,9 +116,9 @@ void DrNoAnswerWarning(const QString& service)
 
 // ---- PASS ---------------------------------------------------------------------------------------
 
-TPassOutcome PassCheckLines(DbSession& db, const TReviewVisit& v, const TReviewPage& page, int command)
+PassOutcome PassCheckLines(DbSession& db, const ReviewVisit& v, const ReviewPage& page, int command)
 {
-    TPassOutcome out;
+    PassOutcome out;
     IPassService* pass = PassService();
     if (!WsParams.YS_SFSYPASSXT || !pass || !page.lines || !DrPrescriptionTag(page.tag))
         return out;
@@ -130,8 +130,8 @@ TPassOutcome PassCheckLines(DbSession& db, const TReviewVisit& v, const TReviewP
         return out;
     }
     const bool readWarnings = command == 1 || command == 2 || command == 3 || command == 33 || command == 34;
-    IPassService::TLinesReview review;
-    if (pass->ReviewLines(texts, command, readWarnings, review) == TReviewWait::NoAnswer) {
+    IPassService::LinesReview review;
+    if (pass->ReviewLines(texts, command, readWarnings, review) == ReviewWait::NoAnswer) {
         out.answered = false;
         return out;
     }
@@ -165,7 +165,7 @@ void DtKeyHint(const QString& name, const QString& code)
         DrugReviewDtywzx(4108, 0, DtDrugHint(mode, name, code));
 }
 
-void DtReviewFromMenu(DbSession& db, const TReviewVisit& v, const TReviewPage& page)
+void DtReviewFromMenu(DbSession& db, const ReviewVisit& v, const ReviewPage& page)
 {
     const YesNoM mode = WsParams.YS_SFSYDTPASSXT;
     if ((mode != YesNoM::Yes && mode != YesNoM::M) || !page.lines)
@@ -181,11 +181,11 @@ void DtReviewFromMenu(DbSession& db, const TReviewVisit& v, const TReviewPage& p
 
 // ---- TYT ----------------------------------------------------------------------------------------
 
-QString ApplyTytAnswer(DbSession& db, const TReviewVisit& v, const QString& answer, const TReviewPage& active,
+QString ApplyTytAnswer(DbSession& db, const ReviewVisit& v, const QString& answer, const ReviewPage& active,
                        bool editing, const std::function<void()>& refresh)
 {
     QString result = QStringLiteral("-1");
-    const std::vector<TTytResultRow> rows = ParseTytAnswer(answer);
+    const std::vector<TytResultRow> rows = ParseTytAnswer(answer);
     const QString current = editing ? active.number.trimmed() : QStringLiteral("-1");
     const QString lineFailure = QStringLiteral("TYT系统变灯失败！");
     TytLightWriter writer(db);
@@ -196,7 +196,7 @@ QString ApplyTytAnswer(DbSession& db, const TReviewVisit& v, const QString& answ
                    {DrPadded(current), v.GHID00.toDb()}, lineFailure);
     QStringList ids, levels;
     bool malformed = false;
-    for (const TTytResultRow& r : rows) {
+    for (const TytResultRow& r : rows) {
         if (r.recMainNo.trimmed() == QStringLiteral("无") || (editing && r.recMainNo.contains(current)))
             continue;
         bool idOk = false, levelOk = false;
@@ -229,7 +229,7 @@ QString ApplyTytAnswer(DbSession& db, const TReviewVisit& v, const QString& answ
     if (editing && active.lines) {
         QStringList lights;
         int counter = 10;
-        TPrescriptionLinesModel& lines = *active.lines;
+        PrescriptionLinesModel& lines = *active.lines;
         for (int r = 0; r < lines.rowCount(); ++r) {
             const TReviewLine line{{QStringLiteral("CFID00"), lines.value(r, QStringLiteral("CFID00"))},
                                    {QStringLiteral("YPNM00"), lines.value(r, QStringLiteral("YPNM00"))}};
@@ -249,10 +249,10 @@ QString ApplyTytAnswer(DbSession& db, const TReviewVisit& v, const QString& answ
     return result;
 }
 
-TTytOutcome TytCheckPrescriptions(DbSession& db, const TReviewVisit& v, const QString& mode, const TReviewPage& active,
-                                  const std::function<void()>& refresh)
+TytOutcome TytCheckPrescriptions(DbSession& db, const ReviewVisit& v, const QString& mode, const ReviewPage& active,
+                                 const std::function<void()>& refresh)
 {
-    TTytOutcome out;
+    TytOutcome out;
     try {
         int flag = 0;
         if (active.tag == PageTag::Western)
@@ -277,7 +277,7 @@ TTytOutcome TytCheckPrescriptions(DbSession& db, const TReviewVisit& v, const QS
             return out;
         QString answer;
         bool called = false;
-        if (TytCheckDrugSecurity(answer, called) == TReviewWait::NoAnswer) {
+        if (TytCheckDrugSecurity(answer, called) == ReviewWait::NoAnswer) {
             out.answered = false;
             return out;
         }
@@ -287,19 +287,19 @@ TTytOutcome TytCheckPrescriptions(DbSession& db, const TReviewVisit& v, const QS
         const bool editing = DrEditing(v.editWestern) || DrEditing(v.editHerbal) || DrEditing(v.editNarcotic);
         const bool pageOfAnswer = DrPrescriptionTag(active.tag);
         out.result =
-            ApplyTytAnswer(db, v, answer, pageOfAnswer ? active : TReviewPage{}, editing && pageOfAnswer, refresh);
+            ApplyTytAnswer(db, v, answer, pageOfAnswer ? active : ReviewPage{}, editing && pageOfAnswer, refresh);
     } catch (const std::exception&) {
         out.result = QStringLiteral("-1");
     }
     return out;
 }
 
-void TytLineDetail(DbSession& db, const TReviewVisit& v, const TReviewPage& page, int row,
+void TytLineDetail(DbSession& db, const ReviewVisit& v, const ReviewPage& page, int row,
                    const std::function<void()>& refresh)
 {
     if (!WsParams.XT_SFSYTYTYYSCXT || page.tag == PageTag::Herbal || !page.lines)
         return;
-    TPrescriptionLinesModel& lines = *page.lines;
+    PrescriptionLinesModel& lines = *page.lines;
     if (row < 0 || row >= lines.rowCount())
         return;
     if (lines.text(row, QStringLiteral("YPNM00")).trimmed().isEmpty() || lines.ReviewLight(row) < 0)
@@ -325,7 +325,7 @@ void TytLineDetail(DbSession& db, const TReviewVisit& v, const TReviewPage& page
     }
 }
 
-void TytSummaryReview(DbSession& db, const TReviewVisit& v, const TReviewPage& active,
+void TytSummaryReview(DbSession& db, const ReviewVisit& v, const ReviewPage& active,
                       const std::function<void()>& refresh)
 {
     if (!WsParams.XT_SFSYTYTYYSCXT)
@@ -343,10 +343,10 @@ void TytSummaryReview(DbSession& db, const TReviewVisit& v, const TReviewPage& a
 
 // ---- the review at save -----------------------------------------------------------------------
 
-bool ReviewPrescriptionsBeforeSave(DbSession& db, const TReviewVisit& v, const TReviewPage& page, int& header)
+bool ReviewPrescriptionsBeforeSave(DbSession& db, const ReviewVisit& v, const ReviewPage& page, int& header)
 {
     // 1. PASS
-    const TPassOutcome pass = PassCheckLines(db, v, page, 33);
+    const PassOutcome pass = PassCheckLines(db, v, page, 33);
     if (!pass.answered && !AskSaveWithoutReview(kPassService, kPassCaption))
         return false;
     if (pass.result == 3 && !AskYesNo(QStringLiteral("PASS系统审查出存在黑灯用药,是否继续保存?"), kPassCaption))
@@ -364,7 +364,7 @@ bool ReviewPrescriptionsBeforeSave(DbSession& db, const TReviewVisit& v, const T
         const QString serious = QStringLiteral("大通用药审查系统审查出存在重大问题,是否继续保存?");
         if (dt == YesNoM::Yes) {
             QString reply;
-            if (DtReviewReply(13, xml, reply) == TReviewWait::NoAnswer) {
+            if (DtReviewReply(13, xml, reply) == ReviewWait::NoAnswer) {
                 if (!AskSaveWithoutReview(kDtService, kDtCaption))
                     return false;
             } else if (reply == QLatin1String("2") && !AskYesNo(serious, kDtCaption)) {
@@ -372,7 +372,7 @@ bool ReviewPrescriptionsBeforeSave(DbSession& db, const TReviewVisit& v, const T
             }
         } else {
             int verdict = -99;
-            if (DtReviewCall(4, xml, verdict) == TReviewWait::NoAnswer) {
+            if (DtReviewCall(4, xml, verdict) == ReviewWait::NoAnswer) {
                 if (!AskSaveWithoutReview(kDtService, kDtCaption))
                     return false;
             } else {
@@ -383,7 +383,7 @@ bool ReviewPrescriptionsBeforeSave(DbSession& db, const TReviewVisit& v, const T
                     return false;
                 for (int command : {13, 4109}) {
                     int ignored = 0;
-                    if (DtReviewCall(command, xml, ignored) == TReviewWait::NoAnswer) {
+                    if (DtReviewCall(command, xml, ignored) == ReviewWait::NoAnswer) {
                         if (!AskSaveWithoutReview(kDtService, kDtCaption))
                             return false;
                         break;
@@ -395,7 +395,7 @@ bool ReviewPrescriptionsBeforeSave(DbSession& db, const TReviewVisit& v, const T
 
     // 4. TYT
     if (WsParams.XT_SFSYTYTYYSCXT) {
-        const TTytOutcome tyt = TytCheckPrescriptions(db, v, QStringLiteral("0"), page, {});
+        const TytOutcome tyt = TytCheckPrescriptions(db, v, QStringLiteral("0"), page, {});
         bool ok = false;
         const int light = tyt.result.trimmed().toInt(&ok);
         header = ok ? light : -1;
@@ -415,25 +415,25 @@ bool ReviewPrescriptionsBeforeSave(DbSession& db, const TReviewVisit& v, const T
 
 // ---- the part ------------------------------------------------------------------------------
 
-SaveStep TDrugReviewSavePart::Step() const
+SaveStep DrugReviewSavePart::Step() const
 {
     return SaveStep::DrugReview;
 }
 
-bool TDrugReviewSavePart::TakesPart(const SaveRun& run) const
+bool DrugReviewSavePart::TakesPart(const SaveRun& run) const
 {
     return run.activeTag() == m_draft.tag && m_draft.editFlag != 0;
 }
 
-bool TDrugReviewSavePart::CheckBeforeSave(SaveRun& run)
+bool DrugReviewSavePart::CheckBeforeSave(SaveRun& run)
 {
-    const TReviewVisit v = ReviewVisitOf(m_frame);
+    const ReviewVisit v = ReviewVisitOf(m_frame);
     bool known = false;
     QString& tytResult = m_frame.State().TytCheckResult;
     int header = tytResult.trimmed().toInt(&known);
     if (!known)
         header = -1;
-    const TReviewPage page{m_draft.tag, &m_draft.lines, m_draft.number};
+    const ReviewPage page{m_draft.tag, &m_draft.lines, m_draft.number};
     const bool saveOn = ReviewPrescriptionsBeforeSave(run.db(), v, page, header);
     // The TYT review's value is the visit's until the next review.
     if (WsParams.XT_SFSYTYTYYSCXT)
@@ -445,12 +445,12 @@ bool TDrugReviewSavePart::CheckBeforeSave(SaveRun& run)
     return true;
 }
 
-void TDrugReviewSavePart::AfterCommit(SaveRun& run)
+void DrugReviewSavePart::AfterCommit(SaveRun& run)
 {
     if (!WsParams.XT_SFSYTYTYYSCXT)
         return;
     try {
-        TytCheckPrescriptions(run.db(), ReviewVisitOf(m_frame), QStringLiteral("1"), TReviewPage{}, {});
+        TytCheckPrescriptions(run.db(), ReviewVisitOf(m_frame), QStringLiteral("1"), ReviewPage{}, {});
     } catch (...) {
         // The request file after the save only keeps the service informed.
     }

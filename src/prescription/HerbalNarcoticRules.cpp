@@ -10,7 +10,7 @@ QString HnText(const QVariant& v)
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
-THerbalUsage HnFirstUsage(DbSession& db, const QString& sql, const QVariantList& values = {})
+HerbalUsage HnFirstUsage(DbSession& db, const QString& sql, const QVariantList& values = {})
 {
     auto q = db.exec({sql, values});
     if (!q.next())
@@ -20,10 +20,10 @@ THerbalUsage HnFirstUsage(DbSession& db, const QString& sql, const QVariantList&
 
 }  // namespace
 
-THerbalPharmacyEffect HerbalPharmacyEffect(const QString& name, const QString& code, int listCount,
-                                           const QString& readOnlyCodes, const QString& dbHospitalId)
+HerbalPharmacyDoses HerbalPharmacyEffect(const QString& name, const QString& code, int listCount,
+                                         const QString& readOnlyCodes, const QString& dbHospitalId)
 {
-    THerbalPharmacyEffect e;
+    HerbalPharmacyDoses e;
     e.granule = name.contains(QStringLiteral("颗粒"));
     if (readOnlyCodes.split(u',', Qt::SkipEmptyParts).contains(code.trimmed())) {
         e.decoctedReadOnly = true;
@@ -37,7 +37,7 @@ THerbalPharmacyEffect HerbalPharmacyEffect(const QString& name, const QString& c
     return e;
 }
 
-THerbalUsage DefaultHerbalUsage(DbSession& db, const QString& pharmacyText, const QString& dbHospitalId)
+HerbalUsage DefaultHerbalUsage(DbSession& db, const QString& pharmacyText, const QString& dbHospitalId)
 {
     if (dbHospitalId < QStringLiteral("A") || !pharmacyText.contains(QStringLiteral("中药")) ||
         pharmacyText.contains(QStringLiteral("颗粒")))
@@ -47,7 +47,7 @@ THerbalUsage DefaultHerbalUsage(DbSession& db, const QString& pharmacyText, cons
                         {QStringLiteral("55")});
 }
 
-THerbalUsage HerbalUsageForDecoction(DbSession& db, int decoctedDoses, const QString& oralSwitch)
+HerbalUsage HerbalUsageForDecoction(DbSession& db, int decoctedDoses, const QString& oralSwitch)
 {
     if (decoctedDoses <= 0)
         return HnFirstUsage(db, QStringLiteral("select ZJYFMC, YFID00 from VW_BM_YPZJYF where ZJYFMC like '煎%' "
@@ -64,10 +64,10 @@ bool HerbalUsageSwitchApplies(int decoctedDoses, const QString& currentUsage)
     return decoctedDoses != 0 || currentUsage.trimmed() == QStringLiteral("口服");
 }
 
-TDecoctedExit DecoctedDosesExit(const QString& text, const QString& doses, bool urgent, const QString& oralSwitch,
-                                int minimum)
+DecoctedExit DecoctedDosesExit(const QString& text, const QString& doses, bool urgent, const QString& oralSwitch,
+                               int minimum)
 {
-    TDecoctedExit out;
+    DecoctedExit out;
     out.value = text.trimmed();
     if (out.value.isEmpty()) {
         out.message = QStringLiteral("很抱歉！代煎帖数为大等于零，并且不能为空。");
@@ -98,7 +98,7 @@ TDecoctedExit DecoctedDosesExit(const QString& text, const QString& doses, bool 
     return out;
 }
 
-THerbalRefusal HerbalHeaderRefusal(const THerbalHeaderFacts& f)
+HerbalRefusal HerbalHeaderRefusal(const HerbalHeaderFacts& f)
 {
     auto n = [](const QString& t) { return t.trimmed().toInt(); };
     if (f.pharmacy.trimmed().isEmpty())

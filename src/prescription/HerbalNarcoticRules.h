@@ -23,7 +23,7 @@ QString PharmacyListCondition(PharmacyList list);
 QString FirstPharmacyName(DbSession& db, PharmacyList list, qint64 department, const QString& excluded);
 
 // What a herbal pharmacy does to the decocted doses (EditDJTS).
-struct THerbalPharmacyEffect {
+struct HerbalPharmacyDoses {
     bool granule = false;           // its name holds "颗粒" (and the list offers a choice)
     bool decoctedEnabled = true;    // a granule pharmacy: disabled, and its value "0"
     bool decoctedReadOnly = false;  // one of YS_BYXXZDJYF: read-only
@@ -31,28 +31,28 @@ struct THerbalPharmacyEffect {
 };
 // listCount: the entries of the pharmacy list; readOnlyCodes: YS_BYXXZDJYF, comma-separated;
 // dbHospitalId: DBHospitalID.
-THerbalPharmacyEffect HerbalPharmacyEffect(const QString& name, const QString& code, int listCount,
-                                           const QString& readOnlyCodes, const QString& dbHospitalId);
+HerbalPharmacyDoses HerbalPharmacyEffect(const QString& name, const QString& code, int listCount,
+                                         const QString& readOnlyCodes, const QString& dbHospitalId);
 
 // A usage of the whole herbal prescription (VW_BM_YPZJYF or BM_YPYF00); empty when none.
-struct THerbalUsage {
+struct HerbalUsage {
     QString name;
     QString id;
     bool found() const { return !id.isEmpty(); }
 };
 // SetDefaultHerbalUsage: the usage named like "冲服" (a granule pharmacy, a hospital id
 // before "A", a pharmacy without "中药" in its name), else the usage 55.
-THerbalUsage DefaultHerbalUsage(DbSession& db, const QString& pharmacyText, const QString& dbHospitalId);
+HerbalUsage DefaultHerbalUsage(DbSession& db, const QString& pharmacyText, const QString& dbHospitalId);
 // SetHerbalUsageForDecoction: 0 or fewer decocted doses the first decoction usage ("煎…");
 // above 0 oral use ("口服" of BM_YPYF00, or the "口服…" decoction usage with "YY").
-THerbalUsage HerbalUsageForDecoction(DbSession& db, int decoctedDoses, const QString& oralSwitch);
+HerbalUsage HerbalUsageForDecoction(DbSession& db, int decoctedDoses, const QString& oralSwitch);
 // Whether the switch replaces the current usage: always for decocted doses other than 0,
 // at 0 only while the usage is still "口服".
 bool HerbalUsageSwitchApplies(int decoctedDoses, const QString& currentUsage);
 
 // Leaving the decocted doses (EditDJTS): the message to show (focus back), the value the
 // edit keeps, urgent decoction unchecked, the usage switch to run.
-struct TDecoctedExit {
+struct DecoctedExit {
     QString message;
     bool focusBack = false;
     QString value;
@@ -62,11 +62,11 @@ struct TDecoctedExit {
 };
 // text: the edit; doses: EditZYTS; urgent: chk_sfjj; oralSwitch: YS_ZYDYSFMRZJYF;
 // minimum: YS_ZYZXDJS.
-TDecoctedExit DecoctedDosesExit(const QString& text, const QString& doses, bool urgent, const QString& oralSwitch,
-                                int minimum);
+DecoctedExit DecoctedDosesExit(const QString& text, const QString& doses, bool urgent, const QString& oralSwitch,
+                               int minimum);
 
 // The herbal header as the page holds it at save.
-struct THerbalHeaderFacts {
+struct HerbalHeaderFacts {
     QString pharmacy;                // CmbCYLYF text
     QString doses;                   // EditZYTS
     QString dosesPerDay;             // EditMRJS
@@ -81,13 +81,13 @@ struct THerbalHeaderFacts {
     QString wholeDoseTyped;
 };
 // The control a refusal sends the doctor to, with its text.
-struct THerbalRefusal {
+struct HerbalRefusal {
     QString field;  // object name of the control; empty none
     QString text;
     bool isRefused() const { return !text.isEmpty(); }
 };
 // The header checks of the herbal save, in their order; nothing when all pass.
-THerbalRefusal HerbalHeaderRefusal(const THerbalHeaderFacts& f);
+HerbalRefusal HerbalHeaderRefusal(const HerbalHeaderFacts& f);
 
 // A herb chosen for a line that another line already holds: the warning; empty when the
 // drug is new to the prescription.

@@ -43,9 +43,9 @@ namespace {
 
 constexpr int HpNo = 0, HpDrug = 1, HpDose = 3, HpTotal = 5, HpDetail = 8, HpNote = 12, HpReason = 13;
 
-TCachedRowsModel::Column HpColumn(const char* field, const char* title, bool readOnly = false)
+CachedRowsModel::Column HpColumn(const char* field, const char* title, bool readOnly = false)
 {
-    TCachedRowsModel::Column c;
+    CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
     c.title = QString::fromUtf8(title);
     c.readOnly = readOnly;
@@ -56,9 +56,9 @@ TCachedRowsModel::Column HpColumn(const char* field, const char* title, bool rea
 }
 
 // The 17 columns of the herb grid DBgEhCYCF.
-QList<TCachedRowsModel::Column> HpColumns()
+QList<CachedRowsModel::Column> HpColumns()
 {
-    QList<TCachedRowsModel::Column> c;
+    QList<CachedRowsModel::Column> c;
     c << HpColumn("ROWNUM", "序号", true) << HpColumn("YPMC00", "药  品  名  称 ", true)
       << HpColumn("YPGG00", "规    格", true) << HpColumn("CSL000", "每次剂量\n数量")
       << HpColumn("JLDW00", "每次剂量\n单位", true) << HpColumn("YPZSL0", "药品总量\n数量", true)
@@ -91,13 +91,13 @@ bool HpPickerChar(const QString& t)
 
 // The herbal page's part of the save: after the commit the informed consent when over-dose
 // herbs need one.
-class THerbalSavePart : public TPrescriptionSavePart {
+class HerbalSavePart : public PrescriptionSavePart {
 public:
-    explicit THerbalSavePart(TPrescriptionDraft& draft) : TPrescriptionSavePart(draft) {}
+    explicit HerbalSavePart(PrescriptionDraft& draft) : PrescriptionSavePart(draft) {}
     void AfterCommit(SaveRun& run) override
     {
         const QString no = Draft().number.trimmed();
-        TPrescriptionSavePart::AfterCommit(run);
+        PrescriptionSavePart::AfterCommit(run);
         if (WsParams.YS_CDJLSFTCZF == YesNoM::M)
             EditInformedConsent(QApplication::activeWindow(), run.db(), no, run.visit().doctorId);
     }
@@ -109,9 +109,9 @@ QStringList HpFieldList(std::initializer_list<std::array<const char*, 3>> column
 }
 
 // What the herbal sheet differs in from the western one.
-TPrescriptionEntryPage::Sheet HpSheet()
+PrescriptionEntryPage::Sheet HpSheet()
 {
-    TPrescriptionEntryPage::Sheet s;
+    PrescriptionEntryPage::Sheet s;
     s.reviewLightColumn = QStringLiteral("ROWNUM");
     return s;
 }
@@ -145,8 +145,8 @@ TInputEditBDE* HpPicker(QWidget* parent, const char* name, const QString& table,
 
 }  // namespace
 
-THerbalPrescriptionPage::THerbalPrescriptionPage(QWidget* parent)
-    : TPrescriptionEntryPage(PageTag::Herbal, HpSheet(), parent)
+HerbalPrescriptionPage::HerbalPrescriptionPage(QWidget* parent)
+    : PrescriptionEntryPage(PageTag::Herbal, HpSheet(), parent)
 {
     m_lines.setColumns(HpColumns());
     for (const char* f : {"ZJYFID", "XMYFMC", "ROWNUM"})
@@ -161,7 +161,7 @@ THerbalPrescriptionPage::THerbalPrescriptionPage(QWidget* parent)
     connectHeader();
 }
 
-void THerbalPrescriptionPage::buildPickers()
+void HerbalPrescriptionPage::buildPickers()
 {
     IptEdtZyyp = new TInputEditBDE(this);
     IptEdtZyyp->setObjectName(QStringLiteral("IptEdtZyyp"));
@@ -219,7 +219,7 @@ void THerbalPrescriptionPage::buildPickers()
     setDrugPicker(IptEdtZyyp);
 }
 
-void THerbalPrescriptionPage::connectHeader()
+void HerbalPrescriptionPage::connectHeader()
 {
     // A whole-dose instruction is one of the notes: a text that is none goes.
     ui().InputEditBDE_ZYZJZF->installEventFilter(this);
@@ -267,7 +267,7 @@ void THerbalPrescriptionPage::connectHeader()
     ui().pharmacy->installEventFilter(this);
 }
 
-void THerbalPrescriptionPage::fieldTyped(int row, const QString& field)
+void HerbalPrescriptionPage::fieldTyped(int row, const QString& field)
 {
     if (m_reacting)
         return;
@@ -278,7 +278,7 @@ void THerbalPrescriptionPage::fieldTyped(int row, const QString& field)
         try {
             if (CheckLineMaxDose(Frame()->Session(), m_lines, row,
                                  m_draft && m_draft->dialogs ? *m_draft->dialogs : ProgramPrescriptionDialogs()) ==
-                TOverDoseOutcome::DoseEmptied)
+                OverDoseOutcome::DoseEmptied)
                 m_lines.setValue(row, QStringLiteral("YPZSL0"), QVariant());
         } catch (const DbError& e) {
             ShowDBError(QStringLiteral("门诊病人就诊"), e);
@@ -288,23 +288,23 @@ void THerbalPrescriptionPage::fieldTyped(int row, const QString& field)
     showAmount(true);
 }
 
-THerbalPrescriptionPage::~THerbalPrescriptionPage() = default;
+HerbalPrescriptionPage::~HerbalPrescriptionPage() = default;
 
-void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
+void HerbalPrescriptionPage::Attach(IEncounterFrame* frame)
 {
-    TPrescriptionEntryPage::Attach(frame);
+    PrescriptionEntryPage::Attach(frame);
     ui().IptEdtCYYF->setSession(&frame->Session());
 }
 
-std::unique_ptr<TPrescriptionSavePart> THerbalPrescriptionPage::makeSavePart(TPrescriptionDraft& draft)
+std::unique_ptr<PrescriptionSavePart> HerbalPrescriptionPage::makeSavePart(PrescriptionDraft& draft)
 {
-    return std::make_unique<THerbalSavePart>(draft);
+    return std::make_unique<HerbalSavePart>(draft);
 }
 
-void THerbalPrescriptionPage::prepareDraft(TPrescriptionDraft& draft)
+void HerbalPrescriptionPage::prepareDraft(PrescriptionDraft& draft)
 {
     auto facts = [this] {
-        THerbalHeaderFacts f;
+        HerbalHeaderFacts f;
         f.pharmacy = ui().pharmacy->currentText();
         f.doses = ui().EditZYTS->text();
         f.dosesPerDay = ui().EditMRJS->text();
@@ -328,7 +328,7 @@ void THerbalPrescriptionPage::prepareDraft(TPrescriptionDraft& draft)
     };
     // The header's checks come after the lines' in the checks of the save.
     draft.headerChecks = [facts, focus] {
-        const THerbalRefusal r = HerbalHeaderRefusal(facts());
+        const HerbalRefusal r = HerbalHeaderRefusal(facts());
         if (!r.isRefused())
             return true;
         ShowWarning(r.text);
@@ -338,7 +338,7 @@ void THerbalPrescriptionPage::prepareDraft(TPrescriptionDraft& draft)
     };
 }
 
-void THerbalPrescriptionPage::renumber()
+void HerbalPrescriptionPage::renumber()
 {
     m_reacting = true;
     for (int r = 0; r < m_lines.rowCount(); ++r)
@@ -346,20 +346,20 @@ void THerbalPrescriptionPage::renumber()
     m_reacting = false;
 }
 
-void THerbalPrescriptionPage::shownLinesLoaded()
+void HerbalPrescriptionPage::shownLinesLoaded()
 {
     setUsage(Rules()->Shown().usageName, Rules()->Shown().usageId);
 }
 
-void THerbalPrescriptionPage::ShowPage()
+void HerbalPrescriptionPage::ShowPage()
 {
     // The herbal sheet's header shows the stored prescription's again even while one is
     // written; its lines stay as the doctor typed them.
-    TPrescriptionPage::ShowPage();
+    PrescriptionPage::ShowPage();
     loadShownLines();
 }
 
-void THerbalPrescriptionPage::fillQuoteContext(TPrescriptionQuoteContext& c)
+void HerbalPrescriptionPage::fillQuoteContext(PrescriptionQuoteContext& c)
 {
     // The blank herb entry leaves at the end is no line of the prescription.
     RemoveBlankLines();
@@ -371,27 +371,27 @@ void THerbalPrescriptionPage::fillQuoteContext(TPrescriptionQuoteContext& c)
     IPrescriptionDialogs* dialogs = m_draft && m_draft->dialogs ? m_draft->dialogs : &ProgramPrescriptionDialogs();
     DbSession* db = &Frame()->Session();
     c.overDose = [db, dialogs](const QString& drug, const QString& dose, QString& reason) {
-        const TOverDoseAnswer answer = CheckOverDose(*db, drug, dose, *dialogs);
+        const OverDoseAnswer answer = CheckOverDose(*db, drug, dose, *dialogs);
         reason = answer.reason;
         return answer.overDose;
     };
 }
 
-void THerbalPrescriptionPage::linesQuoted()
+void HerbalPrescriptionPage::linesQuoted()
 {
     renumber();
     showAmount(false);
 }
 
-void THerbalPrescriptionPage::linesRemoved()
+void HerbalPrescriptionPage::linesRemoved()
 {
     renumber();
     showAmount(false);
 }
 
-void THerbalPrescriptionPage::fillHerbalPharmacies()
+void HerbalPrescriptionPage::fillHerbalPharmacies()
 {
-    const TEncounterState& st = Frame()->State();
+    const EncounterWindowState& st = Frame()->State();
     FillExpandComboBox(ui().pharmacy, PharmacyListView(PharmacyList::Herbal),
                        PharmacyListCondition(PharmacyList::Herbal), "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
@@ -399,16 +399,16 @@ void THerbalPrescriptionPage::fillHerbalPharmacies()
         ui().pharmacy->setCurrentIndex(0);
 }
 
-void THerbalPrescriptionPage::ApplySettings(const EncounterPageSettings& settings)
+void HerbalPrescriptionPage::ApplySettings(const EncounterPageSettings& settings)
 {
-    TPrescriptionPage::ApplySettings(settings);
+    PrescriptionPage::ApplySettings(settings);
     DBgEhCYCF->setColumnHidden(HpReason, !settings.overPeriodReasonColumn);
     DBgEhCYCF->setColumnHidden(16, !settings.selfPayColumn);
     ui().InputEditBDE_ZYZJZF->QueryOption().TableName =
         settings.decoctionPickerHerbalView ? QStringLiteral("VW_YS_YPYFSM_ZY") : QStringLiteral("BM_YPYFSM");
 }
 
-void THerbalPrescriptionPage::setUsage(const QString& name, const QString& id)
+void HerbalPrescriptionPage::setUsage(const QString& name, const QString& id)
 {
     ui().IptEdtCYYF->setText(name);
     ui().IptEdtCYYF->setCursorPosition(0);
@@ -419,7 +419,7 @@ void THerbalPrescriptionPage::setUsage(const QString& name, const QString& id)
     m_usageId = id;
 }
 
-bool THerbalPrescriptionPage::PharmacyChanged()
+bool HerbalPrescriptionPage::PharmacyChanged()
 {
     if (!Frame())
         return true;
@@ -442,9 +442,9 @@ bool THerbalPrescriptionPage::PharmacyChanged()
     return true;
 }
 
-void THerbalPrescriptionPage::pharmacyEffect(bool usage)
+void HerbalPrescriptionPage::pharmacyEffect(bool usage)
 {
-    const THerbalPharmacyEffect e =
+    const HerbalPharmacyDoses e =
         HerbalPharmacyEffect(ui().pharmacy->currentText(), ui().pharmacy->currentValue(), ui().pharmacy->count(),
                              Frame()
                                  ->Session()
@@ -458,7 +458,7 @@ void THerbalPrescriptionPage::pharmacyEffect(bool usage)
         ui().chk_sfjj->setChecked(false);
     }
     if (usage && e.defaultUsage) {
-        const THerbalUsage u =
+        const HerbalUsage u =
             DefaultHerbalUsage(Frame()->Session(), ui().pharmacy->currentText(), Program().DBHospitalID);
         if (u.found())
             setUsage(u.name, u.id);
@@ -466,17 +466,17 @@ void THerbalPrescriptionPage::pharmacyEffect(bool usage)
     setDrugPickerFilter();
 }
 
-int THerbalPrescriptionPage::entryColumn() const
+int HerbalPrescriptionPage::entryColumn() const
 {
     return HpDrug;
 }
 
-void THerbalPrescriptionPage::drugPickerInputs(TDrugPickerInputs& in) const
+void HerbalPrescriptionPage::drugPickerInputs(DrugPickerInputs& in) const
 {
     in.classes = {QStringLiteral("2")};
 }
 
-void THerbalPrescriptionPage::NewDocument()
+void HerbalPrescriptionPage::NewDocument()
 {
     IEncounterFrame* f = Frame();
     if (!f)
@@ -502,7 +502,7 @@ void THerbalPrescriptionPage::NewDocument()
     startEntry(2, OperMode::Add);
 }
 
-void THerbalPrescriptionPage::BeginEdit()
+void HerbalPrescriptionPage::BeginEdit()
 {
     IEncounterFrame* f = Frame();
     if (!f)
@@ -528,18 +528,18 @@ void THerbalPrescriptionPage::BeginEdit()
     pharmacyEffect(false);
 }
 
-void THerbalPrescriptionPage::SetReadOnly(bool readOnly)
+void HerbalPrescriptionPage::SetReadOnly(bool readOnly)
 {
-    TPrescriptionEntryPage::SetReadOnly(readOnly);
+    PrescriptionEntryPage::SetReadOnly(readOnly);
     for (QLineEdit* e : {ui().edt_njjl, ui().edt_DYCJSL, ui().edt_DYCJQL, ui().edt_DECJSL, ui().edt_DECJQL})
         e->setReadOnly(readOnly);
     for (QWidget* w : std::initializer_list<QWidget*>{ui().ECbMRFYCS, ui().chk_sfjj, ui().pharmacy})
         w->setEnabled(!readOnly);
 }
 
-void THerbalPrescriptionPage::collectHeader()
+void HerbalPrescriptionPage::collectHeader()
 {
-    TPrescriptionHeader& h = m_draft->header;
+    PrescriptionHeader& h = m_draft->header;
     h.CFLSH0 = Rules()->CurrentNumber().trimmed();
     h.YFBMBH = ui().pharmacy->currentValue().trimmed();
     h.YPDLBH = QStringLiteral("2");
@@ -576,10 +576,10 @@ void THerbalPrescriptionPage::collectHeader()
     m_reacting = false;
 }
 
-bool THerbalPrescriptionPage::EditDJTSExit()
+bool HerbalPrescriptionPage::EditDJTSExit()
 {
-    const TDecoctedExit e = DecoctedDosesExit(ui().EditDJTS->text(), ui().EditZYTS->text(), ui().chk_sfjj->isChecked(),
-                                              WsParams.YS_ZYDYSFMRZJYF, WsParams.YS_ZYZXDJS.toInt());
+    const DecoctedExit e = DecoctedDosesExit(ui().EditDJTS->text(), ui().EditZYTS->text(), ui().chk_sfjj->isChecked(),
+                                             WsParams.YS_ZYDYSFMRZJYF, WsParams.YS_ZYZXDJS.toInt());
     if (e.uncheckUrgent)
         ui().chk_sfjj->setChecked(false);
     if (!e.message.isEmpty())
@@ -590,7 +590,7 @@ bool THerbalPrescriptionPage::EditDJTSExit()
     }
     ui().EditDJTS->setValue(e.value.toInt());
     if (e.switchUsage) {
-        const THerbalUsage u = HerbalUsageForDecoction(Frame()->Session(), e.usageDoses, WsParams.YS_ZYDYSFMRZJYF);
+        const HerbalUsage u = HerbalUsageForDecoction(Frame()->Session(), e.usageDoses, WsParams.YS_ZYDYSFMRZJYF);
         if (u.found() && HerbalUsageSwitchApplies(e.usageDoses, ui().IptEdtCYYF->text()))
             setUsage(u.name, u.id);
     }
@@ -599,7 +599,7 @@ bool THerbalPrescriptionPage::EditDJTSExit()
 
 // ---- the herb picker --------------------------------------------------------------------------
 
-void THerbalPrescriptionPage::pickerChosen(TInputEditBDE* picker)
+void HerbalPrescriptionPage::pickerChosen(TInputEditBDE* picker)
 {
     if (!picker->isVisible() || m_pickRow < 0 || m_pickRow >= m_lines.rowCount())
         return;
@@ -635,13 +635,13 @@ void THerbalPrescriptionPage::pickerChosen(TInputEditBDE* picker)
     DBgEhCYCF->GoTo(row, next);
 }
 
-void THerbalPrescriptionPage::herbChosen(int row, const QVariantMap& r)
+void HerbalPrescriptionPage::herbChosen(int row, const QVariantMap& r)
 {
     const QString drug = r.value(QStringLiteral("YPNM00")).toString().trimmed();
     const QString name = r.value(QStringLiteral("YPMC00")).toString().trimmed();
     const t_Brxx& patient = Frame()->Visit().CurBrxx;
     // The special disease's catalogue, then the herb's monitoring text and the disease's hint.
-    TDrugChoiceAsk ask;
+    DrugChoiceAsk ask;
     ask.drugId = drug;
     ask.patientId = patient.BRID00.toString();
     ask.ybzxlb = patient.ybzxlb;
@@ -697,7 +697,7 @@ void THerbalPrescriptionPage::herbChosen(int row, const QVariantMap& r)
     }
     set("THBZ00", QStringLiteral("0"));
     set("THYY00", QVariant());
-    set("LSDJ00", TPrescriptionLinesModel::UnitPrice(text("LSJ000"), text("K2J000"), text("M2J000")));
+    set("LSDJ00", PrescriptionLinesModel::UnitPrice(text("LSJ000"), text("K2J000"), text("M2J000")));
     m_reacting = false;
     calcLine(row);
     showAmount(true);
@@ -706,7 +706,7 @@ void THerbalPrescriptionPage::herbChosen(int row, const QVariantMap& r)
     ReviewDrugChosen(row);
 }
 
-bool THerbalPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
+bool HerbalPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
 {
     // Esc in the usage edit goes back to the herb the last picker was over.
     if (watched == ui().IptEdtCYYF && e->type() == QEvent::KeyPress &&
@@ -759,10 +759,10 @@ bool THerbalPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
                     this, [this] { EditDJTSExit(); }, Qt::QueuedConnection);
         }
     }
-    return TPrescriptionEntryPage::eventFilter(watched, e);
+    return PrescriptionEntryPage::eventFilter(watched, e);
 }
 
-int THerbalPrescriptionPage::pickerColumn(TInputEditBDE* picker) const
+int HerbalPrescriptionPage::pickerColumn(TInputEditBDE* picker) const
 {
     return picker == IptEdtXmyf       ? HpDetail
            : picker == IptEdtZYMXyfsm ? HpNote
@@ -772,7 +772,7 @@ int THerbalPrescriptionPage::pickerColumn(TInputEditBDE* picker) const
 
 // ---- keys and totals --------------------------------------------------------------------------
 
-int THerbalPrescriptionPage::appendBlankLine()
+int HerbalPrescriptionPage::appendBlankLine()
 {
     const int row = m_lines.appendRow();
     m_reacting = true;
@@ -785,14 +785,14 @@ int THerbalPrescriptionPage::appendBlankLine()
     return row;
 }
 
-bool THerbalPrescriptionPage::herbsPassTheirChecks(int row, bool wholePrescription)
+bool HerbalPrescriptionPage::herbsPassTheirChecks(int row, bool wholePrescription)
 {
-    return runChecks([&](TPrescriptionChecks& checks) {
+    return runChecks([&](PrescriptionChecks& checks) {
         return checks.CheckLineOnEntry(row) && (!wholePrescription || checks.CheckHerbalPrescriptionLines());
     });
 }
 
-void THerbalPrescriptionPage::enterNext()
+void HerbalPrescriptionPage::enterNext()
 {
     const QModelIndex current = DBgEhCYCF->currentIndex();
     if (!current.isValid())
@@ -813,7 +813,7 @@ void THerbalPrescriptionPage::enterNext()
     DBgEhCYCF->GoTo(current.row(), next[std::clamp(c, 0, 16)]);
 }
 
-bool THerbalPrescriptionPage::downKey(int row, int)
+bool HerbalPrescriptionPage::downKey(int row, int)
 {
     if (!m_lines.text(row, QStringLiteral("YPMC00")).trimmed().isEmpty()) {
         const bool last = row == m_lines.rowCount() - 1;
@@ -828,7 +828,7 @@ bool THerbalPrescriptionPage::downKey(int row, int)
     return row == m_lines.rowCount() - 1;
 }
 
-bool THerbalPrescriptionPage::typedKey(QKeyEvent* e, int row, int column)
+bool HerbalPrescriptionPage::typedKey(QKeyEvent* e, int row, int column)
 {
     const int k = e->key();
     const QString t = e->text();
@@ -866,7 +866,7 @@ bool THerbalPrescriptionPage::typedKey(QKeyEvent* e, int row, int column)
     }
 }
 
-void THerbalPrescriptionPage::calcLine(int row)
+void HerbalPrescriptionPage::calcLine(int row)
 {
     if (!editing() || row < 0 || row >= m_lines.rowCount())
         return;
@@ -888,7 +888,7 @@ void THerbalPrescriptionPage::calcLine(int row)
     }
 }
 
-void THerbalPrescriptionPage::RecomputeTotals()
+void HerbalPrescriptionPage::RecomputeTotals()
 {
     for (int r = 0; r < m_lines.rowCount(); ++r)
         calcLine(r);
@@ -897,7 +897,7 @@ void THerbalPrescriptionPage::RecomputeTotals()
 
 // ---- order templates --------------------------------------------------------------------------
 
-void THerbalPrescriptionPage::SetHerbalDoses(const QString& doses)
+void HerbalPrescriptionPage::SetHerbalDoses(const QString& doses)
 {
     bool ok = false;
     const int n = doses.trimmed().toInt(&ok);
@@ -905,18 +905,18 @@ void THerbalPrescriptionPage::SetHerbalDoses(const QString& doses)
         ui().EditZYTS->setValue(std::min(n, ui().EditZYTS->maximum()));
 }
 
-QString THerbalPrescriptionPage::HerbalDoses() const
+QString HerbalPrescriptionPage::HerbalDoses() const
 {
     return ui().EditZYTS->text();
 }
 
-void THerbalPrescriptionPage::FocusGrid()
+void HerbalPrescriptionPage::FocusGrid()
 {
     showAmount(false);
     DBgEhCYCF->setFocus();
 }
 
-void THerbalPrescriptionPage::RemoveBlankLines()
+void HerbalPrescriptionPage::RemoveBlankLines()
 {
     const int last = m_lines.rowCount() - 1;
     if (last >= 0 && m_lines.text(last, QStringLiteral("YPMC00")).trimmed().isEmpty()) {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-class TDictGrid;
+class DictGrid;
 class TInputEditBDE;
 
 // The herbal sheet tsCYCF with its entry: 增加 or 修改 makes the header (doses, decocted
@@ -11,14 +11,14 @@ class TInputEditBDE;
 // DBgEhCYCF writable; typing in the drug column opens the herb picker IptEdtZyyp (the herbs
 // the chosen pharmacy keeps); Enter walks drug, dose, detail usage and instruction and
 // starts the next herb; a herb already on the prescription is refused at once. The lines
-// and header are written by the visit's save (THerbalSavePart, with the header checks).
+// and header are written by the visit's save (HerbalSavePart, with the header checks).
 // Its herbs take order templates too, and the herbs of the patient's earlier herbal
 // prescriptions quoted with 上一方/下一方 while it is written (IQuoteLineTarget).
-class THerbalPrescriptionPage : public TPrescriptionEntryPage {
+class HerbalPrescriptionPage : public PrescriptionEntryPage {
     Q_OBJECT
 public:
-    explicit THerbalPrescriptionPage(QWidget* parent = nullptr);
-    ~THerbalPrescriptionPage() override;
+    explicit HerbalPrescriptionPage(QWidget* parent = nullptr);
+    ~HerbalPrescriptionPage() override;
 
     void Attach(IEncounterFrame* frame) override;
     void ShowPage() override;
@@ -50,8 +50,8 @@ protected:
 
     // ---- what the herbal sheet states ----------------------------------------------------------
     void collectHeader() override;
-    void prepareDraft(TPrescriptionDraft& draft) override;
-    std::unique_ptr<TPrescriptionSavePart> makeSavePart(TPrescriptionDraft& draft) override;
+    void prepareDraft(PrescriptionDraft& draft) override;
+    std::unique_ptr<PrescriptionSavePart> makeSavePart(PrescriptionDraft& draft) override;
     void calcLine(int row) override;
     int appendBlankLine() override;
     void renumber() override;
@@ -61,8 +61,8 @@ protected:
     bool typedKey(QKeyEvent* e, int row, int column) override;
     void pickerChosen(TInputEditBDE* picker) override;
     int pickerColumn(TInputEditBDE* picker) const override;
-    void drugPickerInputs(TDrugPickerInputs& in) const override;
-    void fillQuoteContext(TPrescriptionQuoteContext& c) override;
+    void drugPickerInputs(DrugPickerInputs& in) const override;
+    void fillQuoteContext(PrescriptionQuoteContext& c) override;
     void linesQuoted() override;
     int entryColumn() const override;
     void linesRemoved() override;
@@ -81,7 +81,7 @@ private:
     bool herbsPassTheirChecks(int row, bool wholePrescription);
 
     // The sheet's own widgets by their names (tests find them by these object names).
-    TDictGrid* DBgEhCYCF = nullptr;
+    DictGrid* DBgEhCYCF = nullptr;
     TInputEditBDE* IptEdtZyyp = nullptr;      // herb picker
     TInputEditBDE* IptEdtXmyf = nullptr;      // detail usage of a herb (vw_BM_YPXMYF)
     TInputEditBDE* IptEdtZYMXyfsm = nullptr;  // the herb's instruction (BM_YPYFSM)

@@ -75,9 +75,9 @@ bool InformedConsent::Exists(const QString& cflsh0)
                .size() > 0;
 }
 
-TConsentForm InformedConsent::LoadNew(const QString& cflsh0)
+ConsentForm InformedConsent::LoadNew(const QString& cflsh0)
 {
-    TConsentForm f;
+    ConsentForm f;
     f.hospital = Login().HospitalName;
     f.CFLSH0 = cflsh0.trimmed();
     auto q = m_db.exec(
@@ -112,9 +112,9 @@ TConsentForm InformedConsent::LoadNew(const QString& cflsh0)
     return f;
 }
 
-TConsentForm InformedConsent::LoadStored(const QString& cflsh0)
+ConsentForm InformedConsent::LoadStored(const QString& cflsh0)
 {
-    TConsentForm f;
+    ConsentForm f;
     f.hospital = Login().HospitalName;
     f.CFLSH0 = cflsh0.trimmed();
     auto q = m_db.exec(
@@ -149,7 +149,7 @@ TConsentForm InformedConsent::LoadStored(const QString& cflsh0)
     return f;
 }
 
-void InformedConsent::Save(const TConsentForm& form, bool isNew, const QString& operatorId)
+void InformedConsent::Save(const ConsentForm& form, bool isNew, const QString& operatorId)
 {
     UnitOfWork work(m_db);
     const QString stamp = QStringLiteral("to_char(localtimestamp,'YYYYMMDD'), to_char(localtimestamp,'HH24:MI:SS')");

@@ -10,7 +10,7 @@ class QWidget;
 // Every value reaches SQL bound.
 
 // What the form shows.
-struct TConsentForm {
+struct ConsentForm {
     QString hospital;                 // the first title line
     QString BRXM00, BRXB00;           // patient and sex
     QString age;                      // whole years rounded up, followed by "岁"
@@ -35,8 +35,8 @@ public:
     // A new consent from the prescription (the doctor's telephone from his own patient
     // card, the visit's diagnoses, the over-dose lines); a stored one with its diagnosis
     // and contact, the drug text rebuilt from the prescription as it is now.
-    TConsentForm LoadNew(const QString& cflsh0);
-    TConsentForm LoadStored(const QString& cflsh0);
+    ConsentForm LoadNew(const QString& cflsh0);
+    ConsentForm LoadStored(const QString& cflsh0);
 
     // The drug text: one line per over-dose line (CSL000 above the drug's ZDXL00 > 0, in
     // CFID00 order): the name padded and cut to 16 display columns, ",用量为:", the dose
@@ -51,7 +51,7 @@ public:
     // Saves the form: an insert for a new consent, an update of the stored one (only one
     // row per prescription either way), committed. Database errors reach the caller with
     // nothing stored.
-    void Save(const TConsentForm& form, bool isNew, const QString& operatorId);
+    void Save(const ConsentForm& form, bool isNew, const QString& operatorId);
     // Removes the prescription's consent and commits.
     void Remove(const QString& cflsh0);
 

@@ -27,8 +27,8 @@ QPushButton* ZszButton(const char* name, const char* caption, QWidget* parent)
 
 }  // namespace
 
-std::vector<TInjectionCardRow> InjectionCardItems(DbSession& db, const TPrescriptionLinesModel& lines,
-                                                  const QString& executingDept)
+std::vector<InjectionCardRow> InjectionCardItems(DbSession& db, const PrescriptionLinesModel& lines,
+                                                 const QString& executingDept)
 {
     // The usages that bring a treatment item, and that item's short name.
     QMap<QString, QString> itemOfUsage;
@@ -37,7 +37,7 @@ std::vector<TInjectionCardRow> InjectionCardItems(DbSession& db, const TPrescrip
     while (q.next())
         if (!itemOfUsage.contains(q.value(0).toString()))
             itemOfUsage.insert(q.value(0).toString(), q.value(1).toString().trimmed());
-    std::vector<TInjectionCardRow> rows;
+    std::vector<InjectionCardRow> rows;
     for (int r = 0; r < lines.rowCount(); ++r) {
         const QString usage = lines.text(r, QStringLiteral("YFID00")).trimmed();
         if (usage.isEmpty() || !itemOfUsage.contains(usage) ||
@@ -51,7 +51,7 @@ std::vector<TInjectionCardRow> InjectionCardItems(DbSession& db, const TPrescrip
     return rows;
 }
 
-TfrmZSZ::TfrmZSZ(QWidget* parent, DbSession& db, TPrescriptionLinesModel& lines, std::function<bool()> editingLocked,
+TfrmZSZ::TfrmZSZ(QWidget* parent, DbSession& db, PrescriptionLinesModel& lines, std::function<bool()> editingLocked,
                  std::function<void()> save)
     : QDialog(parent), m_db(db), m_lines(lines), m_locked(std::move(editingLocked)), m_save(std::move(save))
 {
@@ -90,7 +90,7 @@ void TfrmZSZ::render()
 {
     gridZSZ->setRowCount(int(m_rows.size()));
     for (int r = 0; r < int(m_rows.size()); ++r) {
-        const TInjectionCardRow& row = m_rows[size_t(r)];
+        const InjectionCardRow& row = m_rows[size_t(r)];
         const QString cells[] = {row.YPMC00, row.YPGG00, row.ZLXMJC, row.PC0000, row.ZXSL00, row.YJKSMC};
         for (int c = 0; c < 6; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
@@ -162,8 +162,8 @@ void TfrmZSZ::gridZSZDblClick()
         ShowWarning(QStringLiteral("输入的执行数量有误"));
         return;
     }
-    const TInjectionCardRow current = m_rows[size_t(row)];
-    for (TInjectionCardRow& r : m_rows)
+    const InjectionCardRow current = m_rows[size_t(row)];
+    for (InjectionCardRow& r : m_rows)
         if (r.YPMC00 == current.YPMC00 && r.YPGG00 == current.YPGG00)
             r.ZXSL00 = QString::number(count);
     render();
@@ -172,7 +172,7 @@ void TfrmZSZ::gridZSZDblClick()
 
 void TfrmZSZ::btnSaveClick()
 {
-    for (const TInjectionCardRow& card : m_rows)
+    for (const InjectionCardRow& card : m_rows)
         for (int r = 0; r < m_lines.rowCount(); ++r)
             if (m_lines.text(r, QStringLiteral("YPMC00")).trimmed() == card.YPMC00 &&
                 m_lines.text(r, QStringLiteral("YPGG00")).trimmed() == card.YPGG00)

@@ -7,18 +7,18 @@
 class DbSession;
 class QPushButton;
 class QTableWidget;
-class TPrescriptionLinesModel;
+class PrescriptionLinesModel;
 
 // One row of the injection card: a western line whose usage derives a treatment item.
-struct TInjectionCardRow {
+struct InjectionCardRow {
     QString YPMC00, YPGG00, ZLXMJC, PC0000, ZXSL00, YJKSMC;
 };
 
 // FillInjectionCardItems: the lines of the western prescription being shown or written
 // whose usage brings a treatment item (MZ_DCXMGZ, a usage rule of kind 1), with that
 // item, the line's frequency and execution count, and the executing department.
-std::vector<TInjectionCardRow> InjectionCardItems(DbSession& db, const TPrescriptionLinesModel& lines,
-                                                  const QString& executingDept);
+std::vector<InjectionCardRow> InjectionCardItems(DbSession& db, const PrescriptionLinesModel& lines,
+                                                 const QString& executingDept);
 
 // "注射证" (F4 of the western sheet): the injection card of the western prescription. Its
 // execution counts can be changed while the prescription is written; 保存 puts them into
@@ -28,7 +28,7 @@ class TfrmZSZ : public QDialog {
 public:
     // editingLocked: whether the window's 修改 is enabled (the prescription is not being
     // written); save: the visit's save command.
-    TfrmZSZ(QWidget* parent, DbSession& db, TPrescriptionLinesModel& lines, std::function<bool()> editingLocked,
+    TfrmZSZ(QWidget* parent, DbSession& db, PrescriptionLinesModel& lines, std::function<bool()> editingLocked,
             std::function<void()> save);
 
     void btnRefreshClick();
@@ -44,10 +44,10 @@ private:
     void setEditing(bool on);
 
     DbSession& m_db;
-    TPrescriptionLinesModel& m_lines;
+    PrescriptionLinesModel& m_lines;
     std::function<bool()> m_locked;
     std::function<void()> m_save;
-    std::vector<TInjectionCardRow> m_rows;
+    std::vector<InjectionCardRow> m_rows;
 
     // The window's widgets by their names (tests find them by these object names).
     QTableWidget* gridZSZ = nullptr;

@@ -20,7 +20,7 @@ int LcWhole(const QString& text)
 
 }  // namespace
 
-bool DurationAbove(const QString& duration, const QString& unit, const TDurationLimit& limit)
+bool DurationAbove(const QString& duration, const QString& unit, const DurationLimit& limit)
 {
     const QString d = duration.trimmed();
     if (d.isEmpty())
@@ -46,33 +46,33 @@ QString WesternDurationRefusal(WesternDurationRule rule, const QString& duration
     return {};
 }
 
-bool NarcoticDurationLimited(const TPrescriptionParams& params)
+bool NarcoticDurationLimited(const PrescriptionParams& params)
 {
     return params.YS_XZCXSJ == WesternDurationRule::Days15 || params.DurationLimitForAll;
 }
 
-TKindLimit CurrentKindLimit(const TPrescriptionParams& params)
+KindLimit CurrentKindLimit(const PrescriptionParams& params)
 {
-    TKindLimit k;
+    KindLimit k;
     k.limit = LcWhole(params.YS_YZCFXZSL);
     k.everyLineCounts = params.YS_YZCFXZSL_FLAG;
     k.warnAt = LcWhole(params.YS_YZCFTSSL);
     return k;
 }
 
-QString KindLimitRefusal(const TKindLimit& k)
+QString KindLimitRefusal(const KindLimit& k)
 {
     return QStringLiteral("一张处方只能开") + QString::number(k.limit) +
            (k.everyLineCounts ? QStringLiteral("种药品！") : QStringLiteral("种药品(不包括输液类药品)！"));
 }
 
-QString KindCountWarning(const TKindLimit& k)
+QString KindCountWarning(const KindLimit& k)
 {
     return QStringLiteral("一张处方所开的药品种类已经达到或超过了：") + QString::number(k.warnAt) +
            QStringLiteral("种!");
 }
 
-int CountNonInfusionLines(DbSession& db, const TCachedRowsModel& lines, bool everyLineCounts)
+int CountNonInfusionLines(DbSession& db, const CachedRowsModel& lines, bool everyLineCounts)
 {
     if (everyLineCounts) {
         int n = 0;
@@ -120,7 +120,7 @@ bool IsEightLabelText(const QString& monitoringText)
     return monitoringText.trimmed().contains(QStringLiteral("8标备案"));
 }
 
-QString ColumnLabel(const TCachedRowsModel& lines, const QString& field)
+QString ColumnLabel(const CachedRowsModel& lines, const QString& field)
 {
     const int c = lines.columnOf(field);
     QString t = c >= 0 ? lines.columns().at(c).title : field;

@@ -53,12 +53,12 @@ void TFrmTSXX::ShowFor(int seconds, QWidget* parent)
     RunModal(notice);
 }
 
-QList<TObservationBed> ObservationBeds(DbSession& db, int filter)
+QList<ObservationBed> ObservationBeds(DbSession& db, int filter)
 {
     const QStringList states = filter == 0   ? QStringList{QStringLiteral("0")}
                                : filter == 1 ? QStringList{QStringLiteral("1")}
                                              : QStringList{QStringLiteral("0"), QStringLiteral("1")};
-    QList<TObservationBed> beds;
+    QList<ObservationBed> beds;
     auto q = db.exec({QStringLiteral("select COALESCE(b.BMMC00,' '),a.CH0000,a.CWZT00 from BM_LGCW00 a"
                                      " left join BM_BMBM00 b on b.BMBH00=a.BQH000"
                                      " where a.CWZT00 = ANY(?) order by a.BQH000,a.CH0000"),
@@ -103,7 +103,7 @@ TFrmYS_LGCWQK::TFrmYS_LGCWQK(DbSession& db, QWidget* parent) : QDialog(parent), 
 
 void TFrmYS_LGCWQK::RadioGroup1Click()
 {
-    const QList<TObservationBed> beds = ObservationBeds(m_db, std::max(0, RadioGroup1->checkedId()));
+    const QList<ObservationBed> beds = ObservationBeds(m_db, std::max(0, RadioGroup1->checkedId()));
     DBGridEh1->setRowCount(int(beds.size()));
     for (int r = 0; r < beds.size(); ++r) {
         DBGridEh1->setItem(r, 0, new QTableWidgetItem(beds[r].department));

@@ -36,7 +36,7 @@ private:
 };
 
 // One observation bed as the list shows it.
-struct TObservationBed {
+struct ObservationBed {
     QString department;  // the name of the bed's department, a blank when it has none
     QString bed;         // CH0000
     QString state;       // "空床" or "占用"
@@ -44,7 +44,7 @@ struct TObservationBed {
 // The observation beds in state "0" (empty) and "1" (occupied), by department and bed
 // number; filter 0 "空床" only the empty ones, 1 "占用" only the occupied ones, 2 "全部"
 // both. Database errors reach the caller.
-QList<TObservationBed> ObservationBeds(DbSession& db, int filter);
+QList<ObservationBed> ObservationBeds(DbSession& db, int filter);
 
 // "留观床位情况": the observation beds, empty, occupied or all (the radio group 状态),
 // read again at every change of the choice.

@@ -7,7 +7,7 @@
 
 namespace {
 
-using F = TOptometryField;
+using F = OptometryField;
 
 QString YgText(const QVariant& v)
 {
@@ -16,7 +16,7 @@ QString YgText(const QVariant& v)
 
 }  // namespace
 
-const std::vector<TOptometryField>& FrameFields()
+const std::vector<OptometryField>& FrameFields()
 {
     static const std::vector<F> f = {
         {"YYQJ00", "EditYYQJ", F::Edit, nullptr},       {"YYZJ00", "EditYYZJ", F::Edit, nullptr},
@@ -42,7 +42,7 @@ const std::vector<TOptometryField>& FrameFields()
     return f;
 }
 
-const std::vector<TOptometryField>& ContactFields()
+const std::vector<OptometryField>& ContactFields()
 {
     static const std::vector<F> f = {
         {"YYLX00", "EcmbYYLX", F::Combo, nullptr},  {"YYSJ00", "EcmbYYSJ", F::Combo, nullptr},
@@ -56,7 +56,7 @@ const std::vector<TOptometryField>& ContactFields()
     return f;
 }
 
-const std::vector<TOptometryField>& CommonFields()
+const std::vector<OptometryField>& CommonFields()
 {
     static const std::vector<F> f = {
         {"LXDH00", "EditLXDH", F::Edit, nullptr},
@@ -86,9 +86,9 @@ bool NearTicked(const QString& code)
     return code == QStringLiteral("0") || code == QStringLiteral("3");
 }
 
-std::vector<TOptometryEntry> OptometryRecords::OpenPrescriptions(const QString& ghh000)
+std::vector<OptometryEntry> OptometryRecords::OpenPrescriptions(const QString& ghh000)
 {
-    std::vector<TOptometryEntry> out;
+    std::vector<OptometryEntry> out;
     auto q = m_db.exec({QStringLiteral("select a.YGLSH0, a.KDRQ00, a.KDSJ00, case a.CFLX00 when '0' then '框架镜' "
                                        "when '1' then '非框架镜' end, a.CFLX00 from YS_YGCFB0 a "
                                        "join VW_YS_YXGH00_YS b on b.GHID00 = a.GHID00 "
@@ -125,7 +125,7 @@ QMap<QString, QString> OptometryRecords::Load(const QString& number)
     return row;
 }
 
-void OptometryRecords::Save(bool adding, const TSaveFacts& facts, const QMap<QString, QString>& values)
+void OptometryRecords::Save(bool adding, const SaveFacts& facts, const QMap<QString, QString>& values)
 {
     QStringList columns;
     QVariantList binds;
@@ -136,7 +136,7 @@ void OptometryRecords::Save(bool adding, const TSaveFacts& facts, const QMap<QSt
     // The page's columns and the common ones, from the boxes.
     const auto& page = facts.kind == QStringLiteral("1") ? ContactFields() : FrameFields();
     for (const auto* set : {&page, &CommonFields()})
-        for (const TOptometryField& f : *set)
+        for (const OptometryField& f : *set)
             put(QString::fromLatin1(f.column), values.value(QString::fromLatin1(f.column)).trimmed());
     put(QStringLiteral("GHID00"), NumberOrNull(facts.ghid));
     put(QStringLiteral("GHH000"), facts.ghh000.trimmed());

@@ -12,7 +12,7 @@ class DbSession;
 // Every value reaches SQL bound; column names come only from these tables.
 
 // A box of the window and the column it holds.
-struct TOptometryField {
+struct OptometryField {
     const char* column;
     const char* widget;
     enum Kind { Edit, Combo, FarNear } kind;
@@ -20,9 +20,9 @@ struct TOptometryField {
 };
 // The frame page's columns (eyes, both eyes, lens checks and remark), the contact-lens
 // page's (with its own remark), and those of both (telephone, address).
-const std::vector<TOptometryField>& FrameFields();
-const std::vector<TOptometryField>& ContactFields();
-const std::vector<TOptometryField>& CommonFields();
+const std::vector<OptometryField>& FrameFields();
+const std::vector<OptometryField>& ContactFields();
+const std::vector<OptometryField>& CommonFields();
 
 // The far/near code of a pair of boxes: "3" both, "1" far only, "0" near only, "2" neither.
 QString FarNearCode(bool farTicked, bool nearTicked);
@@ -30,7 +30,7 @@ bool FarTicked(const QString& code);
 bool NearTicked(const QString& code);
 
 // One open prescription of the visit as the choice dialog lists it.
-struct TOptometryEntry {
+struct OptometryEntry {
     QString YGLSH0, KDRQ00, KDSJ00, kindName, CFLX00;
 };
 
@@ -46,7 +46,7 @@ public:
 
     // The visit's prescriptions in state '0' (joined to its valid registration), in
     // number order.
-    std::vector<TOptometryEntry> OpenPrescriptions(const QString& ghh000);
+    std::vector<OptometryEntry> OpenPrescriptions(const QString& ghh000);
     bool HasValidRegistration(const QString& ghh000);
     QString NextNumber();
 
@@ -54,7 +54,7 @@ public:
     QMap<QString, QString> Load(const QString& number);
 
     // What the save writes besides the boxes.
-    struct TSaveFacts {
+    struct SaveFacts {
         QString number, ghid, ghh000, brid, brxm, xb, csrq;
         TOptometryDoctor doctor;
         QString loginDept, employee;
@@ -64,7 +64,7 @@ public:
     // the server's date and time; modify mode updates the same columns (state, dates and
     // kind keep theirs). One unit of work, committed. Database errors reach the caller
     // with nothing written.
-    void Save(bool adding, const TSaveFacts& facts, const QMap<QString, QString>& values);
+    void Save(bool adding, const SaveFacts& facts, const QMap<QString, QString>& values);
 
     // The delete: refused (false, nothing written) when the pharmacy copy of the
     // prescription is charged, dispensed or returned, checked under a row lock inside the

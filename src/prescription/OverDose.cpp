@@ -74,7 +74,7 @@ namespace {
 
 // The dose taken back takes with it the total worked out for it, so the line must be
 // completed again instead of keeping the over-dose's quantity without a dose.
-void OdTakeBackDose(TCachedRowsModel& lines, int row)
+void OdTakeBackDose(CachedRowsModel& lines, int row)
 {
     lines.setValue(row, QStringLiteral("CSL000"), QVariant());
     lines.setValue(row, QStringLiteral("YPZSL0"), QVariant());
@@ -82,40 +82,40 @@ void OdTakeBackDose(TCachedRowsModel& lines, int row)
 
 }  // namespace
 
-TOverDoseOutcome CheckLineMaxDose(DbSession& db, TCachedRowsModel& lines, int row, IPrescriptionDialogs& dialogs)
+OverDoseOutcome CheckLineMaxDose(DbSession& db, CachedRowsModel& lines, int row, IPrescriptionDialogs& dialogs)
 {
     if (WsParams.YS_CDJLSFTCZF == YesNoM::No || row < 0 || row >= lines.rowCount())
-        return TOverDoseOutcome::Nothing;
+        return OverDoseOutcome::Nothing;
     const QString drug = RxDrugId(lines.text(row, QStringLiteral("YPNM00")));
     if (drug.isEmpty() || lines.text(row, QStringLiteral("CFMXZT")).trimmed() == QStringLiteral("1"))
-        return TOverDoseOutcome::Nothing;
+        return OverDoseOutcome::Nothing;
     auto q = db.exec({QStringLiteral("select ZDXL00 FROM BM_YD0000 WHERE YPNM00=?::numeric"), {drug}});
     if (!q.next())
-        return TOverDoseOutcome::Nothing;
+        return OverDoseOutcome::Nothing;
     const QString maximum = q.value(0).toString().trimmed();
     if (!OdAboveMaximum(lines.text(row, QStringLiteral("CSL000")), maximum))
-        return TOverDoseOutcome::Nothing;
+        return OverDoseOutcome::Nothing;
     if (WsParams.YS_CDJLSFTCZF == YesNoM::M) {
         ShowInfo(QStringLiteral("该药品每次剂量超过最大限量：") + WithoutTrailingZeros(maximum));
         if (!dialogs.ConfirmOverDose(db)) {
             OdTakeBackDose(lines, row);
-            return TOverDoseOutcome::DoseEmptied;
+            return OverDoseOutcome::DoseEmptied;
         }
     }
     const QString reason = dialogs.ChooseOverDoseReason(db);
     if (reason.isEmpty()) {
         OdTakeBackDose(lines, row);
-        return TOverDoseOutcome::DoseEmptied;
+        return OverDoseOutcome::DoseEmptied;
     }
     const QString instruction = lines.text(row, QStringLiteral("YYZF00"));
     if (instruction != reason)
         lines.setValue(row, QStringLiteral("YYZF00"), InstructionWithReason(instruction, reason));
-    return TOverDoseOutcome::ReasonAdded;
+    return OverDoseOutcome::ReasonAdded;
 }
 
-TOverDoseAnswer CheckOverDose(DbSession& db, const QString& drugId, const QString& dose, IPrescriptionDialogs& dialogs)
+OverDoseAnswer CheckOverDose(DbSession& db, const QString& drugId, const QString& dose, IPrescriptionDialogs& dialogs)
 {
-    TOverDoseAnswer answer;
+    OverDoseAnswer answer;
     const QString drug = RxDrugId(drugId);
     if (WsParams.YS_CDJLSFTCZF == YesNoM::No || drug.isEmpty())
         return answer;

@@ -4,7 +4,7 @@
 
 class DbSession;
 class IPrescriptionDialogs;
-class TCachedRowsModel;
+class CachedRowsModel;
 
 // A dose above the drug's maximum single dose (BM_YD0000.ZDXL00). WsParams.YS_CDJLSFTCZF
 // decides what happens: "N" the line checks refuse it; "M" the logged-in doctor confirms
@@ -39,16 +39,16 @@ QString InstructionWithReason(const QString& instruction, const QString& reason)
 // emptied); then the reason: a reason chosen joins the instruction, none empties the dose.
 // A dose emptied empties the line's total with it.
 // What it did to the line.
-enum class TOverDoseOutcome { Nothing, DoseEmptied, ReasonAdded };
-TOverDoseOutcome CheckLineMaxDose(DbSession& db, TCachedRowsModel& lines, int row, IPrescriptionDialogs& dialogs);
+enum class OverDoseOutcome { Nothing, DoseEmptied, ReasonAdded };
+OverDoseOutcome CheckLineMaxDose(DbSession& db, CachedRowsModel& lines, int row, IPrescriptionDialogs& dialogs);
 
 // TfrmYS_CFLR.CheckOverDose for a line about to be quoted (its drug id and dose): the
 // drug's monitoring text shown first when it has one; over the maximum (not under "N"):
 // overDose true and, with "M", the information and the confirmation (cancelled: no
 // reason, done), then the reason window. The caller adds a reason to the line's
 // instruction, or empties the dose when overDose is set and the reason is empty.
-struct TOverDoseAnswer {
+struct OverDoseAnswer {
     bool overDose = false;
     QString reason;
 };
-TOverDoseAnswer CheckOverDose(DbSession& db, const QString& drugId, const QString& dose, IPrescriptionDialogs& dialogs);
+OverDoseAnswer CheckOverDose(DbSession& db, const QString& drugId, const QString& dose, IPrescriptionDialogs& dialogs);

@@ -26,7 +26,7 @@ bool PdwIsEnterOrDown(QEvent* e, bool down)
     return k == Qt::Key_Return || k == Qt::Key_Enter || (down && k == Qt::Key_Down);
 }
 
-TIdentityRefusal PdwRequiredRefusal(const TPatientIdentity& id, const QString& rule)
+IdentityRefusal PdwRequiredRefusal(const PatientIdentity& id, const QString& rule)
 {
     const QString r = rule.trimmed();
     if (r == QStringLiteral("4")) {
@@ -110,9 +110,9 @@ void TFrmYS_BRSFZSR::BtnExitClick()
     reject();
 }
 
-TIdentityRefusal NarcoticIdentityRefusal(const TPatientIdentity& id, const QString& rule, const QDate& today)
+IdentityRefusal NarcoticIdentityRefusal(const PatientIdentity& id, const QString& rule, const QDate& today)
 {
-    const TIdentityRefusal required = PdwRequiredRefusal(id, rule);
+    const IdentityRefusal required = PdwRequiredRefusal(id, rule);
     if (!required.text.isEmpty())
         return required;
     // A number that is typed must be one, whatever the rule requires: it goes into the
@@ -189,7 +189,7 @@ TfrmYS_DMBRXX::TfrmYS_DMBRXX(DbSession& db, DbId patient, QWidget* parent) : QDi
     edBRZJBH->setFocus();
 }
 
-TPatientIdentity TfrmYS_DMBRXX::Identity() const
+PatientIdentity TfrmYS_DMBRXX::Identity() const
 {
     // ID numbers are kept without the blanks typed between their groups.
     return {RemoveIdNumberBlanks(edBRZJBH->text()).toUpper(),
@@ -214,7 +214,7 @@ bool TfrmYS_DMBRXX::eventFilter(QObject* watched, QEvent* e)
 
 void TfrmYS_DMBRXX::BtnConfirmClick()
 {
-    const TIdentityRefusal refusal = NarcoticIdentityRefusal(Identity(), WsParams.YS_DMCFSFYZXS, ServerNow().date());
+    const IdentityRefusal refusal = NarcoticIdentityRefusal(Identity(), WsParams.YS_DMCFSFYZXS, ServerNow().date());
     if (!refusal.text.isEmpty()) {
         ShowWarning(refusal.text);
         if (auto* w = findChild<QWidget*>(refusal.control))

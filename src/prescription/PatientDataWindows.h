@@ -48,7 +48,7 @@ class TfrmYS_DMBRXX : public QDialog {
 public:
     TfrmYS_DMBRXX(DbSession& db, DbId patient, QWidget* parent = nullptr);
 
-    TPatientIdentity Identity() const;
+    PatientIdentity Identity() const;
 
     void BtnConfirmClick();
 
@@ -72,8 +72,8 @@ private:
 // (YS_DMCFSFYZXS trimmed), then any ID number typed that is not a well-formed one on the
 // day given (IsValidIdNumber: "请输入正确的身份证号!"), with the objectName of the
 // control to focus; empty text when the values may be taken.
-struct TIdentityRefusal {
+struct IdentityRefusal {
     QString text;
     QString control;
 };
-TIdentityRefusal NarcoticIdentityRefusal(const TPatientIdentity& identity, const QString& rule, const QDate& today);
+IdentityRefusal NarcoticIdentityRefusal(const PatientIdentity& identity, const QString& rule, const QDate& today);

@@ -38,13 +38,13 @@ Money PcNumber(const QString& text)
 }
 
 // A line's period unit: the frequency's (LCDW), else the unit stored with the line.
-QString PcUnit(const TCachedRowsModel& lines, int row)
+QString PcUnit(const CachedRowsModel& lines, int row)
 {
     const QString unit = lines.text(row, PcF("LCDW")).trimmed();
     return unit.isEmpty() ? lines.text(row, PcF("YYSJDW")).trimmed() : unit;
 }
 
-WesternDurationRule PcDurationRule(const TPrescriptionParams& params)
+WesternDurationRule PcDurationRule(const PrescriptionParams& params)
 {
     return params.YS_XZCXSJ;
 }
@@ -81,22 +81,22 @@ QString AmountText(double value)
     return WithoutTrailingZeros(Money::parseOr0(QString::number(value, 'f', 4)).toString(4));
 }
 
-TPrescriptionChecks::TPrescriptionChecks(DbSession& db, TPrescriptionDraft& draft, const TPrescriptionParams& params)
+PrescriptionChecks::PrescriptionChecks(DbSession& db, PrescriptionDraft& draft, const PrescriptionParams& params)
     : m_db(db), m_draft(draft), m_params(params)
 {
 }
 
-void TPrescriptionChecks::SetVisit(const TSaveVisit& visit)
+void PrescriptionChecks::SetVisit(const SaveVisitValues& visit)
 {
     m_visit = visit;
 }
 
-IPrescriptionDialogs& TPrescriptionChecks::dialogs() const
+IPrescriptionDialogs& PrescriptionChecks::dialogs() const
 {
     return m_draft.dialogs ? *m_draft.dialogs : ProgramPrescriptionDialogs();
 }
 
-bool TPrescriptionChecks::refuse(const QString& text, int row, const QString& field)
+bool PrescriptionChecks::refuse(const QString& text, int row, const QString& field)
 {
     ShowWarning(text);
     if (row >= 0 && m_draft.focusCell)
@@ -104,7 +104,7 @@ bool TPrescriptionChecks::refuse(const QString& text, int row, const QString& fi
     return false;
 }
 
-bool TPrescriptionChecks::refuseAt(const QString& control, const QString& text, bool error)
+bool PrescriptionChecks::refuseAt(const QString& control, const QString& text, bool error)
 {
     if (error)
         ShowError(text);
@@ -115,10 +115,10 @@ bool TPrescriptionChecks::refuseAt(const QString& control, const QString& text, 
     return false;
 }
 
-QStringList TPrescriptionChecks::drugIds() const
+QStringList PrescriptionChecks::drugIds() const
 {
     QStringList ids;
-    const TPrescriptionLinesModel& lines = m_draft.lines;
+    const PrescriptionLinesModel& lines = m_draft.lines;
     for (int r = 0; r < lines.rowCount(); ++r) {
         const QString id = RxDrugId(lines.text(r, PcF("YPNM00")));
         if (!id.isEmpty())
@@ -149,7 +149,7 @@ DbResult readDrugStock(DbSession& db, const QString& pharmacy, const QStringList
 
 }  // namespace
 
-void TPrescriptionChecks::prefetch()
+void PrescriptionChecks::prefetch()
 {
     // Sent together; each check looks at its rows when it comes to them (a refusal before
     // leaves the rest unread).
@@ -170,14 +170,14 @@ void TPrescriptionChecks::prefetch()
     m_pre.valid = true;
 }
 
-std::optional<DbResult> TPrescriptionChecks::PrefetchedLevels(const QStringList& ids) const
+std::optional<DbResult> PrescriptionChecks::PrefetchedLevels(const QStringList& ids) const
 {
     if (!m_pre.valid || m_pre.levelIds != ids)
         return std::nullopt;
     return m_pre.levels;
 }
 
-void TPrescriptionChecks::loadFacts()
+void PrescriptionChecks::loadFacts()
 {
     m_factsLoaded = true;
     m_facts.clear();
@@ -197,7 +197,7 @@ void TPrescriptionChecks::loadFacts()
     }
 }
 
-const TPrescriptionChecks::DrugFacts& TPrescriptionChecks::facts(const QString& drugId)
+const PrescriptionChecks::DrugFacts& PrescriptionChecks::facts(const QString& drugId)
 {
     static const DrugFacts none;
     if (!m_factsLoaded)
@@ -206,7 +206,7 @@ const TPrescriptionChecks::DrugFacts& TPrescriptionChecks::facts(const QString& 
     return it == m_facts.constEnd() ? none : *it;
 }
 
-void TPrescriptionChecks::loadStock()
+void PrescriptionChecks::loadStock()
 {
     m_stockLoaded = true;
     m_stock.clear();
@@ -227,7 +227,7 @@ void TPrescriptionChecks::loadStock()
     }
 }
 
-const TPrescriptionChecks::StockRow& TPrescriptionChecks::stock(const QString& drugId)
+const PrescriptionChecks::StockRow& PrescriptionChecks::stock(const QString& drugId)
 {
     static const StockRow none;
     if (!m_stockLoaded)
@@ -238,10 +238,10 @@ const TPrescriptionChecks::StockRow& TPrescriptionChecks::stock(const QString& d
 
 // ---- the order of the save -------------------------------------------------------------
 
-bool TPrescriptionChecks::BeforeSave()
+bool PrescriptionChecks::BeforeSave()
 {
     const PageTag tag = m_draft.tag;
-    TPrescriptionLinesModel& lines = m_draft.lines;
+    PrescriptionLinesModel& lines = m_draft.lines;
     m_advicePending = true;
     try {
         prefetch();
@@ -296,9 +296,9 @@ bool TPrescriptionChecks::BeforeSave()
     }
 }
 
-bool TPrescriptionChecks::CheckCurrentLineMaxDose(int row)
+bool PrescriptionChecks::CheckCurrentLineMaxDose(int row)
 {
-    TPrescriptionLinesModel& lines = m_draft.lines;
+    PrescriptionLinesModel& lines = m_draft.lines;
     if (row < 0 || row >= lines.rowCount())
         return true;
     const QString id = RxDrugId(lines.text(row, PcF("YPNM00")));
@@ -317,7 +317,7 @@ bool TPrescriptionChecks::CheckCurrentLineMaxDose(int row)
     return true;
 }
 
-bool TPrescriptionChecks::amountLimitRule(const Money& total)
+bool PrescriptionChecks::amountLimitRule(const Money& total)
 {
     const double limit = m_params.YS_CFXXB0_DCFXE;
     if (total < Money::parseOr0(QString::number(limit, 'f', 4)))
@@ -339,15 +339,15 @@ bool TPrescriptionChecks::amountLimitRule(const Money& total)
     return true;
 }
 
-bool TPrescriptionChecks::totalBelowMinimum(int row, bool recompute)
+bool PrescriptionChecks::totalBelowMinimum(int row, bool recompute)
 {
-    TPrescriptionLinesModel& lines = m_draft.lines;
+    PrescriptionLinesModel& lines = m_draft.lines;
     if ((recompute || lines.text(row, PcF("YPZSL0")).trimmed().isEmpty()) && m_draft.calcLineTotal)
         m_draft.calcLineTotal(row);
     return PcNumber(lines.text(row, PcF("YPZSL0"))) < Money::fromFen(1);
 }
 
-bool TPrescriptionChecks::pharmacyMissing(const QString& control, const QString& text)
+bool PrescriptionChecks::pharmacyMissing(const QString& control, const QString& text)
 {
     if (!m_draft.header.YFBMBH.trimmed().isEmpty())
         return false;
@@ -355,9 +355,9 @@ bool TPrescriptionChecks::pharmacyMissing(const QString& control, const QString&
     return true;
 }
 
-bool TPrescriptionChecks::CheckPrescriptionLines()
+bool PrescriptionChecks::CheckPrescriptionLines()
 {
-    TPrescriptionLinesModel& lines = m_draft.lines;
+    PrescriptionLinesModel& lines = m_draft.lines;
     const bool western = m_draft.tag == PageTag::Western;
     const bool narcotic = m_draft.tag == PageTag::Narcotic;
     if (!western && !narcotic)
@@ -469,9 +469,9 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
     return true;
 }
 
-bool TPrescriptionChecks::CheckHerbalPrescriptionLines()
+bool PrescriptionChecks::CheckHerbalPrescriptionLines()
 {
-    TPrescriptionLinesModel& lines = m_draft.lines;
+    PrescriptionLinesModel& lines = m_draft.lines;
     if (m_draft.tag != PageTag::Herbal)
         return true;
     if (pharmacyMissing(QStringLiteral("CmbCYLYF"), QStringLiteral("没有指定领药药房，不能保存")))
@@ -514,11 +514,11 @@ bool TPrescriptionChecks::CheckHerbalPrescriptionLines()
     return amountLimitRule(m_total);
 }
 
-bool TPrescriptionChecks::CheckPharmacyStock()
+bool PrescriptionChecks::CheckPharmacyStock()
 {
     if (m_params.YS_YPBZSFTSJXBC == YesNoM::M)
         return true;
-    TPrescriptionLinesModel& lines = m_draft.lines;
+    PrescriptionLinesModel& lines = m_draft.lines;
     const QString pharmacy = m_draft.pharmacyName;
     const bool accounts = m_params.YS_CFLRSFAYKPD;
     for (int r = 0; r < lines.rowCount(); ++r) {
@@ -541,12 +541,12 @@ bool TPrescriptionChecks::CheckPharmacyStock()
     return true;
 }
 
-bool TPrescriptionChecks::CheckDrugKindLimit()
+bool PrescriptionChecks::CheckDrugKindLimit()
 {
     if (m_draft.tag != PageTag::Western)
         return true;
-    TPrescriptionLinesModel& lines = m_draft.lines;
-    const TKindLimit k = CurrentKindLimit(m_params);
+    PrescriptionLinesModel& lines = m_draft.lines;
+    const KindLimit k = CurrentKindLimit(m_params);
     const int n = lines.rowCount();
     if (k.warnAt > 0 && n > k.warnAt && (n < k.limit || k.limit <= 0))
         ShowWarning(KindCountWarning(k));
@@ -555,14 +555,14 @@ bool TPrescriptionChecks::CheckDrugKindLimit()
     return true;
 }
 
-bool TPrescriptionChecks::CheckPrescriptionDrugCategories()
+bool PrescriptionChecks::CheckPrescriptionDrugCategories()
 {
     if (m_draft.tag != PageTag::Narcotic)
         return true;
     if ((!m_params.YS_SFQYXCFGS && m_params.YS_DMCFSFYZXS == QStringLiteral("4")) ||
         m_params.YS_DMCFSFYZXS == QStringLiteral("0"))
         return true;
-    TPrescriptionLinesModel& lines = m_draft.lines;
+    PrescriptionLinesModel& lines = m_draft.lines;
     const QStringList ids = drugIds();
     struct Category {
         int level = 0;
@@ -608,7 +608,7 @@ bool TPrescriptionChecks::CheckPrescriptionDrugCategories()
         return refuse(text, 0, PcF("YPMC00"));
     }
     if (secondClass == 0 && needsIdentity) {
-        auto identity = std::make_shared<TPatientIdentity>();
+        auto identity = std::make_shared<PatientIdentity>();
         if (!dialogs().AskNarcoticPatientData(m_db, m_visit.BRID00, *identity))
             return false;
         m_draft.confirmedIdentity = identity;
@@ -616,7 +616,7 @@ bool TPrescriptionChecks::CheckPrescriptionDrugCategories()
     return true;
 }
 
-bool TPrescriptionChecks::CheckSpecialistDrugControl()
+bool PrescriptionChecks::CheckSpecialistDrugControl()
 {
     const QString refusal = SpecialistDrugRefusal(m_db, m_draft.lines, m_visit.doctorId);
     if (refusal.isEmpty())
@@ -625,7 +625,7 @@ bool TPrescriptionChecks::CheckSpecialistDrugControl()
     return false;
 }
 
-bool TPrescriptionChecks::CheckAbortionControlDrugs()
+bool PrescriptionChecks::CheckAbortionControlDrugs()
 {
     const QStringList ids = drugIds();
     if (!(m_pre.valid && m_pre.ids == ids ? HasAbortionControlDrug(m_pre.abortion) : HasAbortionControlDrug(m_db, ids)))
@@ -638,13 +638,13 @@ bool TPrescriptionChecks::CheckAbortionControlDrugs()
     return refuse(QStringLiteral("特殊人流药品没有输入身份证，不能保存！"));
 }
 
-bool TPrescriptionChecks::CheckDrugPermission()
+bool PrescriptionChecks::CheckDrugPermission()
 {
     const QString refusal = DrugPermissionRefusalOf(m_db, m_draft.levels, m_draft.lines);
     return refusal.isEmpty() || refuse(refusal);
 }
 
-void TPrescriptionChecks::ShowRetirementNotice()
+void PrescriptionChecks::ShowRetirementNotice()
 {
     const QString states = m_params.YS_CFBCSSFTSBRZTQK;
     const QString state = m_visit.BRZTQK.trimmed();
@@ -656,15 +656,15 @@ void TPrescriptionChecks::ShowRetirementNotice()
 
 // ---- line entry ------------------------------------------------------------------------
 
-bool TPrescriptionChecks::CheckLineOnEntry(int row)
+bool PrescriptionChecks::CheckLineOnEntry(int row)
 {
-    TPrescriptionLinesModel& lines = m_draft.lines;
+    PrescriptionLinesModel& lines = m_draft.lines;
     if (row < 0 || row >= lines.rowCount())
         return true;
     const PageTag tag = m_draft.tag;
     const QString focusField = tag == PageTag::Herbal ? PcF("CSL000") : PcF("YPZSL0");
     if (tag == PageTag::Western || tag == PageTag::Narcotic) {
-        const TKindLimit k = CurrentKindLimit(m_params);
+        const KindLimit k = CurrentKindLimit(m_params);
         const int count = CountNonInfusionLines(m_db, lines, k.everyLineCounts);
         if (k.warnAt > 0 && count >= k.warnAt && (count < k.limit || k.limit <= 0))
             ShowWarning(KindCountWarning(k));
@@ -712,9 +712,9 @@ bool TPrescriptionChecks::CheckLineOnEntry(int row)
     return true;
 }
 
-bool TPrescriptionChecks::CheckPrescriptionLine(int row, int selectedColumn)
+bool PrescriptionChecks::CheckPrescriptionLine(int row, int selectedColumn)
 {
-    TPrescriptionLinesModel& lines = m_draft.lines;
+    PrescriptionLinesModel& lines = m_draft.lines;
     if (row < 0 || row >= lines.rowCount())
         return true;
     if (lines.text(row, PcF("YPMC00")).trimmed().isEmpty())

@@ -11,7 +11,7 @@
 
 class DbSession;
 class IPrescriptionDialogs;
-struct TPrescriptionDraft;
+struct PrescriptionDraft;
 
 // The checks of a prescription page (western/patent tag 1, herbal 2, narcotic 3) before
 // its save and while its lines are typed: the pharmacy, the required cells, sane totals,
@@ -25,14 +25,14 @@ struct TPrescriptionDraft;
 // left in the draft for the writer. The checks work on the page's lines model by field
 // name, so every prescription page uses them the same way. A statement of a check that
 // fails is the check's refusal: the save shows the cause and stops (BeforeSave).
-class TPrescriptionChecks {
+class PrescriptionChecks {
 public:
     // Params: the prescription settings the checks read (the process's WsParams, or a
     // test's own set), kept by reference for the checks' short life.
-    TPrescriptionChecks(DbSession& db, TPrescriptionDraft& draft, const TPrescriptionParams& params);
+    PrescriptionChecks(DbSession& db, PrescriptionDraft& draft, const PrescriptionParams& params);
 
     // The patient and doctor of the visit (insurance class, retirement state, identity).
-    void SetVisit(const TSaveVisit& visit);
+    void SetVisit(const SaveVisitValues& visit);
 
     // The checks of the save in their order, before anything is written (the maximum
     // dose of the current line, the narcotic diagnosis and herbal doses, the stock, the
@@ -90,9 +90,9 @@ private:
     IPrescriptionDialogs& dialogs() const;
 
     DbSession& m_db;
-    TPrescriptionDraft& m_draft;
-    const TPrescriptionParams& m_params;
-    TSaveVisit m_visit;
+    PrescriptionDraft& m_draft;
+    const PrescriptionParams& m_params;
+    SaveVisitValues m_visit;
     Money m_total;
     bool m_advicePending = true;
     bool m_factsLoaded = false;

@@ -12,7 +12,7 @@ namespace {
 
 // The program's answers: each question is a modal window of its own, made for the
 // question and freed after it.
-class TProgramPrescriptionDialogs final : public IPrescriptionDialogs {
+class ProgramPrescriptionDialogWindows final : public IPrescriptionDialogs {
 public:
     bool ConfirmOverDose(DbSession& db) override
     {
@@ -34,7 +34,7 @@ public:
         idNumber = frm.FIdNumber;
         return true;
     }
-    bool AskNarcoticPatientData(DbSession& db, DbId patient, TPatientIdentity& identity) override
+    bool AskNarcoticPatientData(DbSession& db, DbId patient, PatientIdentity& identity) override
     {
         TfrmYS_DMBRXX frm(db, patient, QApplication::activeWindow());
         if (RunModal(&frm) != QDialog::Accepted)
@@ -49,6 +49,6 @@ public:
 
 IPrescriptionDialogs& ProgramPrescriptionDialogs()
 {
-    static TProgramPrescriptionDialogs dialogs;
+    static ProgramPrescriptionDialogWindows dialogs;
     return dialogs;
 }

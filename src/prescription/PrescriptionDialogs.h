@@ -8,7 +8,7 @@ class DbSession;
 // What the narcotic patient-data window hands back: the patient's ID number and the
 // person who fetches the drugs for the patient (name, sex "男性"/"女性", telephone, ID
 // number, address), all trimmed.
-struct TPatientIdentity {
+struct PatientIdentity {
     QString BRZJBH;
     QString BRLXXM;
     QString LXRXB0;
@@ -34,7 +34,7 @@ public:
     virtual bool AskIdNumber(const QString& patientName, QString& idNumber) = 0;
     // "病人基本信息填写": the patient's and the fetching person's identity for a narcotic
     // prescription, as the window shows it for the patient. True with what was confirmed.
-    virtual bool AskNarcoticPatientData(DbSession& db, DbId patient, TPatientIdentity& identity) = 0;
+    virtual bool AskNarcoticPatientData(DbSession& db, DbId patient, PatientIdentity& identity) = 0;
     // The herbal-pickup notice, on screen for the seconds given while the window waits.
     virtual void ShowHerbalPickupNotice(int seconds) = 0;
 };

@@ -47,24 +47,24 @@ QStringList PrescriptionHintFields(std::initializer_list<std::array<const char*,
     return l;
 }
 
-TPrescriptionEntryPage::TPrescriptionEntryPage(PageTag tag, const Sheet& sheet, QWidget* parent)
-    : TPrescriptionPage(tag, parent), m_sheet(sheet)
+PrescriptionEntryPage::PrescriptionEntryPage(PageTag tag, const Sheet& sheet, QWidget* parent)
+    : PrescriptionPage(tag, parent), m_sheet(sheet)
 {
 }
 
-TPrescriptionEntryPage::~TPrescriptionEntryPage() = default;
+PrescriptionEntryPage::~PrescriptionEntryPage() = default;
 
 // ---- building -----------------------------------------------------------------------------
 
-TDictGrid* TPrescriptionEntryPage::buildLineGrid(const QString& name)
+DictGrid* PrescriptionEntryPage::buildLineGrid(const QString& name)
 {
     // The stored lines show in the same editable grid that line entry uses.
     ui().grid->setObjectName(name + QStringLiteral("_list"));
     ui().grid->hide();
-    m_lineGrid = new TDictGrid(this);
+    m_lineGrid = new DictGrid(this);
     m_lineGrid->setObjectName(name);
     m_lineGrid->setModel(&m_lines);
-    m_lineGrid->setItemDelegate(new TDictCellDelegate(&m_lines, m_lineGrid));
+    m_lineGrid->setItemDelegate(new DictCellDelegate(&m_lines, m_lineGrid));
     m_lineGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lineGrid->setTabKeyNavigation(false);
     m_lineGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -73,7 +73,7 @@ TDictGrid* TPrescriptionEntryPage::buildLineGrid(const QString& name)
     return m_lineGrid;
 }
 
-TInputEditBDE* TPrescriptionEntryPage::addPicker(TInputEditBDE* picker)
+TInputEditBDE* PrescriptionEntryPage::addPicker(TInputEditBDE* picker)
 {
     picker->hide();
     picker->installEventFilter(this);
@@ -82,15 +82,15 @@ TInputEditBDE* TPrescriptionEntryPage::addPicker(TInputEditBDE* picker)
     return picker;
 }
 
-std::unique_ptr<TPrescriptionSavePart> TPrescriptionEntryPage::makeSavePart(TPrescriptionDraft& draft)
+std::unique_ptr<PrescriptionSavePart> PrescriptionEntryPage::makeSavePart(PrescriptionDraft& draft)
 {
-    return std::make_unique<TPrescriptionSavePart>(draft);
+    return std::make_unique<PrescriptionSavePart>(draft);
 }
 
-void TPrescriptionEntryPage::Attach(IEncounterFrame* frame)
+void PrescriptionEntryPage::Attach(IEncounterFrame* frame)
 {
-    TPrescriptionPage::Attach(frame);
-    m_draft = std::make_unique<TPrescriptionDraft>(Tag(), Rules()->CurrentNumber(), Rules()->EditFlag(), m_lines);
+    PrescriptionPage::Attach(frame);
+    m_draft = std::make_unique<PrescriptionDraft>(Tag(), Rules()->CurrentNumber(), Rules()->EditFlag(), m_lines);
     m_draft->collect = [this] { collectHeader(); };
     m_draft->focusCell = [this](int row, const QString& field) {
         FocusRefusedField(m_lineGrid);
@@ -108,7 +108,7 @@ void TPrescriptionEntryPage::Attach(IEncounterFrame* frame)
     };
     prepareDraft(*m_draft);
     m_part = makeSavePart(*m_draft);
-    m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
+    m_printPart = std::make_unique<PrescriptionPrintOnSavePart>(*m_draft, frame->State());
     for (TInputEditBDE* e : m_pickers)
         e->setSession(&frame->Session());
     m_lines.SetRowColours(DelphiColour(WsParams.YS_READONLYCOLOR), WsParams.YS_YBYPCFSFXSWLS);
@@ -118,12 +118,12 @@ void TPrescriptionEntryPage::Attach(IEncounterFrame* frame)
 
 // ---- showing stored prescriptions -----------------------------------------------------------
 
-bool TPrescriptionEntryPage::editing() const
+bool PrescriptionEntryPage::editing() const
 {
     return Rules() && Rules()->EditFlag() != 0;
 }
 
-void TPrescriptionEntryPage::loadShownLines()
+void PrescriptionEntryPage::loadShownLines()
 {
     if (!Rules() || !Frame() || editing())
         return;
@@ -136,7 +136,7 @@ void TPrescriptionEntryPage::loadShownLines()
     shownLinesLoaded();
 }
 
-void TPrescriptionEntryPage::ShowPage()
+void PrescriptionEntryPage::ShowPage()
 {
     // While the prescription is written the page shows what the doctor typed; the shared
     // buttons still speak of prescriptions (another sheet in front may have renamed them,
@@ -146,26 +146,26 @@ void TPrescriptionEntryPage::ShowPage()
             Rules()->ShowCommandCaptions();
         return;
     }
-    TPrescriptionPage::ShowPage();
+    PrescriptionPage::ShowPage();
     loadShownLines();
 }
 
-void TPrescriptionEntryPage::Browse(bool next)
+void PrescriptionEntryPage::Browse(bool next)
 {
-    TPrescriptionPage::Browse(next);
+    PrescriptionPage::Browse(next);
     loadShownLines();
 }
 
-void TPrescriptionEntryPage::ResetPage()
+void PrescriptionEntryPage::ResetPage()
 {
-    TPrescriptionPage::ResetPage();
+    PrescriptionPage::ResetPage();
     closePicker();
     while (m_lines.rowCount() > 0)
         m_lines.deleteRow(0);
     m_lines.commitUpdates();
 }
 
-bool TPrescriptionEntryPage::DeleteCurrent()
+bool PrescriptionEntryPage::DeleteCurrent()
 {
     if (editing()) {
         const int row = CurrentLine();
@@ -173,12 +173,12 @@ bool TPrescriptionEntryPage::DeleteCurrent()
             deleteLineAt(row);
         return true;
     }
-    const bool wentOn = TPrescriptionPage::DeleteCurrent();
+    const bool wentOn = PrescriptionPage::DeleteCurrent();
     loadShownLines();
     return wentOn;
 }
 
-void TPrescriptionEntryPage::deleteLineAt(int row)
+void PrescriptionEntryPage::deleteLineAt(int row)
 {
     m_lines.deleteRow(row);
     if (m_lines.rowCount() == 0)
@@ -189,7 +189,7 @@ void TPrescriptionEntryPage::deleteLineAt(int row)
 
 // ---- the entry ------------------------------------------------------------------------------
 
-void TPrescriptionEntryPage::startEntry(int flag, int mode)
+void PrescriptionEntryPage::startEntry(int flag, int mode)
 {
     IEncounterFrame* f = Frame();
     f->SetButtonState(mode);
@@ -211,7 +211,7 @@ void TPrescriptionEntryPage::startEntry(int flag, int mode)
     m_lineGrid->GoTo(0, entryColumn());
 }
 
-void TPrescriptionEntryPage::beginNewPrescription()
+void PrescriptionEntryPage::beginNewPrescription()
 {
     IEncounterFrame* f = Frame();
     const QString no = f->Session()
@@ -227,13 +227,13 @@ void TPrescriptionEntryPage::beginNewPrescription()
     ui().entryTime->clear();
 }
 
-bool TPrescriptionEntryPage::mayModify(const QString& no)
+bool PrescriptionEntryPage::mayModify(const QString& no)
 {
     if (ui().doctor->text().trimmed() != Login().CurEmpName.trimmed()) {
         ShowWarning(QStringLiteral("为该病人接诊或会诊时,无权修改非本医师处方!"));
         return false;
     }
-    const TPharmacyRow row = ReadPharmacyRow(Frame()->Session(), no);
+    const PharmacyRow row = ReadPharmacyRow(Frame()->Session(), no);
     if (row.found && !PharmacyStateAllowsChange(row.CFZT00)) {
         ShowWarning(QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！"));
         return false;
@@ -241,19 +241,19 @@ bool TPrescriptionEntryPage::mayModify(const QString& no)
     return true;
 }
 
-void TPrescriptionEntryPage::CancelEdit(bool activePage)
+void PrescriptionEntryPage::CancelEdit(bool activePage)
 {
     closePicker();
     if (activePage)
         m_lines.cancelUpdates();
-    TPrescriptionPage::CancelEdit(activePage);
+    PrescriptionPage::CancelEdit(activePage);
     if (activePage)
         ShowPage();
 }
 
-void TPrescriptionEntryPage::SetReadOnly(bool readOnly)
+void PrescriptionEntryPage::SetReadOnly(bool readOnly)
 {
-    TPrescriptionPage::SetReadOnly(readOnly);
+    PrescriptionPage::SetReadOnly(readOnly);
     m_lines.setEditable(!readOnly);
     m_lineGrid->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                                          : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
@@ -262,22 +262,22 @@ void TPrescriptionEntryPage::SetReadOnly(bool readOnly)
         closePicker();
 }
 
-void TPrescriptionEntryPage::WindowActivated()
+void PrescriptionEntryPage::WindowActivated()
 {
     setDrugPickerFilter();
 }
 
-void TPrescriptionEntryPage::ScopeChanged()
+void PrescriptionEntryPage::ScopeChanged()
 {
     setDrugPickerFilter();
 }
 
-void TPrescriptionEntryPage::setDrugPickerFilter()
+void PrescriptionEntryPage::setDrugPickerFilter()
 {
     if (!Frame() || !m_drugPicker)
         return;
-    const TEncounterState& st = Frame()->State();
-    TDrugPickerInputs in;
+    const EncounterWindowState& st = Frame()->State();
+    DrugPickerInputs in;
     in.tag = Tag();
     in.pharmacy = ui().pharmacy->currentValue().trimmed();
     in.scope = DrugScope();
@@ -287,7 +287,7 @@ void TPrescriptionEntryPage::setDrugPickerFilter()
     in.cover = Frame()->Visit().Cover();
     in.specialDisease = SpecialDiseaseCodeOfPage();
     drugPickerInputs(in);
-    const TDrugPickerFilter f = DrugPickerFilter(in);
+    const DrugPickerSource f = DrugPickerFilter(in);
     TQueryOption& o = m_drugPicker->QueryOption();
     o.TableName = f.table;
     o.FilterStr = f.filter;
@@ -295,7 +295,7 @@ void TPrescriptionEntryPage::setDrugPickerFilter()
     ApplyDrugPickerColumns(o.FieldList, in.cover, f.insured);
 }
 
-void TPrescriptionEntryPage::repriceLines()
+void PrescriptionEntryPage::repriceLines()
 {
     QStringList missing;
     try {
@@ -313,7 +313,7 @@ void TPrescriptionEntryPage::repriceLines()
     showAmount(false);
 }
 
-void TPrescriptionEntryPage::showAmount(bool afterChange)
+void PrescriptionEntryPage::showAmount(bool afterChange)
 {
     const Money total = m_lines.Amount();
     ui().amount->setText(WithoutTrailingZeros(total.toString(2)));
@@ -323,10 +323,10 @@ void TPrescriptionEntryPage::showAmount(bool afterChange)
         warnAmount(total, false);
 }
 
-bool TPrescriptionEntryPage::runChecks(const std::function<bool(TPrescriptionChecks&)>& run)
+bool PrescriptionEntryPage::runChecks(const std::function<bool(PrescriptionChecks&)>& run)
 {
     m_draft->collect();
-    TPrescriptionChecks checks(Frame()->Session(), *m_draft, WsParams);
+    PrescriptionChecks checks(Frame()->Session(), *m_draft, WsParams);
     try {
         return run(checks);
     } catch (const DbError& e) {
@@ -335,7 +335,7 @@ bool TPrescriptionEntryPage::runChecks(const std::function<bool(TPrescriptionChe
     }
 }
 
-QString TPrescriptionEntryPage::lineTotal(int row, const QString& content, int periods, const QString& f2j) const
+QString PrescriptionEntryPage::lineTotal(int row, const QString& content, int periods, const QString& f2j) const
 {
     auto t = [this, row](const char* f) { return m_lines.text(row, QString::fromLatin1(f)).trimmed(); };
     const bool special = !ui().specialDisease->isHidden() && !ui().specialDisease->currentText().trimmed().isEmpty();
@@ -352,15 +352,15 @@ QString TPrescriptionEntryPage::lineTotal(int row, const QString& content, int p
 
 // ---- the quote ----------------------------------------------------------------------------
 
-void TPrescriptionEntryPage::Quote(bool next)
+void PrescriptionEntryPage::Quote(bool next)
 {
     IEncounterFrame* f = Frame();
     if (!f || !editing())
         return;
-    TEncounterState& s = f->State();
+    EncounterWindowState& s = f->State();
     using C = EncounterCommand;
     f->SetCommandEnabled(C::TBtnCXCF, false);
-    TPrescriptionQuoteContext c;
+    PrescriptionQuoteContext c;
     c.tag = Tag();
     c.next = next;
     c.cursor = s.FQuoteCfNo;
@@ -373,7 +373,7 @@ void TPrescriptionEntryPage::Quote(bool next)
     c.cover = f->Visit().Cover();
     c.levels = s.FPrescriberLevels;
     fillQuoteContext(c);
-    const TPrescriptionQuoteOutcome out = QuotePrescription(f->Session(), c, *this);
+    const PrescriptionQuoteOutcome out = QuotePrescription(f->Session(), c, *this);
     s.FQuoteCfNo = c.cursor;
     if (!out.found) {
         // No prescription that way: only the other direction is left.
@@ -386,31 +386,31 @@ void TPrescriptionEntryPage::Quote(bool next)
     m_lineGrid->setFocus();
 }
 
-int TPrescriptionEntryPage::CurrentLine() const
+int PrescriptionEntryPage::CurrentLine() const
 {
     const QModelIndex at = m_lineGrid->currentIndex();
     return at.isValid() && at.row() < m_lines.rowCount() ? at.row() : -1;
 }
 
-void TPrescriptionEntryPage::DeleteLine(int row)
+void PrescriptionEntryPage::DeleteLine(int row)
 {
     if (row >= 0 && row < m_lines.rowCount())
         m_lines.deleteRow(row);
 }
 
-void TPrescriptionEntryPage::ShowQuoteSource(const QString& time, const QString& doctorName)
+void PrescriptionEntryPage::ShowQuoteSource(const QString& time, const QString& doctorName)
 {
     ui().entryTime->setText(time);
     ui().doctor->setText(doctorName);
 }
 
-void TPrescriptionEntryPage::ShowQuotedState(const QString& no)
+void PrescriptionEntryPage::ShowQuotedState(const QString& no)
 {
     ShowPrescriptionState(no, QStringLiteral("1"));
     ShowPrescriptionState(no, QStringLiteral("0"));
 }
 
-void TPrescriptionEntryPage::RemoveLinesOf(const QString& state)
+void PrescriptionEntryPage::RemoveLinesOf(const QString& state)
 {
     if (!editing() || (!m_sheet.templateLinesRemovable && state == QStringLiteral("2")))
         return;
@@ -420,29 +420,29 @@ void TPrescriptionEntryPage::RemoveLinesOf(const QString& state)
 
 // ---- order templates ------------------------------------------------------------------------
 
-int TPrescriptionEntryPage::AppendLine()
+int PrescriptionEntryPage::AppendLine()
 {
     return appendBlankLine();
 }
 
-void TPrescriptionEntryPage::SetValue(int row, const QString& field, const QVariant& value)
+void PrescriptionEntryPage::SetValue(int row, const QString& field, const QVariant& value)
 {
     // Fields the lines do not keep (the template's own) are left out.
     if (row >= 0 && row < m_lines.rowCount() && m_lines.fieldIndex(field) >= 0)
         m_lines.setValue(row, field, value);
 }
 
-QString TPrescriptionEntryPage::Text(int row, const QString& field) const
+QString PrescriptionEntryPage::Text(int row, const QString& field) const
 {
     return row >= 0 && row < m_lines.rowCount() ? m_lines.text(row, field) : QString();
 }
 
-void TPrescriptionEntryPage::CalcDrugLineTotal(int row, const QString&)
+void PrescriptionEntryPage::CalcDrugLineTotal(int row, const QString&)
 {
     calcLine(row);
 }
 
-QString TPrescriptionEntryPage::CurrentLineNumber() const
+QString PrescriptionEntryPage::CurrentLineNumber() const
 {
     if (m_lines.rowCount() == 0)
         return {};
@@ -453,7 +453,7 @@ QString TPrescriptionEntryPage::CurrentLineNumber() const
 
 // ---- pickers over the grid --------------------------------------------------------------------
 
-void TPrescriptionEntryPage::openPicker(TInputEditBDE* picker, int row, int column, const QString& text)
+void PrescriptionEntryPage::openPicker(TInputEditBDE* picker, int row, int column, const QString& text)
 {
     if (!editing() || row < 0)
         return;
@@ -462,7 +462,7 @@ void TPrescriptionEntryPage::openPicker(TInputEditBDE* picker, int row, int colu
     placePicker(picker, m_lineGrid, m_lines.index(row, column), text);
 }
 
-void TPrescriptionEntryPage::closePicker(TInputEditBDE* picker)
+void PrescriptionEntryPage::closePicker(TInputEditBDE* picker)
 {
     for (TInputEditBDE* e : m_pickers) {
         if (picker && e != picker)
@@ -475,7 +475,7 @@ void TPrescriptionEntryPage::closePicker(TInputEditBDE* picker)
         m_openPicker = nullptr;
 }
 
-QVariantMap TPrescriptionEntryPage::chosenRow(TInputEditBDE* picker)
+QVariantMap PrescriptionEntryPage::chosenRow(TInputEditBDE* picker)
 {
     QVariantMap r;
     const QStringList names = LookupSelectColumns(picker->QueryOption());
@@ -486,15 +486,15 @@ QVariantMap TPrescriptionEntryPage::chosenRow(TInputEditBDE* picker)
     return r;
 }
 
-bool TPrescriptionEntryPage::eventFilter(QObject* watched, QEvent* e)
+bool PrescriptionEntryPage::eventFilter(QObject* watched, QEvent* e)
 {
     auto* picker = qobject_cast<TInputEditBDE*>(watched);
     if (picker && std::find(m_pickers.begin(), m_pickers.end(), picker) != m_pickers.end() && pickerEvent(picker, e))
         return true;
-    return TPrescriptionPage::eventFilter(watched, e);
+    return PrescriptionPage::eventFilter(watched, e);
 }
 
-bool TPrescriptionEntryPage::pickerEvent(TInputEditBDE* picker, QEvent* e)
+bool PrescriptionEntryPage::pickerEvent(TInputEditBDE* picker, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
         const int row = m_pickRow;
@@ -522,7 +522,7 @@ bool TPrescriptionEntryPage::pickerEvent(TInputEditBDE* picker, QEvent* e)
 
 // ---- keys of the grid -----------------------------------------------------------------------
 
-bool TPrescriptionEntryPage::gridKey(QKeyEvent* e)
+bool PrescriptionEntryPage::gridKey(QKeyEvent* e)
 {
     if (sheetKey(e))
         return true;
@@ -557,7 +557,7 @@ bool TPrescriptionEntryPage::gridKey(QKeyEvent* e)
     return typedKey(e, row, current.column());
 }
 
-bool TPrescriptionEntryPage::tabKey(QKeyEvent* e, const QModelIndex& current)
+bool PrescriptionEntryPage::tabKey(QKeyEvent* e, const QModelIndex& current)
 {
     if (!current.isValid())
         return true;

@@ -15,10 +15,10 @@
 #include <vector>
 
 class QKeyEvent;
-class TDictGrid;
+class DictGrid;
 class TInputEditBDE;
-class TPrescriptionChecks;
-struct TDrugPickerInputs;
+class PrescriptionChecks;
+struct DrugPickerInputs;
 
 // The hint columns of a picker over a table: four entries per column (field, caption,
 // width, "是" shown / "否" carried unseen); a column without a caption is carried unseen.
@@ -43,7 +43,7 @@ QStringList PrescriptionHintFields(std::initializer_list<std::array<const char*,
 //     the lines (prepareDraft), its part of the save (makeSavePart), the drug picker's
 //     classes and scope (drugPickerInputs), and the herbal doses and instruction
 //     (SetHerbalDoses/HerbalDoses).
-class TPrescriptionEntryPage : public TPrescriptionPage, public IQuoteLineTarget {
+class PrescriptionEntryPage : public PrescriptionPage, public IQuoteLineTarget {
     Q_OBJECT
 public:
     // What the sheets differ in beyond their hooks.
@@ -58,7 +58,7 @@ public:
         // F8 takes a template's lines out again (state "2").
         bool templateLinesRemovable = true;
     };
-    ~TPrescriptionEntryPage() override;
+    ~PrescriptionEntryPage() override;
 
     // ---- IEncounterPage ----------------------------------------------------------------
     void Attach(IEncounterFrame* frame) override;
@@ -76,9 +76,9 @@ public:
     void WindowActivated() override;
     void ScopeChanged() override;
 
-    TPrescriptionLinesModel& Lines() { return m_lines; }
+    PrescriptionLinesModel& Lines() { return m_lines; }
     // The prescription as the save and the checks see it (the dialogs it asks through).
-    TPrescriptionDraft& Draft() { return *m_draft; }
+    PrescriptionDraft& Draft() { return *m_draft; }
 
     // ---- ITemplateLineTarget: the lines of an order template join the prescription -----
     int AppendLine() override;
@@ -101,13 +101,13 @@ public:
     void RemoveLinesOf(const QString& state) override;
 
 protected:
-    TPrescriptionEntryPage(PageTag tag, const Sheet& sheet, QWidget* parent);
+    PrescriptionEntryPage(PageTag tag, const Sheet& sheet, QWidget* parent);
 
     bool eventFilter(QObject* watched, QEvent* e) override;
 
     // ---- building ------------------------------------------------------------------------
     // The editable line grid over the page's lines, in place of the list of stored lines.
-    TDictGrid* buildLineGrid(const QString& name);
+    DictGrid* buildLineGrid(const QString& name);
     // A picker over the grid's cells: closed until a key opens it, Enter takes its row.
     TInputEditBDE* addPicker(TInputEditBDE* picker);
     // The drug picker, whose search follows the pharmacy, insurance and special disease.
@@ -117,8 +117,8 @@ protected:
     // The header as the draft takes it to the checks and the save.
     virtual void collectHeader() = 0;
     // The draft's sheet-own callbacks (the header's checks, the patient's id).
-    virtual void prepareDraft(TPrescriptionDraft&) {}
-    virtual std::unique_ptr<TPrescriptionSavePart> makeSavePart(TPrescriptionDraft& draft);
+    virtual void prepareDraft(PrescriptionDraft&) {}
+    virtual std::unique_ptr<PrescriptionSavePart> makeSavePart(PrescriptionDraft& draft);
     // The line's total worked out from its dose (CalcDrugLineTotal).
     virtual void calcLine(int row) = 0;
     // A blank line for the next drug; its row.
@@ -140,9 +140,9 @@ protected:
     // The cell a picker belongs to (where Esc puts the focus back).
     virtual int pickerColumn(TInputEditBDE* picker) const = 0;
     // The drug picker's classes and scope.
-    virtual void drugPickerInputs(TDrugPickerInputs& in) const = 0;
+    virtual void drugPickerInputs(DrugPickerInputs& in) const = 0;
     // The quote's sheet-own inputs, and the lines after them.
-    virtual void fillQuoteContext(TPrescriptionQuoteContext&) {}
+    virtual void fillQuoteContext(PrescriptionQuoteContext&) {}
     virtual void linesQuoted() = 0;
     // The column where a new line's entry starts.
     virtual int entryColumn() const = 0;
@@ -153,7 +153,7 @@ protected:
 
     // ---- shared steps ------------------------------------------------------------------------
     bool editing() const;
-    TDictGrid* lineGrid() const { return m_lineGrid; }
+    DictGrid* lineGrid() const { return m_lineGrid; }
     // The grid shows the lines of the prescription the rules loaded.
     void loadShownLines();
     // The command states of the written prescription, its edit flag, a first blank line.
@@ -168,9 +168,9 @@ protected:
     void closePicker(TInputEditBDE* picker = nullptr);
     // The chosen row of a picker by its column names (as given and upper case).
     static QVariantMap chosenRow(TInputEditBDE* picker);
-    // The checks of TPrescriptionChecks on the draft as it stands; false on a refusal or a
+    // The checks of PrescriptionChecks on the draft as it stands; false on a refusal or a
     // database error (shown).
-    bool runChecks(const std::function<bool(TPrescriptionChecks&)>& checks);
+    bool runChecks(const std::function<bool(PrescriptionChecks&)>& checks);
     // SF_YS_LYLJS0: a line's total quantity from its dose, content, frequency and periods
     // (the visit's patient and special disease). Throws DbError.
     QString lineTotal(int row, const QString& content, int periods, const QString& f2j) const;
@@ -183,8 +183,8 @@ protected:
     // The grid's current row, its line taken out (a blank one stays).
     void deleteLineAt(int row);
 
-    TPrescriptionLinesModel m_lines;
-    std::unique_ptr<TPrescriptionDraft> m_draft;
+    PrescriptionLinesModel m_lines;
+    std::unique_ptr<PrescriptionDraft> m_draft;
     TInputEditBDE* m_openPicker = nullptr;
     int m_pickRow = -1;
     bool m_reacting = false;
@@ -196,9 +196,9 @@ private:
     bool pickerEvent(TInputEditBDE* picker, QEvent* e);
 
     Sheet m_sheet;
-    TDictGrid* m_lineGrid = nullptr;
+    DictGrid* m_lineGrid = nullptr;
     TInputEditBDE* m_drugPicker = nullptr;
     std::vector<TInputEditBDE*> m_pickers;
-    std::unique_ptr<TPrescriptionSavePart> m_part;
-    std::unique_ptr<TPrescriptionPrintOnSavePart> m_printPart;
+    std::unique_ptr<PrescriptionSavePart> m_part;
+    std::unique_ptr<PrescriptionPrintOnSavePart> m_printPart;
 };

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-bool LoadPrescriptionLayout(TReportEngine& engine, const QString& fileName)
+bool LoadPrescriptionLayout(ReportEngine& engine, const QString& fileName)
 {
     QFile file(ProgramFile(fileName));
     const QString missing = QStringLiteral("”") + QFileInfo(fileName).completeBaseName() +
@@ -24,17 +24,17 @@ bool LoadPrescriptionLayout(TReportEngine& engine, const QString& fileName)
     return true;
 }
 
-void SetLayoutValues(TReportEngine& engine, const QStringList& names, const QStringList& values)
+void SetLayoutValues(ReportEngine& engine, const QStringList& names, const QStringList& values)
 {
-    auto data = std::make_shared<TTemplateDataset>();
-    std::vector<TTemplateDataset::Value> row;
+    auto data = std::make_shared<TemplateDataset>();
+    std::vector<TemplateDataset::Value> row;
     for (int i = 0; i < names.size(); ++i)
-        row.push_back({TTemplateDataset::Text, values.value(i)});
+        row.push_back({TemplateDataset::Text, values.value(i)});
     data->setRows(names, {row});
-    engine.SetDataset(TReportEngine::TitleDatasetName(), data);
+    engine.SetDataset(ReportEngine::TitleDatasetName(), data);
 }
 
-void SetLayoutRow(TReportEngine& engine, const DbResult& row)
+void SetLayoutRow(ReportEngine& engine, const DbResult& row)
 {
     QStringList names, values;
     for (int c = 0; c < row.columnCount(); ++c) {

@@ -12,9 +12,9 @@
 
 namespace {
 
-TCachedRowsModel::Column RxGridColumn(const char* field, const char* title, bool readOnly = false)
+CachedRowsModel::Column RxGridColumn(const char* field, const char* title, bool readOnly = false)
 {
-    TCachedRowsModel::Column c;
+    CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
     c.title = QString::fromUtf8(title);
     c.readOnly = readOnly;
@@ -26,7 +26,7 @@ TCachedRowsModel::Column RxGridColumn(const char* field, const char* title, bool
 
 }  // namespace
 
-TPrescriptionLinesModel::TPrescriptionLinesModel(QObject* parent) : TCachedRowsModel(parent)
+PrescriptionLinesModel::PrescriptionLinesModel(QObject* parent) : CachedRowsModel(parent)
 {
     setColumns(GridColumns());
     for (const QString& f : WrittenFields())
@@ -35,7 +35,7 @@ TPrescriptionLinesModel::TPrescriptionLinesModel(QObject* parent) : TCachedRowsM
         addField(QString::fromLatin1(f));
 }
 
-QList<TCachedRowsModel::Column> TPrescriptionLinesModel::GridColumns()
+QList<CachedRowsModel::Column> PrescriptionLinesModel::GridColumns()
 {
     QList<Column> c;
     c << RxGridColumn("ZB0000", "组别") << RxGridColumn("YPMC00", "药  品  名  称", true)
@@ -65,7 +65,7 @@ QList<TCachedRowsModel::Column> TPrescriptionLinesModel::GridColumns()
     return c;
 }
 
-const QStringList& TPrescriptionLinesModel::WrittenFields()
+const QStringList& PrescriptionLinesModel::WrittenFields()
 {
     static const QStringList fields{
         QStringLiteral("YPNM00"), QStringLiteral("YPMC00"), QStringLiteral("YPGG00"), QStringLiteral("LSDJ00"),
@@ -78,7 +78,7 @@ const QStringList& TPrescriptionLinesModel::WrittenFields()
     return fields;
 }
 
-void TPrescriptionLinesModel::LoadLines(DbSession& db, const QString& cflsh0)
+void PrescriptionLinesModel::LoadLines(DbSession& db, const QString& cflsh0)
 {
     const QString no = cflsh0.trimmed();
     load(
@@ -91,7 +91,7 @@ void TPrescriptionLinesModel::LoadLines(DbSession& db, const QString& cflsh0)
                  {no.isEmpty() ? QString() : PadKey(no, PrescriptionNoWidth)}}));
 }
 
-std::vector<QVariantMap> TPrescriptionLinesModel::Rows() const
+std::vector<QVariantMap> PrescriptionLinesModel::Rows() const
 {
     std::vector<QVariantMap> rows;
     rows.reserve(size_t(rowCount()));
@@ -104,16 +104,16 @@ std::vector<QVariantMap> TPrescriptionLinesModel::Rows() const
     return rows;
 }
 
-Money TPrescriptionLinesModel::Amount() const
+Money PrescriptionLinesModel::Amount() const
 {
-    std::vector<TAmountLine> lines;
+    std::vector<AmountLine> lines;
     for (int r = 0; r < rowCount(); ++r)
         lines.push_back(
             {text(r, QStringLiteral("YPZSL0")), text(r, QStringLiteral("LSDJ00")), text(r, QStringLiteral("SFZBY0"))});
     return PrescriptionAmount(lines);
 }
 
-int TPrescriptionLinesModel::AppendLine(bool copyLast)
+int PrescriptionLinesModel::AppendLine(bool copyLast)
 {
     const int last = rowCount() - 1;
     QVariantMap copied;
@@ -136,7 +136,7 @@ int TPrescriptionLinesModel::AppendLine(bool copyLast)
     return row;
 }
 
-void TPrescriptionLinesModel::SetDrug(int row, const QVariantMap& d, const DrugOptions& o)
+void PrescriptionLinesModel::SetDrug(int row, const QVariantMap& d, const DrugOptions& o)
 {
     auto v = [&d](const char* f) { return d.value(QString::fromLatin1(f)); };
     auto t = [&d](const char* f) { return d.value(QString::fromLatin1(f)).toString().trimmed(); };
@@ -187,8 +187,8 @@ void TPrescriptionLinesModel::SetDrug(int row, const QVariantMap& d, const DrugO
     setValue(row, QStringLiteral("YYZF00"), t("MRYYZF").isEmpty() ? QVariant() : QVariant(t("MRYYZF")));
 }
 
-QVariant TPrescriptionLinesModel::UnitPrice(const QString& stockPrice, const QString& stockFactor,
-                                            const QString& unitFactor)
+QVariant PrescriptionLinesModel::UnitPrice(const QString& stockPrice, const QString& stockFactor,
+                                           const QString& unitFactor)
 {
     // The price of one prescription unit, exact: the stock unit's price over the base
     // units of a stock unit times the base units of a prescription unit.
@@ -200,14 +200,14 @@ QVariant TPrescriptionLinesModel::UnitPrice(const QString& stockPrice, const QSt
     return Money::fromUnits(qint64(std::llround(double(price.units()) / k2j * m2j))).toDb();
 }
 
-void TPrescriptionLinesModel::SetUsage(int row, const QString& yfid, const QString& name)
+void PrescriptionLinesModel::SetUsage(int row, const QString& yfid, const QString& name)
 {
     setValue(row, QStringLiteral("YFID00"), yfid.isEmpty() ? QVariant() : QVariant(yfid));
     setValue(row, QStringLiteral("YFMC"), name.isEmpty() ? QVariant() : QVariant(name));
 }
 
-void TPrescriptionLinesModel::SetFrequency(int row, const QString& pcid, const QString& name, const QString& periodUnit,
-                                           const QVariant& timesPerPeriod)
+void PrescriptionLinesModel::SetFrequency(int row, const QString& pcid, const QString& name, const QString& periodUnit,
+                                          const QVariant& timesPerPeriod)
 {
     setValue(row, QStringLiteral("PCMC"), name.isEmpty() ? QVariant() : QVariant(name));
     setValue(row, QStringLiteral("YYSJDW"), periodUnit.isEmpty() ? QVariant() : QVariant(periodUnit));
@@ -216,7 +216,7 @@ void TPrescriptionLinesModel::SetFrequency(int row, const QString& pcid, const Q
     setValue(row, QStringLiteral("PCID00"), pcid.isEmpty() ? QVariant() : QVariant(pcid));
 }
 
-void TPrescriptionLinesModel::UpdateExecutions(int row)
+void PrescriptionLinesModel::UpdateExecutions(int row)
 {
     bool a = false, b = false;
     const double times = text(row, QStringLiteral("ZQCS00")).trimmed().toDouble(&a);
@@ -228,7 +228,7 @@ void TPrescriptionLinesModel::UpdateExecutions(int row)
         setValue(row, QStringLiteral("ZXCS00"), QVariant());
 }
 
-QList<int> TPrescriptionLinesModel::GroupRows(int row) const
+QList<int> PrescriptionLinesModel::GroupRows(int row) const
 {
     QList<int> rows;
     const QString group = text(row, QStringLiteral("ZB0000")).trimmed();
@@ -242,21 +242,21 @@ QList<int> TPrescriptionLinesModel::GroupRows(int row) const
 
 // ---- review lights ----------------------------------------------------------------------------
 
-void TPrescriptionLinesModel::SetReviewLightColumn(const QString& field, bool westernGrid)
+void PrescriptionLinesModel::SetReviewLightColumn(const QString& field, bool westernGrid)
 {
     m_lightField = field.toUpper();
     m_westernGrid = westernGrid;
     RefreshReviewLights();
 }
 
-int TPrescriptionLinesModel::ReviewLight(int row) const
+int PrescriptionLinesModel::ReviewLight(int row) const
 {
     bool ok = false;
     const int light = text(row, QStringLiteral("TSYS00")).trimmed().toInt(&ok);
     return ok ? light : -1;
 }
 
-void TPrescriptionLinesModel::SetReviewLight(int row, int light)
+void PrescriptionLinesModel::SetReviewLight(int row, int light)
 {
     setValue(row, QStringLiteral("TSYS00"), light);
     const int c = columnOf(m_lightField);
@@ -264,7 +264,7 @@ void TPrescriptionLinesModel::SetReviewLight(int row, int light)
         emit dataChanged(index(row, c), index(row, c), {Qt::BackgroundRole});
 }
 
-QVariant TPrescriptionLinesModel::data(const QModelIndex& idx, int role) const
+QVariant PrescriptionLinesModel::data(const QModelIndex& idx, int role) const
 {
     if (role == Qt::BackgroundRole && idx.isValid() && idx.column() == columnOf(m_lightField)) {
         const QColor c =
@@ -277,10 +277,10 @@ QVariant TPrescriptionLinesModel::data(const QModelIndex& idx, int role) const
         if (c.isValid())
             return c;
     }
-    return TCachedRowsModel::data(idx, role);
+    return CachedRowsModel::data(idx, role);
 }
 
-void TPrescriptionLinesModel::RefreshReviewLights()
+void PrescriptionLinesModel::RefreshReviewLights()
 {
     const int c = columnOf(m_lightField);
     if (c >= 0 && rowCount() > 0)
@@ -289,7 +289,7 @@ void TPrescriptionLinesModel::RefreshReviewLights()
 
 // ---- row colours ------------------------------------------------------------------------------
 
-void TPrescriptionLinesModel::SetRowColours(const QColor& templateBackground, bool insuredBlue)
+void PrescriptionLinesModel::SetRowColours(const QColor& templateBackground, bool insuredBlue)
 {
     m_templateBackground = templateBackground;
     m_insuredBlue = insuredBlue;
@@ -298,7 +298,7 @@ void TPrescriptionLinesModel::SetRowColours(const QColor& templateBackground, bo
                          {Qt::ForegroundRole, Qt::BackgroundRole});
 }
 
-void TPrescriptionLinesModel::SetReturnedPrescription(bool returned)
+void PrescriptionLinesModel::SetReturnedPrescription(bool returned)
 {
     if (m_returned == returned)
         return;
@@ -307,7 +307,7 @@ void TPrescriptionLinesModel::SetReturnedPrescription(bool returned)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
 }
 
-bool TPrescriptionLinesModel::AnyCancelledOut() const
+bool PrescriptionLinesModel::AnyCancelledOut() const
 {
     for (int r = 0; r < rowCount(); ++r)
         if (text(r, QStringLiteral("CXBZ00")).trimmed() == QStringLiteral("+"))
@@ -315,7 +315,7 @@ bool TPrescriptionLinesModel::AnyCancelledOut() const
     return false;
 }
 
-QVariant TPrescriptionLinesModel::lineColour(int row, int column, int role) const
+QVariant PrescriptionLinesModel::lineColour(int row, int column, int role) const
 {
     // The later rules win, as each paints over the one before.
     QVariant foreground, background;

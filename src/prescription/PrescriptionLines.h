@@ -15,10 +15,10 @@ class DbSession;
 // group-copy mark CFSFFZ and the header's return mark CFTHBZ and note THYY00. Nothing
 // typed reaches the database before the visit's save, which takes the rows as plain
 // records (Rows()).
-class TPrescriptionLinesModel : public TCachedRowsModel {
+class PrescriptionLinesModel : public CachedRowsModel {
     Q_OBJECT
 public:
-    explicit TPrescriptionLinesModel(QObject* parent = nullptr);
+    explicit PrescriptionLinesModel(QObject* parent = nullptr);
 
     // The 22 grid columns of DBgEhXYCF/DBgEhDMCF in their order.
     static QList<Column> GridColumns();

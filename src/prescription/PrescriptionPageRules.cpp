@@ -121,9 +121,9 @@ bool PrescriptionPageRules::LoadPrescription(const QString& number)
     if (m_tag == PageTag::Western)
         m_frame.Visit().CurOperYwdh.WesternYPDLBH = m_shown.YPDLBH;
 
-    const TPharmacyRow pharmacy = m_tag == PageTag::Western
-                                      ? ReadWesternPharmacyRow(m_db, m_frame.Visit().CurGhxx.GHID00, CurrentNumber())
-                                      : ReadPharmacyRow(m_db, CurrentNumber());
+    const PharmacyRow pharmacy = m_tag == PageTag::Western
+                                     ? ReadWesternPharmacyRow(m_db, m_frame.Visit().CurGhxx.GHID00, CurrentNumber())
+                                     : ReadPharmacyRow(m_db, CurrentNumber());
     m_shown.pharmacyState = pharmacy.CFZT00;
     if (pharmacy.found) {
         m_shown.doctor = pharmacy.YSXM00;
@@ -180,7 +180,7 @@ bool PrescriptionPageRules::LoadPrescription(const QString& number)
 void PrescriptionPageRules::showEmpty()
 {
     CurrentNumber() = QStringLiteral("0");
-    m_shown = TPrescriptionShown();
+    m_shown = PrescriptionShown();
     m_shown.doctor = Login().CurEmpName;
     m_shown.entryTime = ServerNow().toString(QStringLiteral("yyyyMMdd HH:mm:ss"));
     if (m_tag == PageTag::Western)
@@ -221,7 +221,7 @@ void PrescriptionPageRules::setEmptyPageButtons()
 
 void PrescriptionPageRules::showHeader(DbResult& q)
 {
-    m_shown = TPrescriptionShown();
+    m_shown = PrescriptionShown();
     m_shown.CFLSH0 = CurrentNumber();
     m_shown.doctorCopyState = RxTrimmed(q.value("CFZT00"));
     m_shown.amount = q.money("CFZJE0").toString(2);
@@ -506,5 +506,5 @@ bool PrescriptionPageRules::DeleteCurrent()
 void PrescriptionPageRules::Reset()
 {
     CurrentNumber().clear();
-    m_shown = TPrescriptionShown();
+    m_shown = PrescriptionShown();
 }

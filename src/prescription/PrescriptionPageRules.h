@@ -12,7 +12,7 @@ class VisitContext;
 
 // What a prescription page shows of its prescription: the header fields, the lines and
 // what its loader decided. Texts as the edits show them.
-struct TPrescriptionShown {
+struct PrescriptionShown {
     QString CFLSH0;  // the number edit (empty for an empty page)
     QString amount = QStringLiteral("0.00");
     QString doctor;
@@ -63,7 +63,7 @@ public:
     PrescriptionPageRules(PageTag tag, IEncounterFrame& frame);
 
     PageTag Tag() const { return m_tag; }
-    const TPrescriptionShown& Shown() const { return m_shown; }
+    const PrescriptionShown& Shown() const { return m_shown; }
     // The default whole-dose instruction of a new herbal prescription (YS_ZYCFKJSMRZJZFID):
     // its name and id, both empty for "0" or a note that is gone.
     std::pair<QString, QString> DefaultWholeDoseInstruction();
@@ -118,5 +118,5 @@ private:
     PageTag m_tag;
     IEncounterFrame& m_frame;
     DbSession& m_db;
-    TPrescriptionShown m_shown;
+    PrescriptionShown m_shown;
 };

@@ -7,13 +7,13 @@
 void AddPrescriptionPages(IEncounterPageHost& host)
 {
     // Each sheet is its own page and goes with the window.
-    auto* western = new TWesternPrescriptionPage();
+    auto* western = new WesternPrescriptionPage();
     western->OrderGate = [&host](const QString& origin) { host.CheckNewOrderAllowed(origin); };
     western->SaveCommand = [&host] { host.RunSaveCommand(); };
     host.AddPage(western, western);
-    auto* herbal = new THerbalPrescriptionPage();
+    auto* herbal = new HerbalPrescriptionPage();
     host.AddPage(herbal, herbal);
-    auto* narcotic = new TWesternPrescriptionPage(nullptr, PageTag::Narcotic);
+    auto* narcotic = new WesternPrescriptionPage(nullptr, PageTag::Narcotic);
     host.AddPage(narcotic, narcotic);
 }
 

@@ -16,7 +16,7 @@ class QTableWidget;
 class TExpandComboBox;
 class TInputEditBDE;
 
-struct TPrescriptionPage::Ui {
+struct PrescriptionPage::Ui {
     QTableWidget* grid = nullptr;         // DBgEhXYCF, DBgEhCYCF, DBgEhDMCF
     TExpandComboBox* pharmacy = nullptr;  // CmbXYLYF, CmbCYLYF, CmbDMLYF
     QLineEdit* number = nullptr;          // EditXYCFH, EditCYCFH, EditDMCFH

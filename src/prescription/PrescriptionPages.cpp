@@ -102,7 +102,7 @@ const RxColumn kHerbalColumns[] = {
     {"ZFFSBZ", "自费标志"},
 };
 
-// The names of one sheet's components, in the order of TPrescriptionPage's members.
+// The names of one sheet's components, in the order of PrescriptionPage's members.
 struct RxNames {
     const char *grid, *pharmacy, *number, *amount, *doctor, *state, *time, *special, *panel, *label, *oldState, *print;
 };
@@ -190,7 +190,7 @@ private:
 
 }  // namespace
 
-TPrescriptionPage::TPrescriptionPage(PageTag tag, QWidget* parent)
+PrescriptionPage::PrescriptionPage(PageTag tag, QWidget* parent)
     : QWidget(parent), m_tag(tag), m_ui(std::make_unique<Ui>())
 {
     buildHeader();
@@ -199,9 +199,9 @@ TPrescriptionPage::TPrescriptionPage(PageTag tag, QWidget* parent)
     layout->addWidget(m_ui->grid, 1);
 }
 
-TPrescriptionPage::~TPrescriptionPage() = default;
+PrescriptionPage::~PrescriptionPage() = default;
 
-void TPrescriptionPage::buildHeader()
+void PrescriptionPage::buildHeader()
 {
     const RxNames& n = kNames[PageTagNumber(m_tag) - PageTagNumber(PageTag::Western)];
     auto* layout = new QVBoxLayout(this);
@@ -246,7 +246,7 @@ void TPrescriptionPage::buildHeader()
     m_ui->printButton = new QPushButton(QStringLiteral("打印(&P)"), top);
     m_ui->printButton->setObjectName(QString::fromLatin1(n.print));
     m_ui->printButton->setFocusPolicy(Qt::TabFocus);
-    connect(m_ui->printButton, &QPushButton::clicked, this, &TPrescriptionPage::PrintClick);
+    connect(m_ui->printButton, &QPushButton::clicked, this, &PrescriptionPage::PrintClick);
     add(nullptr, m_ui->printButton);
     layout->addWidget(top);
 
@@ -258,7 +258,7 @@ void TPrescriptionPage::buildHeader()
         layout->addWidget(buildOldStatePanel(n.panel, n.label, n.oldState));
 }
 
-QWidget* TPrescriptionPage::buildHerbalHeader()
+QWidget* PrescriptionPage::buildHerbalHeader()
 {
     auto* herbal = new QWidget(this);
     auto* h = new QGridLayout(herbal);
@@ -307,7 +307,7 @@ QWidget* TPrescriptionPage::buildHerbalHeader()
     return herbal;
 }
 
-QWidget* TPrescriptionPage::buildNarcoticHeader()
+QWidget* PrescriptionPage::buildNarcoticHeader()
 {
     auto* narcotic = new QWidget(this);
     auto* h = new QGridLayout(narcotic);
@@ -341,7 +341,7 @@ QWidget* TPrescriptionPage::buildNarcoticHeader()
     return narcotic;
 }
 
-QWidget* TPrescriptionPage::buildOldStatePanel(const char* panel, const char* label, const char* oldStateName)
+QWidget* PrescriptionPage::buildOldStatePanel(const char* panel, const char* label, const char* oldStateName)
 {
     m_ui->oldStatePanel = new QWidget(this);
     m_ui->oldStatePanel->setObjectName(QString::fromLatin1(panel));
@@ -359,7 +359,7 @@ QWidget* TPrescriptionPage::buildOldStatePanel(const char* panel, const char* la
     return m_ui->oldStatePanel;
 }
 
-void TPrescriptionPage::buildGrid()
+void PrescriptionPage::buildGrid()
 {
     m_ui->grid = new QTableWidget(this);
     m_ui->grid->setObjectName(QString::fromLatin1(kNames[PageTagNumber(m_tag) - PageTagNumber(PageTag::Western)].grid));
@@ -388,8 +388,8 @@ void TPrescriptionPage::buildGrid()
     m_ui->MitemBRTZ->setObjectName(QStringLiteral("MitemBRTZ"));
     m_ui->MitemGMJBSL = m_ui->PCyzd->addAction(QStringLiteral("过敏及病生理处理"));
     m_ui->MitemGMJBSL->setObjectName(QStringLiteral("MitemGMJBSL"));
-    connect(m_ui->MitemBRTZ, &QAction::triggered, this, &TPrescriptionPage::MitemBRTZClick);
-    connect(m_ui->MitemGMJBSL, &QAction::triggered, this, &TPrescriptionPage::MitemGMJBSLClick);
+    connect(m_ui->MitemBRTZ, &QAction::triggered, this, &PrescriptionPage::MitemBRTZClick);
+    connect(m_ui->MitemGMJBSL, &QAction::triggered, this, &PrescriptionPage::MitemGMJBSLClick);
     if (m_tag != PageTag::Narcotic) {
         m_ui->MitemGrcyzd = m_ui->PCyzd->addAction(QStringLiteral("个人常用字典"));
         m_ui->MitemGrcyzd->setObjectName(QStringLiteral("MitemGrcyzd"));
@@ -407,7 +407,7 @@ void TPrescriptionPage::buildGrid()
     });
 }
 
-void TPrescriptionPage::PCyzdPopup()
+void PrescriptionPage::PCyzdPopup()
 {
     // The weight item belongs to paediatric prescriptions.
     m_ui->MitemBRTZ->setVisible(WsParams.YS_EKCFSFSRTZ);
@@ -424,13 +424,13 @@ void TPrescriptionPage::PCyzdPopup()
         m_review->Popup();
 }
 
-QChar TPrescriptionPage::DrugScope() const
+QChar PrescriptionPage::DrugScope() const
 {
     return QLatin1Char(m_tag == PageTag::Herbal ? WsParams.YS_ZYCYZD : WsParams.YS_XCYCYZD);
 }
 
-void TPrescriptionPage::placePicker(TInputEditBDE* picker, QAbstractItemView* lineGrid, const QModelIndex& cell,
-                                    const QString& text)
+void PrescriptionPage::placePicker(TInputEditBDE* picker, QAbstractItemView* lineGrid, const QModelIndex& cell,
+                                   const QString& text)
 {
     picker->SelectedValues.clear();
     const QRect r = lineGrid->visualRect(cell);
@@ -448,7 +448,7 @@ void TPrescriptionPage::placePicker(TInputEditBDE* picker, QAbstractItemView* li
     }
 }
 
-bool TPrescriptionPage::pharmacyKey(QEvent* e, QWidget* next)
+bool PrescriptionPage::pharmacyKey(QEvent* e, QWidget* next)
 {
     if (e->type() != QEvent::KeyPress)
         return false;
@@ -465,7 +465,7 @@ bool TPrescriptionPage::pharmacyKey(QEvent* e, QWidget* next)
     return true;
 }
 
-void TPrescriptionPage::ShowWholeDoseInstruction(const QString& name, const QString& id)
+void PrescriptionPage::ShowWholeDoseInstruction(const QString& name, const QString& id)
 {
     if (!m_ui->InputEditBDE_ZYZJZF)
         return;
@@ -477,7 +477,7 @@ void TPrescriptionPage::ShowWholeDoseInstruction(const QString& name, const QStr
         m_ui->InputEditBDE_ZYZJZF->SelectedValues = {name, id.trimmed()};
 }
 
-QString TPrescriptionPage::WholeDoseInstructionId() const
+QString PrescriptionPage::WholeDoseInstructionId() const
 {
     if (!m_ui->InputEditBDE_ZYZJZF || m_ui->InputEditBDE_ZYZJZF->text().trimmed().isEmpty())
         return {};
@@ -487,7 +487,7 @@ QString TPrescriptionPage::WholeDoseInstructionId() const
     return {};
 }
 
-void TPrescriptionPage::commonDictionaryClicked(QAction* item)
+void PrescriptionPage::commonDictionaryClicked(QAction* item)
 {
     // The item clicked is ticked or cleared; the other one goes off.
     QAction* other = item == m_ui->MitemGrcyzd ? m_ui->MitemKscyzd : m_ui->MitemGrcyzd;
@@ -497,47 +497,47 @@ void TPrescriptionPage::commonDictionaryClicked(QAction* item)
     ScopeChanged();
 }
 
-void TPrescriptionPage::FocusPharmacy()
+void PrescriptionPage::FocusPharmacy()
 {
     m_ui->pharmacy->setFocus(Qt::ShortcutFocusReason);
 }
 
-QString TPrescriptionPage::PharmacyCode() const
+QString PrescriptionPage::PharmacyCode() const
 {
     return m_ui->pharmacy->currentValue();
 }
 
-QString TPrescriptionPage::PharmacyName() const
+QString PrescriptionPage::PharmacyName() const
 {
     return m_ui->pharmacy->currentText();
 }
 
-int TPrescriptionPage::KindItem() const
+int PrescriptionPage::KindItem() const
 {
     return m_ui->ECmbYplb ? m_ui->ECmbYplb->currentIndex() : 0;
 }
 
-bool TPrescriptionPage::HasDoseCount() const
+bool PrescriptionPage::HasDoseCount() const
 {
     return m_ui->EditZYTS != nullptr;
 }
 
-QString TPrescriptionPage::DoseCountText() const
+QString PrescriptionPage::DoseCountText() const
 {
     return m_ui->EditZYTS ? m_ui->EditZYTS->text() : QString();
 }
 
-bool TPrescriptionPage::ShowsStoredLines() const
+bool PrescriptionPage::ShowsStoredLines() const
 {
     return m_rules && !m_rules->Shown().lines.empty();
 }
 
-QString TPrescriptionPage::SpecialDiseaseCodeOfPage() const
+QString PrescriptionPage::SpecialDiseaseCodeOfPage() const
 {
     return SpecialDiseaseCode(m_ui->specialDisease);
 }
 
-void TPrescriptionPage::newSpecialDisease(const SpecialDiseaseAsks& switches)
+void PrescriptionPage::newSpecialDisease(const SpecialDiseaseAsks& switches)
 {
     if (!m_frame)
         return;
@@ -548,14 +548,14 @@ void TPrescriptionPage::newSpecialDisease(const SpecialDiseaseAsks& switches)
         SelectSpecialDisease(m_ui->specialDisease, visit.State.VisitSpecialDiseaseCode);
 }
 
-void TPrescriptionPage::restorePrescriptionSpecialDisease()
+void PrescriptionPage::restorePrescriptionSpecialDisease()
 {
     const QString code = m_rules ? m_rules->Shown().TSBZBH.trimmed() : QString();
     if (!m_ui->specialDisease->isHidden() && m_ui->specialDisease->currentText().trimmed().isEmpty() && !code.isEmpty())
         SelectSpecialDisease(m_ui->specialDisease, code);
 }
 
-void TPrescriptionPage::warnAmount(const Money& total, bool always)
+void PrescriptionPage::warnAmount(const Money& total, bool always)
 {
     if (!m_frame)
         return;
@@ -569,11 +569,11 @@ void TPrescriptionPage::warnAmount(const Money& total, bool always)
     ShowWarning(QStringLiteral("你所开的金额已达到或超过'") + AmountText(limit) + QStringLiteral("'元！"));
 }
 
-void TPrescriptionPage::AttachReview(QAbstractItemView* lineGrid, TPrescriptionDraft& draft)
+void PrescriptionPage::AttachReview(QAbstractItemView* lineGrid, PrescriptionDraft& draft)
 {
     if (!m_frame)
         return;
-    m_review = std::make_unique<TReviewPageTools>(m_ui->PCyzd, lineGrid, draft, *m_frame);
+    m_review = std::make_unique<ReviewPageTools>(m_ui->PCyzd, lineGrid, draft, *m_frame);
     lineGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lineGrid, &QWidget::customContextMenuRequested, this, [this, lineGrid](const QPoint& at) {
         PCyzdPopup();
@@ -581,18 +581,18 @@ void TPrescriptionPage::AttachReview(QAbstractItemView* lineGrid, TPrescriptionD
     });
 }
 
-IVisitSavePart* TPrescriptionPage::ReviewPart() const
+IVisitSavePart* PrescriptionPage::ReviewPart() const
 {
     return m_review ? m_review->SavePart() : nullptr;
 }
 
-void TPrescriptionPage::ReviewDrugChosen(int row)
+void PrescriptionPage::ReviewDrugChosen(int row)
 {
     if (m_review)
         m_review->DrugChosen(row);
 }
 
-void TPrescriptionPage::MitemBRTZClick()
+void PrescriptionPage::MitemBRTZClick()
 {
     if (!m_frame || m_frame->Visit().CurBrxx.BRID00.isNone())
         return;
@@ -623,38 +623,38 @@ void TPrescriptionPage::MitemBRTZClick()
     delete w;
 }
 
-void TPrescriptionPage::MitemGMJBSLClick()
+void PrescriptionPage::MitemGMJBSLClick()
 {
     if (!m_frame || m_frame->Visit().CurGhxx.GHH000.trimmed().isEmpty())
         return;
     TfrmZS_GMJBSLQK::Open(this, m_frame->Session(), m_frame->Visit());
 }
 
-void TPrescriptionPage::setColumnHidden(const char* field, bool hidden)
+void PrescriptionPage::setColumnHidden(const char* field, bool hidden)
 {
     const int c = int(m_fields.indexOf(QString::fromLatin1(field)));
     if (c >= 0)
         m_ui->grid->setColumnHidden(c, hidden);
 }
 
-void TPrescriptionPage::fillPharmacies(int kindIndex)
+void PrescriptionPage::fillPharmacies(int kindIndex)
 {
     if (!m_frame)
         return;
-    const TEncounterState& st = m_frame->State();
+    const EncounterWindowState& st = m_frame->State();
     const PharmacyList list = kindIndex == 1 ? PharmacyList::Patent : PharmacyList::Western;
     FillExpandComboBox(m_ui->pharmacy, PharmacyListView(list), PharmacyListCondition(list), "BMMC00", "YFBMBH", -1,
                        false, {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &m_frame->Session());
     m_pharmacyKind = kindIndex;
 }
 
-void TPrescriptionPage::ShowChargedState(const QString& text)
+void PrescriptionPage::ShowChargedState(const QString& text)
 {
     if (m_ui->state)
         m_ui->state->setText(text);
 }
 
-void TPrescriptionPage::Attach(IEncounterFrame* frame)
+void PrescriptionPage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
     m_rules = std::make_unique<PrescriptionPageRules>(m_tag, *frame);
@@ -664,7 +664,7 @@ void TPrescriptionPage::Attach(IEncounterFrame* frame)
         m_ui->InputEditBDE_ZYZJZF->setSession(&frame->Session());
 }
 
-void TPrescriptionPage::ApplySettings(const EncounterPageSettings& settings)
+void PrescriptionPage::ApplySettings(const EncounterPageSettings& settings)
 {
     m_settings = settings;
     setColumnHidden("CQLY00", !settings.overPeriodReasonColumn);
@@ -676,14 +676,14 @@ void TPrescriptionPage::ApplySettings(const EncounterPageSettings& settings)
     SetReadOnly(m_readOnly);
 }
 
-void TPrescriptionPage::ApplyButtonState(int mode)
+void PrescriptionPage::ApplyButtonState(int mode)
 {
     // Where the department prints prescriptions at all, only what is stored prints.
     if (m_settings.printButtonsEnabled)
         m_ui->printButton->setEnabled(mode == OperMode::Browse);
 }
 
-void TPrescriptionPage::PrintClick()
+void PrescriptionPage::PrintClick()
 {
     if (!m_frame)
         return;
@@ -691,16 +691,16 @@ void TPrescriptionPage::PrintClick()
     PrescriptionPrintButtonClick(m_frame->Session(), m_tag, m_frame->ActiveTag(), CurrentLineNumber());
 }
 
-QString TPrescriptionPage::CurrentLineNumber() const
+QString PrescriptionPage::CurrentLineNumber() const
 {
     // The page's lines are all of the prescription it shows.
-    const TPrescriptionShown& s = m_rules->Shown();
+    const PrescriptionShown& s = m_rules->Shown();
     return s.lines.empty() ? QString() : s.CFLSH0;
 }
 
-void TPrescriptionPage::render()
+void PrescriptionPage::render()
 {
-    const TPrescriptionShown& s = m_rules->Shown();
+    const PrescriptionShown& s = m_rules->Shown();
     m_ui->number->setText(s.CFLSH0);
     m_ui->amount->setText(s.amount);
     m_ui->doctor->setText(s.doctor);
@@ -764,7 +764,7 @@ void TPrescriptionPage::render()
     }
 }
 
-void TPrescriptionPage::ShowPage()
+void PrescriptionPage::ShowPage()
 {
     if (!m_rules)
         return;
@@ -772,7 +772,7 @@ void TPrescriptionPage::ShowPage()
     render();
 }
 
-void TPrescriptionPage::ResetPage()
+void PrescriptionPage::ResetPage()
 {
     if (!m_rules)
         return;
@@ -781,7 +781,7 @@ void TPrescriptionPage::ResetPage()
     render();
 }
 
-void TPrescriptionPage::CancelEdit(bool activePage)
+void PrescriptionPage::CancelEdit(bool activePage)
 {
     // Every prescription sheet goes back to its first pharmacy and loses what the
     // cancelled entry left in its header, whichever sheet was being written.
@@ -808,7 +808,7 @@ void paintPageControl(QWidget* w, const QColor& colour)
 }
 }  // namespace
 
-void TPrescriptionPage::SetReadOnly(bool readOnly)
+void PrescriptionPage::SetReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
     for (QSpinBox* s : findChildren<QSpinBox*>())
@@ -848,7 +848,7 @@ void TPrescriptionPage::SetReadOnly(bool readOnly)
     }
 }
 
-bool TPrescriptionPage::DeleteCurrent()
+bool PrescriptionPage::DeleteCurrent()
 {
     if (!m_rules)
         return true;
@@ -860,9 +860,9 @@ bool TPrescriptionPage::DeleteCurrent()
     // The prescriptions that remain are reviewed again: their lights no longer count the
     // deleted one's lines.
     if (deleted && WsParams.XT_SFSYTYTYYSCXT && m_frame) {
-        const TTytOutcome tyt =
+        const TytOutcome tyt =
             TytCheckPrescriptions(m_frame->Session(), ReviewVisitOf(*m_frame), QStringLiteral("0"),
-                                  TReviewPage{m_tag, nullptr, QString()}, [this] { m_frame->ShowActivePage(); });
+                                  ReviewPage{m_tag, nullptr, QString()}, [this] { m_frame->ShowActivePage(); });
         if (!tyt.answered)
             ShowWarning(QStringLiteral("太元通用药审查系统在") + QString::number(ReviewAnswerSeconds) +
                         QStringLiteral("秒内没有应答！"));
@@ -871,18 +871,18 @@ bool TPrescriptionPage::DeleteCurrent()
     return deleted;
 }
 
-void TPrescriptionPage::Browse(bool next)
+void PrescriptionPage::Browse(bool next)
 {
     if (m_rules && m_rules->Browse(next))
         render();
 }
 
-int TPrescriptionPage::EditFlag() const
+int PrescriptionPage::EditFlag() const
 {
     return m_rules ? m_rules->EditFlag() : 0;
 }
 
-void TPrescriptionPage::ShowPrescriptionState(const QString& number, const QString& mode)
+void PrescriptionPage::ShowPrescriptionState(const QString& number, const QString& mode)
 {
     if (!m_ui->oldState || !m_rules)
         return;

@@ -12,8 +12,8 @@ class QAbstractItemView;
 class TInputEditBDE;
 struct TQueryOption;
 class Money;
-class TReviewPageTools;
-struct TPrescriptionDraft;
+class ReviewPageTools;
+struct PrescriptionDraft;
 
 // The search of the herbal sheet's whole-dose instruction (整剂嘱咐, InputEditBDE_ZYZJZF):
 // the usage notes offered for it, searched by their pinyin initials (a code of digits
@@ -27,11 +27,11 @@ TQueryOption WholeDoseInstructionQuery();
 // the rules decide, the sheet only draws. Starting, writing and saving a prescription
 // come with the line entry; until then the sheet shows and navigates stored
 // prescriptions and deletes them.
-class TPrescriptionPage : public QWidget, public IEncounterPage, public IPrescriptionSheet {
+class PrescriptionPage : public QWidget, public IEncounterPage, public IPrescriptionSheet {
     Q_OBJECT
 public:
-    explicit TPrescriptionPage(PageTag tag, QWidget* parent = nullptr);
-    ~TPrescriptionPage() override;
+    explicit PrescriptionPage(PageTag tag, QWidget* parent = nullptr);
+    ~PrescriptionPage() override;
 
     PrescriptionPageRules* Rules() const { return m_rules.get(); }
 
@@ -66,7 +66,7 @@ public:
     // "过敏及病生理处理": the allergies and physiological states of the open visit.
     void MitemGMJBSLClick();
     // The drug reviews of a page with line entry (null on a sheet that only shows).
-    TReviewPageTools* ReviewTools() const { return m_review.get(); }
+    ReviewPageTools* ReviewTools() const { return m_review.get(); }
     // Its part of the visit's save (null without reviews).
     IVisitSavePart* ReviewPart() const;
     // A drug was chosen for the row: the review services' hints.
@@ -131,7 +131,7 @@ protected:
     QChar DrugScope() const;
     // The line grid of a page with line entry: it opens PCyzd with the review items, its
     // double click gives the review's line detail; the draft's save gets the review part.
-    void AttachReview(QAbstractItemView* lineGrid, TPrescriptionDraft& draft);
+    void AttachReview(QAbstractItemView* lineGrid, PrescriptionDraft& draft);
 
 private:
     void buildHeader();
@@ -151,5 +151,5 @@ private:
     EncounterPageSettings m_settings;
     bool m_readOnly = true;   // as SetReadOnly last made the sheet
     int m_pharmacyKind = -1;  // the kind the western pharmacy list holds
-    std::unique_ptr<TReviewPageTools> m_review;
+    std::unique_ptr<ReviewPageTools> m_review;
 };

@@ -18,11 +18,11 @@
 namespace {
 
 // The header row codes and the text boxes they fill.
-struct THeaderBox {
+struct HeaderBox {
     int code;
     const char* memo;
 };
-constexpr THeaderBox kHeaderBoxes[] = {
+constexpr HeaderBox kHeaderBoxes[] = {
     {-1, "MemoXZKS"},  {-2, "MemoYYMC"},    {-3, "MemoCFXZMC"},  {-4, "MemoBLH000"}, {-5, "MemoXM"},    {-6, "MemoKB"},
     {-7, "MemoSFZH"},  {-8, "MemoDBRXM"},   {-9, "MemoDBRSFZH"}, {-10, "MemoLXRDZ"}, {-11, "MemoLCZD"}, {-12, "MemoRp"},
     {-13, "MemoMXBT"}, {-14, "MemoZYCFXX"}, {-15, "MemoSHTP"},   {-16, "MemoHDFY"},  {-17, "MemoHJ"},   {-18, "MemoBY"},
@@ -30,7 +30,7 @@ constexpr THeaderBox kHeaderBoxes[] = {
 
 const char* headerBoxOf(int code)
 {
-    for (const THeaderBox& b : kHeaderBoxes)
+    for (const HeaderBox& b : kHeaderBoxes)
         if (b.code == code)
             return b.memo;
     return nullptr;
@@ -62,10 +62,10 @@ QString PrescriptionLayoutFile(const QString& category, const QString& drugClass
     return herbal ? QStringLiteral("非第一类精神药品中药处方.fr3") : QStringLiteral("非第一类精神药品西成药处方.fr3");
 }
 
-TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number, const QString& Source,
-                                            const QString& Mode)
+PrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number, const QString& Source,
+                                           const QString& Mode)
 {
-    TPrescriptionPrint p;
+    PrescriptionPrint p;
     p.number = Number;
     p.source = Source;
     p.mode = Mode;
@@ -177,7 +177,7 @@ TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number
 
     // 9. The lines: numbered under layout "2" for western and patent drugs. Numbers go by
     // the pharmacy copy's line order (its line ids), so a reprint numbers them alike.
-    auto lines = std::make_shared<TTemplateDataset>();
+    auto lines = std::make_shared<TemplateDataset>();
     if (layout == QLatin1String("2") && (p.drugClass == QLatin1String("0") || p.drugClass == QLatin1String("1"))) {
         lines->open(db,
                     QStringLiteral("select Y.CFID00,rpad(CASE WHEN Y.CFXH00=0 THEN X.ROWN00 ELSE ' ' END,3,' ')||"
@@ -200,7 +200,7 @@ TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number
     return p;
 }
 
-void DrawPrescriptionPrint(TPrescriptionPrint& print, TPageDocument& doc)
+void DrawPrescriptionPrint(PrescriptionPrint& print, PageDocument& doc)
 {
     if (!print.layoutFound)
         return;
@@ -210,7 +210,7 @@ void DrawPrescriptionPrint(TPrescriptionPrint& print, TPageDocument& doc)
 void PrintPrescription(DbSession& db, const QString& Number, const QString& Source, const QString& Mode)
 {
     try {
-        TPrescriptionPrint p = PreparePrescriptionPrint(db, Number, Source, Mode);
+        PrescriptionPrint p = PreparePrescriptionPrint(db, Number, Source, Mode);
         // What a prescription without its layout would print is nothing at all.
         if (!p.layoutFound)
             return;
@@ -226,7 +226,7 @@ void PrintPrescriptionOnPrinter(DbSession& db, const QString& Number, const QStr
 {
     if (Number.trimmed().isEmpty())
         return;
-    TDefaultPrinterSwitch printer(WsParams.YS_CFPrinter);
+    DefaultPrinterSwitch printer(WsParams.YS_CFPrinter);
     PrintPrescription(db, Number.trimmed(), QStringLiteral("0"), Mode);
 }
 
@@ -266,24 +266,24 @@ bool PrintUnpaidPrescriptions(DbSession& db, qint64 GHID00)
     if (q.isEmpty())
         return false;
     // The user's prescription printer for these prints, the one before afterwards.
-    TDefaultPrinterSwitch printer(WsParams.YS_CFPrinter);
+    DefaultPrinterSwitch printer(WsParams.YS_CFPrinter);
     while (q.next())
         PrintPrescription(db, q.text(0).trimmed(), QStringLiteral("0"), QStringLiteral("0"));
     return true;
 }
 
-bool TPrescriptionPrintOnSavePart::TakesPart(const SaveRun&) const
+bool PrescriptionPrintOnSavePart::TakesPart(const SaveRun&) const
 {
     return m_draft.editFlag != 0 && m_state.IniPrintAfterSave;
 }
 
-void TPrescriptionPrintOnSavePart::Write(UnitOfWork&, SaveRun&)
+void PrescriptionPrintOnSavePart::Write(UnitOfWork&, SaveRun&)
 {
     // The number the page writes in this save; the page forgets it after the commit.
     m_number = m_draft.number.trimmed();
 }
 
-void TPrescriptionPrintOnSavePart::AfterCommit(SaveRun& run)
+void PrescriptionPrintOnSavePart::AfterCommit(SaveRun& run)
 {
     PrintPrescriptionOnPrinter(run.db(), m_number, QStringLiteral("0"));
     m_number.clear();

@@ -7,9 +7,9 @@
 #include <memory>
 
 class DbSession;
-class TPageDocument;
-struct TPrescriptionDraft;
-class TEncounterState;
+class PageDocument;
+struct PrescriptionDraft;
+class EncounterWindowState;
 
 // The printed prescription. A prescription prints from the pharmacy's copy (YF_MZCF00, or
 // the inpatient YF_ZYCF00): its drug class and form category choose a layout beside the
@@ -32,7 +32,7 @@ class TEncounterState;
 QString PrescriptionLayoutFile(const QString& category, const QString& drugClass);
 
 // Everything a print of one prescription is made of.
-struct TPrescriptionPrint {
+struct PrescriptionPrint {
     QString number;     // as the caller gave it
     QString source;     // "0" outpatient, any other inpatient
     QString mode;       // "1" preview with the reprint mark, "0" print, any other print plainly
@@ -52,11 +52,11 @@ struct TPrescriptionPrint {
 // number, the department line of layout "3", the copy label, the header rows and the lines
 // (numbered under layout "2" for western and patent drugs). Database errors reach the
 // caller.
-TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number, const QString& Source,
-                                            const QString& Mode);
+PrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number, const QString& Source,
+                                           const QString& Mode);
 
 // The pages of a prepared print (nothing without a layout).
-void DrawPrescriptionPrint(TPrescriptionPrint& print, TPageDocument& doc);
+void DrawPrescriptionPrint(PrescriptionPrint& print, PageDocument& doc);
 
 // PrintPrescription: prints one prescription (Mode "1" shows the preview, from which the
 // user prints), on WsParams.YS_CFPrinter when it is set. Failures are reported with
@@ -90,10 +90,10 @@ bool PrintUnpaidPrescriptions(DbSession& db, qint64 GHID00);
 // part of the visit's save that prints the prescription the page saved, at once on the
 // user's prescription printer, after the commit. A failed print is reported by the print
 // and never undoes the save.
-class TPrescriptionPrintOnSavePart : public IVisitSavePart {
+class PrescriptionPrintOnSavePart : public IVisitSavePart {
 public:
     // The visit's state holds the workstation's choice (IniPrintAfterSave), read at each save.
-    TPrescriptionPrintOnSavePart(TPrescriptionDraft& draft, const TEncounterState& state)
+    PrescriptionPrintOnSavePart(PrescriptionDraft& draft, const EncounterWindowState& state)
         : m_draft(draft), m_state(state)
     {
     }
@@ -105,7 +105,7 @@ public:
     void AfterCommit(SaveRun& run) override;
 
 private:
-    TPrescriptionDraft& m_draft;
-    const TEncounterState& m_state;
+    PrescriptionDraft& m_draft;
+    const EncounterWindowState& m_state;
     QString m_number;
 };

@@ -44,7 +44,7 @@ QString pqNumberText(const QString& exact)
 }
 
 // The page's kind over YS_CFXXB0 a.
-QString pqKindCondition(const TPrescriptionQuoteContext& c, QVariantList& values)
+QString pqKindCondition(const PrescriptionQuoteContext& c, QVariantList& values)
 {
     switch (c.tag) {
     case PageTag::Western:
@@ -68,13 +68,13 @@ QString pqLevelCondition(const PrescriberLevels& lv, QVariantList& values)
 }
 
 // Step 6: the source's lines as today's pharmacy sees them, one statement.
-struct TPreCheck {
+struct PreCheck {
     QString name, drug, dose;
     bool kept = false, stopped = false;
     QString note, maximum, recent;
 };
 
-std::vector<TPreCheck> pqPreCheck(DbSession& db, const TPrescriptionQuoteContext& c, const QString& source)
+std::vector<PreCheck> pqPreCheck(DbSession& db, const PrescriptionQuoteContext& c, const QString& source)
 {
     const bool herbal = c.tag == PageTag::Herbal;
     QVariantList values{NumberOrNull(c.BRID00), NumberOrNull(c.pharmacyCode)};
@@ -95,9 +95,9 @@ std::vector<TPreCheck> pqPreCheck(DbSession& db, const TPrescriptionQuoteContext
     }
     sql += QStringLiteral(" where a.CFLSH0=? order by a.ZB0000,a.CFID00");
     values << PadKey(source, PrescriptionNoWidth);
-    std::vector<TPreCheck> out;
+    std::vector<PreCheck> out;
     for (const QVariantMap& r : pqRows(db.read({sql, values}))) {
-        TPreCheck p;
+        PreCheck p;
         p.name = pqText(r, "YPMC00");
         p.drug = pqNumberText(pqText(r, "YPNM00"));
         p.dose = pqText(r, "CSL000");
@@ -112,7 +112,7 @@ std::vector<TPreCheck> pqPreCheck(DbSession& db, const TPrescriptionQuoteContext
 }
 
 // Step 10: the source lines with today's price in the chosen pharmacy.
-std::vector<QVariantMap> pqSourceLines(DbSession& db, const TPrescriptionQuoteContext& c, const QString& source)
+std::vector<QVariantMap> pqSourceLines(DbSession& db, const PrescriptionQuoteContext& c, const QString& source)
 {
     const QString flag = WsParams.YF_SFABYFFYDWFY.trimmed();
     QVariantList values{flag, flag, flag};
@@ -159,7 +159,7 @@ int pqGroup(const QString& text)
 }
 
 // The text of the missing and stopped drugs (step 13).
-QString pqStockText(const TPrescriptionQuoteContext& c, const QString& missing, const QString& stopped)
+QString pqStockText(const PrescriptionQuoteContext& c, const QString& missing, const QString& stopped)
 {
     const bool byName = WsParams.YS_WKCTSFS.trimmed() == QLatin1String("1");
     const bool herbal = c.tag == PageTag::Herbal;
@@ -193,9 +193,9 @@ QString pqStockText(const TPrescriptionQuoteContext& c, const QString& missing, 
 
 }  // namespace
 
-TQuoteSource FindQuoteSource(DbSession& db, const TPrescriptionQuoteContext& c)
+QuoteSource FindQuoteSource(DbSession& db, const PrescriptionQuoteContext& c)
 {
-    TQuoteSource out;
+    QuoteSource out;
     const QString cursor = c.cursor.trimmed();
     // A cursor that is no number finds nothing, as a number compared with none.
     if (cursor.isEmpty() || !IsAllDigits(cursor))
@@ -250,11 +250,11 @@ int dropEmptyLinesAndFindGroupBase(IQuoteLineTarget& target)
 
 // The source's drugs against today's pharmacy: what is missing or stopped goes into the
 // outcome, notes and doses over the maximum are shown; the patient's recent use, one text.
-QString checkSourceDrugs(DbSession& db, const TPrescriptionQuoteContext& c, const QString& source,
-                         TPrescriptionQuoteOutcome& out)
+QString checkSourceDrugs(DbSession& db, const PrescriptionQuoteContext& c, const QString& source,
+                         PrescriptionQuoteOutcome& out)
 {
     QString recent;
-    for (const TPreCheck& p : pqPreCheck(db, c, source)) {
+    for (const PreCheck& p : pqPreCheck(db, c, source)) {
         const QString entry = u'"' + p.name + u'(' + p.drug + QStringLiteral(")\",");
         if (!p.kept)
             out.missing += entry;
@@ -274,7 +274,7 @@ QString checkSourceDrugs(DbSession& db, const TPrescriptionQuoteContext& c, cons
 }
 
 // Refused when the doctor's levels do not cover every drug of the lines.
-bool permittedForDoctor(const TPrescriptionQuoteContext& c, const std::vector<QVariantMap>& lines)
+bool permittedForDoctor(const PrescriptionQuoteContext& c, const std::vector<QVariantMap>& lines)
 {
     QMap<QString, QVariantMap> levelsOf;
     for (const QVariantMap& l : lines)
@@ -292,7 +292,7 @@ bool permittedForDoctor(const TPrescriptionQuoteContext& c, const std::vector<QV
 }
 
 // One source line written into the page's new row, with its totals.
-void writeQuotedLine(const TPrescriptionQuoteContext& c, IQuoteLineTarget& target, int row, const QVariantMap& l,
+void writeQuotedLine(const PrescriptionQuoteContext& c, IQuoteLineTarget& target, int row, const QVariantMap& l,
                      int groupBase, bool dayLimitFree)
 {
     const bool herbal = c.tag == PageTag::Herbal;
@@ -349,7 +349,7 @@ void writeQuotedLine(const TPrescriptionQuoteContext& c, IQuoteLineTarget& targe
 
 // The insurance class and the patient's share of a drug; "7" and "1" for a patient without
 // insurance, neither for an insured patient's drug without an insurance row.
-std::pair<QVariant, QVariant> quotedInsuranceOf(DbSession& db, const TPrescriptionQuoteContext& c, const QString& drug)
+std::pair<QVariant, QVariant> quotedInsuranceOf(DbSession& db, const PrescriptionQuoteContext& c, const QString& drug)
 {
     QString klass = QStringLiteral("7");
     QString ratio = QStringLiteral("1");
@@ -371,7 +371,7 @@ std::pair<QVariant, QVariant> quotedInsuranceOf(DbSession& db, const TPrescripti
 }
 
 // A herbal dose above the herb's maximum takes its reason, or loses its dose.
-void checkHerbalOverDose(const TPrescriptionQuoteContext& c, IQuoteLineTarget& target)
+void checkHerbalOverDose(const PrescriptionQuoteContext& c, IQuoteLineTarget& target)
 {
     for (int r = 0; r < target.LineCount(); ++r) {
         QString reason;
@@ -387,9 +387,9 @@ void checkHerbalOverDose(const TPrescriptionQuoteContext& c, IQuoteLineTarget& t
 
 }  // namespace
 
-TPrescriptionQuoteOutcome QuotePrescription(DbSession& db, TPrescriptionQuoteContext& c, IQuoteLineTarget& target)
+PrescriptionQuoteOutcome QuotePrescription(DbSession& db, PrescriptionQuoteContext& c, IQuoteLineTarget& target)
 {
-    TPrescriptionQuoteOutcome out;
+    PrescriptionQuoteOutcome out;
     const bool herbal = c.tag == PageTag::Herbal;
     const bool narcotic = c.tag == PageTag::Narcotic;
 
@@ -397,7 +397,7 @@ TPrescriptionQuoteOutcome QuotePrescription(DbSession& db, TPrescriptionQuoteCon
     const int groupBase = herbal ? 0 : dropEmptyLinesAndFindGroupBase(target);
 
     // 3. The source; 4. none: nothing changes.
-    const TQuoteSource source = FindQuoteSource(db, c);
+    const QuoteSource source = FindQuoteSource(db, c);
     if (!source.found)
         return out;
     // 5. The cursor moves to it, whatever becomes of the quote.

@@ -36,7 +36,7 @@ public:
 };
 
 // The page, patient and doctor a quote runs for.
-struct TPrescriptionQuoteContext {
+struct PrescriptionQuoteContext {
     PageTag tag = PageTag::Western;  // 1 western/patent, 2 herbal, 3 narcotic
     bool next = false;               // 下一方 (true) or 上一方
     QString kind;                    // western: the kind combo's value "0" western, "1" patent
@@ -59,7 +59,7 @@ struct TPrescriptionQuoteContext {
     std::function<bool(const QString& drug, const QString& dose, QString& reason)> overDose;
 };
 
-struct TPrescriptionQuoteOutcome {
+struct PrescriptionQuoteOutcome {
     bool found = false;    // a source prescription was found (the cursor moved to it)
     QString source;        // its number
     bool refused = false;  // found, but nothing quoted (recent use, prescribing levels)
@@ -71,20 +71,19 @@ struct TPrescriptionQuoteOutcome {
 // The source prescription of the context (steps 3 and 4): its number, entry date and time
 // and the name of its doctor. found false when there is none. Database errors reach the
 // caller.
-struct TQuoteSource {
+struct QuoteSource {
     bool found = false;
     QString CFLSH0;
     QString SRRQ00, SRSJ00;
     QString ZWXM00;
     QString ZYTS00;
 };
-TQuoteSource FindQuoteSource(DbSession& db, const TPrescriptionQuoteContext& context);
+QuoteSource FindQuoteSource(DbSession& db, const PrescriptionQuoteContext& context);
 
 // TfrmYS_CFLR.TBtnLastClick on a prescription page in edit: finds the source, moves the
 // cursor (context.cursor) to it, checks and appends its lines, with every message of the
 // quote. Database errors reach the caller; the lines appended so far stay on the page.
-TPrescriptionQuoteOutcome QuotePrescription(DbSession& db, TPrescriptionQuoteContext& context,
-                                            IQuoteLineTarget& target);
+PrescriptionQuoteOutcome QuotePrescription(DbSession& db, PrescriptionQuoteContext& context, IQuoteLineTarget& target);
 
 // TfrmYS_CFLR.RemoveQuotedDrugLines: every line without a drug or with the state given
 // (CFMXZT "1" quoted lines; the keys F8 and Esc remove "2" template lines and "1" quoted

@@ -54,10 +54,10 @@ Money RoundCentsHalfEven(qint64 scaled)
     return Money::fromFen(q);
 }
 
-Money PrescriptionAmount(const std::vector<TAmountLine>& lines)
+Money PrescriptionAmount(const std::vector<AmountLine>& lines)
 {
     Money total;
-    for (const TAmountLine& line : lines) {
+    for (const AmountLine& line : lines) {
         const Money quantity = Money::parseOr0(line.YPZSL0);  // as units: quantity × 10^4
         const Money price = Money::parseOr0(line.LSDJ00);
         if (quantity.units() <= 0 || price.units() <= 0 || line.SFZBY0.trimmed() != QStringLiteral("N"))
@@ -69,7 +69,7 @@ Money PrescriptionAmount(const std::vector<TAmountLine>& lines)
     return total;
 }
 
-void RebuildPharmacyCopy(DbSession& db, const TPharmacyCopyFacts& facts)
+void RebuildPharmacyCopy(DbSession& db, const PharmacyCopyFacts& facts)
 {
     const QString supplemented = facts.anyPageModified ? RemovePharmacyCopy(db, facts.CFLSH0) : QString();
     CopyToPharmacy(db, facts, supplemented);
@@ -96,7 +96,7 @@ void DeriveRequests(DbSession& db, const QString& cflsh0, const QString& GHH000,
               herbal ? QStringLiteral("1") : QStringLiteral("0")}});
 }
 
-void CopyToPharmacy(DbSession& db, const TPharmacyCopyFacts& facts, const QString& supplemented)
+void CopyToPharmacy(DbSession& db, const PharmacyCopyFacts& facts, const QString& supplemented)
 {
     const QString no = PadKey(facts.CFLSH0.trimmed(), PrescriptionNoWidth);
     db.exec({QStringLiteral(
@@ -125,13 +125,13 @@ void CopyToPharmacy(DbSession& db, const TPharmacyCopyFacts& facts, const QStrin
              {no}});
 }
 
-TPharmacyRow ReadWesternPharmacyRow(DbSession& db, DbId ghid, const QString& cflsh0)
+PharmacyRow ReadWesternPharmacyRow(DbSession& db, DbId ghid, const QString& cflsh0)
 {
     const QString no = PadKey(cflsh0, PrescriptionNoWidth);
     auto q = db.exec({QStringLiteral("select CFZT00,YSXM00,bccfh0 from YF_MZCF00 where ghid00=? and "
                                      "(cflsh0=? or bccfh0=?) order by cflsh0"),
                       {ghid.toDb(), no, no}});
-    TPharmacyRow row;
+    PharmacyRow row;
     bool first = true;
     const int rows = q.size();
     while (q.next()) {
@@ -148,11 +148,11 @@ TPharmacyRow ReadWesternPharmacyRow(DbSession& db, DbId ghid, const QString& cfl
     return row;
 }
 
-TPharmacyRow ReadPharmacyRow(DbSession& db, const QString& cflsh0)
+PharmacyRow ReadPharmacyRow(DbSession& db, const QString& cflsh0)
 {
     auto q = db.exec(
         {QStringLiteral("select CFZT00,YSXM00 from YF_MZCF00 where cflsh0=?"), {PadKey(cflsh0, PrescriptionNoWidth)}});
-    TPharmacyRow row;
+    PharmacyRow row;
     if (q.next()) {
         row.found = true;
         row.CFZT00 = q.value(0).toString().trimmed();
@@ -173,9 +173,9 @@ QVariant RxNumberOr(const QString& text, const QVariant& fallback = QVariant())
 }  // namespace
 
 void WritePrescriptionHeader(DbSession& db, const VisitContext& visit, PageTag tag, int editFlag,
-                             const TPrescriptionHeader& h, const QString& doctorId, const QString& loginDeptId)
+                             const PrescriptionHeader& h, const QString& doctorId, const QString& loginDeptId)
 {
-    TSaveVisit v;
+    SaveVisitValues v;
     v.GHID00 = visit.CurGhxx.GHID00;
     v.GHH000 = visit.CurGhxx.GHH000;
     v.BRID00 = visit.CurBrxx.BRID00;
@@ -189,8 +189,8 @@ void WritePrescriptionHeader(DbSession& db, const VisitContext& visit, PageTag t
     WritePrescriptionHeader(db, tag, editFlag, h, v);
 }
 
-void WritePrescriptionHeader(DbSession& db, PageTag tag, int editFlag, const TPrescriptionHeader& h,
-                             const TSaveVisit& visit)
+void WritePrescriptionHeader(DbSession& db, PageTag tag, int editFlag, const PrescriptionHeader& h,
+                             const SaveVisitValues& visit)
 {
     const QString& doctorId = visit.doctorId;
     const QString& loginDeptId = visit.deptId;

@@ -39,19 +39,19 @@ QString GetDepartmentName(DbSession& db, qint64 bmbh);
 int CountTodayPrescriptions(DbSession& db, DbId brid);
 
 // One line as the total counts it: total quantity, unit price, brought by the patient.
-struct TAmountLine {
+struct AmountLine {
     QString YPZSL0;
     QString LSDJ00;
     QString SFZBY0;
 };
 // CFZJE0: over the lines with a quantity above 0, SFZBY0 "N" and a price above 0, each
 // quantity × price rounded to the cent with halves to even, the sum rounded again.
-Money PrescriptionAmount(const std::vector<TAmountLine>& lines);
+Money PrescriptionAmount(const std::vector<AmountLine>& lines);
 // An exact amount to the cent, halves to even (0.125 → 0.12, 0.375 → 0.38).
 Money RoundCentsHalfEven(qint64 unitsTimes10000);
 
 // The header fields a page hands to the save, as its edits hold them (texts as typed).
-struct TPrescriptionHeader {
+struct PrescriptionHeader {
     QString CFLSH0;                          // the page's number
     QString YFBMBH;                          // code of the page's pharmacy combo
     QString YPDLBH;                          // western: the kind combo ("0"/"1"); narcotic: the pharmacy's drug class
@@ -76,13 +76,13 @@ struct TPrescriptionHeader {
 // loginDeptId; the entry date and time are the database's. Database errors reach the
 // caller.
 void WritePrescriptionHeader(DbSession& db, const VisitContext& visit, PageTag tag, int editFlag,
-                             const TPrescriptionHeader& header, const QString& doctorId, const QString& loginDeptId);
-// The same with the visit, patient, doctor and departments of the save (TSaveVisit).
-void WritePrescriptionHeader(DbSession& db, PageTag tag, int editFlag, const TPrescriptionHeader& header,
-                             const TSaveVisit& visit);
+                             const PrescriptionHeader& header, const QString& doctorId, const QString& loginDeptId);
+// The same with the visit, patient, doctor and departments of the save (SaveVisitValues).
+void WritePrescriptionHeader(DbSession& db, PageTag tag, int editFlag, const PrescriptionHeader& header,
+                             const SaveVisitValues& visit);
 
 // What the rebuild of the pharmacy copy needs beyond the doctor's copy.
-struct TPharmacyCopyFacts {
+struct PharmacyCopyFacts {
     QString CFLSH0;                  // the number saved
     bool anyPageModified = false;    // one of the three prescription pages has flag 1
     bool herbalUnderReview = false;  // herbal page with YF_ZYCF_SFSH on: state "4"
@@ -94,11 +94,11 @@ struct TPharmacyCopyFacts {
 // then header and lines copied from the doctor's copy. Lines whose drug has left the
 // drug dictionary are not copied; quantities and prices go into the pharmacy's unit by
 // the drug's NSBL00. Database errors reach the caller.
-void RebuildPharmacyCopy(DbSession& db, const TPharmacyCopyFacts& facts);
+void RebuildPharmacyCopy(DbSession& db, const PharmacyCopyFacts& facts);
 // Its two halves: the old copy of a number removed, answering its BCCFH0 (empty without
 // one); the copy written from the doctor's copy with that BCCFH0.
 QString RemovePharmacyCopy(DbSession& db, const QString& cflsh0);
-void CopyToPharmacy(DbSession& db, const TPharmacyCopyFacts& facts, const QString& supplemented);
+void CopyToPharmacy(DbSession& db, const PharmacyCopyFacts& facts, const QString& supplemented);
 // SP_YS_YJXMZDDC in the caller's unit: the treatment requests the prescription's usages and
 // skin tests bring by the rules of MZ_DCXMGZ (an infusion its 静脉输液), derived again for
 // the prescription of the registration GHH000 (its requests still only requested are
@@ -109,13 +109,13 @@ void DeriveRequests(DbSession& db, const QString& cflsh0, const QString& GHH000,
 
 // The pharmacy-copy row a page shows for its prescription: the state and the name of the
 // doctor who saved it.
-struct TPharmacyRow {
+struct PharmacyRow {
     bool found = false;
     QString CFZT00;
     QString YSXM00;
 };
 // Western page: the rows of the visit with the number or supplementing it; of two or
 // more, the one supplementing the number (BCCFH0 equal to it).
-TPharmacyRow ReadWesternPharmacyRow(DbSession& db, DbId ghid, const QString& cflsh0);
+PharmacyRow ReadWesternPharmacyRow(DbSession& db, DbId ghid, const QString& cflsh0);
 // Herbal and narcotic pages: the row of the number.
-TPharmacyRow ReadPharmacyRow(DbSession& db, const QString& cflsh0);
+PharmacyRow ReadPharmacyRow(DbSession& db, const QString& cflsh0);

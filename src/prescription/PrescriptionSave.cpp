@@ -67,7 +67,7 @@ DbResult SavePrescriptionLines(DbSession& db, PageTag kind, const QString& cflsh
 {
     const QString no = PadKey(cflsh0.trimmed(), PrescriptionNoWidth);
     const QStringList& columns =
-        kind == PageTag::Herbal ? HerbalWrittenFields() : TPrescriptionLinesModel::WrittenFields();
+        kind == PageTag::Herbal ? HerbalWrittenFields() : PrescriptionLinesModel::WrittenFields();
     QStringList kept;
     std::vector<const QVariantMap*> updates, inserts;
     for (const QVariantMap& line : lines) {
@@ -162,19 +162,19 @@ QString DrugPermissionRefusal(const PrescriberLevels& doctor, const std::vector<
     return {};
 }
 
-SaveStep TPrescriptionSavePart::Step() const
+SaveStep PrescriptionSavePart::Step() const
 {
     return m_draft.tag == PageTag::Herbal     ? SaveStep::Herbal
            : m_draft.tag == PageTag::Narcotic ? SaveStep::Narcotic
                                               : SaveStep::Western;
 }
 
-bool TPrescriptionSavePart::TakesPart(const SaveRun&) const
+bool PrescriptionSavePart::TakesPart(const SaveRun&) const
 {
     return m_draft.editFlag != 0;
 }
 
-bool TPrescriptionSavePart::refuse(const QString& text, int row, const QString& field)
+bool PrescriptionSavePart::refuse(const QString& text, int row, const QString& field)
 {
     ShowWarning(text);
     if (row >= 0 && m_draft.focusCell)
@@ -182,11 +182,11 @@ bool TPrescriptionSavePart::refuse(const QString& text, int row, const QString& 
     return false;
 }
 
-bool TPrescriptionSavePart::CheckBeforeSave(SaveRun& run)
+bool PrescriptionSavePart::CheckBeforeSave(SaveRun& run)
 {
     if (m_draft.collect)
         m_draft.collect();
-    TPrescriptionLinesModel& lines = m_draft.lines;
+    PrescriptionLinesModel& lines = m_draft.lines;
     DbSession& db = run.db();
     m_draft.confirmedIdNumber.clear();
     m_draft.confirmedIdentity.reset();
@@ -202,7 +202,7 @@ bool TPrescriptionSavePart::CheckBeforeSave(SaveRun& run)
         }
     m_draft.currentRow = current;
 
-    TPrescriptionChecks checks(db, m_draft, WsParams);
+    PrescriptionChecks checks(db, m_draft, WsParams);
     checks.SetVisit(run.visit());
     if (!checks.BeforeSave())
         return false;
@@ -246,7 +246,7 @@ bool TPrescriptionSavePart::CheckBeforeSave(SaveRun& run)
     return true;
 }
 
-void TPrescriptionSavePart::Write(UnitOfWork&, SaveRun& run)
+void PrescriptionSavePart::Write(UnitOfWork&, SaveRun& run)
 {
     DbSession& db = run.db();
     const QString no = m_draft.number.trimmed();
@@ -278,7 +278,7 @@ void TPrescriptionSavePart::Write(UnitOfWork&, SaveRun& run)
                           : m_draft.tag == PageTag::Narcotic ? "毒麻处方保存出错!"
                                                              : "西药处方保存出错!";
     // What the checks learnt of the patient goes with the prescription: stored when it is.
-    TSaveVisit visit = run.visit();
+    SaveVisitValues visit = run.visit();
     // A statement that fails where the save's statements are sent together (at the commit)
     // is told in the words of the step that queued it.
     const auto patientStop = [](const DbError& e) {
@@ -318,7 +318,7 @@ void TPrescriptionSavePart::Write(UnitOfWork&, SaveRun& run)
     // A modified prescription's copy was taken away above: it is made again whichever page
     // the save was started from, so the pharmacy never loses a prescription it had.
     if (modify || run.activeTag() == m_draft.tag) {
-        TPharmacyCopyFacts facts;
+        PharmacyCopyFacts facts;
         facts.CFLSH0 = no;
         facts.anyPageModified = modify;
         facts.herbalUnderReview = m_draft.tag == PageTag::Herbal && m_draft.herbalUnderReview;
@@ -334,7 +334,7 @@ void TPrescriptionSavePart::Write(UnitOfWork&, SaveRun& run)
         // written in this unit too, so the desk charges them and the department executes
         // them like any other request; they stand or fall with the prescription. They come
         // after the visit's request restriction, which does not count them
-        // (TDerivedRequestsPart).
+        // (DerivedRequestsPart).
         QVariantMap derive = run.shared().value(DerivedRequestsKey()).toMap();
         derive.insert(no, m_draft.tag == PageTag::Herbal);
         run.shared().insert(DerivedRequestsKey(), derive);
@@ -344,9 +344,9 @@ void TPrescriptionSavePart::Write(UnitOfWork&, SaveRun& run)
         run.shared().insert(QStringLiteral("CFLSH0"), no);
 }
 
-void TPrescriptionSavePart::AfterCommit(SaveRun& run)
+void PrescriptionSavePart::AfterCommit(SaveRun& run)
 {
-    TPrescriptionLinesModel& lines = m_draft.lines;
+    PrescriptionLinesModel& lines = m_draft.lines;
     const QStringList newIds = AscendingIds(m_newIds);
     int next = 0;
     for (int r = 0; r < lines.rowCount() && next < newIds.size(); ++r)
@@ -376,9 +376,9 @@ void TPrescriptionSavePart::AfterCommit(SaveRun& run)
         m_draft.saved();
 }
 
-void TDerivedRequestsPart::Write(UnitOfWork&, SaveRun& run)
+void DerivedRequestsPart::Write(UnitOfWork&, SaveRun& run)
 {
-    const TSaveVisit& visit = run.visit();
+    const SaveVisitValues& visit = run.visit();
     const QVariantMap derive = run.shared().value(DerivedRequestsKey()).toMap();
     try {
         for (auto it = derive.cbegin(); it != derive.cend(); ++it)

@@ -11,8 +11,8 @@
 
 class DbSession;
 class IPrescriptionDialogs;
-class TPrescriptionLinesModel;
-struct TPatientIdentity;
+class PrescriptionLinesModel;
+struct PatientIdentity;
 
 // TfrmYS_CFLR.SavePageLines for prescription lines (kinds 1 western/patent, 2 herbal,
 // 3 narcotic) of the number: the lines that keep their CFID00 updated, the new ones
@@ -38,16 +38,16 @@ QString DrugPermissionRefusal(const PrescriberLevels& doctor, const std::vector<
 // header fields its controls give and the lines of its grid. A page fills the header
 // from its controls through collect before the checks; a driver without a window sets
 // the header itself.
-struct TPrescriptionDraft {
-    TPrescriptionDraft(PageTag tag, QString& number, int& editFlag, TPrescriptionLinesModel& lines)
+struct PrescriptionDraft {
+    PrescriptionDraft(PageTag tag, QString& number, int& editFlag, PrescriptionLinesModel& lines)
         : tag(tag), number(number), editFlag(editFlag), lines(lines)
     {
     }
     PageTag tag;
     QString& number;
     int& editFlag;
-    TPrescriptionLinesModel& lines;
-    TPrescriptionHeader header;
+    PrescriptionLinesModel& lines;
+    PrescriptionHeader header;
     PrescriberLevels levels;         // the doctor's levels (FPrescriberLevels)
     int currentRow = -1;             // the grid's current line (per-dose maximum of the save)
     bool herbalUnderReview = false;  // WsParams.YF_ZYCF_SFSH on: herbal pharmacy state "4"
@@ -77,7 +77,7 @@ struct TPrescriptionDraft {
     // confirmed for an abortion-control drug, the identity confirmed for a narcotic
     // prescription (both written to the patient's row BM_BRXXB0).
     QString confirmedIdNumber;
-    std::shared_ptr<TPatientIdentity> confirmedIdentity;
+    std::shared_ptr<PatientIdentity> confirmedIdentity;
     // After the commit: the patient's ID number as now stored (the visit's patient record
     // takes it).
     std::function<void(const QString& idNumber)> patientIdStored;
@@ -102,7 +102,7 @@ void CheckDiagnosisForDrugKinds(DbSession& db, const QString& cflsh0);
 // - after the commit: the lines take the ids they were stored under (the model holds what
 //   is stored, without reading it back).
 // Where the prescription writers leave, in SaveRun::shared, the prescriptions whose
-// derived requests TDerivedRequestsPart writes (number → herbal): a map, since a question
+// derived requests DerivedRequestsPart writes (number → herbal): a map, since a question
 // writes every part again.
 inline QString DerivedRequestsKey()
 {
@@ -114,7 +114,7 @@ inline QString DerivedRequestsKey()
 // unit after the visit's request restriction, which does not count them, and before the
 // prescription follow-ups. They stand or fall with the prescription; a database error
 // stops the save with its text. One per save (the window's), whatever the pages.
-class TDerivedRequestsPart : public IVisitSavePart {
+class DerivedRequestsPart : public IVisitSavePart {
 public:
     SaveStep Step() const override { return SaveStep::DerivedRequests; }
     bool TakesPart(const SaveRun&) const override { return true; }
@@ -123,9 +123,9 @@ public:
     void AfterCommit(SaveRun&) override {}
 };
 
-class TPrescriptionSavePart : public IVisitSavePart {
+class PrescriptionSavePart : public IVisitSavePart {
 public:
-    explicit TPrescriptionSavePart(TPrescriptionDraft& draft) : m_draft(draft) {}
+    explicit PrescriptionSavePart(PrescriptionDraft& draft) : m_draft(draft) {}
 
     SaveStep Step() const override;
     bool TakesPart(const SaveRun& run) const override;
@@ -133,10 +133,10 @@ public:
     void Write(UnitOfWork& work, SaveRun& run) override;
     void AfterCommit(SaveRun& run) override;
 
-    TPrescriptionDraft& Draft() { return m_draft; }
+    PrescriptionDraft& Draft() { return m_draft; }
 
 private:
     bool refuse(const QString& text, int row = -1, const QString& field = {});
-    TPrescriptionDraft& m_draft;
+    PrescriptionDraft& m_draft;
     DbResult m_newIds;  // the ids of the new lines, given to the rows once committed
 };

@@ -4,25 +4,25 @@
 
 #include <QVariant>
 
-TLightScale CurrentLightScale()
+LightScale CurrentLightScale()
 {
     if (WsParams.XT_SFSYTYTYYSCXT)
-        return TLightScale::Tyt;
+        return LightScale::Tyt;
     if (WsParams.YS_SFSYPASSXT) {
         IPassService* pass = PassService();
         if (pass && pass->LastReady())
-            return TLightScale::Pass;
+            return LightScale::Pass;
     }
-    return TLightScale::None;
+    return LightScale::None;
 }
 
-QColor ReviewLightColour(TLightScale scale, const QVariant& light, bool westernGrid)
+QColor ReviewLightColour(LightScale scale, const QVariant& light, bool westernGrid)
 {
-    if (scale == TLightScale::None || light.isNull() || !light.isValid() || light.toString().trimmed().isEmpty())
+    if (scale == LightScale::None || light.isNull() || !light.isValid() || light.toString().trimmed().isEmpty())
         return {};
     bool ok = false;
     const int v = light.toString().trimmed().toInt(&ok);
-    if (scale == TLightScale::Tyt) {
+    if (scale == LightScale::Tyt) {
         switch (ok ? v : 0) {
         case 1:
             return QColor(Qt::red);

@@ -73,10 +73,9 @@ const DtItem kDtItems[] = {
 
 }  // namespace
 
-TReviewPageTools::TReviewPageTools(QMenu* menu, QAbstractItemView* grid, TPrescriptionDraft& draft,
-                                   IEncounterFrame& frame)
+ReviewPageTools::ReviewPageTools(QMenu* menu, QAbstractItemView* grid, PrescriptionDraft& draft, IEncounterFrame& frame)
     : m_menu(menu), m_grid(grid), m_draft(draft), m_frame(frame),
-      m_part(std::make_unique<TDrugReviewSavePart>(draft, frame))
+      m_part(std::make_unique<DrugReviewSavePart>(draft, frame))
 {
     addPassItems();
     addDtItems();
@@ -93,9 +92,9 @@ TReviewPageTools::TReviewPageTools(QMenu* menu, QAbstractItemView* grid, TPrescr
             [this](const QModelIndex& index) { LineDoubleClicked(index.row()); });
 }
 
-TReviewPageTools::~TReviewPageTools() = default;
+ReviewPageTools::~ReviewPageTools() = default;
 
-QAction* TReviewPageTools::add(QMenu* menu, const char* name, const char* caption, std::function<void()> run)
+QAction* ReviewPageTools::add(QMenu* menu, const char* name, const char* caption, std::function<void()> run)
 {
     QAction* a = menu->addAction(QString::fromUtf8(caption));
     a->setObjectName(QString::fromLatin1(name));
@@ -111,7 +110,7 @@ QAction* TReviewPageTools::add(QMenu* menu, const char* name, const char* captio
     return a;
 }
 
-void TReviewPageTools::addPassItems()
+void ReviewPageTools::addPassItems()
 {
     QAction* separator = m_menu->addSeparator();
     separator->setObjectName(QStringLiteral("N2"));
@@ -143,7 +142,7 @@ void TReviewPageTools::addPassItems()
     }
 }
 
-void TReviewPageTools::addDtItems()
+void ReviewPageTools::addDtItems()
 {
     add(m_menu, "DTCD10", "审查", [this] { DtReviewFromMenu(m_frame.Session(), ReviewVisitOf(m_frame), page()); });
     for (const DtItem& d : kDtItems) {
@@ -153,44 +152,44 @@ void TReviewPageTools::addDtItems()
     add(m_menu, "DTCD11", "重点提示", [this] { DtKeyHint(currentText("YPMC00"), currentText("YPNM00")); });
 }
 
-QAction* TReviewPageTools::Item(const QString& name) const
+QAction* ReviewPageTools::Item(const QString& name) const
 {
     const auto it = m_items.find(name);
     return it == m_items.end() ? nullptr : it->second;
 }
 
-TReviewPage TReviewPageTools::page() const
+ReviewPage ReviewPageTools::page() const
 {
-    return TReviewPage{m_draft.tag, &m_draft.lines, m_draft.number};
+    return ReviewPage{m_draft.tag, &m_draft.lines, m_draft.number};
 }
 
-int TReviewPageTools::currentRow() const
+int ReviewPageTools::currentRow() const
 {
     const QModelIndex i = m_grid->currentIndex();
     return i.isValid() && i.row() < m_draft.lines.rowCount() ? i.row() : -1;
 }
 
-QString TReviewPageTools::currentText(const char* field) const
+QString ReviewPageTools::currentText(const char* field) const
 {
     const int r = currentRow();
     return r < 0 ? QString() : m_draft.lines.text(r, QString::fromLatin1(field)).trimmed();
 }
 
-void TReviewPageTools::passCommand(int command)
+void ReviewPageTools::passCommand(int command)
 {
     if (IPassService* pass = PassService())
         pass->DoCommand(command);
 }
 
-void TReviewPageTools::passReview(int command)
+void ReviewPageTools::passReview(int command)
 {
-    const TPassOutcome out = PassCheckLines(m_frame.Session(), ReviewVisitOf(m_frame), page(), command);
+    const PassOutcome out = PassCheckLines(m_frame.Session(), ReviewVisitOf(m_frame), page(), command);
     if (!out.answered)
         ShowWarning(QStringLiteral("PASS合理用药审查系统在") + QString::number(ReviewAnswerSeconds) +
                     QStringLiteral("秒内没有应答！"));
 }
 
-void TReviewPageTools::Popup()
+void ReviewPageTools::Popup()
 {
     // PassQueryCurrentDrug
     IPassService* pass = PassService();
@@ -227,7 +226,7 @@ void TReviewPageTools::Popup()
     Item(QStringLiteral("TYTCD1"))->setVisible(WsParams.XT_SFSYTYTYYSCXT);
 }
 
-void TReviewPageTools::DrugChosen(int row)
+void ReviewPageTools::DrugChosen(int row)
 {
     if (row < 0 || row >= m_draft.lines.rowCount())
         return;
@@ -253,7 +252,7 @@ void TReviewPageTools::DrugChosen(int row)
     DtDrugChosen(name, code);
 }
 
-void TReviewPageTools::LineDoubleClicked(int row)
+void ReviewPageTools::LineDoubleClicked(int row)
 {
     TytLineDetail(m_frame.Session(), ReviewVisitOf(m_frame), page(), row, [this] { m_frame.ShowActivePage(); });
 }

@@ -9,9 +9,9 @@ class IEncounterFrame;
 class QAbstractItemView;
 class QAction;
 class QMenu;
-class TDrugReviewSavePart;
-struct TPrescriptionDraft;
-struct TReviewPage;
+class DrugReviewSavePart;
+struct PrescriptionDraft;
+struct ReviewPage;
 
 // The drug reviews on a prescription page with line entry: the review items of the
 // grid's pop-up menu PCyzd (PASS N2 to N29, DT DTCD1 to DTCD11, TYT TYTCD1, the in-house
@@ -19,11 +19,11 @@ struct TReviewPage;
 // hint, DT's command 12), the TYT line detail of a double click, and the page's review
 // part of the save. The page owns it; the actions keep the object names of the menu
 // items.
-class TReviewPageTools : public QObject {
+class ReviewPageTools : public QObject {
     Q_OBJECT
 public:
-    TReviewPageTools(QMenu* menu, QAbstractItemView* grid, TPrescriptionDraft& draft, IEncounterFrame& frame);
-    ~TReviewPageTools() override;
+    ReviewPageTools(QMenu* menu, QAbstractItemView* grid, PrescriptionDraft& draft, IEncounterFrame& frame);
+    ~ReviewPageTools() override;
 
     // PCyzdPopup's review share: PassQueryCurrentDrug, SetDtMenuVisibility and
     // SetTytMenuVisibility for the moment the menu opens.
@@ -35,10 +35,10 @@ public:
 
     // A menu item by its object name (null when there is none).
     QAction* Item(const QString& name) const;
-    TDrugReviewSavePart* SavePart() const { return m_part.get(); }
+    DrugReviewSavePart* SavePart() const { return m_part.get(); }
 
 private:
-    TReviewPage page() const;
+    ReviewPage page() const;
     int currentRow() const;
     QString currentText(const char* field) const;
     QAction* add(QMenu* menu, const char* name, const char* caption, std::function<void()> run);
@@ -49,9 +49,9 @@ private:
 
     QMenu* m_menu;
     QAbstractItemView* m_grid;
-    TPrescriptionDraft& m_draft;
+    PrescriptionDraft& m_draft;
     IEncounterFrame& m_frame;
-    std::unique_ptr<TDrugReviewSavePart> m_part;
+    std::unique_ptr<DrugReviewSavePart> m_part;
     std::map<QString, QAction*> m_items;
     std::map<QAction*, QString> m_passStates;  // the state code that enables a PASS item
     bool m_passHidden = false;                 // hidden once, for the life of the page

@@ -249,7 +249,7 @@ QStringList TFrmYS_CFZQTYS::MemoValues() const
 
 void TFrmYS_CFZQTYS::PrintConsent()
 {
-    TReportEngine report;
+    ReportEngine report;
     if (!LoadPrescriptionLayout(report, QStringLiteral("知情同意书.fr3")))
         return;
     report.SetPaperSize(int(WsParams.YS_BLPAGEWIDTH), int(WsParams.YS_BLPAGEHEIGHT));

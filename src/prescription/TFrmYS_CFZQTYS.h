@@ -7,7 +7,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class TReportEngine;
+class ReportEngine;
 
 // "知情同意书": the consent to special herbal decoction pieces above their largest single
 // dose, for one prescription. The doctor completes the diagnosis and his telephone, saves
@@ -62,7 +62,7 @@ private:
     QString m_number;
     bool m_isNew;
     QString m_operator;
-    TConsentForm m_form;
+    ConsentForm m_form;
     bool m_saved = false;
     bool m_loaded = false;
     bool m_closingAfterSave = false;

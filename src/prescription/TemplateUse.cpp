@@ -113,7 +113,7 @@ bool TemplateCardCheck(const std::function<bool(QString& patientId)>& reader, co
 namespace {
 
 // The template lines with the dictionary beside them, of the kind's classes only.
-std::vector<QVariantMap> readTemplateLines(DbSession& db, const QStringList& lineIds, const TTemplateUseContext& c)
+std::vector<QVariantMap> readTemplateLines(DbSession& db, const QStringList& lineIds, const TemplateUseContext& c)
 {
     QString classFilter;
     QVariantList values{lineIds};
@@ -144,7 +144,7 @@ std::vector<QVariantMap> readTemplateLines(DbSession& db, const QStringList& lin
 
 // The drugs' notes shown, and what the patient was given of them lately (western and
 // narcotic pages), one text.
-QString showNotesAndRecentUse(DbSession& db, const std::vector<QVariantMap>& lines, const TTemplateUseContext& c,
+QString showNotesAndRecentUse(DbSession& db, const std::vector<QVariantMap>& lines, const TemplateUseContext& c,
                               bool askRecent)
 {
     QString recent;
@@ -166,7 +166,7 @@ QString showNotesAndRecentUse(DbSession& db, const std::vector<QVariantMap>& lin
 
 // The insurance class and the patient's share of a drug: "7" and "1" for a patient
 // without insurance or a drug the insurance does not list.
-std::pair<QString, QString> insuranceClassOf(DbSession& db, const QString& drug, const TTemplateUseContext& c)
+std::pair<QString, QString> insuranceClassOf(DbSession& db, const QString& drug, const TemplateUseContext& c)
 {
     QString klass = QStringLiteral("7");
     QString ratio = QStringLiteral("1");
@@ -192,7 +192,7 @@ std::pair<QString, QString> insuranceClassOf(DbSession& db, const QString& drug,
 // One template line written into the page's new row with the stock price of its
 // pharmacy, and its totals.
 void fillTemplateLine(ITemplateLineTarget& target, int row, const QVariantMap& l, const QString& drug,
-                      const QString& stockPrice, const TTemplateUseContext& c, bool grouped)
+                      const QString& stockPrice, const TemplateUseContext& c, bool grouped)
 {
     const bool western = c.tag == PageTag::Western;
     const bool herbal = c.tag == PageTag::Herbal;
@@ -266,7 +266,7 @@ void fillTemplateLine(ITemplateLineTarget& target, int row, const QVariantMap& l
 }
 
 // What the pharmacy does not keep, in the words the hospital chose.
-void reportMissing(const QStringList& missing, const TTemplateUseContext& c)
+void reportMissing(const QStringList& missing, const TemplateUseContext& c)
 {
     const QString list = missing.join(u',');
     if (WsParams.YS_WKCTSFS != QLatin1String("1"))
@@ -278,10 +278,10 @@ void reportMissing(const QStringList& missing, const TTemplateUseContext& c)
 
 }  // namespace
 
-TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lineIds, const TTemplateUseContext& c,
-                                           ITemplateLineTarget& target)
+TemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lineIds, const TemplateUseContext& c,
+                                          ITemplateLineTarget& target)
 {
-    TTemplateUseOutcome out;
+    TemplateUseOutcome out;
     if (lineIds.isEmpty())
         return out;
     const bool herbal = c.tag == PageTag::Herbal;

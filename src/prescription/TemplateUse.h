@@ -50,7 +50,7 @@ public:
 };
 
 // The page, pharmacy and patient a template is applied for.
-struct TTemplateUseContext {
+struct TemplateUseContext {
     PageTag tag = PageTag::Western;  // 1 western/patent, 2 herbal, 3 narcotic
     QString kind;                    // TemplateUseKind of the page
     QString pharmacyCode;            // YFBMBH of the page's pharmacy combo; empty without one
@@ -65,7 +65,7 @@ struct TTemplateUseContext {
 };
 
 // What came of an application.
-struct TTemplateUseOutcome {
+struct TemplateUseOutcome {
     bool refused = false;  // nothing applied: a permission, the dictionary or recent use
     int applied = 0;       // lines appended
     QStringList missing;   // "\"name(id)\"" of the drugs the pharmacy does not keep
@@ -74,8 +74,8 @@ struct TTemplateUseOutcome {
 // The chosen template line ids applied to the page's lines (Part of 4.121, the drug
 // lines' steps 1 to 10), with every message of those steps. Database errors reach the
 // caller (the lines appended so far stay on the page, unsaved).
-TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lineIds,
-                                           const TTemplateUseContext& context, ITemplateLineTarget& target);
+TemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lineIds, const TemplateUseContext& context,
+                                          ITemplateLineTarget& target);
 
 // TfrmYS_CFLR.CheckTemplateDrugsMatchDictionary over rows of the template statement:
 // every line's template name and rounding against the dictionary's; a warning naming the

@@ -368,9 +368,9 @@ void TfrmYS_YGCFLR::buildFramePage(QWidget* page)
     remark->addWidget(edit("EditBZ", page));
     layout->addLayout(remark);
     layout->addStretch(1);
-    for (const TOptometryField& f : FrameFields()) {
+    for (const OptometryField& f : FrameFields()) {
         m_fields.insert(QString::fromLatin1(f.column), page->findChild<QWidget*>(QString::fromLatin1(f.widget)));
-        if (f.kind == TOptometryField::FarNear)
+        if (f.kind == OptometryField::FarNear)
             m_nearBoxes.insert(QString::fromLatin1(f.column),
                                page->findChild<QWidget*>(QString::fromLatin1(f.nearWidget)));
     }
@@ -398,7 +398,7 @@ void TfrmYS_YGCFLR::buildContactPage(QWidget* page)
     g->addWidget(new QLabel(QStringLiteral("备注"), page), 3, 0);
     g->addWidget(edit("EditBZ1", page), 3, 1, 1, 6);
     g->setRowStretch(4, 1);
-    for (const TOptometryField& f : ContactFields())
+    for (const OptometryField& f : ContactFields())
         m_fields.insert(QString::fromLatin1(f.column) +
                             (f.column == QStringLiteral("BZ0000") ? QStringLiteral("#1") : QString()),
                         page->findChild<QWidget*>(QString::fromLatin1(f.widget)));
@@ -495,7 +495,7 @@ void TfrmYS_YGCFLR::fillBoxes(const QMap<QString, QString>& row)
     ShowFramePage(frame);
     const auto& page = frame ? FrameFields() : ContactFields();
     for (const auto* set : {&page, &CommonFields()})
-        for (const TOptometryField& f : *set) {
+        for (const OptometryField& f : *set) {
             const QString column = QString::fromLatin1(f.column);
             const QString value = row.value(column);
             QWidget* w = (!frame && column == QStringLiteral("BZ0000")) ? m_fields.value(column + QStringLiteral("#1"))
@@ -521,7 +521,7 @@ QMap<QString, QString> TfrmYS_YGCFLR::boxValues() const
     const bool frame = FramePage();
     const auto& page = frame ? FrameFields() : ContactFields();
     for (const auto* set : {&page, &CommonFields()})
-        for (const TOptometryField& f : *set) {
+        for (const OptometryField& f : *set) {
             const QString column = QString::fromLatin1(f.column);
             QWidget* w = (!frame && column == QStringLiteral("BZ0000")) ? m_fields.value(column + QStringLiteral("#1"))
                                                                         : m_fields.value(column);
@@ -575,7 +575,7 @@ void TfrmYS_YGCFLR::openForVisit()
     ShowFramePage(true);
     if (EditGHH->text().trimmed().isEmpty())
         return;
-    std::vector<TOptometryEntry> open;
+    std::vector<OptometryEntry> open;
     try {
         open = m_records.OpenPrescriptions(EditGHH->text());
     } catch (const DbError& e) {
@@ -589,7 +589,7 @@ void TfrmYS_YGCFLR::openForVisit()
     size_t chosen = 0;
     if (open.size() > 1) {
         TfrmYS_YXCFXZ choice(this);
-        for (const TOptometryEntry& o : open)
+        for (const OptometryEntry& o : open)
             choice.AddLine(o.YGLSH0 + QStringLiteral("     ") + o.KDRQ00 + u' ' + o.KDSJ00 + u' ' + o.kindName);
         if (RunModal(&choice) != QDialog::Accepted || choice.ChosenIndex() < 0)
             return;
@@ -676,7 +676,7 @@ bool TfrmYS_YGCFLR::BtnSaveClick()
         return true;
     if (m_doctor.isEmpty())
         takeDoctor();
-    OptometryRecords::TSaveFacts facts;
+    OptometryRecords::SaveFacts facts;
     facts.number = EditYGCFH->text().trimmed();
     facts.ghid = m_visit.CurGhxx.GHID00.isNone() ? QString() : m_visit.CurGhxx.GHID00.toString();
     facts.ghh000 = EditGHH->text().trimmed();
@@ -753,7 +753,7 @@ void TfrmYS_YGCFLR::BtnPrintClick()
             ShowWarning(QStringLiteral("对不起!该处方无效,不能打印!"));
             return;
         }
-        TReportEngine report;
+        ReportEngine report;
         if (!LoadPrescriptionLayout(report,
                                     frame ? QStringLiteral("配镜单.fr3") : QStringLiteral("隐形眼镜配镜单.fr3")))
             return;

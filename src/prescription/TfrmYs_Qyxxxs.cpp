@@ -48,18 +48,18 @@ TfrmYs_Qyxxxs::TfrmYs_Qyxxxs(QWidget* parent) : QDialog(parent)
     resize(560, 300);
 }
 
-void TfrmYs_Qyxxxs::SetRows(const QList<TPickupRow>& rows)
+void TfrmYs_Qyxxxs::SetRows(const QList<PickupRow>& rows)
 {
     DBGridEhYwmx->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
-        const TPickupRow& row = rows.at(r);
+        const PickupRow& row = rows.at(r);
         const QString cells[] = {row.BRXM00, row.FYYF00, row.FYCK00, row.FYDLXH, row.CFLSH0};
         for (int c = 0; c < 5; ++c)
             DBGridEhYwmx->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
 }
 
-int TfrmYs_Qyxxxs::Open(QWidget* parent, const QList<TPickupRow>& rows)
+int TfrmYs_Qyxxxs::Open(QWidget* parent, const QList<PickupRow>& rows)
 {
     auto* frm = new TfrmYs_Qyxxxs(parent);
     frm->setAttribute(Qt::WA_DeleteOnClose);

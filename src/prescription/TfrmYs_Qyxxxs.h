@@ -19,9 +19,9 @@ public:
 
     // Creates the window with the rows, shows it modally (RunModal) and frees it; the
     // window's result (Accepted when closed with its button).
-    static int Open(QWidget* parent, const QList<TPickupRow>& rows);
+    static int Open(QWidget* parent, const QList<PickupRow>& rows);
 
-    void SetRows(const QList<TPickupRow>& rows);
+    void SetRows(const QList<PickupRow>& rows);
 
 private:
     // The window's widgets by their names (tests find them by these object names).

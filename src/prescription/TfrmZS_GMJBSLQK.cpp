@@ -155,7 +155,7 @@ void TfrmZS_GMJBSLQK::render()
     const bool editable = m_mode != 0;
     DBGridEh1->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
-        const TAllergyRow& row = rows[size_t(r)];
+        const AllergyRow& row = rows[size_t(r)];
         auto* cls = new QComboBox(DBGridEh1);
         cls->setObjectName(QStringLiteral("cmbClass"));
         QStringList codes = m_classes;
@@ -168,10 +168,10 @@ void TfrmZS_GMJBSLQK::render()
         connect(cls, &QComboBox::currentIndexChanged, this, [this, cls](int) {
             for (int i = 0; i < DBGridEh1->rowCount(); ++i)
                 if (DBGridEh1->cellWidget(i, ColClass) == cls && i < int(m_records->Rows().size())) {
-                    TAllergyRow& target = m_records->Rows()[size_t(i)];
+                    AllergyRow& target = m_records->Rows()[size_t(i)];
                     target.JLFL00 = cls->currentData().toString();
-                    if (target.state == TAllergyRow::Stored)
-                        target.state = TAllergyRow::Changed;
+                    if (target.state == AllergyRow::Stored)
+                        target.state = AllergyRow::Changed;
                 }
         });
         DBGridEh1->setCellWidget(r, ColClass, cls);
@@ -203,13 +203,13 @@ void TfrmZS_GMJBSLQK::takeCell(int row, int column)
     if (m_rendering || row < 0 || row >= int(m_records->Rows().size()) || column != ColValid)
         return;
     QTableWidgetItem* item = DBGridEh1->item(row, column);
-    TAllergyRow& r = m_records->Rows()[size_t(row)];
+    AllergyRow& r = m_records->Rows()[size_t(row)];
     const QString value = item->checkState() == Qt::Checked ? QStringLiteral("Y") : QStringLiteral("N");
     if (value == r.SFYX00)
         return;
     r.SFYX00 = value;
-    if (r.state == TAllergyRow::Stored)
-        r.state = TAllergyRow::Changed;
+    if (r.state == AllergyRow::Stored)
+        r.state = AllergyRow::Changed;
     m_rendering = true;
     item->setText(value == QStringLiteral("Y") ? QStringLiteral("是") : QStringLiteral("否"));
     m_rendering = false;
@@ -236,7 +236,7 @@ void TfrmZS_GMJBSLQK::Refresh()
 
 void TfrmZS_GMJBSLQK::appendRow(const QString& cls)
 {
-    TAllergyRow r;
+    AllergyRow r;
     r.JLFL00 = cls;
     m_records->Rows().push_back(r);
     render();
@@ -299,7 +299,7 @@ void TfrmZS_GMJBSLQK::BtnSaveClick()
                           e.text());
         return;
     }
-    TAllergyRefusal refusal;
+    AllergyRefusal refusal;
     try {
         if (!m_records->SaveGrid(refusal)) {
             render();
@@ -341,7 +341,7 @@ void TfrmZS_GMJBSLQK::gridEnter()
         return;
     }
     // Past the last row a new one of class "0", whatever the list offers.
-    TAllergyRow r;
+    AllergyRow r;
     r.JLFL00 = QStringLiteral("0");
     m_records->Rows().push_back(r);
     render();
@@ -373,11 +373,11 @@ void TfrmZS_GMJBSLQK::leaveLookup()
     const int row = m_lookupRow;
     m_lookupRow = -1;
     if (!chosen.isEmpty() && !InpEdt->text().isEmpty() && row >= 0 && row < int(m_records->Rows().size())) {
-        TAllergyRow& r = m_records->Rows()[size_t(row)];
+        AllergyRow& r = m_records->Rows()[size_t(row)];
         r.MC0000 = chosen.value(0).trimmed();
         r.DM0000 = chosen.value(1).trimmed();
-        if (r.state == TAllergyRow::Stored)
-            r.state = TAllergyRow::Changed;
+        if (r.state == AllergyRow::Stored)
+            r.state = AllergyRow::Changed;
     }
     InpEdt->clear();
     InpEdt->SelectedValues.clear();

@@ -2,7 +2,7 @@
 #include <QString>
 
 // The columns of the western and narcotic sheets' line grid, shared by the files of
-// TWesternPrescriptionPage.
+// WesternPrescriptionPage.
 namespace WesternSheet {
 
 constexpr int ColGroup = 0, ColDrug = 1, ColDose = 3, ColUsage = 5, ColFrequency = 6, ColDays = 7, ColTotal = 9,

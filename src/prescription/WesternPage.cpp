@@ -55,9 +55,9 @@ QStringList WpFieldList(std::initializer_list<std::array<const char*, 3>> column
 }
 
 // What the western and narcotic sheets differ in from the herbal one.
-TPrescriptionEntryPage::Sheet WpSheet(PageTag tag)
+PrescriptionEntryPage::Sheet WpSheet(PageTag tag)
 {
-    TPrescriptionEntryPage::Sheet s;
+    PrescriptionEntryPage::Sheet s;
     s.reviewLightColumn = QStringLiteral("ZB0000");
     s.reviewLightOnEveryLine = tag != PageTag::Narcotic;
     s.pickersCloseOnFocusOut = true;
@@ -69,8 +69,8 @@ TPrescriptionEntryPage::Sheet WpSheet(PageTag tag)
 
 }  // namespace
 
-TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, PageTag tag)
-    : TPrescriptionEntryPage(tag, WpSheet(tag), parent)
+WesternPrescriptionPage::WesternPrescriptionPage(QWidget* parent, PageTag tag)
+    : PrescriptionEntryPage(tag, WpSheet(tag), parent)
 {
     const bool dm = tag == PageTag::Narcotic;
     DBgEhXYCF = buildLineGrid(dm ? QStringLiteral("DBgEhDMCF") : QStringLiteral("DBgEhXYCF"));
@@ -86,7 +86,7 @@ TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, PageTag tag)
     connectHeader();
 }
 
-void TWesternPrescriptionPage::buildPickers()
+void WesternPrescriptionPage::buildPickers()
 {
     const bool dm = narcotic();
     // The drug picker's hint rows: what a chosen drug fills into its line, by name; the
@@ -218,7 +218,7 @@ void TWesternPrescriptionPage::buildPickers()
     setDrugPicker(IptEdtXyyp);
 }
 
-void TWesternPrescriptionPage::connectHeader()
+void WesternPrescriptionPage::connectHeader()
 {
     const bool dm = narcotic();
     if (dm) {
@@ -227,7 +227,7 @@ void TWesternPrescriptionPage::connectHeader()
         ui().pharmacy->installEventFilter(this);
     }
     if (ui().ECmbYplb)
-        connect(ui().ECmbYplb, &QComboBox::activated, this, &TWesternPrescriptionPage::kindActivated);
+        connect(ui().ECmbYplb, &QComboBox::activated, this, &WesternPrescriptionPage::kindActivated);
     connect(ui().pharmacy, &QComboBox::activated, this, [this] { PharmacyChanged(); });
     // The herbal doses of a narcotic prescription through a herbal pharmacy count its periods.
     if (dm)
@@ -248,20 +248,20 @@ void TWesternPrescriptionPage::connectHeader()
         if (auto* header = findChild<QWidget*>(QStringLiteral("PnlCfHeader1")))
             if (auto* grid = qobject_cast<QGridLayout*>(header->layout()))
                 grid->addWidget(btnZSZ, 0, grid->columnCount());
-        connect(btnZSZ, &QPushButton::clicked, this, &TWesternPrescriptionPage::actZSZExecute);
+        connect(btnZSZ, &QPushButton::clicked, this, &WesternPrescriptionPage::actZSZExecute);
         // F4 belongs to the whole encounter window, which hands it here (FunctionKey)
         // unless the other requests' page claims it.
         auto* actZSZ = new QAction(QStringLiteral("注射证(F4)"), this);
         actZSZ->setObjectName(QStringLiteral("actZSZ"));
         addAction(actZSZ);
-        connect(actZSZ, &QAction::triggered, this, &TWesternPrescriptionPage::actZSZExecute);
+        connect(actZSZ, &QAction::triggered, this, &WesternPrescriptionPage::actZSZExecute);
     }
 }
 
-TWesternPrescriptionPage::~TWesternPrescriptionPage() = default;
+WesternPrescriptionPage::~WesternPrescriptionPage() = default;
 
-TInputEditBDE* TWesternPrescriptionPage::makePicker(const char* name, const QString& table, const QStringList& fields,
-                                                    const QStringList& search, const QString& filter)
+TInputEditBDE* WesternPrescriptionPage::makePicker(const char* name, const QString& table, const QStringList& fields,
+                                                   const QStringList& search, const QString& filter)
 {
     auto* e = new TInputEditBDE(this);
     e->setObjectName(QString::fromLatin1(name));
@@ -279,12 +279,12 @@ TInputEditBDE* TWesternPrescriptionPage::makePicker(const char* name, const QStr
     return addPicker(e);
 }
 
-void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
+void WesternPrescriptionPage::Attach(IEncounterFrame* frame)
 {
-    TPrescriptionEntryPage::Attach(frame);
+    PrescriptionEntryPage::Attach(frame);
 }
 
-void TWesternPrescriptionPage::prepareDraft(TPrescriptionDraft& draft)
+void WesternPrescriptionPage::prepareDraft(PrescriptionDraft& draft)
 {
     draft.patientIdStored = [this](const QString& idNumber) {
         if (Frame())
@@ -292,21 +292,21 @@ void TWesternPrescriptionPage::prepareDraft(TPrescriptionDraft& draft)
     };
 }
 
-void TWesternPrescriptionPage::shownLinesLoaded()
+void WesternPrescriptionPage::shownLinesLoaded()
 {
     m_lastKind = KindItem();
     // A cancelled-out line takes the cancel-out away.
     if (m_lines.AnyCancelledOut() && Frame()->CommandEnabled(EncounterCommand::TBtnCXCF))
         Frame()->SetCommandEnabled(EncounterCommand::TBtnCXCF, false);
     if (narcotic()) {
-        const TPrescriptionShown& shown = Rules()->Shown();
+        const PrescriptionShown& shown = Rules()->Shown();
         m_narcoticClass = shown.YPDLBH.trimmed().isEmpty() ? QStringLiteral("0") : shown.YPDLBH.trimmed();
         DBgEhXYCF->setColumnHidden(ColDays, shown.durationHidden);
         DBgEhXYCF->setColumnHidden(ColDays + 1, shown.durationHidden);
     }
 }
 
-void TWesternPrescriptionPage::showReturnReason(int row)
+void WesternPrescriptionPage::showReturnReason(int row)
 {
     if (!Frame() || row < 0 || row >= m_lines.rowCount())
         return;
@@ -316,28 +316,28 @@ void TWesternPrescriptionPage::showReturnReason(int row)
         Frame()->SetStatusPanel(0, QString::fromUtf8(reasons[mark[0].unicode() - u'0']));
 }
 
-void TWesternPrescriptionPage::fillQuoteContext(TPrescriptionQuoteContext& c)
+void WesternPrescriptionPage::fillQuoteContext(PrescriptionQuoteContext& c)
 {
     c.kind = QString::number(KindItem());
     c.totalEditable = !Settings().totalReadOnlyNarcotic;
 }
 
-void TWesternPrescriptionPage::linesQuoted()
+void WesternPrescriptionPage::linesQuoted()
 {
     showAmount(true);
 }
 
-void TWesternPrescriptionPage::linesRemoved()
+void WesternPrescriptionPage::linesRemoved()
 {
     showAmount(true);
 }
 
-int TWesternPrescriptionPage::appendBlankLine()
+int WesternPrescriptionPage::appendBlankLine()
 {
     return m_lines.AppendLine(false);
 }
 
-void TWesternPrescriptionPage::SetDoseCount(const QString& count)
+void WesternPrescriptionPage::SetDoseCount(const QString& count)
 {
     bool ok = false;
     const int n = count.trimmed().toInt(&ok);
@@ -345,7 +345,7 @@ void TWesternPrescriptionPage::SetDoseCount(const QString& count)
         ui().seEditZYTS->setValue(n);
 }
 
-void TWesternPrescriptionPage::SetKindItem(int item)
+void WesternPrescriptionPage::SetKindItem(int item)
 {
     if (!ui().ECmbYplb || item < 0 || item > 1)
         return;
@@ -361,7 +361,7 @@ void TWesternPrescriptionPage::SetKindItem(int item)
     setDrugPickerFilter();
 }
 
-void TWesternPrescriptionPage::entryStarting()
+void WesternPrescriptionPage::entryStarting()
 {
     m_lastKind = KindItem();
     m_lastPharmacy = ui().pharmacy->currentIndex();
@@ -370,12 +370,12 @@ void TWesternPrescriptionPage::entryStarting()
         narcoticPharmacyFollows();
 }
 
-int TWesternPrescriptionPage::entryColumn() const
+int WesternPrescriptionPage::entryColumn() const
 {
     return WsParams.YS_ZJCFSCFMRWZ == RxEntryColumn::Group ? ColGroup : ColDrug;
 }
 
-void TWesternPrescriptionPage::NewDocument()
+void WesternPrescriptionPage::NewDocument()
 {
     IEncounterFrame* f = Frame();
     if (!f)
@@ -405,7 +405,7 @@ void TWesternPrescriptionPage::NewDocument()
     f->SetCommandEnabled(EncounterCommand::TBtnLast, true);
 }
 
-void TWesternPrescriptionPage::BeginEdit()
+void WesternPrescriptionPage::BeginEdit()
 {
     IEncounterFrame* f = Frame();
     if (!f)
@@ -435,9 +435,9 @@ void TWesternPrescriptionPage::BeginEdit()
     restorePrescriptionSpecialDisease();
 }
 
-void TWesternPrescriptionPage::SetReadOnly(bool readOnly)
+void WesternPrescriptionPage::SetReadOnly(bool readOnly)
 {
-    TPrescriptionEntryPage::SetReadOnly(readOnly);
+    PrescriptionEntryPage::SetReadOnly(readOnly);
     if (ui().ECmbYplb && readOnly)
         ui().ECmbYplb->setEnabled(false);
     if (narcotic()) {
@@ -446,7 +446,7 @@ void TWesternPrescriptionPage::SetReadOnly(bool readOnly)
     }
 }
 
-void TWesternPrescriptionPage::drugPickerInputs(TDrugPickerInputs& in) const
+void WesternPrescriptionPage::drugPickerInputs(DrugPickerInputs& in) const
 {
     if (!narcotic()) {
         in.classes = KindItem() == 1 ? WsParams.PatentRxDrugClasses : WsParams.WesternRxDrugClasses;
@@ -459,7 +459,7 @@ void TWesternPrescriptionPage::drugPickerInputs(TDrugPickerInputs& in) const
     in.allowedKinds = Frame()->State().FAllowedCfKinds;
 }
 
-bool TWesternPrescriptionPage::FunctionKey(int key)
+bool WesternPrescriptionPage::FunctionKey(int key)
 {
     // The narcotic sheet shares this class but has no injection card.
     if (key != Qt::Key_F4 || !btnZSZ)
@@ -468,7 +468,7 @@ bool TWesternPrescriptionPage::FunctionKey(int key)
     return true;
 }
 
-void TWesternPrescriptionPage::actZSZExecute()
+void WesternPrescriptionPage::actZSZExecute()
 {
     if (!Frame())
         return;
@@ -482,15 +482,15 @@ void TWesternPrescriptionPage::actZSZExecute()
     RunModal(&card);
 }
 
-void TWesternPrescriptionPage::fillNarcoticPharmacies()
+void WesternPrescriptionPage::fillNarcoticPharmacies()
 {
-    const TEncounterState& st = Frame()->State();
+    const EncounterWindowState& st = Frame()->State();
     FillExpandComboBox(ui().pharmacy, PharmacyListView(PharmacyList::Narcotic),
                        PharmacyListCondition(PharmacyList::Narcotic), "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
 }
 
-QString TWesternPrescriptionPage::narcoticPharmacyClass() const
+QString WesternPrescriptionPage::narcoticPharmacyClass() const
 {
     const QVariant c = Frame()->Session().scalar(
         {QStringLiteral("select min(YPDLBH) from VW_XT_DMYFWFX where SLBMBH=? and YFBMBH=?::numeric"),
@@ -498,12 +498,12 @@ QString TWesternPrescriptionPage::narcoticPharmacyClass() const
     return c.isNull() || c.toString().trimmed().isEmpty() ? QStringLiteral("0") : c.toString().trimmed();
 }
 
-bool TWesternPrescriptionPage::herbalNarcotic() const
+bool WesternPrescriptionPage::herbalNarcotic() const
 {
     return narcotic() && m_narcoticClass == QStringLiteral("2") && WsParams.YS_ZYDMSRSFPBCXSL;
 }
 
-void TWesternPrescriptionPage::narcoticPharmacyFollows()
+void WesternPrescriptionPage::narcoticPharmacyFollows()
 {
     m_narcoticClass = narcoticPharmacyClass();
     // A herbal pharmacy's narcotic prescription counts its herbal doses, not the duration.
@@ -512,7 +512,7 @@ void TWesternPrescriptionPage::narcoticPharmacyFollows()
     DBgEhXYCF->setColumnHidden(ColDays + 1, hidden);
 }
 
-bool TWesternPrescriptionPage::PharmacyChanged(bool fromKindChange)
+bool WesternPrescriptionPage::PharmacyChanged(bool fromKindChange)
 {
     if (!Frame())
         return true;
@@ -549,9 +549,9 @@ bool TWesternPrescriptionPage::PharmacyChanged(bool fromKindChange)
     return true;
 }
 
-void TWesternPrescriptionPage::collectHeader()
+void WesternPrescriptionPage::collectHeader()
 {
-    TPrescriptionHeader& h = m_draft->header;
+    PrescriptionHeader& h = m_draft->header;
     m_draft->totalReadOnly = narcotic() ? Settings().totalReadOnlyNarcotic : Settings().totalReadOnlyWestern;
     h.CFLSH0 = Rules()->CurrentNumber().trimmed();
     h.YFBMBH = ui().pharmacy->currentValue().trimmed();
@@ -576,7 +576,7 @@ void TWesternPrescriptionPage::collectHeader()
     m_draft->currentRow = current.isValid() ? current.row() : -1;
 }
 
-QString TWesternPrescriptionPage::narcoticDiagnosisId() const
+QString WesternPrescriptionPage::narcoticDiagnosisId() const
 {
     const QString diagnosis = ui().IptEdtDMZD->text().trimmed();
     // A diagnosis chosen from the lookup carries its id; one loaded with the
@@ -596,7 +596,7 @@ QString TWesternPrescriptionPage::narcoticDiagnosisId() const
 
 // ---- pickers over the grid ------------------------------------------------------------------
 
-void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
+void WesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
 {
     if (!picker->isVisible() || m_pickRow < 0 || m_pickRow >= m_lines.rowCount())
         return;
@@ -638,7 +638,7 @@ void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
         ReviewDrugChosen(row);
 }
 
-void TWesternPrescriptionPage::frequencyChosen(int row, const QVariantMap& r)
+void WesternPrescriptionPage::frequencyChosen(int row, const QVariantMap& r)
 {
     m_reacting = true;
     m_lines.SetFrequency(row, r.value(QStringLiteral("PCID00")).toString().trimmed(),
@@ -648,12 +648,12 @@ void TWesternPrescriptionPage::frequencyChosen(int row, const QVariantMap& r)
     fieldTyped(row, QStringLiteral("PCID00"));
 }
 
-bool TWesternPrescriptionPage::drugChosen(TInputEditBDE* picker, int row, const QVariantMap& r)
+bool WesternPrescriptionPage::drugChosen(TInputEditBDE* picker, int row, const QVariantMap& r)
 {
     IEncounterFrame* f = Frame();
     const t_Brxx& patient = f->Visit().CurBrxx;
     auto t = [&r](const char* name) { return r.value(QString::fromLatin1(name)).toString().trimmed(); };
-    TDrugChoiceAsk ask;
+    DrugChoiceAsk ask;
     ask.drugId = t("YPNM00");
     ask.stockFactor = t("K2J000");
     ask.stockUnit = t("KCDW00");
@@ -686,7 +686,7 @@ bool TWesternPrescriptionPage::drugChosen(TInputEditBDE* picker, int row, const 
         m_skinTestPending = true;
         ShowWarning(QStringLiteral("请注意输入皮试！！"));
     }
-    TPrescriptionLinesModel::DrugOptions o;
+    PrescriptionLinesModel::DrugOptions o;
     o.nameRule = WsParams.YS_XSYPBM;
     o.selfPay = PatientCover::Of(patient).IsSelfPay();
     o.defaults = WsParams.YS_YPMRSZ;
@@ -700,7 +700,7 @@ bool TWesternPrescriptionPage::drugChosen(TInputEditBDE* picker, int row, const 
     return true;
 }
 
-void TWesternPrescriptionPage::usageChosen(int row, const QVariantMap& r, bool chosen)
+void WesternPrescriptionPage::usageChosen(int row, const QVariantMap& r, bool chosen)
 {
     DbSession& db = Frame()->Session();
     double factor = 1;
@@ -746,7 +746,7 @@ void TWesternPrescriptionPage::usageChosen(int row, const QVariantMap& r, bool c
         CalcDrugLineTotal(row);
 }
 
-void TWesternPrescriptionPage::noteChosen(int row, const QVariantMap& r, bool chosen)
+void WesternPrescriptionPage::noteChosen(int row, const QVariantMap& r, bool chosen)
 {
     const QString note = r.value(QStringLiteral("YFSMMC")).toString().trimmed();
     const QString current = m_lines.text(row, QStringLiteral("YYZF00")).trimmed();
@@ -762,16 +762,16 @@ void TWesternPrescriptionPage::noteChosen(int row, const QVariantMap& r, bool ch
     m_lines.setValue(row, QStringLiteral("YYZF00"), text.isEmpty() ? QVariant() : QVariant(LeftColumns(text, 30)));
 }
 
-bool TWesternPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
+bool WesternPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
 {
     if (narcotic() && (watched == ui().IptEdtDMZD || watched == ui().IptEdtBRDZ))
         return narcoticHeaderKey(static_cast<QLineEdit*>(watched), e);
     if (watched == ui().pharmacy && narcotic() && pharmacyKey(e, ui().IptEdtDMZD))
         return true;
-    return TPrescriptionEntryPage::eventFilter(watched, e);
+    return PrescriptionEntryPage::eventFilter(watched, e);
 }
 
-int TWesternPrescriptionPage::pickerColumn(TInputEditBDE* picker) const
+int WesternPrescriptionPage::pickerColumn(TInputEditBDE* picker) const
 {
     return picker == IptEdtXyyp     ? ColDrug
            : picker == IptEdtXyyf   ? ColUsage
@@ -781,7 +781,7 @@ int TWesternPrescriptionPage::pickerColumn(TInputEditBDE* picker) const
                                     : ColReason;
 }
 
-bool TWesternPrescriptionPage::narcoticHeaderKey(QLineEdit* edit, QEvent* e)
+bool WesternPrescriptionPage::narcoticHeaderKey(QLineEdit* edit, QEvent* e)
 {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
         return false;
@@ -822,7 +822,7 @@ bool TWesternPrescriptionPage::narcoticHeaderKey(QLineEdit* edit, QEvent* e)
 
 // ---- order templates --------------------------------------------------------------------------
 
-void TWesternPrescriptionPage::FocusGrid()
+void WesternPrescriptionPage::FocusGrid()
 {
     // The amount follows the lines the template brought.
     showAmount(true);
@@ -831,14 +831,14 @@ void TWesternPrescriptionPage::FocusGrid()
         DBgEhXYCF->GoTo(m_lines.rowCount() - 1, ColDrug);
 }
 
-void TWesternPrescriptionPage::RemoveBlankLines()
+void WesternPrescriptionPage::RemoveBlankLines()
 {
     for (int r = m_lines.rowCount() - 1; r >= 0; --r)
         if (m_lines.text(r, QStringLiteral("YPMC00")).trimmed().isEmpty())
             m_lines.deleteRow(r);
 }
 
-void TWesternPrescriptionPage::kindActivated(int item)
+void WesternPrescriptionPage::kindActivated(int item)
 {
     if (!Frame() || !ui().ECmbYplb)
         return;

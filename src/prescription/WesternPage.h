@@ -7,7 +7,7 @@
 
 class QLineEdit;
 class QPushButton;
-class TDictGrid;
+class DictGrid;
 class TInputEditBDE;
 
 // The western/patent sheet tsXYCF with its line entry: a new prescription (增加) or the
@@ -16,18 +16,18 @@ class TInputEditBDE;
 // doctor's levels), in the usage and frequency columns their pickers; the dose and the
 // duration are typed; each change works out the line's total (SF_YS_LYLJS0), executions
 // and the prescription's amount; Enter walks the line and starts the next one. The lines
-// stay in the page's model until the visit's save writes them (TPrescriptionSavePart).
+// stay in the page's model until the visit's save writes them (PrescriptionSavePart).
 // Its lines take order templates too, and the lines of the patient's earlier
 // prescriptions quoted with 上一方/下一方 while it is written (IQuoteLineTarget).
-class TWesternPrescriptionPage : public TPrescriptionEntryPage {
+class WesternPrescriptionPage : public PrescriptionEntryPage {
     Q_OBJECT
 public:
     // tag PageTag::Narcotic makes it the narcotic sheet tsDMCF: the same lines and editors,
     // its own drug search (the narcotic drugs within the doctor's levels), pharmacies
     // (western and herbal), header (diagnosis, address, herbal dose count) and the
     // seven-day limit of its lines.
-    explicit TWesternPrescriptionPage(QWidget* parent = nullptr, PageTag tag = PageTag::Western);
-    ~TWesternPrescriptionPage() override;
+    explicit WesternPrescriptionPage(QWidget* parent = nullptr, PageTag tag = PageTag::Western);
+    ~WesternPrescriptionPage() override;
 
     // ---- IEncounterPage ----------------------------------------------------------------
     void Attach(IEncounterFrame* frame) override;
@@ -58,7 +58,7 @@ public:
 
     // TfrmYS_CFLR.CalcDrugLineTotal("0") for a row: its total from SF_YS_LYLJS0.
     void CalcDrugLineTotal(int row);
-    using TPrescriptionEntryPage::CalcDrugLineTotal;
+    using PrescriptionEntryPage::CalcDrugLineTotal;
 
     // ---- ITemplateLineTarget / IQuoteLineTarget --------------------------------------------
     void FocusGrid() override;
@@ -70,7 +70,7 @@ protected:
 
     // ---- what the western sheet states -------------------------------------------------------
     void collectHeader() override;
-    void prepareDraft(TPrescriptionDraft& draft) override;
+    void prepareDraft(PrescriptionDraft& draft) override;
     void calcLine(int row) override { CalcDrugLineTotal(row); }
     int appendBlankLine() override;
     void shownLinesLoaded() override;
@@ -80,8 +80,8 @@ protected:
     bool typedKey(QKeyEvent* e, int row, int column) override;
     void pickerChosen(TInputEditBDE* picker) override;
     int pickerColumn(TInputEditBDE* picker) const override;
-    void drugPickerInputs(TDrugPickerInputs& in) const override;
-    void fillQuoteContext(TPrescriptionQuoteContext& c) override;
+    void drugPickerInputs(DrugPickerInputs& in) const override;
+    void fillQuoteContext(PrescriptionQuoteContext& c) override;
     void linesQuoted() override;
     int entryColumn() const override;
     void entryStarting() override;
@@ -127,7 +127,7 @@ private:
     // The sheet's own widgets by their names (tests find them by these object names; the
     // narcotic sheet names its grid DBgEhDMCF and its pickers IptEdtDMYP, IptEdtDMYF …).
     QPushButton* btnZSZ = nullptr;
-    TDictGrid* DBgEhXYCF = nullptr;
+    DictGrid* DBgEhXYCF = nullptr;
     TInputEditBDE* IptEdtXyyp = nullptr;    // drug
     TInputEditBDE* IptEdtXyyf = nullptr;    // usage
     TInputEditBDE* IptEdtXypc = nullptr;    // frequency

@@ -26,21 +26,21 @@ using namespace WesternSheet;
 
 // ---- keys of the grid -----------------------------------------------------------------------
 
-void TWesternPrescriptionPage::selectEntryColumn(int row)
+void WesternPrescriptionPage::selectEntryColumn(int row)
 {
     DBgEhXYCF->GoTo(row, entryColumn());
 }
 
-bool TWesternPrescriptionPage::lineMayBeCompleted(int row, int selectedColumn, bool entryChecksDone)
+bool WesternPrescriptionPage::lineMayBeCompleted(int row, int selectedColumn, bool entryChecksDone)
 {
     if (row < 0 || row >= m_lines.rowCount() || !Frame())
         return false;
-    return runChecks([&](TPrescriptionChecks& checks) {
+    return runChecks([&](PrescriptionChecks& checks) {
         return (entryChecksDone || checks.CheckLineOnEntry(row)) && checks.CheckPrescriptionLine(row, selectedColumn);
     });
 }
 
-void TWesternPrescriptionPage::completeLine()
+void WesternPrescriptionPage::completeLine()
 {
     const int row = m_lines.AppendLine(WsParams.YS_YPMRSZ_SYS.trimmed() == QStringLiteral("Y"));
     m_lines.UpdateExecutions(row);
@@ -48,7 +48,7 @@ void TWesternPrescriptionPage::completeLine()
     DBgEhXYCF->setFocus();
 }
 
-void TWesternPrescriptionPage::enterNext()
+void WesternPrescriptionPage::enterNext()
 {
     const QModelIndex current = DBgEhXYCF->currentIndex();
     if (!current.isValid())
@@ -71,7 +71,7 @@ void TWesternPrescriptionPage::enterNext()
     DBgEhXYCF->GoTo(current.row(), next[std::clamp(c, 0, 21)]);
 }
 
-bool TWesternPrescriptionPage::sheetKey(QKeyEvent* e)
+bool WesternPrescriptionPage::sheetKey(QKeyEvent* e)
 {
     // Ctrl+Q: the prescription kind.
     if (!narcotic() && ui().ECmbYplb && e->key() == Qt::Key_Q && (e->modifiers() & Qt::ControlModifier)) {
@@ -81,11 +81,11 @@ bool TWesternPrescriptionPage::sheetKey(QKeyEvent* e)
     return false;
 }
 
-bool TWesternPrescriptionPage::downKey(int row, int column)
+bool WesternPrescriptionPage::downKey(int row, int column)
 {
     if (m_lines.text(row, QStringLiteral("YPMC00")).trimmed().isEmpty())
         return true;
-    if (!runChecks([row](TPrescriptionChecks& checks) { return checks.CheckLineOnEntry(row); }))
+    if (!runChecks([row](PrescriptionChecks& checks) { return checks.CheckLineOnEntry(row); }))
         return true;
     if (row != m_lines.rowCount() - 1)
         return false;
@@ -94,7 +94,7 @@ bool TWesternPrescriptionPage::downKey(int row, int column)
     return true;
 }
 
-bool TWesternPrescriptionPage::typedKey(QKeyEvent* e, int row, int c)
+bool WesternPrescriptionPage::typedKey(QKeyEvent* e, int row, int c)
 {
     const int k = e->key();
     const QString t = e->text();
@@ -163,7 +163,7 @@ bool TWesternPrescriptionPage::typedKey(QKeyEvent* e, int row, int c)
 
 // ---- reactions --------------------------------------------------------------------------
 
-void TWesternPrescriptionPage::fieldTyped(int row, const QString& field)
+void WesternPrescriptionPage::fieldTyped(int row, const QString& field)
 {
     if (m_reacting)
         return;
@@ -195,7 +195,7 @@ void TWesternPrescriptionPage::fieldTyped(int row, const QString& field)
                f == QStringLiteral("YYSJ00") || f == QStringLiteral("PCID00"));
 }
 
-void TWesternPrescriptionPage::syncGroup(int row, bool recompute)
+void WesternPrescriptionPage::syncGroup(int row, bool recompute)
 {
     if (recompute)
         CalcDrugLineTotal(row);
@@ -209,7 +209,7 @@ void TWesternPrescriptionPage::syncGroup(int row, bool recompute)
     }
 }
 
-void TWesternPrescriptionPage::joinGroup(int row)
+void WesternPrescriptionPage::joinGroup(int row)
 {
     const QString group = m_lines.text(row, QStringLiteral("ZB0000")).trimmed();
     if (group.isEmpty())
@@ -237,7 +237,7 @@ void TWesternPrescriptionPage::joinGroup(int row)
     }
 }
 
-void TWesternPrescriptionPage::CalcDrugLineTotal(int row)
+void WesternPrescriptionPage::CalcDrugLineTotal(int row)
 {
     if (!editing() || row < 0 || row >= m_lines.rowCount())
         return;

@@ -8,41 +8,41 @@
 #include <QPainter>
 #include <QTextLayout>
 
-void TPageDocument::setPaper(int widthMm, int heightMm, int orientation)
+void PageDocument::setPaper(int widthMm, int heightMm, int orientation)
 {
     m_width = widthMm;
     m_height = heightMm;
     m_orientation = orientation;
 }
 
-void TPageDocument::begin()
+void PageDocument::begin()
 {
     m_pages.clear();
     m_pages.emplace_back();
     m_building = true;
 }
 
-void TPageDocument::newPage()
+void PageDocument::newPage()
 {
     m_pages.emplace_back();
 }
 
-void TPageDocument::end()
+void PageDocument::end()
 {
     m_building = false;
 }
 
-std::vector<TPageItem>& TPageDocument::current()
+std::vector<PageItem>& PageDocument::current()
 {
     if (m_pages.empty())
         m_pages.emplace_back();
     return m_pages.back();
 }
 
-void TPageDocument::addLine(int x1, int y1, int x2, int y2, int penWidth, const QColor& color)
+void PageDocument::addLine(int x1, int y1, int x2, int y2, int penWidth, const QColor& color)
 {
-    TPageItem i;
-    i.kind = TPageItem::Line;
+    PageItem i;
+    i.kind = PageItem::Line;
     i.x = x1;
     i.y = y1;
     i.x2 = x2;
@@ -52,10 +52,10 @@ void TPageDocument::addLine(int x1, int y1, int x2, int y2, int penWidth, const 
     current().push_back(i);
 }
 
-void TPageDocument::addFill(int x, int y, int w, int h, const QColor& color)
+void PageDocument::addFill(int x, int y, int w, int h, const QColor& color)
 {
-    TPageItem i;
-    i.kind = TPageItem::Fill;
+    PageItem i;
+    i.kind = PageItem::Fill;
     i.x = x;
     i.y = y;
     i.w = w;
@@ -64,11 +64,11 @@ void TPageDocument::addFill(int x, int y, int w, int h, const QColor& color)
     current().push_back(i);
 }
 
-void TPageDocument::addText(int x, int y, int w, int h, const TPageFont& font, int hAlign, int vAlign, bool wrap,
-                            const QString& text)
+void PageDocument::addText(int x, int y, int w, int h, const PageTextFont& font, int hAlign, int vAlign, bool wrap,
+                           const QString& text)
 {
-    TPageItem i;
-    i.kind = TPageItem::Text;
+    PageItem i;
+    i.kind = PageItem::Text;
     i.x = x;
     i.y = y;
     i.w = w;
@@ -95,7 +95,7 @@ QString quoted(const QString& s)
     return u'"' + r + u'"';
 }
 
-QString alignText(const TPageItem& i)
+QString alignText(const PageItem& i)
 {
     static const char* h[] = {"left", "right", "center"};
     static const char* v[] = {"top", "bottom", "middle"};
@@ -103,7 +103,7 @@ QString alignText(const TPageItem& i)
            (i.wrap ? QStringLiteral("wrap") : QStringLiteral("line"));
 }
 
-QString fontText(const TPageFont& f)
+QString fontText(const PageTextFont& f)
 {
     QString style;
     if (f.Bold)
@@ -117,7 +117,7 @@ QString fontText(const TPageFont& f)
 
 }  // namespace
 
-QString TPageDocument::dump() const
+QString PageDocument::dump() const
 {
     QString out = QStringLiteral("paper %1x%2 %3\n")
                       .arg(m_width)
@@ -125,9 +125,9 @@ QString TPageDocument::dump() const
                       .arg(m_orientation == 1 ? QStringLiteral("landscape") : QStringLiteral("portrait"));
     for (size_t p = 0; p < m_pages.size(); ++p) {
         out += QStringLiteral("page %1\n").arg(p + 1);
-        for (const TPageItem& i : m_pages[p]) {
+        for (const PageItem& i : m_pages[p]) {
             switch (i.kind) {
-            case TPageItem::Line:
+            case PageItem::Line:
                 out += QStringLiteral("  line %1,%2 %3,%4 w%5 %6\n")
                            .arg(i.x)
                            .arg(i.y)
@@ -136,11 +136,11 @@ QString TPageDocument::dump() const
                            .arg(i.penWidth)
                            .arg(i.color.name());
                 break;
-            case TPageItem::Fill:
+            case PageItem::Fill:
                 out +=
                     QStringLiteral("  fill %1,%2 %3x%4 %5\n").arg(i.x).arg(i.y).arg(i.w).arg(i.h).arg(i.color.name());
                 break;
-            case TPageItem::Text:
+            case PageItem::Text:
                 out += QStringLiteral("  text %1,%2 %3x%4 %5 %6 %7\n")
                            .arg(i.x)
                            .arg(i.y)
@@ -206,7 +206,7 @@ void paintWrapped(QPainter& p, const QRectF& r, const QFont& f, Qt::Alignment h,
 
 }  // namespace
 
-void TPageDocument::paintPage(QPainter& p, int index, double scale) const
+void PageDocument::paintPage(QPainter& p, int index, double scale) const
 {
     if (index < 0 || index >= pageCount())
         return;
@@ -215,9 +215,9 @@ void TPageDocument::paintPage(QPainter& p, int index, double scale) const
     const double pointScale = scale * 254.0 / dpi;
     p.save();
     p.setBackgroundMode(Qt::TransparentMode);
-    for (const TPageItem& i : m_pages[size_t(index)]) {
+    for (const PageItem& i : m_pages[size_t(index)]) {
         switch (i.kind) {
-        case TPageItem::Line: {
+        case PageItem::Line: {
             QPen pen(i.color);
             pen.setWidthF(std::max(1.0, i.penWidth * scale));
             pen.setCapStyle(Qt::SquareCap);
@@ -225,24 +225,24 @@ void TPageDocument::paintPage(QPainter& p, int index, double scale) const
             p.drawLine(QPointF(i.x * scale, i.y * scale), QPointF(i.x2 * scale, i.y2 * scale));
             break;
         }
-        case TPageItem::Fill:
+        case PageItem::Fill:
             p.fillRect(QRectF(i.x * scale, i.y * scale, i.w * scale, i.h * scale), i.color);
             break;
-        case TPageItem::Text: {
-            TPageFont pf = i.font;
+        case PageItem::Text: {
+            PageTextFont pf = i.font;
             pf.Size = std::max(0.5, pf.Size * pointScale);
             const QFont f = TemplateQFont(pf);
             const QRectF r(i.x * scale, i.y * scale, i.w * scale, i.h * scale);
-            const Qt::Alignment h = i.hAlign == TPageItem::Right    ? Qt::AlignRight
-                                    : i.hAlign == TPageItem::Center ? Qt::AlignHCenter
-                                                                    : Qt::AlignLeft;
+            const Qt::Alignment h = i.hAlign == PageItem::Right    ? Qt::AlignRight
+                                    : i.hAlign == PageItem::Center ? Qt::AlignHCenter
+                                                                   : Qt::AlignLeft;
             p.setPen(i.color);
             if (i.wrap) {
                 paintWrapped(p, r, f, h, i.text);
             } else {
-                const Qt::Alignment v = i.vAlign == TPageItem::Bottom   ? Qt::AlignBottom
-                                        : i.vAlign == TPageItem::Middle ? Qt::AlignVCenter
-                                                                        : Qt::AlignTop;
+                const Qt::Alignment v = i.vAlign == PageItem::Bottom   ? Qt::AlignBottom
+                                        : i.vAlign == PageItem::Middle ? Qt::AlignVCenter
+                                                                       : Qt::AlignTop;
                 p.save();
                 p.setClipRect(r);
                 p.setFont(f);
@@ -284,7 +284,7 @@ void EnsureTemplateFonts()
     InstallFontSubstitutions();
 }
 
-QFont TemplateQFont(const TPageFont& font)
+QFont TemplateQFont(const PageTextFont& font)
 {
     EnsureTemplateFonts();
     QFont f;

@@ -10,7 +10,7 @@ class QPainter;
 // tenths of a millimetre on paper set in millimetres. The renderer builds it once; the
 // preview, the printer and the PDF paint it, and tests read it as text.
 
-struct TPageFont {
+struct PageTextFont {
     QString Name;
     double Size = 9;  // points
     bool Bold = false;
@@ -18,7 +18,7 @@ struct TPageFont {
     QColor Color = Qt::black;
 };
 
-struct TPageItem {
+struct PageItem {
     enum Kind { Line, Fill, Text };
     enum HAlign { Left = 0, Right = 1, Center = 2 };
     enum VAlign { Top = 0, Bottom = 1, Middle = 2 };
@@ -27,7 +27,7 @@ struct TPageItem {
     int x = 0, y = 0, x2 = 0, y2 = 0, w = 0, h = 0;
     int penWidth = 1;
     QColor color = Qt::black;
-    TPageFont font;
+    PageTextFont font;
     int hAlign = Left;
     int vAlign = Top;
     // Word-wrapped with an ellipsis where the text is cut (grid cells); otherwise one
@@ -36,7 +36,7 @@ struct TPageItem {
     QString text;
 };
 
-class TPageDocument {
+class PageDocument {
 public:
     // Paper in millimetres; orientation 0 portrait, 1 landscape (what the printer is told).
     void setPaper(int widthMm, int heightMm, int orientation);
@@ -51,11 +51,11 @@ public:
     bool building() const { return m_building; }
 
     int pageCount() const { return int(m_pages.size()); }
-    const std::vector<TPageItem>& page(int index) const { return m_pages[size_t(index)]; }
+    const std::vector<PageItem>& page(int index) const { return m_pages[size_t(index)]; }
 
     void addLine(int x1, int y1, int x2, int y2, int penWidth, const QColor& color);
     void addFill(int x, int y, int w, int h, const QColor& color);
-    void addText(int x, int y, int w, int h, const TPageFont& font, int hAlign, int vAlign, bool wrap,
+    void addText(int x, int y, int w, int h, const PageTextFont& font, int hAlign, int vAlign, bool wrap,
                  const QString& text);
 
     // The document as text: the paper, then each page and its items in drawing order.
@@ -66,13 +66,13 @@ public:
     void paintPage(QPainter& painter, int index, double scale) const;
 
 private:
-    std::vector<TPageItem>& current();
+    std::vector<PageItem>& current();
 
     int m_width = 210;
     int m_height = 297;
     int m_orientation = 0;
     bool m_building = false;
-    std::vector<std::vector<TPageItem>> m_pages;
+    std::vector<std::vector<PageItem>> m_pages;
 };
 
 // A colour of the template tables (a Windows colour integer: 0x00BBGGRR, or a system
@@ -81,6 +81,6 @@ QColor WindowsColor(qint64 value);
 
 // The font a template names, on this machine: Windows font names ("宋体", "黑体" …) fall
 // back to the CJK font the scripts install, so no Chinese text prints as boxes.
-QFont TemplateQFont(const TPageFont& font);
+QFont TemplateQFont(const PageTextFont& font);
 // Registers those fallbacks once per process.
 void EnsureTemplateFonts();

@@ -86,23 +86,23 @@ QString WinDefaultPrinter()
     return defaultPrinterName();
 }
 
-TDefaultPrinterSwitch::TDefaultPrinterSwitch(const QString& printer) : m_before(defaultPrinterName())
+DefaultPrinterSwitch::DefaultPrinterSwitch(const QString& printer) : m_before(defaultPrinterName())
 {
     SetWinDefaultPrinter(printer);
 }
 
-TDefaultPrinterSwitch::~TDefaultPrinterSwitch()
+DefaultPrinterSwitch::~DefaultPrinterSwitch()
 {
     defaultPrinterName() = m_before;
 }
 
 // ---- a report drawn and printed ----------------------------------------------------------
 
-void DrawReport(TPrintTemplate& Report, TPageDocument& Doc)
+void DrawReport(TPrintTemplate& Report, PageDocument& Doc)
 {
     if (!Report.MainData->isOpen()) {
         // The texts are the report's own: one record of nothing to draw them with.
-        auto none = std::make_shared<TTemplateDataset>();
+        auto none = std::make_shared<TemplateDataset>();
         none->setRows({}, {{}});
         Report.MainData = none;
     }
@@ -115,8 +115,8 @@ void DrawReport(TPrintTemplate& Report, TPageDocument& Doc)
     Report.PageCounter = 0;
     Doc.setPaper(Report.PaperWidth, Report.PaperHeight, Report.Orientation);
     Doc.begin();
-    TTemplateRenderer renderer(Report, Doc);
-    TTemplateDataset& rows = *Report.GridData;
+    TemplateRenderer renderer(Report, Doc);
+    TemplateDataset& rows = *Report.GridData;
     if (!Report.Grids.empty() && rows.isOpen() && rows.recordCount() > 0) {
         rows.first();
         int col = 0;
@@ -132,7 +132,7 @@ void ShowOrPrintReport(TPrintTemplate& Report, bool Preview, const QString& Prin
 {
     TFrm_Tpl_Preview w(QApplication::activeWindow());
     w.Template() = Report;
-    TPageDocument& doc = w.Document();
+    PageDocument& doc = w.Document();
     w.SetPaperSize(Report.PaperWidth, Report.PaperHeight);
     w.BeginPreviewDoc();
     DrawReport(w.Template(), doc);
@@ -166,7 +166,7 @@ bool LoadRecordLayout(TPrintTemplate& Layout)
     return true;
 }
 
-void DrawRecordPages(TPrintTemplate& Layout, const QTextDocument& Rich, TPageDocument& Doc)
+void DrawRecordPages(TPrintTemplate& Layout, const QTextDocument& Rich, PageDocument& Doc)
 {
     const TxxLabel* found = recordBox(Layout);
     if (!found)
@@ -177,7 +177,7 @@ void DrawRecordPages(TPrintTemplate& Layout, const QTextDocument& Rich, TPageDoc
         if (l.Name == kRecordBox)
             l.Caption.clear();
     if (!Layout.MainData->isOpen()) {
-        auto none = std::make_shared<TTemplateDataset>();
+        auto none = std::make_shared<TemplateDataset>();
         none->setRows({}, {{}});
         Layout.MainData = none;
     }
@@ -191,7 +191,7 @@ void DrawRecordPages(TPrintTemplate& Layout, const QTextDocument& Rich, TPageDoc
 
     Doc.setPaper(Layout.PaperWidth, Layout.PaperHeight, Layout.Orientation);
     Doc.begin();
-    TTemplateRenderer renderer(Layout, Doc);
+    TemplateRenderer renderer(Layout, Doc);
     renderer.DrawItems(0, 0, false);
     double pageTop = 0;  // the record's height laid on the pages before this one
     bool pageUsed = false;
@@ -228,7 +228,7 @@ void DrawRecordPages(TPrintTemplate& Layout, const QTextDocument& Rich, TPageDoc
                     continue;
                 const QTextCharFormat cf = f.charFormat();
                 const QFont font = cf.font();
-                TPageFont pf;
+                PageTextFont pf;
                 pf.Name = font.family();
                 pf.Size = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
                 pf.Bold = font.bold();
@@ -238,7 +238,7 @@ void DrawRecordPages(TPrintTemplate& Layout, const QTextDocument& Rich, TPageDoc
                 const double x2 = line.cursorToX(e);
                 // A little room on the right: the printer's font may run a hair wider.
                 Doc.addText(box.Left + int(std::lround(at.x() + x1)), y, int(std::lround(x2 - x1)) + 20,
-                            int(std::ceil(line.height())), pf, TPageItem::Left, TPageItem::Top, false, piece);
+                            int(std::ceil(line.height())), pf, PageItem::Left, PageItem::Top, false, piece);
             }
         }
     }

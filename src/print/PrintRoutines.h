@@ -6,7 +6,7 @@
 
 class QTextDocument;
 class QWidget;
-class TPageDocument;
+class PageDocument;
 
 // The shared printing routines every window calls beside the template printing of
 // print/TemplatePrinting.h: the printer the prints go to, a report layout previewed or
@@ -28,12 +28,12 @@ QString WinDefaultPrinter();
 // whatever happens in between (an empty name switches nothing). The choice before is
 // restored as it was, also an empty one, so a machine without printers never keeps the
 // switched printer.
-class TDefaultPrinterSwitch {
+class DefaultPrinterSwitch {
 public:
-    explicit TDefaultPrinterSwitch(const QString& printer);
-    ~TDefaultPrinterSwitch();
-    TDefaultPrinterSwitch(const TDefaultPrinterSwitch&) = delete;
-    TDefaultPrinterSwitch& operator=(const TDefaultPrinterSwitch&) = delete;
+    explicit DefaultPrinterSwitch(const QString& printer);
+    ~DefaultPrinterSwitch();
+    DefaultPrinterSwitch(const DefaultPrinterSwitch&) = delete;
+    DefaultPrinterSwitch& operator=(const DefaultPrinterSwitch&) = delete;
 
 private:
     QString m_before;
@@ -44,7 +44,7 @@ private:
 // Draws a report (a layout read into Report, its text boxes filled, GridData the rows of
 // its grid) onto Doc: paper, pages and all. Without rows the texts and lines still make
 // one page.
-void DrawReport(TPrintTemplate& Report, TPageDocument& Doc);
+void DrawReport(TPrintTemplate& Report, PageDocument& Doc);
 
 // Shows the drawn report in the preview "打印预览" (Preview true; modal, captioned Caption
 // when one is given) or prints it at once. Printer, when not empty, is the printer the
@@ -61,7 +61,7 @@ void ShowOrPrintReport(TPrintTemplate& Report, bool Preview, const QString& Prin
 bool LoadRecordLayout(TPrintTemplate& Layout);
 // The record's rich text laid into the layout's box "Rich1" (paragraphs, fonts, sizes,
 // bold, italic, colours), page after page, the layout's other texts and lines on each.
-void DrawRecordPages(TPrintTemplate& Layout, const QTextDocument& Rich, TPageDocument& Doc);
+void DrawRecordPages(TPrintTemplate& Layout, const QTextDocument& Rich, PageDocument& Doc);
 // PrintOutpatientRecord: Mode "P" prints, "V" previews, "D" (design, which this
 // program has no designer for) previews as well; any other Mode does nothing.
 // Printer: the workstation's record printer (YS_BLPrinter), empty for the default one.

@@ -153,7 +153,7 @@ struct TPrintTemplate::Tables {
     std::vector<TxxGrid> grids;  // without columns
     std::vector<GridColRow> cols;
     std::vector<TSqlParamList> params;
-    std::vector<TSqlListRow> sqlList;
+    std::vector<SqlListRow> sqlList;
 };
 
 TPrintTemplate::TPrintTemplate(DbSession* db) : m_db(db) {}
@@ -246,7 +246,7 @@ template <class Item> TemplateColumn<Item> yes(const char* name, bool Item::*fie
 }
 
 // The four columns of a font: F_FontName<n>, F_FontSize<n>, F_FontStyle<n>, F_FontColor<n>.
-template <class Item> std::vector<TemplateColumn<Item>> font(TTemplateFont Item::*field, const char* suffix = "")
+template <class Item> std::vector<TemplateColumn<Item>> font(TemplateFont Item::*field, const char* suffix = "")
 {
     const QString n = QLatin1String(suffix);
     return {
@@ -486,7 +486,7 @@ bool TPrintTemplate::BuildTemplate()
             if (!p.Param.Name.startsWith(QLatin1String("XT")))
                 ask = true;
         if (ask && ParamDialog) {
-            TParamDialogRequest r;
+            ParamDialogRequest r;
             r.TemplateName = TemplateName;
             r.Params = &SqlParams;
             r.TempId = TempId;
@@ -568,7 +568,7 @@ void TPrintTemplate::LoadGrids()
     }
 }
 
-bool TPrintTemplate::OpenQuery(TTemplateDataset& ds, const QString& sql, const std::vector<TSqlParamList>& params)
+bool TPrintTemplate::OpenQuery(TemplateDataset& ds, const QString& sql, const std::vector<TSqlParamList>& params)
 {
     const TemplateStatement st = BindTemplateSql(sql, params);
     if (!st.refusal.isEmpty()) {
@@ -662,7 +662,7 @@ QString TPrintTemplate::GetPrintValue(int N) const
     return rtrim(PrintValues[N - 1]);
 }
 
-QString TPrintTemplate::Calculate(const TTemplateDataset& ds, const QString& Expression)
+QString TPrintTemplate::Calculate(const TemplateDataset& ds, const QString& Expression)
 {
     auto fieldOf = [&ds](const QString& part) { return ds.fieldIndex(part.trimmed()); };
     auto valueOf = [&ds](int field, bool* ok = nullptr) { return TemplateNumber(ds.text(field), ok); };

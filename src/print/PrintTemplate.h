@@ -14,7 +14,7 @@ class DbSession;
 
 // A font of a template item: name, size in points, style code ("10" bold, "01" italic,
 // "11" both) and Windows colour integer.
-struct TTemplateFont {
+struct TemplateFont {
     QString Name;
     int Size = 9;
     QString Style;
@@ -28,7 +28,7 @@ struct TxxLabel {
     QString Caption;
     QString Field;
     bool Print = false;
-    TTemplateFont Font;
+    TemplateFont Font;
     int HAlign = 0;  // 0 left, 1 right, 2 centre
     int VAlign = 0;  // 0 top, 1 bottom, other centre
     bool Disperse = false;
@@ -42,7 +42,7 @@ struct TxxEdit {
     int Sequence = 0;
     QString Field;
     bool Print = false;
-    TTemplateFont Font;
+    TemplateFont Font;
     int HAlign = 0;
     int VAlign = 0;
     bool Disperse = false;
@@ -55,7 +55,7 @@ struct TxxDate {
     int Sequence = 0;
     QString Field;
     bool Print = false;
-    TTemplateFont Font;
+    TemplateFont Font;
     int Left = 0, Top = 0, Height = 0, Width = 0;
     bool Visual = false;
 };
@@ -78,7 +78,7 @@ struct TGridHead {
 
 // The running figures of one summary row (page or total) of a column. Sums are exact:
 // grid cells are mostly money.
-struct TGridSummarySet {
+struct GridSummarySet {
     QString Text;
     qint64 Count = 0;
     Money Sum;
@@ -93,8 +93,8 @@ struct TxxGridCol {
     int Align = 0;     // 0 left, 1 right, 2 centre
     int PageType = 0;  // which summary rows: 0 page, 1 total, 2 both
     int DataType = 0;  // 0 text, 1 count, 2 sum
-    TGridSummarySet PageSet;
-    TGridSummarySet TotalSet;
+    GridSummarySet PageSet;
+    GridSummarySet TotalSet;
     int Width = 0;
     bool Visual = false;
     bool Print = false;
@@ -118,8 +118,8 @@ struct TxxGrid {
     int Left = 0, Top = 0, Width = 0, Height = 0;
     int FixHeight = 0;
     int DetailHeight = 0;
-    TTemplateFont HeaderFont;
-    TTemplateFont DetailFont;
+    TemplateFont HeaderFont;
+    TemplateFont DetailFont;
     bool PrintHeader = false, PrintDetail = false, PrintColor = false, PrintVLine = false, PrintHLine = false;
     int Interval = 0;
     int BorderWidth = 1;  // F_BorderStyle x 3 + 1
@@ -136,25 +136,25 @@ struct TxxGrid {
 };
 
 // One alternative grid query of the parameter dialog (a t_SQLlist row).
-struct TSqlListRow {
+struct SqlListRow {
     QString Name;
     QString Sql;
 };
 
 // What the parameter dialog is asked: it fills each parameter's display text and SQL
 // value and may choose an alternative grid query. False: the user cancelled.
-struct TParamDialogRequest {
+struct ParamDialogRequest {
     QString TemplateName;
     std::vector<TSqlParamList>* Params = nullptr;
     int TempId = 0;
-    std::vector<TSqlListRow> SqlList;
+    std::vector<SqlListRow> SqlList;
     QString AltSql;
 };
-using TParamDialog = std::function<bool(TParamDialogRequest&)>;
+using TParamDialog = std::function<bool(ParamDialogRequest&)>;
 
 // A print template of the template tables read into memory: its header, free items,
 // grids and parameters, the two datasets it prints from, and the texts of every item.
-// It draws nothing itself (TTemplateRenderer does). It only reads: it never begins,
+// It draws nothing itself (TemplateRenderer does). It only reads: it never begins,
 // commits or rolls back work on the session it reads through.
 class TPrintTemplate {
 public:
@@ -171,7 +171,7 @@ public:
     // The text of a template field name ("XT_…", "CS_…", "DY_…"); empty for any other.
     QString GetFieldText(const QString& Name);
     // An expression over the current record of Dataset (see the .cpp for its rules).
-    QString Calculate(const TTemplateDataset& Dataset, const QString& Expression);
+    QString Calculate(const TemplateDataset& Dataset, const QString& Expression);
     QString GetLabelText(const TxxLabel& Label);
     QString GetEditText(const TxxEdit& Edit);
     QString GetGridCellText(const QString& FieldText);
@@ -215,11 +215,11 @@ public:
 
     // The datasets printed from. Callers may put open datasets of their own here (the
     // main one before loading; both after) and take them back before the template goes.
-    std::shared_ptr<TTemplateDataset> MainData = std::make_shared<TTemplateDataset>();
-    std::shared_ptr<TTemplateDataset> GridData = std::make_shared<TTemplateDataset>();
+    std::shared_ptr<TemplateDataset> MainData = std::make_shared<TemplateDataset>();
+    std::shared_ptr<TemplateDataset> GridData = std::make_shared<TemplateDataset>();
 
     std::vector<TSqlParamList> SqlParams;
-    std::vector<TSqlListRow> SqlList;
+    std::vector<SqlListRow> SqlList;
     QString AltSql;
 
     std::vector<TxxLabel> Labels;
@@ -235,7 +235,7 @@ public:
     // "无效的SQL语句" and the statement behind 详细情况 (caption "报表"), leaves the set
     // closed and marks the template QueryRefused. A number parameter holding something
     // else is refused with its own warning.
-    bool OpenQuery(TTemplateDataset& ds, const QString& sql, const std::vector<TSqlParamList>& params);
+    bool OpenQuery(TemplateDataset& ds, const QString& sql, const std::vector<TSqlParamList>& params);
 
 private:
     bool OpenTemplateTables();

@@ -32,10 +32,10 @@ QPaintDevice& RppDevice()
     return device;
 }
 
-TPageFont RppFont(const QTextCharFormat& cf)
+PageTextFont RppFont(const QTextCharFormat& cf)
 {
     const QFont font = cf.font();
-    TPageFont pf;
+    PageTextFont pf;
     const QStringList families = cf.fontFamilies().toStringList();
     pf.Name = families.isEmpty() ? font.family() : families.first();
     pf.Size = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
@@ -59,7 +59,7 @@ void TfrmYs_printCzjl::SetRecordText(const QTextDocument& rich)
     m_rich->setDefaultFont(f);
 }
 
-void TfrmYs_printCzjl::LayPages(TPageDocument& pages) const
+void TfrmYs_printCzjl::LayPages(PageDocument& pages) const
 {
     EnsureTemplateFonts();
     const int widthMm = PageWidth > 0 ? int(std::lround(PageWidth)) : 182;
@@ -105,9 +105,9 @@ void TfrmYs_printCzjl::LayPages(TPageDocument& pages) const
             pageUsed = true;
             const double lineTop = kRecordMargin + top - pageTop;
             if (i == 0 && block.textList()) {
-                TPageFont pf = RppFont(block.charFormat());
+                PageTextFont pf = RppFont(block.charFormat());
                 pages.addText(kRecordMargin + int(std::lround(at.x())) - 40, int(std::lround(lineTop)), 40,
-                              int(std::ceil(line.height())), pf, TPageItem::Left, TPageItem::Top, false,
+                              int(std::ceil(line.height())), pf, PageItem::Left, PageItem::Top, false,
                               QStringLiteral("•"));
             }
             const int lineStart = line.textStart();
@@ -126,7 +126,7 @@ void TfrmYs_printCzjl::LayPages(TPageDocument& pages) const
                 if (piece.trimmed().isEmpty())
                     continue;
                 const QTextCharFormat cf = f.charFormat();
-                const TPageFont pf = RppFont(cf);
+                const PageTextFont pf = RppFont(cf);
                 const double x1 = line.cursorToX(s);
                 const double x2 = line.cursorToX(e);
                 // Runs of one line share its baseline.
@@ -135,7 +135,7 @@ void TfrmYs_printCzjl::LayPages(TPageDocument& pages) const
                 const int x = kRecordMargin + int(std::lround(at.x() + x1));
                 // A little room on the right: the printer's font may run a hair wider.
                 pages.addText(x, int(std::lround(y)), int(std::lround(x2 - x1)) + 20, int(std::ceil(fm.height())), pf,
-                              TPageItem::Left, TPageItem::Top, false, piece);
+                              PageItem::Left, PageItem::Top, false, piece);
                 if (cf.fontUnderline()) {
                     const int uy = int(std::lround(lineTop + line.ascent() + fm.underlinePos()));
                     pages.addLine(x, uy, x + int(std::lround(x2 - x1)), uy, 2, pf.Color);

@@ -4,7 +4,7 @@
 
 class QTextDocument;
 class QWidget;
-class TPageDocument;
+class PageDocument;
 
 // TfrmYs_printCzjl "门诊病历打印预览": the page preview of an outpatient record's rich text.
 // The text flows on paper PageWidth × PageLength millimetres (182 × 257 when either is not
@@ -27,7 +27,7 @@ public:
     const QTextDocument& RichEdit1() const { return *m_rich; }
 
     // The pages of the text.
-    void LayPages(TPageDocument& pages) const;
+    void LayPages(PageDocument& pages) const;
     // The preview, modally; returns when it is closed.
     void Preview(QWidget* parent);
 

@@ -12,19 +12,19 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
-QString TReportEngine::MainDatasetName()
+QString ReportEngine::MainDatasetName()
 {
     return QStringLiteral("主数据Dataset");
 }
 
-QString TReportEngine::TitleDatasetName()
+QString ReportEngine::TitleDatasetName()
 {
     return QStringLiteral("参数dataset");
 }
 
-TReportEngine::TReportEngine() : m_tpl(std::make_unique<TPrintTemplate>()) {}
+ReportEngine::ReportEngine() : m_tpl(std::make_unique<TPrintTemplate>()) {}
 
-bool TReportEngine::LoadFromStream(const QByteArray& layout, const QString& name)
+bool ReportEngine::LoadFromStream(const QByteArray& layout, const QString& name)
 {
     m_tpl = std::make_unique<TPrintTemplate>();
     m_rawTexts.clear();
@@ -39,7 +39,7 @@ bool TReportEngine::LoadFromStream(const QByteArray& layout, const QString& name
     return ReadReportLayout(layout, *m_tpl, &m_rawTexts, &m_error);
 }
 
-void TReportEngine::BuildDefaultLayout(const QString& name)
+void ReportEngine::BuildDefaultLayout(const QString& name)
 {
     TxxLabel title;
     title.Name = QStringLiteral("Title");
@@ -64,7 +64,7 @@ void TReportEngine::BuildDefaultLayout(const QString& name)
     m_tpl->Grids.push_back(g);
 }
 
-void TReportEngine::SetDataset(const QString& name, std::shared_ptr<TTemplateDataset> data)
+void ReportEngine::SetDataset(const QString& name, std::shared_ptr<TemplateDataset> data)
 {
     if (name.compare(MainDatasetName(), Qt::CaseInsensitive) == 0)
         m_main = std::move(data);
@@ -72,7 +72,7 @@ void TReportEngine::SetDataset(const QString& name, std::shared_ptr<TTemplateDat
         m_title = std::move(data);
 }
 
-void TReportEngine::FillAutoColumns(TxxGrid& g) const
+void ReportEngine::FillAutoColumns(TxxGrid& g) const
 {
     if (!g.Cols.empty() || !m_main)
         return;
@@ -92,7 +92,7 @@ void TReportEngine::FillAutoColumns(TxxGrid& g) const
     FinishLayoutGrid(g);
 }
 
-void TReportEngine::SetMemo(const QString& memoName, const QString& text)
+void ReportEngine::SetMemo(const QString& memoName, const QString& text)
 {
     // The texts are resolved again when the report is drawn: the memo's own text is
     // what it starts from.
@@ -102,7 +102,7 @@ void TReportEngine::SetMemo(const QString& memoName, const QString& text)
             m_rawTexts[i] = m_tpl->Labels[i].Caption;
 }
 
-void TReportEngine::ResolveTexts()
+void ReportEngine::ResolveTexts()
 {
     // [参数dataset."NAME"] or [参数dataset.NAME]: the title dataset's value of NAME.
     static const QRegularExpression ref(QStringLiteral("\\[\\s*([^\\].\"]+)\\.\\s*\"?([^\\]\"]+)\"?\\s*\\]"));
@@ -130,10 +130,10 @@ void TReportEngine::ResolveTexts()
     }
 }
 
-void TReportEngine::DrawOnto(TPrintTemplate& tpl, TPageDocument& doc)
+void ReportEngine::DrawOnto(TPrintTemplate& tpl, PageDocument& doc)
 {
-    TTemplateRenderer renderer(tpl, doc);
-    TTemplateDataset& data = *tpl.GridData;
+    TemplateRenderer renderer(tpl, doc);
+    TemplateDataset& data = *tpl.GridData;
     if (tpl.Grids.empty() || !data.isOpen() || data.recordCount() > 0) {
         data.first();
         int col = 0;
@@ -149,7 +149,7 @@ void TReportEngine::DrawOnto(TPrintTemplate& tpl, TPageDocument& doc)
     renderer.DrawGridHeader(g, 0, 0, false);
 }
 
-void TReportEngine::Setup()
+void ReportEngine::Setup()
 {
     for (TxxGrid& g : m_tpl->Grids)
         FillAutoColumns(g);
@@ -159,12 +159,12 @@ void TReportEngine::Setup()
     if (m_title && m_title->isOpen() && m_title->recordCount() > 0) {
         m_tpl->MainData = m_title;
     } else {
-        auto none = std::make_shared<TTemplateDataset>();
+        auto none = std::make_shared<TemplateDataset>();
         none->setRows({}, {{}});
         m_tpl->MainData = none;
     }
     m_tpl->MainData->first();
-    m_tpl->GridData = m_main ? m_main : std::make_shared<TTemplateDataset>();
+    m_tpl->GridData = m_main ? m_main : std::make_shared<TemplateDataset>();
     if (!m_tpl->Grids.empty()) {
         const TxxGrid& g = m_tpl->Grids.front();
         m_tpl->RowsPerPage = std::max(1, (g.Height - g.headerLevels() * g.FixHeight) / std::max(1, g.DetailHeight));
@@ -172,7 +172,7 @@ void TReportEngine::Setup()
     m_tpl->PageCounter = 0;
 }
 
-void TReportEngine::SetPaperSize(int widthMm, int heightMm)
+void ReportEngine::SetPaperSize(int widthMm, int heightMm)
 {
     if (widthMm > 0)
         m_tpl->PaperWidth = widthMm;
@@ -180,7 +180,7 @@ void TReportEngine::SetPaperSize(int widthMm, int heightMm)
         m_tpl->PaperHeight = heightMm;
 }
 
-bool TReportEngine::PrintReport(const QString& printerName)
+bool ReportEngine::PrintReport(const QString& printerName)
 {
     TPrintPreview pages;
     if (!printerName.trimmed().isEmpty())
@@ -193,7 +193,7 @@ bool TReportEngine::PrintReport(const QString& printerName)
     return pages.Print();
 }
 
-void TReportEngine::PrepareReport(TPageDocument& doc)
+void ReportEngine::PrepareReport(PageDocument& doc)
 {
     Setup();
     doc.setPaper(m_tpl->PaperWidth, m_tpl->PaperHeight, m_tpl->Orientation);
@@ -202,7 +202,7 @@ void TReportEngine::PrepareReport(TPageDocument& doc)
     doc.end();
 }
 
-void TReportEngine::ShowReport(QWidget* parent, const QString& printerName)
+void ReportEngine::ShowReport(QWidget* parent, const QString& printerName)
 {
     Setup();
     TFrm_Tpl_Preview preview(parent);

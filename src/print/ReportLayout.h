@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-class TPageDocument;
+class PageDocument;
 class QWidget;
 
 // The report engine of the report centre: a report layout of our own (an XML text, kept
@@ -21,13 +21,13 @@ class QWidget;
 // The grid lists the rows of the main dataset ("主数据Dataset"). A grid without columns
 // shows every column of the data under its own name; an empty layout is the report's
 // name over such a grid.
-class TReportEngine {
+class ReportEngine {
 public:
     // The names the layouts and the report centre know the datasets by.
     static QString MainDatasetName();   // "主数据Dataset"
     static QString TitleDatasetName();  // "参数dataset"
 
-    TReportEngine();
+    ReportEngine();
 
     // Reads a layout; an empty one gives the default layout under Name. False (and
     // LastError) when the text is no layout.
@@ -36,7 +36,7 @@ public:
 
     // The report's datasets by name (MainDatasetName, TitleDatasetName); a title dataset
     // may be left out (a report without parameters has none).
-    void SetDataset(const QString& name, std::shared_ptr<TTemplateDataset> data);
+    void SetDataset(const QString& name, std::shared_ptr<TemplateDataset> data);
 
     // Every text box named MemoName prints Text (as SetReportMemo sets it).
     void SetMemo(const QString& memoName, const QString& text);
@@ -44,7 +44,7 @@ public:
     void SetPaperSize(int widthMm, int heightMm);
 
     // Draws the report onto the document (paper, pages and all).
-    void PrepareReport(TPageDocument& doc);
+    void PrepareReport(PageDocument& doc);
     // Prints every page at once, without preview or printer dialog: to the printer named
     // (the system's default when empty), or to a PDF file beside the program when no
     // printer is set. False when nothing was printed (the failure has been reported).
@@ -62,12 +62,12 @@ private:
     void BuildDefaultLayout(const QString& name);
     void FillAutoColumns(TxxGrid& g) const;
     void ResolveTexts();
-    void DrawOnto(TPrintTemplate& tpl, TPageDocument& doc);
+    void DrawOnto(TPrintTemplate& tpl, PageDocument& doc);
 
     std::unique_ptr<TPrintTemplate> m_tpl;
     // Texts as written in the layout, before the title dataset's values go in.
     std::vector<QString> m_rawTexts;
     QString m_error;
-    std::shared_ptr<TTemplateDataset> m_main;
-    std::shared_ptr<TTemplateDataset> m_title;
+    std::shared_ptr<TemplateDataset> m_main;
+    std::shared_ptr<TemplateDataset> m_title;
 };

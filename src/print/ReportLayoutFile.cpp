@@ -51,9 +51,9 @@ int layoutVAlign(const QString& v)
     return 2;
 }
 
-TTemplateFont layoutFont(const QXmlStreamAttributes& a, const char* fontAttr, const char* sizeAttr, int size)
+TemplateFont layoutFont(const QXmlStreamAttributes& a, const char* fontAttr, const char* sizeAttr, int size)
 {
-    TTemplateFont f;
+    TemplateFont f;
     f.Name = layoutText(a, fontAttr).trimmed();
     if (f.Name.isEmpty())
         f.Name = kLayoutFont;

@@ -179,7 +179,7 @@ double TF1Book::RowHeightToTenthMm(int height)
     return height * 254.0 / 1440.0;
 }
 
-void TF1Book::RenderPages(TPageDocument& doc, int paperWidthMm, int paperHeightMm) const
+void TF1Book::RenderPages(PageDocument& doc, int paperWidthMm, int paperHeightMm) const
 {
     const int margin = 150;  // 15 mm
     std::vector<double> x(size_t(m_lastCol) + 2, 0.0);
@@ -200,12 +200,12 @@ void TF1Book::RenderPages(TPageDocument& doc, int paperWidthMm, int paperHeightM
     const auto head = [&] {
         if (m_pageHead.isEmpty())
             return;
-        TPageFont pf;
+        PageTextFont pf;
         pf.Name = QStringLiteral("宋体");
         pf.Size = 9;
         QString t = m_pageHead;
         t.replace(QStringLiteral("&[Page]"), QString::number(pageNo));
-        doc.addText(margin, margin / 3, int(room), margin / 2, pf, TPageItem::Right, TPageItem::Middle, false, t);
+        doc.addText(margin, margin / 3, int(room), margin / 2, pf, PageItem::Right, PageItem::Middle, false, t);
     };
     head();
     const double bottom = paperHeightMm * 10 - margin;
@@ -247,19 +247,17 @@ void TF1Book::RenderPages(TPageDocument& doc, int paperWidthMm, int paperHeightM
             const QString t = shownText(r, c);
             if (t.isEmpty())
                 continue;
-            TPageFont pf;
+            PageTextFont pf;
             pf.Name = f.fontName;
             pf.Size = f.fontSize * s;
             pf.Bold = f.bold;
             pf.Italic = f.italic;
-            const int h0 = f.hAlign == HLeft     ? TPageItem::Left
-                           : f.hAlign == HCenter ? TPageItem::Center
-                           : f.hAlign == HRight  ? TPageItem::Right
-                           : isNumber(r, c)      ? TPageItem::Right
-                                                 : TPageItem::Left;
-            const int v0 = f.vAlign == VTop      ? TPageItem::Top
-                           : f.vAlign == VCenter ? TPageItem::Middle
-                                                 : TPageItem::Bottom;
+            const int h0 = f.hAlign == HLeft     ? PageItem::Left
+                           : f.hAlign == HCenter ? PageItem::Center
+                           : f.hAlign == HRight  ? PageItem::Right
+                           : isNumber(r, c)      ? PageItem::Right
+                                                 : PageItem::Left;
+            const int v0 = f.vAlign == VTop ? PageItem::Top : f.vAlign == VCenter ? PageItem::Middle : PageItem::Bottom;
             const int pad = 8;
             doc.addText(x1 + pad, y1, std::max(1, x2 - x1 - 2 * pad), y2 - y1, pf, h0, v0, f.wordWrap, t);
         }

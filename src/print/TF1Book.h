@@ -5,13 +5,13 @@
 #include <QRect>
 #include <QString>
 
-class TPageDocument;
+class PageDocument;
 
 // The workbook of the grid printer: one sheet of cells with texts, fonts, alignment,
 // number formats, borders, merged ranges, column widths and row heights, in the units
 // the grid printer was laid out in: column widths in 1/256 of a character width, row
 // heights in twentieths of a point (twips), font sizes in points. Rows and columns count
-// from 1. It is shown by TF1Sheet, paged into a TPageDocument for printing and written
+// from 1. It is shown by F1Sheet, paged into a PageDocument for printing and written
 // as an .xlsx file.
 class TF1Book {
 public:
@@ -93,7 +93,7 @@ public:
     // The sheet on pages of paper (millimetres, portrait unless it is wider than tall):
     // columns that do not fit side by side are scaled down to the page width, rows run
     // on over as many pages as they need.
-    void RenderPages(TPageDocument& doc, int paperWidthMm = 210, int paperHeightMm = 297) const;
+    void RenderPages(PageDocument& doc, int paperWidthMm = 210, int paperHeightMm = 297) const;
 
     // Writes the used area as an .xlsx workbook. False with the reason in *error.
     bool WriteXlsx(const QString& fileName, QString* error = nullptr) const;

@@ -104,7 +104,7 @@ void fillFromList(TExpandComboBox* box, const QString& list)
 // The lookup edit of a kind-6 parameter: its table and fields come from the query.
 void configureLookup(TInputEditBDE* edit, const QString& sql)
 {
-    TTemplateDataset ds;
+    TemplateDataset ds;
     if (!IsReadingStatement(sql)) {
         invalidList(sql);
         return;
@@ -396,7 +396,7 @@ void TFrm_Tpl_ParamValue::BtnOkClick()
 }
 
 bool ShowParamDialog(const QString& TemplateName, std::vector<TSqlParamList>& Params, int HighIndex, int TempId,
-                     QString& AltSql, const std::vector<TSqlListRow>& SqlList)
+                     QString& AltSql, const std::vector<SqlListRow>& SqlList)
 {
     TFrm_Tpl_ParamValue form(QApplication::activeWindow());
     form.setWindowTitle(TemplateName + QStringLiteral("_参数"));
@@ -406,7 +406,7 @@ bool ShowParamDialog(const QString& TemplateName, std::vector<TSqlParamList>& Pa
     if (!SqlList.empty()) {
         form.EcmbOtherSQLs->addItem(QString());
         form.EcmbOtherSQLs->Values << QString();
-        for (const TSqlListRow& r : SqlList) {
+        for (const SqlListRow& r : SqlList) {
             form.EcmbOtherSQLs->addItem(r.Name);
             form.EcmbOtherSQLs->Values << r.Sql;
         }
@@ -421,7 +421,7 @@ bool ShowParamDialog(const QString& TemplateName, std::vector<TSqlParamList>& Pa
     return true;
 }
 
-bool ShowParamDialog(TParamDialogRequest& request)
+bool ShowParamDialog(ParamDialogRequest& request)
 {
     if (!request.Params)
         return false;

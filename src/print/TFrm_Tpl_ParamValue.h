@@ -51,6 +51,6 @@ private:
 // changed); true after OK with every display text and value filled in and AltSql set to
 // the chosen alternative grid query (empty when none).
 bool ShowParamDialog(const QString& TemplateName, std::vector<TSqlParamList>& Params, int HighIndex, int TempId,
-                     QString& AltSql, const std::vector<TSqlListRow>& SqlList);
+                     QString& AltSql, const std::vector<SqlListRow>& SqlList);
 // The same as the template's parameter dialog.
-bool ShowParamDialog(TParamDialogRequest& request);
+bool ShowParamDialog(ParamDialogRequest& request);

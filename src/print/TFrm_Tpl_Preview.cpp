@@ -76,7 +76,7 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent)
     setObjectName(QStringLiteral("TFrm_Tpl_Preview"));
     setWindowTitle(kCaption);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-    m_template->ParamDialog = [](TParamDialogRequest& r) { return ShowParamDialog(r); };
+    m_template->ParamDialog = [](ParamDialogRequest& r) { return ShowParamDialog(r); };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -110,7 +110,7 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent)
     connect(PrintPreview, &TPrintPreview::PrintProgress, this,
             [this](int page, int done, int count) { PrintPreviewPrintProgress(page, done, count); });
 
-    m_renderer = std::make_unique<TTemplateRenderer>(*m_template, PrintPreview->Document());
+    m_renderer = std::make_unique<TemplateRenderer>(*m_template, PrintPreview->Document());
     // FormCreate: zoom 100 %, the zoom list showing it.
     PrintPreview->SetZoom(100);
     PrintPreviewZoomChange();
@@ -280,12 +280,12 @@ void TFrm_Tpl_Preview::EndPreviewDoc()
     PrintPreview->EndDoc();
 }
 
-TPageDocument& TFrm_Tpl_Preview::Document()
+PageDocument& TFrm_Tpl_Preview::Document()
 {
     return PrintPreview->Document();
 }
 
-void TFrm_Tpl_Preview::ShowDocument(const TPageDocument& pages)
+void TFrm_Tpl_Preview::ShowDocument(const PageDocument& pages)
 {
     PrintPreview->BeginDoc();
     PrintPreview->Document() = pages;

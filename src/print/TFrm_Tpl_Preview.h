@@ -13,7 +13,7 @@ class QMenuBar;
 class QToolBar;
 class QToolButton;
 class TF1Book;
-class TTemplateRenderer;
+class TemplateRenderer;
 
 // The template preview ("打印预览"): renders a print template onto the pages of its
 // print-preview component and lets the user page, zoom and print. Callers that print row
@@ -55,9 +55,9 @@ public:
 
     // The pages, for callers that draw their own; and their printing without showing the
     // window.
-    TPageDocument& Document();
+    PageDocument& Document();
     // Shows pages laid out elsewhere in place of the document.
-    void ShowDocument(const TPageDocument& pages);
+    void ShowDocument(const PageDocument& pages);
     // The printer the pages go to (a workstation's setting; empty: the default printer).
     // A name this machine does not know leaves the printer as it was, but is kept as the
     // one asked for.
@@ -113,7 +113,7 @@ private:
     void PrintPreviewPrintProgress(int page, int done, int count);
 
     std::unique_ptr<TPrintTemplate> m_template;
-    std::unique_ptr<TTemplateRenderer> m_renderer;
+    std::unique_ptr<TemplateRenderer> m_renderer;
     std::unique_ptr<TF1Book> m_book;
     bool m_refresh = false;
     QString m_printerName;

@@ -45,7 +45,7 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), QColor(0xC0, 0xC0, 0xC0));
-        const TPageDocument& doc = m_owner->Document();
+        const PageDocument& doc = m_owner->Document();
         if (m_owner->CurrentPage() < 1)
             return;
         const double s = m_owner->ScreenScale();

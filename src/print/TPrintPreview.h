@@ -19,8 +19,8 @@ public:
     explicit TPrintPreview(QWidget* parent = nullptr);
     ~TPrintPreview() override;
 
-    TPageDocument& Document() { return m_doc; }
-    const TPageDocument& Document() const { return m_doc; }
+    PageDocument& Document() { return m_doc; }
+    const PageDocument& Document() const { return m_doc; }
 
     void BeginDoc();
     void EndDoc();
@@ -80,7 +80,7 @@ private:
     void rebuildThumbnails();
 
     class PageView;
-    TPageDocument m_doc;
+    PageDocument m_doc;
     PageView* m_view = nullptr;
     QListWidget* m_thumbs = nullptr;
     std::unique_ptr<QPrinter> m_printer;

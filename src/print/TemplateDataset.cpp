@@ -7,16 +7,16 @@
 
 namespace {
 
-bool sameValue(const TTemplateDataset::Value& a, const TTemplateDataset::Value& b)
+bool sameValue(const TemplateDataset::Value& a, const TemplateDataset::Value& b)
 {
-    if (a.kind == TTemplateDataset::Number && b.kind == TTemplateDataset::Number) {
+    if (a.kind == TemplateDataset::Number && b.kind == TemplateDataset::Number) {
         bool okA = false, okB = false;
         const double x = a.text.toDouble(&okA);
         const double y = b.text.toDouble(&okB);
         if (okA && okB)
             return x == y;
     }
-    if (a.kind == TTemplateDataset::Null || b.kind == TTemplateDataset::Null)
+    if (a.kind == TemplateDataset::Null || b.kind == TemplateDataset::Null)
         return false;
     // Padded keys (char columns) equal the same key held without the padding.
     auto trimmed = [](QString t) {
@@ -24,12 +24,12 @@ bool sameValue(const TTemplateDataset::Value& a, const TTemplateDataset::Value& 
             t.chop(1);
         return t;
     };
-    return trimmed(TTemplateDataset::displayText(a)) == trimmed(TTemplateDataset::displayText(b));
+    return trimmed(TemplateDataset::displayText(a)) == trimmed(TemplateDataset::displayText(b));
 }
 
 // A value as the template prints and compares it: numbers keep the server's exact text,
 // dates and times take the screens' forms.
-TTemplateDataset::Value valueOf(const DbResult& q, int c)
+TemplateDataset::Value valueOf(const DbResult& q, int c)
 {
     if (q.isNull(c))
         return {};
@@ -41,43 +41,43 @@ TTemplateDataset::Value valueOf(const DbResult& q, int c)
     case QMetaType::ULongLong:
     case QMetaType::Double:
     case QMetaType::Float:
-        return {TTemplateDataset::Number, q.text(c)};
+        return {TemplateDataset::Number, q.text(c)};
     case QMetaType::Bool:
-        return {TTemplateDataset::Boolean, v.toBool() ? QStringLiteral("true") : QStringLiteral("false")};
+        return {TemplateDataset::Boolean, v.toBool() ? QStringLiteral("true") : QStringLiteral("false")};
     case QMetaType::QDate:
-        return {TTemplateDataset::Text, v.toDate().toString(QStringLiteral("yyyy.MM.dd"))};
+        return {TemplateDataset::Text, v.toDate().toString(QStringLiteral("yyyy.MM.dd"))};
     case QMetaType::QTime:
-        return {TTemplateDataset::Text, v.toTime().toString(QStringLiteral("HH:mm:ss"))};
+        return {TemplateDataset::Text, v.toTime().toString(QStringLiteral("HH:mm:ss"))};
     case QMetaType::QDateTime: {
         // The time is left off at midnight: such a value is a date, and prints as one.
         const QDateTime t = v.toDateTime();
         QString s = t.date().toString(QStringLiteral("yyyy.MM.dd"));
         if (t.time() != QTime(0, 0))
             s += u' ' + t.time().toString(QStringLiteral("HH:mm:ss"));
-        return {TTemplateDataset::Text, s};
+        return {TemplateDataset::Text, s};
     }
     default:
-        return {TTemplateDataset::Text, q.text(c)};
+        return {TemplateDataset::Text, q.text(c)};
     }
 }
 
 }  // namespace
 
-void TTemplateDataset::open(DbSession& db, const QString& sql, const QVariantList& values, int rowLimit)
+void TemplateDataset::open(DbSession& db, const QString& sql, const QVariantList& values, int rowLimit)
 {
     close();
     DbResult q = db.read({sql, values});
     fill(q, sql, values, rowLimit);
 }
 
-void TTemplateDataset::openProcedure(DbSession& db, const QString& sql, const QVariantList& values)
+void TemplateDataset::openProcedure(DbSession& db, const QString& sql, const QVariantList& values)
 {
     close();
     DbResult q = db.exec({sql, values});
     fill(q, sql, values, 0);
 }
 
-void TTemplateDataset::fill(DbResult& q, const QString& sql, const QVariantList& values, int rowLimit)
+void TemplateDataset::fill(DbResult& q, const QString& sql, const QVariantList& values, int rowLimit)
 {
     for (int c = 0; c < q.columnCount(); ++c)
         m_fields << q.columnName(c);
@@ -94,7 +94,7 @@ void TTemplateDataset::fill(DbResult& q, const QString& sql, const QVariantList&
     rebuildVisible();
 }
 
-void TTemplateDataset::setRows(const QStringList& fields, const std::vector<std::vector<Value>>& rows)
+void TemplateDataset::setRows(const QStringList& fields, const std::vector<std::vector<Value>>& rows)
 {
     close();
     m_fields = fields;
@@ -103,7 +103,7 @@ void TTemplateDataset::setRows(const QStringList& fields, const std::vector<std:
     rebuildVisible();
 }
 
-void TTemplateDataset::close()
+void TemplateDataset::close()
 {
     m_open = false;
     m_sql.clear();
@@ -116,7 +116,7 @@ void TTemplateDataset::close()
     m_filterValue = {};
 }
 
-int TTemplateDataset::fieldIndex(const QString& name) const
+int TemplateDataset::fieldIndex(const QString& name) const
 {
     const QString n = name.trimmed();
     if (n.isEmpty())
@@ -127,7 +127,7 @@ int TTemplateDataset::fieldIndex(const QString& name) const
     return -1;
 }
 
-TTemplateDataset::Value TTemplateDataset::value(int field) const
+TemplateDataset::Value TemplateDataset::value(int field) const
 {
     if (field < 0 || field >= m_fields.size() || eof())
         return {};
@@ -135,12 +135,12 @@ TTemplateDataset::Value TTemplateDataset::value(int field) const
     return size_t(field) < r.size() ? r[size_t(field)] : Value{};
 }
 
-QString TTemplateDataset::text(int field) const
+QString TemplateDataset::text(int field) const
 {
     return displayText(value(field));
 }
 
-QString TTemplateDataset::numberText(const QString& exact)
+QString TemplateDataset::numberText(const QString& exact)
 {
     static const QRegularExpression plain(QStringLiteral("^-?\\d+\\.\\d+$"));
     if (!plain.match(exact).hasMatch())
@@ -155,7 +155,7 @@ QString TTemplateDataset::numberText(const QString& exact)
     return s;
 }
 
-QString TTemplateDataset::displayText(const Value& v)
+QString TemplateDataset::displayText(const Value& v)
 {
     switch (v.kind) {
     case Null:
@@ -172,21 +172,21 @@ QString TTemplateDataset::displayText(const Value& v)
     return v.text;
 }
 
-void TTemplateDataset::setFilter(const QString& field, const Value& v)
+void TemplateDataset::setFilter(const QString& field, const Value& v)
 {
     m_filterField = fieldIndex(field);
     m_filterValue = v;
     rebuildVisible();
 }
 
-void TTemplateDataset::clearFilter()
+void TemplateDataset::clearFilter()
 {
     m_filterField = -1;
     m_filterValue = {};
     rebuildVisible();
 }
 
-void TTemplateDataset::rebuildVisible()
+void TemplateDataset::rebuildVisible()
 {
     m_visible.clear();
     for (int i = 0; i < int(m_rows.size()); ++i) {

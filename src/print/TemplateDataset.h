@@ -10,7 +10,7 @@ class DbResult;
 // The rows of one template query, read whole when it opens, with a cursor and a filter.
 // Templates name the fields of their queries (labels, data fields, grid columns, the
 // master link) without regard to case; the names are known even when no row comes back.
-class TTemplateDataset {
+class TemplateDataset {
 public:
     // How a value came from the database: a number keeps its exact decimal text.
     enum Kind { Null, Text, Number, Boolean, Other };

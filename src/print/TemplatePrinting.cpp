@@ -28,7 +28,7 @@ template <typename F> void drawAll(TFrm_Tpl_Preview& w, F before)
     w.SetPaperSize(w.GetPaperWidth(), w.GetPaperHeight());
     w.BeginPreviewDoc();
     w.Template().PrintValues = QStringList(5, QString());
-    TTemplateDataset& main = *w.Template().MainData;
+    TemplateDataset& main = *w.Template().MainData;
     main.first();
     int col = 0;
     int row = 0;
@@ -73,7 +73,7 @@ bool PreviewTemplate(int TempId)
 void PrintBySQLTemplate(const QString& Sql, const QString& Mode, const QString& TemplateId, const QString& SysId,
                         const QVariantList& Values)
 {
-    auto data = std::make_shared<TTemplateDataset>();
+    auto data = std::make_shared<TemplateDataset>();
     data->open(his(), Sql, Values);
     TFrm_Tpl_Preview w(QApplication::activeWindow());
     // The caller's rows are the template's main dataset: the template runs no main query.
@@ -81,14 +81,14 @@ void PrintBySQLTemplate(const QString& Sql, const QString& Mode, const QString& 
     if (!w.LoadTemplate({}, 0, SysId.isEmpty() ? Program().SystemCode : SysId, templateNumber(TemplateId)))
         return;
     drawAll(w, [] {});
-    w.Template().MainData = std::make_shared<TTemplateDataset>();
+    w.Template().MainData = std::make_shared<TemplateDataset>();
     printOrShow(w, Mode);
 }
 
 void PrintByTemplateRows(const QString& KeySql, const QString& RowSql, const QString& Mode, const QString& TemplateId,
                          const QVariantList& KeyValues, const QVariantList& RowValues)
 {
-    auto keys = std::make_shared<TTemplateDataset>();
+    auto keys = std::make_shared<TemplateDataset>();
     keys->open(his(), KeySql, KeyValues);
     if (keys->recordCount() == 0) {
         ShowDetailMessage(QStringLiteral("单据"), QStringLiteral("没有内容可以打印！"));
@@ -97,7 +97,7 @@ void PrintByTemplateRows(const QString& KeySql, const QString& RowSql, const QSt
     TFrm_Tpl_Preview w(QApplication::activeWindow());
     if (!w.LoadTemplate({}, 0, Program().SystemCode, templateNumber(TemplateId)))
         return;
-    auto rows = std::make_shared<TTemplateDataset>();
+    auto rows = std::make_shared<TemplateDataset>();
     rows->open(his(), RowSql, RowValues);
     w.Template().MainData = keys;
     w.Template().GridData = rows;
@@ -107,7 +107,7 @@ void PrintByTemplateRows(const QString& KeySql, const QString& RowSql, const QSt
         rows->clearFilter();
         rows->first();
     });
-    w.Template().MainData = std::make_shared<TTemplateDataset>();
-    w.Template().GridData = std::make_shared<TTemplateDataset>();
+    w.Template().MainData = std::make_shared<TemplateDataset>();
+    w.Template().GridData = std::make_shared<TemplateDataset>();
     printOrShow(w, Mode);
 }

@@ -20,7 +20,7 @@ struct Metrics {
 };
 
 // Measured on a device of 254 dots per inch, where one dot is a tenth of a millimetre.
-const Metrics& metricsOf(const TPageFont& f)
+const Metrics& metricsOf(const PageTextFont& f)
 {
     static QHash<QString, Metrics> cache;
     const QString key =
@@ -43,9 +43,9 @@ const Metrics& metricsOf(const TPageFont& f)
 // ---------------------------------------------------------------------------------
 // Fonts and measures
 
-TPageFont TTemplateRenderer::PageFont(const TTemplateFont& f, int sizeOverride)
+PageTextFont TemplateRenderer::PageFont(const TemplateFont& f, int sizeOverride)
 {
-    TPageFont p;
+    PageTextFont p;
     p.Name = f.Name.trimmed();
     const int size = sizeOverride > 0 ? sizeOverride : f.Size;
     p.Size = size > 0 ? size : 9;
@@ -55,12 +55,12 @@ TPageFont TTemplateRenderer::PageFont(const TTemplateFont& f, int sizeOverride)
     return p;
 }
 
-double TTemplateRenderer::HalfWideCharWidth(const TPageFont& font)
+double TemplateRenderer::HalfWideCharWidth(const PageTextFont& font)
 {
     return metricsOf(font).halfWide;
 }
 
-double TTemplateRenderer::LineHeight(const TPageFont& font)
+double TemplateRenderer::LineHeight(const PageTextFont& font)
 {
     return metricsOf(font).line;
 }
@@ -68,20 +68,20 @@ double TTemplateRenderer::LineHeight(const TPageFont& font)
 // ---------------------------------------------------------------------------------
 // Records and free items
 
-int TTemplateRenderer::CellWidth() const
+int TemplateRenderer::CellWidth() const
 {
     // A template without cell counts prints one cell per page rather than dividing by 0.
     return m_tpl.PaperWidth * 10 / std::max(1, m_tpl.ModelColCount);
 }
 
-int TTemplateRenderer::CellHeight() const
+int TemplateRenderer::CellHeight() const
 {
     return m_tpl.PaperHeight * 10 / std::max(1, m_tpl.ModelRowCount);
 }
 
-void TTemplateRenderer::DrawRecord(int& Col, int& Row, bool DrawAll)
+void TemplateRenderer::DrawRecord(int& Col, int& Row, bool DrawAll)
 {
-    const TTemplateDataset& main = *m_tpl.MainData;
+    const TemplateDataset& main = *m_tpl.MainData;
     if (m_tpl.Model == 0) {
         if (m_tpl.Grids.empty())
             DrawItems(0, 0, DrawAll);
@@ -109,28 +109,28 @@ void TTemplateRenderer::DrawRecord(int& Col, int& Row, bool DrawAll)
     }
 }
 
-void TTemplateRenderer::DrawItemText(const QString& text, int x, int y, int w, int h, const TTemplateFont& font,
-                                     int hAlign, int vAlign, bool disperse)
+void TemplateRenderer::DrawItemText(const QString& text, int x, int y, int w, int h, const TemplateFont& font,
+                                    int hAlign, int vAlign, bool disperse)
 {
     if (text.isEmpty())
         return;
-    const TPageFont f = PageFont(font);
-    const int v = vAlign == 0 ? TPageItem::Top : vAlign == 1 ? TPageItem::Bottom : TPageItem::Middle;
+    const PageTextFont f = PageFont(font);
+    const int v = vAlign == 0 ? PageItem::Top : vAlign == 1 ? PageItem::Bottom : PageItem::Middle;
     if (disperse) {
         // One equal cell per character, each character centred in its own.
         const QList<uint> chars = text.toUcs4();
         const int cell = w / int(chars.size());
         for (qsizetype i = 0; i < chars.size(); ++i) {
             const char32_t c = chars[i];
-            m_doc.addText(x + int(i) * cell, y, cell, h, f, TPageItem::Center, v, false, QString::fromUcs4(&c, 1));
+            m_doc.addText(x + int(i) * cell, y, cell, h, f, PageItem::Center, v, false, QString::fromUcs4(&c, 1));
         }
         return;
     }
-    const int a = hAlign == 1 ? TPageItem::Right : hAlign == 2 ? TPageItem::Center : TPageItem::Left;
+    const int a = hAlign == 1 ? PageItem::Right : hAlign == 2 ? PageItem::Center : PageItem::Left;
     m_doc.addText(x, y, w, h, f, a, v, false, text);
 }
 
-void TTemplateRenderer::AddTitle(const QString& text, const TTemplateFont& font, int top, int height)
+void TemplateRenderer::AddTitle(const QString& text, const TemplateFont& font, int top, int height)
 {
     if (text.isEmpty())
         return;
@@ -151,7 +151,7 @@ void TTemplateRenderer::AddTitle(const QString& text, const TTemplateFont& font,
     m_titles.push_back(t);
 }
 
-void TTemplateRenderer::DrawItems(int ox, int oy, bool DrawAll)
+void TemplateRenderer::DrawItems(int ox, int oy, bool DrawAll)
 {
     m_titles.clear();
     for (const TxxLine& l : m_tpl.Lines) {
@@ -206,7 +206,7 @@ TF1Book::HAlign bookAlign(int align)
 
 }  // namespace
 
-void TTemplateRenderer::WriteTitleRow(int row, const TitleLine& title, int cols)
+void TemplateRenderer::WriteTitleRow(int row, const TitleLine& title, int cols)
 {
     TF1Book& book = *Mirror;
     cols = std::max(1, cols);
@@ -223,7 +223,7 @@ void TTemplateRenderer::WriteTitleRow(int row, const TitleLine& title, int cols)
     book.setRowHeight(row, bookHeight(title.height));
 }
 
-void TTemplateRenderer::MirrorPageEnd(const TxxGrid& g, const std::vector<int>& cols, int rowHeight)
+void TemplateRenderer::MirrorPageEnd(const TxxGrid& g, const std::vector<int>& cols, int rowHeight)
 {
     TF1Book& book = *Mirror;
     const int n = int(cols.size());
@@ -236,7 +236,7 @@ void TTemplateRenderer::MirrorPageEnd(const TxxGrid& g, const std::vector<int>& 
             const TF1Book::HAlign a = bookAlign(g.Cols[size_t(cols[size_t(i)])].Align);
             book.changeRange(QRect(i + 1, m_mirrorFirstData, 1, rows), [a](TF1Book::Format& f) { f.hAlign = a; });
         }
-        const TTemplateFont& font = g.DetailFont;
+        const TemplateFont& font = g.DetailFont;
         book.changeRange(QRect(1, m_mirrorFirstData, n, rows), [&font](TF1Book::Format& f) {
             f.vAlign = TF1Book::VCenter;
             f.wordWrap = true;
@@ -257,13 +257,13 @@ void TTemplateRenderer::MirrorPageEnd(const TxxGrid& g, const std::vector<int>& 
 // ---------------------------------------------------------------------------------
 // Grid: columns and windows
 
-bool TTemplateRenderer::Printable(const TxxGrid& g, int i) const
+bool TemplateRenderer::Printable(const TxxGrid& g, int i) const
 {
     const TxxGridCol& c = g.Cols[size_t(i)];
     return c.Present && c.Visual && c.Print && (c.Fixed || (i >= g.FirstCol && i <= g.LastCol));
 }
 
-std::vector<int> TTemplateRenderer::PrintableCols(const TxxGrid& g) const
+std::vector<int> TemplateRenderer::PrintableCols(const TxxGrid& g) const
 {
     std::vector<int> r;
     for (int i = 0; i < int(g.Cols.size()); ++i)
@@ -272,7 +272,7 @@ std::vector<int> TTemplateRenderer::PrintableCols(const TxxGrid& g) const
     return r;
 }
 
-int TTemplateRenderer::LastScrollable(const TxxGrid& g) const
+int TemplateRenderer::LastScrollable(const TxxGrid& g) const
 {
     for (int i = int(g.Cols.size()) - 1; i >= 0; --i) {
         const TxxGridCol& c = g.Cols[size_t(i)];
@@ -282,7 +282,7 @@ int TTemplateRenderer::LastScrollable(const TxxGrid& g) const
     return -1;
 }
 
-void TTemplateRenderer::ResetColumnWindow(TxxGrid& g)
+void TemplateRenderer::ResetColumnWindow(TxxGrid& g)
 {
     g.FirstCol = 0;
     for (int i = 0; i < int(g.Cols.size()); ++i) {
@@ -295,7 +295,7 @@ void TTemplateRenderer::ResetColumnWindow(TxxGrid& g)
     g.LastCol = g.FirstCol;
 }
 
-void TTemplateRenderer::FitColumns(TxxGrid& g)
+void TemplateRenderer::FitColumns(TxxGrid& g)
 {
     // Fixed columns are on every window and always take their room.
     qint64 sum = 0;
@@ -318,7 +318,7 @@ void TTemplateRenderer::FitColumns(TxxGrid& g)
     g.LastCol = last < 0 ? g.FirstCol : last;
 }
 
-bool TTemplateRenderer::AdvanceColumnWindow(TxxGrid& g, Band& band)
+bool TemplateRenderer::AdvanceColumnWindow(TxxGrid& g, Band& band)
 {
     band.totalled.insert(band.windowCols.begin(), band.windowCols.end());
     const int ls = LastScrollable(g);
@@ -347,7 +347,7 @@ bool TTemplateRenderer::AdvanceColumnWindow(TxxGrid& g, Band& band)
     return false;
 }
 
-int TTemplateRenderer::MarkerColumn(const TxxGrid& g) const
+int TemplateRenderer::MarkerColumn(const TxxGrid& g) const
 {
     for (int i = 0; i < int(g.Cols.size()); ++i) {
         const TxxGridCol& c = g.Cols[size_t(i)];
@@ -357,17 +357,17 @@ int TTemplateRenderer::MarkerColumn(const TxxGrid& g) const
     return -1;
 }
 
-void TTemplateRenderer::ApplyMasterLink(const TxxGrid& g)
+void TemplateRenderer::ApplyMasterLink(const TxxGrid& g)
 {
-    TTemplateDataset& grid = *m_tpl.GridData;
-    const TTemplateDataset& main = *m_tpl.MainData;
+    TemplateDataset& grid = *m_tpl.GridData;
+    const TemplateDataset& main = *m_tpl.MainData;
     if (g.MasterField.isEmpty() || !main.isOpen() || !main.hasField(g.MasterField) || !grid.hasField(g.MasterField))
         return;
     grid.setFilter(g.MasterField, main.value(main.fieldIndex(g.MasterField)));
     grid.first();
 }
 
-void TTemplateRenderer::ClearTotals(TxxGrid& g)
+void TemplateRenderer::ClearTotals(TxxGrid& g)
 {
     for (TxxGridCol& c : g.Cols) {
         c.TotalSet.Count = 0;
@@ -380,7 +380,7 @@ void TTemplateRenderer::ClearTotals(TxxGrid& g)
 // ---------------------------------------------------------------------------------
 // Grid: pages and cells
 
-void TTemplateRenderer::DrawGridWindow(TxxGrid& g, int ox, int oy, bool DrawAll, Band& band)
+void TemplateRenderer::DrawGridWindow(TxxGrid& g, int ox, int oy, bool DrawAll, Band& band)
 {
     FitColumns(g);
     const int ls = LastScrollable(g);
@@ -397,7 +397,7 @@ void TTemplateRenderer::DrawGridWindow(TxxGrid& g, int ox, int oy, bool DrawAll,
     AdvanceColumnWindow(g, band);
 }
 
-void TTemplateRenderer::DrawGridPages(bool DrawAll)
+void TemplateRenderer::DrawGridPages(bool DrawAll)
 {
     if (m_tpl.Grids.empty() || !m_tpl.GridData->isOpen())
         return;
@@ -405,7 +405,7 @@ void TTemplateRenderer::DrawGridPages(bool DrawAll)
     ApplyMasterLink(g);
     if (!g.Visual)
         return;
-    TTemplateDataset& grid = *m_tpl.GridData;
+    TemplateDataset& grid = *m_tpl.GridData;
     ResetColumnWindow(g);
     ClearTotals(g);
     Band band;
@@ -418,13 +418,13 @@ void TTemplateRenderer::DrawGridPages(bool DrawAll)
     }
 }
 
-void TTemplateRenderer::DrawGridCells(int& Col, int& Row, bool DrawAll)
+void TemplateRenderer::DrawGridCells(int& Col, int& Row, bool DrawAll)
 {
     if (m_tpl.Grids.empty() || !m_tpl.GridData->isOpen())
         return;
     TxxGrid& g = m_tpl.Grids.front();
     ApplyMasterLink(g);
-    TTemplateDataset& grid = *m_tpl.GridData;
+    TemplateDataset& grid = *m_tpl.GridData;
     const int across = std::max(1, m_tpl.ModelColCount);
     const int down = std::max(1, m_tpl.ModelRowCount);
     ResetColumnWindow(g);
@@ -451,7 +451,7 @@ void TTemplateRenderer::DrawGridCells(int& Col, int& Row, bool DrawAll)
 // ---------------------------------------------------------------------------------
 // Grid: header
 
-int TTemplateRenderer::DrawGridHeader(TxxGrid& g, int ox, int oy, bool DrawAll)
+int TemplateRenderer::DrawGridHeader(TxxGrid& g, int ox, int oy, bool DrawAll)
 {
     const int x0 = g.Left + ox;
     const int y0 = g.Top + oy;
@@ -529,7 +529,7 @@ int TTemplateRenderer::DrawGridHeader(TxxGrid& g, int ox, int oy, bool DrawAll)
     }
     const int height = levels * g.FixHeight;
     if (Mirror && !cols.empty()) {
-        const TTemplateFont& font = g.HeaderFont;
+        const TemplateFont& font = g.HeaderFont;
         const TF1Book::HAlign a = bookAlign(lastAlign);
         Mirror->changeRange(QRect(1, bookRow, int(cols.size()), 1), [&font, a](TF1Book::Format& f) {
             f.hAlign = a;
@@ -557,7 +557,7 @@ int TTemplateRenderer::DrawGridHeader(TxxGrid& g, int ox, int oy, bool DrawAll)
 // ---------------------------------------------------------------------------------
 // Grid: detail rows and summaries
 
-bool TTemplateRenderer::DrawSummaryRow(TxxGrid& g, int x0, int y, bool Total, bool vlines)
+bool TemplateRenderer::DrawSummaryRow(TxxGrid& g, int x0, int y, bool Total, bool vlines)
 {
     const std::vector<int> cols = PrintableCols(g);
     bool any = false;
@@ -581,7 +581,7 @@ bool TTemplateRenderer::DrawSummaryRow(TxxGrid& g, int x0, int y, bool Total, bo
         if (Mirror)
             Mirror->setText(bookRow, place, QString());
         if (Total ? c.hasTotalContent() : c.hasPageContent()) {
-            const TGridSummarySet& set = Total ? c.TotalSet : c.PageSet;
+            const GridSummarySet& set = Total ? c.TotalSet : c.PageSet;
             QString text;
             if (c.DataType == 1)
                 text = QString::number(set.Count);
@@ -602,8 +602,8 @@ bool TTemplateRenderer::DrawSummaryRow(TxxGrid& g, int x0, int y, bool Total, bo
     return true;
 }
 
-int TTemplateRenderer::DetailRowHeight(const TxxGrid& g, const std::vector<int>& measured, double halfWide,
-                                       double lineHeight) const
+int TemplateRenderer::DetailRowHeight(const TxxGrid& g, const std::vector<int>& measured, double halfWide,
+                                      double lineHeight) const
 {
     int rowHeight = std::max(1, g.DetailHeight);
     for (int i : measured) {
@@ -619,8 +619,8 @@ int TTemplateRenderer::DetailRowHeight(const TxxGrid& g, const std::vector<int>&
     return rowHeight;
 }
 
-void TTemplateRenderer::DrawDetailCells(TxxGrid& g, const std::vector<int>& cols, Band& band, int x0, int y,
-                                        int rowHeight, bool vlines, const QColor& lineColor)
+void TemplateRenderer::DrawDetailCells(TxxGrid& g, const std::vector<int>& cols, Band& band, int x0, int y,
+                                       int rowHeight, bool vlines, const QColor& lineColor)
 {
     int x = x0;
     const int bookRow = Mirror ? Mirror->lastRow() + 1 : 0;
@@ -650,8 +650,8 @@ void TTemplateRenderer::DrawDetailCells(TxxGrid& g, const std::vector<int>& cols
     }
 }
 
-void TTemplateRenderer::DrawDetailBorder(const TxxGrid& g, int x0, int top, int y, int width, bool headerPrinted,
-                                         bool vlines, bool hlines, bool marked)
+void TemplateRenderer::DrawDetailBorder(const TxxGrid& g, int x0, int top, int y, int width, bool headerPrinted,
+                                        bool vlines, bool hlines, bool marked)
 {
     const QColor border = WindowsColor(g.BorderColor);
     if (vlines) {
@@ -667,17 +667,17 @@ void TTemplateRenderer::DrawDetailBorder(const TxxGrid& g, int x0, int top, int 
         m_doc.addLine(x0, y, x0 + width, y, g.BorderWidth, border);
 }
 
-void TTemplateRenderer::DrawGridDetail(TxxGrid& g, int ox, int oy, bool headerPrinted, bool DrawAll, Band& band,
-                                       bool lastWindow)
+void TemplateRenderer::DrawGridDetail(TxxGrid& g, int ox, int oy, bool headerPrinted, bool DrawAll, Band& band,
+                                      bool lastWindow)
 {
-    TTemplateDataset& grid = *m_tpl.GridData;
+    TemplateDataset& grid = *m_tpl.GridData;
     const int x0 = g.Left + ox;
     const int top = g.Top + oy + (headerPrinted ? g.headerLevels() * g.FixHeight : 0);
     const int bottom = g.Top + g.Height + oy;
     const bool vlines = g.PrintVLine || DrawAll;
     const bool hlines = g.PrintHLine || DrawAll;
     const QColor lineColor = WindowsColor(g.LineColor);
-    const TPageFont detailFont = PageFont(g.DetailFont);
+    const PageTextFont detailFont = PageFont(g.DetailFont);
     const double halfWide = HalfWideCharWidth(detailFont);
     const double lineHeight = LineHeight(detailFont);
     const int marker = MarkerColumn(g);
@@ -767,7 +767,7 @@ void TTemplateRenderer::DrawGridDetail(TxxGrid& g, int ox, int oy, bool headerPr
     }
 }
 
-QString TTemplateRenderer::EvalSummary(const TxxGrid& g, const QString& expression, bool Total) const
+QString TemplateRenderer::EvalSummary(const TxxGrid& g, const QString& expression, bool Total) const
 {
     auto columnOf = [&g](const QString& part) -> const TxxGridCol* {
         const QString name = part.trimmed();
@@ -779,7 +779,7 @@ QString TTemplateRenderer::EvalSummary(const TxxGrid& g, const QString& expressi
         return nullptr;
     };
     auto summaryText = [Total](const TxxGridCol& c) {
-        const TGridSummarySet& s = Total ? c.TotalSet : c.PageSet;
+        const GridSummarySet& s = Total ? c.TotalSet : c.PageSet;
         if (c.DataType == 1)
             return QString::number(s.Count);
         if (c.DataType == 2)
@@ -847,14 +847,14 @@ QString TTemplateRenderer::EvalSummary(const TxxGrid& g, const QString& expressi
     return t;
 }
 
-void TTemplateRenderer::DrawFitText(const QString& text, QRect rect, const TTemplateFont& font, int align)
+void TemplateRenderer::DrawFitText(const QString& text, QRect rect, const TemplateFont& font, int align)
 {
     if (text.isEmpty())
         return;
-    TPageFont f = PageFont(font);
+    PageTextFont f = PageFont(font);
     int size = int(f.Size);
     auto fontOf = [&f](int s) {
-        TPageFont r = f;
+        PageTextFont r = f;
         r.Size = s;
         return r;
     };
@@ -874,6 +874,6 @@ void TTemplateRenderer::DrawFitText(const QString& text, QRect rect, const TTemp
     }
     if (fits)
         rect.translate(0, int((rect.height() - lines * LineHeight(fontOf(size))) / 2));
-    const int a = align == 1 ? TPageItem::Right : align == 2 ? TPageItem::Center : TPageItem::Left;
-    m_doc.addText(rect.x(), rect.y(), rect.width(), rect.height(), fontOf(size), a, TPageItem::Top, true, text);
+    const int a = align == 1 ? PageItem::Right : align == 2 ? PageItem::Center : PageItem::Left;
+    m_doc.addText(rect.x(), rect.y(), rect.width(), rect.height(), fontOf(size), a, PageItem::Top, true, text);
 }

@@ -9,12 +9,12 @@
 class QColor;
 class TF1Book;
 
-// Draws a TPrintTemplate onto the pages of a TPageDocument: one record at a time, its free
+// Draws a TPrintTemplate onto the pages of a PageDocument: one record at a time, its free
 // items (lines, labels, data fields) and its grid with merged headers, column windows,
 // summaries and fill rows. All coordinates are the template's tenths of a millimetre.
-class TTemplateRenderer {
+class TemplateRenderer {
 public:
-    TTemplateRenderer(TPrintTemplate& tpl, TPageDocument& doc) : m_tpl(tpl), m_doc(doc) {}
+    TemplateRenderer(TPrintTemplate& tpl, PageDocument& doc) : m_tpl(tpl), m_doc(doc) {}
 
     // While set (the preview offers its export), the grid with the title lines is also
     // written into this workbook, page after page, as it is drawn.
@@ -49,12 +49,12 @@ public:
     // A summary expression over the page set (Total false) or the total set.
     QString EvalSummary(const TxxGrid& g, const QString& expression, bool Total) const;
     // Grid cell text shrunk to fit the rectangle, drawn word-wrapped.
-    void DrawFitText(const QString& text, QRect rect, const TTemplateFont& font, int align);
+    void DrawFitText(const QString& text, QRect rect, const TemplateFont& font, int align);
 
     // Sizes in tenths of a millimetre of the template's fonts, as the layout reckons them.
-    static double HalfWideCharWidth(const TPageFont& font);
-    static double LineHeight(const TPageFont& font);
-    static TPageFont PageFont(const TTemplateFont& f, int sizeOverride = -1);
+    static double HalfWideCharWidth(const PageTextFont& font);
+    static double LineHeight(const PageTextFont& font);
+    static PageTextFont PageFont(const TemplateFont& f, int sizeOverride = -1);
 
 private:
     // Rows of the grid dataset drawn under one column window after another: each row is
@@ -82,10 +82,10 @@ private:
     void DrawDetailBorder(const TxxGrid& g, int x0, int top, int y, int width, bool headerPrinted, bool vlines,
                           bool hlines, bool marked);
     bool DrawSummaryRow(TxxGrid& g, int x0, int y, bool Total, bool vlines);
-    void DrawItemText(const QString& text, int x, int y, int w, int h, const TTemplateFont& font, int hAlign,
-                      int vAlign, bool disperse);
+    void DrawItemText(const QString& text, int x, int y, int w, int h, const TemplateFont& font, int hAlign, int vAlign,
+                      bool disperse);
     void ClearTotals(TxxGrid& g);
-    void AddTitle(const QString& text, const TTemplateFont& font, int top, int height);
+    void AddTitle(const QString& text, const TemplateFont& font, int top, int height);
     // The workbook side: a title line merged across the grid's columns; the header row of
     // a page (its title lines above it); a row of texts; the page's formats at its end.
     void WriteTitleRow(int row, const TitleLine& title, int cols);
@@ -94,7 +94,7 @@ private:
     int CellHeight() const;
 
     TPrintTemplate& m_tpl;
-    TPageDocument& m_doc;
+    PageDocument& m_doc;
     std::vector<TitleLine> m_titles;
     int m_mirrorTop = 0;        // the page's first row in the workbook (its header row)
     int m_mirrorFirstData = 0;  // the page's first row of data in the workbook

@@ -31,7 +31,7 @@
 // ---------------------------------------------------------------------------------
 // The sheet
 
-class TF1Sheet::Model : public QAbstractTableModel {
+class F1Sheet::Model : public QAbstractTableModel {
 public:
     explicit Model(TF1Book& book, QObject* parent) : QAbstractTableModel(parent), m_book(book) {}
     void reset()
@@ -100,7 +100,7 @@ private:
     TF1Book& m_book;
 };
 
-class TF1Sheet::Delegate : public QStyledItemDelegate {
+class F1Sheet::Delegate : public QStyledItemDelegate {
 public:
     Delegate(TF1Book& book, QObject* parent) : QStyledItemDelegate(parent), m_book(book) {}
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& ix) const override
@@ -140,7 +140,7 @@ private:
     TF1Book& m_book;
 };
 
-TF1Sheet::TF1Sheet(QWidget* parent) : QTableView(parent)
+F1Sheet::F1Sheet(QWidget* parent) : QTableView(parent)
 {
     setObjectName(QStringLiteral("F1Book"));
     m_model = new Model(m_book, this);
@@ -153,7 +153,7 @@ TF1Sheet::TF1Sheet(QWidget* parent) : QTableView(parent)
     setWordWrap(true);
 }
 
-void TF1Sheet::Refresh()
+void F1Sheet::Refresh()
 {
     clearSpans();
     m_model->reset();
@@ -173,7 +173,7 @@ void TF1Sheet::Refresh()
     setCurrentIndex(m_model->index(sel.top() - 1, sel.left() - 1));
 }
 
-QRect TF1Sheet::SelectionRange() const
+QRect F1Sheet::SelectionRange() const
 {
     const QModelIndexList ixs = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
     if (ixs.isEmpty()) {
@@ -188,7 +188,7 @@ QRect TF1Sheet::SelectionRange() const
     return r;
 }
 
-void TF1Sheet::SetViewScale(int percent)
+void F1Sheet::SetViewScale(int percent)
 {
     m_book.setViewScale(std::clamp(percent, 10, 400));
     Refresh();
@@ -233,7 +233,7 @@ TfrmPrintGrid::TfrmPrintGrid(TGridData data, QWidget* parent) : QDialog(parent),
     QMenuBar* menu = buildMainMenu();
     buildControlBar();
 
-    F1Book = new TF1Sheet(this);
+    F1Book = new F1Sheet(this);
     m_pages = new TPrintPreview(this);
     m_pages->hide();
 

@@ -18,10 +18,10 @@ class TPrintPreview;
 
 // The workbook on screen: the cells of a TF1Book in a table view at the book's view
 // scale, merged ranges spanned, lines drawn as the cells' borders say.
-class TF1Sheet : public QTableView {
+class F1Sheet : public QTableView {
     Q_OBJECT
 public:
-    explicit TF1Sheet(QWidget* parent = nullptr);
+    explicit F1Sheet(QWidget* parent = nullptr);
 
     TF1Book& Book() { return m_book; }
     const TF1Book& Book() const { return m_book; }
@@ -101,7 +101,7 @@ private:
     TGridData m_data;
     TPrivateReportInfo m_layout;  // of the last fill
 
-    TF1Sheet* F1Book = nullptr;
+    F1Sheet* F1Book = nullptr;
     QToolBar* ControlBar = nullptr;
     QComboBox* cmbScale = nullptr;
     QToolButton* ToolBtnOpen = nullptr;

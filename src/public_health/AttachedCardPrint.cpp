@@ -22,10 +22,10 @@ void PrintHepatitisAttachedCard(DbSession& db, const QString& keyField, const QS
         return;
     }
     try {
-        TReportEngine report;
+        ReportEngine report;
         if (!report.LoadFromStream(file.readAll(), name))
             return;
-        auto rows = std::make_shared<TTemplateDataset>();
+        auto rows = std::make_shared<TemplateDataset>();
         bool ok = false;
         const qint64 key = value.trimmed().toLongLong(&ok);
         rows->open(db,
@@ -33,7 +33,7 @@ void PrintHepatitisAttachedCard(DbSession& db, const QString& keyField, const QS
                        (keyField == QStringLiteral("DJID00") ? QStringLiteral("DJID00=? and CRBBS0='1'")
                                                              : QStringLiteral("FKID00=?")),
                    {ok ? QVariant(key) : QVariant(QMetaType(QMetaType::LongLong))});
-        report.SetDataset(TReportEngine::MainDatasetName(), rows);
+        report.SetDataset(ReportEngine::MainDatasetName(), rows);
         report.ShowReport(parent);
     } catch (const DbError&) {
         // As the card has always done: a failure after the layout was read says nothing.

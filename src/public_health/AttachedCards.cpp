@@ -14,14 +14,14 @@ int attachedChoice(const QVariant& v)
     return ok ? n : -1;
 }
 
-TStoredHepatitisCard hepatitisFrom(DbResult& q)
+StoredHepatitisCard hepatitisFrom(DbResult& q)
 {
-    TStoredHepatitisCard out;
+    StoredHepatitisCard out;
     if (!q.next())
         return out;
     out.found = true;
     out.attachedCardId = q.text(QStringLiteral("FKID00")).trimmed();
-    THepatitisCard& c = out.card;
+    HepatitisCard& c = out.card;
     c.hbsAgTime = attachedChoice(q.value(QStringLiteral("YXSJ00")));
     // The month comes back as its first day.
     c.firstSymptoms = QDate::fromString(q.text(QStringLiteral("CXYGSJ")).trimmed() + QStringLiteral("01"),
@@ -48,7 +48,7 @@ QString attachedDate(const QDate& d)
 
 }  // namespace
 
-TStoredHepatitisCard LoadHepatitisCardOfReport(DbSession& db, const QString& reportCardId)
+StoredHepatitisCard LoadHepatitisCardOfReport(DbSession& db, const QString& reportCardId)
 {
     DbResult q =
         db.exec({QStringLiteral("select * from YS_CRBFK0 where DJID00=? and CRBBS0='1' order by FKID00 limit 1"),
@@ -56,13 +56,13 @@ TStoredHepatitisCard LoadHepatitisCardOfReport(DbSession& db, const QString& rep
     return hepatitisFrom(q);
 }
 
-TStoredHepatitisCard LoadHepatitisCard(DbSession& db, const QString& attachedCardId)
+StoredHepatitisCard LoadHepatitisCard(DbSession& db, const QString& attachedCardId)
 {
     DbResult q = db.exec({QStringLiteral("select * from YS_CRBFK0 where FKID00=?"), {attachedNumber(attachedCardId)}});
     return hepatitisFrom(q);
 }
 
-THepatitisCheck CheckHepatitisCard(const THepatitisCard& c, const QDateTime& now)
+HepatitisCheck CheckHepatitisCard(const HepatitisCard& c, const QDateTime& now)
 {
     if (c.hbsAgTime < 0)
         return {QStringLiteral("请选择HBsAg阳性时间！"), QStringLiteral("rgHBsAg")};
@@ -79,7 +79,7 @@ THepatitisCheck CheckHepatitisCard(const THepatitisCard& c, const QDateTime& now
     return {};
 }
 
-void SaveHepatitisCard(DbSession& db, const THepatitisCard& c, const QString& attachedCardId, QString& reportCardId)
+void SaveHepatitisCard(DbSession& db, const HepatitisCard& c, const QString& attachedCardId, QString& reportCardId)
 {
     const QVariantList answers{QString::number(c.hbsAgTime),
                                c.firstSymptoms.isValid() ? c.firstSymptoms.toString(QStringLiteral("yyyyMM"))
@@ -126,9 +126,9 @@ bool AidsAnswerIsText(int n)
     return n == 16 || n == 18 || n == 21 || n == 27 || n == 40 || n == 61;
 }
 
-TAidsCard LoadAidsCard(DbSession& db, const QString& reportCardId)
+AidsCard LoadAidsCard(DbSession& db, const QString& reportCardId)
 {
-    TAidsCard c;
+    AidsCard c;
     DbResult q = db.exec(
         {QStringLiteral("select * from VW_YS_AZBFKXX where CRBBS0='2' and DJID00=?"), {attachedNumber(reportCardId)}});
     if (!q.next())
@@ -159,7 +159,7 @@ TAidsCard LoadAidsCard(DbSession& db, const QString& reportCardId)
     return c;
 }
 
-void SaveAidsCard(DbSession& db, const TAidsCard& c, const QString& reportCardId)
+void SaveAidsCard(DbSession& db, const AidsCard& c, const QString& reportCardId)
 {
     UnitOfWork work(db);
     qint64 fkid = 0;

@@ -14,7 +14,7 @@ class DbSession;
 // ---- hepatitis B -----------------------------------------------------------------------
 // The inputs of TfrmYS_CRBFK0: the choice numbers of the four radio groups (-1 none),
 // the month of the first symptoms, the "无症状" box and the ALT.
-struct THepatitisCard {
+struct HepatitisCard {
     int hbsAgTime = -1;       // rgHBsAg → YXSJ00
     QDate firstSymptoms;      // edCXYGSJ → CXYGSJ "YYYYMM"
     bool noSymptoms = false;  // ChBYGTZ00 → YGTZ00 "0" ticked, else "1"
@@ -25,31 +25,31 @@ struct THepatitisCard {
 };
 
 // A stored hepatitis-B card: its FKID00 and inputs. Found false when there is none.
-struct TStoredHepatitisCard {
+struct StoredHepatitisCard {
     bool found = false;
     QString attachedCardId;
-    THepatitisCard card;
+    HepatitisCard card;
 };
-TStoredHepatitisCard LoadHepatitisCardOfReport(DbSession& db, const QString& reportCardId);
-TStoredHepatitisCard LoadHepatitisCard(DbSession& db, const QString& attachedCardId);
+StoredHepatitisCard LoadHepatitisCardOfReport(DbSession& db, const QString& reportCardId);
+StoredHepatitisCard LoadHepatitisCard(DbSession& db, const QString& attachedCardId);
 
 // The checks of 保存 in their order; the first failing one's message and the control it
 // concerns ("edALT" for the ALT), or an empty message when the card may be saved.
-struct THepatitisCheck {
+struct HepatitisCheck {
     QString message;
     QString focus;
 };
-THepatitisCheck CheckHepatitisCard(const THepatitisCard& card, const QDateTime& now);
+HepatitisCheck CheckHepatitisCard(const HepatitisCard& card, const QDateTime& now);
 
 // Writes the card in a unit of work of its own: an update of the stored attached card
 // (attachedCardId set), else an insert under a new FKID00, taking a new DJID00 for a
 // report card never saved (reportCardId empty), which it then holds. Database errors
 // reach the caller with nothing written.
-void SaveHepatitisCard(DbSession& db, const THepatitisCard& card, const QString& attachedCardId, QString& reportCardId);
+void SaveHepatitisCard(DbSession& db, const HepatitisCard& card, const QString& attachedCardId, QString& reportCardId);
 
 // ---- AIDS and sexually transmitted diseases ------------------------------------------------
 // The AIDS card of a report card as VW_YS_AZBFKXX gives it (also before one is stored).
-struct TAidsCard {
+struct AidsCard {
     QString FKID00;  // "0" while none is stored
     QString ZYGHID;
     QString BRXM00, JZXM00, BRMZ00, HYZK00, WHCD00;
@@ -60,7 +60,7 @@ struct TAidsCard {
     QMap<QString, QString> answers;
     bool loaded = false;
 };
-TAidsCard LoadAidsCard(DbSession& db, const QString& reportCardId);
+AidsCard LoadAidsCard(DbSession& db, const QString& reportCardId);
 // The column of an answer: "FK" and the number left-padded to four digits.
 QString AidsAnswerColumn(int n);
 // Whether a stored answer shows its box ticked: not empty and not "0".
@@ -72,4 +72,4 @@ bool AidsAnswerIsText(int n);
 // its FKID00, else a new FKID00 is taken; both in one unit of work. The texts are bound,
 // so a quote typed into one is stored as typed. Database errors reach the caller with
 // nothing changed.
-void SaveAidsCard(DbSession& db, const TAidsCard& card, const QString& reportCardId);
+void SaveAidsCard(DbSession& db, const AidsCard& card, const QString& reportCardId);

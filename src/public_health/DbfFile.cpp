@@ -40,7 +40,7 @@ int dbfGet16(const QByteArray& b, int at)
 
 }  // namespace
 
-bool WriteDbfFile(const QString& path, const TDbfTable& table)
+bool WriteDbfFile(const QString& path, const DbfTable& table)
 {
     const int n = int(table.fields.size());
     if (n == 0 || n > 255)
@@ -94,9 +94,9 @@ bool WriteDbfFile(const QString& path, const TDbfTable& table)
     return file.commit();
 }
 
-TDbfTable ReadDbfFile(const QString& path)
+DbfTable ReadDbfFile(const QString& path)
 {
-    TDbfTable t;
+    DbfTable t;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return t;

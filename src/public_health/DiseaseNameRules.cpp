@@ -13,7 +13,7 @@ QString FirstDuplicateName(const QStringList& names)
     return {};
 }
 
-TNameInitials NameInitials(DbSession& db, const QString& name)
+NameInitialCodes NameInitials(DbSession& db, const QString& name)
 {
     DbResult q = db.exec(
         {QStringLiteral("select left(SF_YJ_GETPYSM(?),10) PYSM00,left(SF_YJ_GETWBSM(?),10) WBSM00"), {name, name}});
@@ -32,21 +32,21 @@ DbResult ReadDiseaseNames(DbSession& db)
     return db.exec(QStringLiteral("select * from bm_jbmczd  order by BH0000"));
 }
 
-void ApplyDiseaseNameChanges(DbSession& db, const TCachedRowsModel& rows)
+void ApplyDiseaseNameChanges(DbSession& db, const CachedRowsModel& rows)
 {
-    for (const TCachedRowsModel::Change& c : rows.pendingChanges()) {
+    for (const CachedRowsModel::Change& c : rows.pendingChanges()) {
         const auto v = [&c](const char* f) { return c.values.value(QString::fromLatin1(f)); };
         const QVariant oldCode = c.original.value(QStringLiteral("BH0000"));
         switch (c.kind) {
-        case TCachedRowsModel::Change::Delete:
+        case CachedRowsModel::Change::Delete:
             db.exec({QStringLiteral("delete from BM_JBMCZD where BH0000=?::numeric"), {oldCode}});
             break;
-        case TCachedRowsModel::Change::Modify:
+        case CachedRowsModel::Change::Modify:
             db.exec({QStringLiteral("update BM_JBMCZD set BH0000=?::numeric,JBMC00=?,PYSM00=?,WBSM00=? where "
                                     "BH0000=?::numeric"),
                      {v("BH0000"), v("JBMC00"), v("PYSM00"), v("WBSM00"), oldCode}});
             break;
-        case TCachedRowsModel::Change::Insert:
+        case CachedRowsModel::Change::Insert:
             db.exec({QStringLiteral("insert into BM_JBMCZD (BH0000,JBMC00,WBSM00,PYSM00) values (?::numeric,?,?,?)"),
                      {v("BH0000"), v("JBMC00"), v("WBSM00"), v("PYSM00")}});
             break;
@@ -54,7 +54,7 @@ void ApplyDiseaseNameChanges(DbSession& db, const TCachedRowsModel& rows)
     }
 }
 
-void SaveDiseaseNameChanges(DbSession& db, const TCachedRowsModel& rows)
+void SaveDiseaseNameChanges(DbSession& db, const CachedRowsModel& rows)
 {
     UnitOfWork uow(db);
     ApplyDiseaseNameChanges(db, rows);

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 class DbSession;
-class TCachedRowsModel;
+class CachedRowsModel;
 
 // The rules of the infectious-disease name dictionary (BM_JBMCZD, "传染病维护").
 
@@ -15,11 +15,11 @@ QString FirstDuplicateName(const QStringList& names);
 
 // The pinyin and wubi initials of a name as the dictionary stores them (at most 10
 // letters each), from the database's own functions.
-struct TNameInitials {
+struct NameInitialCodes {
     QString pinyin;
     QString wubi;
 };
-TNameInitials NameInitials(DbSession& db, const QString& name);
+NameInitialCodes NameInitials(DbSession& db, const QString& name);
 
 // The dictionary's rows in code order.
 DbResult ReadDiseaseNames(DbSession& db);
@@ -29,7 +29,7 @@ qint64 NextDiseaseNameCode(DbSession& db);
 
 // Writes the rows' pending changes (deletions, changes by the code as read, new rows) on
 // the session's open work; the caller commits.
-void ApplyDiseaseNameChanges(DbSession& db, const TCachedRowsModel& rows);
+void ApplyDiseaseNameChanges(DbSession& db, const CachedRowsModel& rows);
 // The same in a unit of work of its own, committed; a refusal rolls it back and reaches
 // the caller as DbError, the rows' changes still pending.
-void SaveDiseaseNameChanges(DbSession& db, const TCachedRowsModel& rows);
+void SaveDiseaseNameChanges(DbSession& db, const CachedRowsModel& rows);

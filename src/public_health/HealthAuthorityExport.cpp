@@ -15,18 +15,18 @@ const QStringList& HealthAuthorityFields()
     return fields;
 }
 
-TExportResult ExportHealthAuthorityFile(DbSession& db, const QDate& from, const QDate& to, const QString& path)
+ExportResult ExportHealthAuthorityFile(DbSession& db, const QDate& from, const QDate& to, const QString& path)
 {
     if (!QFileInfo(path).isFile())
-        return TExportResult::MissingFile;
+        return ExportResult::MissingFile;
     DbResult q = db.exec(
         {QStringLiteral("select a.Kh,a.Worknum,a.name,a.Depart,a.Occup,a.Spcode,b.zkmc00 spname,a.Gs,a.Zlrc,a.Jkjc,"
                         "a.Ssls,a.Jtbc,a.Qtrc,a.Rq,a.Workrq from VW_YS_WSTJK0 a left join bm_zkbm00 b on "
                         "a.Spcode=b.zkbm00 where a.jzrq00 between ? and ?"),
          {from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd"))}});
     if (q.size() == 0)
-        return TExportResult::NoRows;
-    TDbfTable table;
+        return ExportResult::NoRows;
+    DbfTable table;
     table.fields = HealthAuthorityFields();
     while (q.next()) {
         QStringList row;
@@ -34,5 +34,5 @@ TExportResult ExportHealthAuthorityFile(DbSession& db, const QDate& from, const 
             row << q.text(c);
         table.rows << row;
     }
-    return WriteDbfFile(path, table) ? TExportResult::Done : TExportResult::Failed;
+    return WriteDbfFile(path, table) ? ExportResult::Done : ExportResult::Failed;
 }

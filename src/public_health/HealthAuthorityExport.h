@@ -12,8 +12,8 @@ class DbSession;
 // The file's fields, in their order: the statement's columns.
 const QStringList& HealthAuthorityFields();
 
-enum class TExportResult { MissingFile, NoRows, Failed, Done };
+enum class ExportResult { MissingFile, NoRows, Failed, Done };
 
 // Exports the visits of from..to (both inclusive) into the file at path, which must exist;
 // its rows are replaced by the new ones. A database error reaches the caller.
-TExportResult ExportHealthAuthorityFile(DbSession& db, const QDate& from, const QDate& to, const QString& path);
+ExportResult ExportHealthAuthorityFile(DbSession& db, const QDate& from, const QDate& to, const QString& path);

@@ -24,7 +24,7 @@ void add(SqlStatement& s, const QString& condition)
 
 }  // namespace
 
-QString InfectiousListView(const TInfectiousFilter& f, bool summary)
+QString InfectiousListView(const InfectiousFilter& f, bool summary)
 {
     if (f.hospital && f.status == QLatin1String(StatusEveryPatient))
         return QStringLiteral("VW_YS_MZCRDJ_ALL");
@@ -33,7 +33,7 @@ QString InfectiousListView(const TInfectiousFilter& f, bool summary)
     return allViewsOnly() ? QStringLiteral("VW_YS_MZCRDJ_ALL") : QStringLiteral("VW_YS_MZCRDJ");
 }
 
-SqlStatement InfectiousListConditions(const TInfectiousFilter& f)
+SqlStatement InfectiousListConditions(const InfectiousFilter& f)
 {
     SqlStatement s;
     const QString ghh = f.registrationNo.trimmed();
@@ -97,7 +97,7 @@ SqlStatement InfectiousListConditions(const TInfectiousFilter& f)
     return s;
 }
 
-SqlStatement InfectiousListStatement(const TInfectiousFilter& f)
+SqlStatement InfectiousListStatement(const InfectiousFilter& f)
 {
     const SqlStatement c = InfectiousListConditions(f);
     const QString view = InfectiousListView(f, false);
@@ -114,7 +114,7 @@ SqlStatement InfectiousListStatement(const TInfectiousFilter& f)
     return s;
 }
 
-DbResult ReadInfectiousList(DbSession& db, const TInfectiousFilter& f)
+DbResult ReadInfectiousList(DbSession& db, const InfectiousFilter& f)
 {
     // A visit without a card lists by its diagnoses' disease class, which the planner cannot
     // narrow before it has joined them. Priced as reads from a disk, looking up a month's
@@ -130,7 +130,7 @@ DbResult ReadInfectiousList(DbSession& db, const TInfectiousFilter& f)
     return rows;
 }
 
-SqlStatement InfectiousSummaryStatement(const TInfectiousFilter& f)
+SqlStatement InfectiousSummaryStatement(const InfectiousFilter& f)
 {
     const SqlStatement c = InfectiousListConditions(f);
     const QString view = InfectiousListView(f, true);
@@ -156,10 +156,10 @@ DbResult ReadInfectiousAttachedCard(DbSession& db, const QString& cardId)
     return db.exec({QStringLiteral("select * from VW_YS_CBRFK0 where DJID00=?::numeric"), {cardId}});
 }
 
-void ApplyDiagnosisCorrections(DbSession& db, const std::vector<TDiagnosisCorrection>& corrections)
+void ApplyDiagnosisCorrections(DbSession& db, const std::vector<DiagnosisCorrection>& corrections)
 {
     UnitOfWork work(db);
-    for (const TDiagnosisCorrection& c : corrections) {
+    for (const DiagnosisCorrection& c : corrections) {
         // The registration row of the visit, found by the number the list read.
         db.exec({QStringLiteral("UPDATE SF_BRXXB0 SET XZZDID=?, XZZDMC=? WHERE GHH000=?"),
                  {c.diseaseCode, c.diseaseName, c.registrationNo}});

@@ -24,7 +24,7 @@ inline constexpr const char* StatusEveryPatient = "4";   // 所有病人 (hospit
 // The confirmation choices (EcmbSFQR) by index.
 enum TConfirmChoice { ConfirmNo = 0, ConfirmYes = 1, ConfirmAll = 2 };
 
-struct TInfectiousFilter {
+struct InfectiousFilter {
     bool hospital = false;
     QDate from;
     QDate to;
@@ -43,26 +43,26 @@ struct TInfectiousFilter {
 };
 
 // The view a statement reads (WsParams.YS_YQBGBZSFKYXG, the status and the date type).
-QString InfectiousListView(const TInfectiousFilter& f, bool summary);
+QString InfectiousListView(const InfectiousFilter& f, bool summary);
 // The conditions after "where", their values in order.
-SqlStatement InfectiousListConditions(const TInfectiousFilter& f);
+SqlStatement InfectiousListConditions(const InfectiousFilter& f);
 // The list, newest diagnosis first; the hospital list adds SFCZ00 (初诊/复诊) and BLFL00.
-SqlStatement InfectiousListStatement(const TInfectiousFilter& f);
+SqlStatement InfectiousListStatement(const InfectiousFilter& f);
 // Reads the list (InfectiousListStatement) in a read of its own.
-DbResult ReadInfectiousList(DbSession& db, const TInfectiousFilter& f);
+DbResult ReadInfectiousList(DbSession& db, const InfectiousFilter& f);
 // The count per disease and one total row "合计" last.
-SqlStatement InfectiousSummaryStatement(const TInfectiousFilter& f);
+SqlStatement InfectiousSummaryStatement(const InfectiousFilter& f);
 
 // The hepatitis-B attached card (VW_YS_CBRFK0) of a report card DJID00.
 DbResult ReadInfectiousAttachedCard(DbSession& db, const QString& cardId);
 
 // A corrected diagnosis typed over the hospital list: the visit's registration number and
 // the chosen disease's code and name.
-struct TDiagnosisCorrection {
+struct DiagnosisCorrection {
     QString registrationNo;  // GHH000
     QString diseaseCode;     // XZZDID
     QString diseaseName;     // XZZDMC
 };
 // Writes the corrections to the visits' registration rows in one unit of work and commits;
 // a refusal rolls them all back and reaches the caller as DbError.
-void ApplyDiagnosisCorrections(DbSession& db, const std::vector<TDiagnosisCorrection>& corrections);
+void ApplyDiagnosisCorrections(DbSession& db, const std::vector<DiagnosisCorrection>& corrections);

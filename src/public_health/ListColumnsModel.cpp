@@ -1,28 +1,28 @@
 #include "public_health/ListColumnsModel.h"
 
-TListColumnsModel::TListColumnsModel(QList<TListColumn> columns, QObject* parent)
+ListColumnsModel::ListColumnsModel(QList<ListColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns))
 {
 }
 
-void TListColumnsModel::setResult(DbResult result)
+void ListColumnsModel::setResult(DbResult result)
 {
     beginResetModel();
     m_result = std::move(result);
     m_changed.clear();
     m_stored.clear();
     m_sourceColumns.clear();
-    for (const TListColumn& c : m_columns)
+    for (const ListColumn& c : m_columns)
         m_sourceColumns << m_result.indexOf(c.field);
     endResetModel();
 }
 
-void TListColumnsModel::clear()
+void ListColumnsModel::clear()
 {
     setResult(DbResult());
 }
 
-int TListColumnsModel::columnOf(const QString& field) const
+int ListColumnsModel::columnOf(const QString& field) const
 {
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
@@ -30,7 +30,7 @@ int TListColumnsModel::columnOf(const QString& field) const
     return -1;
 }
 
-bool TListColumnsModel::overlay(int row, const QString& upperField, QString& value) const
+bool ListColumnsModel::overlay(int row, const QString& upperField, QString& value) const
 {
     for (const auto* layer : {&m_changed, &m_stored}) {
         const auto fields = layer->constFind(row);
@@ -45,7 +45,7 @@ bool TListColumnsModel::overlay(int row, const QString& upperField, QString& val
     return false;
 }
 
-void TListColumnsModel::acceptChanges()
+void ListColumnsModel::acceptChanges()
 {
     for (auto row = m_changed.cbegin(); row != m_changed.cend(); ++row)
         for (auto f = row->cbegin(); f != row->cend(); ++f)
@@ -53,7 +53,7 @@ void TListColumnsModel::acceptChanges()
     m_changed.clear();
 }
 
-QString TListColumnsModel::text(int row, const QString& field) const
+QString ListColumnsModel::text(int row, const QString& field) const
 {
     QString shown;
     if (overlay(row, field.toUpper(), shown))
@@ -65,7 +65,7 @@ QString TListColumnsModel::text(int row, const QString& field) const
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
-int TListColumnsModel::find(const QString& field, const QString& value) const
+int ListColumnsModel::find(const QString& field, const QString& value) const
 {
     for (int r = 0; r < m_result.size(); ++r)
         if (text(r, field).compare(value.trimmed(), Qt::CaseInsensitive) == 0)
@@ -73,7 +73,7 @@ int TListColumnsModel::find(const QString& field, const QString& value) const
     return -1;
 }
 
-void TListColumnsModel::setText(int row, const QString& field, const QString& value)
+void ListColumnsModel::setText(int row, const QString& field, const QString& value)
 {
     if (row < 0 || row >= m_result.size())
         return;
@@ -83,7 +83,7 @@ void TListColumnsModel::setText(int row, const QString& field, const QString& va
         emit dataChanged(index(row, column), index(row, column));
 }
 
-void TListColumnsModel::dropChanges()
+void ListColumnsModel::dropChanges()
 {
     if (m_changed.isEmpty())
         return;
@@ -91,17 +91,17 @@ void TListColumnsModel::dropChanges()
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-int TListColumnsModel::rowCount(const QModelIndex& parent) const
+int ListColumnsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_result.size();
 }
 
-int TListColumnsModel::columnCount(const QModelIndex& parent) const
+int ListColumnsModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-QVariant TListColumnsModel::data(const QModelIndex& index, int role) const
+QVariant ListColumnsModel::data(const QModelIndex& index, int role) const
 {
     if (index.isValid() && role == Qt::BackgroundRole) {
         const QColor c = m_columns.value(index.column()).background;
@@ -122,7 +122,7 @@ QVariant TListColumnsModel::data(const QModelIndex& index, int role) const
     return v;
 }
 
-QVariant TListColumnsModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant ListColumnsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);

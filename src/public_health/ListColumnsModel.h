@@ -10,7 +10,7 @@
 // The rows of a statement as the public-health lists show them: chosen fields under
 // their titles, a field's stored code shown by its text where a column says so.
 // Qt::UserRole of a horizontal header gives the field name, as the grid filter expects.
-struct TListColumn {
+struct ListColumn {
     QString field;
     QString title;
     std::function<QString(const QString&)> text;  // the text shown for a stored value
@@ -18,14 +18,14 @@ struct TListColumn {
     QColor background;  // none when invalid
 };
 
-class TListColumnsModel : public QAbstractTableModel {
+class ListColumnsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit TListColumnsModel(QList<TListColumn> columns, QObject* parent = nullptr);
+    explicit ListColumnsModel(QList<ListColumn> columns, QObject* parent = nullptr);
 
     void setResult(DbResult result);
     void clear();
-    const QList<TListColumn>& listColumns() const { return m_columns; }
+    const QList<ListColumn>& listColumns() const { return m_columns; }
     int columnOf(const QString& field) const;
     // A field of a row as stored (any field of the statement, shown or not); empty when
     // the row or the field is missing.
@@ -48,7 +48,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<TListColumn> m_columns;
+    QList<ListColumn> m_columns;
     DbResult m_result;
     QList<int> m_sourceColumns;
     QMap<int, QMap<QString, QString>> m_changed;  // row -> upper-case field -> value

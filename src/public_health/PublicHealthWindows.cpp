@@ -74,7 +74,7 @@ void RegisterPublicHealthWindows()
 
 namespace {
 
-class TCardioCardShower : public ICardioRegistration {
+class CardioCardShower : public ICardioRegistration {
 public:
     void ShowNewCard(DbId visitId, QWidget* parent) override
     {
@@ -88,5 +88,5 @@ public:
 
 std::shared_ptr<ICardioRegistration> NewCardioRegistration()
 {
-    return std::make_shared<TCardioCardShower>();
+    return std::make_shared<CardioCardShower>();
 }

@@ -74,12 +74,12 @@ const char* const kExportColumns[][2] = {
 
 }  // namespace
 
-void TReportCardWindow::OpenStoredHepatitisCard()
+void ReportCardWindow::OpenStoredHepatitisCard()
 {
     AttachedCardLink.clear();
     TfrmYS_CRBFK0 card(Db(), this);
     try {
-        const TStoredHepatitisCard stored = LoadHepatitisCardOfReport(Db(), attachedIdText(m_opening.CardId));
+        const StoredHepatitisCard stored = LoadHepatitisCardOfReport(Db(), attachedIdText(m_opening.CardId));
         if (stored.found) {
             card.ShowCard(stored.card);
             card.AttachedCardId = stored.attachedCardId;
@@ -101,11 +101,11 @@ void TReportCardWindow::OpenStoredHepatitisCard()
     }
 }
 
-void TReportCardWindow::OpenNewHepatitisCard()
+void ReportCardWindow::OpenNewHepatitisCard()
 {
     AttachedCardLink.clear();
     TfrmYS_CRBFK0 card(Db(), this);
-    card.ShowCard(THepatitisCard{-1, ServerNow().date(), false, QString(), -1, -1, -1});
+    card.ShowCard(HepatitisCard{-1, ServerNow().date(), false, QString(), -1, -1, -1});
     RunModal(&card);
     // The card's first save took the report card's DJID00 (only when it stored the row):
     // the report card is saved under it.
@@ -114,7 +114,7 @@ void TReportCardWindow::OpenNewHepatitisCard()
         m_opening.CardId = DbId::fromDb(AttachedCardLink);
 }
 
-void TReportCardWindow::HepatitisBoxTicked()
+void ReportCardWindow::HepatitisBoxTicked()
 {
     if (!attachedCardsOn() || !CheckBox(7)->isChecked())
         return;
@@ -124,7 +124,7 @@ void TReportCardWindow::HepatitisBoxTicked()
         OpenStoredHepatitisCard();
 }
 
-void TReportCardWindow::BtnEditFKClick()
+void ReportCardWindow::BtnEditFKClick()
 {
     if (!attachedCardsOn())
         return;
@@ -150,7 +150,7 @@ void TReportCardWindow::BtnEditFKClick()
     RunModal(&aids);
 }
 
-void TReportCardWindow::BtnPrintFKClick()
+void ReportCardWindow::BtnPrintFKClick()
 {
     if (!attachedCardsOn() || !qryJBXX.first())
         return;
@@ -165,7 +165,7 @@ void TReportCardWindow::BtnPrintFKClick()
         TBtnExitClick();
 }
 
-void TReportCardWindow::btnprintClick()
+void ReportCardWindow::btnprintClick()
 {
     if (!qryJBXX.first())
         return;
@@ -183,7 +183,7 @@ void TReportCardWindow::btnprintClick()
     }
 }
 
-void TReportCardWindow::btnExportClick()
+void ReportCardWindow::btnExportClick()
 {
     if (!qryJBXX.first() || qryJBXX.value(QStringLiteral("DJID00")).toString().trimmed().isEmpty())
         return;

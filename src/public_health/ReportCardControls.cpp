@@ -8,7 +8,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
-TCardDatePicker::TCardDatePicker(Kind kind, bool showCheckbox, QWidget* parent) : QWidget(parent)
+CardDatePicker::CardDatePicker(Kind kind, bool showCheckbox, QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -17,7 +17,7 @@ TCardDatePicker::TCardDatePicker(Kind kind, bool showCheckbox, QWidget* parent) 
         m_tick = new QCheckBox(this);
         m_tick->setObjectName(QStringLiteral("CheckBox"));
         row->addWidget(m_tick);
-        connect(m_tick, &QCheckBox::clicked, this, &TCardDatePicker::Changed);
+        connect(m_tick, &QCheckBox::clicked, this, &CardDatePicker::Changed);
     }
     m_edit = new QDateTimeEdit(this);
     m_edit->setObjectName(QStringLiteral("Edit"));
@@ -33,15 +33,15 @@ TCardDatePicker::TCardDatePicker(Kind kind, bool showCheckbox, QWidget* parent) 
     row->addWidget(m_edit, 1);
     setFocusProxy(m_edit);
     // Values set in code go in with the signals blocked, so this is the user's change.
-    connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, &TCardDatePicker::Changed);
+    connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, &CardDatePicker::Changed);
 }
 
-bool TCardDatePicker::Checked() const
+bool CardDatePicker::Checked() const
 {
     return m_tick ? m_tick->isChecked() : true;
 }
 
-void TCardDatePicker::SetChecked(bool checked)
+void CardDatePicker::SetChecked(bool checked)
 {
     if (!m_tick)
         return;
@@ -49,23 +49,23 @@ void TCardDatePicker::SetChecked(bool checked)
     m_tick->setChecked(checked);
 }
 
-QDate TCardDatePicker::Date() const
+QDate CardDatePicker::Date() const
 {
     return m_edit->date();
 }
 
-void TCardDatePicker::SetDate(const QDate& date)
+void CardDatePicker::SetDate(const QDate& date)
 {
     const QSignalBlocker quiet(m_edit);
     m_edit->setDate(date);
 }
 
-QTime TCardDatePicker::Time() const
+QTime CardDatePicker::Time() const
 {
     return m_edit->time();
 }
 
-void TCardDatePicker::SetTime(const QTime& time)
+void CardDatePicker::SetTime(const QTime& time)
 {
     const QSignalBlocker quiet(m_edit);
     m_edit->setTime(time.isValid() ? time : QTime(0, 0));

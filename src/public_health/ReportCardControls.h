@@ -11,11 +11,11 @@ class QToolButton;
 // A date or time picker of the report card, with a tick box in front when it shows one
 // (the birth date: ticked means known). Setting a value or the tick in code says nothing;
 // Changed tells of what the user did, as the card's change handlers expect.
-class TCardDatePicker : public QWidget {
+class CardDatePicker : public QWidget {
     Q_OBJECT
 public:
     enum Kind { DateKind, TimeKind };
-    TCardDatePicker(Kind kind, bool showCheckbox, QWidget* parent = nullptr);
+    CardDatePicker(Kind kind, bool showCheckbox, QWidget* parent = nullptr);
 
     // The editor of the value (named "Edit"; the tick box, when shown, is "CheckBox"): the
     // card's focus order and key handling point at it.

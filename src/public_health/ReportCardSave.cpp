@@ -20,13 +20,13 @@ const QString kWrongAgeText = QStringLiteral("患者年龄有误,请重新输入
 
 // The result of one numbered check: passed, or refused with the control to focus (the
 // message has been shown).
-using TCheckStep = std::optional<TCardCheck>;
+using TCheckStep = std::optional<CardCheck>;
 
 TCheckStep CardRefusal(const QString& message, const QString& focus)
 {
     if (!message.isEmpty())
         ShowWarning(message);
-    return TCardCheck{false, focus};
+    return CardCheck{false, focus};
 }
 
 // An age is the whole number the edit holds; any other text (a fraction, a unit, blanks
@@ -40,18 +40,18 @@ bool CardAgeNumber(const QString& text, int& age)
     return ok;
 }
 
-bool AnyAgeUnit(const TReportCardEntry& e)
+bool AnyAgeUnit(const ReportCardEntry& e)
 {
     return e.boxes[73] || e.boxes[74] || e.boxes[75];
 }
 
 // The actual age of a patient without birth date: only an age in years has the parent and
 // range rules (old checks 13 and 14, new check 11).
-TCheckStep CheckActualAgeRange(const TReportCardEntry& e)
+TCheckStep CheckActualAgeRange(const ReportCardEntry& e)
 {
     int age = 0;
     if (!CardAgeNumber(e.actualAge, age))
-        return TCardCheck{false, {}};
+        return CardCheck{false, {}};
     if (!e.boxes[73])
         return std::nullopt;
     if (age < 14 && e.parent.trimmed().isEmpty())
@@ -61,7 +61,7 @@ TCheckStep CheckActualAgeRange(const TReportCardEntry& e)
     return std::nullopt;
 }
 
-TCheckStep CheckWorkUnitForOccupation(const TReportCardEntry& e)
+TCheckStep CheckWorkUnitForOccupation(const ReportCardEntry& e)
 {
     if (!WsParams.CardOccupationChecked)
         return std::nullopt;
@@ -80,7 +80,7 @@ TCheckStep CheckWorkUnitForOccupation(const TReportCardEntry& e)
 }
 
 // The older layout's checks by their numbers.
-TCheckStep OldCardCheck(DbSession* db, TReportCardEntry& e, int n)
+TCheckStep OldCardCheck(DbSession* db, ReportCardEntry& e, int n)
 {
     switch (n) {
     case 1:
@@ -118,7 +118,7 @@ TCheckStep OldCardCheck(DbSession* db, TReportCardEntry& e, int n)
         break;
     case 9:
         if (db && !CheckDuplicateCard(*db, e))
-            return TCardCheck{false, {}};
+            return CardCheck{false, {}};
         break;
     case 10:
         if (!IdentityNumberLengthValid(e.identityNo))
@@ -128,7 +128,7 @@ TCheckStep OldCardCheck(DbSession* db, TReportCardEntry& e, int n)
         if (e.birthKnown) {
             int age = 0;
             if (!CardAgeNumber(e.age, age))
-                return TCardCheck{false, {}};
+                return CardCheck{false, {}};
             if (age < 14 && e.parent.trimmed().isEmpty())
                 return CardRefusal(kYoungPatientText, QStringLiteral("EdtHEJZ"));
             if (age > 150)
@@ -155,7 +155,7 @@ TCheckStep OldCardCheck(DbSession* db, TReportCardEntry& e, int n)
 }
 
 // The newer layout's checks by their numbers.
-TCheckStep NewCardCheck(DbSession* db, TReportCardEntry& e, int n)
+TCheckStep NewCardCheck(DbSession* db, ReportCardEntry& e, int n)
 {
     switch (n) {
     case 1:
@@ -186,7 +186,7 @@ TCheckStep NewCardCheck(DbSession* db, TReportCardEntry& e, int n)
             if (e.nameIsFirstItem)
                 e.age = QString::number(CardAgeYears(e.birthDate, ServerNow().date()));
             if (e.age.trimmed().isEmpty())
-                return TCardCheck{false, {}};
+                return CardCheck{false, {}};
         }
         break;
     case 9:
@@ -194,7 +194,7 @@ TCheckStep NewCardCheck(DbSession* db, TReportCardEntry& e, int n)
         if (e.birthKnown) {
             int age = 0;
             if (!CardAgeNumber(e.age, age))
-                return TCardCheck{false, {}};
+                return CardCheck{false, {}};
             if (n == 9 && age < 14 && e.parent.trimmed().isEmpty())
                 return CardRefusal(kYoungPatientText, QStringLiteral("EdtHEJZ"));
             if (n == 10 && age > 150)
@@ -228,7 +228,7 @@ TCheckStep NewCardCheck(DbSession* db, TReportCardEntry& e, int n)
     return std::nullopt;
 }
 
-TCardCheck RunCardChecks(DbSession* db, TReportCardEntry& e, std::initializer_list<int> order)
+CardCheck RunCardChecks(DbSession* db, ReportCardEntry& e, std::initializer_list<int> order)
 {
     for (int n : order) {
         const TCheckStep step = e.newLayout ? NewCardCheck(db, e, n) : OldCardCheck(db, e, n);
@@ -247,7 +247,7 @@ QString CardErrorText(const std::exception& e)
 }
 
 // The once-per-patient refusal's text, empty when the card may be written.
-QString OncePerPatientRefusal(DbSession& db, const TReportCardEntry& e)
+QString OncePerPatientRefusal(DbSession& db, const ReportCardEntry& e)
 {
     if (!AnyOncePerPatientDisease(db))
         return {};
@@ -277,7 +277,7 @@ QString CardHms(const QTime& t)
 }
 
 // W5: the number of the card on screen, or a new one for a new card.
-QString CardNumberToWrite(DbSession& db, const TReportCardEntry& e)
+QString CardNumberToWrite(DbSession& db, const ReportCardEntry& e)
 {
     if (!e.shownCardNo.trimmed().isEmpty())
         return e.shownCardNo.trimmed();
@@ -287,7 +287,7 @@ QString CardNumberToWrite(DbSession& db, const TReportCardEntry& e)
 // The card on screen, locked in the unit that rewrites it: true when another desk has
 // confirmed it since it was read (a confirmed card is never rewritten: its confirmation
 // and confirmer stay as they are). Nothing for a new card.
-bool ShownCardConfirmedUnderLock(DbSession& db, const TReportCardEntry& e)
+bool ShownCardConfirmedUnderLock(DbSession& db, const ReportCardEntry& e)
 {
     if (e.shownCardNo.trimmed().isEmpty())
         return false;
@@ -301,14 +301,14 @@ bool ShownCardConfirmedUnderLock(DbSession& db, const TReportCardEntry& e)
 }
 
 // W6: the row of the card on screen goes (nothing for a new card).
-void DeleteShownCard(DbSession& db, const TReportCardEntry& e)
+void DeleteShownCard(DbSession& db, const ReportCardEntry& e)
 {
     db.exec({QStringLiteral("Delete from YS_CRBDJ0 WHERE MZID00=? and trim(KPBH00)=?"),
              {NumberOrNull(e.visitId), e.shownCardNo.trimmed()}});
 }
 
 // W9 and W10: the row of the card under its id, then its disease flags.
-void InsertCardRow(DbSession& db, const TReportCardEntry& e, const QString& cardNo)
+void InsertCardRow(DbSession& db, const ReportCardEntry& e, const QString& cardNo)
 {
     const QVariant reporter = e.reporter.trimmed().isEmpty() ? QVariant() : NumberOrNull(e.reporterStaffNo);
     const QVariant noNumber(QMetaType(QMetaType::LongLong));
@@ -380,7 +380,7 @@ void InsertCardRow(DbSession& db, const TReportCardEntry& e, const QString& card
              flags});
 }
 
-void MarkCardConfirmed(DbSession& db, const TReportCardEntry& e, const QString& cardNo, int confirmer)
+void MarkCardConfirmed(DbSession& db, const ReportCardEntry& e, const QString& cardNo, int confirmer)
 {
     db.exec({QStringLiteral("UPDATE YS_CRBDJ0 SET SFQR00='Y',QRR000=? WHERE MZID00=? and trim(KPBH00)=?"),
              {confirmer, NumberOrNull(e.visitId), cardNo}});
@@ -388,7 +388,7 @@ void MarkCardConfirmed(DbSession& db, const TReportCardEntry& e, const QString& 
 
 }  // namespace
 
-bool HasDiseaseChosen(const TReportCardEntry& e)
+bool HasDiseaseChosen(const ReportCardEntry& e)
 {
     for (int box = 1; box <= kLastFlagBox; ++box)
         if (IsDiseaseBox(box) && e.boxes[size_t(box)])
@@ -396,21 +396,21 @@ bool HasDiseaseChosen(const TReportCardEntry& e)
     return !e.otherDiseases.trimmed().isEmpty();
 }
 
-TCardCheck CheckReportCardForSave(DbSession& db, TReportCardEntry& e)
+CardCheck CheckReportCardForSave(DbSession& db, ReportCardEntry& e)
 {
     if (e.newLayout)
         return RunCardChecks(&db, e, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     return RunCardChecks(&db, e, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17});
 }
 
-TCardCheck CheckReportCardForConfirmation(TReportCardEntry& e)
+CardCheck CheckReportCardForConfirmation(ReportCardEntry& e)
 {
     if (e.newLayout)
         return RunCardChecks(nullptr, e, {2, 3, 4, 5, 6, 12, 15});
     return RunCardChecks(nullptr, e, {2, 3, 5, 6, 7, 8, 15});
 }
 
-bool CheckDuplicateCard(DbSession& db, const TReportCardEntry& e)
+bool CheckDuplicateCard(DbSession& db, const ReportCardEntry& e)
 {
     const QString disease = e.diseaseName.trimmed();
     if (e.patientId <= 0 || disease.isEmpty())
@@ -424,7 +424,7 @@ bool CheckDuplicateCard(DbSession& db, const TReportCardEntry& e)
     return !duplicate;
 }
 
-bool CheckOncePerPatient(DbSession& db, const TReportCardEntry& e)
+bool CheckOncePerPatient(DbSession& db, const ReportCardEntry& e)
 {
     const QString refusal = OncePerPatientRefusal(db, e);
     if (refusal.isEmpty())
@@ -446,7 +446,7 @@ void ShowDuplicateCardNotice(DbSession& db, qint64 patientId, const QString& dis
     ShowMsgBox(DuplicateNoticeText(*earlier, duplicate), IMessageBoxes::Plain);
 }
 
-TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
+CardWrite SaveReportCard(DbSession& db, ReportCardEntry& e, QString& cardNo)
 {
     const DbId previousId = e.cardId;
     QString refusal;
@@ -480,15 +480,15 @@ TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
     } catch (const std::exception& ex) {
         e.cardId = previousId;
         ShowWarning(QStringLiteral("保存失败! ") + CardErrorText(ex));
-        return TCardWrite::Failed;
+        return CardWrite::Failed;
     }
     if (!refusal.isEmpty()) {
         ShowWarning(refusal);
-        return TCardWrite::Refused;
+        return CardWrite::Refused;
     }
     if (needsAttachedCard) {
         ShowWarning(QStringLiteral("乙肝病人必须填写附卡登记！"));
-        return TCardWrite::NeedsAttachedCard;
+        return CardWrite::NeedsAttachedCard;
     }
     if (!WsParams.YS_YQBGBZSFKYXG) {
         // The card is stored: a failure here concerns the visit's record only, and the
@@ -501,10 +501,10 @@ TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
             ShowWarning(QStringLiteral("传染病报告卡已保存，但病历的疫情报告标志没有写上! ") + CardErrorText(ex));
         }
     }
-    return TCardWrite::Saved;
+    return CardWrite::Saved;
 }
 
-TCardWrite WriteConfirmedCard(DbSession& db, TReportCardEntry& e, int confirmerNo, QString& cardNo)
+CardWrite WriteConfirmedCard(DbSession& db, ReportCardEntry& e, int confirmerNo, QString& cardNo)
 {
     const DbId previousId = e.cardId;
     try {
@@ -514,7 +514,7 @@ TCardWrite WriteConfirmedCard(DbSession& db, TReportCardEntry& e, int confirmerN
         if (ShownCardConfirmedUnderLock(db, e)) {
             uow.rollback();
             ShowWarning(QStringLiteral("报告已确认,无需再次确认！"));
-            return TCardWrite::Refused;
+            return CardWrite::Refused;
         }
         const QString number = CardNumberToWrite(db, e);
         DeleteShownCard(db, e);
@@ -529,13 +529,13 @@ TCardWrite WriteConfirmedCard(DbSession& db, TReportCardEntry& e, int confirmerN
     } catch (const std::exception& ex) {
         e.cardId = previousId;
         ShowWarning(QStringLiteral("确认失败! ") + CardErrorText(ex));
-        return TCardWrite::Failed;
+        return CardWrite::Failed;
     }
     ShowMsgBox(QStringLiteral("确认成功!"), IMessageBoxes::Plain);
-    return TCardWrite::Saved;
+    return CardWrite::Saved;
 }
 
-bool PrepareCardConfirmation(DbSession& db, DbSession& journal, TReportCardEntry& e, const QString& rowConfirmed,
+bool PrepareCardConfirmation(DbSession& db, DbSession& journal, ReportCardEntry& e, const QString& rowConfirmed,
                              const QString& rowOperator, int& confirmerNo, QString& focus)
 {
     focus.clear();
@@ -555,7 +555,7 @@ bool PrepareCardConfirmation(DbSession& db, DbSession& journal, TReportCardEntry
             return false;
         }
     }
-    const TCardCheck check = CheckReportCardForConfirmation(e);
+    const CardCheck check = CheckReportCardForConfirmation(e);
     if (!check.ok) {
         focus = check.focus;
         return false;

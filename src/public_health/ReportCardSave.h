@@ -12,10 +12,10 @@ class DbSession;
 
 // The report card as the window holds it, in either layout, and the rules that check it,
 // write it into YS_CRBDJ0 and confirm it. The window copies its controls into the entry
-// (TReportCardEntry) and takes back what the rules change; the rules show their messages
+// (ReportCardEntry) and takes back what the rules change; the rules show their messages
 // through the message boxes and never touch a control.
 
-struct TReportCardEntry {
+struct ReportCardEntry {
     bool newLayout = false;
 
     // ---- the patient -----------------------------------------------------------------
@@ -81,10 +81,10 @@ struct TReportCardEntry {
 
 // HasDiseaseChosen: a box of the four disease frames is ticked, or the other-disease text
 // holds something.
-bool HasDiseaseChosen(const TReportCardEntry& e);
+bool HasDiseaseChosen(const ReportCardEntry& e);
 
 // Where a refused check wants the focus: the control's objectName, empty for none.
-struct TCardCheck {
+struct CardCheck {
     bool ok = true;
     QString focus;
 };
@@ -94,24 +94,24 @@ struct TCardCheck {
 // at its place with its own plain message box. The newer layout's checks also put the
 // default case course "未分类", the occupation of the ticked box and the age recomputed
 // from the birth date into the entry.
-TCardCheck CheckReportCardForSave(DbSession& db, TReportCardEntry& e);
+CardCheck CheckReportCardForSave(DbSession& db, ReportCardEntry& e);
 // The confirmation's second look at the fields: a subset of the same checks.
-TCardCheck CheckReportCardForConfirmation(TReportCardEntry& e);
+CardCheck CheckReportCardForConfirmation(ReportCardEntry& e);
 // Algorithm D on the entry's patient and disease name: false (after the 重复报卡 message)
 // for a duplicate of an earlier confirmed card. An earlier card outside the window shows
 // the 现在需要再次登记 message and lets the save go on: the encounter and registration
 // windows ask for a new card in that case, which the save must then be able to store.
-bool CheckDuplicateCard(DbSession& db, const TReportCardEntry& e);
+bool CheckDuplicateCard(DbSession& db, const ReportCardEntry& e);
 // Algorithm P: false (after the message) when the patient already has a card of a
 // disease reported once per patient that the entry ticks (boxes 4, 7, 25, 64).
-bool CheckOncePerPatient(DbSession& db, const TReportCardEntry& e);
+bool CheckOncePerPatient(DbSession& db, const ReportCardEntry& e);
 // The notice on leaving the disease name or the other-disease lookup (it blocks nothing):
 // the plain message about the patient's earlier confirmed card of the disease, when there
 // is one.
 void ShowDuplicateCardNotice(DbSession& db, qint64 patientId, const QString& disease, const QDate& diagnosisDate);
 
 // How a write of the card ended.
-enum class TCardWrite {
+enum class CardWrite {
     Saved,              // committed (a failed marking of the visit afterwards is reported)
     Refused,            // a rule refused (message shown); nothing written
     NeedsAttachedCard,  // a hepatitis-B card without its attached card: the window offers it
@@ -124,15 +124,15 @@ enum class TCardWrite {
 // "YS_CRBBGKDJSSFZJQR"; then, under WsParams.YS_YQBGBZSFKYXG "N", the visit's record
 // marked for epidemic reporting. On success the card number written comes back in
 // cardNo and e.cardId holds the id written; on failure e.cardId is as before.
-TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo);
+CardWrite SaveReportCard(DbSession& db, ReportCardEntry& e, QString& cardNo);
 // The confirmation's write: the same row written again by the logged-in user and then
 // confirmed by confirmerNo, in one unit of work; "确认成功!" when it is committed.
-TCardWrite WriteConfirmedCard(DbSession& db, TReportCardEntry& e, int confirmerNo, QString& cardNo);
+CardWrite WriteConfirmedCard(DbSession& db, ReportCardEntry& e, int confirmerNo, QString& cardNo);
 
 // Algorithm Q up to the write, for the card row in hand (its SFQR00 and CZY000): the
 // checks of the right, the operator, the fields and the identity of the confirming
 // person (checked on the journal session). True with that person's staff number when
 // the card may be written as confirmed; false when a step refused (its message shown) or
 // nothing is to be done.
-bool PrepareCardConfirmation(DbSession& db, DbSession& journal, TReportCardEntry& e, const QString& rowConfirmed,
+bool PrepareCardConfirmation(DbSession& db, DbSession& journal, ReportCardEntry& e, const QString& rowConfirmed,
                              const QString& rowOperator, int& confirmerNo, QString& focus);

@@ -146,27 +146,27 @@ const std::array<const char*, 4>& NewCaseClassValueTable()
 
 }  // namespace
 
-TCardBoxGroup CardBoxGroup(int box)
+CardBoxFrame CardBoxGroup(int box)
 {
     if (box == 1 || box == 2)
-        return TCardBoxGroup::ClassA;
+        return CardBoxFrame::ClassA;
     if ((box >= 3 && box <= 50) || box == 61 || box == 63 || box == 64)
-        return TCardBoxGroup::ClassB;
+        return CardBoxFrame::ClassB;
     if ((box >= 51 && box <= 60) || box == 62)
-        return TCardBoxGroup::ClassC;
+        return CardBoxFrame::ClassC;
     if ((box >= 65 && box <= 72) || (box >= 76 && box <= 83))
-        return TCardBoxGroup::Further;
+        return CardBoxFrame::Further;
     if (box >= 73 && box <= 75)
-        return TCardBoxGroup::AgeUnit;
-    return TCardBoxGroup::Choice;
+        return CardBoxFrame::AgeUnit;
+    return CardBoxFrame::Choice;
 }
 
 bool IsDiseaseBox(int box)
 {
     if (box < 1 || box > kLastFlagBox)
         return false;
-    const TCardBoxGroup g = CardBoxGroup(box);
-    return g != TCardBoxGroup::AgeUnit && g != TCardBoxGroup::Choice;
+    const CardBoxFrame g = CardBoxGroup(box);
+    return g != CardBoxFrame::AgeUnit && g != CardBoxFrame::Choice;
 }
 
 QString CardBoxCaption(int box, bool newLayout)
@@ -184,33 +184,33 @@ QString CardBoxCaption(int box, bool newLayout)
     return QString::fromUtf8(CardBoxCaptionTable()[size_t(box)]);
 }
 
-std::vector<int> CardGroupBoxes(TCardBoxGroup group)
+std::vector<int> CardGroupBoxes(CardBoxFrame group)
 {
     std::vector<int> boxes;
     switch (group) {
-    case TCardBoxGroup::ClassA:
+    case CardBoxFrame::ClassA:
         boxes = {1, 2};
         break;
-    case TCardBoxGroup::ClassB:
+    case CardBoxFrame::ClassB:
         for (int b = 3; b <= 50; ++b)
             boxes.push_back(b);
         boxes.insert(boxes.end(), {61, 63, 64});
         break;
-    case TCardBoxGroup::ClassC:
+    case CardBoxFrame::ClassC:
         for (int b = 51; b <= 60; ++b)
             boxes.push_back(b);
         boxes.push_back(62);
         break;
-    case TCardBoxGroup::Further:
+    case CardBoxFrame::Further:
         for (int b = 65; b <= 72; ++b)
             boxes.push_back(b);
         for (int b = 76; b <= 83; ++b)
             boxes.push_back(b);
         break;
-    case TCardBoxGroup::AgeUnit:
+    case CardBoxFrame::AgeUnit:
         boxes = {73, 74, 75};
         break;
-    case TCardBoxGroup::Choice:
+    case CardBoxFrame::Choice:
         for (int b = kFirstKindBox; b <= kLastBox; ++b)
             boxes.push_back(b);
         break;

@@ -20,13 +20,13 @@ inline constexpr int kLastBox = 114;
 // The frame of a box: 甲类 (GroupBox2), 乙类 (GroupBox1), 丙类 (GroupBox3), the further
 // diseases (GroupBox_QTCRB), the actual age's unit (Panel_SZNL), or one of the newer
 // layout's choice groups.
-enum class TCardBoxGroup { ClassA, ClassB, ClassC, Further, AgeUnit, Choice };
-TCardBoxGroup CardBoxGroup(int box);
+enum class CardBoxFrame { ClassA, ClassB, ClassC, Further, AgeUnit, Choice };
+CardBoxFrame CardBoxGroup(int box);
 bool IsDiseaseBox(int box);
 // The caption of a box of either layout (the punctuation belongs to it).
 QString CardBoxCaption(int box, bool newLayout);
 // The boxes of a frame in the order the card shows them.
-std::vector<int> CardGroupBoxes(TCardBoxGroup group);
+std::vector<int> CardGroupBoxes(CardBoxFrame group);
 
 // A head box ("病毒性肝炎(" …) and the sub-type boxes that tick it. The syphilis stages
 // 40 to 44 belong to box 64 "梅毒(" when the separate syphilis box is shown

@@ -34,7 +34,7 @@ QToolButton* hzTool(QToolBar* bar, const char* name, const QString& text)
     return b;
 }
 
-TListColumn hzCol(const char* field, const char* title, bool hidden = false)
+ListColumn hzCol(const char* field, const char* title, bool hidden = false)
 {
     return {QString::fromLatin1(field), QString::fromUtf8(title), {}, hidden, {}};
 }
@@ -59,7 +59,7 @@ struct TFrmYS_XXGJBHZ::Ui {
     QLineEdit* EditGHH = nullptr;
     TDBGridEh* DBGridEh1 = nullptr;
     TDbGridEhFilter* DbGridEhFilter1 = nullptr;
-    TListColumnsModel* QueryList = nullptr;
+    ListColumnsModel* QueryList = nullptr;
 };
 
 TFrmYS_XXGJBHZ::TFrmYS_XXGJBHZ(DbSession& db, QWidget* parent)
@@ -103,7 +103,7 @@ TFrmYS_XXGJBHZ::TFrmYS_XXGJBHZ(DbSession& db, QWidget* parent)
     row->addWidget(ui->EditGHH);
     row->addStretch(1);
 
-    ui->QueryList = new TListColumnsModel(
+    ui->QueryList = new ListColumnsModel(
         {hzCol("KPH000", "编号"), hzCol("XM0000", "病人姓名"), hzCol("XB0000", "性别"), hzCol("BRNL00", "年龄"),
          hzCol("BRZY00", "职业"), hzCol("BRLXDH", "联系电话"), hzCol("BRLXDZ", "联系地址"), hzCol("QZRQ00", "确诊日期"),
          hzCol("TKRQ00", "报告日期"), hzCol("ZDFX00", "诊断分型"), hzCol("JBBM00", "ICD编码"),

@@ -126,9 +126,9 @@ struct TFrmZS_CRBDJ0_FK::Ui {
     TExpandComboBox* EcbXiang = nullptr;
     QLineEdit* EcbSZC = nullptr;
     QLineEdit* EcbMP = nullptr;
-    TCardDatePicker* DTP_JCYXRQ = nullptr;
-    TCardDatePicker* DTP_QZRQ00 = nullptr;
-    TCardDatePicker* DTP_TKRQ00 = nullptr;
+    CardDatePicker* DTP_JCYXRQ = nullptr;
+    CardDatePicker* DTP_QZRQ00 = nullptr;
+    CardDatePicker* DTP_TKRQ00 = nullptr;
     TInputEditBDE* EdtTKYS = nullptr;
     QWidget* Panel1 = nullptr;
     AttachedCardTools tools;
@@ -222,11 +222,11 @@ QWidget* TFrmZS_CRBDJ0_FK::buildBasic()
 QHBoxLayout* TFrmZS_CRBDJ0_FK::buildFooter()
 {
     auto* footer = new QHBoxLayout;
-    ui->DTP_JCYXRQ = new TCardDatePicker(TCardDatePicker::DateKind, false, ui->Panel1);
+    ui->DTP_JCYXRQ = new CardDatePicker(CardDatePicker::DateKind, false, ui->Panel1);
     ui->DTP_JCYXRQ->setObjectName(QStringLiteral("DTP_JCYXRQ"));
-    ui->DTP_QZRQ00 = new TCardDatePicker(TCardDatePicker::DateKind, false, ui->Panel1);
+    ui->DTP_QZRQ00 = new CardDatePicker(CardDatePicker::DateKind, false, ui->Panel1);
     ui->DTP_QZRQ00->setObjectName(QStringLiteral("DTP_QZRQ00"));
-    ui->DTP_TKRQ00 = new TCardDatePicker(TCardDatePicker::DateKind, false, ui->Panel1);
+    ui->DTP_TKRQ00 = new CardDatePicker(CardDatePicker::DateKind, false, ui->Panel1);
     ui->DTP_TKRQ00->setObjectName(QStringLiteral("DTP_TKRQ00"));
     ui->EdtTKYS = new TInputEditBDE(ui->Panel1);
     ui->EdtTKYS->setObjectName(QStringLiteral("EdtTKYS"));
@@ -313,9 +313,9 @@ QWidget* TFrmZS_CRBDJ0_FK::buildAnswers()
     return host;
 }
 
-TAidsCard TFrmZS_CRBDJ0_FK::Entry() const
+AidsCard TFrmZS_CRBDJ0_FK::Entry() const
 {
-    TAidsCard c = m_loaded;
+    AidsCard c = m_loaded;
     c.WHCD00 = ui->ExpComWHCD->currentText();
     c.HYZK00 = ui->ExpComHYZK->currentText();
     c.JZXM00 = ui->EditJZXM->text();
@@ -353,7 +353,7 @@ void TFrmZS_CRBDJ0_FK::BtnRefreshClick()
         ShowDetailMessage(QString(), e.text());
         return;
     }
-    const TAidsCard& c = m_loaded;
+    const AidsCard& c = m_loaded;
     ui->EditHZXM->setText(c.BRXM00);
     ui->EditJZXM->setText(c.JZXM00);
     ui->EditBRMZ->setText(c.BRMZ00);

@@ -24,9 +24,9 @@ public:
     QString ReportCardId;
 
     // The card loaded last (its FKID00 "0" while none is stored).
-    const TAidsCard& Loaded() const { return m_loaded; }
+    const AidsCard& Loaded() const { return m_loaded; }
     // The card as the controls hold it.
-    TAidsCard Entry() const;
+    AidsCard Entry() const;
 
     // 0 browse, any other value editing.
     void SetEditState(int mode);
@@ -55,7 +55,7 @@ private:
 
     DbSession& m_db;
     std::unique_ptr<Ui> ui;
-    TAidsCard m_loaded;
+    AidsCard m_loaded;
     QMap<int, QCheckBox*> m_boxes;
     QMap<QString, QLineEdit*> m_edits;
     int m_state = 0;

@@ -53,8 +53,8 @@ void SelectItemQuietly(QComboBox* box, const QString& value)
 // ======================================================================================
 // Creation
 
-TReportCardWindow::TReportCardWindow(bool newLayout, DbSession& db, DbSession& journal,
-                                     const ReportCardOpening& opening, QWidget* parent)
+ReportCardWindow::ReportCardWindow(bool newLayout, DbSession& db, DbSession& journal, const ReportCardOpening& opening,
+                                   QWidget* parent)
     : TfrmRootModel(parent), m_new(newLayout), m_db(db), m_journal(journal), ui(std::make_unique<Ui>()),
       m_opening(opening)
 {
@@ -71,42 +71,42 @@ TReportCardWindow::TReportCardWindow(bool newLayout, DbSession& db, DbSession& j
     CardKindText.clear();
 }
 
-TReportCardWindow::~TReportCardWindow() = default;
+ReportCardWindow::~ReportCardWindow() = default;
 
 TfrmCR_CRBDJ0::TfrmCR_CRBDJ0(DbSession& db, DbSession& journal, const ReportCardOpening& opening, QWidget* parent)
-    : TReportCardWindow(false, db, journal, opening, parent)
+    : ReportCardWindow(false, db, journal, opening, parent)
 {
     setObjectName(QStringLiteral("frmCR_CRBDJ0"));
 }
 
 TfrmCR_CRBDJ0_NEW::TfrmCR_CRBDJ0_NEW(DbSession& db, DbSession& journal, const ReportCardOpening& opening,
                                      QWidget* parent)
-    : TReportCardWindow(true, db, journal, opening, parent)
+    : ReportCardWindow(true, db, journal, opening, parent)
 {
     setObjectName(QStringLiteral("frmCR_CRBDJ0_NEW"));
 }
 
-QCheckBox* TReportCardWindow::CheckBox(int n) const
+QCheckBox* ReportCardWindow::CheckBox(int n) const
 {
     return n >= 1 && n <= kLastBox ? m_boxes[size_t(n)] : nullptr;
 }
 
-qint64 TReportCardWindow::PatientId() const
+qint64 ReportCardWindow::PatientId() const
 {
     return m_opening.CardPatientId.isNone() ? 0 : m_opening.CardPatientId.value();
 }
 
-QString TReportCardWindow::VisitIdText() const
+QString ReportCardWindow::VisitIdText() const
 {
     return m_opening.CardVisitId.isNone() ? QString() : m_opening.CardVisitId.toString();
 }
 
-DbSession& TReportCardWindow::Db() const
+DbSession& ReportCardWindow::Db() const
 {
     return m_db;
 }
 
-bool TReportCardWindow::CardLoaded() const
+bool ReportCardWindow::CardLoaded() const
 {
     return qryJBXX.size() > 0;
 }
@@ -114,7 +114,7 @@ bool TReportCardWindow::CardLoaded() const
 // ======================================================================================
 // Showing, state and loading
 
-void TReportCardWindow::showEvent(QShowEvent* e)
+void ReportCardWindow::showEvent(QShowEvent* e)
 {
     TfrmRootModel::showEvent(e);
     if (e->spontaneous() || m_shown)
@@ -128,7 +128,7 @@ void TReportCardWindow::showEvent(QShowEvent* e)
     FormShow();
 }
 
-void TReportCardWindow::FormShow()
+void ReportCardWindow::FormShow()
 {
     // Every opener names the visit; a card without one has nothing to show.
     if (m_opening.CardVisitId.isNone()) {
@@ -158,7 +158,7 @@ void TReportCardWindow::FormShow()
         CheckBox(kFirstKindBox)->setChecked(true);
 }
 
-void TReportCardWindow::ApplyDisplayParameters()
+void ReportCardWindow::ApplyDisplayParameters()
 {
     const bool separateSyphilis = WsParams.YS_CRBDJSFQFLBMD == Yn::Yes;
     CheckBox(64)->setVisible(separateSyphilis);
@@ -178,20 +178,20 @@ void TReportCardWindow::ApplyDisplayParameters()
     }
 }
 
-void TReportCardWindow::FormActivate()
+void ReportCardWindow::FormActivate()
 {
     TfrmRootModel::FormActivate();
     ui->InputEdit_KPBH->setText(ui->LbllKPBH->text());
 }
 
-void TReportCardWindow::LoadFailed()
+void ReportCardWindow::LoadFailed()
 {
     MessageBoxes().msgBox(QStringLiteral("获取病人传染病登记信息失败，有可能是脚本的问题，传染病登记窗口即将关闭！"),
                           IMessageBoxes::Information, QStringLiteral("提示"));
     QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 
-void TReportCardWindow::TBtnRefreshClick()
+void ReportCardWindow::TBtnRefreshClick()
 {
     try {
         if (const std::optional<qint64> patient = VisitPatientId(Db(), VisitIdText()))
@@ -210,7 +210,7 @@ void TReportCardWindow::TBtnRefreshClick()
     }
 }
 
-void TReportCardWindow::LoadCardById(const QString& cardId)
+void ReportCardWindow::LoadCardById(const QString& cardId)
 {
     if (cardId.trimmed().isEmpty())
         return;
@@ -228,7 +228,7 @@ void TReportCardWindow::LoadCardById(const QString& cardId)
     }
 }
 
-void TReportCardWindow::SelectPlace(TExpandComboBox* box, const QString& text, bool registered)
+void ReportCardWindow::SelectPlace(TExpandComboBox* box, const QString& text, bool registered)
 {
     const QSignalBlocker quiet(box);
     if (!registered) {
@@ -244,7 +244,7 @@ void TReportCardWindow::SelectPlace(TExpandComboBox* box, const QString& text, b
     }
 }
 
-void TReportCardWindow::SetLookupRow(TInputEditBDE* edit, const QString& name, const QString& last, int values)
+void ReportCardWindow::SetLookupRow(TInputEditBDE* edit, const QString& name, const QString& last, int values)
 {
     edit->setText(name);
     QStringList row{name};
@@ -255,12 +255,12 @@ void TReportCardWindow::SetLookupRow(TInputEditBDE* edit, const QString& name, c
     edit->SelectedValues = row;
 }
 
-bool TReportCardWindow::NameIsFirstItem() const
+bool ReportCardWindow::NameIsFirstItem() const
 {
     return ui->EcbHZXM->count() > 0 && ui->EcbHZXM->currentText() == ui->EcbHZXM->itemText(0);
 }
 
-void TReportCardWindow::FillFromRow(bool byId)
+void ReportCardWindow::FillFromRow(bool byId)
 {
     qryJBXX.first();
     const DbResult& r = qryJBXX;
@@ -282,7 +282,7 @@ void TReportCardWindow::FillFromRow(bool byId)
 }
 
 // Steps 1 to 3: the patient, the birth date, the actual age, work and telephone.
-void TReportCardWindow::FillPatientFromRow(const DbResult& r, bool byId)
+void ReportCardWindow::FillPatientFromRow(const DbResult& r, bool byId)
 {
     // 1. the patient
     {
@@ -313,7 +313,7 @@ void TReportCardWindow::FillPatientFromRow(const DbResult& r, bool byId)
 }
 
 // Step 4.
-void TReportCardWindow::FillOriginFromRow(const DbResult& r)
+void ReportCardWindow::FillOriginFromRow(const DbResult& r)
 {
     // 4. origin and occupation
     if (m_new) {
@@ -330,7 +330,7 @@ void TReportCardWindow::FillOriginFromRow(const DbResult& r)
 }
 
 // Step 5.
-void TReportCardWindow::FillAddressFromRow(const DbResult& r, bool registered)
+void ReportCardWindow::FillAddressFromRow(const DbResult& r, bool registered)
 {
     // 5. the address
     SelectPlace(ui->EcbSheng, CardRowText(r, "DZSF00"), registered);
@@ -353,7 +353,7 @@ void TReportCardWindow::FillAddressFromRow(const DbResult& r, bool registered)
 }
 
 // Step 6.
-void TReportCardWindow::FillDatesFromRow(const DbResult& r)
+void ReportCardWindow::FillDatesFromRow(const DbResult& r)
 {
     // 6. dates and times
     ui->dtpFBRQ->SetDate(OracleStrToDate(CardRowTrimmed(r, "FBRQ00")).date());
@@ -369,7 +369,7 @@ void TReportCardWindow::FillDatesFromRow(const DbResult& r)
 }
 
 // Step 7.
-void TReportCardWindow::FillCaseClassFromRow(const DbResult& r, bool registered)
+void ReportCardWindow::FillCaseClassFromRow(const DbResult& r, bool registered)
 {
     // 7. case class
     if (m_new) {
@@ -391,7 +391,7 @@ void TReportCardWindow::FillCaseClassFromRow(const DbResult& r, bool registered)
 }
 
 // Steps 8 to 11: the report, the card number and kind.
-void TReportCardWindow::FillReportFromRow(const DbResult& r, bool registered, bool byId)
+void ReportCardWindow::FillReportFromRow(const DbResult& r, bool registered, bool byId)
 {
     // 8. the reporting doctor
     const QString reporter = CardRowTrimmed(r, "TKYSXM");
@@ -438,7 +438,7 @@ void TReportCardWindow::FillReportFromRow(const DbResult& r, bool registered, bo
 }
 
 // Steps 12 and 13.
-void TReportCardWindow::FillBoxesFromRow(const DbResult& r, bool registered, bool byId)
+void ReportCardWindow::FillBoxesFromRow(const DbResult& r, bool registered, bool byId)
 {
     // 12. the disease boxes; the loaded card's hepatitis-B attached card, if any.
     if (registered)
@@ -450,7 +450,7 @@ void TReportCardWindow::FillBoxesFromRow(const DbResult& r, bool registered, boo
     if (m_new && !byId) {
         dtpCSRQChange();
         if (!ui->dtpCSRQ->Checked()) {
-            const std::vector<int> units = CardGroupBoxes(TCardBoxGroup::AgeUnit);
+            const std::vector<int> units = CardGroupBoxes(CardBoxFrame::AgeUnit);
             bool stored = false;
             for (int box : units)
                 stored = stored || CardFlagTicked(CardRowText(r, CardFlagName(box).text().toLatin1().constData()));
@@ -462,7 +462,7 @@ void TReportCardWindow::FillBoxesFromRow(const DbResult& r, bool registered, boo
     }
 }
 
-void TReportCardWindow::FillNewCard()
+void ReportCardWindow::FillNewCard()
 {
     // A new card is a card of its own: the attached card of the card shown before is not
     // its link (its save would take that card's id).
@@ -560,7 +560,7 @@ void TReportCardWindow::FillNewCard()
     }
 }
 
-void TReportCardWindow::SetEditState(int state)
+void ReportCardWindow::SetEditState(int state)
 {
     const bool browse = state == 0;
     ui->TBtnAdd->setEnabled(browse);
@@ -594,7 +594,7 @@ void TReportCardWindow::SetEditState(int state)
         if (qobject_cast<QCheckBox*>(w))
             continue;
         QWidget* field = w;
-        if (auto* picker = qobject_cast<TCardDatePicker*>(w))
+        if (auto* picker = qobject_cast<CardDatePicker*>(w))
             field = picker->Editor();
         QPalette p = field->palette();
         const QColor c = field->isEnabled() ? open : kLockedFieldColour;
@@ -607,7 +607,7 @@ void TReportCardWindow::SetEditState(int state)
 // ======================================================================================
 // Toolbar
 
-void TReportCardWindow::TBtnAddClick()
+void ReportCardWindow::TBtnAddClick()
 {
     if (!CardLoaded())
         return;
@@ -615,7 +615,7 @@ void TReportCardWindow::TBtnAddClick()
     SetEditState(2);
 }
 
-void TReportCardWindow::TBtnEditClick()
+void ReportCardWindow::TBtnEditClick()
 {
     if (!CardLoaded())
         return;
@@ -627,7 +627,7 @@ void TReportCardWindow::TBtnEditClick()
     SetEditState(2);
 }
 
-void TReportCardWindow::TBtnCancelClick()
+void ReportCardWindow::TBtnCancelClick()
 {
     if (FromRegistration()) {
         FromRegistration() = false;
@@ -637,12 +637,12 @@ void TReportCardWindow::TBtnCancelClick()
     TBtnRefreshClick();
 }
 
-void TReportCardWindow::TBtnExitClick()
+void ReportCardWindow::TBtnExitClick()
 {
     close();
 }
 
-void TReportCardWindow::FocusControl(const QString& name)
+void ReportCardWindow::FocusControl(const QString& name)
 {
     if (name.isEmpty())
         return;
@@ -650,20 +650,20 @@ void TReportCardWindow::FocusControl(const QString& name)
         w->setFocus(Qt::OtherFocusReason);
 }
 
-void TReportCardWindow::TBtnSaveClick()
+void ReportCardWindow::TBtnSaveClick()
 {
-    TReportCardEntry e = Entry();
-    const TCardCheck check = CheckReportCardForSave(Db(), e);
+    ReportCardEntry e = Entry();
+    const CardCheck check = CheckReportCardForSave(Db(), e);
     TakeBack(e);
     if (!check.ok) {
         FocusControl(check.focus);
         return;
     }
     QString cardNo;
-    const TCardWrite written = SaveReportCard(Db(), e, cardNo);
+    const CardWrite written = SaveReportCard(Db(), e, cardNo);
     m_opening.CardId = e.cardId;
     switch (written) {
-    case TCardWrite::Saved:
+    case CardWrite::Saved:
         if (FromRegistration()) {
             FromRegistration() = false;
             close();
@@ -672,7 +672,7 @@ void TReportCardWindow::TBtnSaveClick()
         SetEditState(0);
         TBtnRefreshClick();
         break;
-    case TCardWrite::NeedsAttachedCard:
+    case CardWrite::NeedsAttachedCard:
         CheckBox7Click();
         HepatitisBoxTicked();
         break;
@@ -681,14 +681,14 @@ void TReportCardWindow::TBtnSaveClick()
     }
 }
 
-void TReportCardWindow::btnQRClick()
+void ReportCardWindow::btnQRClick()
 {
     if (!CardLoaded())
         return;
     qryJBXX.first();
     const QString confirmed = qryJBXX.value(QStringLiteral("sfqr00")).toString();
     const QString operatorNo = qryJBXX.value(QStringLiteral("czy000")).toString();
-    TReportCardEntry e = Entry();
+    ReportCardEntry e = Entry();
     int confirmer = 0;
     QString focus;
     bool ready = false;
@@ -704,9 +704,9 @@ void TReportCardWindow::btnQRClick()
         return;
     }
     QString cardNo;
-    const TCardWrite written = WriteConfirmedCard(Db(), e, confirmer, cardNo);
+    const CardWrite written = WriteConfirmedCard(Db(), e, confirmer, cardNo);
     m_opening.CardId = e.cardId;
-    if (written != TCardWrite::Saved)
+    if (written != CardWrite::Saved)
         return;
     LoadedCardNo = cardNo;
     SetEditState(0);
@@ -716,9 +716,9 @@ void TReportCardWindow::btnQRClick()
 // ======================================================================================
 // The entry
 
-TReportCardEntry TReportCardWindow::Entry() const
+ReportCardEntry ReportCardWindow::Entry() const
 {
-    TReportCardEntry e;
+    ReportCardEntry e;
     e.newLayout = m_new;
     e.name = ui->EcbHZXM->currentText();
     e.nameIsFirstItem = NameIsFirstItem();
@@ -785,7 +785,7 @@ TReportCardEntry TReportCardWindow::Entry() const
     return e;
 }
 
-void TReportCardWindow::TakeBack(const TReportCardEntry& e)
+void ReportCardWindow::TakeBack(const ReportCardEntry& e)
 {
     if (m_new) {
         CaseCourseText = e.caseCourse;
@@ -797,17 +797,17 @@ void TReportCardWindow::TakeBack(const TReportCardEntry& e)
     }
     if (ui->Edt_SZNL->text() != e.actualAge)
         ui->Edt_SZNL->setText(e.actualAge);
-    for (int box : CardGroupBoxes(TCardBoxGroup::AgeUnit))
+    for (int box : CardGroupBoxes(CardBoxFrame::AgeUnit))
         if (m_boxes[size_t(box)]->isChecked() != e.boxes[size_t(box)])
             m_boxes[size_t(box)]->setChecked(e.boxes[size_t(box)]);
 }
 
-bool TReportCardWindow::HasDiseaseChosen() const
+bool ReportCardWindow::HasDiseaseChosen() const
 {
     return ::HasDiseaseChosen(Entry());
 }
 
-bool TReportCardWindow::CheckOccupation()
+bool ReportCardWindow::CheckOccupation()
 {
     std::vector<bool> ticked(kLastBox + 1, false);
     for (int n = kFirstOccupationBox; n <= kLastOccupationBox; ++n)
@@ -818,7 +818,7 @@ bool TReportCardWindow::CheckOccupation()
 // ======================================================================================
 // Entry rules
 
-QString TReportCardWindow::PlaceCode(TExpandComboBox* box, bool blankIsNone) const
+QString ReportCardWindow::PlaceCode(TExpandComboBox* box, bool blankIsNone) const
 {
     if (box->count() == 0)
         return QStringLiteral("-1");

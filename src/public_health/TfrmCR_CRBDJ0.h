@@ -22,10 +22,10 @@ class TInputEditBDE;
 // boxes. Both carry the same toolbar, card fields and handlers; this class holds them,
 // the layouts differ where newLayout() says. The rules (checks, the write, confirmation,
 // the statements) are ReportCardSave.h and ReportCardStore.h.
-class TReportCardWindow : public TfrmRootModel {
+class ReportCardWindow : public TfrmRootModel {
     Q_OBJECT
 public:
-    ~TReportCardWindow() override;
+    ~ReportCardWindow() override;
 
     bool newLayout() const { return m_new; }
     // The opening values as the window holds them now (its saves set the card id).
@@ -93,13 +93,13 @@ public:
     bool HasDiseaseChosen() const;
 
     // The card as the controls hold it, and what the rules changed taken back.
-    TReportCardEntry Entry() const;
-    void TakeBack(const TReportCardEntry& e);
+    ReportCardEntry Entry() const;
+    void TakeBack(const ReportCardEntry& e);
 
 protected:
     // The journal session is where the confirming person's identity check runs.
-    TReportCardWindow(bool newLayout, DbSession& db, DbSession& journal, const ReportCardOpening& opening,
-                      QWidget* parent);
+    ReportCardWindow(bool newLayout, DbSession& db, DbSession& journal, const ReportCardOpening& opening,
+                     QWidget* parent);
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -168,13 +168,13 @@ private:
     int m_settingQuietly = 0;
 };
 
-class TfrmCR_CRBDJ0 : public TReportCardWindow {
+class TfrmCR_CRBDJ0 : public ReportCardWindow {
     Q_OBJECT
 public:
     TfrmCR_CRBDJ0(DbSession& db, DbSession& journal, const ReportCardOpening& opening = {}, QWidget* parent = nullptr);
 };
 
-class TfrmCR_CRBDJ0_NEW : public TReportCardWindow {
+class TfrmCR_CRBDJ0_NEW : public ReportCardWindow {
     Q_OBJECT
 public:
     TfrmCR_CRBDJ0_NEW(DbSession& db, DbSession& journal, const ReportCardOpening& opening = {},

@@ -37,7 +37,7 @@
 // The report card window's answers to the doctor's choices: the places, the dates and ages,
 // the disease boxes, and the keys.
 
-void TReportCardWindow::FillPlaceList(TExpandComboBox* box, int level, const QString& parentCode, bool addBlank)
+void ReportCardWindow::FillPlaceList(TExpandComboBox* box, int level, const QString& parentCode, bool addBlank)
 {
     const QVariantList values = level == 1 ? QVariantList{} : QVariantList{NumberOrNull(parentCode)};
     FillExpandComboBox(box, "VM_BM_BRXXZD", PlaceListCondition(level), "MC0000", "XXZDID", 0, addBlank, values, &Db());
@@ -45,7 +45,7 @@ void TReportCardWindow::FillPlaceList(TExpandComboBox* box, int level, const QSt
         box->setCurrentIndex(-1);
 }
 
-void TReportCardWindow::EcbShengChange()
+void ReportCardWindow::EcbShengChange()
 {
     {
         const QSignalBlocker quiet(ui->EcbShi);
@@ -54,7 +54,7 @@ void TReportCardWindow::EcbShengChange()
     EcbShiChange();
 }
 
-void TReportCardWindow::EcbShiChange()
+void ReportCardWindow::EcbShiChange()
 {
     {
         const QSignalBlocker quiet(ui->EcbXian);
@@ -63,7 +63,7 @@ void TReportCardWindow::EcbShiChange()
     EcbXianChange();
 }
 
-void TReportCardWindow::EcbXianChange()
+void ReportCardWindow::EcbXianChange()
 {
     {
         const QSignalBlocker quiet(ui->EcbXiang);
@@ -72,26 +72,26 @@ void TReportCardWindow::EcbXianChange()
     EcbSZCChange();
 }
 
-void TReportCardWindow::EcbXiangChange()
+void ReportCardWindow::EcbXiangChange()
 {
     EcbSZCChange();
 }
 
-void TReportCardWindow::EcbSZCChange()
+void ReportCardWindow::EcbSZCChange()
 {
     ui->EdtLXDZ->setText(CardFullAddress(ui->EcbSheng->currentText(), ui->EcbShi->currentText(),
                                          ui->EcbXian->currentText(), ui->EcbXiang->currentText(), ui->EcbSZC->text(),
                                          ui->EcbMP->text()));
 }
 
-void TReportCardWindow::dtpCSRQChange()
+void ReportCardWindow::dtpCSRQChange()
 {
     const bool known = ui->dtpCSRQ->Checked();
     if (!m_new)
         ui->Panel_SZNL->setVisible(!known);
     if (known) {
         ui->Edt_SZNL->clear();
-        for (int box : CardGroupBoxes(TCardBoxGroup::AgeUnit))
+        for (int box : CardGroupBoxes(CardBoxFrame::AgeUnit))
             m_boxes[size_t(box)]->setChecked(false);
     } else {
         ui->EdtNL->clear();
@@ -105,7 +105,7 @@ void TReportCardWindow::dtpCSRQChange()
     }
 }
 
-void TReportCardWindow::EdtNLChange()
+void ReportCardWindow::EdtNLChange()
 {
     if (m_new || !ui->EdtNL->hasFocus() || !NameIsFirstItem() || !ui->dtpCSRQ->Checked())
         return;
@@ -116,7 +116,7 @@ void TReportCardWindow::EdtNLChange()
     ui->dtpCSRQ->SetDate(BirthDateOfTypedAge(ui->dtpCSRQ->Date(), ServerNow().date(), years));
 }
 
-void TReportCardWindow::EcbHZXMChange()
+void ReportCardWindow::EcbHZXMChange()
 {
     if (!CardLoaded())
         return;
@@ -138,7 +138,7 @@ void TReportCardWindow::EcbHZXMChange()
     }
 }
 
-void TReportCardWindow::ChbSWRQClick()
+void ReportCardWindow::ChbSWRQClick()
 {
     const bool dead = ui->ChbSWRQ->isChecked();
     ui->DtpSWRQ->setVisible(dead);
@@ -146,7 +146,7 @@ void TReportCardWindow::ChbSWRQClick()
     ui->DtpSWRQ->Editor()->setFocusPolicy(dead ? Qt::StrongFocus : Qt::NoFocus);
 }
 
-void TReportCardWindow::BoxToggled(int box, bool checked)
+void ReportCardWindow::BoxToggled(int box, bool checked)
 {
     // Sub-types tick their head; a head unticked takes its sub-types with it.
     // Read two ways: "Y" separates syphilis; only "N" lets box 39 take its sub-types along.
@@ -206,14 +206,14 @@ void TReportCardWindow::BoxToggled(int box, bool checked)
     }
 }
 
-void TReportCardWindow::CheckBox7Click()
+void ReportCardWindow::CheckBox7Click()
 {
     // 乙型 ticks the hepatitis head like the other sub-types.
     if (m_boxes[7]->isChecked() && !m_boxes[5]->isChecked())
         m_boxes[5]->setChecked(true);
 }
 
-void TReportCardWindow::MapTextsToBoxes()
+void ReportCardWindow::MapTextsToBoxes()
 {
     if (const int box = OriginBoxOfText(OriginText))
         m_boxes[size_t(box)]->setChecked(true);
@@ -227,7 +227,7 @@ void TReportCardWindow::MapTextsToBoxes()
     }
 }
 
-void TReportCardWindow::ShowOtherDiseaseLookup()
+void ReportCardWindow::ShowOtherDiseaseLookup()
 {
     ui->edtJBMC_QTCRB->setGeometry(ui->EdtQTCRB0->geometry());
     ui->edtJBMC_QTCRB->clear();
@@ -238,7 +238,7 @@ void TReportCardWindow::ShowOtherDiseaseLookup()
     ui->edtJBMC_QTCRB->setCursorPosition(int(ui->edtJBMC_QTCRB->text().size()));
 }
 
-void TReportCardWindow::edtJBMC_QTCRBExit()
+void ReportCardWindow::edtJBMC_QTCRBExit()
 {
     if (!ui->edtJBMC_QTCRB->isVisible())
         return;
@@ -256,7 +256,7 @@ void TReportCardWindow::edtJBMC_QTCRBExit()
     ui->EdtQTCRB0->setCursorPosition(int(ui->EdtQTCRB0->text().size()));
 }
 
-void TReportCardWindow::EdtJBMCExit()
+void ReportCardWindow::EdtJBMCExit()
 {
     if (m_new)
         return;
@@ -284,7 +284,7 @@ bool typedCharacter(const QKeyEvent& k)
 
 }  // namespace
 
-bool TReportCardWindow::FormKeyDown(QKeyEvent* e)
+bool ReportCardWindow::FormKeyDown(QKeyEvent* e)
 {
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
         return false;
@@ -300,7 +300,7 @@ bool TReportCardWindow::FormKeyDown(QKeyEvent* e)
     return true;
 }
 
-bool TReportCardWindow::eventFilter(QObject* watched, QEvent* e)
+bool ReportCardWindow::eventFilter(QObject* watched, QEvent* e)
 {
     const bool enter = e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
                                                          static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter);

@@ -86,9 +86,9 @@ TExpandComboBox* NewPlaceCombo(QWidget* parent, const char* name)
     return c;
 }
 
-TCardDatePicker* NewCardPicker(QWidget* parent, const char* name, TCardDatePicker::Kind kind, bool withBox = false)
+CardDatePicker* NewCardPicker(QWidget* parent, const char* name, CardDatePicker::Kind kind, bool withBox = false)
 {
-    auto* p = new TCardDatePicker(kind, withBox, parent);
+    auto* p = new CardDatePicker(kind, withBox, parent);
     p->setObjectName(QString::fromLatin1(name));
     return p;
 }
@@ -133,7 +133,7 @@ TQueryOption DiseaseLookupOption(bool coloured)
 
 }  // namespace
 
-void TReportCardWindow::BuildWindow()
+void ReportCardWindow::BuildWindow()
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -226,7 +226,7 @@ void TReportCardWindow::BuildWindow()
     content->addStretch(1);
 }
 
-QWidget* TReportCardWindow::BuildPatientPanel()
+QWidget* ReportCardWindow::BuildPatientPanel()
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("pnlJBXX"));
@@ -247,19 +247,19 @@ QWidget* TReportCardWindow::BuildPatientPanel()
     return panel;
 }
 
-QLabel* TReportCardWindow::PanelCaption(const PanelGrid& g, const char* oldText, const char* newText,
-                                        bool required) const
+QLabel* ReportCardWindow::PanelCaption(const PanelGrid& g, const char* oldText, const char* newText,
+                                       bool required) const
 {
     return CardCaption(g.panel, QString::fromUtf8(m_new ? newText : oldText), required && !m_new);
 }
 
-QWidget* TReportCardWindow::LockOnPanel(QWidget* w)
+QWidget* ReportCardWindow::LockOnPanel(QWidget* w)
 {
     m_jbxxControls.push_back(w);
     return w;
 }
 
-void TReportCardWindow::AddNameRows(PanelGrid& g)
+void ReportCardWindow::AddNameRows(PanelGrid& g)
 {
     if (!m_new) {
         ui->EcbKPLX = NewCardCombo(g.panel, "EcbKPLX", OldCardKindItems());
@@ -278,7 +278,7 @@ void TReportCardWindow::AddNameRows(PanelGrid& g)
     ui->EdtKS->setEnabled(false);
     ui->EdtSFZH = NewCardEdit(g.panel, "EdtSFZH", 60);
     ui->EcbXB = NewCardCombo(g.panel, "EcbXB", {QStringLiteral("男"), QStringLiteral("女")});
-    ui->dtpCSRQ = NewCardPicker(g.panel, "dtpCSRQ", TCardDatePicker::DateKind, true);
+    ui->dtpCSRQ = NewCardPicker(g.panel, "dtpCSRQ", CardDatePicker::DateKind, true);
     ui->EdtNL = NewCardEdit(g.panel, "EdtNL", 3);
 
     g.grid->addWidget(PanelCaption(g, "患者姓名", "患者姓名*", true), g.row, 0);
@@ -307,7 +307,7 @@ void TReportCardWindow::AddNameRows(PanelGrid& g)
     ++g.row;
 }
 
-void TReportCardWindow::AddActualAgeRow(PanelGrid& g)
+void ReportCardWindow::AddActualAgeRow(PanelGrid& g)
 {
     ui->Panel_SZNL = new QWidget(g.panel);
     ui->Panel_SZNL->setObjectName(m_new ? QStringLiteral("panel_SZNL") : QStringLiteral("Panel_SZNL"));
@@ -319,7 +319,7 @@ void TReportCardWindow::AddActualAgeRow(PanelGrid& g)
     ui->Edt_SZNL->setFixedWidth(50);
     actual->addWidget(ui->Edt_SZNL);
     m_ageUnitControls.push_back(ui->Edt_SZNL);
-    for (int box : CardGroupBoxes(TCardBoxGroup::AgeUnit)) {
+    for (int box : CardGroupBoxes(CardBoxFrame::AgeUnit)) {
         auto* b = new QCheckBox(CardBoxCaption(box, m_new), ui->Panel_SZNL);
         b->setObjectName(QStringLiteral("CheckBox%1").arg(box));
         m_boxes[size_t(box)] = b;
@@ -339,7 +339,7 @@ void TReportCardWindow::AddActualAgeRow(PanelGrid& g)
 }
 
 // A row of single-choice boxes of the newer layout under its caption.
-void TReportCardWindow::AddChoiceRow(PanelGrid& g, const char* text, int first, int last, int perLine)
+void ReportCardWindow::AddChoiceRow(PanelGrid& g, const char* text, int first, int last, int perLine)
 {
     g.grid->addWidget(CardCaption(g.panel, QString::fromUtf8(text)), g.row, 0);
     auto* boxes = new QGridLayout;
@@ -361,7 +361,7 @@ void TReportCardWindow::AddChoiceRow(PanelGrid& g, const char* text, int first, 
     ++g.row;
 }
 
-void TReportCardWindow::AddOriginRows(PanelGrid& g)
+void ReportCardWindow::AddOriginRows(PanelGrid& g)
 {
     if (m_new) {
         AddChoiceRow(g, "报卡类别", kFirstKindBox, kLastKindBox, 6);
@@ -384,7 +384,7 @@ void TReportCardWindow::AddOriginRows(PanelGrid& g)
     }
 }
 
-void TReportCardWindow::AddAddressRow(PanelGrid& g)
+void ReportCardWindow::AddAddressRow(PanelGrid& g)
 {
     ui->EcbSheng = NewPlaceCombo(g.panel, "EcbSheng");
     ui->EcbShi = NewPlaceCombo(g.panel, "EcbShi");
@@ -411,14 +411,14 @@ void TReportCardWindow::AddAddressRow(PanelGrid& g)
     ++g.row;
 }
 
-void TReportCardWindow::AddDateRow(PanelGrid& g)
+void ReportCardWindow::AddDateRow(PanelGrid& g)
 {
-    ui->dtpFBRQ = NewCardPicker(g.panel, "dtpFBRQ", TCardDatePicker::DateKind);
-    ui->dtpZDRQ = NewCardPicker(g.panel, "dtpZDRQ", TCardDatePicker::DateKind);
-    ui->dtpZDSJ = NewCardPicker(g.panel, "dtpZDSJ", TCardDatePicker::TimeKind);
+    ui->dtpFBRQ = NewCardPicker(g.panel, "dtpFBRQ", CardDatePicker::DateKind);
+    ui->dtpZDRQ = NewCardPicker(g.panel, "dtpZDRQ", CardDatePicker::DateKind);
+    ui->dtpZDSJ = NewCardPicker(g.panel, "dtpZDSJ", CardDatePicker::TimeKind);
     ui->ChbSWRQ = new QCheckBox(QStringLiteral("死亡日期"), g.panel);
     ui->ChbSWRQ->setObjectName(QStringLiteral("ChbSWRQ"));
-    ui->DtpSWRQ = NewCardPicker(g.panel, m_new ? "dtpSWRQ" : "DtpSWRQ", TCardDatePicker::DateKind);
+    ui->DtpSWRQ = NewCardPicker(g.panel, m_new ? "dtpSWRQ" : "DtpSWRQ", CardDatePicker::DateKind);
     ui->DtpSWRQ->hide();
     g.grid->addWidget(PanelCaption(g, "发病日期", "发病日期*", true), g.row, 0);
     g.grid->addWidget(LockOnPanel(ui->dtpFBRQ), g.row, 1);
@@ -437,7 +437,7 @@ void TReportCardWindow::AddDateRow(PanelGrid& g)
     ++g.row;
 }
 
-void TReportCardWindow::AddDiseaseRow(PanelGrid& g)
+void ReportCardWindow::AddDiseaseRow(PanelGrid& g)
 {
     ui->EdtJBMC = NewCardLookup(g.panel, "EdtJBMC");
     ui->EdtJBMC->setMaxLength(100);
@@ -478,15 +478,15 @@ void TReportCardWindow::AddDiseaseRow(PanelGrid& g)
     }
 }
 
-QWidget* TReportCardWindow::BuildReportPanel(QWidget* parent)
+QWidget* ReportCardWindow::BuildReportPanel(QWidget* parent)
 {
     ui->EdtBZ = NewCardEdit(parent, "EdtBZ", 200);
     ui->EdtDZJBMC = NewCardLookup(parent, "EdtDZJBMC");
     ui->EdtDZJBMC->setMaxLength(60);
     ui->EdtTKYY00 = NewCardEdit(parent, "EdtTKYY00", 50);
     ui->EdtTKYS = NewCardLookup(parent, "EdtTKYS");
-    ui->dtpTKRQ = NewCardPicker(parent, "dtpTKRQ", TCardDatePicker::DateKind);
-    ui->dtpTKSJ = NewCardPicker(parent, "dtpTKSJ", TCardDatePicker::TimeKind);
+    ui->dtpTKRQ = NewCardPicker(parent, "dtpTKRQ", CardDatePicker::DateKind);
+    ui->dtpTKSJ = NewCardPicker(parent, "dtpTKSJ", CardDatePicker::TimeKind);
     if (!m_new)
         return parent;
 
@@ -522,12 +522,12 @@ QWidget* TReportCardWindow::BuildReportPanel(QWidget* parent)
     return lower;
 }
 
-QWidget* TReportCardWindow::BuildDiseaseGroups(QWidget* parent)
+QWidget* ReportCardWindow::BuildDiseaseGroups(QWidget* parent)
 {
     auto* holder = new QWidget(parent);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
-    const auto group = [&](const char* name, const char* oldTitle, const char* newTitle, TCardBoxGroup g) {
+    const auto group = [&](const char* name, const char* oldTitle, const char* newTitle, CardBoxFrame g) {
         auto* box = new QGroupBox(QString::fromUtf8(m_new ? newTitle : oldTitle), holder);
         box->setObjectName(QString::fromLatin1(name));
         auto* grid = new QGridLayout(box);
@@ -545,15 +545,15 @@ QWidget* TReportCardWindow::BuildDiseaseGroups(QWidget* parent)
         column->addWidget(box);
         return box;
     };
-    ui->GroupBox2 = group("GroupBox2", "甲类传染病", "甲类传染病*", TCardBoxGroup::ClassA);
-    ui->GroupBox1 = group("GroupBox1", "乙类传染病", "乙类传染病*", TCardBoxGroup::ClassB);
-    ui->GroupBox3 = group("GroupBox3", "丙类传染病", "丙类传染病*", TCardBoxGroup::ClassC);
+    ui->GroupBox2 = group("GroupBox2", "甲类传染病", "甲类传染病*", CardBoxFrame::ClassA);
+    ui->GroupBox1 = group("GroupBox1", "乙类传染病", "乙类传染病*", CardBoxFrame::ClassB);
+    ui->GroupBox3 = group("GroupBox3", "丙类传染病", "丙类传染病*", CardBoxFrame::ClassC);
     ui->GroupBox_QTCRB = group("GroupBox_QTCRB", "其他法定管理以及重点监测传染病", "其他法定管理以及重点监测传染病",
-                               TCardBoxGroup::Further);
+                               CardBoxFrame::Further);
     return holder;
 }
 
-void TReportCardWindow::ConfigureLookups()
+void ReportCardWindow::ConfigureLookups()
 {
     TQueryOption cards;
     cards.TableName = QStringLiteral("YS_CRBDJ0");
@@ -596,44 +596,44 @@ void TReportCardWindow::ConfigureLookups()
     ui->EdtDZJBMC->InputFieldIndex = svPYM;
 }
 
-void TReportCardWindow::WireHandlers()
+void ReportCardWindow::WireHandlers()
 {
-    connect(ui->TBtnAdd, &QToolButton::clicked, this, &TReportCardWindow::TBtnAddClick);
-    connect(ui->TBtnEdit, &QToolButton::clicked, this, &TReportCardWindow::TBtnEditClick);
-    connect(ui->TBtnSave, &QToolButton::clicked, this, &TReportCardWindow::TBtnSaveClick);
-    connect(ui->TBtnCancel, &QToolButton::clicked, this, &TReportCardWindow::TBtnCancelClick);
-    connect(ui->TBtnRefresh, &QToolButton::clicked, this, &TReportCardWindow::TBtnRefreshClick);
-    connect(ui->btnQR, &QToolButton::clicked, this, &TReportCardWindow::btnQRClick);
-    connect(ui->TBtnExit, &QToolButton::clicked, this, &TReportCardWindow::TBtnExitClick);
-    connect(ui->BtnEditFK, &QToolButton::clicked, this, &TReportCardWindow::BtnEditFKClick);
-    connect(ui->btnprint, &QToolButton::clicked, this, &TReportCardWindow::btnprintClick);
-    connect(ui->BtnPrintFK, &QToolButton::clicked, this, &TReportCardWindow::BtnPrintFKClick);
-    connect(ui->btnExport, &QToolButton::clicked, this, &TReportCardWindow::btnExportClick);
+    connect(ui->TBtnAdd, &QToolButton::clicked, this, &ReportCardWindow::TBtnAddClick);
+    connect(ui->TBtnEdit, &QToolButton::clicked, this, &ReportCardWindow::TBtnEditClick);
+    connect(ui->TBtnSave, &QToolButton::clicked, this, &ReportCardWindow::TBtnSaveClick);
+    connect(ui->TBtnCancel, &QToolButton::clicked, this, &ReportCardWindow::TBtnCancelClick);
+    connect(ui->TBtnRefresh, &QToolButton::clicked, this, &ReportCardWindow::TBtnRefreshClick);
+    connect(ui->btnQR, &QToolButton::clicked, this, &ReportCardWindow::btnQRClick);
+    connect(ui->TBtnExit, &QToolButton::clicked, this, &ReportCardWindow::TBtnExitClick);
+    connect(ui->BtnEditFK, &QToolButton::clicked, this, &ReportCardWindow::BtnEditFKClick);
+    connect(ui->btnprint, &QToolButton::clicked, this, &ReportCardWindow::btnprintClick);
+    connect(ui->BtnPrintFK, &QToolButton::clicked, this, &ReportCardWindow::BtnPrintFKClick);
+    connect(ui->btnExport, &QToolButton::clicked, this, &ReportCardWindow::btnExportClick);
 
     // The lists change by the user's choice or typing; what the card sets in code runs
     // the change handlers where the card says so.
-    const auto place = [this](TExpandComboBox* box, void (TReportCardWindow::*handler)()) {
+    const auto place = [this](TExpandComboBox* box, void (ReportCardWindow::*handler)()) {
         connect(box, &QComboBox::activated, this, handler);
         connect(box->lineEdit(), &QLineEdit::textEdited, this, handler);
     };
-    place(ui->EcbSheng, &TReportCardWindow::EcbShengChange);
-    place(ui->EcbShi, &TReportCardWindow::EcbShiChange);
-    place(ui->EcbXian, &TReportCardWindow::EcbXianChange);
-    place(ui->EcbXiang, &TReportCardWindow::EcbXiangChange);
-    connect(ui->EcbSZC, &QLineEdit::textChanged, this, &TReportCardWindow::EcbSZCChange);
-    connect(ui->EcbMP, &QLineEdit::textChanged, this, &TReportCardWindow::EcbSZCChange);
+    place(ui->EcbSheng, &ReportCardWindow::EcbShengChange);
+    place(ui->EcbShi, &ReportCardWindow::EcbShiChange);
+    place(ui->EcbXian, &ReportCardWindow::EcbXianChange);
+    place(ui->EcbXiang, &ReportCardWindow::EcbXiangChange);
+    connect(ui->EcbSZC, &QLineEdit::textChanged, this, &ReportCardWindow::EcbSZCChange);
+    connect(ui->EcbMP, &QLineEdit::textChanged, this, &ReportCardWindow::EcbSZCChange);
     if (ui->EdtQTZY)
-        connect(ui->EdtQTZY, &QLineEdit::textChanged, this, &TReportCardWindow::EcbSZCChange);
-    connect(ui->dtpCSRQ, &TCardDatePicker::Changed, this, &TReportCardWindow::dtpCSRQChange);
-    connect(ui->EdtNL, &QLineEdit::textChanged, this, &TReportCardWindow::EdtNLChange);
-    connect(ui->EcbHZXM, &QComboBox::activated, this, &TReportCardWindow::EcbHZXMChange);
-    connect(ui->EcbHZXM->lineEdit(), &QLineEdit::textEdited, this, &TReportCardWindow::EcbHZXMChange);
-    connect(ui->ChbSWRQ, &QCheckBox::toggled, this, &TReportCardWindow::ChbSWRQClick);
+        connect(ui->EdtQTZY, &QLineEdit::textChanged, this, &ReportCardWindow::EcbSZCChange);
+    connect(ui->dtpCSRQ, &CardDatePicker::Changed, this, &ReportCardWindow::dtpCSRQChange);
+    connect(ui->EdtNL, &QLineEdit::textChanged, this, &ReportCardWindow::EdtNLChange);
+    connect(ui->EcbHZXM, &QComboBox::activated, this, &ReportCardWindow::EcbHZXMChange);
+    connect(ui->EcbHZXM->lineEdit(), &QLineEdit::textEdited, this, &ReportCardWindow::EcbHZXMChange);
+    connect(ui->ChbSWRQ, &QCheckBox::toggled, this, &ReportCardWindow::ChbSWRQClick);
     for (int n = 1; n <= kLastBox; ++n)
         if (QCheckBox* b = m_boxes[size_t(n)])
             connect(b, &QCheckBox::toggled, this, [this, n](bool on) { BoxToggled(n, on); });
     // The attached card comes with the user's own tick of 乙型, not with a card loaded.
-    connect(m_boxes[7], &QCheckBox::clicked, this, &TReportCardWindow::HepatitisBoxTicked);
+    connect(m_boxes[7], &QCheckBox::clicked, this, &ReportCardWindow::HepatitisBoxTicked);
 
     for (QWidget* w :
          std::initializer_list<QWidget*>{ui->InputEdit_KPBH, ui->EdtNL, ui->Edt_SZNL, ui->dtpCSRQ->Editor(),

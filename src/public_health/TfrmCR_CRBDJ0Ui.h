@@ -10,12 +10,12 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class QWidget;
-class TCardDatePicker;
+class CardDatePicker;
 class TExpandComboBox;
 class TInputEditBDE;
 
 // The window's widgets, created by its building steps.
-struct TReportCardWindow::Ui {
+struct ReportCardWindow::Ui {
     // ---- toolbar ------------------------------------------------------------------------
     QWidget* ToolBar1 = nullptr;
     QToolButton* TBtnAdd = nullptr;      // 新增
@@ -45,7 +45,7 @@ struct TReportCardWindow::Ui {
     QLineEdit* EdtCH = nullptr;  // older layout
     QLineEdit* EdtSFZH = nullptr;
     QComboBox* EcbXB = nullptr;
-    TCardDatePicker* dtpCSRQ = nullptr;
+    CardDatePicker* dtpCSRQ = nullptr;
     QLineEdit* EdtNL = nullptr;
     QWidget* Panel_SZNL = nullptr;  // the actual age (newer layout: panel_SZNL)
     QLineEdit* Edt_SZNL = nullptr;
@@ -63,11 +63,11 @@ struct TReportCardWindow::Ui {
     QLineEdit* EdtLXDZ = nullptr;   // hidden
     QComboBox* EcbBLFL1 = nullptr;  // older layout
     QComboBox* EcbBLFL2 = nullptr;  // older layout
-    TCardDatePicker* dtpFBRQ = nullptr;
-    TCardDatePicker* dtpZDRQ = nullptr;
-    TCardDatePicker* dtpZDSJ = nullptr;
+    CardDatePicker* dtpFBRQ = nullptr;
+    CardDatePicker* dtpZDRQ = nullptr;
+    CardDatePicker* dtpZDSJ = nullptr;
     QCheckBox* ChbSWRQ = nullptr;
-    TCardDatePicker* DtpSWRQ = nullptr;  // the newer layout names it dtpSWRQ
+    CardDatePicker* DtpSWRQ = nullptr;  // the newer layout names it dtpSWRQ
     TInputEditBDE* EdtJBMC = nullptr;
     TExpandComboBox* EcbYWXTZZ = nullptr;
 
@@ -79,8 +79,8 @@ struct TReportCardWindow::Ui {
     QLineEdit* EdtBGDW = nullptr;    // newer layout
     QLineEdit* EdtBGDWDH = nullptr;  // newer layout
     TInputEditBDE* EdtTKYS = nullptr;
-    TCardDatePicker* dtpTKSJ = nullptr;
-    TCardDatePicker* dtpTKRQ = nullptr;
+    CardDatePicker* dtpTKSJ = nullptr;
+    CardDatePicker* dtpTKRQ = nullptr;
 
     // ---- the diseases ---------------------------------------------------------------------
     QGroupBox* GroupBox2 = nullptr;       // 甲类传染病

@@ -63,14 +63,14 @@ TDBGridEh* crbGrid(QWidget* parent, const char* name)
     return g;
 }
 
-TListColumn crbCol(const char* field, const char* title)
+ListColumn crbCol(const char* field, const char* title)
 {
     return {QString::fromLatin1(field), QString::fromUtf8(title), {}, false, {}};
 }
 
-QList<TListColumn> departmentColumns()
+QList<ListColumn> departmentColumns()
 {
-    TListColumn confirmed = crbCol("SFQR00", "是否确认");
+    ListColumn confirmed = crbCol("SFQR00", "是否确认");
     confirmed.text = YesNoText;
     return {crbCol("GHH000", "挂号号"),   crbCol("BRXM00", "病人姓名"), crbCol("BRXB00", "性别"),
             crbCol("BRNL0S", "年龄"),     crbCol("FBRQ00", "发病日期"), crbCol("CRBLB0", "类别"),
@@ -80,12 +80,12 @@ QList<TListColumn> departmentColumns()
             crbCol("BRLXDZ", "联系地址"), crbCol("BRLS00", "病人隶属"), crbCol("BRLXDH", "联系电话")};
 }
 
-QList<TListColumn> hospitalColumns()
+QList<ListColumn> hospitalColumns()
 {
-    TListColumn confirmed = crbCol("SFQR00", "是否确认");
+    ListColumn confirmed = crbCol("SFQR00", "是否确认");
     confirmed.text = YesNoText;
     // The column typed over stands out.
-    TListColumn correction = crbCol("XZZDMC", "修正诊断");
+    ListColumn correction = crbCol("XZZDMC", "修正诊断");
     correction.background = QColor(255, 255, 192);
     return {crbCol("GHH000", "挂号号"),
             crbCol("BRXM00", "病人姓名"),
@@ -119,14 +119,14 @@ QList<TListColumn> hospitalColumns()
             crbCol("JZSJ00", "就诊时间")};
 }
 
-QList<TListColumn> summaryColumns()
+QList<ListColumn> summaryColumns()
 {
     return {crbCol("CRBLB0", "类别"),       crbCol("JBMC00", "疾病名称"),   crbCol("WDJRC0", "未登记人次"),
             crbCol("YDJRC0", "已登记人次"), crbCol("WQRRC0", "未确认人次"), crbCol("YQRRC0", "已确认人次"),
             crbCol("CRBRC0", "总人次")};
 }
 
-QList<TListColumn> attachedColumns()
+QList<ListColumn> attachedColumns()
 {
     return {crbCol("YXSJ00", "HBsAg阳性时间"),
             crbCol("CXYGSJ", "首次出现乙肝症状时间"),
@@ -214,9 +214,9 @@ struct TfrmCR_CRBRXX::Ui {
     TDbGridEhFilter* DbGridEhFilter1 = nullptr;
     TDbGridEhFilter* DbGridEhFilter2 = nullptr;
     QLabel* SB[3] = {nullptr, nullptr, nullptr};
-    TListColumnsModel* qryAccouche = nullptr;
-    TListColumnsModel* qry_HZ = nullptr;
-    TListColumnsModel* qryCRBFK = nullptr;
+    ListColumnsModel* qryAccouche = nullptr;
+    ListColumnsModel* qry_HZ = nullptr;
+    ListColumnsModel* qryCRBFK = nullptr;
 };
 
 TfrmCR_CRBRXX::TfrmCR_CRBRXX(bool hospital, DbSession& work, DbSession& report, QWidget* parent)
@@ -325,11 +325,11 @@ QWidget* TfrmCR_CRBRXX::BuildFilterPanel()
 
 void TfrmCR_CRBRXX::BuildModels()
 {
-    ui->qryAccouche = new TListColumnsModel(m_hospital ? hospitalColumns() : departmentColumns(), this);
+    ui->qryAccouche = new ListColumnsModel(m_hospital ? hospitalColumns() : departmentColumns(), this);
     ui->qryAccouche->setObjectName(QStringLiteral("qryAccouche"));
-    ui->qry_HZ = new TListColumnsModel(summaryColumns(), this);
+    ui->qry_HZ = new ListColumnsModel(summaryColumns(), this);
     ui->qry_HZ->setObjectName(QStringLiteral("qry_HZ"));
-    ui->qryCRBFK = new TListColumnsModel(attachedColumns(), this);
+    ui->qryCRBFK = new ListColumnsModel(attachedColumns(), this);
     ui->qryCRBFK->setObjectName(QStringLiteral("qryCRBFK"));
 }
 
@@ -481,9 +481,9 @@ QVariant TfrmCR_CRBRXX::chosenNumber(TInputEditBDE* lookup) const
     return number.isEmpty() ? QVariant(-1) : QVariant(number);
 }
 
-TInfectiousFilter TfrmCR_CRBRXX::Filter() const
+InfectiousFilter TfrmCR_CRBRXX::Filter() const
 {
-    TInfectiousFilter f;
+    InfectiousFilter f;
     f.hospital = m_hospital;
     f.from = ui->DTPFrom->date();
     f.to = ui->DTPEnd->date();
@@ -514,7 +514,7 @@ void TfrmCR_CRBRXX::btnQueryClick()
     ui->DbGridEhFilter1->ClearFilter();
     ui->DbGridEhFilter2->ClearFilter();
     showList(true);
-    const TInfectiousFilter f = Filter();
+    const InfectiousFilter f = Filter();
     ui->qryAccouche->clear();
     ui->qryCRBFK->clear();
     // The list decides 登记 or 浏览 by each row's card state and writes its corrections back:
@@ -696,7 +696,7 @@ bool TfrmCR_CRBRXX::ApplyCorrections()
     const QList<int> rows = ui->qryAccouche->changedRows();
     if (rows.isEmpty())
         return true;
-    std::vector<TDiagnosisCorrection> corrections;
+    std::vector<DiagnosisCorrection> corrections;
     for (int row : rows)
         corrections.push_back({ui->qryAccouche->text(row, QStringLiteral("GHH000")),
                                ui->qryAccouche->text(row, QStringLiteral("XZZDID")),

@@ -42,7 +42,7 @@ public:
     bool ApplyCorrections();
 
     // The filter panel's choices as the statements take them.
-    TInfectiousFilter Filter() const;
+    InfectiousFilter Filter() const;
     bool Hospital() const { return m_hospital; }
     // The list row of the grid's current row (-1 when none).
     int CurrentListRow() const;

@@ -18,7 +18,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-TCardRadioGroup::TCardRadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent)
+CardRadioGroup::CardRadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent)
     : QWidget(parent), m_group(new QButtonGroup(this))
 {
     auto* box = new QGroupBox(title, this);
@@ -34,12 +34,12 @@ TCardRadioGroup::TCardRadioGroup(const QString& title, const QStringList& items,
     l->addWidget(box);
 }
 
-int TCardRadioGroup::itemIndex() const
+int CardRadioGroup::itemIndex() const
 {
     return m_group->checkedId();
 }
 
-void TCardRadioGroup::setItemIndex(int index)
+void CardRadioGroup::setItemIndex(int index)
 {
     if (QAbstractButton* b = m_group->button(index)) {
         b->setChecked(true);
@@ -53,13 +53,13 @@ void TCardRadioGroup::setItemIndex(int index)
 }
 
 struct TfrmYS_CRBFK0::Ui {
-    TCardRadioGroup* rgHBsAg = nullptr;
-    TCardDatePicker* edCXYGSJ = nullptr;
+    CardRadioGroup* rgHBsAg = nullptr;
+    CardDatePicker* edCXYGSJ = nullptr;
     QCheckBox* ChBYGTZ00 = nullptr;
     TUserMaskEdit* edALT = nullptr;
-    TCardRadioGroup* rgHBCJG0 = nullptr;
-    TCardRadioGroup* rgYGJCJG = nullptr;
-    TCardRadioGroup* rgHBSJC0 = nullptr;
+    CardRadioGroup* rgHBCJG0 = nullptr;
+    CardRadioGroup* rgYGJCJG = nullptr;
+    CardRadioGroup* rgHBSJC0 = nullptr;
     AttachedCardTools tools;
 };
 
@@ -70,12 +70,12 @@ TfrmYS_CRBFK0::TfrmYS_CRBFK0(DbSession& db, QWidget* parent) : QDialog(parent), 
 
     QHBoxLayout* tools = NewAttachedCardTools(this, ui->tools);
 
-    ui->rgHBsAg = new TCardRadioGroup(QStringLiteral("HBsAg阳性时间"),
-                                      {QStringLiteral(">6个月"), QStringLiteral("6个月内（包括6个月）由阴性转为阳性"),
-                                       QStringLiteral(" 既往未检测或结果不详")},
-                                      1, this);
+    ui->rgHBsAg = new CardRadioGroup(QStringLiteral("HBsAg阳性时间"),
+                                     {QStringLiteral(">6个月"), QStringLiteral("6个月内（包括6个月）由阴性转为阳性"),
+                                      QStringLiteral(" 既往未检测或结果不详")},
+                                     1, this);
     ui->rgHBsAg->setObjectName(QStringLiteral("rgHBsAg"));
-    ui->edCXYGSJ = new TCardDatePicker(TCardDatePicker::DateKind, false, this);
+    ui->edCXYGSJ = new CardDatePicker(CardDatePicker::DateKind, false, this);
     ui->edCXYGSJ->setObjectName(QStringLiteral("edCXYGSJ"));
     ui->edCXYGSJ->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     ui->ChBYGTZ00 = new QCheckBox(QStringLiteral("无症状"), this);
@@ -84,15 +84,15 @@ TfrmYS_CRBFK0::TfrmYS_CRBFK0(DbSession& db, QWidget* parent) : QDialog(parent), 
     ui->edALT->setObjectName(QStringLiteral("edALT"));
     ui->edALT->setUserMaskType({uvFloat});
     ui->rgHBCJG0 =
-        new TCardRadioGroup(QStringLiteral("抗-HBc IgM 1:1000检测结果"),
-                            {QStringLiteral("阳性"), QStringLiteral("阴性"), QStringLiteral("未测")}, 3, this);
+        new CardRadioGroup(QStringLiteral("抗-HBc IgM 1:1000检测结果"),
+                           {QStringLiteral("阳性"), QStringLiteral("阴性"), QStringLiteral("未测")}, 3, this);
     ui->rgHBCJG0->setObjectName(QStringLiteral("rgHBCJG0"));
     ui->rgYGJCJG =
-        new TCardRadioGroup(QStringLiteral("肝穿检测结果"),
-                            {QStringLiteral("急性病变"), QStringLiteral("慢性病变"), QStringLiteral("未测")}, 3, this);
+        new CardRadioGroup(QStringLiteral("肝穿检测结果"),
+                           {QStringLiteral("急性病变"), QStringLiteral("慢性病变"), QStringLiteral("未测")}, 3, this);
     ui->rgYGJCJG->setObjectName(QStringLiteral("rgYGJCJG"));
-    ui->rgHBSJC0 = new TCardRadioGroup(QStringLiteral("恢复期血清HBsAg阴转，抗HBs阳转"),
-                                       {QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("未测")}, 3, this);
+    ui->rgHBSJC0 = new CardRadioGroup(QStringLiteral("恢复期血清HBsAg阴转，抗HBs阳转"),
+                                      {QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("未测")}, 3, this);
     ui->rgHBSJC0->setObjectName(QStringLiteral("rgHBSJC0"));
 
     auto* symptoms = new QHBoxLayout;
@@ -126,9 +126,9 @@ TfrmYS_CRBFK0::TfrmYS_CRBFK0(DbSession& db, QWidget* parent) : QDialog(parent), 
 
 TfrmYS_CRBFK0::~TfrmYS_CRBFK0() = default;
 
-THepatitisCard TfrmYS_CRBFK0::Inputs() const
+HepatitisCard TfrmYS_CRBFK0::Inputs() const
 {
-    THepatitisCard c;
+    HepatitisCard c;
     c.hbsAgTime = ui->rgHBsAg->itemIndex();
     c.firstSymptoms = ui->edCXYGSJ->Date();
     c.noSymptoms = ui->ChBYGTZ00->isChecked();
@@ -139,7 +139,7 @@ THepatitisCard TfrmYS_CRBFK0::Inputs() const
     return c;
 }
 
-void TfrmYS_CRBFK0::ShowCard(const THepatitisCard& c)
+void TfrmYS_CRBFK0::ShowCard(const HepatitisCard& c)
 {
     ui->rgHBsAg->setItemIndex(c.hbsAgTime);
     ui->edCXYGSJ->SetDate(c.firstSymptoms);
@@ -162,7 +162,7 @@ void TfrmYS_CRBFK0::SetEditState(int mode)
 
 bool TfrmYS_CRBFK0::checkInvalidData()
 {
-    const THepatitisCheck check = CheckHepatitisCard(Inputs(), ServerNow());
+    const HepatitisCheck check = CheckHepatitisCard(Inputs(), ServerNow());
     if (check.message.isEmpty())
         return true;
     ShowWarning(check.message);
@@ -174,11 +174,11 @@ bool TfrmYS_CRBFK0::checkInvalidData()
 void TfrmYS_CRBFK0::BtnRefreshClick()
 {
     if (AttachedCardId.trimmed().isEmpty()) {
-        ShowCard(THepatitisCard{-1, ServerNow().date(), false, QString(), -1, -1, -1});
+        ShowCard(HepatitisCard{-1, ServerNow().date(), false, QString(), -1, -1, -1});
         return;
     }
     try {
-        const TStoredHepatitisCard stored = LoadHepatitisCard(m_db, AttachedCardId);
+        const StoredHepatitisCard stored = LoadHepatitisCard(m_db, AttachedCardId);
         if (stored.found)
             ShowCard(stored.card);
     } catch (const DbError& e) {

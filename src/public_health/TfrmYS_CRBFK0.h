@@ -8,10 +8,10 @@ class DbSession;
 class QButtonGroup;
 
 // A radio group of the attached cards: a titled frame of choices, "no choice" possible.
-class TCardRadioGroup : public QWidget {
+class CardRadioGroup : public QWidget {
     Q_OBJECT
 public:
-    TCardRadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent);
+    CardRadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent);
     // The chosen item's index, -1 when none is chosen.
     int itemIndex() const;
     void setItemIndex(int index);
@@ -37,8 +37,8 @@ public:
     QString AttachedCardId;
 
     // The inputs as they stand, and filled from a stored card.
-    THepatitisCard Inputs() const;
-    void ShowCard(const THepatitisCard& card);
+    HepatitisCard Inputs() const;
+    void ShowCard(const HepatitisCard& card);
 
     // 0 browse, any other value editing.
     void SetEditState(int mode);

@@ -22,15 +22,15 @@
 namespace {
 
 // The name column ignores a blank entry: the name keeps the value it had.
-class TDiseaseNameRows : public TCachedRowsModel {
+class DiseaseNameRows : public CachedRowsModel {
 public:
-    using TCachedRowsModel::TCachedRowsModel;
+    using CachedRowsModel::CachedRowsModel;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
         if (role == Qt::EditRole && columns().value(index.column()).field == QLatin1String("JBMC00") &&
             value.toString().trimmed().isEmpty())
             return false;
-        return TCachedRowsModel::setData(index, value, role);
+        return CachedRowsModel::setData(index, value, role);
     }
 };
 
@@ -44,9 +44,9 @@ QToolButton* wbTool(QToolBar* bar, const char* name, const QString& text)
     return b;
 }
 
-TCachedRowsModel::Column wbColumn(const char* field, const QString& title, bool readOnly, int width)
+CachedRowsModel::Column wbColumn(const char* field, const QString& title, bool readOnly, int width)
 {
-    TCachedRowsModel::Column c;
+    CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
     c.title = title;
     c.readOnly = readOnly;
@@ -57,8 +57,8 @@ TCachedRowsModel::Column wbColumn(const char* field, const QString& title, bool 
 }  // namespace
 
 struct TfrmYS_CRBWH::Ui {
-    TDictGrid* DBGridEh1 = nullptr;
-    TCachedRowsModel* QueryCR = nullptr;
+    DictGrid* DBGridEh1 = nullptr;
+    CachedRowsModel* QueryCR = nullptr;
     QToolButton* TBtnAdd = nullptr;
     QToolButton* TBtnDelete = nullptr;
     QToolButton* TBtnEdit = nullptr;
@@ -121,16 +121,16 @@ TfrmYS_CRBWH::TfrmYS_CRBWH(DbSession& db, QWidget* parent)
     bar->addSeparator();
     bar->addWidget(ui->DBNav);
 
-    ui->QueryCR = new TDiseaseNameRows(this);
+    ui->QueryCR = new DiseaseNameRows(this);
     ui->QueryCR->setObjectName(QStringLiteral("QueryCR"));
     ui->QueryCR->setColumns({wbColumn("BH0000", QStringLiteral("编号"), true, 0),
                              wbColumn("JBMC00", QStringLiteral("疾病名称"), false, 50),
                              wbColumn("WBSM00", QStringLiteral("五笔首码"), true, 10),
                              wbColumn("PYSM00", QStringLiteral("拼音首码"), true, 10)});
-    ui->DBGridEh1 = new TDictGrid(this);
+    ui->DBGridEh1 = new DictGrid(this);
     ui->DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     ui->DBGridEh1->setModel(ui->QueryCR);
-    ui->DBGridEh1->setItemDelegate(new TDictCellDelegate(ui->QueryCR, ui->DBGridEh1));
+    ui->DBGridEh1->setItemDelegate(new DictCellDelegate(ui->QueryCR, ui->DBGridEh1));
     ui->DBGridEh1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                                    QAbstractItemView::EditKeyPressed);
     ui->DBGridEh1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -278,7 +278,7 @@ void TfrmYS_CRBWH::NameTyped(int row, const QString& field)
     const QString name = ui->QueryCR->text(row, field).trimmed();
     if (name.isEmpty())
         return;
-    const TNameInitials initials = NameInitials(m_db, name);
+    const NameInitialCodes initials = NameInitials(m_db, name);
     ui->QueryCR->setValue(row, QStringLiteral("WBSM00"), initials.wubi);
     ui->QueryCR->setValue(row, QStringLiteral("PYSM00"), initials.pinyin);
 }

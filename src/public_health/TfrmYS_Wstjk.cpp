@@ -81,16 +81,16 @@ void TfrmYS_Wstjk::BtnConfirmClick()
     // typed reaches the path or the statement.
     const QString path = QDir(ProgramFolder()).filePath(ui->Edit1->text());
     switch (ExportHealthAuthorityFile(m_db, ui->edCZRQ00->date(), ui->edCZRQ00_End->date(), path)) {
-    case TExportResult::MissingFile:
+    case ExportResult::MissingFile:
         ShowInfo(QStringLiteral("指定的文件不存在,请重新选择！"));
         break;
-    case TExportResult::NoRows:
+    case ExportResult::NoRows:
         ShowWarning(QStringLiteral("没有数据可以导出！"));
         break;
-    case TExportResult::Failed:
+    case ExportResult::Failed:
         ShowWarning(QStringLiteral("导出数据失败！"));
         break;
-    case TExportResult::Done:
+    case ExportResult::Done:
         ShowWarning(QStringLiteral("导出数据完成！"));
         break;
     }

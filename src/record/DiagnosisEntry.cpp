@@ -5,7 +5,7 @@
 namespace {
 
 // Digits, letters, the numeric keypad and F1 to F10 (virtual keys 0x60 to 0x79), Space.
-bool entryKeyConsidered(const TDiagnosisKey& k)
+bool entryKeyConsidered(const DiagnosisKey& k)
 {
     if (k.modifiers)
         return false;
@@ -17,21 +17,21 @@ bool entryKeyConsidered(const TDiagnosisKey& k)
 
 // The name edit by the entry mode: "forced" opens it on every key, "M" unless an input
 // method is active, otherwise Space opens it and other keys stay free text.
-TDiagnosisKeyDecision entryNameEdit(bool forced, const TDiagnosisEntrySettings& s, bool space, TDiagnosisKeyAction edit)
+DiagnosisKeyDecision entryNameEdit(bool forced, const DiagnosisEntrySettings& s, bool space, DiagnosisKeyAction edit)
 {
     if (forced)
         return {edit, {}};
     if (s.entryMode == QStringLiteral("M"))
-        return {s.imeActive ? TDiagnosisKeyAction::Nothing : edit, {}};
+        return {s.imeActive ? DiagnosisKeyAction::Nothing : edit, {}};
     if (space)
         return {edit, {}};
-    return {TDiagnosisKeyAction::LeaveToGrid, {}};
+    return {DiagnosisKeyAction::LeaveToGrid, {}};
 }
 
 }  // namespace
 
-TDiagnosisKeyDecision DecideDiagnosisKey(bool western, const QString& field, bool tcmNameColumn, bool readOnly,
-                                         const TDiagnosisKey& key, const TDiagnosisEntrySettings& s)
+DiagnosisKeyDecision DecideDiagnosisKey(bool western, const QString& field, bool tcmNameColumn, bool readOnly,
+                                        const DiagnosisKey& key, const DiagnosisEntrySettings& s)
 {
     if (readOnly || !entryKeyConsidered(key))
         return {};
@@ -43,37 +43,37 @@ TDiagnosisKeyDecision DecideDiagnosisKey(bool western, const QString& field, boo
             if (s.inputMode == QStringLiteral("0")) {
                 const bool forced =
                     (s.entryMode == QStringLiteral("N") || s.entryMode == QStringLiteral("K")) && !s.module8Z01;
-                return entryNameEdit(forced, s, space, TDiagnosisKeyAction::WesternNameEdit);
+                return entryNameEdit(forced, s, space, DiagnosisKeyAction::WesternNameEdit);
             }
             if (s.inputMode == QStringLiteral("1")) {
                 const bool opens =
                     (s.entryMode == QStringLiteral("N") || s.entryMode == QStringLiteral("K") || space) &&
                     !s.module8Z01;
-                return opens ? TDiagnosisKeyDecision{TDiagnosisKeyAction::IcdPicker, lower}
-                             : TDiagnosisKeyDecision{TDiagnosisKeyAction::Nothing, {}};
+                return opens ? DiagnosisKeyDecision{DiagnosisKeyAction::IcdPicker, lower}
+                             : DiagnosisKeyDecision{DiagnosisKeyAction::Nothing, {}};
             }
-            return {TDiagnosisKeyAction::Nothing, {}};
+            return {DiagnosisKeyAction::Nothing, {}};
         }
         if (f == QStringLiteral("FWMC00"))
-            return {TDiagnosisKeyAction::PositionEdit, lower};
+            return {DiagnosisKeyAction::PositionEdit, lower};
         if (f == QStringLiteral("BWMC00"))
-            return {TDiagnosisKeyAction::PartEdit, lower};
+            return {DiagnosisKeyAction::PartEdit, lower};
         if (f == QStringLiteral("ZDMSMC")) {
             if (space && s.remarkSetting != YesNoM::No)
-                return {TDiagnosisKeyAction::RemarkEdit, {}};
-            return {TDiagnosisKeyAction::RowIntoEdit, {}};
+                return {DiagnosisKeyAction::RemarkEdit, {}};
+            return {DiagnosisKeyAction::RowIntoEdit, {}};
         }
-        return {TDiagnosisKeyAction::RowIntoEdit, {}};
+        return {DiagnosisKeyAction::RowIntoEdit, {}};
     }
     if (tcmNameColumn) {
         // "K" forces the dictionary for western names only.
         const bool forced = s.entryMode == QStringLiteral("N") && !s.module8Z01;
-        return entryNameEdit(forced, s, space, TDiagnosisKeyAction::TcmNameEdit);
+        return entryNameEdit(forced, s, space, DiagnosisKeyAction::TcmNameEdit);
     }
     if (f == QStringLiteral("ZDMSMC")) {
         if (s.remarkSetting == YesNoM::No)
-            return {TDiagnosisKeyAction::RowIntoEdit, {}};
-        return {space ? TDiagnosisKeyAction::RemarkEdit : TDiagnosisKeyAction::Nothing, {}};
+            return {DiagnosisKeyAction::RowIntoEdit, {}};
+        return {space ? DiagnosisKeyAction::RemarkEdit : DiagnosisKeyAction::Nothing, {}};
     }
-    return {TDiagnosisKeyAction::RowIntoEdit, {}};
+    return {DiagnosisKeyAction::RowIntoEdit, {}};
 }

@@ -8,7 +8,7 @@
 // entry settings, it opens one of the lookup edits over the cell, opens the ICD picker,
 // puts the row into edit, leaves the key to the grid (free text in the cell) or does
 // nothing. The window carries the decision out.
-enum class TDiagnosisKeyAction {
+enum class DiagnosisKeyAction {
     NotConsidered,    // not a key of this step (modifiers, other keys, read-only grid)
     Nothing,          // swallowed
     LeaveToGrid,      // the grid takes the key (free text)
@@ -21,13 +21,13 @@ enum class TDiagnosisKeyAction {
     RowIntoEdit,      // the row is put into edit
 };
 
-struct TDiagnosisKey {
+struct DiagnosisKey {
     int key = 0;             // Qt key code
     QString text;            // the key's character
     bool modifiers = false;  // Shift, Alt or Ctrl held
 };
 
-struct TDiagnosisEntrySettings {
+struct DiagnosisEntrySettings {
     QString inputMode = QStringLiteral("0");  // "YS_MZYSZDSRFS": "0" lookup edit, "1" ICD picker
     QString entryMode = QStringLiteral("Y");  // WsParams.YS_SRZDYZD: "Y", "N", "K", "M"
     bool module8Z01 = false;                  // HasModule8Z01: the user types free names
@@ -35,12 +35,12 @@ struct TDiagnosisEntrySettings {
     YesNoM remarkSetting = YesNoM::Yes;       // WsParams.YS_ZDBZSRSFXSBW
 };
 
-struct TDiagnosisKeyDecision {
-    TDiagnosisKeyAction action = TDiagnosisKeyAction::NotConsidered;
+struct DiagnosisKeyDecision {
+    DiagnosisKeyAction action = DiagnosisKeyAction::NotConsidered;
     QString startText;
 };
 
 // western: the western grid (else TCM); field: the current column's field; tcmNameColumn:
 // on a TCM grid, the current column is its second (ZDMC00); readOnly: the grid is.
-TDiagnosisKeyDecision DecideDiagnosisKey(bool western, const QString& field, bool tcmNameColumn, bool readOnly,
-                                         const TDiagnosisKey& key, const TDiagnosisEntrySettings& s);
+DiagnosisKeyDecision DecideDiagnosisKey(bool western, const QString& field, bool tcmNameColumn, bool readOnly,
+                                        const DiagnosisKey& key, const DiagnosisEntrySettings& s);

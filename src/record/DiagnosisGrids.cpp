@@ -78,17 +78,17 @@ TInputEditBDE* dxLookup(QWidget* parent, const char* name, const QString& table,
 
 // The follow-up sheet's TCM grid names the syndrome category "证候" where the first-visit
 // sheet's says "证型": one list, two captions.
-class TDxFollowUpTcmDelegate : public TDictCellDelegate {
+class DxFollowUpTcmDelegate : public DictCellDelegate {
 public:
-    using TDictCellDelegate::TDictCellDelegate;
+    using DictCellDelegate::DictCellDelegate;
     QString displayText(const QVariant& value, const QLocale& locale) const override
     {
-        const QString text = TDictCellDelegate::displayText(value, locale);
+        const QString text = DictCellDelegate::displayText(value, locale);
         return text == QStringLiteral("证型") ? QStringLiteral("证候") : text;
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QWidget* editor = TDictCellDelegate::createEditor(parent, option, index);
+        QWidget* editor = DictCellDelegate::createEditor(parent, option, index);
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             const int at = box->findText(QStringLiteral("证型"));
             if (at >= 0)
@@ -100,7 +100,7 @@ public:
 
 }  // namespace
 
-TDiagnosisGrids::TDiagnosisGrids(DiagnosisLists& lists, QWidget* parent) : QWidget(parent), m_lists(lists)
+DiagnosisGrids::DiagnosisGrids(DiagnosisLists& lists, QWidget* parent) : QWidget(parent), m_lists(lists)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -111,8 +111,8 @@ TDiagnosisGrids::TDiagnosisGrids(DiagnosisLists& lists, QWidget* parent) : QWidg
         page->setObjectName(QString::fromLatin1(name));
         auto* row = new QHBoxLayout(page);
         row->setContentsMargins(2, 2, 2, 2);
-        TDictGrid* tcm = makeGrid(followUp ? "DbGridEhFzzyzd" : "DbGridEhZyzd", false, followUp);
-        TDictGrid* western = makeGrid(followUp ? "DBGridEhFzxyzd" : "DbgridEhXyzd", true, followUp);
+        DictGrid* tcm = makeGrid(followUp ? "DbGridEhFzzyzd" : "DbGridEhZyzd", false, followUp);
+        DictGrid* western = makeGrid(followUp ? "DBGridEhFzxyzd" : "DbgridEhXyzd", true, followUp);
         if (!followUp) {
             PnlZyzd = new QWidget(page);
             PnlZyzd->setObjectName(QStringLiteral("PnlZyzd"));
@@ -152,7 +152,7 @@ TDiagnosisGrids::TDiagnosisGrids(DiagnosisLists& lists, QWidget* parent) : QWidg
     InpEdtXyzd->InputFieldIndex = svPYM;
     InpEdtXyzd->hide();
     InpEdtXyzd->installEventFilter(this);
-    connect(InpEdtXyzd, &QLineEdit::returnPressed, this, &TDiagnosisGrids::lookupChosen);
+    connect(InpEdtXyzd, &QLineEdit::returnPressed, this, &DiagnosisGrids::lookupChosen);
 
     InpEdtZyjbzd = dxLookup(this, "InpEdtZyjbzd", QStringLiteral("vw_bm_zyjbzd"), QStringLiteral("JBMC00"),
                             QStringLiteral("JBBH00"), QStringLiteral("疾病名称"), QStringLiteral("诊断码"));
@@ -160,7 +160,7 @@ TDiagnosisGrids::TDiagnosisGrids(DiagnosisLists& lists, QWidget* parent) : QWidg
                             QStringLiteral("ZHBH00"), QStringLiteral("症候诊断名称"), QStringLiteral("症候诊断码"));
     for (TInputEditBDE* e : {InpEdtZyjbzd, InpEdtZyZhzd}) {
         e->installEventFilter(this);
-        connect(e, &QLineEdit::returnPressed, this, &TDiagnosisGrids::tcmLookupChosen);
+        connect(e, &QLineEdit::returnPressed, this, &DiagnosisGrids::tcmLookupChosen);
     }
     // The remark phrases: a choice writes its second field (zdmsmc).
     InpEdtMSZD = dxLookup(this, "InpEdtMSZD", QStringLiteral("VW_YS_GHZDBZMS"), QStringLiteral("zdmsh0"),
@@ -170,16 +170,16 @@ TDiagnosisGrids::TDiagnosisGrids(DiagnosisLists& lists, QWidget* parent) : QWidg
     // Positions and body parts of one list, narrowed and titled for each use.
     InpEdtTYZD = dxLookup(this, "InpEdtTYZD", QStringLiteral("VW_YS_ZDFWBW"), QStringLiteral("MC0000"),
                           QStringLiteral("BH0000"), QStringLiteral("方位"), QStringLiteral("编码"));
-    connect(InpEdtMSZD, &QLineEdit::returnPressed, this, &TDiagnosisGrids::remarkChosen);
-    connect(InpEdtTYZD, &QLineEdit::returnPressed, this, &TDiagnosisGrids::positionChosen);
+    connect(InpEdtMSZD, &QLineEdit::returnPressed, this, &DiagnosisGrids::remarkChosen);
+    connect(InpEdtTYZD, &QLineEdit::returnPressed, this, &DiagnosisGrids::positionChosen);
     for (TInputEditBDE* e : {InpEdtMSZD, InpEdtTYZD})
         e->installEventFilter(this);
     EditingChanged();
 }
 
-TDiagnosisGrids::~TDiagnosisGrids() = default;
+DiagnosisGrids::~DiagnosisGrids() = default;
 
-void TDiagnosisGrids::SetContext(DbSession* db, qint64 doctorId, qint64 deptId, DbId patientId)
+void DiagnosisGrids::SetContext(DbSession* db, qint64 doctorId, qint64 deptId, DbId patientId)
 {
     m_db = db;
     m_doctorId = doctorId;
@@ -189,16 +189,16 @@ void TDiagnosisGrids::SetContext(DbSession* db, qint64 doctorId, qint64 deptId, 
         e->setSession(db);
 }
 
-void TDiagnosisGrids::SetDiagnosisPickerFilter(QChar scope)
+void DiagnosisGrids::SetDiagnosisPickerFilter(QChar scope)
 {
-    const TDiagnosisPickerFilter f = DiagnosisPickerFilter(scope, m_doctorId, m_deptId);
+    const DiagnosisPickerSource f = DiagnosisPickerFilter(scope, m_doctorId, m_deptId);
     TQueryOption& o = InpEdtXyzd->QueryOption();
     o.TableName = f.table;
     o.FilterStr = f.filter;
     o.FilterValues = f.values;
 }
 
-void TDiagnosisGrids::SetTcmDiseasePickerSource(QChar mode, const QString& empName, const QString& deptName)
+void DiagnosisGrids::SetTcmDiseasePickerSource(QChar mode, const QString& empName, const QString& deptName)
 {
     TQueryOption& o = InpEdtZyjbzd->QueryOption();
     if (mode == u'0' || mode == u'2') {
@@ -212,16 +212,16 @@ void TDiagnosisGrids::SetTcmDiseasePickerSource(QChar mode, const QString& empNa
     }
 }
 
-TDictGrid* TDiagnosisGrids::makeGrid(const char* name, bool western, bool followUp)
+DictGrid* DiagnosisGrids::makeGrid(const char* name, bool western, bool followUp)
 {
-    auto* g = new TDictGrid(this);
+    auto* g = new DictGrid(this);
     g->setObjectName(QString::fromLatin1(name));
-    TCachedRowsModel* m = western ? &m_lists.Western() : &m_lists.Tcm();
+    CachedRowsModel* m = western ? &m_lists.Western() : &m_lists.Tcm();
     g->setModel(m);
     if (followUp && !western)
-        g->setItemDelegate(new TDxFollowUpTcmDelegate(m, g));
+        g->setItemDelegate(new DxFollowUpTcmDelegate(m, g));
     else
-        g->setItemDelegate(new TDictCellDelegate(m, g));
+        g->setItemDelegate(new DictCellDelegate(m, g));
     g->setTabKeyNavigation(false);
     if (followUp)
         g->setColumnHidden(m->columnOf(QStringLiteral("ICDJMC")), true);
@@ -244,7 +244,7 @@ TDictGrid* TDiagnosisGrids::makeGrid(const char* name, bool western, bool follow
 // The next column after a column, in the order the grid shows them, that is shown and,
 // from the fourth column on, may be typed into (the first three are taken even when
 // locked: the category, the name and what follows it); -1 after the last.
-int TDiagnosisGrids::nextColumn(TDictGrid* grid, const TCachedRowsModel& m, int column) const
+int DiagnosisGrids::nextColumn(DictGrid* grid, const CachedRowsModel& m, int column) const
 {
     const QHeaderView* h = grid->horizontalHeader();
     for (int v = h->visualIndex(column) + 1; v < m.columnCount(); ++v) {
@@ -255,19 +255,19 @@ int TDiagnosisGrids::nextColumn(TDictGrid* grid, const TCachedRowsModel& m, int 
     return -1;
 }
 
-int TDiagnosisGrids::rowStartColumn(TDictGrid* grid, bool western) const
+int DiagnosisGrids::rowStartColumn(DictGrid* grid, bool western) const
 {
     if (!(western ? m_orderedWestern : m_orderedTcm))
         return 0;
     return grid->horizontalHeader()->logicalIndex(1);
 }
 
-void TDiagnosisGrids::SetColumnOrder(bool western, const QStringList& fields)
+void DiagnosisGrids::SetColumnOrder(bool western, const QStringList& fields)
 {
-    TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
-    const std::array<TDictGrid*, 2> grids = western ? std::array<TDictGrid*, 2>{DbgridEhXyzd, DBGridEhFzxyzd}
-                                                    : std::array<TDictGrid*, 2>{DbGridEhZyzd, DbGridEhFzzyzd};
-    for (TDictGrid* g : grids) {
+    CachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
+    const std::array<DictGrid*, 2> grids = western ? std::array<DictGrid*, 2>{DbgridEhXyzd, DBGridEhFzxyzd}
+                                                   : std::array<DictGrid*, 2>{DbGridEhZyzd, DbGridEhFzzyzd};
+    for (DictGrid* g : grids) {
         QHeaderView* h = g->horizontalHeader();
         for (int c = 0; c < m.columnCount(); ++c)
             g->setColumnHidden(c, !fields.contains(m.columns().at(c).field));
@@ -282,10 +282,10 @@ void TDiagnosisGrids::SetColumnOrder(bool western, const QStringList& fields)
     (western ? m_orderedWestern : m_orderedTcm) = true;
 }
 
-void TDiagnosisGrids::EditingChanged()
+void DiagnosisGrids::EditingChanged()
 {
     const bool on = m_lists.Editing();
-    for (TDictGrid* g : {DbgridEhXyzd, DbGridEhZyzd, DBGridEhFzxyzd, DbGridEhFzzyzd})
+    for (DictGrid* g : {DbgridEhXyzd, DbGridEhZyzd, DBGridEhFzxyzd, DbGridEhFzzyzd})
         g->setEditTriggers(on ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                                     QAbstractItemView::EditKeyPressed
                               : QAbstractItemView::NoEditTriggers);
@@ -293,21 +293,21 @@ void TDiagnosisGrids::EditingChanged()
         closeLookup();
 }
 
-void TDiagnosisGrids::FocusWestern(int row, int column)
+void DiagnosisGrids::FocusWestern(int row, int column)
 {
-    TDictGrid* g = PgConBl->currentIndex() == 1 ? DBGridEhFzxyzd : DbgridEhXyzd;
+    DictGrid* g = PgConBl->currentIndex() == 1 ? DBGridEhFzxyzd : DbgridEhXyzd;
     FocusRefusedField(g);
     g->GoTo(row, column);
 }
 
-void TDiagnosisGrids::FocusTcm(int row, int column)
+void DiagnosisGrids::FocusTcm(int row, int column)
 {
-    TDictGrid* g = PgConBl->currentIndex() == 1 ? DbGridEhFzzyzd : DbGridEhZyzd;
+    DictGrid* g = PgConBl->currentIndex() == 1 ? DbGridEhFzzyzd : DbGridEhZyzd;
     FocusRefusedField(g);
     g->GoTo(row, column);
 }
 
-bool TDiagnosisGrids::gridKey(TDictGrid* grid, bool western, QKeyEvent* e)
+bool DiagnosisGrids::gridKey(DictGrid* grid, bool western, QKeyEvent* e)
 {
     const int k = e->key();
     // Insert is swallowed: no row is inserted above the current one.
@@ -315,7 +315,7 @@ bool TDiagnosisGrids::gridKey(TDictGrid* grid, bool western, QKeyEvent* e)
         return true;
     if (!m_lists.Editing())
         return false;
-    TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
+    CachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
     QModelIndex current = grid->currentIndex();
     // An empty list gets its first row when the doctor starts typing.
     if (m.rowCount() == 0 || !current.isValid()) {
@@ -364,7 +364,7 @@ bool TDiagnosisGrids::gridKey(TDictGrid* grid, bool western, QKeyEvent* e)
         return true;
     }
     // The entry settings decide what the key opens.
-    TDiagnosisEntrySettings settings;
+    DiagnosisEntrySettings settings;
     settings.inputMode = dxInputMode();
     settings.entryMode = WsParams.YS_SRZDYZD;
     settings.module8Z01 = Login().Right8Z01;
@@ -372,33 +372,33 @@ bool TDiagnosisGrids::gridKey(TDictGrid* grid, bool western, QKeyEvent* e)
     settings.remarkSetting = WsParams.YS_ZDBZSRSFXSBW;
     const QString field = m.columns().value(current.column()).field;
     const bool tcmName = !western && field == QStringLiteral("ZDMC00");
-    const TDiagnosisKeyDecision d = DecideDiagnosisKey(
+    const DiagnosisKeyDecision d = DecideDiagnosisKey(
         western, field, tcmName, false,
         {k, t, bool(e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))}, settings);
     // The key's character goes on into the lookup that opens over the cell, as it would
     // reach the edit that took the focus.
     const QString typed = k == Qt::Key_Space ? QString() : t;
     switch (d.action) {
-    case TDiagnosisKeyAction::WesternNameEdit:
+    case DiagnosisKeyAction::WesternNameEdit:
         OpenNameLookup(grid, row, typed);
         return true;
-    case TDiagnosisKeyAction::IcdPicker:
+    case DiagnosisKeyAction::IcdPicker:
         OpenIcdPicker(grid, d.startText);
         return true;
-    case TDiagnosisKeyAction::TcmNameEdit:
+    case DiagnosisKeyAction::TcmNameEdit:
         openTcmLookup(grid, row, typed);
         return true;
-    case TDiagnosisKeyAction::RemarkEdit:
+    case DiagnosisKeyAction::RemarkEdit:
         openRemarkLookup(grid, row);
         return true;
-    case TDiagnosisKeyAction::PositionEdit:
-    case TDiagnosisKeyAction::PartEdit:
+    case DiagnosisKeyAction::PositionEdit:
+    case DiagnosisKeyAction::PartEdit:
         openPositionLookup(grid, row,
-                           d.action == TDiagnosisKeyAction::PositionEdit ? QStringLiteral("FWMC00")
-                                                                         : QStringLiteral("BWMC00"),
+                           d.action == DiagnosisKeyAction::PositionEdit ? QStringLiteral("FWMC00")
+                                                                        : QStringLiteral("BWMC00"),
                            d.startText);
         return true;
-    case TDiagnosisKeyAction::Nothing:
+    case DiagnosisKeyAction::Nothing:
         return true;
     default:
         // Free text in the cell, or the row put into edit by the cell's own editor.
@@ -406,9 +406,9 @@ bool TDiagnosisGrids::gridKey(TDictGrid* grid, bool western, QKeyEvent* e)
     }
 }
 
-bool TDiagnosisGrids::offerDiagnosisList(TDictGrid* grid)
+bool DiagnosisGrids::offerDiagnosisList(DictGrid* grid)
 {
-    TCachedRowsModel& m = m_lists.Western();
+    CachedRowsModel& m = m_lists.Western();
     const QModelIndex at = grid->currentIndex();
     if (!m_db || !m_lists.Editing() || !at.isValid() || at.column() != m.columnOf(QStringLiteral("ZDMC00")))
         return false;
@@ -433,7 +433,7 @@ bool TDiagnosisGrids::offerDiagnosisList(TDictGrid* grid)
         return false;  // the list is an offer: without it the text stays as typed
     }
     // Once the cell's editor has closed: the list then owns the keys.
-    QPointer<TDictGrid> target(grid);
+    QPointer<DictGrid> target(grid);
     QMetaObject::invokeMethod(
         this,
         [this, target, row, typed] {
@@ -450,12 +450,12 @@ bool TDiagnosisGrids::offerDiagnosisList(TDictGrid* grid)
     return true;
 }
 
-TDictGrid* TDiagnosisGrids::WesternGridInFront() const
+DictGrid* DiagnosisGrids::WesternGridInFront() const
 {
     return PgConBl->currentIndex() == 1 ? DBGridEhFzxyzd : DbgridEhXyzd;
 }
 
-void TDiagnosisGrids::OpenIcdPicker(TDictGrid* grid, const QString& searchText)
+void DiagnosisGrids::OpenIcdPicker(DictGrid* grid, const QString& searchText)
 {
     if (!m_db)
         return;
@@ -477,7 +477,7 @@ void TDiagnosisGrids::OpenIcdPicker(TDictGrid* grid, const QString& searchText)
     }
     picker->SetSearchText(searchText);
     RunModal(picker);
-    TCachedRowsModel& m = m_lists.Western();
+    CachedRowsModel& m = m_lists.Western();
     const int nameColumn = m.columnOf(QStringLiteral("ZDMC00"));
     const QModelIndex current = grid->currentIndex();
     grid->setFocus();
@@ -495,12 +495,12 @@ void TDiagnosisGrids::OpenIcdPicker(TDictGrid* grid, const QString& searchText)
         grid->GoTo(row, nameColumn);
 }
 
-void TDiagnosisGrids::showLookupOver(TInputEditBDE* edit, TDictGrid* grid, int row, const QString& text,
-                                     const QString& field, bool blankWhenEmpty)
+void DiagnosisGrids::showLookupOver(TInputEditBDE* edit, DictGrid* grid, int row, const QString& text,
+                                    const QString& field, bool blankWhenEmpty)
 {
     m_lookupGrid = grid;
     m_lookupRow = row;
-    TCachedRowsModel* m = qobject_cast<TCachedRowsModel*>(grid->model());
+    CachedRowsModel* m = qobject_cast<CachedRowsModel*>(grid->model());
     // A row being filled counts as changed: an empty name (or remark) becomes one blank.
     if (m && blankWhenEmpty && m->text(row, field).isEmpty())
         m->setValue(row, field, QStringLiteral(" "));
@@ -519,7 +519,7 @@ void TDiagnosisGrids::showLookupOver(TInputEditBDE* edit, TDictGrid* grid, int r
     }
 }
 
-void TDiagnosisGrids::OpenNameLookup(TDictGrid* grid, int row, const QString& text)
+void DiagnosisGrids::OpenNameLookup(DictGrid* grid, int row, const QString& text)
 {
     m_tcmLookup = nullptr;
     showLookupOver(InpEdtXyzd, grid, row, text);
@@ -527,19 +527,19 @@ void TDiagnosisGrids::OpenNameLookup(TDictGrid* grid, int row, const QString& te
 
 // ShowTcmDiagnosisEdit: the disease lookup for a row of category "1", the syndrome lookup
 // for any other.
-void TDiagnosisGrids::openTcmLookup(TDictGrid* grid, int row, const QString& text)
+void DiagnosisGrids::openTcmLookup(DictGrid* grid, int row, const QString& text)
 {
     const bool disease = TcmCategoryOf(m_lists.Tcm().text(row, QStringLiteral("ZZDBZ0"))) == TcmCategory::Disease;
     m_tcmLookup = disease ? InpEdtZyjbzd : InpEdtZyZhzd;
     showLookupOver(m_tcmLookup, grid, row, text);
 }
 
-void TDiagnosisGrids::tcmLookupChosen()
+void DiagnosisGrids::tcmLookupChosen()
 {
     TInputEditBDE* edit = m_tcmLookup;
     if (!edit || !edit->isVisible() || !m_lookupGrid)
         return;
-    TCachedRowsModel& m = m_lists.Tcm();
+    CachedRowsModel& m = m_lists.Tcm();
     const int row = m_lookupRow;
     const QStringList v = edit->SelectedValues;
     if (m_lists.Editing() && row >= 0 && row < m.rowCount() && v.size() >= 2 && !edit->text().trimmed().isEmpty()) {
@@ -547,17 +547,17 @@ void TDiagnosisGrids::tcmLookupChosen()
         m.setValue(row, QStringLiteral("ICD900"), v[1].trimmed());
         m.setValue(row, QStringLiteral("ICDJMC"), v[1].trimmed() + u' ' + v[0].trimmed());
     }
-    TDictGrid* grid = m_lookupGrid;
+    DictGrid* grid = m_lookupGrid;
     closeLookup();
     grid->setFocus();
     grid->GoTo(row, m.columnOf(QStringLiteral("SFYZ00")));
 }
 
-void TDiagnosisGrids::lookupChosen()
+void DiagnosisGrids::lookupChosen()
 {
     if (!InpEdtXyzd->isVisible() || !m_lookupGrid)
         return;
-    TCachedRowsModel& m = m_lists.Western();
+    CachedRowsModel& m = m_lists.Western();
     const int row = m_lookupRow;
     const QStringList v = InpEdtXyzd->SelectedValues;
     // The infectious-disease reminder comes before the choice is written; it refuses
@@ -577,19 +577,19 @@ void TDiagnosisGrids::lookupChosen()
         m.setValue(row, QStringLiteral("SFCRB0"), v[3].trimmed());
         m.setValue(row, QStringLiteral("ICDJMC"), v[1].trimmed() + u' ' + v[0].trimmed());
     }
-    TDictGrid* grid = m_lookupGrid;
+    DictGrid* grid = m_lookupGrid;
     closeLookup();
     grid->setFocus();
     grid->GoTo(row, m.columnOf(QStringLiteral("ZDMSMC")));
 }
 
-void TDiagnosisGrids::openRemarkLookup(TDictGrid* grid, int row)
+void DiagnosisGrids::openRemarkLookup(DictGrid* grid, int row)
 {
     m_tcmLookup = nullptr;
     showLookupOver(InpEdtMSZD, grid, row, QString(), QStringLiteral("ZDMSMC"));
 }
 
-void TDiagnosisGrids::openPositionLookup(TDictGrid* grid, int row, const QString& field, const QString& text)
+void DiagnosisGrids::openPositionLookup(DictGrid* grid, int row, const QString& field, const QString& text)
 {
     m_tcmLookup = nullptr;
     m_positionField = field;
@@ -604,12 +604,12 @@ void TDiagnosisGrids::openPositionLookup(TDictGrid* grid, int row, const QString
 
 // Enter in the remark lookup: the phrase chosen is the row's remark, and the doctor goes
 // on with a new diagnosis on its name.
-void TDiagnosisGrids::remarkChosen()
+void DiagnosisGrids::remarkChosen()
 {
     if (!InpEdtMSZD->isVisible() || !m_lookupGrid)
         return;
-    TDictGrid* grid = m_lookupGrid;
-    auto* m = qobject_cast<TCachedRowsModel*>(grid->model());
+    DictGrid* grid = m_lookupGrid;
+    auto* m = qobject_cast<CachedRowsModel*>(grid->model());
     const int row = m_lookupRow;
     const QStringList v = InpEdtMSZD->SelectedValues;
     if (m && m_lists.Editing() && row >= 0 && row < m->rowCount() && v.size() >= 2 &&
@@ -624,12 +624,12 @@ void TDiagnosisGrids::remarkChosen()
     grid->GoTo(added, grid->horizontalHeader()->logicalIndex(1));
 }
 
-void TDiagnosisGrids::positionChosen()
+void DiagnosisGrids::positionChosen()
 {
     if (!InpEdtTYZD->isVisible() || !m_lookupGrid)
         return;
-    TDictGrid* grid = m_lookupGrid;
-    TCachedRowsModel& m = m_lists.Western();
+    DictGrid* grid = m_lookupGrid;
+    CachedRowsModel& m = m_lists.Western();
     const int row = m_lookupRow;
     const QStringList v = InpEdtTYZD->SelectedValues;
     if (m_lists.Editing() && row >= 0 && row < m.rowCount() && !v.isEmpty() && !InpEdtTYZD->text().trimmed().isEmpty())
@@ -641,7 +641,7 @@ void TDiagnosisGrids::positionChosen()
 
 // Tab and Shift+Tab leave a grid for the section the record page names; with none the
 // window's own focus chain goes on.
-bool TDiagnosisGrids::tabOut(TDictGrid* grid, int direction)
+bool DiagnosisGrids::tabOut(DictGrid* grid, int direction)
 {
     QWidget* target = tabTarget ? tabTarget(grid, direction > 0) : nullptr;
     if (!target)
@@ -651,7 +651,7 @@ bool TDiagnosisGrids::tabOut(TDictGrid* grid, int direction)
     return true;
 }
 
-void TDiagnosisGrids::closeLookup()
+void DiagnosisGrids::closeLookup()
 {
     for (TInputEditBDE* e : {InpEdtXyzd, InpEdtZyjbzd, InpEdtZyZhzd, InpEdtMSZD, InpEdtTYZD}) {
         e->clear();
@@ -660,10 +660,10 @@ void TDiagnosisGrids::closeLookup()
     }
 }
 
-bool TDiagnosisGrids::lookupEvent(TInputEditBDE* edit, QEvent* e)
+bool DiagnosisGrids::lookupEvent(TInputEditBDE* edit, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-        TDictGrid* grid = m_lookupGrid;
+        DictGrid* grid = m_lookupGrid;
         closeLookup();
         if (grid)
             grid->setFocus();
@@ -684,7 +684,7 @@ bool TDiagnosisGrids::lookupEvent(TInputEditBDE* edit, QEvent* e)
     return false;
 }
 
-bool TDiagnosisGrids::eventFilter(QObject* watched, QEvent* e)
+bool DiagnosisGrids::eventFilter(QObject* watched, QEvent* e)
 {
     for (TInputEditBDE* edit : {InpEdtXyzd, InpEdtZyjbzd, InpEdtZyZhzd, InpEdtMSZD, InpEdtTYZD})
         if (watched == edit && lookupEvent(edit, e))
@@ -692,18 +692,18 @@ bool TDiagnosisGrids::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
-void TDiagnosisGrids::ShowSheet(bool followUp)
+void DiagnosisGrids::ShowSheet(bool followUp)
 {
     PgConBl->setCurrentIndex(followUp ? 1 : 0);
 }
 
-void TDiagnosisGrids::FollowPageSheets()
+void DiagnosisGrids::FollowPageSheets()
 {
     PgConBl->tabBar()->hide();
     PgConBl->setObjectName(QStringLiteral("PgConZd"));
 }
 
-void TDiagnosisGrids::SetTcmShown(bool shown)
+void DiagnosisGrids::SetTcmShown(bool shown)
 {
     PnlZyzd->setVisible(shown);
     DbGridEhFzzyzd->setVisible(shown);

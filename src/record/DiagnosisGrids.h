@@ -9,8 +9,8 @@
 
 class DbSession;
 class QTabWidget;
-class TDictGrid;
-class TCachedRowsModel;
+class DictGrid;
+class CachedRowsModel;
 class DiagnosisLists;
 class TfrmICDBM;
 class TInputEditBDE;
@@ -24,15 +24,15 @@ class TInputEditBDE;
 // chosen from the lookup reminds of an infectious disease's report card; Enter walks the
 // columns and starts the next row after the last; the own-diagnosis guard refuses typing
 // into another doctor's row.
-class TDiagnosisGrids : public QWidget {
+class DiagnosisGrids : public QWidget {
     Q_OBJECT
 public:
-    TDiagnosisGrids(DiagnosisLists& lists, QWidget* parent = nullptr);
-    ~TDiagnosisGrids() override;
+    DiagnosisGrids(DiagnosisLists& lists, QWidget* parent = nullptr);
+    ~DiagnosisGrids() override;
 
     // The western and TCM grids of the first-visit sheet, or of the follow-up sheet.
-    TDictGrid* WesternGrid(bool followUp = false) const { return followUp ? DBGridEhFzxyzd : DbgridEhXyzd; }
-    TDictGrid* TcmGrid(bool followUp = false) const { return followUp ? DbGridEhFzzyzd : DbGridEhZyzd; }
+    DictGrid* WesternGrid(bool followUp = false) const { return followUp ? DBGridEhFzxyzd : DbgridEhXyzd; }
+    DictGrid* TcmGrid(bool followUp = false) const { return followUp ? DbGridEhFzzyzd : DbGridEhZyzd; }
     // The lookups laid over the cells: western diagnoses, TCM diseases and syndromes,
     // remark phrases (Space in 备注), a western diagnosis's position or body part.
     TInputEditBDE* WesternLookup() const { return InpEdtXyzd; }
@@ -50,7 +50,7 @@ public:
     void SetTcmShown(bool shown);
 
     // Where Tab (forward) or Shift+Tab leaves a grid; none: the focus chain of the window.
-    std::function<QWidget*(TDictGrid* grid, bool forward)> tabTarget;
+    std::function<QWidget*(DictGrid* grid, bool forward)> tabTarget;
 
     // What the lookups need of the visit: the session, the doctor and department (their
     // pickers' owner condition and the ICD picker's lists) and the patient (the
@@ -68,15 +68,15 @@ public:
     // The western grid of the sheet in front, focused on a row and column.
     void FocusWestern(int row, int column);
     void FocusTcm(int row, int column);
-    TDictGrid* WesternGridInFront() const;
+    DictGrid* WesternGridInFront() const;
     // ShowWesternDiagnosisEdit: the western lookup over the name cell of a row, with its
     // start text.
-    void OpenNameLookup(TDictGrid* grid, int row, const QString& text);
+    void OpenNameLookup(DictGrid* grid, int row, const QString& text);
     // TfrmYS_CFLR.OpenIcdPicker: the ICD picker with a search text; a disease chosen while
     // the grid's current column is the name fills the row's name, code and infectious class.
     // In input mode "1" one picker serves every use (its scope, field and tree stay);
     // otherwise (the 诊断分类 button) a picker is made for the one use.
-    void OpenIcdPicker(TDictGrid* grid, const QString& searchText);
+    void OpenIcdPicker(DictGrid* grid, const QString& searchText);
 
     // The columns the western (or TCM) grids of both sheets show, in this order (fields
     // of the list); the list's other columns are hidden. Enter then walks them in this
@@ -89,34 +89,34 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    TDictGrid* makeGrid(const char* name, bool western, bool followUp);
-    int nextColumn(TDictGrid* grid, const TCachedRowsModel& m, int column) const;
-    int rowStartColumn(TDictGrid* grid, bool western) const;
-    bool gridKey(TDictGrid* grid, bool western, class QKeyEvent* e);
+    DictGrid* makeGrid(const char* name, bool western, bool followUp);
+    int nextColumn(DictGrid* grid, const CachedRowsModel& m, int column) const;
+    int rowStartColumn(DictGrid* grid, bool western) const;
+    bool gridKey(DictGrid* grid, bool western, class QKeyEvent* e);
     // Enter after a western name typed as free text that is initials ("gxy", letters only)
     // the dictionary knows, and no name of it: the dictionary's list is offered for that
     // text, as the other entry modes offer it (the doctor's choice replaces the text, Esc
     // keeps it). True when the list was offered.
-    bool offerDiagnosisList(TDictGrid* grid);
-    void openTcmLookup(TDictGrid* grid, int row, const QString& text);
-    void showLookupOver(TInputEditBDE* edit, TDictGrid* grid, int row, const QString& text,
+    bool offerDiagnosisList(DictGrid* grid);
+    void openTcmLookup(DictGrid* grid, int row, const QString& text);
+    void showLookupOver(TInputEditBDE* edit, DictGrid* grid, int row, const QString& text,
                         const QString& field = QStringLiteral("ZDMC00"), bool blankWhenEmpty = true);
     void lookupChosen();
     void tcmLookupChosen();
     // ShowDiagnosisRemarkEdit and ShowPositionPartEdit over the current cell.
-    void openRemarkLookup(TDictGrid* grid, int row);
-    void openPositionLookup(TDictGrid* grid, int row, const QString& field, const QString& text);
+    void openRemarkLookup(DictGrid* grid, int row);
+    void openPositionLookup(DictGrid* grid, int row, const QString& field, const QString& text);
     void remarkChosen();
     void positionChosen();
-    bool tabOut(TDictGrid* grid, int direction);
+    bool tabOut(DictGrid* grid, int direction);
     void closeLookup();
     bool lookupEvent(TInputEditBDE* edit, QEvent* e);
 
     // The widgets, by the names of their components (tests find them by these object names).
-    TDictGrid* DbgridEhXyzd = nullptr;
-    TDictGrid* DbGridEhZyzd = nullptr;
-    TDictGrid* DBGridEhFzxyzd = nullptr;
-    TDictGrid* DbGridEhFzzyzd = nullptr;
+    DictGrid* DbgridEhXyzd = nullptr;
+    DictGrid* DbGridEhZyzd = nullptr;
+    DictGrid* DBGridEhFzxyzd = nullptr;
+    DictGrid* DbGridEhFzzyzd = nullptr;
     QWidget* PnlZyzd = nullptr;
     QTabWidget* PgConBl = nullptr;  // TsCz, TsFz
     TInputEditBDE* InpEdtXyzd = nullptr;
@@ -126,7 +126,7 @@ private:
     TInputEditBDE* InpEdtTYZD = nullptr;
 
     DiagnosisLists& m_lists;
-    TDictGrid* m_lookupGrid = nullptr;
+    DictGrid* m_lookupGrid = nullptr;
     int m_lookupRow = -1;
     TInputEditBDE* m_tcmLookup = nullptr;
     QString m_positionField;  // the hint of InpEdtTYZD: "FWMC00" or "BWMC00"

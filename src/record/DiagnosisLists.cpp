@@ -16,10 +16,10 @@
 
 namespace {
 
-TCachedRowsModel::Column DxColumn(const char* field, const char* title, QStringList codes = {}, QStringList names = {},
-                                  bool readOnly = false, int width = 0)
+CachedRowsModel::Column DxColumn(const char* field, const char* title, QStringList codes = {}, QStringList names = {},
+                                 bool readOnly = false, int width = 0)
 {
-    TCachedRowsModel::Column c;
+    CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
     c.title = QString::fromUtf8(title);
     c.pickCodes = std::move(codes);
@@ -29,7 +29,7 @@ TCachedRowsModel::Column DxColumn(const char* field, const char* title, QStringL
     return c;
 }
 
-QString DxText(const TCachedRowsModel& m, int row, const char* field)
+QString DxText(const CachedRowsModel& m, int row, const char* field)
 {
     return m.text(row, QString::fromLatin1(field)).trimmed();
 }
@@ -37,7 +37,7 @@ QString DxText(const TCachedRowsModel& m, int row, const char* field)
 const char* const kDxFields[] = {"ZZDBZ0", "ICD900", "ZDMSMC", "ZDMC00", "SFYZ00",
                                  "JZYS00", "JZYSXM", "JZKS00", "FWMC00", "BWMC00"};
 
-void PlaceCursor(const std::function<void(const DiagnosisLists::TCheckPlace&)>& focus, bool tcm, int row, int column)
+void PlaceCursor(const std::function<void(const DiagnosisLists::CheckPlace&)>& focus, bool tcm, int row, int column)
 {
     if (focus)
         focus({tcm, row, column});
@@ -46,7 +46,7 @@ void PlaceCursor(const std::function<void(const DiagnosisLists::TCheckPlace&)>& 
 }  // namespace
 
 DiagnosisLists::DiagnosisLists(const RecordParams& params)
-    : m_params(params), m_western(std::make_unique<TCachedRowsModel>()), m_tcm(std::make_unique<TCachedRowsModel>())
+    : m_params(params), m_western(std::make_unique<CachedRowsModel>()), m_tcm(std::make_unique<CachedRowsModel>())
 {
     const QStringList yesNo{QStringLiteral("1"), QStringLiteral("0")};
     const QStringList yesNoNames{QStringLiteral("是"), QStringLiteral("否")};
@@ -63,7 +63,7 @@ DiagnosisLists::DiagnosisLists(const RecordParams& params)
                   {QStringLiteral("疾病"), QStringLiteral("证型")}),
          DxColumn("ZDMC00", "中医诊断名称", {}, {}, false, 60), DxColumn("SFYZ00", "疑诊", yesNo, yesNoNames),
          DxColumn("ZDMSMC", "备注", {}, {}, false, 200), DxColumn("ICDJMC", "ICD码", {}, {}, true)});
-    for (TCachedRowsModel* m : {m_western.get(), m_tcm.get()})
+    for (CachedRowsModel* m : {m_western.get(), m_tcm.get()})
         for (const char* f : {"ZDXXID", "GHID00", "GHH000", "ICD900", "JZYS00", "JZYSXM", "JZKS00", "SFXYZD", "SFCRB0",
                               "FWMC00", "BWMC00"})
             m->addField(QString::fromLatin1(f));
@@ -89,7 +89,7 @@ void DiagnosisLists::Load(DbSession& db, DbId ghid, const QString& GHRQ00, bool 
                  {ghid.toDb()}}));
     m_loaded = asNew ? DbId() : ghid;
     if (asNew)
-        for (TCachedRowsModel* m : {m_western.get(), m_tcm.get()})
+        for (CachedRowsModel* m : {m_western.get(), m_tcm.get()})
             for (int r = 0; r < m->rowCount(); ++r)
                 m->setValue(r, QStringLiteral("ZDXXID"), QVariant());
 }
@@ -104,7 +104,7 @@ void DiagnosisLists::EnsureVisit(DbSession& db, DbId ghid)
 void DiagnosisLists::Clear()
 {
     m_loaded = DbId();
-    for (TCachedRowsModel* m : {m_western.get(), m_tcm.get()}) {
+    for (CachedRowsModel* m : {m_western.get(), m_tcm.get()}) {
         while (m->rowCount() > 0)
             m->deleteRow(m->rowCount() - 1);
         m->commitUpdates();
@@ -131,7 +131,7 @@ void DiagnosisLists::CancelChanges()
     m_tcm->cancelUpdates();
 }
 
-void DiagnosisLists::fillNewRow(TCachedRowsModel& list, int row)
+void DiagnosisLists::fillNewRow(CachedRowsModel& list, int row)
 {
     list.setValue(row, QStringLiteral("GHID00"), m_writer.GHID00.toDb());
     list.setValue(row, QStringLiteral("GHH000"), m_writer.GHH000);
@@ -164,7 +164,7 @@ int DiagnosisLists::AppendTcm()
 
 int DiagnosisLists::WesternRowForChosenName(int currentRow)
 {
-    const TCachedRowsModel& w = *m_western;
+    const CachedRowsModel& w = *m_western;
     if (currentRow >= 0 && currentRow < w.rowCount() && DxText(w, currentRow, "ZDMC00").isEmpty())
         return currentRow;
     const int last = w.rowCount() - 1;
@@ -173,7 +173,7 @@ int DiagnosisLists::WesternRowForChosenName(int currentRow)
     return AppendWestern();
 }
 
-bool DiagnosisLists::MayType(const TCachedRowsModel& list, int row) const
+bool DiagnosisLists::MayType(const CachedRowsModel& list, int row) const
 {
     if (m_params.YS_SFYXYSXGQTYSZD || row < 0 || row >= list.rowCount())
         return true;
@@ -193,7 +193,7 @@ int DiagnosisLists::TcmCount() const
     return m_tcm->rowCount();
 }
 
-void DiagnosisLists::completeRow(TCachedRowsModel& m, int r)
+void DiagnosisLists::completeRow(CachedRowsModel& m, int r)
 {
     if (DxText(m, r, "SFYZ00").isEmpty())
         m.setValue(r, QStringLiteral("SFYZ00"), QStringLiteral("0"));
@@ -209,9 +209,9 @@ void DiagnosisLists::completeRow(TCachedRowsModel& m, int r)
         m.setValue(r, QStringLiteral("JZKS00"), m_writer.deptId);
 }
 
-bool DiagnosisLists::checkWesternRows(const std::function<void(const TCheckPlace&)>& focus, bool mainRequired)
+bool DiagnosisLists::checkWesternRows(const std::function<void(const CheckPlace&)>& focus, bool mainRequired)
 {
-    TCachedRowsModel& w = *m_western;
+    CachedRowsModel& w = *m_western;
     int kept = 0, main = 0;
     for (int r = 0; r < w.rowCount();) {
         if (DxText(w, r, "ZDMC00").isEmpty()) {
@@ -244,11 +244,11 @@ bool DiagnosisLists::checkWesternRows(const std::function<void(const TCheckPlace
     return true;
 }
 
-bool DiagnosisLists::checkTcmRows(const std::function<void(const TCheckPlace&)>& focus)
+bool DiagnosisLists::checkTcmRows(const std::function<void(const CheckPlace&)>& focus)
 {
     if (!m_tcmShown)
         return true;
-    TCachedRowsModel& t = *m_tcm;
+    CachedRowsModel& t = *m_tcm;
     for (int r = 0; r < t.rowCount();) {
         if (DxText(t, r, "ZDMC00").isEmpty()) {
             t.deleteRow(r);
@@ -265,9 +265,9 @@ bool DiagnosisLists::checkTcmRows(const std::function<void(const TCheckPlace&)>&
     return true;
 }
 
-bool DiagnosisLists::checkTcmSyndrome(DbSession& db, const std::function<void(const TCheckPlace&)>& focus)
+bool DiagnosisLists::checkTcmSyndrome(DbSession& db, const std::function<void(const CheckPlace&)>& focus)
 {
-    TCachedRowsModel& t = *m_tcm;
+    CachedRowsModel& t = *m_tcm;
     const YesNoM syndromeRule = m_params.TcmDiagnosisPairRule;
     if (syndromeRule == YesNoM::Yes || syndromeRule == YesNoM::M) {
         bool hasSyndrome = false, hasDisease = false;
@@ -304,12 +304,12 @@ bool DiagnosisLists::checkTcmSyndrome(DbSession& db, const std::function<void(co
 }
 
 bool DiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
-                                    const std::function<void(const TCheckPlace&)>& focus)
+                                    const std::function<void(const CheckPlace&)>& focus)
 {
     if (!checkWesternRows(focus) || !checkTcmRows(focus) || !checkTcmSyndrome(db, focus))
         return false;
-    TCachedRowsModel& w = *m_western;
-    TCachedRowsModel& t = *m_tcm;
+    CachedRowsModel& w = *m_western;
+    CachedRowsModel& t = *m_tcm;
     if ((m_params.YS_LRZDXZ == '5' || m_params.YS_LRZDXZ == '6') && !recordOfOtherVisit && w.rowCount() == 0 &&
         t.rowCount() == 0) {
         ShowInfo(QStringLiteral("对不起，系统要求你先录入诊断并保存后，才继续此操作！"));
@@ -324,12 +324,12 @@ bool DiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
 }
 
 bool DiagnosisLists::CheckRegistrationDiagnoses(DbSession& db, bool required,
-                                                const std::function<void(const TCheckPlace&)>& focus)
+                                                const std::function<void(const CheckPlace&)>& focus)
 {
     if (!checkWesternRows(focus, false) || !checkTcmRows(focus) || !checkTcmSyndrome(db, focus))
         return false;
-    TCachedRowsModel& w = *m_western;
-    TCachedRowsModel& t = *m_tcm;
+    CachedRowsModel& w = *m_western;
+    CachedRowsModel& t = *m_tcm;
     if (required && w.rowCount() == 0 && t.rowCount() == 0) {
         ShowInfo(QStringLiteral("对不起，系统要求你先录入诊断并保存后，才继续此操作！"));
         const int tr = AppendTcm();
@@ -355,14 +355,14 @@ bool DiagnosisLists::CheckRegistrationDiagnoses(DbSession& db, bool required,
     return true;
 }
 
-QStringList DiagnosisLists::SavePageLines(DbSession& db, const TSaveVisit& visit)
+QStringList DiagnosisLists::SavePageLines(DbSession& db, const SaveVisitValues& visit)
 {
     return AscendingIds(WritePageLines(db, visit));
 }
 
-DbResult DiagnosisLists::WritePageLines(DbSession& db, const TSaveVisit& visit)
+DbResult DiagnosisLists::WritePageLines(DbSession& db, const SaveVisitValues& visit)
 {
-    std::vector<std::pair<const TCachedRowsModel*, int>> rows;
+    std::vector<std::pair<const CachedRowsModel*, int>> rows;
     QStringList kinds{QStringLiteral("1")};
     for (int r = 0; r < m_western->rowCount(); ++r)
         rows.emplace_back(m_western.get(), r);
@@ -434,10 +434,10 @@ DbResult DiagnosisLists::WritePageLines(DbSession& db, const TSaveVisit& visit)
 void DiagnosisLists::Stored(const QStringList& newIds)
 {
     int next = 0;
-    std::vector<TCachedRowsModel*> lists{m_western.get()};
+    std::vector<CachedRowsModel*> lists{m_western.get()};
     if (m_tcmShown)
         lists.push_back(m_tcm.get());
-    for (TCachedRowsModel* m : lists)
+    for (CachedRowsModel* m : lists)
         for (int r = 0; r < m->rowCount() && next < newIds.size(); ++r)
             if (DxText(*m, r, "ZDXXID").isEmpty()) {
                 m->setValue(r, QStringLiteral("ZDXXID"), newIds[next++]);
@@ -456,7 +456,7 @@ void DiagnosisLists::CarryOverLastDiagnoses(DbSession& db, DbId GHID00, const QS
     // save point every row at the open visit in the lists already, and a row without an
     // id is not stored anywhere yet.
     QList<DbId> earlier;
-    for (TCachedRowsModel* m : {m_western.get(), m_tcm.get()})
+    for (CachedRowsModel* m : {m_western.get(), m_tcm.get()})
         for (int r = 0; r < m->rowCount(); ++r) {
             if (DxText(*m, r, "ZDXXID").isEmpty())
                 continue;
@@ -478,29 +478,29 @@ void DiagnosisLists::CarryOverLastDiagnoses(DbSession& db, DbId GHID00, const QS
     }
 }
 
-bool TDiagnosisSavePart::TakesPart(const SaveRun&) const
+bool DiagnosisSavePart::TakesPart(const SaveRun&) const
 {
     return m_recordFlag() != 0 || (m_lists.Editing() && m_lists.HasPendingChanges());
 }
 
-bool TDiagnosisSavePart::CheckBeforeSave(SaveRun& run)
+bool DiagnosisSavePart::CheckBeforeSave(SaveRun& run)
 {
-    TDiagnosisWriter w = m_lists.Writer();
+    DiagnosisWriter w = m_lists.Writer();
     w.GHID00 = run.visit().GHID00;
     w.GHH000 = run.visit().GHH000;
     m_lists.SetWriter(w);
     return m_lists.CheckDiagnoses(run.db(), recordOfOtherVisit && recordOfOtherVisit(), focus);
 }
 
-void TDiagnosisSavePart::VisitRegistered(SaveRun& run, const TSaveVisit&)
+void DiagnosisSavePart::VisitRegistered(SaveRun& run, const SaveVisitValues&)
 {
-    TDiagnosisWriter w = m_lists.Writer();
+    DiagnosisWriter w = m_lists.Writer();
     w.GHID00 = run.visit().GHID00;
     w.GHH000 = run.visit().GHH000;
     m_lists.SetWriter(w);
 }
 
-void TDiagnosisSavePart::Write(UnitOfWork&, SaveRun& run)
+void DiagnosisSavePart::Write(UnitOfWork&, SaveRun& run)
 {
     const QString caption = run.visit().windowCaption;
     // Also where the save's statements are sent together, at the commit.
@@ -519,7 +519,7 @@ void TDiagnosisSavePart::Write(UnitOfWork&, SaveRun& run)
     }
 }
 
-void TDiagnosisSavePart::AfterCommit(SaveRun&)
+void DiagnosisSavePart::AfterCommit(SaveRun&)
 {
     m_lists.Stored(AscendingIds(m_newIds));
     m_newIds = DbResult();

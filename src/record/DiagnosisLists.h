@@ -9,11 +9,11 @@
 
 class DbSession;
 struct RecordParams;
-class TCachedRowsModel;
+class CachedRowsModel;
 
 // Who writes the diagnoses and where the visit stands: the logged-in doctor (FDoctorId,
 // CurEmpName, FDeptId) and the open visit (GHID00, GHH000).
-struct TDiagnosisWriter {
+struct DiagnosisWriter {
     QString doctorId;
     QString doctorName;
     QString deptId;
@@ -25,7 +25,7 @@ struct TDiagnosisWriter {
 // list QueryXyzd (SFXYZD "1", categories "3" main, "4" other, "5" subordinate) and the TCM
 // list QueryZyzd (SFXYZD "0", "1" disease, "2" syndrome). Both grids of each kind (first
 // visit and follow-up) edit the same list. Nothing typed reaches the database before the
-// visit's save: the lists are cached rows that TDiagnosisSavePart turns into statements.
+// visit's save: the lists are cached rows that DiagnosisSavePart turns into statements.
 class DiagnosisLists {
 public:
     // The lists' rules read the record settings they are handed (the process's WsParams in
@@ -33,12 +33,12 @@ public:
     explicit DiagnosisLists(const RecordParams& params);
     ~DiagnosisLists();
 
-    TCachedRowsModel& Western() { return *m_western; }
-    TCachedRowsModel& Tcm() { return *m_tcm; }
+    CachedRowsModel& Western() { return *m_western; }
+    CachedRowsModel& Tcm() { return *m_tcm; }
 
     // The writer of new rows (the login and the open visit).
-    void SetWriter(const TDiagnosisWriter& writer) { m_writer = writer; }
-    const TDiagnosisWriter& Writer() const { return m_writer; }
+    void SetWriter(const DiagnosisWriter& writer) { m_writer = writer; }
+    const DiagnosisWriter& Writer() const { return m_writer; }
 
     // LoadVisitRecord's diagnoses: both lists of the visit. GHRQ00 limits the western rows
     // to visits registered on or after it ("19000101" for all). With asNew every row loses
@@ -77,7 +77,7 @@ public:
     int WesternRowForChosenName(int currentRow);
     // The own-diagnosis guard: with WsParams.YS_SFYXYSXGQTYSZD "N" a row of another doctor
     // may not be typed into ("非本医师书写的诊断,无权修改！"). False after the warning.
-    bool MayType(const TCachedRowsModel& list, int row) const;
+    bool MayType(const CachedRowsModel& list, int row) const;
 
     // Counts for the add command's diagnosis prerequisites.
     int WesternCount() const;
@@ -87,28 +87,28 @@ public:
     // record page shows another visit's record (the diagnosis-required rule does not
     // apply then). focus(list, row, column) places the cursor of a refusal. False after
     // its message.
-    struct TCheckPlace {
+    struct CheckPlace {
         bool tcm = false;
         int row = -1;
         int column = 0;
     };
-    bool CheckDiagnoses(DbSession& db, bool recordOfOtherVisit, const std::function<void(const TCheckPlace&)>& focus);
+    bool CheckDiagnoses(DbSession& db, bool recordOfOtherVisit, const std::function<void(const CheckPlace&)>& focus);
     // CheckInvalidDataZDXX of the registration window: the rows' rules of CheckDiagnoses,
     // then the diagnosis the registration requires (required: YS_SFBXYZDCNBCGH "Y", both
     // lists empty) and, under YS_LRZDXZ "6", a main diagnosis among the named rows; each
     // refusal told with ShowInfo in the registration window's words. False after its message.
-    bool CheckRegistrationDiagnoses(DbSession& db, bool required, const std::function<void(const TCheckPlace&)>& focus);
+    bool CheckRegistrationDiagnoses(DbSession& db, bool required, const std::function<void(const CheckPlace&)>& focus);
 
     // TfrmYS_CFLR.SavePageLines kinds -1 (western) and, with the TCM panel shown, 0 (TCM):
     // the kept rows updated (the saving doctor becomes their diagnosing doctor), the new
     // ones inserted for the visit, the visit's rows of those kinds no longer listed
     // deleted first. Every value bound. Answers the ids the new rows got, in the order of
     // the rows (western first). Database errors reach the caller.
-    QStringList SavePageLines(DbSession& db, const TSaveVisit& visit);
+    QStringList SavePageLines(DbSession& db, const SaveVisitValues& visit);
     // The same writes, answering the rows of the new ids (AscendingIds gives them in the
     // order of the rows) to be looked at only when needed: in a save that sends its
     // statements together, after the commit.
-    DbResult WritePageLines(DbSession& db, const TSaveVisit& visit);
+    DbResult WritePageLines(DbSession& db, const SaveVisitValues& visit);
     // After the commit: the new rows take their ids and every row is what is stored.
     void Stored(const QStringList& newIds);
 
@@ -119,18 +119,18 @@ public:
     void CarryOverLastDiagnoses(DbSession& db, DbId GHID00, const QString& GHH000);
 
 private:
-    void fillNewRow(TCachedRowsModel& list, int row);
+    void fillNewRow(CachedRowsModel& list, int row);
     // The writer's visit, doctor and department filled into what a kept row leaves empty.
-    void completeRow(TCachedRowsModel& list, int row);
+    void completeRow(CachedRowsModel& list, int row);
     // mainRequired: YS_LRZDXZ "6" asks for a main diagnosis here (the record's save).
-    bool checkWesternRows(const std::function<void(const TCheckPlace&)>& focus, bool mainRequired = true);
-    bool checkTcmRows(const std::function<void(const TCheckPlace&)>& focus);
+    bool checkWesternRows(const std::function<void(const CheckPlace&)>& focus, bool mainRequired = true);
+    bool checkTcmRows(const std::function<void(const CheckPlace&)>& focus);
     // YS_ZYJBZDSFBXYZHZD: a TCM syndrome diagnosis beside the TCM diagnoses or herbal orders.
-    bool checkTcmSyndrome(DbSession& db, const std::function<void(const TCheckPlace&)>& focus);
+    bool checkTcmSyndrome(DbSession& db, const std::function<void(const CheckPlace&)>& focus);
     const RecordParams& m_params;
-    std::unique_ptr<TCachedRowsModel> m_western;
-    std::unique_ptr<TCachedRowsModel> m_tcm;
-    TDiagnosisWriter m_writer;
+    std::unique_ptr<CachedRowsModel> m_western;
+    std::unique_ptr<CachedRowsModel> m_tcm;
+    DiagnosisWriter m_writer;
     bool m_editing = false;
     bool m_tcmShown = true;
     DbId m_loaded;
@@ -141,10 +141,10 @@ private:
 // anything is written; the diagnosis lines inside the unit (a duplicate name "诊断名称不能
 // 重复！", a missing value "诊断名称，诊断类别不能为空！", other errors the database's text);
 // after the commit the lists are read back as stored and stop taking input.
-class TDiagnosisSavePart : public IVisitSavePart {
+class DiagnosisSavePart : public IVisitSavePart {
 public:
     // recordFlag: the record page's edit flag of the visit being saved.
-    TDiagnosisSavePart(DiagnosisLists& lists, std::function<int()> recordFlag)
+    DiagnosisSavePart(DiagnosisLists& lists, std::function<int()> recordFlag)
         : m_lists(lists), m_recordFlag(std::move(recordFlag))
     {
     }
@@ -155,11 +155,11 @@ public:
     void Write(UnitOfWork& work, SaveRun& run) override;
     void AfterCommit(SaveRun& run) override;
     // The diagnoses are written and kept (and carried over) under the registration's visit.
-    void VisitRegistered(SaveRun& run, const TSaveVisit& before) override;
+    void VisitRegistered(SaveRun& run, const SaveVisitValues& before) override;
 
     // Whether the record page shows another visit's record (CurOperYwdh's record entry).
     std::function<bool()> recordOfOtherVisit;
-    std::function<void(const DiagnosisLists::TCheckPlace&)> focus;
+    std::function<void(const DiagnosisLists::CheckPlace&)> focus;
     std::function<void()> saved;
 
 private:

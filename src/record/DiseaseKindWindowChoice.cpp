@@ -3,7 +3,7 @@
 
 #include "core_ui/ModalDialogs.h"
 
-std::optional<QString> TSpecialDiseaseWindowChoice::Choose(const TSpecialDiseaseAsk& ask)
+std::optional<QString> SpecialDiseaseWindowChoice::Choose(const SpecialDiseaseChoiceInput& ask)
 {
     TFrmYS_XZTSBZ window(m_db, ask.ybzxlb, ask.deptNo, m_parent);
     window.PatientId = ask.patientId;

@@ -6,10 +6,10 @@ class QWidget;
 
 // The request pages' special-disease choice: TFrmYS_XZTSBZ over the given connection,
 // run through the modal-dialog seam.
-class TSpecialDiseaseWindowChoice : public ISpecialDiseaseChoice {
+class SpecialDiseaseWindowChoice : public ISpecialDiseaseChoice {
 public:
-    TSpecialDiseaseWindowChoice(DbSession& db, QWidget* parent) : m_db(db), m_parent(parent) {}
-    std::optional<QString> Choose(const TSpecialDiseaseAsk& ask) override;
+    SpecialDiseaseWindowChoice(DbSession& db, QWidget* parent) : m_db(db), m_parent(parent) {}
+    std::optional<QString> Choose(const SpecialDiseaseChoiceInput& ask) override;
 
 private:
     DbSession& m_db;

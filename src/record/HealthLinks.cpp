@@ -21,7 +21,7 @@
 
 namespace {
 
-bool HlHasPatient(const THealthLinkVisit& v)
+bool HlHasPatient(const HealthLinkValues& v)
 {
     const QString id = v.BRID00.trimmed();
     return !id.isEmpty() && id != QLatin1String("-1");
@@ -41,7 +41,7 @@ QByteArray HlCodePageBytes(const QString& text)
 
 }  // namespace
 
-QString THealthLinks::EncodeDigits(const QString& text)
+QString HealthInfoLinks::EncodeDigits(const QString& text)
 {
     QString digits;
     for (const char byte : HlCodePageBytes(text))
@@ -51,14 +51,14 @@ QString THealthLinks::EncodeDigits(const QString& text)
     return digits;
 }
 
-bool THealthLinks::OpenInBrowser(const QString& url)
+bool HealthInfoLinks::OpenInBrowser(const QString& url)
 {
     QString browser;
     GetIEPath(browser);
     return StartOutsideProgram(browser, {url});
 }
 
-bool THealthLinks::HealthNetCardNumber(const THealthLinkVisit& v, QString& card)
+bool HealthInfoLinks::HealthNetCardNumber(const HealthLinkValues& v, QString& card)
 {
     card.clear();
     if (IsInsuranceFeeClass(v.FBBH00)) {
@@ -89,7 +89,7 @@ bool THealthLinks::HealthNetCardNumber(const THealthLinkVisit& v, QString& card)
     return true;
 }
 
-void THealthLinks::OpenResidentHealthRecord(const THealthLinkVisit& v)
+void HealthInfoLinks::OpenResidentHealthRecord(const HealthLinkValues& v)
 {
     const QString mode = WsParams.YS_JKXXWTSFS.trimmed();
     if (mode == QLatin1String("N") || !WsParams.HealthNetOn)
@@ -123,7 +123,7 @@ void THealthLinks::OpenResidentHealthRecord(const THealthLinkVisit& v)
                   QStringLiteral("&idno=") + EncodeDigits(v.BRZJBH) + QStringLiteral("&type=jyjc"));
 }
 
-void THealthLinks::N_JMJKXXWClick(const THealthLinkVisit& v)
+void HealthInfoLinks::N_JMJKXXWClick(const HealthLinkValues& v)
 {
     if (!HlHasPatient(v) || v.BRID00.trimmed() == QLatin1String("0"))
         return;
@@ -136,7 +136,7 @@ void THealthLinks::N_JMJKXXWClick(const THealthLinkVisit& v)
     OpenInBrowser(address + card);
 }
 
-void THealthLinks::BtnJWXXClick(const THealthLinkVisit& v)
+void HealthInfoLinks::BtnJWXXClick(const HealthLinkValues& v)
 {
     const QString& setting = WsParams.HealthRecordViewAddress;
     if (setting == QLatin1String("N")) {
@@ -154,7 +154,7 @@ void THealthLinks::BtnJWXXClick(const THealthLinkVisit& v)
                   QStringLiteral("&idcardno=") + v.BRZJBH);
 }
 
-void THealthLinks::EcombJWXXDJChange(const QString& entry, const THealthLinkVisit& v)
+void HealthInfoLinks::EcombJWXXDJChange(const QString& entry, const HealthLinkValues& v)
 {
     static const struct {
         const char* entry;
@@ -179,13 +179,13 @@ void THealthLinks::EcombJWXXDJChange(const QString& entry, const THealthLinkVisi
         }
 }
 
-void THealthLinks::BtnMXBClick(const THealthLinkVisit& v)
+void HealthInfoLinks::BtnMXBClick(const HealthLinkValues& v)
 {
     if (!v.GHH000.trimmed().isEmpty())
         ChronicRegister(v.GHH000.trimmed());
 }
 
-void THealthLinks::ShowWebPage(const QString& url, const QString& caption)
+void HealthInfoLinks::ShowWebPage(const QString& url, const QString& caption)
 {
     std::unique_ptr<QWidget> window(CreateRegisteredWindow(QStringLiteral("TFrmYS_OSZJYY"), m_owner));
     auto* dialog = qobject_cast<QDialog*>(window.get());
@@ -198,7 +198,7 @@ void THealthLinks::ShowWebPage(const QString& url, const QString& caption)
     RunModal(dialog);
 }
 
-void THealthLinks::openStoredFunctionPage(const QString& sql, const QVariantList& values, const QString& caption)
+void HealthInfoLinks::openStoredFunctionPage(const QString& sql, const QVariantList& values, const QString& caption)
 {
     const QString url = m_db.scalar({sql, values}).toString();
     if (url.startsWith(QLatin1String("1:"))) {
@@ -208,7 +208,7 @@ void THealthLinks::openStoredFunctionPage(const QString& sql, const QVariantList
     ShowWebPage(url, caption);
 }
 
-void THealthLinks::OpenInClinicAppointment(const QString& patientId, const THealthLinkVisit& v)
+void HealthInfoLinks::OpenInClinicAppointment(const QString& patientId, const HealthLinkValues& v)
 {
     if (!WsParams.InClinicAppointmentOn)
         return;
@@ -216,7 +216,7 @@ void THealthLinks::OpenInClinicAppointment(const QString& patientId, const THeal
                            {patientId.trimmed(), v.empNo, v.deptNo}, QStringLiteral("诊间预约"));
 }
 
-void THealthLinks::OpenAppointmentStatistics(const QString& who, const QString& title, const THealthLinkVisit& v)
+void HealthInfoLinks::OpenAppointmentStatistics(const QString& who, const QString& title, const HealthLinkValues& v)
 {
     if (!WsParams.InClinicAppointmentOn)
         return;
@@ -224,7 +224,7 @@ void THealthLinks::OpenAppointmentStatistics(const QString& who, const QString& 
                            title);
 }
 
-void THealthLinks::BtnFYJKClick(const THealthLinkVisit& v)
+void HealthInfoLinks::BtnFYJKClick(const HealthLinkValues& v)
 {
     if (!WsParams.MaternalChildOn) {
         ShowWarning(QStringLiteral("妇幼接口地址维护有误，请联系管理员！"));

@@ -12,7 +12,7 @@ class DbSession;
 // through the wrappers of outside/OutsideLibraries.h. Every value reaches SQL bound.
 
 // The visit values a link uses, taken when the link is followed.
-struct THealthLinkVisit {
+struct HealthLinkValues {
     QString BRID00;  // the patient id, "-1" (or empty) when none is open
     QString FBBH00;  // fee class; "3" insured
     QString ICKH00;  // the number of the patient's valid card, empty when none
@@ -22,9 +22,9 @@ struct THealthLinkVisit {
     QString deptNo;  // the login department
 };
 
-class THealthLinks {
+class HealthInfoLinks {
 public:
-    THealthLinks(DbSession& db, QWidget* owner) : m_db(db), m_owner(owner) {}
+    HealthInfoLinks(DbSession& db, QWidget* owner) : m_db(db), m_owner(owner) {}
 
     // TfrmYS_CFLR.EncodeDigits: each byte of the text in the Chinese code page (GBK; a
     // double-byte character gives two) as three decimal digits, then the digits swapped in
@@ -36,26 +36,26 @@ public:
     // card's number without its first Count characters (count after the ";" of
     // JK_JMJKKHQZ, 4 when it has none). A count that is no whole number is shown as the
     // conversion error it is (false).
-    bool HealthNetCardNumber(const THealthLinkVisit& v, QString& card);
+    bool HealthNetCardNumber(const HealthLinkValues& v, QString& card);
 
     // TfrmYS_CFLR.OpenResidentHealthRecord: the health-net check after a card read, the
     // prompt of WsParams.YS_JKXXWTSFS and the results page of the net in the browser.
-    void OpenResidentHealthRecord(const THealthLinkVisit& v);
+    void OpenResidentHealthRecord(const HealthLinkValues& v);
     // TfrmYS_CFLR.N_JMJKXXWClick: the net's own page of the patient.
-    void N_JMJKXXWClick(const THealthLinkVisit& v);
+    void N_JMJKXXWClick(const HealthLinkValues& v);
     // TfrmYS_CFLR.BtnJWXXClick: the public-health record viewer of the patient.
-    void BtnJWXXClick(const THealthLinkVisit& v);
+    void BtnJWXXClick(const HealthLinkValues& v);
     // TfrmYS_CFLR.EcombJWXXDJChange: the register of the chosen entry ("高血压档案" …).
-    void EcombJWXXDJChange(const QString& entry, const THealthLinkVisit& v);
+    void EcombJWXXDJChange(const QString& entry, const HealthLinkValues& v);
     // TfrmYS_CFLR.BtnMXBClick: the chronic-disease registration of the visit.
-    void BtnMXBClick(const THealthLinkVisit& v);
+    void BtnMXBClick(const HealthLinkValues& v);
     // TfrmYS_CFLR.OpenInClinicAppointment and OpenAppointmentStatistics: the page
     // SF_YS_OSZJYY / SF_YS_OSTJYYTJ gives, in the web-page window; a "1:" answer is the
     // service's refusal, shown as a warning.
-    void OpenInClinicAppointment(const QString& patientId, const THealthLinkVisit& v);
-    void OpenAppointmentStatistics(const QString& who, const QString& title, const THealthLinkVisit& v);
+    void OpenInClinicAppointment(const QString& patientId, const HealthLinkValues& v);
+    void OpenAppointmentStatistics(const QString& who, const QString& title, const HealthLinkValues& v);
     // TfrmYS_CFLR.BtnFYJKClick: the maternal and child service for the patient.
-    void BtnFYJKClick(const THealthLinkVisit& v);
+    void BtnFYJKClick(const HealthLinkValues& v);
 
     // The web-page window "TFrmYS_OSZJYY" with an address and a caption,
     // modally; its class unregistered: the unknown-name message.

@@ -24,49 +24,49 @@ QString icdLikeLiteral(const QString& text)
     return out;
 }
 
-QString icdFieldName(TIcdField f)
+QString icdFieldName(IcdField f)
 {
     switch (f) {
-    case TIcdField::BM:
+    case IcdField::BM:
         return QStringLiteral("ICD900");
-    case TIcdField::MC:
+    case IcdField::MC:
         return QStringLiteral("JBMC00");
-    case TIcdField::WB:
+    case IcdField::WB:
         return QStringLiteral("WBSM00");
-    case TIcdField::PY:
-    case TIcdField::ALL:
+    case IcdField::PY:
+    case IcdField::ALL:
         break;
     }
     return QStringLiteral("PYSM00");
 }
 
 // The text as a field stores it: initials in lower case, codes in upper case.
-QString icdTextFor(TIcdField f, const QString& text)
+QString icdTextFor(IcdField f, const QString& text)
 {
     switch (f) {
-    case TIcdField::PY:
-    case TIcdField::WB:
+    case IcdField::PY:
+    case IcdField::WB:
         return text.toLower();
-    case TIcdField::BM:
+    case IcdField::BM:
         return text.toUpper();
     default:
         return text;
     }
 }
 
-QString icdPattern(TIcdDirection d, const QString& text)
+QString icdPattern(IcdDirection d, const QString& text)
 {
     switch (d) {
-    case TIcdDirection::QHPP:
+    case IcdDirection::QHPP:
         return u'%' + icdLikeLiteral(text) + u'%';
-    case TIcdDirection::WQPP: {
+    case IcdDirection::WQPP: {
         // Each character literal, as MakeWholeFuzzyPattern places them.
         QString out = QStringLiteral("%");
         for (char32_t c : text.toUcs4())
             out += icdLikeLiteral(QString::fromUcs4(&c, 1)) + u'%';
         return out;
     }
-    case TIcdDirection::XHPP:
+    case IcdDirection::XHPP:
         break;
     }
     return icdLikeLiteral(text) + u'%';
@@ -79,26 +79,26 @@ QString icdOwnerCondition()
 
 }  // namespace
 
-TIcdSearchSettings IcdSearchSettingsOf(const QString& FZSRF0, LookupMatch IPTDRT, const QString& RTNRUM)
+IcdSearchSettings IcdSearchSettingsOf(const QString& FZSRF0, LookupMatch IPTDRT, const QString& RTNRUM)
 {
-    TIcdSearchSettings s;
+    IcdSearchSettings s;
     const QString f = FZSRF0.trimmed();
     if (f == QStringLiteral("五笔码"))
-        s.field = TIcdField::WB;
+        s.field = IcdField::WB;
     else if (f == QStringLiteral("编码"))
-        s.field = TIcdField::BM;
+        s.field = IcdField::BM;
     else if (f == QStringLiteral("名称"))
-        s.field = TIcdField::MC;
+        s.field = IcdField::MC;
     else if (f == QStringLiteral("拼音码"))
-        s.field = TIcdField::PY;
+        s.field = IcdField::PY;
     else if (f == QStringLiteral("所有"))
-        s.field = TIcdField::ALL;
+        s.field = IcdField::ALL;
     if (IPTDRT == LookupMatch::Anywhere)
-        s.direction = TIcdDirection::QHPP;
+        s.direction = IcdDirection::QHPP;
     else if (IPTDRT == LookupMatch::FromStart)
-        s.direction = TIcdDirection::XHPP;
+        s.direction = IcdDirection::XHPP;
     else
-        s.direction = TIcdDirection::WQPP;
+        s.direction = IcdDirection::WQPP;
     bool ok = false;
     const int limit = RTNRUM.trimmed().toInt(&ok);
     if (ok && limit > 0)
@@ -106,81 +106,81 @@ TIcdSearchSettings IcdSearchSettingsOf(const QString& FZSRF0, LookupMatch IPTDRT
     return s;
 }
 
-QString IcdFieldCaption(TIcdField f)
+QString IcdFieldCaption(IcdField f)
 {
     switch (f) {
-    case TIcdField::BM:
+    case IcdField::BM:
         return QStringLiteral("编码");
-    case TIcdField::MC:
+    case IcdField::MC:
         return QStringLiteral("名称");
-    case TIcdField::PY:
+    case IcdField::PY:
         return QStringLiteral("拼音");
-    case TIcdField::WB:
+    case IcdField::WB:
         return QStringLiteral("五笔");
-    case TIcdField::ALL:
+    case IcdField::ALL:
         break;
     }
     return QStringLiteral("所有");
 }
 
-QString IcdFieldMenuText(TIcdField f)
+QString IcdFieldMenuText(IcdField f)
 {
     switch (f) {
-    case TIcdField::PY:
+    case IcdField::PY:
         return QStringLiteral("拼音码");
-    case TIcdField::WB:
+    case IcdField::WB:
         return QStringLiteral("五笔码");
     default:
         return IcdFieldCaption(f);
     }
 }
 
-QString IcdDirectionCaption(TIcdDirection d)
+QString IcdDirectionCaption(IcdDirection d)
 {
     switch (d) {
-    case TIcdDirection::XHPP:
+    case IcdDirection::XHPP:
         return QStringLiteral("向后");
-    case TIcdDirection::QHPP:
+    case IcdDirection::QHPP:
         return QStringLiteral("前后");
-    case TIcdDirection::WQPP:
+    case IcdDirection::WQPP:
         break;
     }
     return QStringLiteral("完全");
 }
 
-QString IcdDirectionMenuText(TIcdDirection d)
+QString IcdDirectionMenuText(IcdDirection d)
 {
     return IcdDirectionCaption(d) + QStringLiteral("模糊匹配");
 }
 
-TIcdField NextIcdField(TIcdField f)
+IcdField NextIcdField(IcdField f)
 {
     switch (f) {
-    case TIcdField::BM:
-        return TIcdField::MC;
-    case TIcdField::MC:
-        return TIcdField::PY;
-    case TIcdField::PY:
-        return TIcdField::WB;
-    case TIcdField::WB:
-        return TIcdField::ALL;
-    case TIcdField::ALL:
+    case IcdField::BM:
+        return IcdField::MC;
+    case IcdField::MC:
+        return IcdField::PY;
+    case IcdField::PY:
+        return IcdField::WB;
+    case IcdField::WB:
+        return IcdField::ALL;
+    case IcdField::ALL:
         break;
     }
-    return TIcdField::BM;
+    return IcdField::BM;
 }
 
-TIcdDirection NextIcdDirection(TIcdDirection d)
+IcdDirection NextIcdDirection(IcdDirection d)
 {
     switch (d) {
-    case TIcdDirection::XHPP:
-        return TIcdDirection::QHPP;
-    case TIcdDirection::QHPP:
-        return TIcdDirection::WQPP;
-    case TIcdDirection::WQPP:
+    case IcdDirection::XHPP:
+        return IcdDirection::QHPP;
+    case IcdDirection::QHPP:
+        return IcdDirection::WQPP;
+    case IcdDirection::WQPP:
         break;
     }
-    return TIcdDirection::XHPP;
+    return IcdDirection::XHPP;
 }
 
 QString MakeWholeFuzzyPattern(const QString& text)
@@ -203,7 +203,7 @@ QString IcdSourceView(int scope)
     }
 }
 
-SqlStatement BuildIcdSearch(int scope, const TIcdSearchSettings& settings, const QString& text, qint64 empNo,
+SqlStatement BuildIcdSearch(int scope, const IcdSearchSettings& settings, const QString& text, qint64 empNo,
                             qint64 deptNo, const QStringList& taggedFields)
 {
     SqlStatement st;
@@ -213,22 +213,22 @@ SqlStatement BuildIcdSearch(int scope, const TIcdSearchSettings& settings, const
     st.values << empNo << deptNo;
     // One field's term: its LIKE, and for a search anywhere or in order the tags that
     // choose its candidates (a text longer than the tagged part is always a candidate).
-    auto term = [&](TIcdField f) {
+    auto term = [&](IcdField f) {
         const QString field = icdFieldName(f);
         QString sql = field + QStringLiteral(" like ?");
         const QString typed = icdTextFor(f, t);
         st.values << icdPattern(settings.direction, typed);
-        if (settings.direction != TIcdDirection::XHPP && !typed.isEmpty() && taggedFields.contains(field.toUpper())) {
+        if (settings.direction != IcdDirection::XHPP && !typed.isEmpty() && taggedFields.contains(field.toUpper())) {
             sql = u'(' + sql + QStringLiteral(" and (SF_XT_JSBQ(") + field +
                   QStringLiteral(") @> CAST(? AS text[]) or SF_XT_JSBQ(") + field +
                   QStringLiteral(") @> ARRAY[chr(1)]))");
-            st.values << QVariant(LookupSearchTags(typed, settings.direction == TIcdDirection::QHPP ? pvQHPP : pvWQPP));
+            st.values << QVariant(LookupSearchTags(typed, settings.direction == IcdDirection::QHPP ? pvQHPP : pvWQPP));
         }
         return sql;
     };
-    if (settings.field == TIcdField::ALL) {
+    if (settings.field == IcdField::ALL) {
         QStringList terms;
-        for (TIcdField f : {TIcdField::PY, TIcdField::MC, TIcdField::WB, TIcdField::BM})
+        for (IcdField f : {IcdField::PY, IcdField::MC, IcdField::WB, IcdField::BM})
             terms << term(f);
         st.sql += QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + u')';
     } else {
@@ -261,39 +261,39 @@ SqlStatement IcdChapterRowsStatement(int scope, qint64 empNo, qint64 deptNo)
     return st;
 }
 
-QList<TIcdChapter> ReadIcdChapters(DbSession& db, int scope, qint64 empNo, qint64 deptNo)
+QList<IcdChapter> ReadIcdChapters(DbSession& db, int scope, qint64 empNo, qint64 deptNo)
 {
     const SqlStatement st = IcdChapterRowsStatement(scope, empNo, deptNo);
-    QList<TIcdChapter> rows;
+    QList<IcdChapter> rows;
     DbResult q = db.exec(st);
     while (q.next())
-        rows << TIcdChapter{q.value(QStringLiteral("BH0000")).toString().trimmed().toUpper(),
-                            q.value(QStringLiteral("JBLBSM")).toString(), q.value(QStringLiteral("ZDYBZ0")).toString()};
+        rows << IcdChapter{q.value(QStringLiteral("BH0000")).toString().trimmed().toUpper(),
+                           q.value(QStringLiteral("JBLBSM")).toString(), q.value(QStringLiteral("ZDYBZ0")).toString()};
     return rows;
 }
 
-QList<TIcdTreeNode> BuildIcdChapterTree(QList<TIcdChapter> rows)
+QList<IcdTreeNode> BuildIcdChapterTree(QList<IcdChapter> rows)
 {
-    for (TIcdChapter& r : rows)
+    for (IcdChapter& r : rows)
         r.code = r.code.toUpper();
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const TIcdChapter& a, const TIcdChapter& b) { return a.code < b.code; });
-    QList<TIcdTreeNode> out;
+                     [](const IcdChapter& a, const IcdChapter& b) { return a.code < b.code; });
+    QList<IcdTreeNode> out;
     QList<int> path;  // indexes into out, from the top
-    for (const TIcdChapter& r : rows) {
+    for (const IcdChapter& r : rows) {
         while (!path.isEmpty()) {
             const QString& code = out[path.last()].entry.code;
             if (r.code.startsWith(code) && r.code != code)
                 break;
             path.removeLast();
         }
-        out << TIcdTreeNode{r, path.isEmpty() ? -1 : path.last()};
+        out << IcdTreeNode{r, path.isEmpty() ? -1 : path.last()};
         path << int(out.size() - 1);
     }
     return out;
 }
 
-SqlStatement BuildChapterDiseases(DbSession& db, int scope, const TIcdChapter& node, qint64 empNo, qint64 deptNo)
+SqlStatement BuildChapterDiseases(DbSession& db, int scope, const IcdChapter& node, qint64 empNo, qint64 deptNo)
 {
     SqlStatement st;
     st.sql = QStringLiteral("select ") + QLatin1String(kIcdColumns) + QStringLiteral(" from ") + IcdSourceView(scope) +
@@ -325,18 +325,18 @@ SqlStatement BuildChapterDiseases(DbSession& db, int scope, const TIcdChapter& n
     return st;
 }
 
-bool TIcdRow::infectious() const
+bool IcdRow::infectious() const
 {
     const QString c = SFCRB0.trimmed();
     return !c.isEmpty() && c != QStringLiteral("0");
 }
 
-QList<TIcdRow> ReadIcdRows(DbSession& db, const SqlStatement& st)
+QList<IcdRow> ReadIcdRows(DbSession& db, const SqlStatement& st)
 {
-    QList<TIcdRow> rows;
+    QList<IcdRow> rows;
     DbResult q = db.exec(st);
     while (q.next())
-        rows << TIcdRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                        q.value(3).toString(), q.value(4).toString(), q.value(7).toString()};
+        rows << IcdRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                       q.value(3).toString(), q.value(4).toString(), q.value(7).toString()};
     return rows;
 }

@@ -13,30 +13,30 @@ class DbSession;
 
 // The search field: code (ICD900), name (JBMC00), pinyin (PYSM00), wubi (WBSM00), or all
 // four, ordered by pinyin.
-enum class TIcdField { BM, MC, PY, WB, ALL };
+enum class IcdField { BM, MC, PY, WB, ALL };
 // The match direction: the text at the start (向后), anywhere (前后), or its characters in
 // order with anything between (完全).
-enum class TIcdDirection { XHPP, QHPP, WQPP };
+enum class IcdDirection { XHPP, QHPP, WQPP };
 
-struct TIcdSearchSettings {
-    TIcdField field = TIcdField::BM;
-    TIcdDirection direction = TIcdDirection::XHPP;
+struct IcdSearchSettings {
+    IcdField field = IcdField::BM;
+    IcdDirection direction = IcdDirection::XHPP;
     int rowLimit = 30;
 };
 
 // TfrmICDBM.ApplyUserSearchSettings: the user's lookup settings (WsParams.FZSRF0, IPTDRT,
 // RTNRUM). A field setting that names none of the five keeps the code; an empty or
 // unreadable row limit keeps 30, the lookup edits' own.
-TIcdSearchSettings IcdSearchSettingsOf(const QString& FZSRF0, LookupMatch IPTDRT, const QString& RTNRUM);
+IcdSearchSettings IcdSearchSettingsOf(const QString& FZSRF0, LookupMatch IPTDRT, const QString& RTNRUM);
 
 // The captions of the buttons and the names of their menu items.
-QString IcdFieldCaption(TIcdField f);           // 编码, 名称, 拼音, 五笔, 所有
-QString IcdFieldMenuText(TIcdField f);          // 编码, 名称, 拼音码, 五笔码, 所有
-QString IcdDirectionCaption(TIcdDirection d);   // 向后, 前后, 完全
-QString IcdDirectionMenuText(TIcdDirection d);  // 向后模糊匹配, 前后模糊匹配, 完全模糊匹配
+QString IcdFieldCaption(IcdField f);           // 编码, 名称, 拼音, 五笔, 所有
+QString IcdFieldMenuText(IcdField f);          // 编码, 名称, 拼音码, 五笔码, 所有
+QString IcdDirectionCaption(IcdDirection d);   // 向后, 前后, 完全
+QString IcdDirectionMenuText(IcdDirection d);  // 向后模糊匹配, 前后模糊匹配, 完全模糊匹配
 // The buttons cycle 编码 → 名称 → 拼音 → 五笔 → 所有 → 编码 and 向后 → 前后 → 完全 → 向后.
-TIcdField NextIcdField(TIcdField f);
-TIcdDirection NextIcdDirection(TIcdDirection d);
+IcdField NextIcdField(IcdField f);
+IcdDirection NextIcdDirection(IcdDirection d);
 
 // TfrmICDBM.MakeWholeFuzzyPattern: "%" and every character of the text followed by "%"
 // ("ab" gives "%a%b%"); a character outside the basic plane counts as one.
@@ -54,12 +54,12 @@ QString IcdSourceView(int scope);
 // (前后) or in order (完全) in a field of taggedFields (the source's fields the search tags
 // index, XT_JSBQ00) takes its candidates by those tags, so it reads only the rows that can
 // match rather than the whole dictionary; the result is the same.
-SqlStatement BuildIcdSearch(int scope, const TIcdSearchSettings& settings, const QString& text, qint64 empNo,
+SqlStatement BuildIcdSearch(int scope, const IcdSearchSettings& settings, const QString& text, qint64 empNo,
                             qint64 deptNo, const QStringList& taggedFields = {});
 
 // One row of the chapter tree as read: node code (BH0000, upper-cased), title, own-class
 // flag (ZDYBZ0, "0" a range of ICD categories).
-struct TIcdChapter {
+struct IcdChapter {
     QString code;
     QString title;
     QString ownFlag;
@@ -68,26 +68,26 @@ struct TIcdChapter {
 // the department's (1) or the doctor's (2) common diagnoses (a range covering its
 // category, or a node of the hospital's own listing it).
 SqlStatement IcdChapterRowsStatement(int scope, qint64 empNo, qint64 deptNo);
-QList<TIcdChapter> ReadIcdChapters(DbSession& db, int scope, qint64 empNo, qint64 deptNo);
+QList<IcdChapter> ReadIcdChapters(DbSession& db, int scope, qint64 empNo, qint64 deptNo);
 
 // TfrmICDBM.BuildChapterTree: the entries sorted by code; each becomes the child of the
 // nearest entry on the current path whose code is a prefix of its own, or a top-level
 // node. Gives the entries in that order with the index of each one's parent (-1 top).
-struct TIcdTreeNode {
-    TIcdChapter entry;
+struct IcdTreeNode {
+    IcdChapter entry;
     int parent = -1;
 };
-QList<TIcdTreeNode> BuildIcdChapterTree(QList<TIcdChapter> rows);
+QList<IcdTreeNode> BuildIcdChapterTree(QList<IcdChapter> rows);
 
 // TfrmICDBM.ShowChapterDiseases: every disease of a node of the scope (the scope's owner
 // condition for 1 and 2), ordered by code, without a limit: a range node's diseases by
 // their first three characters between its start and end categories (its start alone
 // when it has no end), a node of the hospital's own those listed for it. The range is
 // read from the node. Database errors reach the caller.
-SqlStatement BuildChapterDiseases(DbSession& db, int scope, const TIcdChapter& node, qint64 empNo, qint64 deptNo);
+SqlStatement BuildChapterDiseases(DbSession& db, int scope, const IcdChapter& node, qint64 empNo, qint64 deptNo);
 
 // A disease row as the picker's grid holds it.
-struct TIcdRow {
+struct IcdRow {
     QString ICD900;
     QString JBMC00;
     QString PYSM00;
@@ -97,4 +97,4 @@ struct TIcdRow {
     // Drawn in red: an infectious class neither empty nor "0".
     bool infectious() const;
 };
-QList<TIcdRow> ReadIcdRows(DbSession& db, const SqlStatement& st);
+QList<IcdRow> ReadIcdRows(DbSession& db, const SqlStatement& st);

@@ -46,12 +46,12 @@ bool InfectiousReminderNeeded(DbSession& db, qint64 patientId, const QString& na
     return !reported.next();
 }
 
-QStringList CollectInfectiousDiagnosisCodes(DbSession& db, const QList<TDiagnosisLine>& rows, QStringList codes)
+QStringList CollectInfectiousDiagnosisCodes(DbSession& db, const QList<DiagnosisLine>& rows, QStringList codes)
 {
     if (rows.isEmpty())
         return codes;
     QStringList typed;
-    for (const TDiagnosisLine& r : rows)
+    for (const DiagnosisLine& r : rows)
         if (!r.ICD900.trimmed().isEmpty())
             typed << r.ICD900.trimmed();
     if (!typed.isEmpty()) {
@@ -64,7 +64,7 @@ QStringList CollectInfectiousDiagnosisCodes(DbSession& db, const QList<TDiagnosi
             if (found.contains(c) && !codes.contains(c))
                 codes << c;
     }
-    for (const TDiagnosisLine& r : rows) {
+    for (const DiagnosisLine& r : rows) {
         const QString name = r.ZDMC00.trimmed();
         if (name.isEmpty() || (!r.ICD900.trimmed().isEmpty() && codes.contains(r.ICD900.trimmed())))
             continue;
@@ -80,8 +80,8 @@ QStringList CollectInfectiousDiagnosisCodes(DbSession& db, const QList<TDiagnosi
     return codes;
 }
 
-bool CheckInfectiousReported(DbSession& db, qint64 patientId, qint64 visitId, const QList<TDiagnosisLine>& western,
-                             const QList<TDiagnosisLine>& tcm)
+bool CheckInfectiousReported(DbSession& db, qint64 patientId, qint64 visitId, const QList<DiagnosisLine>& western,
+                             const QList<DiagnosisLine>& tcm)
 {
     const QStringList codes =
         CollectInfectiousDiagnosisCodes(db, tcm, CollectInfectiousDiagnosisCodes(db, western, {}));

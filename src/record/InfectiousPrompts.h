@@ -15,7 +15,7 @@ inline constexpr const char* kInfectiousNotReported =
     "输入的诊断为含有未报告的传染病信息，请先填写传染病报告信息后再保存！";
 
 // A diagnosis row as the grids hold it.
-struct TDiagnosisLine {
+struct DiagnosisLine {
     QString ICD900;
     QString ZDMC00;
 };
@@ -34,7 +34,7 @@ bool InfectiousReminderNeeded(DbSession& db, qint64 patientId, const QString& na
 // knows, and for a row whose own code is not yet among them, the code of the first valid
 // keyword of "门诊自定义诊断传染病字眼" its name contains (a free-text diagnosis is tested
 // under the keyword's code). Rows without a name take no keyword.
-QStringList CollectInfectiousDiagnosisCodes(DbSession& db, const QList<TDiagnosisLine>& rows, QStringList codes);
+QStringList CollectInfectiousDiagnosisCodes(DbSession& db, const QList<DiagnosisLine>& rows, QStringList codes);
 
 // TfrmYS_CFLR.CheckInfectiousReported: true when no diagnosis of the two lists is an
 // infectious disease (class other than "0") lacking a card of the patient of its
@@ -42,5 +42,5 @@ QStringList CollectInfectiousDiagnosisCodes(DbSession& db, const QList<TDiagnosi
 // 重复的ICD", any card of the patient; else with WsParams.YS_CRBZDSFBTBGK "Y" only a card
 // of this visit; otherwise the window of "YS_CRBZDTXBGKJGYZNWDW". A card without a disease
 // name never counts.
-bool CheckInfectiousReported(DbSession& db, qint64 patientId, qint64 visitId, const QList<TDiagnosisLine>& western,
-                             const QList<TDiagnosisLine>& tcm);
+bool CheckInfectiousReported(DbSession& db, qint64 patientId, qint64 visitId, const QList<DiagnosisLine>& western,
+                             const QList<DiagnosisLine>& tcm);

@@ -11,17 +11,17 @@
 
 namespace {
 
-QList<TDiagnosisLine> cardLinesOf(const TCachedRowsModel& list)
+QList<DiagnosisLine> cardLinesOf(const CachedRowsModel& list)
 {
-    QList<TDiagnosisLine> out;
+    QList<DiagnosisLine> out;
     for (int r = 0; r < list.rowCount(); ++r)
-        out << TDiagnosisLine{list.text(r, QStringLiteral("ICD900")), list.text(r, QStringLiteral("ZDMC00"))};
+        out << DiagnosisLine{list.text(r, QStringLiteral("ICD900")), list.text(r, QStringLiteral("ZDMC00"))};
     return out;
 }
 
 }  // namespace
 
-QString TInfectiousCard::VisitCardId(DbSession& db, DbId visit)
+QString InfectiousCard::VisitCardId(DbSession& db, DbId visit)
 {
     if (visit.isNone())
         return {};
@@ -30,7 +30,7 @@ QString TInfectiousCard::VisitCardId(DbSession& db, DbId visit)
     return q.next() ? q.text(0).trimmed() : QString();
 }
 
-void TInfectiousCard::show(DbId visit, const QString& cardId)
+void InfectiousCard::show(DbId visit, const QString& cardId)
 {
     // The browse flag goes to the window as the visit holds it: the buttons neither set
     // nor clear it.
@@ -43,7 +43,7 @@ void TInfectiousCard::show(DbId visit, const QString& cardId)
         m_shower(opening);
 }
 
-void TInfectiousCard::AddCard(DbSession& db, DbId visit, const QString& registrationNo, bool firstVisit)
+void InfectiousCard::AddCard(DbSession& db, DbId visit, const QString& registrationNo, bool firstVisit)
 {
     if (registrationNo.trimmed().isEmpty() || visit.isNone() || !VisitCardId(db, visit).isEmpty())
         return;
@@ -58,7 +58,7 @@ void TInfectiousCard::AddCard(DbSession& db, DbId visit, const QString& registra
     kept->CardBrowseOnly = true;
 }
 
-void TInfectiousCard::ModifyCard(DbSession& db, DbId visit, const QString& registrationNo)
+void InfectiousCard::ModifyCard(DbSession& db, DbId visit, const QString& registrationNo)
 {
     if (registrationNo.trimmed().isEmpty() || visit.isNone())
         return;
@@ -68,27 +68,27 @@ void TInfectiousCard::ModifyCard(DbSession& db, DbId visit, const QString& regis
     show(visit, card);
 }
 
-bool TInfectiousSavePart::TakesPart(const SaveRun&) const
+bool InfectiousSavePart::TakesPart(const SaveRun&) const
 {
     return (m_recordFlag && m_recordFlag() != 0) || (m_lists.Editing() && m_lists.HasPendingChanges());
 }
 
-bool TInfectiousSavePart::reported(DbSession& db, const TSaveVisit& visit) const
+bool InfectiousSavePart::reported(DbSession& db, const SaveVisitValues& visit) const
 {
     return CheckInfectiousReported(db, visit.BRID00.value(), visit.GHID00.value(), cardLinesOf(m_lists.Western()),
-                                   m_lists.TcmShown() ? cardLinesOf(m_lists.Tcm()) : QList<TDiagnosisLine>{});
+                                   m_lists.TcmShown() ? cardLinesOf(m_lists.Tcm()) : QList<DiagnosisLine>{});
 }
 
-bool TInfectiousSavePart::CheckBeforeSave(SaveRun& run)
+bool InfectiousSavePart::CheckBeforeSave(SaveRun& run)
 {
-    const TSaveVisit& visit = run.visit();
+    const SaveVisitValues& visit = run.visit();
     if (!WsParams.YS_CRBDJSFQZSR || visit.BRID00.isNone())
         return true;
     DbSession& db = run.db();
     if (reported(db, visit))
         return true;
     // The card window once: 修改 when the visit has a card, else 增加.
-    if (!TInfectiousCard::VisitCardId(db, visit.GHID00).isEmpty())
+    if (!InfectiousCard::VisitCardId(db, visit.GHID00).isEmpty())
         m_card.ModifyCard(db, visit.GHID00, visit.GHH000);
     else
         m_card.AddCard(db, visit.GHID00, visit.GHH000, true);

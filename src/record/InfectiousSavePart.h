@@ -12,12 +12,12 @@ class DiagnosisLists;
 // The record page's infectious-disease report card: the card of the visit, the "增加" and
 // "修改" buttons that open the card window, and the save's rule that a record whose
 // infectious diagnoses have no card is refused when WsParams.YS_CRBDJSFQZSR is "Y".
-class TInfectiousCard {
+class InfectiousCard {
 public:
     // The card window of the configured layout, shown modally for the opening values
     // (common/ReportCardOpening.h); the program's is ShowReportCard, tests give their own.
     using CardShower = std::function<void(const ReportCardOpening&)>;
-    explicit TInfectiousCard(CardShower shower) : m_shower(std::move(shower)) {}
+    explicit InfectiousCard(CardShower shower) : m_shower(std::move(shower)) {}
     void SetShower(CardShower shower) { m_shower = std::move(shower); }
     // The visit's card as the encounter window keeps it (VisitContext::ReportCard): the
     // buttons open the window with its browse flag as they find it, and the first-visit
@@ -48,9 +48,9 @@ private:
 // still without one the save stops with "输入的诊断为含有未报告的传染病信息，请先填写传染病
 // 报告信息后再保存！" under the caption "提示". It runs in the check phase, where no row is
 // locked, so the card window's own save cannot commit half of the visit's.
-class TInfectiousSavePart : public IVisitSavePart {
+class InfectiousSavePart : public IVisitSavePart {
 public:
-    TInfectiousSavePart(DiagnosisLists& lists, std::function<int()> recordFlag, TInfectiousCard& card)
+    InfectiousSavePart(DiagnosisLists& lists, std::function<int()> recordFlag, InfectiousCard& card)
         : m_lists(lists), m_recordFlag(std::move(recordFlag)), m_card(card)
     {
     }
@@ -62,9 +62,9 @@ public:
     void AfterCommit(SaveRun&) override {}
 
 private:
-    bool reported(DbSession& db, const TSaveVisit& visit) const;
+    bool reported(DbSession& db, const SaveVisitValues& visit) const;
 
     DiagnosisLists& m_lists;
     std::function<int()> m_recordFlag;
-    TInfectiousCard& m_card;
+    InfectiousCard& m_card;
 };

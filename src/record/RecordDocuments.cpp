@@ -31,7 +31,7 @@ QString RdValue(const DbResult& q, const char* column)
 
 }  // namespace
 
-TDocumentValues ConstitutionValues(const VisitContext& visit, const TRecordPageTexts& page, bool insuranceRecord)
+TDocumentValues ConstitutionValues(const VisitContext& visit, const RecordPageTexts& page, bool insuranceRecord)
 {
     const QString d = page.dateDigits;
     TDocumentValues v;
@@ -67,7 +67,7 @@ QString MainDiagnosisText(const QList<QPair<QString, QString>>& western, int cur
     return {};
 }
 
-TDocumentValues CertificateValues(DbSession& db, const VisitContext& visit, const TRecordPageTexts& page,
+TDocumentValues CertificateValues(DbSession& db, const VisitContext& visit, const RecordPageTexts& page,
                                   const QString& mainDiagnosis)
 {
     TDocumentValues v;
@@ -161,19 +161,19 @@ QList<TDocumentValues> ConsentValues(DbSession& db, const QString& ghh)
 bool PrintRecordDocument(const QString& name, const TDocumentValues& values, const QString& printer, QWidget* parent)
 {
     QFile file(RecordDocumentFile(name));
-    TReportEngine report;
+    ReportEngine report;
     if (!file.open(QIODevice::ReadOnly) || !report.LoadFromStream(file.readAll(), name)) {
         MessageBoxes().msgBox(QStringLiteral("”") + name + QStringLiteral("“模板文件不存在，请和管理员联系！"),
                               IMessageBoxes::Plain, ApplicationTitle());
         return false;
     }
     // The values as the layout's one title row, each under its text box's name.
-    auto row = std::make_shared<TTemplateDataset>();
-    std::vector<TTemplateDataset::Value> cells;
+    auto row = std::make_shared<TemplateDataset>();
+    std::vector<TemplateDataset::Value> cells;
     for (const QString& v : values)
-        cells.push_back({TTemplateDataset::Text, v});
+        cells.push_back({TemplateDataset::Text, v});
     row->setRows(values.keys(), {cells});
-    report.SetDataset(TReportEngine::TitleDatasetName(), row);
+    report.SetDataset(ReportEngine::TitleDatasetName(), row);
     // The page takes the record's paper size of the workstation.
     report.SetPaperSize(int(WsParams.YS_BLPAGEWIDTH), int(WsParams.YS_BLPAGEHEIGHT));
     report.ShowReport(parent, printer);

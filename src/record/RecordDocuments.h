@@ -19,7 +19,7 @@ class QWidget;
 using TDocumentValues = QMap<QString, QString>;
 
 // What the record page shows when a document is printed.
-struct TRecordPageTexts {
+struct RecordPageTexts {
     QString dateDigits;                                            // MEdtJzrq
     QString time;                                                  // MEdtJzsj
     QString deptName;                                              // EdtJzksmc
@@ -27,12 +27,12 @@ struct TRecordPageTexts {
 };
 
 // The constitution sheet and the insurance record (the hospital's name only in the latter).
-TDocumentValues ConstitutionValues(const VisitContext& visit, const TRecordPageTexts& page, bool insuranceRecord);
+TDocumentValues ConstitutionValues(const VisitContext& visit, const RecordPageTexts& page, bool insuranceRecord);
 
 // The chronic-disease certificate of the open visit: the patient's work unit, insurance card
 // and identity number read from BM_BRXXB0, the main western diagnosis (else the grid's
 // current row's; "[" and "]" printed as "【" and "】") and the summary of the record.
-TDocumentValues CertificateValues(DbSession& db, const VisitContext& visit, const TRecordPageTexts& page,
+TDocumentValues CertificateValues(DbSession& db, const VisitContext& visit, const RecordPageTexts& page,
                                   const QString& mainDiagnosis);
 
 // The drug-use consents of a registration (YS_ZQTYS0 with the patient, card, prescription,

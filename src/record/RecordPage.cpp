@@ -176,7 +176,7 @@ TcmCategory RpOtherTcmCategory()
 
 using namespace RecordPageParts;
 
-TRecordPage::TRecordPage(DiagnosisLists& lists, QWidget* parent)
+RecordPage::RecordPage(DiagnosisLists& lists, QWidget* parent)
     : QWidget(parent), m_lists(lists), m_diagnosisPart(lists, [this] { return EditFlag(); }),
       m_card([this](const ReportCardOpening& opening) { ShowReportCard(opening, this); }),
       m_infectiousPart(
@@ -194,7 +194,7 @@ TRecordPage::TRecordPage(DiagnosisLists& lists, QWidget* parent)
     ui.PgConBl = new QTabWidget(this);
     ui.PgConBl->setObjectName(QStringLiteral("PgConBl"));
     layout->addWidget(ui.PgConBl, 1);
-    m_grids = new TDiagnosisGrids(lists, this);
+    m_grids = new DiagnosisGrids(lists, this);
     // The grids keep their own two sheets; the page shows the sheet of its sub-page.
     m_grids->FollowPageSheets();
     buildSheets();
@@ -211,17 +211,17 @@ TRecordPage::TRecordPage(DiagnosisLists& lists, QWidget* parent)
     }
     layout->addWidget(ui.StatusBar);
 
-    connect(ui.PgConBl, &QTabWidget::currentChanged, this, &TRecordPage::onSubPageChanged);
+    connect(ui.PgConBl, &QTabWidget::currentChanged, this, &RecordPage::onSubPageChanged);
     placeGrids();
     FCurRichEdit = ui.REdtBs;
     ui.RichBar->SetTarget(ui.REdtBs);
 
-    connect(ui.BtnZDFL, &QPushButton::clicked, this, &TRecordPage::BtnZDFLClick);
+    connect(ui.BtnZDFL, &QPushButton::clicked, this, &RecordPage::BtnZDFLClick);
     for (QPushButton* b : {ui.BtnAdd_CZ, ui.BtnAdd_FZ})
         connect(b, &QPushButton::clicked, this, [this, b] { BtnAddCardClick(b == ui.BtnAdd_CZ); });
     m_card.SetVisitCard([this]() -> ReportCardOpening* { return m_frame ? &visit().ReportCard : nullptr; });
     for (QPushButton* b : {ui.BtnUPDATE_CZ, ui.BtnUPDATE_FZ})
-        connect(b, &QPushButton::clicked, this, &TRecordPage::BtnUpdateCardClick);
+        connect(b, &QPushButton::clicked, this, &RecordPage::BtnUpdateCardClick);
     for (QCheckBox* box : {ui.CheckCRB_CZ, ui.CheckCRB_FZ})
         connect(box, &QCheckBox::clicked, this, [this, box] { CheckCrbClick(box); });
     m_lists.onEditingChanged = [this] {
@@ -233,7 +233,7 @@ TRecordPage::TRecordPage(DiagnosisLists& lists, QWidget* parent)
     m_diagnosisPart.recordOfOtherVisit = [this] {
         return !visit().CurOperYwdh.RecordId.isNone() && visit().CurOperYwdh.RecordId != visit().CurGhxx.GHID00;
     };
-    m_diagnosisPart.focus = [this](const DiagnosisLists::TCheckPlace& p) {
+    m_diagnosisPart.focus = [this](const DiagnosisLists::CheckPlace& p) {
         if (m_frame && m_frame->ActiveTag() != PageTag::Record)
             return;
         if (p.tcm)
@@ -241,64 +241,64 @@ TRecordPage::TRecordPage(DiagnosisLists& lists, QWidget* parent)
         else
             m_grids->FocusWestern(p.row, p.column);
     };
-    m_recordPart.collect = [this](TRecordDraft& d) { collectDraft(d); };
-    m_recordPart.focus = [this](TRecordField f) { focusField(f); };
+    m_recordPart.collect = [this](RecordDraft& d) { collectDraft(d); };
+    m_recordPart.focus = [this](RecordField f) { focusField(f); };
     m_recordPart.phone = [this] {
-        const std::optional<TRecordPatientPanel> panel = PatientPanel ? PatientPanel() : std::nullopt;
+        const std::optional<PatientPanelValues> panel = PatientPanel ? PatientPanel() : std::nullopt;
         return panel ? panel->phone : visit().CurBrxx.BRDH00;
     };
-    m_recordPart.saved = [this](const TRecordDraft& d, const QByteArray& composed) { recordSaved(d, composed); };
+    m_recordPart.saved = [this](const RecordDraft& d, const QByteArray& composed) { recordSaved(d, composed); };
     ClearRecordPage();
     SetReadOnly(true);
 }
 
-TRecordPage::~TRecordPage() = default;
+RecordPage::~RecordPage() = default;
 
 // ---- small helpers ------------------------------------------------------------------------
 
-DbSession* TRecordPage::session() const
+DbSession* RecordPage::session() const
 {
     return m_frame ? &m_frame->Session() : nullptr;
 }
 
-DbId TRecordPage::openVisit() const
+DbId RecordPage::openVisit() const
 {
     return visit().CurGhxx.GHID00;
 }
 
-bool TRecordPage::editing() const
+bool RecordPage::editing() const
 {
     return visit().EditFlagRecord != 0;
 }
 
-bool TRecordPage::firstVisitActive() const
+bool RecordPage::firstVisitActive() const
 {
     return ui.PgConBl->currentWidget() == ui.TsCz;
 }
 
-bool TRecordPage::followUpActive() const
+bool RecordPage::followUpActive() const
 {
     return ui.PgConBl->currentWidget() == ui.TsFz;
 }
 
-bool TRecordPage::browseActive() const
+bool RecordPage::browseActive() const
 {
     return ui.PgConBl->currentWidget() == ui.TsBlnr;
 }
 
-void TRecordPage::setWriter()
+void RecordPage::setWriter()
 {
     m_lists.SetWriter({m_frame ? m_frame->State().FDoctorId : QString::number(Login().CurEmpNo), Login().CurEmpName,
                        m_frame ? m_frame->State().FDeptId : QString::number(Login().CurDeptNo), visit().CurGhxx.GHID00,
                        visit().CurGhxx.GHH000});
-    const TDiagnosisWriter& w = m_lists.Writer();
+    const DiagnosisWriter& w = m_lists.Writer();
     m_grids->SetContext(session(), w.doctorId.toLongLong(), w.deptId.toLongLong(), visit().CurBrxx.BRID00);
     m_grids->SetDiagnosisPickerFilter(QLatin1Char(WsParams.YS_ZDCYZD));
 }
 
 // ---- the diagnosis grids' rules -------------------------------------------------------------
 
-void TRecordPage::buildDiagnosisGridRules()
+void RecordPage::buildDiagnosisGridRules()
 {
     // A western diagnosis of an infectious disease is drawn in red, every cell of its row.
     m_lists.Western().rowColour = [this](int row) {
@@ -307,7 +307,7 @@ void TRecordPage::buildDiagnosisGridRules()
     };
     // The category lock, on entering the first-visit grid and on every move in the list.
     m_grids->WesternGrid()->installEventFilter(this);
-    for (TDictGrid* g : {m_grids->WesternGrid(), m_grids->WesternGrid(true)})
+    for (DictGrid* g : {m_grids->WesternGrid(), m_grids->WesternGrid(true)})
         connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { lockWesternCategory(); });
 
     ui.PCyzd = new QMenu(this);
@@ -327,7 +327,7 @@ void TRecordPage::buildDiagnosisGridRules()
         if (OpenPreparations)
             OpenPreparations();
     });
-    for (TDictGrid* g :
+    for (DictGrid* g :
          {m_grids->WesternGrid(), m_grids->TcmGrid(), m_grids->WesternGrid(true), m_grids->TcmGrid(true)}) {
         g->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) {
@@ -337,7 +337,7 @@ void TRecordPage::buildDiagnosisGridRules()
     }
 
     // Tab and Shift+Tab from each grid to the section the doctor writes next or before.
-    m_grids->tabTarget = [this](TDictGrid* grid, bool forward) -> QWidget* {
+    m_grids->tabTarget = [this](DictGrid* grid, bool forward) -> QWidget* {
         if (grid == m_grids->TcmGrid())
             return forward ? static_cast<QWidget*>(m_grids->WesternGrid()) : ui.REdtJyjc;
         if (grid == m_grids->WesternGrid())
@@ -354,15 +354,15 @@ void TRecordPage::buildDiagnosisGridRules()
     };
 }
 
-void TRecordPage::lockWesternCategory()
+void RecordPage::lockWesternCategory()
 {
     if (!WsParams.YS_ZDSHBXZZD)
         return;
-    TCachedRowsModel& w = m_lists.Western();
+    CachedRowsModel& w = m_lists.Western();
     w.setColumnReadOnly(w.columnOf(QStringLiteral("ZZDBZ0")), true);
 }
 
-void TRecordPage::PCyzdPopup()
+void RecordPage::PCyzdPopup()
 {
     const bool offered = WsParams.YS_SFXSGXZD != Yn::No;
     ui.MitemGrcyzd->setEnabled(offered);
@@ -375,7 +375,7 @@ void TRecordPage::PCyzdPopup()
 
 // The item's tick flips (the action did it) and the other goes off; the western picker
 // and the TCM disease picker follow: the doctor's own lists, the department's or all.
-void TRecordPage::MitemCyzdClick(QAction* item)
+void RecordPage::MitemCyzdClick(QAction* item)
 {
     QAction* other = item == ui.MitemGrcyzd ? ui.MitemKscyzd : ui.MitemGrcyzd;
     if (item->isChecked())
@@ -393,19 +393,19 @@ void TRecordPage::MitemCyzdClick(QAction* item)
 
 // ---- diagnoses' class and the infectious-disease card ---------------------------------------
 
-void TRecordPage::SetCardShower(TInfectiousCard::CardShower shower)
+void RecordPage::SetCardShower(InfectiousCard::CardShower shower)
 {
     m_card.SetShower(std::move(shower));
 }
 
-void TRecordPage::BtnZDFLClick()
+void RecordPage::BtnZDFLClick()
 {
     if (!m_lists.Editing())
         return;
     m_grids->OpenIcdPicker(m_grids->WesternGridInFront(), QString());
 }
 
-void TRecordPage::SetCRBComponentReadOnly(bool readOnly)
+void RecordPage::SetCRBComponentReadOnly(bool readOnly)
 {
     const std::initializer_list<QWidget*> all{ui.CheckCRB_CZ, ui.BtnAdd_CZ, ui.BtnUPDATE_CZ,
                                               ui.CheckCRB_FZ, ui.BtnAdd_FZ, ui.BtnUPDATE_FZ};
@@ -416,7 +416,7 @@ void TRecordPage::SetCRBComponentReadOnly(bool readOnly)
     }
     bool hasCard = false;
     try {
-        hasCard = !TInfectiousCard::VisitCardId(m_frame->Session(), visit().CurGhxx.GHID00).isEmpty();
+        hasCard = !InfectiousCard::VisitCardId(m_frame->Session(), visit().CurGhxx.GHID00).isEmpty();
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
     }
@@ -430,7 +430,7 @@ void TRecordPage::SetCRBComponentReadOnly(bool readOnly)
         b->setEnabled(hasCard);
 }
 
-void TRecordPage::BtnAddCardClick(bool firstVisit)
+void RecordPage::BtnAddCardClick(bool firstVisit)
 {
     if (!m_frame)
         return;
@@ -442,7 +442,7 @@ void TRecordPage::BtnAddCardClick(bool firstVisit)
     SetCRBComponentReadOnly(!m_lists.Editing());
 }
 
-void TRecordPage::BtnUpdateCardClick()
+void RecordPage::BtnUpdateCardClick()
 {
     if (!m_frame)
         return;
@@ -453,7 +453,7 @@ void TRecordPage::BtnUpdateCardClick()
     }
 }
 
-void TRecordPage::CheckCrbClick(QCheckBox* box)
+void RecordPage::CheckCrbClick(QCheckBox* box)
 {
     const QPushButton* add = box == ui.CheckCRB_FZ ? ui.BtnAdd_FZ : ui.BtnAdd_CZ;
     if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty() || !box->isChecked() || !add->isEnabled())
@@ -462,7 +462,7 @@ void TRecordPage::CheckCrbClick(QCheckBox* box)
         BtnAddCardClick(add == ui.BtnAdd_CZ);
 }
 
-void TRecordPage::placeGrids()
+void RecordPage::placeGrids()
 {
     QVBoxLayout* slot = followUpActive() ? m_followUpGridSlot : m_firstVisitGridSlot;
     if (m_grids->parentWidget() != slot->parentWidget()) {
@@ -474,7 +474,7 @@ void TRecordPage::placeGrids()
     m_grids->show();
 }
 
-void TRecordPage::onSubPageChanged(int)
+void RecordPage::onSubPageChanged(int)
 {
     placeGrids();
     if (followUpActive())
@@ -483,7 +483,7 @@ void TRecordPage::onSubPageChanged(int)
         TsBlnrShow();
 }
 
-void TRecordPage::setTcmPanels(bool shown)
+void RecordPage::setTcmPanels(bool shown)
 {
     m_grids->SetTcmShown(shown);
     ui.PnlSxmx->setVisible(shown);
@@ -491,12 +491,12 @@ void TRecordPage::setTcmPanels(bool shown)
     m_lists.SetTcmShown(shown);
 }
 
-void TRecordPage::setDateTimeMask(bool toMinute)
+void RecordPage::setDateTimeMask(bool toMinute)
 {
     ui.MEdtJzrq->setInputMask(QString::fromUtf8(toMinute ? kToMinuteMask : kToHourMask));
 }
 
-void TRecordPage::fillDictionaryCombos()
+void RecordPage::fillDictionaryCombos()
 {
     if (m_dictionariesFilled || !session())
         return;
@@ -506,7 +506,7 @@ void TRecordPage::fillDictionaryCombos()
         {"ST0000", {ui.ECmbSt, ui.ECmbFzst}},
         {"MX0000", {ui.EcmbMx, ui.ECmbFzMx}}};
     for (const auto& [kind, boxes] : lists) {
-        const TDictionaryList l = ReadTonguePulseList(*session(), QString::fromLatin1(kind));
+        const DictionaryList l = ReadTonguePulseList(*session(), QString::fromLatin1(kind));
         for (TExpandComboBox* b : boxes) {
             b->clear();
             b->addItems(l.names);
@@ -517,7 +517,7 @@ void TRecordPage::fillDictionaryCombos()
     }
 }
 
-void TRecordPage::appointmentChanged(bool firstVisit)
+void RecordPage::appointmentChanged(bool firstVisit)
 {
     TExpandComboBox* kind = firstVisit ? ui.ExCBox_CZ_YYLB : ui.ExCBox_FZ_YYLB;
     QWidget* panel = firstVisit ? ui.Pnl_CZ_YYLB : ui.Pnl_FZ_YYLB;
@@ -532,12 +532,12 @@ void TRecordPage::appointmentChanged(bool firstVisit)
 
 // ---- the page in the window ---------------------------------------------------------------
 
-void TRecordPage::Attach(IEncounterFrame* frame)
+void RecordPage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
 }
 
-void TRecordPage::ApplySettings(const EncounterPageSettings& settings)
+void RecordPage::ApplySettings(const EncounterPageSettings& settings)
 {
     m_settings = settings;
     ui.RichBar->setVisible(settings.recordToolbar);
@@ -554,7 +554,7 @@ void TRecordPage::ApplySettings(const EncounterPageSettings& settings)
         e->document()->setDefaultFont(f);
     }
     const bool sides = settings.diagnosisSideColumns;
-    for (TDictGrid* g : {m_grids->WesternGrid(), m_grids->WesternGrid(true)}) {
+    for (DictGrid* g : {m_grids->WesternGrid(), m_grids->WesternGrid(true)}) {
         g->setColumnHidden(m_lists.Western().columnOf(QStringLiteral("FWMC00")), !sides);
         g->setColumnHidden(m_lists.Western().columnOf(QStringLiteral("BWMC00")), !sides);
     }
@@ -579,7 +579,7 @@ void TRecordPage::ApplySettings(const EncounterPageSettings& settings)
         ui.PgConBl->setTabVisible(ui.PgConBl->indexOf(ui.TsFz), false);
 }
 
-void TRecordPage::ShowPage()
+void RecordPage::ShowPage()
 {
     // The shared buttons speak of visits here (the prescription sheets rename them).
     if (m_frame) {
@@ -609,7 +609,7 @@ void TRecordPage::ShowPage()
         ui.ScrollBox2->verticalScrollBar()->setValue(64);
 }
 
-bool TRecordPage::DeleteCurrent()
+bool RecordPage::DeleteCurrent()
 {
     DbSession* db = session();
     if (!m_frame || !db)
@@ -658,14 +658,14 @@ bool TRecordPage::DeleteCurrent()
     return true;
 }
 
-void TRecordPage::ResetPage()
+void RecordPage::ResetPage()
 {
     visit().CurOperYwdh.RecordId = DbId();
     m_lists.SetEditing(false);
     ClearRecordPage();
 }
 
-void TRecordPage::NewDocument()
+void RecordPage::NewDocument()
 {
     if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty())
         return;
@@ -683,7 +683,7 @@ void TRecordPage::NewDocument()
     m_grids->FocusWestern(0, m_lists.Western().columnOf(QStringLiteral("ZDMC00")));
 }
 
-void TRecordPage::BeginEdit()
+void RecordPage::BeginEdit()
 {
     if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty())
         return;
@@ -693,7 +693,7 @@ void TRecordPage::BeginEdit()
     m_grids->FocusWestern(0, m_lists.Western().columnOf(QStringLiteral("ZDMC00")));
 }
 
-void TRecordPage::CancelEdit(bool activePage)
+void RecordPage::CancelEdit(bool activePage)
 {
     // The typed diagnoses go with any cancelled edit (they may have been typed beside a
     // prescription).
@@ -706,7 +706,7 @@ void TRecordPage::CancelEdit(bool activePage)
         ShowVisitRecord(visit().CurGhxx.GHID00);
 }
 
-void TRecordPage::SetReadOnly(bool readOnly)
+void RecordPage::SetReadOnly(bool readOnly)
 {
     const QColor colour = m_settings.readOnlyColour > 0
                               ? QColor(m_settings.readOnlyColour & 0xFF, (m_settings.readOnlyColour >> 8) & 0xFF,
@@ -736,7 +736,7 @@ void TRecordPage::SetReadOnly(bool readOnly)
     m_lists.SetEditing(!readOnly);
 }
 
-void TRecordPage::navigateBrowse(bool next)
+void RecordPage::navigateBrowse(bool next)
 {
     DbSession* db = session();
     if (!db || visit().CurBrxx.BRID00.isNone())
@@ -763,7 +763,7 @@ void TRecordPage::navigateBrowse(bool next)
         TsBlnrShow();
 }
 
-void TRecordPage::Quote(bool next)
+void RecordPage::Quote(bool next)
 {
     DbSession* db = session();
     // Nothing is quoted into the composed text, nor without a patient.
@@ -790,31 +790,31 @@ void TRecordPage::Quote(bool next)
     }
 }
 
-void TRecordPage::Browse(bool next)
+void RecordPage::Browse(bool next)
 {
     navigateBrowse(next);
 }
 
-int TRecordPage::EditFlag() const
+int RecordPage::EditFlag() const
 {
     return visit().EditFlagRecord;
 }
 
-void TRecordPage::EditedPageActivated()
+void RecordPage::EditedPageActivated()
 {
     if (browseActive())
         ui.PgConBl->setCurrentWidget(ui.PgConBl->isTabVisible(ui.PgConBl->indexOf(ui.TsCz)) ? ui.TsCz : ui.TsFz);
     m_grids->FocusWestern(0, m_lists.Western().columnOf(QStringLiteral("ZDMC00")));
 }
 
-void TRecordPage::LeaveBrowseSheet()
+void RecordPage::LeaveBrowseSheet()
 {
     if (!browseActive() || !ui.PgConBl->isTabVisible(ui.PgConBl->indexOf(ui.TsBlnr)))
         return;
     ui.PgConBl->setCurrentWidget(ui.PgConBl->isTabVisible(ui.PgConBl->indexOf(ui.TsCz)) ? ui.TsCz : ui.TsFz);
 }
 
-bool TRecordPage::FunctionKey(int key)
+bool RecordPage::FunctionKey(int key)
 {
     if (key != Qt::Key_F1 || !m_grids)
         return false;
@@ -823,7 +823,7 @@ bool TRecordPage::FunctionKey(int key)
         return false;
     ui.PgConBl->setCurrentWidget(firstVisit ? ui.TsCz : ui.TsFz);
     m_grids->ShowSheet(!firstVisit);
-    TDictGrid* grid = firstVisit ? m_grids->WesternGrid() : m_grids->WesternGrid(true);
+    DictGrid* grid = firstVisit ? m_grids->WesternGrid() : m_grids->WesternGrid(true);
     if (!grid)
         return false;
     const int row = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
@@ -833,32 +833,32 @@ bool TRecordPage::FunctionKey(int key)
     return true;
 }
 
-void TRecordPage::WindowActivated()
+void RecordPage::WindowActivated()
 {
     setWriter();
 }
 
-void TRecordPage::FocusTcmDiagnoses()
+void RecordPage::FocusTcmDiagnoses()
 {
-    TDictGrid* tcm = followUpActive() ? m_grids->TcmGrid(true) : m_grids->TcmGrid();
+    DictGrid* tcm = followUpActive() ? m_grids->TcmGrid(true) : m_grids->TcmGrid();
     if (!tcm->isVisibleTo(this) || !tcm->isEnabled())
         return;
     m_grids->FocusTcm(0, m_lists.Tcm().columnOf(QStringLiteral("ZDMC00")));
 }
 
-QWidget* TRecordPage::HistoryEditor() const
+QWidget* RecordPage::HistoryEditor() const
 {
     return ui.REdtBs;
 }
 
-IEncounterPage::TRecordEntryTexts TRecordPage::RecordEntryTexts() const
+IEncounterPage::RecordEditorTexts RecordPage::RecordEntryTexts() const
 {
     return {ui.REdtZs->text(), ui.REdtBs->toPlainText(), ui.REdtBqbh->toPlainText()};
 }
 
 // ---- the save -----------------------------------------------------------------------------
 
-void TRecordPage::collectDraft(TRecordDraft& d)
+void RecordPage::collectDraft(RecordDraft& d)
 {
     const bool first = !followUpActive();
     d.firstVisit = first;
@@ -914,21 +914,21 @@ void TRecordPage::collectDraft(TRecordDraft& d)
     d.composeInput = composeInput(true);
 }
 
-void TRecordPage::focusField(TRecordField f)
+void RecordPage::focusField(RecordField f)
 {
     const bool first = !followUpActive();
     switch (f) {
-    case TRecordField::AppointmentKind:
+    case RecordField::AppointmentKind:
         FocusRefusedField(first ? ui.ExCBox_CZ_YYLB : ui.ExCBox_FZ_YYLB);
         break;
-    case TRecordField::AppointmentDate:
+    case RecordField::AppointmentDate:
         FocusRefusedField(first ? ui.DateEdit_CZ_YYRQ : ui.DateEdit_FZ_YYRQ);
         break;
-    case TRecordField::Phone:
+    case RecordField::Phone:
         if (FocusPhone)
             FocusPhone();
         break;
-    case TRecordField::OnsetDate: {
+    case RecordField::OnsetDate: {
         // The follow-up sheet's own date when that is the one refused.
         const QString digits = RpDigits(ui.DateEdit1->text());
         const bool followUpDate =
@@ -936,12 +936,12 @@ void TRecordPage::focusField(TRecordField f)
         FocusRefusedField(followUpDate ? ui.DateEdit1 : ui.edtFBRQ00);
         break;
     }
-    case TRecordField::None:
+    case RecordField::None:
         break;
     }
 }
 
-void TRecordPage::recordSaved(const TRecordDraft& d, const QByteArray& composed)
+void RecordPage::recordSaved(const RecordDraft& d, const QByteArray& composed)
 {
     m_recordVersion = d.readVersion;
     if (m_frame)
@@ -963,19 +963,19 @@ void TRecordPage::recordSaved(const TRecordDraft& d, const QByteArray& composed)
     showSectionModified();
 }
 
-QString TRecordPage::caption() const
+QString RecordPage::caption() const
 {
     // Inside the main window's workspace the page's window() is the main window; its boxes
     // carry the encounter window's own title.
     return WindowCaption ? WindowCaption() : window()->windowTitle();
 }
 
-VisitContext& TRecordPage::visit()
+VisitContext& RecordPage::visit()
 {
     return m_frame ? m_frame->Visit() : m_noVisit;
 }
 
-const VisitContext& TRecordPage::visit() const
+const VisitContext& RecordPage::visit() const
 {
     return m_frame ? m_frame->Visit() : m_noVisit;
 }

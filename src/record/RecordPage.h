@@ -25,10 +25,10 @@ class QStatusBar;
 class QTabWidget;
 class QTextEdit;
 class QToolBar;
-class TRichTextToolbar;
+class RichTextToolbar;
 class QToolButton;
 class QVBoxLayout;
-class TDiagnosisGrids;
+class DiagnosisGrids;
 class TExpandComboBox;
 
 // The record page tsJBXX "病 历(&1)" (tag 0) of the encounter window: the visit's outpatient
@@ -36,26 +36,26 @@ class TExpandComboBox;
 // the western and TCM diagnosis grids of the visit, and the composed record text on TsBlnr
 // "浏览". It shows the open visit read-only (ShowVisitRecord), another visit of the patient
 // through 上一诊/下一诊, and is written after 修改 (BeginRecordEdit) or 增加; the visit's save
-// writes it through its two parts: the diagnoses (TDiagnosisSavePart) and the record
-// (TRecordSavePart). The section editors are rich text kept as RTF; the toolbar formats the
+// writes it through its two parts: the diagnoses (DiagnosisSavePart) and the record
+// (RecordSavePart). The section editors are rich text kept as RTF; the toolbar formats the
 // section last entered; the pop-up menu of every section quotes phrases and templates and
 // saves sections as templates; the print menu prints the record and its documents.
-class TRecordPage : public QWidget, public IEncounterPage, public ITemplateMenuPage, public IDiagnosisEntryPage {
+class RecordPage : public QWidget, public IEncounterPage, public ITemplateMenuPage, public IDiagnosisEntryPage {
     Q_OBJECT
 public:
     // The diagnosis lists belong to the window, which hands them to the prescription pages'
     // add and modify too.
-    explicit TRecordPage(DiagnosisLists& lists, QWidget* parent = nullptr);
-    ~TRecordPage() override;
+    explicit RecordPage(DiagnosisLists& lists, QWidget* parent = nullptr);
+    ~RecordPage() override;
 
-    TDiagnosisGrids* Grids() const { return m_grids; }
+    DiagnosisGrids* Grids() const { return m_grids; }
     DiagnosisLists& Lists() { return m_lists; }
 
     // ---- what the window hands the page -------------------------------------------------
     // The patient panel of the window as the save writes it (none: the save writes none).
-    std::function<std::optional<TRecordPatientPanel>()> PatientPanel;
+    std::function<std::optional<PatientPanelValues>()> PatientPanel;
     // After a save that wrote the panel: the window shows what was stored.
-    std::function<void(const TRecordPatientPanel&)> PatientPanelSaved;
+    std::function<void(const PatientPanelValues&)> PatientPanelSaved;
     // The phone edit EditBRDH of the window takes the focus (a refused appointment).
     std::function<void()> FocusPhone;
     // "过敏及病生理处理": the allergy and physiological-state window of the open visit.
@@ -84,7 +84,7 @@ public:
     // 增加; nothing while they are not edited.
     void SetCRBComponentReadOnly(bool readOnly);
     // How the card window is shown (the program's ShowReportCard; tests their own).
-    void SetCardShower(TInfectiousCard::CardShower shower);
+    void SetCardShower(InfectiousCard::CardShower shower);
 
     // ---- the diagnosis grids' popup PCyzd -------------------------------------------------
     // MitemZDDYZJClick: the hospital's preparations for the visit's diagnoses (a window of
@@ -180,10 +180,10 @@ public:
     void FocusTcmDiagnoses() override;
     // The history section REdtBs, where the window's address fields hand the focus on.
     QWidget* HistoryEditor() const override;
-    TRecordEntryTexts RecordEntryTexts() const override;
+    RecordEditorTexts RecordEntryTexts() const override;
 
-    TDiagnosisSavePart& DiagnosisPart() { return m_diagnosisPart; }
-    TRecordSavePart& RecordPart() { return m_recordPart; }
+    DiagnosisSavePart& DiagnosisPart() { return m_diagnosisPart; }
+    RecordSavePart& RecordPart() { return m_recordPart; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -233,10 +233,10 @@ private:
     void applyFirstVisitDefaults();
     void appendTcmPair();
 
-    void collectDraft(TRecordDraft& draft);
+    void collectDraft(RecordDraft& draft);
     RecordTextInput composeInput(bool includeNarrative) const;
-    void focusField(TRecordField field);
-    void recordSaved(const TRecordDraft& draft, const QByteArray& composed);
+    void focusField(RecordField field);
+    void recordSaved(const RecordDraft& draft, const QByteArray& composed);
 
     QTextEdit* sectionEditor(QWidget* w) const;
     int sectionOf(QWidget* editor) const;
@@ -245,7 +245,7 @@ private:
     void takeRecordContent(const struct RecordContent& content, bool pastRecord);
     struct RecordContent currentContent() const;
     // The texts the record documents print.
-    struct TRecordPageTexts pageTexts() const;
+    struct RecordPageTexts pageTexts() const;
 
     void richTextEnter(QTextEdit* edit);
     // The status panel's 修改 as the section the toolbar works on is.
@@ -271,7 +271,7 @@ private:
         QAction* MitemZQTYSDY = nullptr;    // "知情同意书打印"
 
         // The rich-text toolbar PnlBtn, shared with the template editors.
-        TRichTextToolbar* RichBar = nullptr;
+        RichTextToolbar* RichBar = nullptr;
         QStatusBar* StatusBar = nullptr;
 
         QTabWidget* PgConBl = nullptr;
@@ -361,12 +361,12 @@ private:
     };
     Ui ui;
     DiagnosisLists& m_lists;
-    TDiagnosisGrids* m_grids = nullptr;
+    DiagnosisGrids* m_grids = nullptr;
     IEncounterFrame* m_frame = nullptr;
-    TDiagnosisSavePart m_diagnosisPart;
-    TInfectiousCard m_card;
-    TInfectiousSavePart m_infectiousPart;
-    TRecordSavePart m_recordPart;
+    DiagnosisSavePart m_diagnosisPart;
+    InfectiousCard m_card;
+    InfectiousSavePart m_infectiousPart;
+    RecordSavePart m_recordPart;
     // The version of the visit's record row the page shows: empty when the visit had none;
     // nothing before a visit is loaded. The save writes only over it.
     std::optional<QString> m_recordVersion;

@@ -78,7 +78,7 @@ using namespace RecordPageParts;
 
 // ---- building the page ---------------------------------------------------------------------
 
-void TRecordPage::buildHeader(QVBoxLayout* layout)
+void RecordPage::buildHeader(QVBoxLayout* layout)
 {
     auto* header = new QHBoxLayout;
     header->setSpacing(4);
@@ -115,11 +115,11 @@ void TRecordPage::buildHeader(QVBoxLayout* layout)
     connect(ui.PrintButton, &QToolButton::clicked, this, [this] { PrintButtonClick(false); });
 }
 
-void TRecordPage::buildToolbar(QVBoxLayout* layout)
+void RecordPage::buildToolbar(QVBoxLayout* layout)
 {
     // The toolbar the template editors share; the record page keeps its own size rule
     // (the record's size shown, a size typed kept for later text even when read-only).
-    ui.RichBar = new TRichTextToolbar(this);
+    ui.RichBar = new RichTextToolbar(this);
     ui.RichBar->SetFontSizeValue(8);
     ui.RichBar->sizeWhenReadOnly = true;
     ui.RichBar->shownSize = [](const QTextCharFormat&) { return int(WsParams.YS_BLFONTSIZE); };
@@ -132,7 +132,7 @@ void TRecordPage::buildToolbar(QVBoxLayout* layout)
     layout->addWidget(ui.RichBar);
 }
 
-QTextEdit* TRecordPage::richEdit(QWidget* parent, const char* name, int minHeight)
+QTextEdit* RecordPage::richEdit(QWidget* parent, const char* name, int minHeight)
 {
     auto* e = new QTextEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -150,7 +150,7 @@ QTextEdit* TRecordPage::richEdit(QWidget* parent, const char* name, int minHeigh
     return e;
 }
 
-QWidget* TRecordPage::appointmentPanel(QWidget* parent, bool firstVisit)
+QWidget* RecordPage::appointmentPanel(QWidget* parent, bool firstVisit)
 {
     auto* panel = new QWidget(parent);
     panel->setObjectName(firstVisit ? QStringLiteral("Pnl_CZ_YYLB") : QStringLiteral("Pnl_FZ_YYLB"));
@@ -176,9 +176,9 @@ QWidget* TRecordPage::appointmentPanel(QWidget* parent, bool firstVisit)
     return panel;
 }
 
-void TRecordPage::buildSheets()
+void RecordPage::buildSheets()
 {
-    RecordForm::TRecordFormLook look;
+    RecordForm::RecordFormLook look;
     look.captionEnd = QStringLiteral(":");
     look.auxiliaryCaption = QStringLiteral("辅助检查");
     look.pressureUnit = QStringLiteral("mmHg");
@@ -279,14 +279,14 @@ void TRecordPage::buildSheets()
         return bottom;
     };
 
-    const RecordForm::TFirstVisitSheet first = RecordForm::AddFirstVisitSheet(ui.PgConBl, look);
-    const RecordForm::TFollowUpSheet followUp = RecordForm::AddFollowUpSheet(ui.PgConBl, look);
+    const RecordForm::FirstVisitSheet first = RecordForm::AddFirstVisitSheet(ui.PgConBl, look);
+    const RecordForm::FollowUpSheet followUp = RecordForm::AddFollowUpSheet(ui.PgConBl, look);
     RecordForm::TakeSheets(ui, first, followUp);
     ui.ScrollBox2 = first.scroll;
     ui.ScrollBox1 = followUp.scroll;
 }
 
-void TRecordPage::buildBrowse()
+void RecordPage::buildBrowse()
 {
     ui.TsBlnr = new QWidget(ui.PgConBl);
     ui.TsBlnr->setObjectName(QStringLiteral("TsBlnr"));
@@ -299,7 +299,7 @@ void TRecordPage::buildBrowse()
     ui.PgConBl->addTab(ui.TsBlnr, QStringLiteral("浏览"));
 }
 
-void TRecordPage::buildMenus()
+void RecordPage::buildMenus()
 {
     ui.PMenuPrint = new QMenu(this);
     ui.PMenuPrint->setObjectName(QStringLiteral("PMenuPrint"));
@@ -368,7 +368,7 @@ void TRecordPage::buildMenus()
 
 // ---- keys and focus -----------------------------------------------------------------------
 
-bool TRecordPage::eventFilter(QObject* watched, QEvent* e)
+bool RecordPage::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::FocusIn && watched == m_grids->WesternGrid()) {
         lockWesternCategory();

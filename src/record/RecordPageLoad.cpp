@@ -77,7 +77,7 @@ using namespace RecordPageParts;
 
 // ---- loading, clearing, resetting ---------------------------------------------------------
 
-void TRecordPage::scrollToTopFor(DbId GHID)
+void RecordPage::scrollToTopFor(DbId GHID)
 {
     if (GHID == m_scrolledFor)
         return;
@@ -89,7 +89,7 @@ void TRecordPage::scrollToTopFor(DbId GHID)
         }
 }
 
-void TRecordPage::LoadVisitRecord(DbId GHID)
+void RecordPage::LoadVisitRecord(DbId GHID)
 {
     DbSession* db = session();
     if (!db)
@@ -154,9 +154,9 @@ void TRecordPage::LoadVisitRecord(DbId GHID)
     showSectionModified();
 }
 
-void TRecordPage::loadRegistration(DbSession& db, DbId GHID)
+void RecordPage::loadRegistration(DbSession& db, DbId GHID)
 {
-    const TRecordRegistration reg = ReadRecordRegistration(db, GHID);
+    const RecordRegistration reg = ReadRecordRegistration(db, GHID);
     for (QCheckBox* b : {ui.Check_CZ_LGBZ, ui.Check_FZ_LGBZ})
         b->setChecked(reg.found && reg.observed);
     for (TExpandComboBox* kind : {ui.ExCBox_CZ_YYLB, ui.ExCBox_FZ_YYLB}) {
@@ -175,7 +175,7 @@ void TRecordPage::loadRegistration(DbSession& db, DbId GHID)
     appointmentChanged(false);
 }
 
-void TRecordPage::showRecordFields(const CaseRecord& record, bool firstVisit)
+void RecordPage::showRecordFields(const CaseRecord& record, bool firstVisit)
 {
     const CaseRecord* rec = &record;
     const QString onset = RpDateText(QDate::fromString(rec->FBRQ00, QStringLiteral("yyyyMMdd")));
@@ -216,7 +216,7 @@ void TRecordPage::showRecordFields(const CaseRecord& record, bool firstVisit)
     }
 }
 
-void TRecordPage::ClearRecordPage()
+void RecordPage::ClearRecordPage()
 {
     const QDateTime now = ServerNow();
     // The digits are shown under the date's mask ("2026年12月18日01时17分"), never bare.
@@ -258,7 +258,7 @@ void TRecordPage::ClearRecordPage()
     showSectionModified();
 }
 
-bool TRecordPage::ShowVisitRecord(DbId GHID)
+bool RecordPage::ShowVisitRecord(DbId GHID)
 {
     if (visit().CurGhxx.GHH000.trimmed().isEmpty() || editing())
         return false;
@@ -304,7 +304,7 @@ bool TRecordPage::ShowVisitRecord(DbId GHID)
     return true;
 }
 
-void TRecordPage::CopyRichText(const QTextEdit* Source, QTextEdit* Target)
+void RecordPage::CopyRichText(const QTextEdit* Source, QTextEdit* Target)
 {
     Target->clear();
     if (Source->document()->isEmpty())
@@ -315,7 +315,7 @@ void TRecordPage::CopyRichText(const QTextEdit* Source, QTextEdit* Target)
 
 // ---- the record text --------------------------------------------------------------------
 
-RecordTextInput TRecordPage::composeInput(bool includeNarrative) const
+RecordTextInput RecordPage::composeInput(bool includeNarrative) const
 {
     RecordTextInput in;
     in.form.encounter = true;
@@ -338,7 +338,7 @@ RecordTextInput TRecordPage::composeInput(bool includeNarrative) const
     return in;
 }
 
-void TRecordPage::ComposeRecordText(DbId GHID, bool IncludeNarrative)
+void RecordPage::ComposeRecordText(DbId GHID, bool IncludeNarrative)
 {
     DbSession* db = session();
     if (GHID.isNone() || !db)
@@ -368,7 +368,7 @@ void TRecordPage::ComposeRecordText(DbId GHID, bool IncludeNarrative)
     }
 }
 
-void TRecordPage::ShowRecordText(DbId GHID, bool IncludeNarrative)
+void RecordPage::ShowRecordText(DbId GHID, bool IncludeNarrative)
 {
     ui.redtBLNR->clear();
     if (editing())
@@ -388,7 +388,7 @@ void TRecordPage::ShowRecordText(DbId GHID, bool IncludeNarrative)
     }
 }
 
-void TRecordPage::TsBlnrShow()
+void RecordPage::TsBlnrShow()
 {
     if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty())
         return;
@@ -402,7 +402,7 @@ void TRecordPage::TsBlnrShow()
     m_frame->State().FExamSpecialDiseaseAsked = false;
 }
 
-void TRecordPage::PrintButtonClick(bool incomplete)
+void RecordPage::PrintButtonClick(bool incomplete)
 {
     if (editing() || !m_frame)
         return;
@@ -432,7 +432,7 @@ void TRecordPage::PrintButtonClick(bool incomplete)
         PrintVisitUnpaidPrescriptions(m_frame->Session(), openVisit());
 }
 
-void TRecordPage::N1Click()
+void RecordPage::N1Click()
 {
     if (editing() || !m_frame)
         return;
@@ -465,25 +465,25 @@ void TRecordPage::N1Click()
 
 // ---- editing ----------------------------------------------------------------------------
 
-void TRecordPage::applyFirstVisitDefaults()
+void RecordPage::applyFirstVisitDefaults()
 {
-    TCachedRowsModel& w = m_lists.Western();
+    CachedRowsModel& w = m_lists.Western();
     if (w.rowCount() == 0)
         m_lists.AppendWestern();
     if (w.text(0, QStringLiteral("ZDMC00")).trimmed().isEmpty())
         w.setValue(0, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
-    TCachedRowsModel& t = m_lists.Tcm();
+    CachedRowsModel& t = m_lists.Tcm();
     if (t.rowCount() == 0)
         m_lists.AppendTcm();
     if (t.text(0, QStringLiteral("ZDMC00")).trimmed().isEmpty())
         t.setValue(0, QStringLiteral("ZZDBZ0"), TcmCategoryCode(RpDefaultTcmCategory()));
 }
 
-void TRecordPage::BeginRecordEdit()
+void RecordPage::BeginRecordEdit()
 {
     if (!m_frame)
         return;
-    TEncounterState& st = m_frame->State();
+    EncounterWindowState& st = m_frame->State();
     const QString registrationDoctor = visit().CurGhxx.JZYS00.trimmed();
     if (!WsParams.YS_SFYXQTYSXGBLZD && !registrationDoctor.isEmpty() && registrationDoctor != QStringLiteral("0") &&
         registrationDoctor != st.FDoctorId.trimmed()) {
@@ -539,9 +539,9 @@ void TRecordPage::BeginRecordEdit()
         appendTcmPair();
 }
 
-void TRecordPage::appendTcmPair()
+void RecordPage::appendTcmPair()
 {
-    TCachedRowsModel& t = m_lists.Tcm();
+    CachedRowsModel& t = m_lists.Tcm();
     bool disease = false, syndrome = false;
     for (int r = 0; r < t.rowCount(); ++r) {
         const std::optional<TcmCategory> kind = TcmCategoryOf(t.text(r, QStringLiteral("ZZDBZ0")));
@@ -558,7 +558,7 @@ void TRecordPage::appendTcmPair()
     }
 }
 
-void TRecordPage::applyAppointmentDefaults()
+void RecordPage::applyAppointmentDefaults()
 {
     const QString& kind = WsParams.DefaultPaymentKind;
     if (ui.Pnl_CZ_YYLB->isHidden() || !ui.ExCBox_CZ_YYLB->currentText().trimmed().isEmpty() ||
@@ -573,14 +573,14 @@ void TRecordPage::applyAppointmentDefaults()
     appointmentChanged(false);
 }
 
-void TRecordPage::prefillFollowUp(bool fromEdit)
+void RecordPage::prefillFollowUp(bool fromEdit)
 {
     DbSession* db = session();
     if (!db || ui.REdtBqbh->isReadOnly())
         return;
     const QString doctor = QString::number(Login().CurEmpNo);
-    auto fill = [this](bool western, int row, const TPrefillDiagnosis& d, bool sides) {
-        TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
+    auto fill = [this](bool western, int row, const PrefillDiagnosis& d, bool sides) {
+        CachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
         m.setValue(row, QStringLiteral("ZZDBZ0"), d.ZZDBZ0);
         m.setValue(row, QStringLiteral("ZDMC00"), d.ZDMC00);
         m.setValue(row, QStringLiteral("SFYZ00"), d.SFYZ00.isEmpty() ? QStringLiteral("0") : d.SFYZ00);
@@ -592,12 +592,12 @@ void TRecordPage::prefillFollowUp(bool fromEdit)
     auto append = [this](bool western) { return western ? m_lists.AppendWestern() : m_lists.AppendTcm(); };
     const bool latest = WsParams.YS_SFDZDCSYZD;
     for (bool western : {false, true}) {
-        TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
+        CachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
         if (m.rowCount() > 0)
             continue;
         if (latest) {
-            const QList<TPrefillDiagnosis> rows = LatestEntryDiagnoses(*db, western, visit().CurBrxx.BRID00, doctor);
-            for (const TPrefillDiagnosis& d : rows)
+            const QList<PrefillDiagnosis> rows = LatestEntryDiagnoses(*db, western, visit().CurBrxx.BRID00, doctor);
+            for (const PrefillDiagnosis& d : rows)
                 fill(western, append(western), d, western && fromEdit);
             if (rows.isEmpty() && fromEdit) {
                 const int r = append(western);
@@ -607,8 +607,8 @@ void TRecordPage::prefillFollowUp(bool fromEdit)
             }
             continue;
         }
-        const QList<TPrefillDiagnosis> rows = RegistrationDiagnoses(*db, western, visit().CurGhxx.GHH000, doctor);
-        TPrefillDiagnosis first = rows.isEmpty() ? TPrefillDiagnosis{} : rows.first();
+        const QList<PrefillDiagnosis> rows = RegistrationDiagnoses(*db, western, visit().CurGhxx.GHH000, doctor);
+        PrefillDiagnosis first = rows.isEmpty() ? PrefillDiagnosis{} : rows.first();
         if (fromEdit && first.ZZDBZ0.isEmpty())
             first.ZZDBZ0 =
                 western ? WesternDiagnosisCode(WesternDiagnosisKind::Main) : TcmCategoryCode(RpDefaultTcmCategory());
@@ -616,7 +616,7 @@ void TRecordPage::prefillFollowUp(bool fromEdit)
     }
 }
 
-void TRecordPage::TsFzShow()
+void RecordPage::TsFzShow()
 {
     if (FCurRichEdit) {
         QTextCharFormat f;
@@ -627,7 +627,7 @@ void TRecordPage::TsFzShow()
         prefillFollowUp(false);
 }
 
-void TRecordPage::DTCD12Click()
+void RecordPage::DTCD12Click()
 {
     if (visit().CurGhxx.GHID00.isNone() || visit().CurGhxx.GHID00.value() <= 0 || !OpenAllergies)
         return;

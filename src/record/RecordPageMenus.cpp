@@ -101,7 +101,7 @@ int RpRun(QWidget* w)
 
 }  // namespace
 
-QTextEdit* TRecordPage::sectionEditor(QWidget* w) const
+QTextEdit* RecordPage::sectionEditor(QWidget* w) const
 {
     for (QTextEdit* e : m_sections)
         if (e == w)
@@ -109,7 +109,7 @@ QTextEdit* TRecordPage::sectionEditor(QWidget* w) const
     return nullptr;
 }
 
-int TRecordPage::sectionOf(QWidget* editor) const
+int RecordPage::sectionOf(QWidget* editor) const
 {
     if (editor == ui.REdtBs)
         return 0;
@@ -124,7 +124,7 @@ int TRecordPage::sectionOf(QWidget* editor) const
     return -1;
 }
 
-void TRecordPage::PMenuPopup(QWidget* editor)
+void RecordPage::PMenuPopup(QWidget* editor)
 {
     m_menuEditor = editor;
     const bool edit = editing();
@@ -149,13 +149,13 @@ void TRecordPage::PMenuPopup(QWidget* editor)
     }
 }
 
-void TRecordPage::PopupTemplateMenu()
+void RecordPage::PopupTemplateMenu()
 {
     PMenuPopup(FCurRichEdit ? static_cast<QWidget*>(FCurRichEdit) : m_menuEditor);
     ui.PMenu->popup(QCursor::pos());
 }
 
-void TRecordPage::appendToEditor(QWidget* editor, const QString& text)
+void RecordPage::appendToEditor(QWidget* editor, const QString& text)
 {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
@@ -169,19 +169,19 @@ void TRecordPage::appendToEditor(QWidget* editor, const QString& text)
     }
 }
 
-void TRecordPage::PMenuItemYyTjzdClick()
+void RecordPage::PMenuItemYyTjzdClick()
 {
     appendDictionaryText(RecordTemplateDialog::ExamDictionary);
 }
 
-void TRecordPage::PMenuItemYydyzdClick()
+void RecordPage::PMenuItemYydyzdClick()
 {
     appendDictionaryText(RecordTemplateDialog::PhraseDictionary);
 }
 
 // The examination and phrase dictionaries hand back the text chosen; it goes to the end of
 // the editor the popup was opened on.
-void TRecordPage::appendDictionaryText(const char* dialogClass)
+void RecordPage::appendDictionaryText(const char* dialogClass)
 {
     QWidget* w = RpDialog(dialogClass, window());
     if (!w)
@@ -194,7 +194,7 @@ void TRecordPage::appendDictionaryText(const char* dialogClass)
         appendToEditor(m_menuEditor, text);
 }
 
-void TRecordPage::PMenuItemYydxmbClick()
+void RecordPage::PMenuItemYydxmbClick()
 {
     QTextEdit* target = sectionEditor(m_menuEditor);
     if (!target)
@@ -217,7 +217,7 @@ void TRecordPage::PMenuItemYydxmbClick()
     delete w;
 }
 
-void TRecordPage::takeRecordContent(const RecordContent& content, bool pastRecord)
+void RecordPage::takeRecordContent(const RecordContent& content, bool pastRecord)
 {
     auto appendRich = [pastRecord](QTextEdit* target, const QByteArray& rtf) {
         if (rtf.isEmpty())
@@ -279,7 +279,7 @@ void TRecordPage::takeRecordContent(const RecordContent& content, bool pastRecor
         takeCombo(ui.ECmbFzMx, v.MX0000);
     }
     auto addRows = [this](bool western, const QList<RecordContentDiagnosis>& rows) {
-        TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
+        CachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
         for (const RecordContentDiagnosis& d : rows) {
             const int r = western ? m_lists.AppendWestern() : m_lists.AppendTcm();
             m.setValue(r, QStringLiteral("ZZDBZ0"), d.ZZDBZ0);
@@ -294,7 +294,7 @@ void TRecordPage::takeRecordContent(const RecordContent& content, bool pastRecor
     addRows(false, content.tcm);
 }
 
-void TRecordPage::PMenuItemYywzmbClick()
+void RecordPage::PMenuItemYywzmbClick()
 {
     QWidget* w = RpDialog(RecordTemplateDialog::WholeRecordTemplate, window());
     if (!w)
@@ -307,7 +307,7 @@ void TRecordPage::PMenuItemYywzmbClick()
     delete w;
 }
 
-void TRecordPage::PMenuItemYyjwblClick()
+void RecordPage::PMenuItemYyjwblClick()
 {
     QWidget* w = RpDialog(RecordTemplateDialog::PastRecord, window());
     if (!w)
@@ -322,7 +322,7 @@ void TRecordPage::PMenuItemYyjwblClick()
     delete w;
 }
 
-RecordContent TRecordPage::currentContent() const
+RecordContent RecordPage::currentContent() const
 {
     RecordContent c;
     c.firstVisit = firstVisitActive();
@@ -347,7 +347,7 @@ RecordContent TRecordPage::currentContent() const
                             ui.ECmbFzst->currentText().trimmed(), ui.ECmbFzMx->currentText().trimmed()};
     }
     for (bool western : {true, false}) {
-        TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
+        CachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
         for (int r = 0; r < m.rowCount(); ++r) {
             RecordContentDiagnosis d{m.text(r, QStringLiteral("ZZDBZ0")), m.text(r, QStringLiteral("ICD900")),
                                      m.text(r, QStringLiteral("ZDMSMC")), m.text(r, QStringLiteral("ZDMC00")),
@@ -358,7 +358,7 @@ RecordContent TRecordPage::currentContent() const
     return c;
 }
 
-void TRecordPage::PMenuItemZtblSaveAsClick()
+void RecordPage::PMenuItemZtblSaveAsClick()
 {
     if (browseActive())
         return;
@@ -371,7 +371,7 @@ void TRecordPage::PMenuItemZtblSaveAsClick()
     delete w;
 }
 
-void TRecordPage::PMenuItemBlDxSaveAsClick()
+void RecordPage::PMenuItemBlDxSaveAsClick()
 {
     QTextEdit* source = sectionEditor(m_menuEditor);
     if (!source)
@@ -387,7 +387,7 @@ void TRecordPage::PMenuItemBlDxSaveAsClick()
 
 // ---- the toolbar ------------------------------------------------------------------------
 
-void TRecordPage::richTextEnter(QTextEdit* edit)
+void RecordPage::richTextEnter(QTextEdit* edit)
 {
     FCurRichEdit = edit;
     QTextCharFormat f;
@@ -396,45 +396,45 @@ void TRecordPage::richTextEnter(QTextEdit* edit)
     ui.RichBar->SetTarget(edit);
 }
 
-void TRecordPage::SelectionChange()
+void RecordPage::SelectionChange()
 {
     ui.RichBar->SelectionChange();
 }
 
-void TRecordPage::ShowRecordCaretPosition()
+void RecordPage::ShowRecordCaretPosition()
 {
     ui.RichBar->ShowCaretPos();
 }
 
-void TRecordPage::ShowRecordModified(bool modified)
+void RecordPage::ShowRecordModified(bool modified)
 {
     if (auto* panel = ui.StatusBar ? ui.StatusBar->findChild<QLabel*>(QStringLiteral("StatusBarPanel1")) : nullptr)
         panel->setText(modified ? QStringLiteral("修改") : QString());
 }
 
-void TRecordPage::showSectionModified()
+void RecordPage::showSectionModified()
 {
     // QTextEdit::clear() announces a modification it does not keep, and a section loaded
     // empty announces nothing after it: the mark is set from the section in hand as it is.
     ShowRecordModified(FCurRichEdit && FCurRichEdit->document()->isModified());
 }
 
-void TRecordPage::LoadRecordTextFile(const QString& FileName)
+void RecordPage::LoadRecordTextFile(const QString& FileName)
 {
     ui.RichBar->LoadRichFile(FileName);
 }
 
-QString TRecordPage::RecordFileName() const
+QString RecordPage::RecordFileName() const
 {
     return ui.RichBar->TextFileName();
 }
 
-void TRecordPage::OpenButtonClick()
+void RecordPage::OpenButtonClick()
 {
     ui.RichBar->OpenButtonClick();
 }
 
-void TRecordPage::RunSpecialCharacters()
+void RecordPage::RunSpecialCharacters()
 {
     if (QWidget* w = RpDialog(RecordTemplateDialog::SpecialCharacters, window())) {
         RpRun(w);
@@ -442,21 +442,21 @@ void TRecordPage::RunSpecialCharacters()
     }
 }
 
-void TRecordPage::SpecCharButtonClick()
+void RecordPage::SpecCharButtonClick()
 {
     ui.RichBar->SpecCharButtonClick();
 }
 
-void TRecordPage::SelectFontClick()
+void RecordPage::SelectFontClick()
 {
     ui.RichBar->SelectFontClick();
 }
 
 // ---- the record documents -----------------------------------------------------------------
 
-TRecordPageTexts TRecordPage::pageTexts() const
+RecordPageTexts RecordPage::pageTexts() const
 {
-    TRecordPageTexts t;
+    RecordPageTexts t;
     t.dateDigits = RpDigits(ui.MEdtJzrq->text());
     t.time = ui.MEdtJzsj->text();
     t.deptName = ui.EdtJzksmc->text();
@@ -468,7 +468,7 @@ TRecordPageTexts TRecordPage::pageTexts() const
     return t;
 }
 
-void TRecordPage::MitemTZBSClick()
+void RecordPage::MitemTZBSClick()
 {
     PrintRecordDocument(QStringLiteral("体质辨识"), ConstitutionValues(visit(), pageTexts(), false),
                         WsParams.YS_BLPrinter.trimmed(), window());
@@ -476,18 +476,18 @@ void TRecordPage::MitemTZBSClick()
         PrintVisitUnpaidPrescriptions(m_frame->Session(), openVisit());
 }
 
-void TRecordPage::MitemYBBLDYClick()
+void RecordPage::MitemYBBLDYClick()
 {
     PrintRecordDocument(QStringLiteral("医保病历"), ConstitutionValues(visit(), pageTexts(), true),
                         WsParams.YS_BLPrinter.trimmed(), window());
 }
 
-void TRecordPage::MitemMXBZDSClick()
+void RecordPage::MitemMXBZDSClick()
 {
     if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty())
         return;
     QList<QPair<QString, QString>> western;
-    TCachedRowsModel& w = m_lists.Western();
+    CachedRowsModel& w = m_lists.Western();
     for (int r = 0; r < w.rowCount(); ++r)
         western.append({w.text(r, QStringLiteral("ZZDBZ0")), w.text(r, QStringLiteral("ZDMC00"))});
     const QModelIndex current =
@@ -498,7 +498,7 @@ void TRecordPage::MitemMXBZDSClick()
                         WsParams.YS_BLPrinter.trimmed(), window());
 }
 
-void TRecordPage::MitemZQTYSDYClick()
+void RecordPage::MitemZQTYSDYClick()
 {
     if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty())
         return;

@@ -7,7 +7,7 @@ void AddRecordSheet(IEncounterPageHost& host)
     auto* window = dynamic_cast<IRecordSheetHost*>(&host);
     if (!window)
         return;
-    auto* page = new TRecordPage(window->RecordDiagnosisLists());
+    auto* page = new RecordPage(window->RecordDiagnosisLists());
     window->ConnectRecordPage(*page);
     host.AddPage(page, page);
 }

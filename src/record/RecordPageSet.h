@@ -2,7 +2,7 @@
 
 class IEncounterPageHost;
 class DiagnosisLists;
-class TRecordPage;
+class RecordPage;
 
 // What the record sheet needs of the encounter window beyond IEncounterPageHost: the
 // window's diagnosis lists (its document commands use them too) and its part of the
@@ -13,7 +13,7 @@ public:
     virtual ~IRecordSheetHost() = default;
     virtual DiagnosisLists& RecordDiagnosisLists() = 0;
     // Hands the new page the window's part before the page is added.
-    virtual void ConnectRecordPage(TRecordPage& page) = 0;
+    virtual void ConnectRecordPage(RecordPage& page) = 0;
 };
 
 // The record sheet with the visit's diagnosis grids (tag 0) into an encounter window

@@ -12,9 +12,9 @@ QString RrText(const DbResult& q, const char* column)
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
-QList<TPrefillDiagnosis> RrDiagnoses(DbResult q)
+QList<PrefillDiagnosis> RrDiagnoses(DbResult q)
 {
-    QList<TPrefillDiagnosis> rows;
+    QList<PrefillDiagnosis> rows;
     while (q.next())
         rows.append({RrText(q, "ZZDBZ0"), q.value(QStringLiteral("ZDMC00")).toString(), RrText(q, "SFYZ00"),
                      RrText(q, "FWMC00"), RrText(q, "BWMC00")});
@@ -23,14 +23,14 @@ QList<TPrefillDiagnosis> RrDiagnoses(DbResult q)
 
 }  // namespace
 
-TRecordRegistration ReadRecordRegistration(DbSession& db, DbId ghid)
+RecordRegistration ReadRecordRegistration(DbSession& db, DbId ghid)
 {
     DbResult q =
         db.exec({QStringLiteral("select COALESCE(SFLG00,'N') SFLG00,YYLBID,CASE WHEN COALESCE(trim(YYKBRQ),'')=''"
                                 " THEN to_char(localtimestamp,'YYYYMMDD') ELSE YYKBRQ END YYKBRQ from SF_BRXXB0"
                                 " where GHID00=?"),
                  {ghid.toDb()}});
-    TRecordRegistration r;
+    RecordRegistration r;
     if (!q.next())
         return r;
     r.found = true;
@@ -40,7 +40,7 @@ TRecordRegistration ReadRecordRegistration(DbSession& db, DbId ghid)
     return r;
 }
 
-QList<TPrefillDiagnosis> LatestEntryDiagnoses(DbSession& db, bool western, DbId patient, const QString& doctorId)
+QList<PrefillDiagnosis> LatestEntryDiagnoses(DbSession& db, bool western, DbId patient, const QString& doctorId)
 {
     const QString kind = western ? QStringLiteral("1") : QStringLiteral("0");
     const QVariant doctor = doctorId.trimmed().toLongLong();
@@ -53,7 +53,7 @@ QList<TPrefillDiagnosis> LatestEntryDiagnoses(DbSession& db, bool western, DbId 
          {patient.toDb(), doctor, kind, patient.toDb(), doctor, kind}}));
 }
 
-QList<TPrefillDiagnosis> RegistrationDiagnoses(DbSession& db, bool western, const QString& ghh, const QString& doctorId)
+QList<PrefillDiagnosis> RegistrationDiagnoses(DbSession& db, bool western, const QString& ghh, const QString& doctorId)
 {
     return RrDiagnoses(db.exec({QStringLiteral("select a.ZZDBZ0,a.ZDMC00,a.SFYZ00,a.FWMC00,a.BWMC00 from YS_BRZDXX a"
                                                " join SF_BRXXB0 b on a.GHH000=b.GHH000 where b.GHH000=? and b.JZYS00=?"
@@ -82,11 +82,11 @@ DbId NeighbourRecordVisitOfKind(DbSession& db, DbId patient, DbId from, bool nex
     return DbId::fromDb(db.scalar({sql, {patient.toDb(), from.toDb(), open.toDb(), kind}}));
 }
 
-TDictionaryList ReadTonguePulseList(DbSession& db, const QString& kind)
+DictionaryList ReadTonguePulseList(DbSession& db, const QString& kind)
 {
     DbResult q =
         db.exec({QStringLiteral("select VALUE0,DM0000 from XT_ZD0000 where ZDBM00=? order by DM0000"), {kind}});
-    TDictionaryList list;
+    DictionaryList list;
     while (q.next()) {
         list.names << q.value(0).toString().trimmed();
         list.codes << q.value(1).toString().trimmed();

@@ -14,24 +14,23 @@ class DbSession;
 // The registration of a visit as the record page shows it ("select nvl(SFLG00,'N') SFLG00,
 // YYLBID, YYKBRQ … from SF_BRXXB0"): found false when the visit has no registration row.
 // An empty appointment day reads as the server's today.
-struct TRecordRegistration {
+struct RecordRegistration {
     bool found = false;
     bool observed = false;
     QString YYLBID;
     QString YYKBRQ;  // "YYYYMMDD"
 };
-TRecordRegistration ReadRecordRegistration(DbSession& db, DbId ghid);
+RecordRegistration ReadRecordRegistration(DbSession& db, DbId ghid);
 
 // A diagnosis row the follow-up page takes over (it carries no ZDXXID: the save inserts it).
-struct TPrefillDiagnosis {
+struct PrefillDiagnosis {
     QString ZZDBZ0, ZDMC00, SFYZ00, FWMC00, BWMC00;
 };
 // The diagnoses of the doctor's latest diagnosis entry for the patient (the rows whose
 // entry date and time is the latest among that doctor's rows of the patient), by category.
-QList<TPrefillDiagnosis> LatestEntryDiagnoses(DbSession& db, bool western, DbId patient, const QString& doctorId);
+QList<PrefillDiagnosis> LatestEntryDiagnoses(DbSession& db, bool western, DbId patient, const QString& doctorId);
 // The doctor's diagnoses of the registration number.
-QList<TPrefillDiagnosis> RegistrationDiagnoses(DbSession& db, bool western, const QString& ghh,
-                                               const QString& doctorId);
+QList<PrefillDiagnosis> RegistrationDiagnoses(DbSession& db, bool western, const QString& ghh, const QString& doctorId);
 
 // 上一诊 / 下一诊 on the record page: the patient's visit before (next false) or after the
 // visit from, among those with a record row; none when there is none.
@@ -42,8 +41,8 @@ DbId NeighbourRecordVisitOfKind(DbSession& db, DbId patient, DbId from, bool nex
 
 // The entries of the general dictionary xt_zd0000 of one kind ("SZ0000" tongue, "ST0000"
 // coating, "MX0000" pulse): names and codes.
-struct TDictionaryList {
+struct DictionaryList {
     QStringList names;
     QStringList codes;
 };
-TDictionaryList ReadTonguePulseList(DbSession& db, const QString& kind);
+DictionaryList ReadTonguePulseList(DbSession& db, const QString& kind);

@@ -53,33 +53,33 @@ QString RecordDateDigits(const QString& text)
     return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString();
 }
 
-TRecordField CheckRecordDraft(const TRecordDraft& draft, const QDate& today, const QString& phone)
+RecordField CheckRecordDraft(const RecordDraft& draft, const QDate& today, const QString& phone)
 {
-    const TRecordAppointment& a = draft.appointment;
+    const RecordAppointment& a = draft.appointment;
     const QString todayYmd = today.toString(QStringLiteral("yyyyMMdd"));
     if (a.panelVisible && (a.index < 0 || a.text.trimmed().isEmpty())) {
         ShowWarning(QStringLiteral("请选择预约类别!"));
-        return TRecordField::AppointmentKind;
+        return RecordField::AppointmentKind;
     }
     if (a.panelVisible && a.index >= 0 && a.dateVisible) {
         const QString t = a.dateText.trimmed();
         if (t.size() < 10) {
             ShowInfo(QStringLiteral("请选择预约日期!"));
-            return TRecordField::AppointmentDate;
+            return RecordField::AppointmentDate;
         }
         if (RsDigits(t) <= todayYmd) {
             ShowWarning(QStringLiteral("预约日期要求大于今天!"));
-            return TRecordField::AppointmentDate;
+            return RecordField::AppointmentDate;
         }
         if (RecordDateDigits(t) != RsDigits(t)) {
             ShowWarning(QStringLiteral("选择的预约日期非有效日期!"));
-            return TRecordField::AppointmentDate;
+            return RecordField::AppointmentDate;
         }
     }
     if (a.panelVisible && a.index >= 0 && WsParams.AppointmentPhoneRequired && WsParams.DoctorEditsDiagnosis &&
         phone.trimmed().isEmpty() && a.index < int(a.flags.size()) && a.flags.at(size_t(a.index)) >= 0) {
         ShowWarning(QStringLiteral("选择预约时病人的电话不能为空，请编辑!"));
-        return TRecordField::Phone;
+        return RecordField::Phone;
     }
     if (WsParams.OnsetDateRequired) {
         const QString t = draft.firstVisitOnsetText.trimmed();
@@ -90,11 +90,11 @@ TRecordField CheckRecordDraft(const TRecordDraft& draft, const QDate& today, con
         const OnsetRefusal refusal = CheckOnsetDate(onset, todayYmd);
         if (refusal == OnsetRefusal::Missing) {
             ShowInfo(OnsetRefusalText(refusal));
-            return TRecordField::OnsetDate;
+            return RecordField::OnsetDate;
         }
         if (refusal != OnsetRefusal::None) {
             ShowWarning(OnsetRefusalText(refusal));
-            return TRecordField::OnsetDate;
+            return RecordField::OnsetDate;
         }
     }
     // A date typed that is none ("2026.13.41", or left half written) is refused where it
@@ -106,10 +106,10 @@ TRecordField CheckRecordDraft(const TRecordDraft& draft, const QDate& today, con
                 digits += c;
         if (!digits.isEmpty() && RecordDateDigits(onset) != digits) {
             ShowWarning(QStringLiteral("选择的发病日期非有效日期!"));
-            return TRecordField::OnsetDate;
+            return RecordField::OnsetDate;
         }
     }
-    return TRecordField::None;
+    return RecordField::None;
 }
 
 QString RecordChangedElsewhereText()
@@ -118,7 +118,7 @@ QString RecordChangedElsewhereText()
         "该病人的病历已在其他地方修改并保存，本次修改未保存！请复制本次录入的内容，重新打开病人后再修改。");
 }
 
-QString WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& d, bool modify)
+QString WriteRecordRow(DbSession& db, const SaveVisitValues& visit, const RecordDraft& d, bool modify)
 {
     const auto changedElsewhere = [] { throw SaveStopped(SaveStop::warning(RecordChangedElsewhereText())); };
     const QString version = RecordVersionSql();
@@ -206,14 +206,14 @@ QString WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraf
     return inserted.next() ? inserted.value(0).toString() : QString();
 }
 
-void WriteRecordRegistrationFlags(DbSession& db, const TSaveVisit& visit, const TRecordDraft& d)
+void WriteRecordRegistrationFlags(DbSession& db, const SaveVisitValues& visit, const RecordDraft& d)
 {
     // The flags and the appointment are columns of one registration row: one update writes
     // them all, so that the save leaves one new version of the row, not one a column.
     QString set = QStringLiteral("SFLG00=?,SFZRZY=?");
     QVariantList values{d.observed ? QStringLiteral("Y") : QStringLiteral("N"),
                         d.admissionDay ? QStringLiteral("Y") : QStringLiteral("N")};
-    const TRecordAppointment& a = d.appointment;
+    const RecordAppointment& a = d.appointment;
     if (a.panelVisible) {
         // A registration without an appointment keeps no kind (the column holds numbers) and
         // a blank day.
@@ -235,14 +235,14 @@ void WriteRecordRegistrationFlags(DbSession& db, const TSaveVisit& visit, const 
     db.exec({QStringLiteral("update SF_BRXXB0 set ") + set + QStringLiteral(" where GHID00=?"), values});
 }
 
-QString RecordPanelAddress(const TRecordPatientPanel& p)
+QString RecordPanelAddress(const PatientPanelValues& p)
 {
     if (!p.city.trimmed().isEmpty() || p.fullAddress.trimmed().isEmpty())
         return p.province.trimmed() + p.city.trimmed() + p.county.trimmed() + p.village.trimmed();
     return p.fullAddress.trimmed();
 }
 
-void WriteRecordPatientPanel(DbSession& db, const TSaveVisit& visit, const TRecordPatientPanel& p)
+void WriteRecordPatientPanel(DbSession& db, const SaveVisitValues& visit, const PatientPanelValues& p)
 {
     const YesNoM mode = WsParams.YS_YSSFBJDZDXX;
     const QVariant patient = visit.BRID00.toDb();
@@ -263,29 +263,29 @@ void WriteRecordPatientPanel(DbSession& db, const TSaveVisit& visit, const TReco
 
 // ---- the part ------------------------------------------------------------------------------
 
-bool TRecordSavePart::TakesPart(const SaveRun&) const
+bool RecordSavePart::TakesPart(const SaveRun&) const
 {
     return m_recordFlag() != 0;
 }
 
-bool TRecordSavePart::CheckBeforeSave(SaveRun&)
+bool RecordSavePart::CheckBeforeSave(SaveRun&)
 {
-    m_draft = TRecordDraft();
+    m_draft = RecordDraft();
     m_composed.clear();
     if (collect)
         collect(m_draft);
-    const TRecordField refused = CheckRecordDraft(m_draft, ServerNow().date(), phone ? phone() : QString());
-    if (refused == TRecordField::None)
+    const RecordField refused = CheckRecordDraft(m_draft, ServerNow().date(), phone ? phone() : QString());
+    if (refused == RecordField::None)
         return true;
     if (focus)
         focus(refused);
     return false;
 }
 
-void TRecordSavePart::Write(UnitOfWork&, SaveRun& run)
+void RecordSavePart::Write(UnitOfWork&, SaveRun& run)
 {
     DbSession& db = run.db();
-    const TSaveVisit& visit = run.visit();
+    const SaveVisitValues& visit = run.visit();
     m_written = WriteRecordRow(db, visit, m_draft, m_recordFlag() == 1);
     WriteRecordRegistrationFlags(db, visit, m_draft);
     if (m_draft.patientPanel)
@@ -310,7 +310,7 @@ void TRecordSavePart::Write(UnitOfWork&, SaveRun& run)
     }
 }
 
-void TRecordSavePart::AfterCommit(SaveRun&)
+void RecordSavePart::AfterCommit(SaveRun&)
 {
     // The page shows the version now stored: its next save writes over this one.
     m_draft.readVersion = m_written;

@@ -13,14 +13,14 @@
 class DbSession;
 
 // The record page's share of the visit's one save: what the page holds when the save
-// starts, as plain values (TRecordDraft), the checks before anything is written and the
+// starts, as plain values (RecordDraft), the checks before anything is written and the
 // writes of the record row (YS_BRBQB0), the registration's flags and appointment
 // (SF_BRXXB0), the patient panel (BM_BRXXB0) and the composed record text (YS_BRBL00),
-// all inside the visit's one unit of work after the diagnoses (TDiagnosisSavePart).
+// all inside the visit's one unit of work after the diagnoses (DiagnosisSavePart).
 
 // The patient panel of the encounter window as the record save writes it (the doctor edits
 // it while the record page is in edit).
-struct TRecordPatientPanel {
+struct PatientPanelValues {
     QString province, city, county, village;  // edBRDZSF, edBRDZS0, edBRDZZ0, edBRDZC0
     QString fullAddress;                      // EdtBRDZ0
     QString occupation;                       // edBRZY00
@@ -31,7 +31,7 @@ struct TRecordPatientPanel {
 };
 
 // The appointment fields of one sub-page.
-struct TRecordAppointment {
+struct RecordAppointment {
     bool panelVisible = false;  // Pnl_CZ_YYLB / Pnl_FZ_YYLB
     int index = -1;             // the kind chosen in ExCBox_…_YYLB, -1 none
     QString code;               // its code (NBBH00)
@@ -42,10 +42,10 @@ struct TRecordAppointment {
 };
 
 // Where a refusal puts the cursor.
-enum class TRecordField { None, AppointmentKind, AppointmentDate, Phone, OnsetDate };
+enum class RecordField { None, AppointmentKind, AppointmentDate, Phone, OnsetDate };
 
 // What the record page holds when the save starts.
-struct TRecordDraft {
+struct RecordDraft {
     bool firstVisit = true;                          // the first-visit sub-page is the one shown (else follow-up)
     QString dateDigits;                              // MEdtJzrq: "YYYYMMDDHHNN" (or to the hour)
     QString complaint;                               // REdtZs
@@ -56,8 +56,8 @@ struct TRecordDraft {
     QString firstVisitOnsetText;                     // edtFBRQ00, which the onset check reads on both
     bool observed = false;                           // Check_CZ_LGBZ / Check_FZ_LGBZ
     bool admissionDay = false;                       // ChkBoxZRZY
-    TRecordAppointment appointment;
-    std::optional<TRecordPatientPanel> patientPanel;
+    RecordAppointment appointment;
+    std::optional<PatientPanelValues> patientPanel;
     // The record text when the save composes it (MZYS_ZLDSFXSSM "Y").
     RecordTextInput composeInput;
     // The version of the visit's record row the page shows (CaseRecord::version), empty
@@ -75,7 +75,7 @@ QString RecordChangedElsewhereText();
 // with YS_GHDJSSFBXTXFBRQ "Y", the onset date (the check the registration window shares,
 // common/OnsetDate.h). Shows the refusal and answers the field to focus; None when the
 // draft passes. Today is the server's date.
-TRecordField CheckRecordDraft(const TRecordDraft& draft, const QDate& today, const QString& phone);
+RecordField CheckRecordDraft(const RecordDraft& draft, const QDate& today, const QString& phone);
 
 // The date of a "YYYY.MM.DD" edit text as "YYYYMMDD" when the trimmed text is longer than
 // 9 characters; empty otherwise (and for a text that is no date).
@@ -91,23 +91,23 @@ QString RecordDateDigits(const QString& text);
 // that version (or a row where the visit had none) stops the save (SaveStopped with
 // RecordChangedElsewhereText) and nothing is written over it.
 // Inside the caller's unit; database errors reach the caller. Returns the version written.
-QString WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& draft, bool modify);
+QString WriteRecordRow(DbSession& db, const SaveVisitValues& visit, const RecordDraft& draft, bool modify);
 // The registration's observation and admission flags and, when the sub-page's appointment
 // panel shows, its appointment kind and date.
-void WriteRecordRegistrationFlags(DbSession& db, const TSaveVisit& visit, const TRecordDraft& draft);
+void WriteRecordRegistrationFlags(DbSession& db, const SaveVisitValues& visit, const RecordDraft& draft);
 // The patient panel (YS_YSSFBJDZDXX "Y": occupation, phone, address parts, area and the
 // athlete flag; "M": the whole address and the phone) and, with "Y", the registration's
 // diagnosis methods and treatment plan. Nothing for other values.
-void WriteRecordPatientPanel(DbSession& db, const TSaveVisit& visit, const TRecordPatientPanel& panel);
+void WriteRecordPatientPanel(DbSession& db, const SaveVisitValues& visit, const PatientPanelValues& panel);
 // The address written for a panel: the four parts joined when the city part is set or the
 // whole-address edit is empty, else the whole address.
-QString RecordPanelAddress(const TRecordPatientPanel& panel);
+QString RecordPanelAddress(const PatientPanelValues& panel);
 
 // The record's part of the save (step Record, after the diagnoses' part of the same page).
-class TRecordSavePart : public IVisitSavePart {
+class RecordSavePart : public IVisitSavePart {
 public:
     // recordFlag: the record page's edit flag of the visit being saved.
-    explicit TRecordSavePart(std::function<int()> recordFlag) : m_recordFlag(std::move(recordFlag)) {}
+    explicit RecordSavePart(std::function<int()> recordFlag) : m_recordFlag(std::move(recordFlag)) {}
 
     SaveStep Step() const override { return SaveStep::Record; }
     bool TakesPart(const SaveRun& run) const override;
@@ -116,20 +116,20 @@ public:
     void AfterCommit(SaveRun& run) override;
 
     // The page's values when the save starts (the page fills the draft).
-    std::function<void(TRecordDraft&)> collect;
+    std::function<void(RecordDraft&)> collect;
     // A refusal's field takes the focus.
-    std::function<void(TRecordField)> focus;
+    std::function<void(RecordField)> focus;
     // The phone of the patient panel (EditBRDH) the appointment check reads.
     std::function<QString()> phone;
     // After the commit: the draft written, and the composed text's RTF when the save
     // composed it (empty otherwise).
-    std::function<void(const TRecordDraft&, const QByteArray& composed)> saved;
+    std::function<void(const RecordDraft&, const QByteArray& composed)> saved;
 
-    const TRecordDraft& Draft() const { return m_draft; }
+    const RecordDraft& Draft() const { return m_draft; }
 
 private:
     std::function<int()> m_recordFlag;
-    TRecordDraft m_draft;
+    RecordDraft m_draft;
     QByteArray m_composed;
     QString m_written;  // the record row's version this save wrote
 };

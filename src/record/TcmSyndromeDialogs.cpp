@@ -55,8 +55,8 @@ void TFrmYS_ZYBZLZ::FormShow()
     EComboTSBZ->addItem(QString());
     EComboTSBZ->Values << QString();
     try {
-        const QList<TSyndromeItem> items = ReadSyndromeItems(m_db);
-        for (const TSyndromeItem& i : items) {
+        const QList<SyndromeItem> items = ReadSyndromeItems(m_db);
+        for (const SyndromeItem& i : items) {
             EComboTSBZ->addItem(i.ZLXMJC);
             EComboTSBZ->Values << i.ZLXMID;
         }
@@ -92,7 +92,7 @@ bool TFrmYS_ZYBZLZ::eventFilter(QObject* watched, QEvent* e)
 
 // --------------------------------------------------------------------------- TFrm_ZYZXLZDXZ
 
-TFrm_ZYZXLZDXZ::TFrm_ZYZXLZDXZ(DbSession& db, const TSyndromeWriter& writer, QWidget* parent)
+TFrm_ZYZXLZDXZ::TFrm_ZYZXLZDXZ(DbSession& db, const SyndromeWriter& writer, QWidget* parent)
     : QDialog(parent), m_db(db), m_writer(writer), m_tickTitle(QStringLiteral("全选"))
 {
     setObjectName(QStringLiteral("Frm_ZYZXLZDXZ"));
@@ -112,10 +112,10 @@ TFrm_ZYZXLZDXZ::TFrm_ZYZXLZDXZ(DbSession& db, const TSyndromeWriter& writer, QWi
 
     auto* haved = new QWidget(this);
     auto* note = new QLabel(QStringLiteral("以下证型可删除或修改"), haved);
-    DBGridEH_haved = new TDictGrid(haved);
+    DBGridEH_haved = new DictGrid(haved);
     DBGridEH_haved->setObjectName(QStringLiteral("DBGridEH_haved"));
     DBGridEH_haved->setModel(&m_choice.Recorded());
-    DBGridEH_haved->setItemDelegate(new TDictCellDelegate(&m_choice.Recorded(), DBGridEH_haved));
+    DBGridEH_haved->setItemDelegate(new DictCellDelegate(&m_choice.Recorded(), DBGridEH_haved));
     DBGridEH_haved->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* havedLayout = new QVBoxLayout(haved);
     havedLayout->addWidget(note);
@@ -199,7 +199,7 @@ void TFrm_ZYZXLZDXZ::showSuggestions()
     m_select->removeRows(0, m_select->rowCount());
     m_select->setHorizontalHeaderLabels(
         {m_tickTitle, QStringLiteral("编号"), QStringLiteral("药品"), QStringLiteral("诊断名称")});
-    for (const TSyndromeChoice::Suggestion& s : m_choice.Suggestions()) {
+    for (const SyndromeChoice::Suggestion& s : m_choice.Suggestions()) {
         auto* tick = new QStandardItem;
         tick->setCheckable(true);
         tick->setCheckState(s.ticked ? Qt::Checked : Qt::Unchecked);
@@ -296,7 +296,7 @@ void TFrm_ZYZXLZDXZ::showLookup()
     const QModelIndex cur = DBGridEH_haved->currentIndex();
     if (!cur.isValid())
         return;
-    TCachedRowsModel& m = m_choice.Recorded();
+    CachedRowsModel& m = m_choice.Recorded();
     if (m.text(cur.row(), QStringLiteral("ICD900")).isEmpty())
         m.setValue(cur.row(), QStringLiteral("ICD900"), QStringLiteral(" "));
     const QRect cell = DBGridEH_haved->visualRect(m.index(cur.row(), 0));
@@ -330,7 +330,7 @@ void TFrm_ZYZXLZDXZ::deleteRecorded()
 
 void TFrm_ZYZXLZDXZ::recordedKey(QKeyEvent* e, bool& taken)
 {
-    TCachedRowsModel& m = m_choice.Recorded();
+    CachedRowsModel& m = m_choice.Recorded();
     const QModelIndex cur = DBGridEH_haved->currentIndex();
     const int key = e->key();
     if (key == Qt::Key_Space && (!cur.isValid() || cur.column() == 0)) {

@@ -10,7 +10,7 @@ class QPushButton;
 class QStandardItemModel;
 class QTabWidget;
 class QTableView;
-class TDictGrid;
+class DictGrid;
 class TExpandComboBox;
 class TInputEditBDE;
 
@@ -45,19 +45,19 @@ private:
 // "中医证型类诊断选择": the TCM syndromes the drugs of a just-saved western/patent
 // prescription point to, ticked to be written as the visit's syndrome diagnoses, and the
 // visit's recorded syndromes to correct. It closes only after its saving step has written
-// a syndrome or found none required (TSyndromeChoice::SaveStep); 确定, 退出 and the close box
+// a syndrome or found none required (SyndromeChoice::SaveStep); 确定, 退出 and the close box
 // all run it.
 class TFrm_ZYZXLZDXZ : public QDialog {
     Q_OBJECT
 public:
-    TFrm_ZYZXLZDXZ(DbSession& db, const TSyndromeWriter& writer, QWidget* parent = nullptr);
+    TFrm_ZYZXLZDXZ(DbSession& db, const SyndromeWriter& writer, QWidget* parent = nullptr);
     ~TFrm_ZYZXLZDXZ() override;
 
     // Set by the opener before the dialog shows.
     DbId VisitId;
     QString PrescriptionNo;
 
-    TSyndromeChoice& Choice() { return m_choice; }
+    SyndromeChoice& Choice() { return m_choice; }
 
     void FormShow();
     void btn_okClick();
@@ -84,15 +84,15 @@ private:
     // The dialog's widgets by their names (tests find them by these object names).
     QTabWidget* PageControl = nullptr;
     QTableView* DBGridEH_select = nullptr;
-    TDictGrid* DBGridEH_haved = nullptr;
+    DictGrid* DBGridEH_haved = nullptr;
     TInputEditBDE* InpEdtZyZhzd = nullptr;
     QPushButton* btn_ok = nullptr;
     QPushButton* btn_close = nullptr;
     QAction* ActionDelete = nullptr;  // delete, Alt+D
 
     DbSession& m_db;
-    TSyndromeWriter m_writer;
-    TSyndromeChoice m_choice;
+    SyndromeWriter m_writer;
+    SyndromeChoice m_choice;
     QStandardItemModel* m_select = nullptr;
     QString m_tickTitle;
     bool m_closing = false;

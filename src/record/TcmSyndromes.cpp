@@ -13,16 +13,16 @@ namespace {
 
 }  // namespace
 
-QList<TSyndromeItem> ReadSyndromeItems(DbSession& db)
+QList<SyndromeItem> ReadSyndromeItems(DbSession& db)
 {
-    QList<TSyndromeItem> items;
+    QList<SyndromeItem> items;
     DbResult q = db.exec(QStringLiteral("select ZLXMID, ZLXMJC, MRGHLB from VW_YS_ZYBZLZ order by XSXH00"));
     while (q.next())
-        items << TSyndromeItem{q.text(0).trimmed(), q.text(1), q.text(2).trimmed()};
+        items << SyndromeItem{q.text(0).trimmed(), q.text(1), q.text(2).trimmed()};
     return items;
 }
 
-int DefaultSyndromeItem(const QList<TSyndromeItem>& items, int defaultRegistrationClass)
+int DefaultSyndromeItem(const QList<SyndromeItem>& items, int defaultRegistrationClass)
 {
     int found = -1;
     for (int i = 0; i < items.size(); ++i)
@@ -52,7 +52,7 @@ bool PrescriptionWantsSyndromes(DbSession& db, const QString& prescriptionNo)
                .toLongLong() > 0;
 }
 
-QString RequestSyndromeService(DbSession& db, const TSyndromeServiceOrder& o)
+QString RequestSyndromeService(DbSession& db, const SyndromeServiceOrder& o)
 {
     UnitOfWork work(db);
     const QString number =
@@ -68,21 +68,21 @@ QString RequestSyndromeService(DbSession& db, const TSyndromeServiceOrder& o)
     return number;
 }
 
-TSyndromeChoice::TSyndromeChoice() : m_recorded(std::make_unique<TCachedRowsModel>())
+SyndromeChoice::SyndromeChoice() : m_recorded(std::make_unique<CachedRowsModel>())
 {
-    TCachedRowsModel::Column code;
+    CachedRowsModel::Column code;
     code.field = QStringLiteral("ICD900");
     code.title = QStringLiteral("编号");
-    TCachedRowsModel::Column name;
+    CachedRowsModel::Column name;
     name.field = QStringLiteral("ZDMC00");
     name.title = QStringLiteral("诊断名称");
     name.readOnly = true;
     m_recorded->setColumns({code, name});
 }
 
-TSyndromeChoice::~TSyndromeChoice() = default;
+SyndromeChoice::~SyndromeChoice() = default;
 
-void TSyndromeChoice::Load(DbSession& db, DbId visitId, const QString& prescriptionNo)
+void SyndromeChoice::Load(DbSession& db, DbId visitId, const QString& prescriptionNo)
 {
     VisitId = visitId;
     PrescriptionNo = prescriptionNo;
@@ -121,7 +121,7 @@ void TSyndromeChoice::Load(DbSession& db, DbId visitId, const QString& prescript
     }
 }
 
-int TSyndromeChoice::AppendRecorded(const TSyndromeWriter& writer)
+int SyndromeChoice::AppendRecorded(const SyndromeWriter& writer)
 {
     const int row = m_recorded->appendRow();
     m_recorded->setValue(row, QStringLiteral("GHID00"), VisitId.toDb());
@@ -132,13 +132,13 @@ int TSyndromeChoice::AppendRecorded(const TSyndromeWriter& writer)
     return row;
 }
 
-void TSyndromeChoice::Toggle(int row)
+void SyndromeChoice::Toggle(int row)
 {
     if (row >= 0 && row < m_suggestions.size())
         m_suggestions[row].ticked = !m_suggestions[row].ticked;
 }
 
-QString TSyndromeChoice::TitleClicked(const QString& title)
+QString SyndromeChoice::TitleClicked(const QString& title)
 {
     const bool tick = title == QStringLiteral("全选");
     for (Suggestion& s : m_suggestions)
@@ -147,17 +147,17 @@ QString TSyndromeChoice::TitleClicked(const QString& title)
     return tick ? QStringLiteral("全弃") : QStringLiteral("全选");
 }
 
-bool TSyndromeChoice::SaveStep(DbSession& db, const TSyndromeWriter& writer)
+bool SyndromeChoice::SaveStep(DbSession& db, const SyndromeWriter& writer)
 {
     QStringList failures;
     {
         UnitOfWork work(db);
         // 1. The edits of the recorded syndromes.
-        for (const TCachedRowsModel::Change& c : m_recorded->pendingChanges()) {
+        for (const CachedRowsModel::Change& c : m_recorded->pendingChanges()) {
             const QVariant oldId = c.original.value(QStringLiteral("ZDXXID"));
-            if (c.kind == TCachedRowsModel::Change::Delete) {
+            if (c.kind == CachedRowsModel::Change::Delete) {
                 db.exec({QStringLiteral("delete from YS_BRZDXX where ZDXXID=?"), {oldId}});
-            } else if (c.kind == TCachedRowsModel::Change::Modify) {
+            } else if (c.kind == CachedRowsModel::Change::Modify) {
                 db.exec({QStringLiteral("update YS_BRZDXX set ICD900=?, ZDMC00=? where ZDXXID=?"),
                          {c.values.value(QStringLiteral("ICD900")), c.values.value(QStringLiteral("ZDMC00")), oldId}});
             } else {

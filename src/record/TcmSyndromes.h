@@ -7,7 +7,7 @@
 #include <memory>
 
 class DbSession;
-class TCachedRowsModel;
+class CachedRowsModel;
 
 // The rules of the TCM syndrome dialogs that follow a prescription's save: the choice of
 // the syndrome-differentiation service (TFrmYS_ZYBZLZ) and the syndrome diagnoses the
@@ -15,15 +15,15 @@ class TCachedRowsModel;
 // dialogs hold widgets over them.
 
 // One syndrome-differentiation item of VW_YS_ZYBZLZ.
-struct TSyndromeItem {
+struct SyndromeItem {
     QString ZLXMID;
     QString ZLXMJC;
     QString MRGHLB;
 };
 // The items in display order, and the entry to preselect: the last item that is the
 // default of the registration class (index into the items, -1 for the empty entry).
-QList<TSyndromeItem> ReadSyndromeItems(DbSession& db);
-int DefaultSyndromeItem(const QList<TSyndromeItem>& items, int defaultRegistrationClass);
+QList<SyndromeItem> ReadSyndromeItems(DbSession& db);
+int DefaultSyndromeItem(const QList<SyndromeItem>& items, int defaultRegistrationClass);
 
 // Whether the save offers the syndrome-differentiation service after a herbal
 // prescription: WsParams.YS_XZZYBZLZ "Y", the visit's registration class not in
@@ -34,7 +34,7 @@ bool PrescriptionWantsSyndromes(DbSession& db, const QString& prescriptionNo);
 
 // Who asks for the syndrome-differentiation service: the login (employee, the code the
 // execution is signed with, department) and the visit's patient.
-struct TSyndromeServiceOrder {
+struct SyndromeServiceOrder {
     DbId GHID00;
     DbId BRID00;
     QString ZLXMID;  // the item chosen in TFrmYS_ZYBZLZ
@@ -46,20 +46,20 @@ struct TSyndromeServiceOrder {
 // login department) and executed at once by that department (SP_YJ_YWZX00), both in one
 // unit of work of their own. Answers the request number. A database error reaches the
 // caller with nothing of it kept.
-QString RequestSyndromeService(DbSession& db, const TSyndromeServiceOrder& order);
+QString RequestSyndromeService(DbSession& db, const SyndromeServiceOrder& order);
 
 // The writer of syndrome rows: the logged-in doctor.
-struct TSyndromeWriter {
+struct SyndromeWriter {
     qint64 empNo = 0;
     QString empName;
     qint64 deptNo = 0;
 };
 
 // TFrm_ZYZXLZDXZ's lists and its saving step.
-class TSyndromeChoice {
+class SyndromeChoice {
 public:
-    TSyndromeChoice();
-    ~TSyndromeChoice();
+    SyndromeChoice();
+    ~SyndromeChoice();
 
     // One suggestion of Query_select: tick XZ0000, syndrome, drug; recorded marks a
     // syndrome the visit already has (shown in blue, kept ticked).
@@ -83,9 +83,9 @@ public:
     bool ChoiceRequired = true;
 
     QList<Suggestion>& Suggestions() { return m_suggestions; }
-    TCachedRowsModel& Recorded() { return *m_recorded; }
+    CachedRowsModel& Recorded() { return *m_recorded; }
     // A new recorded row with the visit and the doctor (Query_havedNewRecord).
-    int AppendRecorded(const TSyndromeWriter& writer);
+    int AppendRecorded(const SyndromeWriter& writer);
 
     // A click on a cell other than the tick column toggles the row's tick.
     void Toggle(int row);
@@ -100,9 +100,9 @@ public:
     // is told in the detail box after the others are stored, counts as not written and
     // stays ticked for the next try. An error of the recorded rows' edits rolls the step
     // back and reaches the caller.
-    bool SaveStep(DbSession& db, const TSyndromeWriter& writer);
+    bool SaveStep(DbSession& db, const SyndromeWriter& writer);
 
 private:
     QList<Suggestion> m_suggestions;
-    std::unique_ptr<TCachedRowsModel> m_recorded;
+    std::unique_ptr<CachedRowsModel> m_recorded;
 };

@@ -117,7 +117,7 @@ void TfrmICDBM::buildSearchModeButtons()
     PopupMenuField = new QMenu(this);
     PopupMenuField->setObjectName(QStringLiteral("PopupMenuField"));
     auto* fields = new QActionGroup(this);
-    for (TIcdField f : {TIcdField::BM, TIcdField::MC, TIcdField::PY, TIcdField::WB, TIcdField::ALL}) {
+    for (IcdField f : {IcdField::BM, IcdField::MC, IcdField::PY, IcdField::WB, IcdField::ALL}) {
         QAction* a = PopupMenuField->addAction(IcdFieldMenuText(f));
         a->setCheckable(true);
         fields->addAction(a);
@@ -133,7 +133,7 @@ void TfrmICDBM::buildSearchModeButtons()
     PopupMenuDirection = new QMenu(this);
     PopupMenuDirection->setObjectName(QStringLiteral("PopupMenuDirection"));
     auto* directions = new QActionGroup(this);
-    for (TIcdDirection d : {TIcdDirection::XHPP, TIcdDirection::QHPP, TIcdDirection::WQPP}) {
+    for (IcdDirection d : {IcdDirection::XHPP, IcdDirection::QHPP, IcdDirection::WQPP}) {
         QAction* a = PopupMenuDirection->addAction(IcdDirectionMenuText(d));
         a->setCheckable(true);
         directions->addAction(a);
@@ -230,7 +230,7 @@ void TfrmICDBM::ApplyUserSearchSettings()
     m_directionItems.at(int(m_settings.direction))->setChecked(true);
 }
 
-void TfrmICDBM::SetSearchField(TIcdField field)
+void TfrmICDBM::SetSearchField(IcdField field)
 {
     m_settings.field = field;
     TlBtnInputField->setText(IcdFieldCaption(field));
@@ -238,7 +238,7 @@ void TfrmICDBM::SetSearchField(TIcdField field)
     SearchDiseases();
 }
 
-void TfrmICDBM::SetDirection(TIcdDirection direction)
+void TfrmICDBM::SetDirection(IcdDirection direction)
 {
     m_settings.direction = direction;
     TlBtnPPFX->setText(IcdDirectionCaption(direction));
@@ -251,10 +251,10 @@ void TfrmICDBM::SetSearchText(const QString& text)
     m_startText = text;
 }
 
-void TfrmICDBM::showRows(const QList<TIcdRow>& rows)
+void TfrmICDBM::showRows(const QList<IcdRow>& rows)
 {
     m_model->removeRows(0, m_model->rowCount());
-    for (const TIcdRow& r : rows) {
+    for (const IcdRow& r : rows) {
         QList<QStandardItem*> cells;
         for (const QString& v : {r.ICD900, r.JBMC00, r.PYSM00, r.WBSM00, r.crbmc0}) {
             auto* it = new QStandardItem(v);
@@ -298,17 +298,17 @@ void TfrmICDBM::ShowChapterDiseases(QTreeWidgetItem* node)
     if (!node)
         return;
     DbGridEhFilter1->ClearFilter();
-    const TIcdChapter chapter{node->data(0, kIcdCodeRole).toString(), node->text(0),
-                              node->data(0, kIcdFlagRole).toString()};
+    const IcdChapter chapter{node->data(0, kIcdCodeRole).toString(), node->text(0),
+                             node->data(0, kIcdFlagRole).toString()};
     showRows(ReadIcdRows(m_db, BuildChapterDiseases(m_db, scope(), chapter, m_empNo, m_deptNo)));
 }
 
-void TfrmICDBM::BuildChapterTree(const QList<TIcdChapter>& rows)
+void TfrmICDBM::BuildChapterTree(const QList<IcdChapter>& rows)
 {
     fcTreeViewICD->clear();
     m_codes.clear();
     QList<QTreeWidgetItem*> items;
-    for (const TIcdTreeNode& n : BuildIcdChapterTree(rows)) {
+    for (const IcdTreeNode& n : BuildIcdChapterTree(rows)) {
         auto* item = n.parent < 0 ? new QTreeWidgetItem(fcTreeViewICD) : new QTreeWidgetItem(items.at(n.parent));
         item->setText(0, n.entry.title);
         item->setData(0, kIcdCodeRole, n.entry.code);
@@ -326,7 +326,7 @@ void TfrmICDBM::grp_zdlbClick(int index)
     m_codes.clear();
     DbGridEhFilter1->ClearFilter();
     guarded([this, index] {
-        const QList<TIcdChapter> rows = ReadIcdChapters(m_db, index, m_empNo, m_deptNo);
+        const QList<IcdChapter> rows = ReadIcdChapters(m_db, index, m_empNo, m_deptNo);
         m_lastScope = index;
         BuildChapterTree(rows);
     });

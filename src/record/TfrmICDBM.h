@@ -51,7 +51,7 @@ public:
     QString GetSelectedInfectiousFlag() const;
 
     // ---- state and steps -------------------------------------------------------------------
-    const TIcdSearchSettings& Settings() const { return m_settings; }
+    const IcdSearchSettings& Settings() const { return m_settings; }
     int LastScope() const { return m_lastScope; }
     // The codes of the tree's nodes in node order.
     const QStringList& ChapterCodes() const { return m_codes; }
@@ -59,9 +59,9 @@ public:
     void ApplyUserSearchSettings();
     void SearchDiseases();
     void ShowChapterDiseases(QTreeWidgetItem* node);
-    void BuildChapterTree(const QList<TIcdChapter>& rows);
-    void SetSearchField(TIcdField field);
-    void SetDirection(TIcdDirection direction);
+    void BuildChapterTree(const QList<IcdChapter>& rows);
+    void SetSearchField(IcdField field);
+    void SetDirection(IcdDirection direction);
     void grp_zdlbClick(int index);
     void Confirm();
     void Exit();
@@ -83,7 +83,7 @@ private:
     void buildSearchModeButtons();
     void buildScopeBox();
     void buildDiseaseViews();
-    void showRows(const QList<TIcdRow>& rows);
+    void showRows(const QList<IcdRow>& rows);
     void rowChosen();
     int scope() const;
     bool guarded(const std::function<void()>& step);
@@ -109,7 +109,7 @@ private:
     DbSession& m_db;
     qint64 m_empNo;
     qint64 m_deptNo;
-    TIcdSearchSettings m_settings;
+    IcdSearchSettings m_settings;
     int m_lastScope = 0;
     QString m_startText;
     QString m_code;

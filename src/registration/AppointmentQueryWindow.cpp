@@ -111,9 +111,9 @@ QString dashed(const QDate& d)
 // for it (a month of a hospital's appointments is thousands of rows of some thirty
 // columns, of which a screenful is shown). The header names each column's field, by which
 // the grid's filter finds it.
-class TAppointmentRows : public QAbstractTableModel {
+class AppointmentRows : public QAbstractTableModel {
 public:
-    explicit TAppointmentRows(QObject* parent) : QAbstractTableModel(parent) {}
+    explicit AppointmentRows(QObject* parent) : QAbstractTableModel(parent) {}
 
     const std::vector<QueriedAppointment>& rows() const { return m_rows; }
     void setRows(std::vector<QueriedAppointment> rows)
@@ -242,7 +242,7 @@ void TFrmYY_YYXXCX::buildGrid()
 {
     ui.DBGridEh1 = new QTableView(this);
     ui.DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    m_rows = new TAppointmentRows(this);
+    m_rows = new AppointmentRows(this);
     ui.DBGridEh1->setModel(m_rows);
     ui.DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui.DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableView;
-class TAppointmentRows;
+class AppointmentRows;
 class TDbGridEhFilter;
 class TInputEditBDE;
 
@@ -49,7 +49,7 @@ private:
     const QueriedAppointment* currentRow() const;
     AppointmentQueryFilter filter() const;
 
-    TAppointmentRows* m_rows = nullptr;
+    AppointmentRows* m_rows = nullptr;
     TStoredProc m_proc;
     TDbGridEhFilter* m_filter = nullptr;
     CardReader m_readCard;

@@ -15,8 +15,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TRosterPicker::TRosterPicker(DbSession& db, QWidget* parent, const QString& nameField,
-                             const std::vector<std::pair<QString, QString>>& columns, const QString& codeCaption)
+RosterPicker::RosterPicker(DbSession& db, QWidget* parent, const QString& nameField,
+                           const std::vector<std::pair<QString, QString>>& columns, const QString& codeCaption)
     : QDialog(parent), m_db(db), m_nameField(nameField), m_columns(columns)
 {
     edSFXMLB = new QComboBox(this);
@@ -74,20 +74,20 @@ TRosterPicker::TRosterPicker(DbSession& db, QWidget* parent, const QString& name
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString TRosterPicker::CurrentName() const
+QString RosterPicker::CurrentName() const
 {
     const int r = grid->currentRow();
     return r >= 0 && r < int(m_rows.size()) ? m_rows[size_t(r)].value(m_nameField) : QString();
 }
 
-QString TRosterPicker::fieldOfChoice(const char* code) const
+QString RosterPicker::fieldOfChoice(const char* code) const
 {
     if (rbCode->isChecked())
         return QString::fromLatin1(code);
     return rbWubi->isChecked() ? QStringLiteral("WBSM00") : QStringLiteral("PYSM00");
 }
 
-void TRosterPicker::show(const QString& sql, const QVariantList& values)
+void RosterPicker::show(const QString& sql, const QVariantList& values)
 {
     auto q = m_db.exec({sql, values});
     m_rows.clear();
@@ -106,7 +106,7 @@ void TRosterPicker::show(const QString& sql, const QVariantList& values)
     edSRM->setFocus();
 }
 
-bool TRosterPicker::eventFilter(QObject* watched, QEvent* e)
+bool RosterPicker::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::FocusIn && watched == edSRM)
         edSRM->end(false);
@@ -131,12 +131,12 @@ bool TRosterPicker::eventFilter(QObject* watched, QEvent* e)
 }
 
 TfrmMZSF_ShowBMMC::TfrmMZSF_ShowBMMC(DbSession& db, QWidget* parent)
-    : TRosterPicker(db, parent, QStringLiteral("BMMC00"),
-                    {{QStringLiteral("BH0000"), QStringLiteral("部门编号")},
-                     {QStringLiteral("PYSM00"), QStringLiteral("拼音码")},
-                     {QStringLiteral("WBSM00"), QStringLiteral("五笔码")},
-                     {QStringLiteral("BMMC00"), QStringLiteral("部门名称")}},
-                    QStringLiteral("按编码(&B)"))
+    : RosterPicker(db, parent, QStringLiteral("BMMC00"),
+                   {{QStringLiteral("BH0000"), QStringLiteral("部门编号")},
+                    {QStringLiteral("PYSM00"), QStringLiteral("拼音码")},
+                    {QStringLiteral("WBSM00"), QStringLiteral("五笔码")},
+                    {QStringLiteral("BMMC00"), QStringLiteral("部门名称")}},
+                   QStringLiteral("按编码(&B)"))
 {
     setObjectName(QStringLiteral("frmMZSF_ShowBMMC"));
     setWindowTitle(QStringLiteral("选择部门名称"));
@@ -188,15 +188,15 @@ void TfrmMZSF_ShowBMMC::Search()
 }
 
 TfrmMZSF_ShowInput::TfrmMZSF_ShowInput(DbSession& db, QWidget* parent)
-    : TRosterPicker(db, parent, QStringLiteral("ZWXM00"),
-                    {{QStringLiteral("XKH000"), QStringLiteral("胸卡号")},
-                     {QStringLiteral("PYSM00"), QStringLiteral("拼音码")},
-                     {QStringLiteral("WBSM00"), QStringLiteral("五笔码")},
-                     {QStringLiteral("ZWXM00"), QStringLiteral("中文姓名")},
-                     {QStringLiteral("YWXM00"), QStringLiteral("英文姓名")},
-                     {QStringLiteral("XB0000"), QStringLiteral("性别")},
-                     {QStringLiteral("BMMC00"), QStringLiteral("部门名称")}},
-                    QStringLiteral("按胸卡号(&B)"))
+    : RosterPicker(db, parent, QStringLiteral("ZWXM00"),
+                   {{QStringLiteral("XKH000"), QStringLiteral("胸卡号")},
+                    {QStringLiteral("PYSM00"), QStringLiteral("拼音码")},
+                    {QStringLiteral("WBSM00"), QStringLiteral("五笔码")},
+                    {QStringLiteral("ZWXM00"), QStringLiteral("中文姓名")},
+                    {QStringLiteral("YWXM00"), QStringLiteral("英文姓名")},
+                    {QStringLiteral("XB0000"), QStringLiteral("性别")},
+                    {QStringLiteral("BMMC00"), QStringLiteral("部门名称")}},
+                   QStringLiteral("按胸卡号(&B)"))
 {
     setObjectName(QStringLiteral("frmMZSF_ShowInput"));
     setWindowTitle(QStringLiteral("辅助输入医生信息"));

@@ -14,7 +14,7 @@ class QTableWidget;
 // "辅助输入医生信息" (doctors). Typing into the input searches; Enter or Space in the input
 // or the grid, or a double click, closes with OK on the current row; Up and Down in the
 // input move it.
-class TRosterPicker : public QDialog {
+class RosterPicker : public QDialog {
     Q_OBJECT
 public:
     // The name of the current row (BMMC00, ZWXM00); empty without rows.
@@ -30,8 +30,8 @@ public:
     QPushButton* btnCancel = nullptr;
 
 protected:
-    TRosterPicker(DbSession& db, QWidget* parent, const QString& nameField,
-                  const std::vector<std::pair<QString, QString>>& columns, const QString& codeCaption);
+    RosterPicker(DbSession& db, QWidget* parent, const QString& nameField,
+                 const std::vector<std::pair<QString, QString>>& columns, const QString& codeCaption);
     bool eventFilter(QObject* watched, QEvent* e) override;
     void show(const QString& sql, const QVariantList& values);
     // The pattern of the input for the checked field's LIKE.
@@ -45,7 +45,7 @@ private:
     std::vector<QHash<QString, QString>> m_rows;
 };
 
-class TfrmMZSF_ShowBMMC : public TRosterPicker {
+class TfrmMZSF_ShowBMMC : public RosterPicker {
     Q_OBJECT
 public:
     TfrmMZSF_ShowBMMC(DbSession& db, QWidget* parent = nullptr);
@@ -59,7 +59,7 @@ private:
     QString m_kind = QStringLiteral("所有科室");
 };
 
-class TfrmMZSF_ShowInput : public TRosterPicker {
+class TfrmMZSF_ShowInput : public RosterPicker {
     Q_OBJECT
 public:
     TfrmMZSF_ShowInput(DbSession& db, QWidget* parent = nullptr);

@@ -41,7 +41,7 @@ bool DepartmentMayRegister(DbSession& db, const QString& categoryName, int depar
                .toInt() >= 1;
 }
 
-bool Register(DbSession& db, TStoredProc& sp, const TFreeRequest& r, QStringList& numbers, QString& error)
+bool Register(DbSession& db, TStoredProc& sp, const FreeRequest& r, QStringList& numbers, QString& error)
 {
     numbers.clear();
     error.clear();

@@ -29,7 +29,7 @@ bool DepartmentMayRegister(DbSession& db, const QString& categoryName, int depar
 // What one click registers: the patient (his record number read from bm_brxxb0 by the
 // caller), the category by name, the visit kind and the preferential and cash flags, the
 // fee and its cash part as computed, the waiting category's name, and how many.
-struct TFreeRequest {
+struct FreeRequest {
     DbId patient;
     QString recordNo;
     QString name, sex, birth, feeClass;
@@ -47,6 +47,6 @@ struct TFreeRequest {
 // error nothing (the unit rolled back) and the refusal's text in error (the routine's
 // user message followed by its system message, or the database's text). A fee above 0 is
 // refused before anything is written. No box is shown here.
-bool Register(DbSession& db, TStoredProc& sp, const TFreeRequest& request, QStringList& numbers, QString& error);
+bool Register(DbSession& db, TStoredProc& sp, const FreeRequest& request, QStringList& numbers, QString& error);
 
 }  // namespace FreeRegistration

@@ -114,7 +114,7 @@ void TfrmYs_BRNLXG::showEvent(QShowEvent* e)
 
 void TfrmYs_BRNLXG::FormShow()
 {
-    TPatientBirthAndSex p;
+    PatientBirthAndSex p;
     try {
         p = ReadPatientBirthAndSex(m_db, m_patientId);
     } catch (const DbError& e) {

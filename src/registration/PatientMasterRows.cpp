@@ -16,9 +16,9 @@ QVariant masterRowKey(const QString& patientId)
 
 }  // namespace
 
-TPatientBirthAndSex ReadPatientBirthAndSex(DbSession& db, const QString& patientId)
+PatientBirthAndSex ReadPatientBirthAndSex(DbSession& db, const QString& patientId)
 {
-    TPatientBirthAndSex out;
+    PatientBirthAndSex out;
     const QVariant key = masterRowKey(patientId);
     if (key.isNull())
         return out;
@@ -40,7 +40,7 @@ void WritePatientBirthAndSex(DbSession& db, const QString& patientId, const QDat
     work.commit();
 }
 
-std::optional<TPatientWeight> ReadPatientWeight(DbSession& db, const QString& patientId)
+std::optional<PatientWeight> ReadPatientWeight(DbSession& db, const QString& patientId)
 {
     const QVariant key = masterRowKey(patientId);
     if (key.isNull())
@@ -48,7 +48,7 @@ std::optional<TPatientWeight> ReadPatientWeight(DbSession& db, const QString& pa
     DbResult r = db.read({QStringLiteral("select BRXM00,BRTZ00 from BM_BRXXB0 where BRID00=?"), {key}});
     if (!r.next())
         return std::nullopt;
-    return TPatientWeight{r.text(0).trimmed(), r.text(1).trimmed()};
+    return PatientWeight{r.text(0).trimmed(), r.text(1).trimmed()};
 }
 
 void WritePatientWeight(DbSession& db, const QString& patientId, const QString& weight)

@@ -69,7 +69,7 @@ public:
     // The schedule row of the entry accepted (with YS_HSGHXZHZXH 'Y'); emptied at show.
     QString ChosenScheduleId;
     // The walk-in registration the window prepares (BtnAddClick).
-    TDeskRegistration Desk;
+    DeskRegistrationDraft Desk;
     // Counts the reloads of any list, so the window knows when to redraw them.
     int version = 0;
 

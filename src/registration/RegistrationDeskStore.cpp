@@ -73,9 +73,9 @@ std::vector<std::pair<QString, QString>> ReadPriorities(DbSession& db)
     return namesAndCodes(db.exec(QStringLiteral("select HZLBMC, HZLB00 from BM_HZLB00 order by HZLB00")));
 }
 
-TPatientDeskFlags ReadPatientDeskFlags(DbSession& db, DbId patient)
+PatientDeskFlags ReadPatientDeskFlags(DbSession& db, DbId patient)
 {
-    TPatientDeskFlags f;
+    PatientDeskFlags f;
     auto row = db.exec({QStringLiteral("select SFYD00,GRSFEN,BRDYFW from BM_BRXXB0 where BRID00=?"), {patient.toDb()}});
     if (row.next()) {
         f.found = true;
@@ -125,15 +125,15 @@ bool VisitSeenBy(DbSession& db, DbId ghid, int doctor)
                .size() > 0;
 }
 
-std::optional<TVisitOnset> ReadVisitOnset(DbSession& db, DbId ghid)
+std::optional<VisitOnset> ReadVisitOnset(DbSession& db, DbId ghid)
 {
     auto record =
         db.exec({QStringLiteral("select FBRQ00, ZS0000 from YS_BRBQB0 where GHID00=? order by BRBQID desc limit 1"),
                  {ghid.toDb()}});
     if (!record.next())
         return std::nullopt;
-    return TVisitOnset{QDate::fromString(record.text(0).trimmed(), QStringLiteral("yyyyMMdd")),
-                       record.text(1).trimmed()};
+    return VisitOnset{QDate::fromString(record.text(0).trimmed(), QStringLiteral("yyyyMMdd")),
+                      record.text(1).trimmed()};
 }
 
 QString SpecialDiseaseText(DbSession& db, DbId patient)
@@ -152,12 +152,12 @@ QStringList GeneralDictionaryNames(DbSession& db, const QString& list)
     return names;
 }
 
-bool InfectiousUnreported(DbSession& db, const QStringList& codes, DbId patient, TReportWindow window)
+bool InfectiousUnreported(DbSession& db, const QStringList& codes, DbId patient, ReportWindow window)
 {
     QString within;
-    if (window == TReportWindow::LastYear)
+    if (window == ReportWindow::LastYear)
         within = QStringLiteral(" and c.CZRQ00>=to_char(localtimestamp - interval '365 days','YYYYMMDD')::bpchar");
-    else if (window == TReportWindow::ThisYear)
+    else if (window == ReportWindow::ThisYear)
         within = QStringLiteral(" and c.CZRQ00>=(to_char(localtimestamp,'YYYY')||'0101')::bpchar");
     return db.scalar({QStringLiteral("select count(*) from XT_ICD900 a where a.ICD900 = any(CAST(? AS text[]))"
                                      " and a.SFCRB0<>'0' and not exists (select 1 from YS_CRBDJ0 c where c.BRID00=?"
@@ -167,7 +167,7 @@ bool InfectiousUnreported(DbSession& db, const QStringList& codes, DbId patient,
                .toLongLong() != 0;
 }
 
-TAdmission RunAdmissionRule(DbSession& db, int department, int doctor, DbId patient)
+Admission RunAdmissionRule(DbSession& db, int department, int doctor, DbId patient)
 {
     TStoredProc sp(QStringLiteral("SP_YS_GHXZTS"), "SP_YS_GHXZTS", false,
                    {{"PGHKS00", TStoredProc::In, TStoredProc::Number},
@@ -189,7 +189,7 @@ QString DiagnosisRestriction(DbSession& db, const QString& category, int doctor,
         .toString();
 }
 
-void InsertComplaintRow(DbSession& db, const TComplaintRow& row)
+void InsertComplaintRow(DbSession& db, const ComplaintRow& row)
 {
     db.exec({QStringLiteral("insert into YS_BRBQB0 (BRBQID,GHID00,GHH000,ZS0000,JZYS00,SJYS00,JZRQSJ,CZRQ00,CZSJ00,"
                             "JZYSXM,FBRQ00) values (nextval('SQ_YS_BRBQB0_BRBQID'),?,?,?,?,0,"

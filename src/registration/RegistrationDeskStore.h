@@ -35,11 +35,11 @@ std::vector<std::pair<QString, QString>> ReadPriorities(DbSession& db);
 
 // The patient's flags the window shows: elderly privilege (SFYD00), card kind (GRSFEN)
 // and region (BRDYFW). found is false for an unknown patient.
-struct TPatientDeskFlags {
+struct PatientDeskFlags {
     bool found = false;
     QString elderly, cardKind, region;
 };
-TPatientDeskFlags ReadPatientDeskFlags(DbSession& db, DbId patient);
+PatientDeskFlags ReadPatientDeskFlags(DbSession& db, DbId patient);
 // The patient's region, committed at once in a unit of its own.
 void WritePatientRegion(DbSession& db, DbId patient, const QString& region);
 
@@ -53,11 +53,11 @@ DbId LastRecordedVisit(DbSession& db, DbId patient);
 // Whether the doctor saw the visit (SF_BRXXB0.JZYS00).
 bool VisitSeenBy(DbSession& db, DbId ghid, int doctor);
 // The onset date and the complaint of a visit's last record; empty without one.
-struct TVisitOnset {
+struct VisitOnset {
     QDate onset;  // invalid when none is stored
     QString complaint;
 };
-std::optional<TVisitOnset> ReadVisitOnset(DbSession& db, DbId ghid);
+std::optional<VisitOnset> ReadVisitOnset(DbSession& db, DbId ghid);
 
 // SF_YS_XSTSBZXX: the special diseases registered for the patient, as the text to tell.
 QString SpecialDiseaseText(DbSession& db, DbId patient);
@@ -65,27 +65,27 @@ QString SpecialDiseaseText(DbSession& db, DbId patient);
 QStringList GeneralDictionaryNames(DbSession& db, const QString& list);
 // Whether an infectious diagnosis among codes has no report card of the patient's within
 // the window: every card (a disease reported once only), the last 365 days' or this year's.
-enum class TReportWindow { AnyTime, LastYear, ThisYear };
-bool InfectiousUnreported(DbSession& db, const QStringList& codes, DbId patient, TReportWindow window);
+enum class ReportWindow { AnyTime, LastYear, ThisYear };
+bool InfectiousUnreported(DbSession& db, const QStringList& codes, DbId patient, ReportWindow window);
 
 // SP_YS_GHXZTS: whether the doctor may register the patient in the department. result 1
 // warns, 2 refuses, with the routine's message.
-struct TAdmission {
+struct Admission {
     int result = 0;
     QString message;
 };
-TAdmission RunAdmissionRule(DbSession& db, int department, int doctor, DbId patient);
+Admission RunAdmissionRule(DbSession& db, int department, int doctor, DbId patient);
 // SF_YS_GHZDXZ: the category's diagnosis restriction on the visit's written diagnoses: a
 // code ("1" warn, "2" refuse, "3" ask) followed by the text, or empty.
 QString DiagnosisRestriction(DbSession& db, const QString& category, int doctor, DbId ghid);
 
 // The complaint row (YS_BRBQB0) of a reserved visit, inside the caller's unit of work.
-struct TComplaintRow {
+struct ComplaintRow {
     DbId ghid;
     QString ghh, complaint, doctorName, onset;  // onset "YYYYMMDD" or empty
     int doctor = 0;
 };
-void InsertComplaintRow(DbSession& db, const TComplaintRow& row);
+void InsertComplaintRow(DbSession& db, const ComplaintRow& row);
 // Marks the visit's record reported (YQBGBZ "1") where a card names the visit, or the
 // doctor wrote one for the patient today under a visit id no registration carries (a card
 // written from the window before the registration existed). Inside the caller's unit.

@@ -93,7 +93,7 @@ using namespace regedit_windows;
 
 // ---- the detail window --------------------------------------------------------------------
 
-TRegistrationEditDetail::TRegistrationEditDetail(DbSession& db, bool cancel, QWidget* parent)
+RegistrationEditDetail::RegistrationEditDetail(DbSession& db, bool cancel, QWidget* parent)
     : QDialog(parent), m_db(db), m_cancel(cancel), m_proc(NewRegistrationEditProc())
 {
     setObjectName(cancel ? QStringLiteral("frmMZSF_BRGH00_CANCEL") : QStringLiteral("frmMZYS_BRGH00_CANCEL"));
@@ -175,23 +175,23 @@ TRegistrationEditDetail::TRegistrationEditDetail(DbSession& db, bool cancel, QWi
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
 
-    connect(ui.btnOK, &QPushButton::clicked, this, &TRegistrationEditDetail::OkClick);
+    connect(ui.btnOK, &QPushButton::clicked, this, &RegistrationEditDetail::OkClick);
     connect(ui.btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui.chkBLBF, &QCheckBox::toggled, this, &TRegistrationEditDetail::recordBookToggled);
-    connect(ui.cmbGHLB, &QComboBox::currentTextChanged, this, &TRegistrationEditDetail::categoryChanged);
-    connect(ui.edtGHKS, &QLineEdit::textChanged, this, &TRegistrationEditDetail::departmentChanged);
+    connect(ui.chkBLBF, &QCheckBox::toggled, this, &RegistrationEditDetail::recordBookToggled);
+    connect(ui.cmbGHLB, &QComboBox::currentTextChanged, this, &RegistrationEditDetail::categoryChanged);
+    connect(ui.edtGHKS, &QLineEdit::textChanged, this, &RegistrationEditDetail::departmentChanged);
     connect(ui.cmbLNYD, &QComboBox::currentTextChanged, this, [this] {
         if (!m_filling)
             RecomputeFees();
     });
     for (QLineEdit* e : {ui.edtBLH, ui.edtXM, ui.edtFB, ui.edtGHKS, ui.edtGHHJ})
-        connect(e, &QLineEdit::textChanged, this, &TRegistrationEditDetail::updateOk);
+        connect(e, &QLineEdit::textChanged, this, &RegistrationEditDetail::updateOk);
     for (QComboBox* c : {ui.cmbXB, ui.cmbSFCZ, ui.cmbGHLB})
-        connect(c, &QComboBox::currentTextChanged, this, &TRegistrationEditDetail::updateOk);
+        connect(c, &QComboBox::currentTextChanged, this, &RegistrationEditDetail::updateOk);
     updateOk();
 }
 
-void TRegistrationEditDetail::SetMode(const QString& mode)
+void RegistrationEditDetail::SetMode(const QString& mode)
 {
     Mode = mode;
     setWindowTitle(QStringLiteral("门诊病人") + mode);
@@ -218,7 +218,7 @@ void TRegistrationEditDetail::SetMode(const QString& mode)
     }
 }
 
-void TRegistrationEditDetail::LoadPatient(qint64 patient)
+void RegistrationEditDetail::LoadPatient(qint64 patient)
 {
     const RegistrationPatient p = LoadRegistrationPatient(m_db, patient);
     InsuranceClass = p.insuranceClass;
@@ -229,7 +229,7 @@ void TRegistrationEditDetail::LoadPatient(qint64 patient)
     ui.edtJTDZ->setText(p.address);
 }
 
-void TRegistrationEditDetail::FillFromRow(const ListedRegistration& row)
+void RegistrationEditDetail::FillFromRow(const ListedRegistration& row)
 {
     m_filling = true;
     PatientId = row.value(QStringLiteral("BRID00")).toLongLong();
@@ -260,7 +260,7 @@ void TRegistrationEditDetail::FillFromRow(const ListedRegistration& row)
     updateOk();
 }
 
-void TRegistrationEditDetail::FormShow()
+void RegistrationEditDetail::FormShow()
 {
     m_filling = true;
     // The registration keeps its own waiting priority: the box cannot be changed here, so
@@ -299,7 +299,7 @@ void TRegistrationEditDetail::FormShow()
     updateOk();
 }
 
-void TRegistrationEditDetail::ComputeCategoryFee()
+void RegistrationEditDetail::ComputeCategoryFee()
 {
     CategoryFeeText.clear();
     const QString category = ui.cmbGHLB->currentText();
@@ -308,7 +308,7 @@ void TRegistrationEditDetail::ComputeCategoryFee()
     ShowFeeTotal();
 }
 
-void TRegistrationEditDetail::ComputeAdditionalFees()
+void RegistrationEditDetail::ComputeAdditionalFees()
 {
     const ::AdditionalFees f = ReadAdditionalFees(m_db, ui.cmbSFCZ->currentText(), ui.cmbGHLB->currentText(),
                                                   ui.edtGHKSID->text().trimmed().toLongLong(), true);
@@ -321,13 +321,13 @@ void TRegistrationEditDetail::ComputeAdditionalFees()
     ShowFeeTotal();
 }
 
-void TRegistrationEditDetail::ShowFeeTotal()
+void RegistrationEditDetail::ShowFeeTotal()
 {
     ui.edtGHHJ->setText(MoneyText(CategoryFee + AdditionalFees));
     ui.edtFJF->setText(AdditionalFeeText + CategoryFeeText);
 }
 
-void TRegistrationEditDetail::RecomputeFees()
+void RegistrationEditDetail::RecomputeFees()
 {
     if (!ui.cmbGHLB->currentText().trimmed().isEmpty())
         ComputeCategoryFee();
@@ -335,7 +335,7 @@ void TRegistrationEditDetail::RecomputeFees()
         ComputeAdditionalFees();
 }
 
-void TRegistrationEditDetail::categoryChanged()
+void RegistrationEditDetail::categoryChanged()
 {
     if (m_filling)
         return;
@@ -347,7 +347,7 @@ void TRegistrationEditDetail::categoryChanged()
     }
 }
 
-void TRegistrationEditDetail::departmentChanged()
+void RegistrationEditDetail::departmentChanged()
 {
     if (m_filling)
         return;
@@ -357,7 +357,7 @@ void TRegistrationEditDetail::departmentChanged()
     ui.edtYSXM->clear();
 }
 
-void TRegistrationEditDetail::recordBookToggled(bool on)
+void RegistrationEditDetail::recordBookToggled(bool on)
 {
     const double sign = on ? 1 : -1;
     if (!ui.edtGHHJ->text().trimmed().isEmpty())
@@ -365,7 +365,7 @@ void TRegistrationEditDetail::recordBookToggled(bool on)
     CategoryFee += sign * RecordBookPrice;
 }
 
-void TRegistrationEditDetail::updateOk()
+void RegistrationEditDetail::updateOk()
 {
     bool ok = true;
     for (const QString& t : {ui.edtBLH->text(), ui.edtXM->text(), ui.cmbXB->currentText(), ui.edtFB->text(),
@@ -374,7 +374,7 @@ void TRegistrationEditDetail::updateOk()
     ui.btnOK->setEnabled(ok);
 }
 
-void TRegistrationEditDetail::OkClick()
+void RegistrationEditDetail::OkClick()
 {
     if (ui.cmbLNYD->currentText().trimmed().isEmpty())
         ui.cmbLNYD->setCurrentText(QStringLiteral("否"));
@@ -403,7 +403,7 @@ void TRegistrationEditDetail::OkClick()
     }
 }
 
-void TRegistrationEditDetail::SaveRegistrationChange()
+void RegistrationEditDetail::SaveRegistrationChange()
 {
     DbSession& db = m_db;
     const QString regNo = ui.edtGHH->text().trimmed();
@@ -474,7 +474,7 @@ void TRegistrationEditDetail::SaveRegistrationChange()
     accept();
 }
 
-bool TRegistrationEditDetail::eventFilter(QObject* watched, QEvent* e)
+bool RegistrationEditDetail::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == ui.edtFJF && e->type() == QEvent::MouseButtonDblClick) {
         captionBox(ui.edtFJF->text(), QStringLiteral("挂号费提示"));
@@ -491,22 +491,22 @@ bool TRegistrationEditDetail::eventFilter(QObject* watched, QEvent* e)
 }
 
 TfrmMZSF_BRGH00_CANCEL::TfrmMZSF_BRGH00_CANCEL(DbSession& db, QWidget* parent)
-    : TRegistrationEditDetail(db, true, parent)
+    : RegistrationEditDetail(db, true, parent)
 {
 }
 TfrmMZYS_BRGH00_CANCEL::TfrmMZYS_BRGH00_CANCEL(DbSession& db, QWidget* parent)
-    : TRegistrationEditDetail(db, false, parent)
+    : RegistrationEditDetail(db, false, parent)
 {
 }
 
 // ---- the list window ----------------------------------------------------------------------
 
-TRegistrationEditList::TRegistrationEditList(const RegistrationSessions& sessions, bool cancel, QWidget* parent)
+RegistrationEditList::RegistrationEditList(const RegistrationSessions& sessions, bool cancel, QWidget* parent)
     : TfrmOperateModel(parent), m_db(sessions.db), m_patientInfo(sessions.patientInfo), m_cancel(cancel)
 {
     setObjectName(cancel ? QStringLiteral("frmMZSF_BRGH00_Edit00") : QStringLiteral("frmMZYS_BRGH00_Edit00"));
     m_readCardNo = [](QString& cardNo) {
-        const std::optional<TCardRead> read = ReadCardNo(QStringLiteral("1"));
+        const std::optional<ChipCardRead> read = ReadCardNo(QStringLiteral("1"));
         if (!read)
             return false;
         cardNo = read->number;
@@ -582,23 +582,23 @@ TRegistrationEditList::TRegistrationEditList(const RegistrationSessions& session
         } catch (const DbError&) {
         }
     });
-    connect(ui.btnReadCard, &QPushButton::clicked, this, &TRegistrationEditList::ReadCardClick);
-    connect(ui.btnOK, &QPushButton::clicked, this, &TRegistrationEditList::OkClick);
-    connect(ui.btnExit, &QPushButton::clicked, this, &TRegistrationEditList::closeList);
+    connect(ui.btnReadCard, &QPushButton::clicked, this, &RegistrationEditList::ReadCardClick);
+    connect(ui.btnOK, &QPushButton::clicked, this, &RegistrationEditList::OkClick);
+    connect(ui.btnExit, &QPushButton::clicked, this, &RegistrationEditList::closeList);
     connect(ui.grid, &QTableWidget::cellDoubleClicked, this, [this] {
         if (ui.btnOK->isEnabled())
             OkClick();
     });
 }
 
-void TRegistrationEditList::SetMode(const QString& mode)
+void RegistrationEditList::SetMode(const QString& mode)
 {
     Mode = mode;
     setWindowTitle(QStringLiteral("门诊病人") + mode);
     ui.btnOK->setText(mode == QStringLiteral("挂号修改") ? QStringLiteral("改号(&Q)") : QStringLiteral("退号(&Q)"));
 }
 
-void TRegistrationEditList::showEvent(QShowEvent* e)
+void RegistrationEditList::showEvent(QShowEvent* e)
 {
     TfrmOperateModel::showEvent(e);
     if (!m_shown) {
@@ -611,7 +611,7 @@ void TRegistrationEditList::showEvent(QShowEvent* e)
     }
 }
 
-void TRegistrationEditList::FormShow()
+void RegistrationEditList::FormShow()
 {
     const bool icTypes = HasPatientICCardTypes();
     const int magMode = GetMagCardMode();
@@ -627,7 +627,7 @@ void TRegistrationEditList::FormShow()
         ui.dtpBegin->setDate(ChangeListStartDate(m_db, today));
 }
 
-void TRegistrationEditList::QueryRegistrations()
+void RegistrationEditList::QueryRegistrations()
 {
     RegistrationListFilter f;
     f.cancelList = m_cancel;
@@ -666,7 +666,7 @@ void TRegistrationEditList::QueryRegistrations()
     ui.grid->setFocus();
 }
 
-void TRegistrationEditList::fillGrid()
+void RegistrationEditList::fillGrid()
 {
     ui.grid->setRowCount(int(m_rows.size()));
     for (int r = 0; r < int(m_rows.size()); ++r)
@@ -679,25 +679,25 @@ void TRegistrationEditList::fillGrid()
     ui.btnOK->setEnabled(!m_rows.empty());
 }
 
-void TRegistrationEditList::closeQuery()
+void RegistrationEditList::closeQuery()
 {
     m_rows.clear();
     ui.grid->setRowCount(0);
     ui.btnOK->setEnabled(false);
 }
 
-const ListedRegistration* TRegistrationEditList::currentRow() const
+const ListedRegistration* RegistrationEditList::currentRow() const
 {
     const int r = ui.grid->currentRow();
     return r >= 0 && r < int(m_rows.size()) ? &m_rows[size_t(r)] : nullptr;
 }
 
-void TRegistrationEditList::boxWithCaption(const QString& text, const QString& caption)
+void RegistrationEditList::boxWithCaption(const QString& text, const QString& caption)
 {
     captionBox(text, caption);
 }
 
-void TRegistrationEditList::closeList()
+void RegistrationEditList::closeList()
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->close();
@@ -705,7 +705,7 @@ void TRegistrationEditList::closeList()
         close();
 }
 
-QString TRegistrationEditList::ReadCardForQuery(const QString& /*mode*/)
+QString RegistrationEditList::ReadCardForQuery(const QString& /*mode*/)
 {
     ui.edtKH->clear();
     QString number;
@@ -744,7 +744,7 @@ QString TRegistrationEditList::ReadCardForQuery(const QString& /*mode*/)
     return number;
 }
 
-void TRegistrationEditList::ReadCardClick()
+void RegistrationEditList::ReadCardClick()
 {
     if (m_cancel) {
         const QString card = ReadCardForQuery(Mode);
@@ -787,7 +787,7 @@ void TRegistrationEditList::ReadCardClick()
     QueryRegistrations();
 }
 
-void TRegistrationEditList::OkClick()
+void RegistrationEditList::OkClick()
 {
     const ListedRegistration* current = currentRow();
     if (!current)
@@ -825,7 +825,7 @@ void TRegistrationEditList::OkClick()
                 return;
             }
         }
-        TRegistrationEditDetail* detail = nullptr;
+        RegistrationEditDetail* detail = nullptr;
         if (m_cancel)
             detail = new TfrmMZSF_BRGH00_CANCEL(m_db, this);
         else
@@ -842,7 +842,7 @@ void TRegistrationEditList::OkClick()
     }
 }
 
-bool TRegistrationEditList::eventFilter(QObject* watched, QEvent* e)
+bool RegistrationEditList::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() != QEvent::KeyPress)
         return TfrmOperateModel::eventFilter(watched, e);
@@ -876,10 +876,10 @@ bool TRegistrationEditList::eventFilter(QObject* watched, QEvent* e)
 }
 
 TfrmMZSF_BRGH00_Edit00::TfrmMZSF_BRGH00_Edit00(const RegistrationSessions& sessions, QWidget* parent)
-    : TRegistrationEditList(sessions, true, parent)
+    : RegistrationEditList(sessions, true, parent)
 {
 }
 TfrmMZYS_BRGH00_Edit00::TfrmMZYS_BRGH00_Edit00(const RegistrationSessions& sessions, QWidget* parent)
-    : TRegistrationEditList(sessions, false, parent)
+    : RegistrationEditList(sessions, false, parent)
 {
 }

@@ -23,10 +23,10 @@ class QTableWidget;
 
 // The detail window: the registration and the patient, the fee of the shown category, and
 // the save through SP_SF_BRGHXX_EDIT00. Accepted after a successful save.
-class TRegistrationEditDetail : public QDialog {
+class RegistrationEditDetail : public QDialog {
     Q_OBJECT
 public:
-    TRegistrationEditDetail(DbSession& db, bool cancel, QWidget* parent = nullptr);
+    RegistrationEditDetail(DbSession& db, bool cancel, QWidget* parent = nullptr);
 
     bool IsCancel() const { return m_cancel; }
     void SetMode(const QString& mode);
@@ -109,23 +109,23 @@ private:
     } ui;
 };
 
-class TfrmMZSF_BRGH00_CANCEL : public TRegistrationEditDetail {
+class TfrmMZSF_BRGH00_CANCEL : public RegistrationEditDetail {
     Q_OBJECT
 public:
     explicit TfrmMZSF_BRGH00_CANCEL(DbSession& db, QWidget* parent = nullptr);
 };
 
-class TfrmMZYS_BRGH00_CANCEL : public TRegistrationEditDetail {
+class TfrmMZYS_BRGH00_CANCEL : public RegistrationEditDetail {
     Q_OBJECT
 public:
     explicit TfrmMZYS_BRGH00_CANCEL(DbSession& db, QWidget* parent = nullptr);
 };
 
 // The list window of either pair.
-class TRegistrationEditList : public TfrmOperateModel, public TRegistrationModeWindow {
+class RegistrationEditList : public TfrmOperateModel, public RegistrationModeWindow {
     Q_OBJECT
 public:
-    TRegistrationEditList(const RegistrationSessions& sessions, bool cancel, QWidget* parent = nullptr);
+    RegistrationEditList(const RegistrationSessions& sessions, bool cancel, QWidget* parent = nullptr);
 
     // The card reader of the list's "读卡(&R)": the cancel list asks for the card number
     // only; the change list for the card's patient too. False: nothing read.
@@ -183,13 +183,13 @@ private:
     } ui;
 };
 
-class TfrmMZSF_BRGH00_Edit00 : public TRegistrationEditList {
+class TfrmMZSF_BRGH00_Edit00 : public RegistrationEditList {
     Q_OBJECT
 public:
     explicit TfrmMZSF_BRGH00_Edit00(const RegistrationSessions& sessions, QWidget* parent = nullptr);
 };
 
-class TfrmMZYS_BRGH00_Edit00 : public TRegistrationEditList {
+class TfrmMZYS_BRGH00_Edit00 : public RegistrationEditList {
     Q_OBJECT
 public:
     explicit TfrmMZYS_BRGH00_Edit00(const RegistrationSessions& sessions, QWidget* parent = nullptr);

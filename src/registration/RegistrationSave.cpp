@@ -52,7 +52,7 @@ void repointReservedVisit(DbSession& db, const QVariant& reserved, const QVarian
 
 }  // namespace
 
-bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind, TDeskRegistration& desk)
+bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind, DeskRegistrationDraft& desk)
 {
     QString userMsg, systemMsg;
     try {

@@ -12,7 +12,7 @@ class TStoredProc;
 // him, and what that window hands back besides: the registration number and visit id it
 // reserved and the chosen category's name. The queue consumes the number at once and the
 // visit id once the rows written under it are re-pointed. The queue window owns it.
-struct TDeskRegistration {
+struct DeskRegistrationDraft {
     t_Ghxx DeskGhxx;   // the registration being prepared
     t_Brxx QueueBrxx;  // the patient picked in the waiting list
     QString DeskReservedGhh;
@@ -33,4 +33,4 @@ enum class QueueWindowKind { Personal, Department };
 // report cards written under the reserved visit id (and the doctor's cards of today for
 // the patient under a visit no registration carries) move to the new visit, everything
 // is committed as one, and "挂号候诊成功！" is shown.
-bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind, TDeskRegistration& desk);
+bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind, DeskRegistrationDraft& desk);

@@ -290,7 +290,7 @@ void TfrmYS_GH_MFH::BtnConfirmClick()
         ShowWarning(QStringLiteral("没有病人信息"));
         return;
     }
-    FreeRegistration::TFreeRequest r;
+    FreeRegistration::FreeRequest r;
     try {
         r.recordNo = PatientRecordNo(db, qint64(m_patient));
     } catch (const DbError& e) {

@@ -17,7 +17,7 @@ TfrmYs_Hzbrgh::TfrmYs_Hzbrgh(DbSession& db, QWidget* parent) : TfrmYs_gh(db, par
         {QStringLiteral("ZZDBZ0"), QStringLiteral("ZDMC00"), QStringLiteral("SFYZ00"), QStringLiteral("ZDMSMC")});
 }
 
-void TfrmYs_Hzbrgh::SetDesk(TDeskRegistration& desk)
+void TfrmYs_Hzbrgh::SetDesk(DeskRegistrationDraft& desk)
 {
     m_desk = &desk;
     m_prepared.CurBrxx = desk.QueueBrxx;

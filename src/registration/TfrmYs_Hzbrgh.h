@@ -10,7 +10,7 @@
 class IQueueRegistrationWindow {
 public:
     virtual ~IQueueRegistrationWindow() = default;
-    virtual void SetDesk(TDeskRegistration& desk) = 0;
+    virtual void SetDesk(DeskRegistrationDraft& desk) = 0;
 };
 
 // The walk-in registration window of the waiting-queue windows: the registration window's
@@ -25,7 +25,7 @@ class TfrmYs_Hzbrgh : public TfrmYs_gh, public IQueueRegistrationWindow {
 public:
     explicit TfrmYs_Hzbrgh(DbSession& db, QWidget* parent = nullptr);
 
-    void SetDesk(TDeskRegistration& desk) override;
+    void SetDesk(DeskRegistrationDraft& desk) override;
     QString FollowingCategory(const QString& category) const override;
 
 protected:
@@ -35,6 +35,6 @@ protected:
 
 private:
     DbSession& m_db;
-    TDeskRegistration* m_desk = nullptr;
+    DeskRegistrationDraft* m_desk = nullptr;
     VisitContext m_prepared;  // the patient and the registration being prepared
 };

@@ -237,7 +237,7 @@ void TfrmYs_gh::prepareDiagnosisPanel()
     {
         // Position and body part: shown and typed into under YS_SFXSBWFW "Y".
         const bool shown = !m_walkIn && WsParams.YS_SFXSBWFW;
-        TCachedRowsModel& western = m_lists->Western();
+        CachedRowsModel& western = m_lists->Western();
         for (const QString& name : {QStringLiteral("FWMC00"), QStringLiteral("BWMC00")}) {
             const int c = western.columnOf(name);
             ui.Grids->WesternGrid()->setColumnHidden(c, !shown);
@@ -322,7 +322,7 @@ bool TfrmYs_gh::loadChoices()
 void TfrmYs_gh::loadPatientFlags()
 {
     try {
-        const TPatientDeskFlags flags = ReadPatientDeskFlags(m_db, m_visit->CurBrxx.BRID00);
+        const PatientDeskFlags flags = ReadPatientDeskFlags(m_db, m_visit->CurBrxx.BRID00);
         if (flags.cardKind == u"B") {
             ui.Label2->setText(ui.Label2->text() + QStringLiteral(" 持卡类型:") + flags.cardKind + u'卡');
             QPalette red = ui.Label2->palette();
@@ -385,7 +385,7 @@ void TfrmYs_gh::showSpecialDiseaseInfo()
 // window fill; a refusal leaves it without categories. False when refused or unanswerable.
 bool TfrmYs_gh::runAdmissionRule()
 {
-    TAdmission admission;
+    Admission admission;
     try {
         admission = RunAdmissionRule(m_db, Login().CurDeptNo, Login().CurEmpNo, m_visit->CurBrxx.BRID00);
     } catch (const DbError& e) {

@@ -12,7 +12,7 @@ class DbSession;
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
-class TDiagnosisGrids;
+class DiagnosisGrids;
 class DiagnosisLists;
 class QComboBox;
 class QLabel;
@@ -21,7 +21,7 @@ class QMenu;
 class QPushButton;
 class QVBoxLayout;
 class TInputEditBDE;
-class TDictGrid;
+class DictGrid;
 
 // The registration window of the desk registration: the doctor chooses the registration
 // category, first visit or follow-up and the priority; the window shows the fee
@@ -122,7 +122,7 @@ private:
         QPushButton* BtnCancel = nullptr;
         QDateEdit* edtFBRQ00 = nullptr;  // 发病日期
         QLineEdit* REdtZs = nullptr;     // 主述
-        TDiagnosisGrids* Grids = nullptr;
+        DiagnosisGrids* Grids = nullptr;
         QWidget* DiagnosisPanel = nullptr;
         TInputEditBDE* InpEdtTYZD = nullptr;      // position / body part (VW_YS_ZDFWBW)
         TInputEditBDE* InpEdtXYZDBWMS = nullptr;  // remark phrases (VW_YS_GHZDBZMS)
@@ -135,9 +135,9 @@ private:
     void loadPatientFlags();
     void fillRegistration(Money chargedCash);
     void visitKindClicked(QCheckBox* box);
-    void chainAppendedCategories(TDictGrid* grid, bool western);
-    void placeWordLookups(TDictGrid* grid, bool western);
-    void showWordLookup(TInputEditBDE* edit, TDictGrid* grid, const QModelIndex& at, const QString& text);
+    void chainAppendedCategories(DictGrid* grid, bool western);
+    void placeWordLookups(DictGrid* grid, bool western);
+    void showWordLookup(TInputEditBDE* edit, DictGrid* grid, const QModelIndex& at, const QString& text);
     void wordChosen(TInputEditBDE* edit);
     bool runAdmissionRule();
     void applyHoursSinceLastRegistration(const QString& visitKindRule);
@@ -174,6 +174,6 @@ private:
     bool m_feeOk = false;
     bool m_shown = false;
     DbId m_browse;
-    TDictGrid* m_wordGrid = nullptr;  // the grid and cell a word lookup fills
-    QModelIndex m_wordCell;           // the visit id the earlier-visit buttons browse from
+    DictGrid* m_wordGrid = nullptr;  // the grid and cell a word lookup fills
+    QModelIndex m_wordCell;          // the visit id the earlier-visit buttons browse from
 };

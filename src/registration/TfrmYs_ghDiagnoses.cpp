@@ -120,7 +120,7 @@ void TfrmYs_gh::buildDiagnosisPanel(QVBoxLayout* layout)
     connect(ui.TBtnPrev, &QPushButton::clicked, this, [this] { TBtnPrevClick(true); });
     connect(ui.TBtnLast, &QPushButton::clicked, this, [this] { TBtnPrevClick(false); });
     m_lists = std::make_unique<DiagnosisLists>(WsParams);
-    ui.Grids = new TDiagnosisGrids(*m_lists, this);
+    ui.Grids = new DiagnosisGrids(*m_lists, this);
     ui.Grids->setObjectName(QStringLiteral("Grids"));
     panel->addWidget(ui.Grids, 1);
     layout->addWidget(ui.DiagnosisPanel, 1);
@@ -150,7 +150,7 @@ void TfrmYs_gh::buildDiagnosisPanel(QVBoxLayout* layout)
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, item] { MitemGrcyzdClick(item); });
     }
-    for (TDictGrid* g : {ui.Grids->WesternGrid(), ui.Grids->TcmGrid()}) {
+    for (DictGrid* g : {ui.Grids->WesternGrid(), ui.Grids->TcmGrid()}) {
         g->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) {
             PMenu_ZDPopup();
@@ -163,10 +163,10 @@ void TfrmYs_gh::buildDiagnosisPanel(QVBoxLayout* layout)
 
 // A row the grid's Enter appends after the last one takes the category that follows the
 // category of the row it came from.
-void TfrmYs_gh::chainAppendedCategories(TDictGrid* grid, bool western)
+void TfrmYs_gh::chainAppendedCategories(DictGrid* grid, bool western)
 {
     auto follow = [this, grid, western](auto&& step) {
-        TCachedRowsModel& list = western ? m_lists->Western() : m_lists->Tcm();
+        CachedRowsModel& list = western ? m_lists->Western() : m_lists->Tcm();
         const int before = list.rowCount();
         const int from = grid->currentIndex().row();
         const QString category =
@@ -192,12 +192,12 @@ void TfrmYs_gh::chainAppendedCategories(TDictGrid* grid, bool western)
 
 // A key in the western position or body-part column opens the word lookup of that list with
 // the key; Space in a remark opens the remark phrases (unless YS_ZDBZSRSFXSBW is "N").
-void TfrmYs_gh::placeWordLookups(TDictGrid* grid, bool western)
+void TfrmYs_gh::placeWordLookups(DictGrid* grid, bool western)
 {
     auto key = grid->onKey;
     grid->onKey = [this, grid, western, key](QKeyEvent* e) {
         const QString t = e->text();
-        TCachedRowsModel& list = western ? m_lists->Western() : m_lists->Tcm();
+        CachedRowsModel& list = western ? m_lists->Western() : m_lists->Tcm();
         const QModelIndex at = grid->currentIndex();
         if (m_walkIn || !m_lists->Editing() || !at.isValid() || t.isEmpty() ||
             (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) ||
@@ -219,7 +219,7 @@ void TfrmYs_gh::placeWordLookups(TDictGrid* grid, bool western)
     };
 }
 
-void TfrmYs_gh::showWordLookup(TInputEditBDE* edit, TDictGrid* grid, const QModelIndex& at, const QString& text)
+void TfrmYs_gh::showWordLookup(TInputEditBDE* edit, DictGrid* grid, const QModelIndex& at, const QString& text)
 {
     m_wordGrid = grid;
     m_wordCell = at;
@@ -242,14 +242,14 @@ void TfrmYs_gh::wordChosen(TInputEditBDE* edit)
 {
     if (!edit->isVisible() || !m_wordGrid)
         return;
-    auto* list = qobject_cast<TCachedRowsModel*>(m_wordGrid->model());
+    auto* list = qobject_cast<CachedRowsModel*>(m_wordGrid->model());
     const QStringList v = edit->SelectedValues;
     if (list && m_lists->Editing() && !v.isEmpty() && !edit->text().trimmed().isEmpty() &&
         m_wordCell.row() < list->rowCount())
         list->setValue(m_wordCell.row(), list->columns().at(m_wordCell.column()).field, v[0].trimmed());
     edit->hide();
     edit->clear();
-    TDictGrid* grid = m_wordGrid;
+    DictGrid* grid = m_wordGrid;
     m_wordGrid = nullptr;
     grid->setFocus();
     grid->GoTo(m_wordCell.row(), m_wordCell.column());
@@ -290,7 +290,7 @@ void TfrmYs_gh::EnsureDefaultRows()
                                     WesternDiagnosisCode(WesternDiagnosisKind::Main));
     if (m_lists->Tcm().rowCount() == 0) {
         const TcmCategory first = FirstTcmCategory(WsParams.TcmSyndromeFirst);
-        TCachedRowsModel& tcm = m_lists->Tcm();
+        CachedRowsModel& tcm = m_lists->Tcm();
         tcm.setValue(m_lists->AppendTcm(), QStringLiteral("ZZDBZ0"), TcmCategoryCode(first));
         if (ghTcmNeedsBothKinds())
             tcm.setValue(m_lists->AppendTcm(), QStringLiteral("ZZDBZ0"), TcmCategoryCode(OtherTcmCategory(first)));
@@ -301,7 +301,7 @@ void TfrmYs_gh::EnsureTcmCategoryRows()
 {
     if (!ghTcmNeedsBothKinds())
         return;
-    TCachedRowsModel& tcm = m_lists->Tcm();
+    CachedRowsModel& tcm = m_lists->Tcm();
     for (const QString& kind : {QStringLiteral("1"), QStringLiteral("2")}) {
         bool present = false;
         for (int r = 0; r < tcm.rowCount(); ++r)
@@ -341,7 +341,7 @@ void TfrmYs_gh::ShowBrzd(DbId ghid)
     if (othersOnlyShown) {
         QString text = QStringLiteral("以下诊断为病人当时诊断记录,仅供查看:");
         bool any = false;
-        auto add = [&](TCachedRowsModel& list, const QString& title) {
+        auto add = [&](CachedRowsModel& list, const QString& title) {
             if (list.rowCount() == 0)
                 return;
             any = true;
@@ -434,11 +434,11 @@ void TfrmYs_gh::LoadPhysiologyBoxes()
 
 bool TfrmYs_gh::infectiousReported()
 {
-    auto lines = [](const TCachedRowsModel& list) {
-        QList<TDiagnosisLine> out;
+    auto lines = [](const CachedRowsModel& list) {
+        QList<DiagnosisLine> out;
         for (int r = 0; r < list.rowCount(); ++r)
-            out << TDiagnosisLine{list.value(r, QStringLiteral("ICD900")).toString().trimmed(),
-                                  list.value(r, QStringLiteral("ZDMC00")).toString().trimmed()};
+            out << DiagnosisLine{list.value(r, QStringLiteral("ICD900")).toString().trimmed(),
+                                 list.value(r, QStringLiteral("ZDMC00")).toString().trimmed()};
         return out;
     };
     DbSession& db = m_db;
@@ -451,9 +451,9 @@ bool TfrmYs_gh::infectiousReported()
         db, lines(m_lists->Tcm()), CollectInfectiousDiagnosisCodes(db, lines(m_lists->Western()), {}));
     if (codes.isEmpty())
         return true;
-    TReportWindow window = TReportWindow::AnyTime;
+    ReportWindow window = ReportWindow::AnyTime;
     if (GetNoRepeatInfectiousICDs(db, codes).isEmpty())
-        window = WsParams.InfectiousWindowYearBack ? TReportWindow::LastYear : TReportWindow::ThisYear;
+        window = WsParams.InfectiousWindowYearBack ? ReportWindow::LastYear : ReportWindow::ThisYear;
     return !InfectiousUnreported(db, codes, m_visit->CurBrxx.BRID00, window);
 }
 
@@ -492,7 +492,7 @@ void TfrmYs_gh::MarkOrganImpairmentFromDiagnoses()
     const QStringList kidney = GeneralDictionaryNames(m_db, QStringLiteral("肾功对应的诊断"));
     if (liver.isEmpty() && kidney.isEmpty())
         return;
-    for (TCachedRowsModel* list : {&m_lists->Western(), &m_lists->Tcm()})
+    for (CachedRowsModel* list : {&m_lists->Western(), &m_lists->Tcm()})
         for (int r = 0; r < list->rowCount(); ++r) {
             const QString name = list->value(r, QStringLiteral("ZDMC00")).toString().trimmed();
             if (name.isEmpty())
@@ -509,7 +509,7 @@ bool TfrmYs_gh::checkDiagnoses(const QString&)
     try {
         // YS_SFBXYZDCNBCGH "Y": the registration needs a diagnosis.
         const bool required = WsParams.RegistrationDiagnosisRule == YesNoM::Yes;
-        return m_lists->CheckRegistrationDiagnoses(m_db, required, [this](const DiagnosisLists::TCheckPlace& at) {
+        return m_lists->CheckRegistrationDiagnoses(m_db, required, [this](const DiagnosisLists::CheckPlace& at) {
             if (at.tcm)
                 ui.Grids->FocusTcm(at.row, at.column);
             else
@@ -529,14 +529,14 @@ bool TfrmYs_gh::checkDiagnoses(const QString&)
 bool TfrmYs_gh::writeDiagnoses(const QString& onset)
 {
     DbSession& db = m_db;
-    TSaveVisit target;
+    SaveVisitValues target;
     target.GHID00 = m_visit->State.ReservedGhid;
     target.GHH000 = m_visit->State.ReservedGhh;
     target.doctorId = QString::number(Login().CurEmpNo);
     target.deptId = QString::number(Login().CurDeptNo);
     target.empName = Login().CurEmpName;
     m_lists->SetWriter({target.doctorId, target.empName, target.deptId, target.GHID00, target.GHH000});
-    for (TCachedRowsModel* list : {&m_lists->Western(), &m_lists->Tcm()})
+    for (CachedRowsModel* list : {&m_lists->Western(), &m_lists->Tcm()})
         for (int r = 0; r < list->rowCount(); ++r) {
             list->setValue(r, QStringLiteral("GHID00"), target.GHID00.toDb());
             list->setValue(r, QStringLiteral("GHH000"), target.GHH000);

@@ -41,7 +41,7 @@ void diagCommonFilters(SqlStatement& st, const QString& diagnosis, const QString
 
 }  // namespace
 
-SqlStatement DiagnosisConditions(const TDiagnosisQuery& q)
+SqlStatement DiagnosisConditions(const DiagnosisQueryFilter& q)
 {
     const QString from = diagDay(q.from), to = diagDay(q.to);
     SqlStatement st;
@@ -73,7 +73,7 @@ SqlStatement DiagnosisConditions(const TDiagnosisQuery& q)
     return st;
 }
 
-SqlStatement DiagnosisListStatement(const TDiagnosisQuery& q)
+SqlStatement DiagnosisListStatement(const DiagnosisQueryFilter& q)
 {
     const SqlStatement c = DiagnosisConditions(q);
     SqlStatement st;
@@ -105,7 +105,7 @@ int DiagnosisPatientCount(DbResult rows)
     return int(std::unique(numbers.begin(), numbers.end()) - numbers.begin());
 }
 
-SqlStatement InpatientDiagnosisStatement(const TInpatientDiagnosisQuery& q)
+SqlStatement InpatientDiagnosisStatement(const InpatientDiagnosisQuery& q)
 {
     SqlStatement st;
     st.add(QStringLiteral("select * from VW_YS_ZYBRXXXX a where 1=1 "));

@@ -16,7 +16,7 @@ class DbSession;
 // diagnosing ones, and which asks for a doctor before a search for the diagnosis "?".
 inline constexpr const char* kDiagnosisByVisitHospital = "市中医院";
 
-struct TDiagnosisQuery {
+struct DiagnosisQueryFilter {
     QDate from, to;
     QString diagnosis;             // a picked disease name; empty: any
     std::optional<qint64> dept;    // a picked department
@@ -33,21 +33,21 @@ struct TDiagnosisQuery {
 
 // The conditions after "where": the date part (a diagnosis without date counts by its
 // visit or admission date) and the filters in their order.
-SqlStatement DiagnosisConditions(const TDiagnosisQuery& q);
-SqlStatement DiagnosisListStatement(const TDiagnosisQuery& q);
+SqlStatement DiagnosisConditions(const DiagnosisQueryFilter& q);
+SqlStatement DiagnosisListStatement(const DiagnosisQueryFilter& q);
 // The patients of a list read by DiagnosisListStatement: its distinct registration and
 // inpatient numbers (GHH000), an empty one counted, none not. Counted from the rows
 // already read, as a second statement would read the whole range again.
 int DiagnosisPatientCount(DbResult rows);
 
-struct TInpatientDiagnosisQuery {
+struct InpatientDiagnosisQuery {
     QDate from, to;
     bool byAdmission = true;  // "入院日期：", else "出院日期："
     QString diagnosis;
     std::optional<qint64> dept, doctor;
     QString patient, kind, region;
 };
-SqlStatement InpatientDiagnosisStatement(const TInpatientDiagnosisQuery& q);
+SqlStatement InpatientDiagnosisStatement(const InpatientDiagnosisQuery& q);
 
 // Toggles the report flag of one diagnosis and commits: "2" and "0" become "1", "1"
 // becomes "0" (a flag never set counts as "0"). An outpatient diagnosis is found by its

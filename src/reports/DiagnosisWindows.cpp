@@ -243,8 +243,8 @@ TfrmYJ_QueryJB::TfrmYJ_QueryJB(QWidget* parent) : TfrmQueryModel(parent)
     ui.DBGridEhGH = NewStatGrid(this, "DBGridEhGH");
     col->addWidget(ui.DBGridEhGH, 1);
     m_model = NewStatModel(this, ui.DBGridEhGH, QueryJB,
-                           {StatCol("ZDRQ02", "诊断日期", TStatColumn::Text, "合计"),
-                            StatCol("LBMC00", "病人类别", TStatColumn::Count), StatCol("GHH000", "挂号号住院号"),
+                           {StatCol("ZDRQ02", "诊断日期", StatGridColumn::Text, "合计"),
+                            StatCol("LBMC00", "病人类别", StatGridColumn::Count), StatCol("GHH000", "挂号号住院号"),
                             StatCol("XM0000", "姓名"), StatCol("XB0000", "性别"), StatCol("BRNL00", "年龄"),
                             StatCol("ZDLB00", "诊断类别"), StatCol("JBMC00", "诊断名称"), StatCol("GHRYRQ", "就诊日期"),
                             StatCol("FBRQ00", "发病日期"), StatCol("ZDKSMC", "诊断科室"), StatCol("ZDYSXM", "诊断医生"),
@@ -370,7 +370,7 @@ void TfrmYJ_QueryJB::CheckBOtherMessageClick()
 
 void TfrmYJ_QueryJB::TBtnQueryClick()
 {
-    TDiagnosisQuery q;
+    DiagnosisQueryFilter q;
     q.byVisit = Login().HospitalShortName == QString::fromUtf8(kDiagnosisByVisitHospital);
     q.doctor = pickedKey(ui.InpEdtYS);
     if (q.byVisit && ui.EditZZDM->text().trimmed() == QStringLiteral("?") && ui.InpEdtYS->text().trimmed().isEmpty()) {
@@ -473,8 +473,8 @@ TFrmYS_CYBRXXXX::TFrmYS_CYBRXXXX(QWidget* parent) : TfrmRootModel(parent)
     ui.DBGridEh1 = NewStatGrid(this, "DBGridEh1");
     col->addWidget(ui.DBGridEh1, 1);
     m_model = NewStatModel(this, ui.DBGridEh1, QueryZD,
-                           {StatCol("ZDRQ00", "诊断日期", TStatColumn::Text, "合计"),
-                            StatCol("FBMC00", "病人费别", TStatColumn::Count), StatCol("ZYH000", "住院号"),
+                           {StatCol("ZDRQ00", "诊断日期", StatGridColumn::Text, "合计"),
+                            StatCol("FBMC00", "病人费别", StatGridColumn::Count), StatCol("ZYH000", "住院号"),
                             StatCol("XM0000", "姓名"), StatCol("XB0000", "性别"), StatCol("BRNL00", "年龄"),
                             StatCol("ZDLB00", "诊断类别"), StatCol("JBMC00", "诊断名称"), StatCol("RYRQ00", "入院日期"),
                             StatCol("RYZDMC", "入院诊断"), StatCol("ZDKSMC", "诊断科室"), StatCol("ZDYSXM", "诊断医生"),
@@ -528,7 +528,7 @@ void TFrmYS_CYBRXXXX::showEvent(QShowEvent* e)
 void TFrmYS_CYBRXXXX::TBtnQueryClick()
 {
     ui.DbGridEhFilter1->ClearFilter();
-    TInpatientDiagnosisQuery q;
+    InpatientDiagnosisQuery q;
     q.from = ui.DTPBegin->date();
     q.to = ui.DTPEnd->date();
     q.byAdmission = ui.RBtnRYRQ->isChecked();

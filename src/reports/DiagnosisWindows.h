@@ -16,12 +16,12 @@ class TDBGridEh;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
 class TInputEditBDE;
-class TStatColumnsModel;
+class StatColumnsModel;
 
 // "疾病诊断查询": the outpatient and ward diagnoses of a date range for the whole hospital
 // ("QY"), the login department ("KS") or the logged-in doctor ("YS"); a double click on
 // 上报 toggles a diagnosis's report flag. A new window each time.
-class TfrmYJ_QueryJB : public TfrmQueryModel, public TDiagnosisScopeWindow {
+class TfrmYJ_QueryJB : public TfrmQueryModel, public DiagnosisScopeWindow {
     Q_OBJECT
 public:
     explicit TfrmYJ_QueryJB(QWidget* parent = nullptr);
@@ -29,7 +29,7 @@ public:
     void SetDiagnosisScope(const QString& scope) override;
     QString Scope() const { return m_scope; }
 
-    TGridQuery QueryJB;
+    GridQuery QueryJB;
 
     void TBtnQueryClick();
     void DBGridEhGHDblClick();
@@ -45,7 +45,7 @@ private:
     void CheckBOtherMessageClick();
     QString dateLine() const;
 
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
     QString m_scope;
     bool m_shown = false;
 
@@ -83,14 +83,14 @@ private:
 
 // "住院病人诊断详细信息": the ward's diagnoses of stays admitted or discharged in a range.
 // A new window each time.
-class TFrmYS_CYBRXXXX : public TfrmRootModel, public TDiagnosisScopeWindow {
+class TFrmYS_CYBRXXXX : public TfrmRootModel, public DiagnosisScopeWindow {
     Q_OBJECT
 public:
     explicit TFrmYS_CYBRXXXX(QWidget* parent = nullptr);
     ~TFrmYS_CYBRXXXX() override;
     void SetDiagnosisScope(const QString& scope) override { m_scope = scope; }
 
-    TGridQuery QueryZD;
+    GridQuery QueryZD;
 
     void TBtnQueryClick();
     void TBtnPrintClick();
@@ -102,7 +102,7 @@ protected:
 private:
     QString dateLine() const;
 
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
     QString m_scope = QStringLiteral("QY");
     bool m_shown = false;
 

@@ -3,7 +3,7 @@
 #include "db/DbResult.h"
 #include "db/DbSession.h"
 
-SqlStatement YwzhcxStatement(const TYwzhcxFilter& f)
+SqlStatement YwzhcxStatement(const YwzhcxFilter& f)
 {
     SqlStatement st;
     // A ratio of 0 or none shows the stock empty rather than failing the whole query.
@@ -44,7 +44,7 @@ QString StockStateText(const QVariant& stock)
     return ok && v == 0 ? QStringLiteral("没有库存") : QString();
 }
 
-static QString brxxLikePrefix(const QString& text)
+static QString patientSearchLikePrefix(const QString& text)
 {
     QString out = text;
     out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
@@ -63,9 +63,9 @@ SqlStatement BrxxcxStatement(const QString& recordNo, const QString& name, const
     if (!recordNo.trimmed().isEmpty())
         st.add(QStringLiteral(" and BRBLH0=?"), {recordNo});
     if (!name.trimmed().isEmpty())
-        st.add(QStringLiteral(" and BRXM00 like ? escape '\\'"), {brxxLikePrefix(name)});
+        st.add(QStringLiteral(" and BRXM00 like ? escape '\\'"), {patientSearchLikePrefix(name)});
     if (!feeCategory.trimmed().isEmpty())
-        st.add(QStringLiteral(" and FBMC00 like ? escape '\\'"), {brxxLikePrefix(feeCategory)});
+        st.add(QStringLiteral(" and FBMC00 like ? escape '\\'"), {patientSearchLikePrefix(feeCategory)});
     st.add(QStringLiteral(" order by BRBLH0"));
     return st;
 }

@@ -6,10 +6,10 @@
 // "药物综合查询": the stock of drugs in the pharmacies. Each filter is the code of the entry
 // picked in its list; a null code is no condition, an empty one (a typed text naming no
 // entry) matches nothing.
-struct TYwzhcxFilter {
+struct YwzhcxFilter {
     QString pharmacy, drugClass, pharmClass, form;
 };
-SqlStatement YwzhcxStatement(const TYwzhcxFilter& f);
+SqlStatement YwzhcxStatement(const YwzhcxFilter& f);
 // The code of a filter list's text: no condition (null) when blank, the entry's code when
 // the text names an entry, else empty.
 QString YwzhcxFilterCode(const QString& text, const QStringList& names, const QStringList& codes);

@@ -57,7 +57,7 @@ QPair<QString, QString> IncomePickerRange(const QDate& from, const QTime& fromTi
             incomeDay(to) + toTime.toString(QStringLiteral("HH:mm:ss"))};
 }
 
-SqlStatement IncomeTimeCondition(const TIncomeRun& run)
+SqlStatement IncomeTimeCondition(const IncomeRun& run)
 {
     SqlStatement st;
     st.add(QStringLiteral(" and ( (1 <> 1) "));
@@ -84,13 +84,13 @@ SqlStatement IncomeTimeCondition(const TIncomeRun& run)
     return st;
 }
 
-SqlStatement IncomeHospitalCondition(const TIncomeRun& run)
+SqlStatement IncomeHospitalCondition(const IncomeRun& run)
 {
     return HospitalCondition(run.hospitalFilter, run.hospitalId,
                              run.executing ? QStringLiteral("A.ZXKS00") : QStringLiteral("A.KDKS00"));
 }
 
-SqlStatement IncomeRawRowsStatement(const TIncomeRun& run, qint64 runId)
+SqlStatement IncomeRawRowsStatement(const IncomeRun& run, qint64 runId)
 {
     SqlStatement st;
     const QString doctor = run.executing ? QStringLiteral("A.ZXYS00") : QStringLiteral("A.KDYS00");
@@ -140,12 +140,12 @@ qint64 IncomeNewRunId(DbSession& db)
     return r.next() ? r.value(0).toLongLong() : 0;
 }
 
-TIncomeResult IncomePivot(DbSession& db, qint64 runId, TIncomeKind kind)
+IncomeResult IncomePivot(DbSession& db, qint64 runId, IncomeKind kind)
 {
     DbResult r = db.execWrite({QStringLiteral("select AD_ID0000, AS_YHMSG0, AS_SYSMSG from "
                                               "SP_YS_MZYS00_TJ0000(AD_INID00 => ?, AS_TJLB00 => ?)"),
-                               {runId, kind == TIncomeKind::Invoice ? QStringLiteral("0") : QStringLiteral("1")}});
-    TIncomeResult out;
+                               {runId, kind == IncomeKind::Invoice ? QStringLiteral("0") : QStringLiteral("1")}});
+    IncomeResult out;
     if (r.next()) {
         out.id = r.value(0).toLongLong();
         out.userMessage = r.text(1);
@@ -187,10 +187,10 @@ int IncomeCategoryColumn(const QString& field)
     return n >= 1 && n <= 80 ? n : 0;
 }
 
-QMap<int, QString> IncomeCategoryCaptions(DbSession& db, TIncomeKind kind, qint64 resultId)
+QMap<int, QString> IncomeCategoryCaptions(DbSession& db, IncomeKind kind, qint64 resultId)
 {
     QMap<int, QString> out;
-    if (kind == TIncomeKind::Invoice) {
+    if (kind == IncomeKind::Invoice) {
         // The column number is the category's two-digit code, compared as the text it is.
         DbResult r = db.exec(QStringLiteral("select BH0000, XMMC00 from BM_FPXM00 order by FPXMID"));
         while (r.next())
@@ -211,20 +211,20 @@ QMap<int, QString> IncomeCategoryCaptions(DbSession& db, TIncomeKind kind, qint6
     return out;
 }
 
-SqlStatement IncomeDetailStatement(const TIncomeCell& cell, const SqlStatement& runCondition)
+SqlStatement IncomeDetailStatement(const IncomeCell& cell, const SqlStatement& runCondition)
 {
     SqlStatement st;
     st.add(QStringLiteral("select G.XMMC00 FPXM00, C.BMMC00 KDKSMC, B.ZWXM00 KSYSXM, E.BMMC00 ZXKSMC, "
                           "D.ZWXM00 ZXYSXM, A.* from SF_FYMX00 A join SF_BRFY00 H on A.DJH000=H.DJH000 "
                           "join SF_BRXXB0 I on H.MZID00=I.GHID00 join BM_YYSFXM F on A.XMBH00=F.SFXMID "));
     // Lines whose departments or doctors are missing from the dictionaries still count.
-    if (cell.kind == TIncomeKind::Invoice)
+    if (cell.kind == IncomeKind::Invoice)
         st.add(QStringLiteral("join BM_FPXM00 G on F.MZFPID=G.FPXMID "));
     else
         st.add(QStringLiteral("join BM_PARAMS G on F.HSXMID=G.ID0000 "));
     st.add(QStringLiteral("left join BM_BMBM00 C on A.KDKS00=C.BMBH00 left join BM_YGBM00 B on A.KDYS00=B.YGBH00 "
                           "left join BM_BMBM00 E on A.ZXKS00=E.BMBH00 left join BM_YGBM00 D on A.ZXYS00=D.YGBH00 "));
-    if (cell.kind == TIncomeKind::Invoice)
+    if (cell.kind == IncomeKind::Invoice)
         st.add(QStringLiteral("where G.BH0000=?"), {QStringLiteral("%1").arg(cell.column, 2, 10, QLatin1Char('0'))});
     else
         st.add(QStringLiteral("where G.XMMC00=?"), {cell.caption.trimmed()});

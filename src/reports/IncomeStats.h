@@ -14,7 +14,7 @@ class DbSession;
 // charge lines go into the statistics work table under a run id, the database pivots them
 // into one column per charge category, and the window shows the result rows.
 
-struct TIncomeRun {
+struct IncomeRun {
     QDate fromDate, toDate;
     QTime fromTime, toTime;
     bool executing = false;       // "执行医师(&Z)": the executing doctor's lines, else the ordering doctor's
@@ -29,7 +29,7 @@ struct TIncomeRun {
 };
 
 // Page "按票据项目" counts by invoice category, "按核算项目" by accounting category.
-enum class TIncomeKind { Invoice = 0, Accounting = 1 };
+enum class IncomeKind { Invoice = 0, Accounting = 1 };
 
 // The per-visit setting: the first character of the trimmed, upper-cased value; "N" the
 // department-wise rows, anything else the per-visit rows.
@@ -40,14 +40,14 @@ QPair<QString, QString> IncomePickerRange(const QDate& from, const QTime& fromTi
 
 // The time condition of a run (its ranges, the doctor, the department where limited), as
 // the raw rows and the fee details use it: " and ( (1 <> 1) or (…) … ) ".
-SqlStatement IncomeTimeCondition(const TIncomeRun& run);
+SqlStatement IncomeTimeCondition(const IncomeRun& run);
 // The branch-hospital condition on the ordering (or, for the executing doctor, the executing)
 // department of the lines.
-SqlStatement IncomeHospitalCondition(const TIncomeRun& run);
+SqlStatement IncomeHospitalCondition(const IncomeRun& run);
 // Writes the raw rows of a run under runId.
-SqlStatement IncomeRawRowsStatement(const TIncomeRun& run, qint64 runId);
+SqlStatement IncomeRawRowsStatement(const IncomeRun& run, qint64 runId);
 
-struct TIncomeResult {
+struct IncomeResult {
     qint64 id = 0;
     QString userMessage, systemMessage;
 };
@@ -56,7 +56,7 @@ void IncomePlanForValues(DbSession& db);
 // A fresh run id.
 qint64 IncomeNewRunId(DbSession& db);
 // Calls "SP_YS_MZYS00_TJ0000" over the raw rows of runId.
-TIncomeResult IncomePivot(DbSession& db, qint64 runId, TIncomeKind kind);
+IncomeResult IncomePivot(DbSession& db, qint64 runId, IncomeKind kind);
 // The result rows of a pivot, the total row first (per visit) or last (per department).
 SqlStatement IncomeResultStatement(bool perVisit, qint64 resultId);
 
@@ -64,17 +64,17 @@ SqlStatement IncomeResultStatement(bool perVisit, qint64 resultId);
 int IncomeCategoryColumn(const QString& field);
 // The captions of the category columns of a result by their numbers; a column without one
 // stays hidden.
-QMap<int, QString> IncomeCategoryCaptions(DbSession& db, TIncomeKind kind, qint64 resultId);
+QMap<int, QString> IncomeCategoryCaptions(DbSession& db, IncomeKind kind, qint64 resultId);
 
 // The charge lines behind one cell: the category column's lines within the run's
 // condition; a visit's row narrows them to the visit, a department-wise row to its
 // ordering department; the total row takes them all.
-struct TIncomeCell {
-    TIncomeKind kind = TIncomeKind::Invoice;
+struct IncomeCell {
+    IncomeKind kind = IncomeKind::Invoice;
     int column = 0;   // 1..80
     QString caption;  // the column's caption (accounting categories are matched by name)
     bool perVisit = true;
     QVariant key;   // BMBH00 of the row
     QVariant dept;  // SFXM99 of a department-wise row
 };
-SqlStatement IncomeDetailStatement(const TIncomeCell& cell, const SqlStatement& runCondition);
+SqlStatement IncomeDetailStatement(const IncomeCell& cell, const SqlStatement& runCondition);

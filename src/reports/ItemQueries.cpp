@@ -24,7 +24,7 @@ QString itemDay(const QDate& d)
 
 }  // namespace
 
-SqlStatement YjywRequestStatement(const TYjywFilter& f)
+SqlStatement YjywRequestStatement(const YjywFilter& f)
 {
     SqlStatement st;
     const QDate from = std::min(f.from, f.to), to = std::max(f.from, f.to);
@@ -132,9 +132,9 @@ QColor YjywReversedBackground()
     return QColor(0xBF, 0xCD, 0xDB);
 }
 
-TYjywRowColours YjywRowColours(const QString& cxdjh0, qint64 reversedBy, const QString& state)
+YjywRequestColours YjywRowColours(const QString& cxdjh0, qint64 reversedBy, const QString& state)
 {
-    TYjywRowColours c;
+    YjywRequestColours c;
     bool ok = false;
     const qlonglong reverses = cxdjh0.trimmed().toLongLong(&ok);
     if (ok && reverses > 0)

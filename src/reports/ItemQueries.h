@@ -13,25 +13,25 @@
 // The requests the department executes, by the day they were ordered or charged. Blank
 // texts are no condition; the number and the name match anywhere in their text (typed "%"
 // and "_" are plain characters), the item's short name whole.
-struct TYjywFilter {
+struct YjywFilter {
     bool byChargeDay = true;  // "记帐日期"; else "开单日期"
     bool inpatient = false;   // "住院"; else "门诊"
     QDate from, to;
     int dept = 0;  // the executing department (the login department)
     QString number, item, name;
 };
-SqlStatement YjywRequestStatement(const TYjywFilter& f);
+SqlStatement YjywRequestStatement(const YjywFilter& f);
 SqlStatement YjywResultLinesStatement(const QString& yjdjh0);
 SqlStatement YjywPriceLinesStatement(const QString& yjdjh0);
 // The colours of a request row: red text for a request that reverses another; the
 // background of a reversed request, then of the states "申请"/"计价" (aqua) and "作废"
 // (olive). Invalid colours leave the grid's own.
-struct TYjywRowColours {
+struct YjywRequestColours {
     QColor text, background;
 };
 // The background of a reversed request.
 QColor YjywReversedBackground();
-TYjywRowColours YjywRowColours(const QString& cxdjh0, qint64 reversedBy, const QString& state);
+YjywRequestColours YjywRowColours(const QString& cxdjh0, qint64 reversedBy, const QString& state);
 
 // ---- "验光处方查询与补打" -------------------------------------------------------------
 // Whether the user's groups hold the module "8W6" (every doctor's and clerk's slips).

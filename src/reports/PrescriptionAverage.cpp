@@ -10,13 +10,13 @@ void PrescriptionAverageMerge(DbSession& db, const QDate& from, const QDate& to)
                   {from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd"))}});
 }
 
-TIncomeResult PrescriptionAverageRun(DbSession& db, const QDate& from, const QDate& to, TPatientClass cls)
+IncomeResult PrescriptionAverageRun(DbSession& db, const QDate& from, const QDate& to, AveragePatientClass cls)
 {
     DbResult r = db.execWrite({QStringLiteral("select AD_ID0000, AS_YHMSG0, AS_SYSMSG from "
                                               "SP_SF_XMYBPJS_TJ0000(AS_KSRQ00 => ?, AS_JSRQ00 => ?, AS_YBLBMC => ?)"),
                                {from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd")),
                                 QString::number(int(cls))}});
-    TIncomeResult out;
+    IncomeResult out;
     if (r.next()) {
         out.id = r.value(0).toLongLong();
         out.userMessage = r.text(1);

@@ -5,19 +5,19 @@
 
 namespace {
 
-QString cfcxDay(const QDate& d)
+QString prescriptionQueryDay(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyyMMdd"));
 }
 
 // The patient and ordering doctor of the filter, or NULL where it takes every one.
-QVariant cfcxPatient(const TCfcxFilter& f)
+QVariant prescriptionQueryPatient(const CfcxFilter& f)
 {
     const QString id = f.patientId.trimmed();
     return id.isEmpty() || id == QStringLiteral("0") ? QVariant() : QVariant(id);
 }
 
-QVariant cfcxDoctor(const TCfcxFilter& f)
+QVariant prescriptionQueryDoctor(const CfcxFilter& f)
 {
     return f.doctor >= 0 ? QVariant(f.doctor) : QVariant();
 }
@@ -32,26 +32,26 @@ constexpr qint64 ShortRangeDays = 62;
 // The range's conditions on the day column (bound: the days as "YYYYMMDD"); by entry day
 // both bounds or none, as the two ticks go together; by charge day each bound where its
 // tick is set.
-SqlStatement cfcxDays(const TCfcxFilter& f, const QString& column, bool byChargeDay, bool& shortRange)
+SqlStatement prescriptionQueryDays(const CfcxFilter& f, const QString& column, bool byChargeDay, bool& shortRange)
 {
     const bool from = f.fromChecked;
     const bool to = byChargeDay ? f.toChecked : f.fromChecked;
     SqlStatement st;
     if (from)
-        st.add(QStringLiteral(" and ") + column + QStringLiteral(" >= ?::bpchar"), {cfcxDay(f.from)});
+        st.add(QStringLiteral(" and ") + column + QStringLiteral(" >= ?::bpchar"), {prescriptionQueryDay(f.from)});
     if (to)
-        st.add(QStringLiteral(" and ") + column + QStringLiteral(" <= ?::bpchar"), {cfcxDay(f.to)});
+        st.add(QStringLiteral(" and ") + column + QStringLiteral(" <= ?::bpchar"), {prescriptionQueryDay(f.to)});
     shortRange = from && to && f.from.daysTo(f.to) <= ShortRangeDays;
     return st;
 }
 
 // One patient's or one doctor's orders (bound: the patient, the doctor, where given).
-SqlStatement cfcxWhose(const TCfcxFilter& f, const char* patient, const char* doctor)
+SqlStatement prescriptionQueryWhose(const CfcxFilter& f, const char* patient, const char* doctor)
 {
     SqlStatement st;
-    if (const QVariant id = cfcxPatient(f); !id.isNull())
+    if (const QVariant id = prescriptionQueryPatient(f); !id.isNull())
         st.add(QStringLiteral(" and ") + QLatin1String(patient) + QStringLiteral(" = ?::numeric"), {id});
-    if (const QVariant d = cfcxDoctor(f); !d.isNull())
+    if (const QVariant d = prescriptionQueryDoctor(f); !d.isNull())
         st.add(QStringLiteral(" and ") + QLatin1String(doctor) + QStringLiteral(" = ?"), {d});
     return st;
 }
@@ -79,13 +79,13 @@ const TPlanSettings HospitalListPlan{{QStringLiteral("random_page_cost"), QStrin
 // planned with are set for its read alone (ReadWithPlanSettings). They are read by the
 // program itself, not through a routine: a routine's rows are all kept by the server before
 // the first is sent, which cost a month's list a tenth of its time and a year's a sixth.
-void ReadCfcxPrescriptions(DbSession& db, const TCfcxFilter& f, const std::function<void(const SqlStatement&)>& read)
+void ReadCfcxPrescriptions(DbSession& db, const CfcxFilter& f, const std::function<void(const SqlStatement&)>& read)
 {
     const bool byCharge = f.byVisitDate;
     bool shortRange = false;
     const SqlStatement days =
-        cfcxDays(f, byCharge ? QStringLiteral("jzrq01") : QStringLiteral("kdrq00"), byCharge, shortRange);
-    const SqlStatement whose = cfcxWhose(f, "brid00", "KDYS00");
+        prescriptionQueryDays(f, byCharge ? QStringLiteral("jzrq01") : QStringLiteral("kdrq00"), byCharge, shortRange);
+    const SqlStatement whose = prescriptionQueryWhose(f, "brid00", "KDYS00");
     if (!whose.sql.isEmpty()) {
         SqlStatement list(QStringLiteral("select * from vw_ys_mzcfcx where true"));
         list.add(whose.sql, whose.values).add(days.sql, days.values).add(QStringLiteral(" order by KDRQSJ, CFLSH0"));
@@ -130,12 +130,12 @@ void ReadCfcxPrescriptions(DbSession& db, const TCfcxFilter& f, const std::funct
     ReadWithPlanSettings(db, shortRange ? HospitalListPlan : TPlanSettings{}, [&] { read(list); });
 }
 
-void ReadCfcxRequests(DbSession& db, const TCfcxFilter& f, const std::function<void(const SqlStatement&)>& read)
+void ReadCfcxRequests(DbSession& db, const CfcxFilter& f, const std::function<void(const SqlStatement&)>& read)
 {
     // Requests always by the day they were ordered, both bounds by the first tick.
     bool shortRange = false;
-    const SqlStatement days = cfcxDays(f, QStringLiteral("kdrq00"), false, shortRange);
-    const SqlStatement whose = cfcxWhose(f, "brid00", "KDYS00");
+    const SqlStatement days = prescriptionQueryDays(f, QStringLiteral("kdrq00"), false, shortRange);
+    const SqlStatement whose = prescriptionQueryWhose(f, "brid00", "KDYS00");
     SqlStatement list(QStringLiteral("select * from vw_ys_mzzlcx where true"));
     list.add(whose.sql, whose.values).add(days.sql, days.values).add(QStringLiteral(" order by KDRQSJ, YJDJH0"));
     // A month's requests find their charge documents by key, not by a hash of every
@@ -178,6 +178,6 @@ SqlStatement DtpycfcxStatement(const QString& patientId, const QDate& today)
                           "and not exists (select 1 from yf_mzcf00 where BCCFH0=b.cflsh0) and b.cfzje0>0 "
                           "and b.BRID00=? and exists (select 1 from SF_BRFY00 d where d.DJH000=b.DJH000 and "
                           "d.CZRQ00=?) order by a.fydlxh,b.cflsh0"),
-           {patientId.trimmed(), cfcxDay(today)});
+           {patientId.trimmed(), prescriptionQueryDay(today)});
     return st;
 }

@@ -9,7 +9,7 @@ class DbSession;
 
 // The prescription and treatment-request query ("处方查询"): the doctor's prescriptions and
 // requests of a date range, of one patient (from his card) or of all. Every value bound.
-struct TCfcxFilter {
+struct CfcxFilter {
     QString patientId;         // empty or "0": every patient
     int doctor = -1;           // only this ordering doctor's orders; -1 every doctor's
     bool byVisitDate = false;  // "就诊": prescriptions by the day they were charged
@@ -21,8 +21,8 @@ struct TCfcxFilter {
 // that lists them and runs it on db while the planner settings the list is read with are in
 // force; they are given back after it, also when it throws. A list may take more than one
 // statement on db.
-void ReadCfcxPrescriptions(DbSession& db, const TCfcxFilter& f, const std::function<void(const SqlStatement&)>& read);
-void ReadCfcxRequests(DbSession& db, const TCfcxFilter& f, const std::function<void(const SqlStatement&)>& read);
+void ReadCfcxPrescriptions(DbSession& db, const CfcxFilter& f, const std::function<void(const SqlStatement&)>& read);
+void ReadCfcxRequests(DbSession& db, const CfcxFilter& f, const std::function<void(const SqlStatement&)>& read);
 SqlStatement CfcxPrescriptionLinesStatement(const QString& cflsh0);
 SqlStatement CfcxRequestLinesStatement(const QString& yjdjh0);
 

@@ -31,9 +31,9 @@
 namespace {
 
 // A list entry drawn as its code, two blanks and its name.
-class TCodeNameDelegate : public QStyledItemDelegate {
+class CodeNameDelegate : public QStyledItemDelegate {
 public:
-    TCodeNameDelegate(TExpandComboBox* box) : QStyledItemDelegate(box), m_box(box) {}
+    CodeNameDelegate(TExpandComboBox* box) : QStyledItemDelegate(box), m_box(box) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -55,7 +55,7 @@ TExpandComboBox* priceCombo(QWidget* parent, const char* name)
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setMinimumWidth(140);
-    c->setItemDelegate(new TCodeNameDelegate(c));
+    c->setItemDelegate(new CodeNameDelegate(c));
     return c;
 }
 
@@ -125,7 +125,7 @@ Tfrmyj_yysfxmcx::Tfrmyj_yysfxmcx(QWidget* parent) : TfrmQueryModel(parent)
     split->addWidget(DBGridEh1);
     split->setStretchFactor(1, 3);
     col->addWidget(split, 1);
-    m_model = new TStatColumnsModel(this);
+    m_model = new StatColumnsModel(this);
     m_model->setSourceModel(Query1.view());
     m_model->setColumns({StatCol("XMMC00", "项目名称"), StatCol("DW0000", "单位"), StatCol("SFJE00", "单价"),
                          StatCol("PYSM00", "拼音首码"), StatCol("WBSM00", "五笔首码"), StatCol("BZ0000", "备注")});
@@ -221,7 +221,7 @@ TfrmYS_YBSFXM::TfrmYS_YBSFXM(QWidget* parent) : TfrmOperateModel(parent)
     // The record navigator after the buttons.
     tools->insertWidget(tools->count() - 1, NewGridNavigator(this, dbgrideh1));
     col->addWidget(dbgrideh1, 1);
-    m_model = new TStatColumnsModel(this);
+    m_model = new StatColumnsModel(this);
     m_model->setSourceModel(Query1.view());
     m_model->setColumns({StatCol("XMMC00", "收费名称"), StatCol("YPGG00", "规格"), StatCol("FBMC00", "费别"),
                          StatCol("YBMC00", "医保类别"), StatCol("XMJE00", "金额"), StatCol("ZFBL00", "自付比例"),
@@ -344,7 +344,7 @@ TfrmYS_KSKZX0::TfrmYS_KSKZX0(QWidget* parent) : TfrmQueryModel(parent)
     col->addLayout(tools);
     DBGridEh1 = NewStatGrid(this, "DBGridEh1");
     col->addWidget(DBGridEh1, 1);
-    m_model = new TStatColumnsModel(this);
+    m_model = new StatColumnsModel(this);
     m_model->setSourceModel(Query1.view());
     m_model->setColumns({StatCol("ZLXMBH", "项目编号"), StatCol("ZLXMJC", "诊疗项目简称"), StatCol("DW0000", "单位"),
                          StatCol("SFJE00", "价格")});
@@ -407,7 +407,7 @@ TfrmYS_KSKZX0_MX::TfrmYS_KSKZX0_MX(QWidget* parent, qint64 zlxmid) : QDialog(par
     auto* col = new QVBoxLayout(this);
     DBGridEh1 = NewStatGrid(this, "DBGridEh1");
     col->addWidget(DBGridEh1);
-    m_model = new TStatColumnsModel(this);
+    m_model = new StatColumnsModel(this);
     m_model->setSourceModel(Query1.view());
     m_model->setColumns({StatCol("BH0000", "项目编码"), StatCol("XMMC00", "名称"), StatCol("SFJE00", "价格"),
                          StatCol("DW0000", "计价单位"), StatCol("XMNH00", "内涵"), StatCol("CWNR00", "除外内容")});

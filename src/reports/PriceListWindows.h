@@ -12,7 +12,7 @@ class TDBGridEh;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
 class TExpandComboBox;
-class TStatColumnsModel;
+class StatColumnsModel;
 
 // "收费项目查询": the hospital's charge items under their category tree. Reads only.
 class Tfrmyj_yysfxmcx : public TfrmQueryModel {
@@ -21,7 +21,7 @@ public:
     explicit Tfrmyj_yysfxmcx(QWidget* parent = nullptr);
     ~Tfrmyj_yysfxmcx() override;
 
-    TGridQuery Query1;
+    GridQuery Query1;
     // The code of each node by its absolute index.
     QStringList Codes;
 
@@ -42,7 +42,7 @@ private:
     TDBGridEh* DBGridEh1 = nullptr;
     TDbGridEhFilter* GridFilter = nullptr;
     bool m_shown = false;
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
 };
 
 // "医保收费项目查询": how drugs or charge items are covered by each fee class and insurance
@@ -53,7 +53,7 @@ public:
     explicit TfrmYS_YBSFXM(QWidget* parent = nullptr);
     ~TfrmYS_YBSFXM() override;
 
-    TGridQuery Query1;
+    GridQuery Query1;
 
     void FormShow();
     void cmbFBChange();
@@ -75,7 +75,7 @@ private:
     TDBGridEh* dbgrideh1 = nullptr;
     TDbGridEhFilter* GridFilter = nullptr;
     bool m_shown = false;
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
 };
 
 // "科室可执行项目查询": the treatment items the login department executes; a double-click
@@ -86,7 +86,7 @@ public:
     explicit TfrmYS_KSKZX0(QWidget* parent = nullptr);
     ~TfrmYS_KSKZX0() override;
 
-    TGridQuery Query1;
+    GridQuery Query1;
 
     void FormShow();
     void TBtnQueryClick();
@@ -106,7 +106,7 @@ private:
     TDbGridEhFilter* GridFilter = nullptr;
     TDBgridEhAgent* GridAgent = nullptr;
     bool m_shown = false;
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
 };
 
 // The charge items one treatment item consists of.
@@ -116,11 +116,11 @@ public:
     TfrmYS_KSKZX0_MX(QWidget* parent, qint64 zlxmid);
     ~TfrmYS_KSKZX0_MX() override;
 
-    TGridQuery Query1;
+    GridQuery Query1;
 
 private:
     // The widgets, by the object names tests find them by.
     TDBGridEh* DBGridEh1 = nullptr;
 
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
 };

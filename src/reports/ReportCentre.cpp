@@ -46,14 +46,14 @@ QString rcNumberRefusal(const UnitBB_FORM::TSqlParam& p, const QString& value)
 
 }  // namespace
 
-bool TReportDefinition::isSqlReport() const
+bool ReportDefinition::isSqlReport() const
 {
     bool ok = false;
     const int kind = SqlKind.trimmed().toInt(&ok);
     return SqlKind.trimmed().isEmpty() || (ok && kind == 0);
 }
 
-std::vector<TReportTreeRow> LoadReportTree(DbSession& db, int empNo)
+std::vector<ReportTreeRow> LoadReportTree(DbSession& db, int empNo)
 {
     DbResult q = db.exec(
         {QStringLiteral(
@@ -63,16 +63,16 @@ std::vector<TReportTreeRow> LoadReportTree(DbSession& db, int empNo)
              "where XTDM00='0' and ZBDM00 in (select ZBDM00 from VW_XT_YHZB00 where YGBH00=?)))) "
              "order by C.MBBH00,B.BBBH00"),
          {empNo, empNo}});
-    std::vector<TReportTreeRow> rows;
+    std::vector<ReportTreeRow> rows;
     while (q.next())
         rows.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
                         q.value(2).toString().trimmed(), q.value(3).toString().trimmed()});
     return rows;
 }
 
-bool LoadReportDefinition(DbSession& db, const QString& id, TReportDefinition& def)
+bool LoadReportDefinition(DbSession& db, const QString& id, ReportDefinition& def)
 {
-    def = TReportDefinition{};
+    def = ReportDefinition{};
     DbResult h = db.exec(
         {QStringLiteral("select BBID00,BBNAME,SQLLX0,YCLPRO,bbdata from BB_FR3BB0 WHERE BBID00=?"), {id.trimmed()}});
     if (!h.next())
@@ -153,9 +153,9 @@ void ResolveParams(std::vector<UnitBB_FORM::TSqlParam>& params, const std::vecto
     }
 }
 
-TPreProcessResult RunPreProcess(DbSession& db, const TReportDefinition& def)
+PreProcessResult RunPreProcess(DbSession& db, const ReportDefinition& def)
 {
-    TPreProcessResult r;
+    PreProcessResult r;
     const QString proc = def.PreProcess.trimmed();
     try {
         if (!IsLookupIdentifier(proc))
@@ -210,7 +210,7 @@ TPreProcessResult RunPreProcess(DbSession& db, const TReportDefinition& def)
     return r;
 }
 
-void ApplyPreProcessOutput(std::vector<UnitBB_FORM::TSqlParam>& params, const TPreProcessResult& pre)
+void ApplyPreProcessOutput(std::vector<UnitBB_FORM::TSqlParam>& params, const PreProcessResult& pre)
 {
     if (!pre.Ran || pre.OutputName.isEmpty())
         return;
@@ -222,8 +222,8 @@ void ApplyPreProcessOutput(std::vector<UnitBB_FORM::TSqlParam>& params, const TP
         }
 }
 
-TReportStatement BindReportSql(const QString& sql, const std::vector<UnitBB_FORM::TSqlParam>& params,
-                               const TPreProcessResult& pre)
+ReportStatement BindReportSql(const QString& sql, const std::vector<UnitBB_FORM::TSqlParam>& params,
+                              const PreProcessResult& pre)
 {
     std::vector<TSqlParamList> bound;
     const UnitBB_FORM::TSqlParam* fromPre = nullptr;
@@ -252,7 +252,7 @@ TReportStatement BindReportSql(const QString& sql, const std::vector<UnitBB_FORM
         bound.push_back(l);
     }
     const TemplateStatement st = BindTemplateSql(sql, bound);
-    TReportStatement r;
+    ReportStatement r;
     r.sql = st.sql;
     r.values = st.values;
     r.ShownSql = st.shownSql;
@@ -260,35 +260,35 @@ TReportStatement BindReportSql(const QString& sql, const std::vector<UnitBB_FORM
     return r;
 }
 
-std::shared_ptr<TTemplateDataset> BuildTitleDataset(const std::vector<UnitBB_FORM::TSqlParam>& params,
-                                                    bool withDepartment)
+std::shared_ptr<TemplateDataset> BuildTitleDataset(const std::vector<UnitBB_FORM::TSqlParam>& params,
+                                                   bool withDepartment)
 {
     if (params.empty())
         return nullptr;
-    using V = TTemplateDataset::Value;
+    using V = TemplateDataset::Value;
     QStringList fields;
     std::vector<V> row;
     for (const UnitBB_FORM::TSqlParam& p : params) {
         fields << p.Name;
-        row.push_back(V{TTemplateDataset::Text, p.Text});
+        row.push_back(V{TemplateDataset::Text, p.Text});
     }
     fields << QStringLiteral("员工姓名") << QStringLiteral("操作员胸卡号") << QStringLiteral("医院名称");
-    row.push_back(V{TTemplateDataset::Text, Program().SessionVars.EmpName});
-    row.push_back(V{TTemplateDataset::Text, Program().SessionVars.CardNo});
-    row.push_back(V{TTemplateDataset::Text, Program().SessionVars.HospitalName});
+    row.push_back(V{TemplateDataset::Text, Program().SessionVars.EmpName});
+    row.push_back(V{TemplateDataset::Text, Program().SessionVars.CardNo});
+    row.push_back(V{TemplateDataset::Text, Program().SessionVars.HospitalName});
     if (withDepartment) {
         fields << QStringLiteral("员工部门") << QStringLiteral("操作员部门ID");
-        row.push_back(V{TTemplateDataset::Text, Program().SessionVars.DeptName});
-        row.push_back(V{TTemplateDataset::Number, QString::number(Program().SessionVars.DeptNo)});
+        row.push_back(V{TemplateDataset::Text, Program().SessionVars.DeptName});
+        row.push_back(V{TemplateDataset::Number, QString::number(Program().SessionVars.DeptNo)});
     }
-    auto ds = std::make_shared<TTemplateDataset>();
+    auto ds = std::make_shared<TemplateDataset>();
     ds->setRows(fields, {row});
     return ds;
 }
 
-TReportStatement BuildProcedureCall(const TReportDefinition& def)
+ReportStatement BuildProcedureCall(const ReportDefinition& def)
 {
-    TReportStatement r;
+    ReportStatement r;
     const QString proc = def.ProcName.trimmed();
     QStringList marks;
     QStringList shown;

@@ -7,7 +7,7 @@
 #include <vector>
 
 class DbSession;
-class TTemplateDataset;
+class TemplateDataset;
 
 // The rules of the report centre "集成报表", without the screen: which reports the user
 // may run, a report's definition, the values of its parameters in its statement and in
@@ -50,7 +50,7 @@ struct Tresult {
 }  // namespace UnitBB_FORM
 
 // One report of the tree, in the tree's order (groups by MBBH00, reports by BBBH00).
-struct TReportTreeRow {
+struct ReportTreeRow {
     QString Group;      // MBLX00
     QString GroupName;  // MBMC00
     QString Id;         // BBID00
@@ -60,9 +60,9 @@ struct TReportTreeRow {
 // The reports the employee may run: those in use ("0") whose module "0@" + id exists;
 // for any employee but 0 only when the module is switched on and granted to one of the
 // employee's groups.
-std::vector<TReportTreeRow> LoadReportTree(DbSession& db, int empNo);
+std::vector<ReportTreeRow> LoadReportTree(DbSession& db, int empNo);
 
-struct TReportDefinition {
+struct ReportDefinition {
     QString Id;
     QString Name;
     QString SqlKind;     // SQLLX0: "0" the statement of BB_SQL000, else a function
@@ -75,7 +75,7 @@ struct TReportDefinition {
 };
 
 // Reads the report and its parameters; false when there is no such report. Throws DbError.
-bool LoadReportDefinition(DbSession& db, const QString& id, TReportDefinition& def);
+bool LoadReportDefinition(DbSession& db, const QString& id, ReportDefinition& def);
 
 // The report's statement: its lines in order, each followed by two blanks.
 QString LoadReportSql(DbSession& db, const QString& id);
@@ -91,7 +91,7 @@ QString GetSystemValue(const QString& name);
 void ResolveParams(std::vector<UnitBB_FORM::TSqlParam>& params, const std::vector<UnitBB_FORM::Tresult>& readings);
 
 // The pre-process function's run.
-struct TPreProcessResult {
+struct PreProcessResult {
     bool Ran = false;     // the call returned
     QString Error;        // why it failed (the run goes on)
     QString OutputName;   // the last output argument's name
@@ -100,31 +100,31 @@ struct TPreProcessResult {
 // Calls the function YCLPRO on the session with the inputs of BB_YCLPCS (literals, or the
 // values of report parameters named ":" + name), reading the last output argument from
 // its result row. Any failure is returned, never thrown.
-TPreProcessResult RunPreProcess(DbSession& db, const TReportDefinition& def);
+PreProcessResult RunPreProcess(DbSession& db, const ReportDefinition& def);
 
 // The pre-process's parameter (the last of SFXTCS "2") takes the output as its value and
 // its text in the title dataset.
-void ApplyPreProcessOutput(std::vector<UnitBB_FORM::TSqlParam>& params, const TPreProcessResult& pre);
+void ApplyPreProcessOutput(std::vector<UnitBB_FORM::TSqlParam>& params, const PreProcessResult& pre);
 
 // The report's statement with the parameters bound ("?" for the values), and:
-struct TReportStatement : SqlStatement {
+struct ReportStatement : SqlStatement {
     QString ShownSql;  // with the values written in, for the administrator's box
     QString Refusal;   // not empty: the statement must not run
 };
 // Every ":" + name of a typed or system parameter of kind 1, 2 or 3 becomes its value;
 // the pre-process's parameter ("2", the last one) its output when the pre-process gave
 // one; other names stay as they are (and the statement then fails).
-TReportStatement BindReportSql(const QString& sql, const std::vector<UnitBB_FORM::TSqlParam>& params,
-                               const TPreProcessResult& pre);
+ReportStatement BindReportSql(const QString& sql, const std::vector<UnitBB_FORM::TSqlParam>& params,
+                              const PreProcessResult& pre);
 
 // The title dataset: one row with a column per parameter (its text) and, when there is
 // any parameter, the operator's columns 员工姓名, 操作员胸卡号, 医院名称 and, for a
 // statement report (withDepartment), 员工部门 and 操作员部门ID. Null without parameters.
-std::shared_ptr<TTemplateDataset> BuildTitleDataset(const std::vector<UnitBB_FORM::TSqlParam>& params,
-                                                    bool withDepartment);
+std::shared_ptr<TemplateDataset> BuildTitleDataset(const std::vector<UnitBB_FORM::TSqlParam>& params,
+                                                   bool withDepartment);
 
 // The call of a function report: "select * from NAME(?, …)" with one value per
 // parameter: text for kind 1, a number for kind 2, a date and time for kind 3, NULL for
 // any other kind. Refusal (not empty) when a number or date does not read as one, or the
 // name is no plain identifier.
-TReportStatement BuildProcedureCall(const TReportDefinition& def);
+ReportStatement BuildProcedureCall(const ReportDefinition& def);

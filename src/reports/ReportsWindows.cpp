@@ -24,10 +24,10 @@ void RegisterReportsWindows()
                         [](QWidget* parent) -> QWidget* { return new TFrmBB_FORM(ReportsSessions(), parent); });
     // One workload window over its scope: the doctor's, the department's, the hospital's.
     for (const auto& [name, scope] :
-         {std::pair{"TfrmYS_GZL", TWorkloadScope::Doctor}, std::pair{"TfrmYS_KSGZL", TWorkloadScope::Department},
-          std::pair{"TfrmYs_QYGzl", TWorkloadScope::Hospital}})
+         {std::pair{"TfrmYS_GZL", WorkloadScope::Doctor}, std::pair{"TfrmYS_KSGZL", WorkloadScope::Department},
+          std::pair{"TfrmYs_QYGzl", WorkloadScope::Hospital}})
         RegisterWindowClass(QString::fromLatin1(name), [scope](QWidget* parent) -> QWidget* {
-            return new TWorkloadWindow(scope, ReportsSessions(), parent);
+            return new WorkloadStatWindow(scope, ReportsSessions(), parent);
         });
     RegisterWindowClass(QStringLiteral("TfrmYS_CFCX"),
                         [](QWidget* parent) -> QWidget* { return new TfrmYs_Cfcx(parent); });

@@ -120,9 +120,9 @@ TFrmYS_GZLJLCX::TFrmYS_GZLJLCX(QWidget* parent) : TfrmOperateModel(parent)
     ui.RzPageControl1->addTab(ui.tsZY, QStringLiteral("住院工作量"));
 
     m_jl = NewStatModel(this, ui.DBGridJL, QryJL,
-                        {StatCol("JLMC00", "奖励类别", TStatColumn::Text, "合计："), StatCol("SFJE00", "收费金额/数量"),
-                         StatCol("JLJE00", "金额", TStatColumn::Sum)});
-    QList<TStatColumn> cjfy;
+                        {StatCol("JLMC00", "奖励类别", StatGridColumn::Text, "合计："),
+                         StatCol("SFJE00", "收费金额/数量"), StatCol("JLJE00", "金额", StatGridColumn::Sum)});
+    QList<StatGridColumn> cjfy;
     for (const char* f : {"统计日期", "科室", "付款方式", "挂号数", "总费用", "次均费用", "药费", "次均药费", "药比",
                           "挂号同比", "费用同比", "次均费用同比", "挂号环比", "费用环比", "次均费用环比"})
         cjfy << StatCol(f, f);
@@ -130,15 +130,16 @@ TFrmYS_GZLJLCX::TFrmYS_GZLJLCX(QWidget* parent) : TfrmOperateModel(parent)
     cjfy[2].title = QStringLiteral("医保分中心");
     cjfy[8].title = QStringLiteral("药占比");
     m_cjfy = NewStatModel(this, ui.DBGridCJFY, QryCJFY, cjfy, true);
-    m_mz = NewStatModel(this, ui.DBGridMZ, QryMZ,
-                        {StatCol("TJRQ00", "统计日期"), StatCol("GZLJL0", "中药饮片使用率", TStatColumn::Text, "合计"),
-                         StatCol("GZLJL1", "抗菌药物使用率"), StatCol("GZLJL3", "超大金额处方数", TStatColumn::Sum),
-                         StatCol("GZLJL2", "药占比")},
-                        true);
+    m_mz =
+        NewStatModel(this, ui.DBGridMZ, QryMZ,
+                     {StatCol("TJRQ00", "统计日期"), StatCol("GZLJL0", "中药饮片使用率", StatGridColumn::Text, "合计"),
+                      StatCol("GZLJL1", "抗菌药物使用率"), StatCol("GZLJL3", "超大金额处方数", StatGridColumn::Sum),
+                      StatCol("GZLJL2", "药占比")},
+                     true);
     m_zy = NewStatModel(this, ui.DBGridZY, QryZY,
-                        {StatCol("TJRQ00", "统计日期", TStatColumn::Text, "合计："),
-                         StatCol("GZLJL0", "收治病人数", TStatColumn::Sum),
-                         StatCol("GZLJL1", "医生的住院收入", TStatColumn::Sum), StatCol("GZLJL2", "药占比")},
+                        {StatCol("TJRQ00", "统计日期", StatGridColumn::Text, "合计："),
+                         StatCol("GZLJL0", "收治病人数", StatGridColumn::Sum),
+                         StatCol("GZLJL1", "医生的住院收入", StatGridColumn::Sum), StatCol("GZLJL2", "药占比")},
                         true);
 
     connect(ui.BtnSel, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnSelClick(); }); });
@@ -152,7 +153,7 @@ TFrmYS_GZLJLCX::~TFrmYS_GZLJLCX()
 {
     for (TDBGridEh* g : {ui.DBGridJL, ui.DBGridCJFY, ui.DBGridMZ, ui.DBGridZY})
         g->setModel(nullptr);
-    for (TStatColumnsModel* m : {m_jl, m_cjfy, m_mz, m_zy})
+    for (StatColumnsModel* m : {m_jl, m_cjfy, m_mz, m_zy})
         m->setSourceModel(nullptr);
 }
 

@@ -8,7 +8,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class TDBGridEh;
-class TStatColumnsModel;
+class StatColumnsModel;
 
 // "工作量奖励查询": the logged-in doctor's monthly reward, average cost per visit and
 // outpatient and inpatient indicators, on four pages. It only reads.
@@ -18,7 +18,7 @@ public:
     explicit TFrmYS_GZLJLCX(QWidget* parent = nullptr);
     ~TFrmYS_GZLJLCX() override;
 
-    TGridQuery QryJL, QryCJFY, QryMZ, QryZY;
+    GridQuery QryJL, QryCJFY, QryMZ, QryZY;
 
     void BtnSelClick();
     void btnCJFYClick();
@@ -29,10 +29,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    TStatColumnsModel* m_jl = nullptr;
-    TStatColumnsModel* m_cjfy = nullptr;
-    TStatColumnsModel* m_mz = nullptr;
-    TStatColumnsModel* m_zy = nullptr;
+    StatColumnsModel* m_jl = nullptr;
+    StatColumnsModel* m_cjfy = nullptr;
+    StatColumnsModel* m_mz = nullptr;
+    StatColumnsModel* m_zy = nullptr;
     bool m_shown = false;
 
     // The widgets, by the object names tests find them by.
@@ -76,7 +76,7 @@ public:
     explicit TfrmYS_BYSCYBRYPBL(QWidget* parent = nullptr);
     ~TfrmYS_BYSCYBRYPBL() override;
 
-    TGridQuery Query;
+    GridQuery Query;
 
     void BtBtnCXClick();
 
@@ -84,7 +84,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
     bool m_shown = false;
 
     // The widgets, by the object names tests find them by.

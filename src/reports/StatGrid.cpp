@@ -18,7 +18,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 
-TStatColumnsModel::TStatColumnsModel(QObject* parent) : QIdentityProxyModel(parent) {}
+StatColumnsModel::StatColumnsModel(QObject* parent) : QIdentityProxyModel(parent) {}
 
 namespace {
 
@@ -30,14 +30,14 @@ int statResultRow(const QModelIndex& idx)
 
 }  // namespace
 
-void TStatColumnsModel::setColumns(const QList<TStatColumn>& columns)
+void StatColumnsModel::setColumns(const QList<StatGridColumn>& columns)
 {
     beginResetModel();
     m_columns = columns;
     endResetModel();
 }
 
-int TStatColumnsModel::columnOf(const QString& field) const
+int StatColumnsModel::columnOf(const QString& field) const
 {
     for (int c = 0; c < columnCount(); ++c)
         if (ModelFieldName(this, c).compare(field, Qt::CaseInsensitive) == 0)
@@ -45,15 +45,15 @@ int TStatColumnsModel::columnOf(const QString& field) const
     return -1;
 }
 
-TStatColumn* TStatColumnsModel::column(const QString& field)
+StatGridColumn* StatColumnsModel::column(const QString& field)
 {
-    for (TStatColumn& c : m_columns)
+    for (StatGridColumn& c : m_columns)
         if (c.field.compare(field, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
 }
 
-QVariant TStatColumnsModel::data(const QModelIndex& index, int role) const
+QVariant StatColumnsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
@@ -76,11 +76,11 @@ QVariant TStatColumnsModel::data(const QModelIndex& index, int role) const
     return QIdentityProxyModel::data(index, role);
 }
 
-QVariant TStatColumnsModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant StatColumnsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
         const QString field = ModelFieldName(this, section);
-        for (const TStatColumn& c : m_columns)
+        for (const StatGridColumn& c : m_columns)
             if (c.field.compare(field, Qt::CaseInsensitive) == 0)
                 return c.title;
     }
@@ -98,10 +98,10 @@ TDBGridEh* NewStatGrid(QWidget* parent, const char* name)
     return g;
 }
 
-TStatColumnsModel* NewStatModel(QObject* owner, TDBGridEh* grid, TGridQuery& query, const QList<TStatColumn>& columns,
-                                bool zebra)
+StatColumnsModel* NewStatModel(QObject* owner, TDBGridEh* grid, GridQuery& query, const QList<StatGridColumn>& columns,
+                               bool zebra)
 {
-    auto* m = new TStatColumnsModel(owner);
+    auto* m = new StatColumnsModel(owner);
     m->setSourceModel(query.view());
     m->setColumns(columns);
     m->Zebra = zebra;
@@ -125,7 +125,7 @@ private:
 
 // The listed columns that are shown, in their order, with their footers; every other
 // column hidden.
-void layStatColumns(TDBGridEh* grid, TStatColumnsModel* model)
+void layStatColumns(TDBGridEh* grid, StatColumnsModel* model)
 {
     QHeaderView* h = grid->horizontalHeader();
     const int count = model->columnCount();
@@ -135,7 +135,7 @@ void layStatColumns(TDBGridEh* grid, TStatColumnsModel* model)
     }
     int visual = 0;
     bool footers = false;
-    for (const TStatColumn& col : model->columns()) {
+    for (const StatGridColumn& col : model->columns()) {
         const int c = model->columnOf(col.field);
         if (c < 0 || !col.shown)
             continue;
@@ -144,20 +144,20 @@ void layStatColumns(TDBGridEh* grid, TStatColumnsModel* model)
         if (from != visual)
             h->moveSection(from, visual);
         ++visual;
-        if (col.footer == TStatColumn::Text)
+        if (col.footer == StatGridColumn::Text)
             grid->setColumnFooter(c, {TDBGridEh::fvtStaticText, col.footerText});
-        else if (col.footer == TStatColumn::Sum)
+        else if (col.footer == StatGridColumn::Sum)
             grid->setColumnFooter(c, {TDBGridEh::fvtSum, QString()});
-        else if (col.footer == TStatColumn::Count)
+        else if (col.footer == StatGridColumn::Count)
             grid->setColumnFooter(c, {TDBGridEh::fvtCount, QString()});
-        footers = footers || col.footer != TStatColumn::None;
+        footers = footers || col.footer != StatGridColumn::None;
     }
     grid->SumListActive = footers;
 }
 
 }  // namespace
 
-void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model)
+void LayStatGrid(TDBGridEh* grid, StatColumnsModel* model)
 {
     {
         GeometriesHeld held(grid);
@@ -171,12 +171,12 @@ void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model)
     grid->doItemsLayout();
 }
 
-void OpenStatQuery(TGridQuery& query, const SqlStatement& st, TDBGridEh* grid, TStatColumnsModel* model)
+void OpenStatQuery(GridQuery& query, const SqlStatement& st, TDBGridEh* grid, StatColumnsModel* model)
 {
     OpenStatQuery(StatReadSession(), query, st, grid, model);
 }
 
-void OpenStatQuery(DbSession& db, TGridQuery& query, const SqlStatement& st, TDBGridEh* grid, TStatColumnsModel* model)
+void OpenStatQuery(DbSession& db, GridQuery& query, const SqlStatement& st, TDBGridEh* grid, StatColumnsModel* model)
 {
     query.Close();
     query.SQL = st.sql;
@@ -248,9 +248,9 @@ QString StatPerCountText(Money amount, qint64 count)
     return StatAmountText(Money::fromUnits(amount.units() / count));
 }
 
-TStatColumn StatCol(const char* field, const char* title, TStatColumn::Footer footer, const char* footerText)
+StatGridColumn StatCol(const char* field, const char* title, StatGridColumn::Footer footer, const char* footerText)
 {
-    TStatColumn c;
+    StatGridColumn c;
     c.field = QString::fromUtf8(field);
     c.title = QString::fromUtf8(title);
     c.footer = footer;
@@ -319,12 +319,12 @@ QString StatDateLine(const QDate& from, const QDate& to)
     return line;
 }
 
-DbSession& TStatSessions::read() const
+DbSession& StatSessions::read() const
 {
     return work.openUnits() > 0 ? work : report;
 }
 
-TStatSessions ReportsSessions()
+StatSessions ReportsSessions()
 {
     DbSession& report = ReportSession();  // "数据库没有连接" without a data module
     return {frmDB->DBHis, report};
@@ -364,7 +364,7 @@ QString ReportFlagText(const QVariant& code)
     return c;
 }
 
-void SortStatGridByTitles(QTableView* grid, TGridQuery& query)
+void SortStatGridByTitles(QTableView* grid, GridQuery& query)
 {
     QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid, [grid, &query](int column) {
         if (!query.Active())

@@ -19,7 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 class TDBGridEh;
-class TGridQuery;
+class GridQuery;
 
 // What every statistics and query window of this folder shares: a statement with its bound
 // values, a grid over a query that shows chosen columns under their titles with a footer,
@@ -27,7 +27,7 @@ class TGridQuery;
 
 // One shown column of a statistics grid: the query's field, its title and its footer
 // ("合计" text, the sum of the column, or the number of rows).
-struct TStatColumn {
+struct StatGridColumn {
     QString field;
     QString title;
     enum Footer { None, Text, Sum, Count } footer = None;
@@ -38,16 +38,16 @@ struct TStatColumn {
 // The rows of a query as a statistics grid shows them: every column of the query passes
 // through (sorting and the column filter still see the query's fields); the listed ones
 // carry their titles, and rows are painted in the two zebra colours when Zebra is on.
-class TStatColumnsModel : public QIdentityProxyModel, public TSourceValuesProxy {
+class StatColumnsModel : public QIdentityProxyModel, public SourceValuesProxy {
     Q_OBJECT
 public:
-    explicit TStatColumnsModel(QObject* parent = nullptr);
-    void setColumns(const QList<TStatColumn>& columns);
-    QList<TStatColumn>& columns() { return m_columns; }
+    explicit StatColumnsModel(QObject* parent = nullptr);
+    void setColumns(const QList<StatGridColumn>& columns);
+    QList<StatGridColumn>& columns() { return m_columns; }
     // The column of a field (any case) in the query; -1 when absent.
     int columnOf(const QString& field) const;
     // The listed column of a field; null when the grid does not list it.
-    TStatColumn* column(const QString& field);
+    StatGridColumn* column(const QString& field);
     bool Zebra = false;
     // The text a cell shows in place of its value (a code as words); invalid: the value. The
     // row is the row of the query's rows, however the grid sorts them.
@@ -59,21 +59,21 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<TStatColumn> m_columns;
+    QList<StatGridColumn> m_columns;
 };
 
 // A read-only statistics grid named for the tests, rows selected whole.
 TDBGridEh* NewStatGrid(QWidget* parent, const char* name);
 // A column model over the query's rows, given to the grid; zebra rows when asked.
-TStatColumnsModel* NewStatModel(QObject* owner, TDBGridEh* grid, TGridQuery& query, const QList<TStatColumn>& columns,
-                                bool zebra = false);
+StatColumnsModel* NewStatModel(QObject* owner, TDBGridEh* grid, GridQuery& query, const QList<StatGridColumn>& columns,
+                               bool zebra = false);
 // Lays the grid out after each opening of its query: the listed columns that are shown,
 // in their order, with their footers; every other column hidden.
-void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model);
+void LayStatGrid(TDBGridEh* grid, StatColumnsModel* model);
 // Opens the query with the statement and lays its grid out.
-void OpenStatQuery(TGridQuery& query, const SqlStatement& st, TDBGridEh* grid, TStatColumnsModel* model);
+void OpenStatQuery(GridQuery& query, const SqlStatement& st, TDBGridEh* grid, StatColumnsModel* model);
 // The same, reading through the session given.
-void OpenStatQuery(DbSession& db, TGridQuery& query, const SqlStatement& st, TDBGridEh* grid, TStatColumnsModel* model);
+void OpenStatQuery(DbSession& db, GridQuery& query, const SqlStatement& st, TDBGridEh* grid, StatColumnsModel* model);
 
 // The branch-hospital condition on a department column: empty unless the hospital filter
 // is on and a hospital other than "全部" (code "0") is chosen.
@@ -91,8 +91,8 @@ QString StatPercentText(Money part, Money whole);
 QString StatPerCountText(Money amount, qint64 count);
 
 // The pieces the statistics windows are built of, named for the tests.
-TStatColumn StatCol(const char* field, const char* title, TStatColumn::Footer footer = TStatColumn::None,
-                    const char* footerText = "");
+StatGridColumn StatCol(const char* field, const char* title, StatGridColumn::Footer footer = StatGridColumn::None,
+                       const char* footerText = "");
 QCheckBox* StatCheck(QWidget* parent, const char* name, const char* caption, bool checked);
 QRadioButton* StatRadio(QWidget* parent, const char* name, const char* caption, bool checked);
 QPushButton* StatButton(QWidget* parent, const char* name, const char* caption);
@@ -107,7 +107,7 @@ QString StatDateLine(const QDate& from, const QDate& to);
 // The sessions a statistics window is handed by its factory: the working session, where
 // it writes (flags, work rows in a unit of their own), and the report session (a hot
 // standby where the hospital has one).
-struct TStatSessions {
+struct StatSessions {
     DbSession& work;
     DbSession& report;
     // Where to read now: the report session, or the working session while it holds open
@@ -115,7 +115,7 @@ struct TStatSessions {
     DbSession& read() const;
 };
 // The data module's sessions; "数据库没有连接" when there is none.
-TStatSessions ReportsSessions();
+StatSessions ReportsSessions();
 // The working session of ReportsSessions().
 DbSession& StatSession();
 // Where a statistics window reads: the report session (a hot standby where the hospital
@@ -141,4 +141,4 @@ QString ReportFlagText(const QVariant& code);
 // Title clicks sort a grid's rows by its query's view: a click marks its column ascending,
 // then descending; with Ctrl the other marks stay. The rows are sorted on the client as
 // the marks say; nothing happens while the query is closed.
-void SortStatGridByTitles(QTableView* grid, TGridQuery& query);
+void SortStatGridByTitles(QTableView* grid, GridQuery& query);

@@ -73,9 +73,9 @@ QWidget* paramOwner(QWidget* w, const QWidget* box)
 
 }  // namespace
 
-TFrmBB_FORM::TFrmBB_FORM(TStatSessions db, QWidget* parent)
+TFrmBB_FORM::TFrmBB_FORM(StatSessions db, QWidget* parent)
     : TfrmOperateModel(parent), his_ADOConnect(QStringLiteral("his_ADOConnect")), m_db(db),
-      m_report(std::make_unique<TReportEngine>())
+      m_report(std::make_unique<ReportEngine>())
 {
     setObjectName(QStringLiteral("FrmBB_FORM"));
     setWindowTitle(QStringLiteral("集成报表"));
@@ -145,7 +145,7 @@ void TFrmBB_FORM::BuildReportTree()
     m_chosen = nullptr;
     QTreeWidgetItem* group = nullptr;
     QString groupCode;
-    for (const TReportTreeRow& r : LoadReportTree(m_db.report, Login().CurEmpNo)) {
+    for (const ReportTreeRow& r : LoadReportTree(m_db.report, Login().CurEmpNo)) {
         if (!group || r.Group != groupCode) {
             group = new QTreeWidgetItem(Treereport, {r.GroupName});
             group->setData(0, IdRole, QStringLiteral("0"));
@@ -241,7 +241,7 @@ void TFrmBB_FORM::LoadReport()
     }
     if (!m_report->LoadFromStream(m_def.Layout, m_def.Name)) {
         ShowError(QStringLiteral("报表格式不能识别：") + m_report->LastError());
-        m_def = TReportDefinition{};
+        m_def = ReportDefinition{};
         return;
     }
     GroupBox1->setTitle(m_def.Name);
@@ -498,7 +498,7 @@ QString TFrmBB_FORM::GetSystemValue(const QString& name) const
     return ::GetSystemValue(name);
 }
 
-bool TFrmBB_FORM::RunStatementReport(std::shared_ptr<TTemplateDataset>& data)
+bool TFrmBB_FORM::RunStatementReport(std::shared_ptr<TemplateDataset>& data)
 {
     DbSession& db = m_db.work;
     const QString sql = LoadReportSql(m_db.report, m_def.Id);
@@ -515,7 +515,7 @@ bool TFrmBB_FORM::RunStatementReport(std::shared_ptr<TTemplateDataset>& data)
             // What the pre-process writes is the report's work: it stays when the report
             // has read its data, and is undone when the report cannot run.
             UnitOfWork work(db);
-            TPreProcessResult pre;
+            PreProcessResult pre;
             if (!m_def.PreProcess.trimmed().isEmpty()) {
                 pre = RunPreProcess(db, m_def);
                 if (!pre.Ran)
@@ -524,7 +524,7 @@ bool TFrmBB_FORM::RunStatementReport(std::shared_ptr<TTemplateDataset>& data)
                     });
                 ApplyPreProcessOutput(m_def.Params, pre);
             }
-            const TReportStatement st = BindReportSql(sql, m_def.Params, pre);
+            const ReportStatement st = BindReportSql(sql, m_def.Params, pre);
             if (!st.Refusal.isEmpty()) {
                 told.push_back([refusal = st.Refusal] { ShowWarning(refusal); });
                 return false;
@@ -533,7 +533,7 @@ bool TFrmBB_FORM::RunStatementReport(std::shared_ptr<TTemplateDataset>& data)
                 told.push_back([shown = st.ShownSql] { ShowInvalidStatement(QStringLiteral("sql语句出错"), shown); });
                 return false;
             }
-            data = std::make_shared<TTemplateDataset>();
+            data = std::make_shared<TemplateDataset>();
             try {
                 // A report reads on the report session; one whose pre-process wrote its
                 // work rows reads them in that work.
@@ -554,18 +554,18 @@ bool TFrmBB_FORM::RunStatementReport(std::shared_ptr<TTemplateDataset>& data)
     return ok;
 }
 
-bool TFrmBB_FORM::RunProcedureReport(std::shared_ptr<TTemplateDataset>& data)
+bool TFrmBB_FORM::RunProcedureReport(std::shared_ptr<TemplateDataset>& data)
 {
     if (!ConnectReportADO(his_ADOConnect)) {
         ShowWarning(QStringLiteral("ADO连接不成功"));
         return false;
     }
-    const TReportStatement call = BuildProcedureCall(m_def);
+    const ReportStatement call = BuildProcedureCall(m_def);
     bool ok = false;
     if (!call.Refusal.isEmpty()) {
         ShowError(call.Refusal);
     } else {
-        data = std::make_shared<TTemplateDataset>();
+        data = std::make_shared<TemplateDataset>();
         try {
             data->openProcedure(his_ADOConnect, call.sql, call.values);
             ok = true;
@@ -589,20 +589,20 @@ void TFrmBB_FORM::BitBtn1Click()
     for (const UnitBB_FORM::TSqlParam& p : m_def.Params)
         readings.push_back(p.hasControl() ? ReadParamControl(p) : UnitBB_FORM::Tresult{});
     ResolveParams(m_def.Params, readings);
-    std::shared_ptr<TTemplateDataset> data;
+    std::shared_ptr<TemplateDataset> data;
     try {
         const bool sqlReport = m_def.isSqlReport();
         if (!(sqlReport ? RunStatementReport(data) : RunProcedureReport(data)))
             return;
-        m_report->SetDataset(TReportEngine::MainDatasetName(), data);
-        m_report->SetDataset(TReportEngine::TitleDatasetName(), BuildTitleDataset(m_def.Params, sqlReport));
+        m_report->SetDataset(ReportEngine::MainDatasetName(), data);
+        m_report->SetDataset(ReportEngine::TitleDatasetName(), BuildTitleDataset(m_def.Params, sqlReport));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
     }
     m_report->ShowReport(this);
-    m_report->SetDataset(TReportEngine::MainDatasetName(), nullptr);
-    m_report->SetDataset(TReportEngine::TitleDatasetName(), nullptr);
+    m_report->SetDataset(ReportEngine::MainDatasetName(), nullptr);
+    m_report->SetDataset(ReportEngine::TitleDatasetName(), nullptr);
 }
 
 void TFrmBB_FORM::BitBtn2Click()

@@ -30,7 +30,7 @@ public:
 
     // db: where the reports' definitions and data are read (the report session) and where
     // a report's procedure runs (the working session).
-    explicit TFrmBB_FORM(TStatSessions db, QWidget* parent = nullptr);
+    explicit TFrmBB_FORM(StatSessions db, QWidget* parent = nullptr);
     ~TFrmBB_FORM() override;
 
     void FormShow();
@@ -48,7 +48,7 @@ public:
 
     // The id of the chosen report; "0" while none is chosen.
     const QString& CurrentReportId() const { return m_reportId; }
-    const TReportDefinition& Definition() const { return m_def; }
+    const ReportDefinition& Definition() const { return m_def; }
     // The control of a parameter ("param" + XH0000), or null.
     QWidget* ParamControl(const QString& name) const;
 
@@ -75,13 +75,13 @@ private:
     void SetupLookup(class TInputEditBDE* edit, const QString& sql);
     void MyKeyPress(QWidget* control);
     void myexit(class TInputEditBDE* edit);
-    bool RunStatementReport(std::shared_ptr<TTemplateDataset>& data);
-    bool RunProcedureReport(std::shared_ptr<TTemplateDataset>& data);
+    bool RunStatementReport(std::shared_ptr<TemplateDataset>& data);
+    bool RunProcedureReport(std::shared_ptr<TemplateDataset>& data);
 
-    TStatSessions m_db;
+    StatSessions m_db;
     QString m_reportId = QStringLiteral("0");
-    TReportDefinition m_def;
-    std::unique_ptr<TReportEngine> m_report;
+    ReportDefinition m_def;
+    std::unique_ptr<ReportEngine> m_report;
     QTreeWidgetItem* m_chosen = nullptr;
     std::vector<QPointer<QWidget>> m_paramWidgets;
     bool m_shown = false;

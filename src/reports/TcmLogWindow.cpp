@@ -54,10 +54,10 @@ QString CheckListNames(const QListWidget* list)
     return out.join(u'\\');
 }
 
-void SaveTcmLogCodes(DbSession& db, const QList<TTcmLogCodes>& rows)
+void SaveTcmLogCodes(DbSession& db, const QList<TcmLogCodes>& rows)
 {
     UnitOfWork work(db);
-    for (const TTcmLogCodes& r : rows)
+    for (const TcmLogCodes& r : rows)
         db.exec({QStringLiteral("update sf_brxxb0 set zdff00=?, zlfa00=? where ghh000=trim(?)::bpchar"),
                  {r.methods, r.plans, r.ghh}});
     work.commit();
@@ -126,8 +126,8 @@ TFrmYS_ZYMZRZ::TFrmYS_ZYMZRZ(QWidget* parent) : TfrmOperateModel(parent)
     DBGridEh1 = NewStatGrid(this, "DBGridEh1");
     col->addWidget(DBGridEh1, 1);
     m_model = NewStatModel(this, DBGridEh1, Query1,
-                           {StatCol("GHSJ00", "时间"), StatCol("XM0000", "患者姓名", TStatColumn::Text, "记录数："),
-                            StatCol("ZB0000", "诊别"), StatCol("ZDMC00", "诊断", TStatColumn::Count),
+                           {StatCol("GHSJ00", "时间"), StatCol("XM0000", "患者姓名", StatGridColumn::Text, "记录数："),
+                            StatCol("ZB0000", "诊别"), StatCol("ZDMC00", "诊断", StatGridColumn::Count),
                             StatCol("ZDFFMC", "诊断方法"), StatCol("ZLFAMC", "治疗情况"), StatCol("BRJTDZ", "地址"),
                             StatCol("BRLXDH", "电话"), StatCol("BZ0000", "医师签字")});
     ChLBZDFF = logCheckList(this, "ChLBZDFF", {"症状", "检查"});
@@ -282,10 +282,10 @@ void TFrmYS_ZYMZRZ::ToolButton4Click()
         return;
     DBGridEh1->setFocus();
     const int row = StatCurrentRow(DBGridEh1);
-    QList<TTcmLogCodes> rows;
+    QList<TcmLogCodes> rows;
     for (int r = 0; r < m_model->rowCount(); ++r) {
-        const TTcmLogCodes codes{cellValue(r, QStringLiteral("GHH000")), cellValue(r, QStringLiteral("ZDFF00")),
-                                 cellValue(r, QStringLiteral("ZLFA00"))};
+        const TcmLogCodes codes{cellValue(r, QStringLiteral("GHH000")), cellValue(r, QStringLiteral("ZDFF00")),
+                                cellValue(r, QStringLiteral("ZLFA00"))};
         const auto read = m_readCodes.constFind(codes.ghh);
         if (read == m_readCodes.constEnd() || read->first != codes.methods || read->second != codes.plans)
             rows << codes;
@@ -315,12 +315,12 @@ void TFrmYS_ZYMZRZ::TBtnChargeClick()
     try {
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("layout unreadable");
-        TReportEngine report;
+        ReportEngine report;
         if (!report.LoadFromStream(file.readAll(), LayoutFileName()))
             throw std::runtime_error("no layout");
-        auto rows = std::make_shared<TTemplateDataset>();
+        auto rows = std::make_shared<TemplateDataset>();
         rows->open(StatSession(), Query1.SQL, Query1.Params);
-        report.SetDataset(TReportEngine::MainDatasetName(), rows);
+        report.SetDataset(ReportEngine::MainDatasetName(), rows);
         report.SetMemo(QStringLiteral("MemoRQ"), rangeText());
         report.ShowReport(this);
     } catch (const std::exception&) {

@@ -13,7 +13,7 @@ class QPushButton;
 class TDBGridEh;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
-class TStatColumnsModel;
+class StatColumnsModel;
 
 // The check lists of the log's two cells and their codes: the indexes of the checked items
 // joined by "," and their names joined by "\".
@@ -24,13 +24,13 @@ QString CheckListCodes(const QListWidget* list);
 QString CheckListNames(const QListWidget* list);
 
 // One visit's codes as the log saves them into its registration row.
-struct TTcmLogCodes {
+struct TcmLogCodes {
     QString ghh;
     QString methods;  // ZDFF00
     QString plans;    // ZLFA00
 };
 // Writes the rows' codes into SF_BRXXB0 in one unit of work and commits.
-void SaveTcmLogCodes(DbSession& db, const QList<TTcmLogCodes>& rows);
+void SaveTcmLogCodes(DbSession& db, const QList<TcmLogCodes>& rows);
 
 // "国家级中医重点专科优势病种门诊日志": the logged-in doctor's visits in the login department
 // with the diagnosis methods and treatment plans he records in the grid, saved into the
@@ -43,7 +43,7 @@ public:
 
     static QString LayoutFileName();  // "国家级中医重点专科优势病种门诊日志.fr3"
 
-    TGridQuery Query1;
+    GridQuery Query1;
 
     void TBtnQueryClick();
     void ToolButton4Click();
@@ -76,7 +76,7 @@ private:
     void openEditor(QListWidget* list, const QString& codesField);
     void closeEditor(QListWidget* list);
 
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
     // Each row's codes as last read (GHH000 → ZDFF00, ZLFA00): the save writes only the
     // rows the user changed, never a row it did not touch back over another's change.
     QHash<QString, QPair<QString, QString>> m_readCodes;

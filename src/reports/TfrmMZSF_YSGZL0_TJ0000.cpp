@@ -178,14 +178,14 @@ void TfrmMZSF_YSGZL0_TJ0000::closeResult()
     BtnPrint->setEnabled(false);
 }
 
-TIncomeKind TfrmMZSF_YSGZL0_TJ0000::kind() const
+IncomeKind TfrmMZSF_YSGZL0_TJ0000::kind() const
 {
-    return PageControl1->currentIndex() == 1 ? TIncomeKind::Accounting : TIncomeKind::Invoice;
+    return PageControl1->currentIndex() == 1 ? IncomeKind::Accounting : IncomeKind::Invoice;
 }
 
-TIncomeRun TfrmMZSF_YSGZL0_TJ0000::run() const
+IncomeRun TfrmMZSF_YSGZL0_TJ0000::run() const
 {
-    TIncomeRun r;
+    IncomeRun r;
     r.fromDate = dtpBegin->date();
     r.toDate = dtpEnd->date();
     r.fromTime = tmBegin->time();
@@ -207,13 +207,13 @@ void TfrmMZSF_YSGZL0_TJ0000::BtnQueryClick()
     DbSession& db = StatSession();
     BtnQuery->setEnabled(false);
     DbGridEhFilter1->ClearFilter();
-    TIncomeRun r;
+    IncomeRun r;
     RunGuarded(windowTitle(), [&] {
         r = run();
         if (!r.perVisit)
             r.ownDeptOnly = WsParams.DoctorIncomeOwnDeptOnly;
     });
-    const TIncomeKind k = kind();
+    const IncomeKind k = kind();
     m_condition = {};
     {
         // The run's work rows live only until they are read: the unit ends in a rollback,
@@ -224,7 +224,7 @@ void TfrmMZSF_YSGZL0_TJ0000::BtnQueryClick()
             const qint64 runId = IncomeNewRunId(db);
             const SqlStatement raw = IncomeRawRowsStatement(r, runId);
             db.exec(raw);
-            const TIncomeResult res = IncomePivot(db, runId, k);
+            const IncomeResult res = IncomePivot(db, runId, k);
             if (!res.userMessage.trimmed().isEmpty()) {
                 work.rollback();
                 ShowDetailMessage(QStringLiteral("门诊医生工作量统计失败!"), res.userMessage, res.systemMessage);
@@ -253,7 +253,7 @@ void TfrmMZSF_YSGZL0_TJ0000::BtnQueryClick()
 
 void TfrmMZSF_YSGZL0_TJ0000::layColumns(const QMap<int, QString>& captions)
 {
-    QList<TStatColumn> cols;
+    QList<StatGridColumn> cols;
     if (m_perVisit) {
         cols << StatCol("ZWXM00", "姓名") << StatCol("GHH000", "挂号号") << StatCol("SFXM98", "挂号日期")
              << StatCol("SFXM97", "次均费用") << StatCol("SFXM96", "药占比例") << StatCol("XMHJ00", "合计")
@@ -263,7 +263,7 @@ void TfrmMZSF_YSGZL0_TJ0000::layColumns(const QMap<int, QString>& captions)
              << StatCol("YPHJ00", "药品小计");
     }
     for (int n = 1; n <= 80; ++n) {
-        TStatColumn c;
+        StatGridColumn c;
         c.field = QStringLiteral("SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
         c.title = captions.value(n);
         c.shown = captions.contains(n);
@@ -283,7 +283,7 @@ void TfrmMZSF_YSGZL0_TJ0000::DBGridEh1DblClick()
         DbGridEhFilter1->FilterCurrentColumn();
         return;
     }
-    TIncomeCell cell;
+    IncomeCell cell;
     cell.kind = m_resultKind;
     cell.column = column;
     cell.caption = m_captions.value(column);

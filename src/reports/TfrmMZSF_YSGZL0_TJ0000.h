@@ -14,7 +14,7 @@ class QTimeEdit;
 class TDBGridEh;
 class TDbGridEhFilter;
 class TExpandComboBox;
-class TStatColumnsModel;
+class StatColumnsModel;
 
 // "费用明细信息显示": the charge lines behind one cell of the income statistics, opened anew
 // at each double click.
@@ -25,13 +25,13 @@ public:
     ~TfrmMZSF_FYMX00_SHOW00() override;
     void Open(const SqlStatement& st);
 
-    TGridQuery Query;
+    GridQuery Query;
 
 private:
     // The widgets, by the object names tests find them by.
     TDBGridEh* DBGridEh1 = nullptr;
 
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
 };
 
 // "门诊医师收入统计": the logged-in doctor's outpatient income of a time range, one column
@@ -43,7 +43,7 @@ public:
     explicit TfrmMZSF_YSGZL0_TJ0000(QWidget* parent = nullptr);
     ~TfrmMZSF_YSGZL0_TJ0000() override;
 
-    TGridQuery qryGetYSGZL;
+    GridQuery qryGetYSGZL;
     // The last fee detail opened (tests look at it).
     QPointer<TfrmMZSF_FYMX00_SHOW00> LastDetail;
 
@@ -76,14 +76,14 @@ private:
     void FormShow();
     void closeResult();
     void layColumns(const QMap<int, QString>& captions);
-    TIncomeRun run() const;
-    TIncomeKind kind() const;
+    IncomeRun run() const;
+    IncomeKind kind() const;
 
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
     bool m_shown = false;
     bool m_perVisit = true;
     qint64 m_resultId = 0;
-    TIncomeKind m_resultKind = TIncomeKind::Invoice;
+    IncomeKind m_resultKind = IncomeKind::Invoice;
     QMap<int, QString> m_captions;
     SqlStatement m_condition;  // the time condition of the last run, for the fee details
 };

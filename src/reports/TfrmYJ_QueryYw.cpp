@@ -28,27 +28,27 @@
 namespace {
 
 // The request grid's rows in the colours of their reversal and state.
-class TYjywRequestsModel : public TStatColumnsModel {
+class YjywRequestsModel : public StatColumnsModel {
 public:
-    using TStatColumnsModel::TStatColumnsModel;
+    using StatColumnsModel::StatColumnsModel;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
     {
         if (index.isValid() && (role == Qt::ForegroundRole || role == Qt::BackgroundRole)) {
             const auto field = [&](const char* name) {
                 const int c = columnOf(QLatin1String(name));
-                return c < 0 ? QVariant() : TStatColumnsModel::data(this->index(index.row(), c), Qt::DisplayRole);
+                return c < 0 ? QVariant() : StatColumnsModel::data(this->index(index.row(), c), Qt::DisplayRole);
             };
-            const TYjywRowColours colours =
+            const YjywRequestColours colours =
                 YjywRowColours(field("CXDJH0").toString(), field("SFBCX0").toLongLong(), field("XMZT00").toString());
             const QColor c = role == Qt::ForegroundRole ? colours.text : colours.background;
             if (c.isValid())
                 return c;
         }
-        return TStatColumnsModel::data(index, role);
+        return StatColumnsModel::data(index, role);
     }
 };
 
-QDateEdit* yjywDate(QWidget* parent, const char* name)
+QDateEdit* itemQueryDateEdit(QWidget* parent, const char* name)
 {
     auto* d = new QDateEdit(parent);
     d->setObjectName(QLatin1String(name));
@@ -57,7 +57,7 @@ QDateEdit* yjywDate(QWidget* parent, const char* name)
     return d;
 }
 
-QLineEdit* yjywEdit(QWidget* parent, const char* name)
+QLineEdit* itemQueryLineEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -85,17 +85,17 @@ TfrmYJ_QueryYw::TfrmYJ_QueryYw(QWidget* parent) : TfrmQueryModel(parent)
     col->addLayout(tools);
 
     auto* panel = new QHBoxLayout;
-    DTPFrom = yjywDate(this, "DTPFrom");
-    DTPEnd = yjywDate(this, "DTPEnd");
+    DTPFrom = itemQueryDateEdit(this, "DTPFrom");
+    DTPEnd = itemQueryDateEdit(this, "DTPEnd");
     RBtnKdrq = StatRadio(this, "RBtnKdrq", "开单日期", false);
     RBtnJzrq = StatRadio(this, "RBtnJzrq", "记帐日期", true);
-    EdtBh = yjywEdit(this, "EdtBh");
+    EdtBh = itemQueryLineEdit(this, "EdtBh");
     CmbBoxBrlb = new QComboBox(this);
     CmbBoxBrlb->setObjectName(QStringLiteral("CmbBoxBrlb"));
     CmbBoxBrlb->addItems({QStringLiteral("门诊"), QStringLiteral("住院")});
     CmbBoxBrlb->installEventFilter(this);
-    EdtXm = yjywEdit(this, "EdtXm");
-    EdtName = yjywEdit(this, "EdtName");
+    EdtXm = itemQueryLineEdit(this, "EdtXm");
+    EdtName = itemQueryLineEdit(this, "EdtName");
     panel->addWidget(DTPFrom);
     panel->addWidget(new QLabel(QStringLiteral("至"), this));
     panel->addWidget(DTPEnd);
@@ -122,17 +122,17 @@ TfrmYJ_QueryYw::TfrmYJ_QueryYw(QWidget* parent) : TfrmQueryModel(parent)
         split->addWidget(g);
     col->addWidget(split, 1);
 
-    m_requests = new TYjywRequestsModel(this);
+    m_requests = new YjywRequestsModel(this);
     m_requests->setSourceModel(Query1.view());
-    m_requests->setColumns({StatCol("YJDJH0", "医技单据号", TStatColumn::Text, "合计"),
+    m_requests->setColumns({StatCol("YJDJH0", "医技单据号", StatGridColumn::Text, "合计"),
                             StatCol("MZZYBZ", "门诊住院"),
                             StatCol("ZYHGHH", "挂号号 住院号"),
                             StatCol("BRXM00", "姓名"),
                             StatCol("XB0000", "性别"),
                             StatCol("ZLXMJC", "项目名称"),
-                            StatCol("SL0000", "数量", TStatColumn::Sum),
+                            StatCol("SL0000", "数量", StatGridColumn::Sum),
                             StatCol("DW0000", "单位"),
-                            StatCol("ZJE000", "总金额", TStatColumn::Sum),
+                            StatCol("ZJE000", "总金额", StatGridColumn::Sum),
                             StatCol("XMZT00", "状态"),
                             StatCol("ZXSL00", "执行次数"),
                             StatCol("SRRQSJ", "开单日期"),
@@ -148,13 +148,13 @@ TfrmYJ_QueryYw::TfrmYJ_QueryYw(QWidget* parent) : TfrmQueryModel(parent)
                             StatCol("ZDMC00", "诊断"),
                             StatCol("BZ0000", "备 注")});
     DBGridEh1->setModel(m_requests);
-    m_results = new TStatColumnsModel(this);
+    m_results = new StatColumnsModel(this);
     m_results->setSourceModel(QueryMx.view());
     m_results->setColumns({StatCol("XMMC00", "项目明细"), StatCol("JGDW00", "单位"), StatCol("SL0000", "数量"),
                            StatCol("CKZ000", "参考值"), StatCol("JGMS00", "结果"), StatCol("BZ0000", "备注"),
                            StatCol("ZXRXM0", "执行人"), StatCol("ZXRQSJ", "执行日期")});
     DBGridEh2->setModel(m_results);
-    m_prices = new TStatColumnsModel(this);
+    m_prices = new StatColumnsModel(this);
     m_prices->setSourceModel(QueryJj.view());
     m_prices->setColumns({StatCol("XMMC00", "收费项目名称"), StatCol("FJFYBZ", "附加"), StatCol("SL0000", "数量"),
                           StatCol("DW0000", "单位"), StatCol("SFCS00", "倍数"), StatCol("JJJE00", "单价"),
@@ -186,7 +186,7 @@ TfrmYJ_QueryYw::~TfrmYJ_QueryYw()
 {
     for (TDBGridEh* g : {DBGridEh1, DBGridEh2, DBGridEh3})
         g->setModel(nullptr);
-    for (TStatColumnsModel* m : {m_requests, m_results, m_prices})
+    for (StatColumnsModel* m : {m_requests, m_results, m_prices})
         m->setSourceModel(nullptr);
 }
 
@@ -211,7 +211,7 @@ void TfrmYJ_QueryYw::FormShow()
 
 void TfrmYJ_QueryYw::TBtnQueryClick()
 {
-    TYjywFilter f;
+    YjywFilter f;
     f.byChargeDay = RBtnJzrq->isChecked();
     f.inpatient = CmbBoxBrlb->currentIndex() == 1;
     f.from = DTPFrom->date();

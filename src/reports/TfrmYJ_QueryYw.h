@@ -10,7 +10,7 @@ class QRadioButton;
 class TDBGridEh;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
-class TStatColumnsModel;
+class StatColumnsModel;
 
 // "医技业务查询": the requests the login department executes, by the day they were ordered
 // or charged, with the result lines and the price lines of the current one. Reads only.
@@ -20,9 +20,9 @@ public:
     explicit TfrmYJ_QueryYw(QWidget* parent = nullptr);
     ~TfrmYJ_QueryYw() override;
 
-    TGridQuery Query1;
-    TGridQuery QueryMx;
-    TGridQuery QueryJj;
+    GridQuery Query1;
+    GridQuery QueryMx;
+    GridQuery QueryJj;
 
     void FormShow();
     void TBtnQueryClick();
@@ -56,7 +56,7 @@ private:
     TDBgridEhAgent* GridAgent = nullptr;
     bool m_shown = false;
     int m_hold = 0;
-    TStatColumnsModel* m_requests = nullptr;
-    TStatColumnsModel* m_results = nullptr;
-    TStatColumnsModel* m_prices = nullptr;
+    StatColumnsModel* m_requests = nullptr;
+    StatColumnsModel* m_results = nullptr;
+    StatColumnsModel* m_prices = nullptr;
 };

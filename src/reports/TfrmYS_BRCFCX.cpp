@@ -52,7 +52,7 @@ TfrmYS_BRCFCX::TfrmYS_BRCFCX(QWidget* parent) : TfrmOperateModel(parent)
     DbgEHBRCFMX = NewStatGrid(this, "DbgEHBRCFMX");
     col->addWidget(DbgEHBRCFMX, 2);
 
-    m_cf = new TStatColumnsModel(this);
+    m_cf = new StatColumnsModel(this);
     m_cf->setSourceModel(QueryBRCF.view());
     m_cf->setColumns({StatCol("CFLSH0", "处方号"), StatCol("GHH000", "挂号号"), StatCol("JBMC00", "主诊断名"),
                       StatCol("ZWXM00", "就诊医生"), StatCol("BMMC00", "就诊科室"), StatCol("YPDLBH", "药品类别"),
@@ -74,7 +74,7 @@ TfrmYS_BRCFCX::TfrmYS_BRCFCX(QWidget* parent) : TfrmOperateModel(parent)
         return {};
     };
     DbgEHBRCF->setModel(m_cf);
-    m_mx = new TStatColumnsModel(this);
+    m_mx = new StatColumnsModel(this);
     m_mx->setSourceModel(QueryBRCFMX.view());
     m_mx->setColumns({StatCol("YPMC00", "药品名称"), StatCol("YPGG00", "规格"), StatCol("CSL000", "【次用"),
                       StatCol("JLDW00", "量】"), StatCol("YFMC", "用法"), StatCol("PCMC", "频次"),

@@ -6,7 +6,7 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class TDBGridEh;
-class TStatColumnsModel;
+class StatColumnsModel;
 
 // "病人处方查询": the prescriptions of one patient (his id in the hidden edit EditBRID, set
 // by whoever opens the window) of a date range, with the lines of the chosen one.
@@ -23,8 +23,8 @@ public:
     QPushButton* TBtnExit = nullptr;
     TDBGridEh* DbgEHBRCF = nullptr;
     TDBGridEh* DbgEHBRCFMX = nullptr;
-    TGridQuery QueryBRCF;
-    TGridQuery QueryBRCFMX;
+    GridQuery QueryBRCF;
+    GridQuery QueryBRCFMX;
 
     void FormShow();
     void TBtnCXClick();
@@ -38,6 +38,6 @@ protected:
 private:
     bool m_shown = false;
     int m_hold = 0;
-    TStatColumnsModel* m_cf = nullptr;
-    TStatColumnsModel* m_mx = nullptr;
+    StatColumnsModel* m_cf = nullptr;
+    StatColumnsModel* m_mx = nullptr;
 };

@@ -84,7 +84,7 @@ TfrmYS_BRXXCX::TfrmYS_BRXXCX(QWidget* parent) : TfrmOperateModel(parent)
     bar->addStretch(1);
     col->addLayout(bar);
 
-    m_model = new TStatColumnsModel(this);
+    m_model = new StatColumnsModel(this);
     m_model->setSourceModel(Query1.view());
     m_model->setColumns({StatCol("BRBLH0", "病历号"), StatCol("BRXM00", "病人姓名"), StatCol("BRXB00", "性别"),
                          StatCol("BRCSRQ", "出生年月"), StatCol("BRMZ00", "民族"), StatCol("FBMC00", "费别"),

@@ -7,7 +7,7 @@ class QLineEdit;
 class QPushButton;
 class TDBGridEh;
 class TExpandComboBox;
-class TStatColumnsModel;
+class StatColumnsModel;
 
 // "病人信息查询": patients by record number, name, fee category or card, with their account
 // balances. Read only.
@@ -26,7 +26,7 @@ public:
     QPushButton* TBtnExit = nullptr;
     TDBGridEh* dbgrideh1 = nullptr;
     QList<QLabel*> SB;
-    TGridQuery Query1;
+    GridQuery Query1;
 
     void FormShow();
     void TBtnCXClick();
@@ -38,6 +38,6 @@ protected:
 
 private:
     void patientFound(const QString& patientId);
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
     bool m_shown = false;
 };

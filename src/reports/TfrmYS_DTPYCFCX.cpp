@@ -61,7 +61,7 @@ TfrmYS_DTPYCFCX::TfrmYS_DTPYCFCX(QWidget* parent) : TfrmOperateModel(parent)
     bar->addStretch(1);
     col->addLayout(bar);
 
-    m_model = new TStatColumnsModel(this);
+    m_model = new StatColumnsModel(this);
     m_model->setSourceModel(Query1.view());
     m_model->setColumns({StatCol("FYYF00", "取药药房"), StatCol("FYCK00", "取药窗口"), StatCol("FYDLXH", "取药序号"),
                          StatCol("CFLSH0", "处方号")});

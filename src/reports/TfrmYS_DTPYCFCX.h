@@ -6,7 +6,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TDBGridEh;
-class TStatColumnsModel;
+class StatColumnsModel;
 
 // "当天配药处方查询": where the patient whose card is read collects today's prescriptions.
 class TfrmYS_DTPYCFCX : public TfrmOperateModel {
@@ -23,7 +23,7 @@ public:
     QPushButton* TBtnExit = nullptr;
     TDBGridEh* DBGridEh1 = nullptr;
     QList<QLabel*> StatusPanels;
-    TGridQuery Query1;
+    GridQuery Query1;
     // The patient of the card read; cleared when the window closes.
     QString PatientId;
 
@@ -34,5 +34,5 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
 };

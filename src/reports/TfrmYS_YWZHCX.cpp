@@ -22,7 +22,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-static TExpandComboBox* ywzhcxCombo(QWidget* parent, const char* name)
+static TExpandComboBox* drugFilterBox(QWidget* parent, const char* name)
 {
     auto* c = new TExpandComboBox(parent);
     c->setObjectName(QLatin1String(name));
@@ -33,7 +33,7 @@ static TExpandComboBox* ywzhcxCombo(QWidget* parent, const char* name)
 }
 
 // Names shown, codes kept beside them; nothing chosen.
-static void ywzhcxFill(TExpandComboBox* box, const QString& sql, int codeColumn, int nameColumn)
+static void drugFilterBoxFill(TExpandComboBox* box, const QString& sql, int codeColumn, int nameColumn)
 {
     box->clear();
     box->Values.clear();
@@ -46,7 +46,7 @@ static void ywzhcxFill(TExpandComboBox* box, const QString& sql, int codeColumn,
     box->setEditText(QString());
 }
 
-static QString ywzhcxCode(const TExpandComboBox* box)
+static QString drugFilterBoxCode(const TExpandComboBox* box)
 {
     QStringList names;
     for (int i = 0; i < box->count(); ++i)
@@ -68,10 +68,10 @@ TfrmYS_YWZHCX::TfrmYS_YWZHCX(QWidget* parent) : TfrmOperateModel(parent)
     tools->addStretch(1);
     col->addLayout(tools);
     auto* filters = new QHBoxLayout;
-    cmbYF = ywzhcxCombo(this, "cmbYF");
-    cmbLB = ywzhcxCombo(this, "cmbLB");
-    cmbYL = ywzhcxCombo(this, "cmbYL");
-    cmbJX = ywzhcxCombo(this, "cmbJX");
+    cmbYF = drugFilterBox(this, "cmbYF");
+    cmbLB = drugFilterBox(this, "cmbLB");
+    cmbYL = drugFilterBox(this, "cmbYL");
+    cmbJX = drugFilterBox(this, "cmbJX");
     const std::pair<const char*, TExpandComboBox*> labelled[] = {
         {"药房：", cmbYF}, {"类别：", cmbLB}, {"药理：", cmbYL}, {"剂型：", cmbJX}};
     for (const auto& [label, box] : labelled) {
@@ -95,10 +95,10 @@ TfrmYS_YWZHCX::TfrmYS_YWZHCX(QWidget* parent) : TfrmOperateModel(parent)
     GridFilter = new TDbGridEhFilter(this);
     GridFilter->DbGridEh = dbgrideh1;
 
-    m_model = new TStatColumnsModel(this);
+    m_model = new StatColumnsModel(this);
     m_model->setSourceModel(Query1.view());
-    m_model->setColumns({StatCol("BMMC00", "药  房", TStatColumn::Text, "合计:"), StatCol("YPBM00", "药品编码"),
-                         StatCol("YPMC00", "药品名称", TStatColumn::Text), StatCol("YPGG00", "规格"),
+    m_model->setColumns({StatCol("BMMC00", "药  房", StatGridColumn::Text, "合计:"), StatCol("YPBM00", "药品编码"),
+                         StatCol("YPMC00", "药品名称", StatGridColumn::Text), StatCol("YPGG00", "规格"),
                          StatCol("PYSM00", "拼音首码"), StatCol("WBSM00", "五笔首码"), StatCol("LSJ000", "零售价"),
                          StatCol("SJKCSL", "库存状态"), StatCol("kcsl", "库存数量")});
     m_model->Display = [](int, const QString& field, const QVariant& value) -> QVariant {
@@ -130,15 +130,15 @@ void TfrmYS_YWZHCX::showEvent(QShowEvent* e)
 
 void TfrmYS_YWZHCX::FormShow()
 {
-    ywzhcxFill(cmbYF,
-               QStringLiteral("select BMBH00,BMMC00 from BM_BMBM00 where ((BMXZ00='2') or (BMXZ00='3'))"
-                              " and Flag00='1' and CZBZ00<>'2' order by bmbh00"),
-               0, 1);
-    ywzhcxFill(cmbLB, QStringLiteral("select LBBH00,LBMC00 from BM_YPLB00 order by LBBH00"), 0, 1);
+    drugFilterBoxFill(cmbYF,
+                      QStringLiteral("select BMBH00,BMMC00 from BM_BMBM00 where ((BMXZ00='2') or (BMXZ00='3'))"
+                                     " and Flag00='1' and CZBZ00<>'2' order by bmbh00"),
+                      0, 1);
+    drugFilterBoxFill(cmbLB, QStringLiteral("select LBBH00,LBMC00 from BM_YPLB00 order by LBBH00"), 0, 1);
     // Every pharmacological class and dosage form, whatever the class chosen.
-    ywzhcxFill(cmbYL, QStringLiteral("select LBBH00,YLBH00,YLMC00 from BM_YPYL00 order by LBBH00,YLBH00"), 1, 2);
-    ywzhcxFill(cmbJX, QStringLiteral("select LBBH00,JXBH00,JXMC00 from BM_YPJX00 order by LBBH00,JXBH00"), 1, 2);
-    if (TStatColumn* stock = m_model->column(QStringLiteral("kcsl")))
+    drugFilterBoxFill(cmbYL, QStringLiteral("select LBBH00,YLBH00,YLMC00 from BM_YPYL00 order by LBBH00,YLBH00"), 1, 2);
+    drugFilterBoxFill(cmbJX, QStringLiteral("select LBBH00,JXBH00,JXMC00 from BM_YPJX00 order by LBBH00,JXBH00"), 1, 2);
+    if (StatGridColumn* stock = m_model->column(QStringLiteral("kcsl")))
         stock->shown = WsParams.YS_YWZHCXXSKC;
     cmbYF->setFocus();
 }
@@ -146,15 +146,15 @@ void TfrmYS_YWZHCX::FormShow()
 void TfrmYS_YWZHCX::TBtnCXClick()
 {
     GridFilter->ClearFilter();
-    TYwzhcxFilter f;
-    f.pharmacy = ywzhcxCode(cmbYF);
-    f.drugClass = ywzhcxCode(cmbLB);
-    f.pharmClass = ywzhcxCode(cmbYL);
-    f.form = ywzhcxCode(cmbJX);
-    if (TStatColumn* name = m_model->column(QStringLiteral("YPMC00")))
+    YwzhcxFilter f;
+    f.pharmacy = drugFilterBoxCode(cmbYF);
+    f.drugClass = drugFilterBoxCode(cmbLB);
+    f.pharmClass = drugFilterBoxCode(cmbYL);
+    f.form = drugFilterBoxCode(cmbJX);
+    if (StatGridColumn* name = m_model->column(QStringLiteral("YPMC00")))
         name->footerText.clear();
     OpenStatQuery(Query1, YwzhcxStatement(f), dbgrideh1, m_model);
-    if (TStatColumn* name = m_model->column(QStringLiteral("YPMC00")))
+    if (StatGridColumn* name = m_model->column(QStringLiteral("YPMC00")))
         name->footerText = QString::number(m_model->rowCount());
     LayStatGrid(dbgrideh1, m_model);
 }

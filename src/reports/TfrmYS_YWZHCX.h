@@ -6,7 +6,7 @@ class QPushButton;
 class TDBGridEh;
 class TDbGridEhFilter;
 class TExpandComboBox;
-class TStatColumnsModel;
+class StatColumnsModel;
 
 // "药物综合查询": the stock of the drugs in the pharmacies, narrowed by pharmacy, drug class,
 // pharmacological class and dosage form. Read only.
@@ -25,7 +25,7 @@ public:
     QPushButton* TBtnExit = nullptr;
     TDBGridEh* dbgrideh1 = nullptr;
     TDbGridEhFilter* GridFilter = nullptr;
-    TGridQuery Query1;
+    GridQuery Query1;
 
     void FormShow();
     void TBtnCXClick();
@@ -35,6 +35,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
     bool m_shown = false;
 };

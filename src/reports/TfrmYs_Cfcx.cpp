@@ -47,9 +47,9 @@ TfrmYs_Cfcx::TfrmYs_Cfcx(QWidget* parent) : TfrmQueryModel(parent)
     col->addLayout(tools);
 
     auto* panel = new QHBoxLayout;
-    DtpQsrq = new TCheckedDatePicker(this);
+    DtpQsrq = new CheckedDatePicker(this);
     DtpQsrq->setObjectName(QStringLiteral("DtpQsrq"));
-    DtpJsrq = new TCheckedDatePicker(this);
+    DtpJsrq = new CheckedDatePicker(this);
     DtpJsrq->setObjectName(QStringLiteral("DtpJsrq"));
     EdtKH = new QLineEdit(this);
     EdtKH->setObjectName(QStringLiteral("EdtKH"));
@@ -87,8 +87,8 @@ TfrmYs_Cfcx::TfrmYs_Cfcx(QWidget* parent) : TfrmQueryModel(parent)
     PageControl1->addTab(tsZL, QStringLiteral("诊疗(&Z)"));
     col->addWidget(PageControl1, 1);
 
-    const auto model = [this](TDBGridEh* grid, TGridQuery& q, const QList<TStatColumn>& cols) {
-        auto* m = new TStatColumnsModel(this);
+    const auto model = [this](TDBGridEh* grid, GridQuery& q, const QList<StatGridColumn>& cols) {
+        auto* m = new StatColumnsModel(this);
         m->setSourceModel(q.view());
         m->setColumns(cols);
         grid->setModel(m);
@@ -99,11 +99,11 @@ TfrmYs_Cfcx::TfrmYs_Cfcx(QWidget* parent) : TfrmQueryModel(parent)
                   StatCol("XB0000", "性别"),
                   StatCol("CSRQ00", "出生日期"),
                   StatCol("GHH000", "挂号号"),
-                  StatCol("CFLSH0", "处方号", TStatColumn::Text, "合计："),
+                  StatCol("CFLSH0", "处方号", StatGridColumn::Text, "合计："),
                   StatCol("CFLBMC", "类别"),
                   StatCol("KDRQSJ", "开方日期"),
                   StatCol("CFMC00", "处方第一个药品名称"),
-                  StatCol("CFZJE0", "金额", TStatColumn::Sum),
+                  StatCol("CFZJE0", "金额", StatGridColumn::Sum),
                   StatCol("KDYSXM", "开单医生"),
                   StatCol("KDKSMC", "开单科室"),
                   StatCol("ZXKSMC", "领药药房"),
@@ -155,8 +155,8 @@ TfrmYs_Cfcx::TfrmYs_Cfcx(QWidget* parent) : TfrmQueryModel(parent)
     SortStatGridByTitles(DBGridCF, QueryCf);
     SortStatGridByTitles(DBGridZL, QueryZl);
     // The two ticks go together: a range or no dates at all.
-    connect(DtpQsrq, &TCheckedDatePicker::tickChanged, this, [this](bool on) { DtpJsrq->setChecked(on); });
-    connect(DtpJsrq, &TCheckedDatePicker::tickChanged, this, [this](bool on) { DtpQsrq->setChecked(on); });
+    connect(DtpQsrq, &CheckedDatePicker::tickChanged, this, [this](bool on) { DtpJsrq->setChecked(on); });
+    connect(DtpJsrq, &CheckedDatePicker::tickChanged, this, [this](bool on) { DtpQsrq->setChecked(on); });
     connect(EdtKH, &QLineEdit::textEdited, this, [this] { closeResults(); });
     EdtKH->installEventFilter(this);
     connect(DBGridCF->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -175,7 +175,7 @@ TfrmYs_Cfcx::~TfrmYs_Cfcx()
 {
     for (TDBGridEh* g : {DBGridCF, DBGridCFMX, DBGridZL, DBGridZLMX})
         g->setModel(nullptr);
-    for (TStatColumnsModel* m : {m_cf, m_cfmx, m_zl, m_zlmx})
+    for (StatColumnsModel* m : {m_cf, m_cfmx, m_zl, m_zlmx})
         m->setSourceModel(nullptr);
 }
 
@@ -198,7 +198,7 @@ void TfrmYs_Cfcx::FormShow()
 
 void TfrmYs_Cfcx::closeResults()
 {
-    for (TGridQuery* q : {&QueryCfmx, &QueryCf, &QueryZlmx, &QueryZl})
+    for (GridQuery* q : {&QueryCfmx, &QueryCf, &QueryZlmx, &QueryZl})
         q->Close();
     for (auto [g, m] : {std::pair{DBGridCF, m_cf}, std::pair{DBGridCFMX, m_cfmx}, std::pair{DBGridZL, m_zl},
                         std::pair{DBGridZLMX, m_zlmx}})
@@ -260,7 +260,7 @@ void TfrmYs_Cfcx::TBtnQueryClick()
         PatientId.clear();
         EdtKH->clear();
     }
-    TCfcxFilter f;
+    CfcxFilter f;
     f.patientId = PatientId;
     if (!WsParams.YS_CFZLCXSFCXQBYS)
         f.doctor = Login().CurEmpNo;

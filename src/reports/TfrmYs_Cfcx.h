@@ -7,10 +7,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class TCheckedDatePicker;
+class CheckedDatePicker;
 class TDBGridEh;
 class TDbGridEhFilter;
-class TStatColumnsModel;
+class StatColumnsModel;
 
 // "处方查询": the prescriptions and treatment requests of a date range, of the patient whose
 // card was read or of all, with the lines of the chosen one. Reads only.
@@ -20,10 +20,10 @@ public:
     explicit TfrmYs_Cfcx(QWidget* parent = nullptr);
     ~TfrmYs_Cfcx() override;
 
-    TGridQuery QueryCf;
-    TGridQuery QueryCfmx;
-    TGridQuery QueryZl;
-    TGridQuery QueryZlmx;
+    GridQuery QueryCf;
+    GridQuery QueryCfmx;
+    GridQuery QueryZl;
+    GridQuery QueryZlmx;
     // The card read and the patient found for it; the filter holds while the edit shows it.
     QString CardNo;
     QString PatientId;
@@ -51,8 +51,8 @@ private:
     QPushButton* TBtnRefresh = nullptr;
     QPushButton* TBtnPrint = nullptr;
     QPushButton* TBtnExit = nullptr;
-    TCheckedDatePicker* DtpQsrq = nullptr;
-    TCheckedDatePicker* DtpJsrq = nullptr;
+    CheckedDatePicker* DtpQsrq = nullptr;
+    CheckedDatePicker* DtpJsrq = nullptr;
     QLineEdit* EdtKH = nullptr;
     QRadioButton* RBtnKd = nullptr;
     QRadioButton* RBtnJz = nullptr;
@@ -68,8 +68,8 @@ private:
     void closeResults();
     bool m_shown = false;
     int m_hold = 0;
-    TStatColumnsModel* m_cf = nullptr;
-    TStatColumnsModel* m_cfmx = nullptr;
-    TStatColumnsModel* m_zl = nullptr;
-    TStatColumnsModel* m_zlmx = nullptr;
+    StatColumnsModel* m_cf = nullptr;
+    StatColumnsModel* m_cfmx = nullptr;
+    StatColumnsModel* m_zl = nullptr;
+    StatColumnsModel* m_zlmx = nullptr;
 };

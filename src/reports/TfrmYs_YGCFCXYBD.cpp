@@ -67,11 +67,11 @@ TfrmYs_YGCFCXYBD::TfrmYs_YGCFCXYBD(QWidget* parent) : TfrmQueryModel(parent)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     col->addWidget(StatusBar1);
 
-    m_model = new TStatColumnsModel(this);
+    m_model = new StatColumnsModel(this);
     m_model->setSourceModel(Query1.view());
-    m_model->setColumns({StatCol("YGLSH0", "验光单"), StatCol("GHH000", "挂号号", TStatColumn::Text, "记录数："),
+    m_model->setColumns({StatCol("YGLSH0", "验光单"), StatCol("GHH000", "挂号号", StatGridColumn::Text, "记录数："),
                          StatCol("BRXM00", "病人"), StatCol("XB0000", "性别"),
-                         StatCol("YSXM00", "医生", TStatColumn::Text), StatCol("LXDH00", "联系电话"),
+                         StatCol("YSXM00", "医生", StatGridColumn::Text), StatCol("LXDH00", "联系电话"),
                          StatCol("ADD000", "地址")});
     DBGridEh1->setModel(m_model);
     GridFilter = new TDbGridEhFilter(this);
@@ -120,14 +120,14 @@ void TfrmYs_YGCFCXYBD::BtnRefreshClick()
     const int at = StatCurrentRow(DBGridEh1);
     const QVariant number = at >= 0 ? StatRowValue(DBGridEh1, at, QStringLiteral("yglsh0")) : QVariant();
     const int column = std::max(0, DBGridEh1->currentIndex().column());
-    if (TStatColumn* doctor = m_model->column(QStringLiteral("YSXM00")))
+    if (StatGridColumn* doctor = m_model->column(QStringLiteral("YSXM00")))
         doctor->footerText.clear();
     OpenStatQuery(Query1,
                   YgcfStatement(DTPFrom->date(), DTPEnd->date(), RBtnYs->isChecked(), SeesAll ? 0 : Login().CurEmpNo),
                   DBGridEh1, m_model);
     GridFilter->ClearFilter();
     StatusBar1->clear();
-    if (TStatColumn* doctor = m_model->column(QStringLiteral("YSXM00")))
+    if (StatGridColumn* doctor = m_model->column(QStringLiteral("YSXM00")))
         doctor->footerText = QString::number(m_model->rowCount());
     LayStatGrid(DBGridEh1, m_model);
     // Back on the slip it stood on, when it is still there.
@@ -160,7 +160,7 @@ void TfrmYs_YGCFCXYBD::BtnPrintClick()
 
 bool TfrmYs_YGCFCXYBD::autoprint(const QString& kind, const QString& number)
 {
-    TReportEngine report;
+    ReportEngine report;
     if (!LoadPrescriptionLayout(report, YgcfLayoutFile(kind)))
         return false;
     try {

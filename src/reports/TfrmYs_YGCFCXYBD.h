@@ -9,7 +9,7 @@ class QRadioButton;
 class TDBGridEh;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
-class TStatColumnsModel;
+class StatColumnsModel;
 
 // "验光处方查询与补打": the optometry slips entered in a date range (the user's own, by
 // clerk or by doctor, unless the user may see everybody's) and the reprint of one on its
@@ -20,7 +20,7 @@ public:
     explicit TfrmYs_YGCFCXYBD(QWidget* parent = nullptr);
     ~TfrmYs_YGCFCXYBD() override;
 
-    TGridQuery Query1;
+    GridQuery Query1;
     // The user may see every doctor's and clerk's slips (module "8W6").
     bool SeesAll = false;
 
@@ -50,5 +50,5 @@ private:
     TDbGridEhFilter* GridFilter = nullptr;
     TDBgridEhAgent* GridAgent = nullptr;
     bool m_shown = false;
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
 };

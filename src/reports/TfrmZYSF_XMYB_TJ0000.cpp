@@ -106,9 +106,9 @@ void TfrmZYSF_XMYB_TJ0000::BtnQueryClick()
     DbSession& db = StatSession();
     BtnQuery->setEnabled(false);
     DbGridEhFilter1->ClearFilter();
-    const TPatientClass cls = rbAK->isChecked()   ? TPatientClass::ACard
-                              : rbYB->isChecked() ? TPatientClass::Insured
-                                                  : TPatientClass::OtherThanACard;
+    const AveragePatientClass cls = rbAK->isChecked()   ? AveragePatientClass::ACard
+                                    : rbYB->isChecked() ? AveragePatientClass::Insured
+                                                        : AveragePatientClass::OtherThanACard;
     try {
         // The summary's rows added since the last run are merged in a unit that keeps
         // them; the run's own unit is rolled back.
@@ -124,18 +124,18 @@ void TfrmZYSF_XMYB_TJ0000::BtnQueryClick()
         // The result rows live only until they are read: the unit ends in a rollback.
         UnitOfWork work(db);
         try {
-            const TIncomeResult res = PrescriptionAverageRun(db, dtpBegin->date(), dtpEnd->date(), cls);
+            const IncomeResult res = PrescriptionAverageRun(db, dtpBegin->date(), dtpEnd->date(), cls);
             if (!res.userMessage.trimmed().isEmpty()) {
                 work.rollback();
                 ShowDetailMessage(QStringLiteral("门诊病人费用统计失败!"), res.userMessage, res.systemMessage);
             } else {
                 const bool ownOnly = WsParams.YS_BRFYTJSFZXSBR || !HoldsAllDoctorsAverageRight(db, Login().CurEmpNo);
-                const QMap<int, QString> captions = IncomeCategoryCaptions(db, TIncomeKind::Invoice, 0);
-                QList<TStatColumn> cols{StatCol("BMMC00", "科室"),       StatCol("ZWXM00", "医生"),
-                                        StatCol("XMHJ00", "处方总金额"), StatCol("CFS000", "处方数"),
-                                        StatCol("PJS000", "处方平均数"), StatCol("YPPJS0", "药品平均数")};
+                const QMap<int, QString> captions = IncomeCategoryCaptions(db, IncomeKind::Invoice, 0);
+                QList<StatGridColumn> cols{StatCol("BMMC00", "科室"),       StatCol("ZWXM00", "医生"),
+                                           StatCol("XMHJ00", "处方总金额"), StatCol("CFS000", "处方数"),
+                                           StatCol("PJS000", "处方平均数"), StatCol("YPPJS0", "药品平均数")};
                 for (int n = 1; n <= 80; ++n) {
-                    TStatColumn c;
+                    StatGridColumn c;
                     c.field = QStringLiteral("SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
                     c.title = captions.value(n);
                     c.shown = captions.contains(n);

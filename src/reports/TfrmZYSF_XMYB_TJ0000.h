@@ -9,7 +9,7 @@ class QPushButton;
 class QRadioButton;
 class TDBGridEh;
 class TDbGridEhFilter;
-class TStatColumnsModel;
+class StatColumnsModel;
 
 // "Quennel医保平均数统计": prescription totals, counts and averages per department and
 // doctor for one class of patients, one column per invoice category. A user without the
@@ -21,7 +21,7 @@ public:
     explicit TfrmZYSF_XMYB_TJ0000(QWidget* parent = nullptr);
     ~TfrmZYSF_XMYB_TJ0000() override;
 
-    TGridQuery qryGetBRFYTJ;
+    GridQuery qryGetBRFYTJ;
 
     void BtnQueryClick();
     void BtnTSDYClick();
@@ -43,6 +43,6 @@ private:
     TDBGridEh* DBGridEh1 = nullptr;
     TDbGridEhFilter* DbGridEhFilter1 = nullptr;
     QList<QLabel*> StatusPanels;
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
     bool m_shown = false;
 };

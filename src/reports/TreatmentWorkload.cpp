@@ -1,25 +1,25 @@
 #include "reports/TreatmentWorkload.h"
 
-QList<TZlgzlField> ZlgzlFields()
+QList<ZlgzlField> ZlgzlFields()
 {
-    QList<TZlgzlField> out;
+    QList<ZlgzlField> out;
     for (const char* f :
          {"YJDJH0", "KDBMMC", "KDYSXM", "KDRQSJ", "MZZYBZ", "ZYHGHH", "BRXM00", "XB0000", "ZLXMJC", "SL0000",
           "DW0000", "ZXSL00", "ZJE000", "XMZT00", "SFDJH0", "ZXKSMC", "ZXRXM0", "ZXRQSJ", "CXDJH0", "LRXM00"}) {
         const QString name = QString::fromLatin1(f);
-        out << TZlgzlField{name, true, name == u"SL0000" || name == u"ZXSL00" || name == u"ZJE000"};
+        out << ZlgzlField{name, true, name == u"SL0000" || name == u"ZXSL00" || name == u"ZJE000"};
     }
     return out;
 }
 
-SqlStatement ZlgzlStatement(const TZlgzlQuery& q)
+SqlStatement ZlgzlStatement(const ZlgzlQuery& q)
 {
     bool all = true;
-    for (const TZlgzlField& f : q.fields)
+    for (const ZlgzlField& f : q.fields)
         all = all && f.shown;
     const bool grouped = q.summary && !all;
     QStringList select, group;
-    for (const TZlgzlField& f : q.fields) {
+    for (const ZlgzlField& f : q.fields) {
         if (!f.shown) {
             select << (f.numeric || f.field == u"SFDJH0" ? QStringLiteral("NULL::numeric ")
                                                          : QStringLiteral("NULL::text ")) +
@@ -50,7 +50,7 @@ SqlStatement ZlgzlStatement(const TZlgzlQuery& q)
     return st;
 }
 
-SqlStatement SfxmTjStatement(const TSfxmTjQuery& q)
+SqlStatement SfxmTjStatement(const SfxmTjQuery& q)
 {
     QDate from = q.from, to = q.to;
     if (from > to)

@@ -24,7 +24,7 @@
 
 namespace {
 
-QDateEdit* zlgzlDate(QWidget* parent, const char* name)
+QDateEdit* treatmentWorkloadDateEdit(QWidget* parent, const char* name)
 {
     auto* d = new QDateEdit(parent);
     d->setObjectName(QLatin1String(name));
@@ -57,8 +57,8 @@ TfrmYj_QueryZlgzl::TfrmYj_QueryZlgzl(QWidget* parent) : TfrmQueryModel(parent)
     col->addLayout(tools);
 
     auto* top = new QHBoxLayout;
-    ui.DTPBegin = zlgzlDate(this, "DTPBegin");
-    ui.DTPEnd = zlgzlDate(this, "DTPEnd");
+    ui.DTPBegin = treatmentWorkloadDateEdit(this, "DTPBegin");
+    ui.DTPEnd = treatmentWorkloadDateEdit(this, "DTPEnd");
     top->addWidget(new QLabel(QStringLiteral("开单日期:"), this));
     top->addWidget(new QLabel(QStringLiteral("从"), this));
     top->addWidget(ui.DTPBegin);
@@ -100,19 +100,19 @@ TfrmYj_QueryZlgzl::TfrmYj_QueryZlgzl(QWidget* parent) : TfrmQueryModel(parent)
 
     m_fields = ZlgzlFields();
     m_model = NewStatModel(this, ui.DBGridEh1, QueryZlgzl,
-                           {StatCol("YJDJH0", "医技单号", TStatColumn::Text, "合计"),
-                            StatCol("KDBMMC", "开单科室", TStatColumn::Text, "记录数："),
-                            StatCol("KDYSXM", "开单医生", TStatColumn::Text),
+                           {StatCol("YJDJH0", "医技单号", StatGridColumn::Text, "合计"),
+                            StatCol("KDBMMC", "开单科室", StatGridColumn::Text, "记录数："),
+                            StatCol("KDYSXM", "开单医生", StatGridColumn::Text),
                             StatCol("KDRQSJ", "开单日期"),
                             StatCol("MZZYBZ", "门诊住院"),
                             StatCol("ZYHGHH", "挂号号住院号"),
                             StatCol("BRXM00", "姓  名"),
                             StatCol("XB0000", "性别"),
-                            StatCol("ZLXMJC", "项目名称", TStatColumn::Text, "合计："),
-                            StatCol("SL0000", "数量", TStatColumn::Sum),
+                            StatCol("ZLXMJC", "项目名称", StatGridColumn::Text, "合计："),
+                            StatCol("SL0000", "数量", StatGridColumn::Sum),
                             StatCol("DW0000", "单位"),
-                            StatCol("ZXSL00", "执行数量", TStatColumn::Sum),
-                            StatCol("ZJE000", "总金额", TStatColumn::Sum),
+                            StatCol("ZXSL00", "执行数量", StatGridColumn::Sum),
+                            StatCol("ZJE000", "总金额", StatGridColumn::Sum),
                             StatCol("XMZT00", "状态"),
                             StatCol("SFDJH0", "收费单号"),
                             StatCol("ZXKSMC", "执行科室"),
@@ -188,11 +188,11 @@ void TfrmYj_QueryZlgzl::readChoice()
     if (!QueryZlgzl.Active())
         return;
     const QHeaderView* h = ui.DBGridEh1->horizontalHeader();
-    QList<TZlgzlField> ordered;
+    QList<ZlgzlField> ordered;
     for (int v = 0; v < h->count(); ++v) {
         const int logical = h->logicalIndex(v);
         const QString field = GridFieldName(ui.DBGridEh1, logical).toUpper();
-        for (TZlgzlField f : m_fields)
+        for (ZlgzlField f : m_fields)
             if (f.field == field) {
                 f.shown = !ui.DBGridEh1->isColumnHidden(logical);
                 ordered << f;
@@ -208,7 +208,7 @@ void TfrmYj_QueryZlgzl::TBtnQueryClick()
     m_from = ui.DTPBegin->date().toString(QStringLiteral("yyyy-MM-dd"));
     m_to = ui.DTPEnd->date().toString(QStringLiteral("yyyy-MM-dd"));
     ui.DbGridEhFilter1->ClearFilter();
-    TZlgzlQuery q;
+    ZlgzlQuery q;
     q.from = ui.DTPBegin->date();
     q.to = ui.DTPEnd->date();
     q.summary = ui.RBtnHz->isChecked();
@@ -220,10 +220,10 @@ void TfrmYj_QueryZlgzl::TBtnQueryClick()
     q.dept = Login().CurDeptNo;
     q.emp = Login().CurEmpNo;
     q.fields = m_fields;
-    QList<TStatColumn>& cols = m_model->columns();
-    QList<TStatColumn> laid;
-    for (const TZlgzlField& f : m_fields)
-        for (TStatColumn c : cols)
+    QList<StatGridColumn>& cols = m_model->columns();
+    QList<StatGridColumn> laid;
+    for (const ZlgzlField& f : m_fields)
+        for (StatGridColumn c : cols)
             if (c.field == f.field) {
                 c.shown = f.shown;
                 laid << c;
@@ -257,8 +257,8 @@ TFrmYJ_SfxmTj::TFrmYJ_SfxmTj(QWidget* parent) : TfrmRootModel(parent)
     tools->addStretch(1);
     col->addLayout(tools);
     auto* top = new QHBoxLayout;
-    ui.DTPBegin = zlgzlDate(this, "DTPBegin");
-    ui.DTPEnd = zlgzlDate(this, "DTPEnd");
+    ui.DTPBegin = treatmentWorkloadDateEdit(this, "DTPBegin");
+    ui.DTPEnd = treatmentWorkloadDateEdit(this, "DTPEnd");
     top->addWidget(new QLabel(QStringLiteral("记账日期："), this));
     top->addWidget(ui.DTPBegin);
     top->addWidget(new QLabel(QStringLiteral("------"), this));
@@ -275,9 +275,10 @@ TFrmYJ_SfxmTj::TFrmYJ_SfxmTj(QWidget* parent) : TfrmRootModel(parent)
     col->addLayout(top);
     ui.DBGridEh1 = NewStatGrid(this, "DBGridEh1");
     col->addWidget(ui.DBGridEh1, 1);
-    m_model = NewStatModel(this, ui.DBGridEh1, QrySfxm,
-                           {StatCol("XMMC00", "收费项目简称", TStatColumn::Text, "合计"),
-                            StatCol("SL0000", "数量", TStatColumn::Sum), StatCol("JE0000", "金额", TStatColumn::Sum)});
+    m_model =
+        NewStatModel(this, ui.DBGridEh1, QrySfxm,
+                     {StatCol("XMMC00", "收费项目简称", StatGridColumn::Text, "合计"),
+                      StatCol("SL0000", "数量", StatGridColumn::Sum), StatCol("JE0000", "金额", StatGridColumn::Sum)});
     connect(ui.TBtnTJ, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnTJClick(); }); });
     connect(ui.TBtnPrint, &QPushButton::clicked, this,
             [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
@@ -306,7 +307,7 @@ void TFrmYJ_SfxmTj::showEvent(QShowEvent* e)
 void TFrmYJ_SfxmTj::TBtnTJClick()
 {
     ui.DBGridEh1->setFocus();
-    TSfxmTjQuery q;
+    SfxmTjQuery q;
     q.from = ui.DTPBegin->date();
     q.to = ui.DTPEnd->date();
     q.outpatients = ui.ChkMZ->isChecked();

@@ -12,7 +12,7 @@ class QRadioButton;
 class TDBGridEh;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
-class TStatColumnsModel;
+class StatColumnsModel;
 
 // "诊疗工作量统计": the treatment and medical-technology items ordered in a date range, as
 // detail lines or summed over the visible columns, from the charged or the executed side.
@@ -22,7 +22,7 @@ public:
     explicit TfrmYj_QueryZlgzl(QWidget* parent = nullptr);
     ~TfrmYj_QueryZlgzl() override;
 
-    TGridQuery QueryZlgzl;
+    GridQuery QueryZlgzl;
 
     void TBtnQueryClick();
 
@@ -35,8 +35,8 @@ private:
     void readChoice();
     QString range() const;
 
-    TStatColumnsModel* m_model = nullptr;
-    QList<TZlgzlField> m_fields;
+    StatColumnsModel* m_model = nullptr;
+    QList<ZlgzlField> m_fields;
     QString m_from, m_to;  // the dates of the last query, "YYYY-MM-DD"
     bool m_shown = false;
 
@@ -74,7 +74,7 @@ public:
     explicit TFrmYJ_SfxmTj(QWidget* parent = nullptr);
     ~TFrmYJ_SfxmTj() override;
 
-    TGridQuery QrySfxm;
+    GridQuery QrySfxm;
 
     void TBtnTJClick();
     void TBtnPrintClick();
@@ -83,7 +83,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    TStatColumnsModel* m_model = nullptr;
+    StatColumnsModel* m_model = nullptr;
     bool m_shown = false;
 
     // The widgets, by the object names tests find them by.

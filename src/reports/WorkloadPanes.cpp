@@ -78,7 +78,7 @@ void AddWorkloadChargeKinds(QWidget* page, QHBoxLayout* row, const char* byOrder
     row->addWidget(by);
 }
 
-void PreviewWorkloadRegister(DbSession& db, TfrmYS_BRJBDJ_PRN& form, TRegisterReport& report, const TGridQuery& visits,
+void PreviewWorkloadRegister(DbSession& db, TfrmYS_BRJBDJ_PRN& form, RegisterReport& report, const GridQuery& visits,
                              const QString& title, const QString& dates, const QString& doctor, bool pageCount)
 {
     form.QueryGHTJ.Close();

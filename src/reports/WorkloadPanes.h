@@ -10,8 +10,8 @@ class QRadioButton;
 class QWidget;
 class TDBGridEh;
 class TExpandComboBox;
-class TGridQuery;
-class TRegisterReport;
+class GridQuery;
+class RegisterReport;
 class TfrmYS_BRJBDJ_PRN;
 class DbSession;
 
@@ -38,7 +38,7 @@ void AddWorkloadChargeKinds(QWidget* page, QHBoxLayout* row, const char* byOrder
 // Fills the register form's query from the visit list's statement (read through db), lays
 // the report out with its title and date line (and the doctor's name and page count where
 // the layout has them) and shows its preview.
-void PreviewWorkloadRegister(DbSession& db, TfrmYS_BRJBDJ_PRN& form, TRegisterReport& report, const TGridQuery& visits,
+void PreviewWorkloadRegister(DbSession& db, TfrmYS_BRJBDJ_PRN& form, RegisterReport& report, const GridQuery& visits,
                              const QString& title, const QString& dates, const QString& doctor, bool pageCount);
 
 // The average-cost page: the ticks "按医保分中心" and "显示开单科室" over its grid.

@@ -8,24 +8,24 @@
 
 namespace {
 
-QString gzlDay(const QDate& d)
+QString workloadDay(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyyMMdd"));
 }
 
 // The doctor column a charge statistic is scoped by, and the department shown with it.
-QString gzlDoctorColumn(bool byExecuting)
+QString workloadDoctorColumn(bool byExecuting)
 {
     return byExecuting ? QStringLiteral("ZXYS00") : QStringLiteral("KDYS00");
 }
-QString gzlDeptColumn(bool byExecuting)
+QString workloadDeptColumn(bool byExecuting)
 {
     return byExecuting ? QStringLiteral("ZXKS00") : QStringLiteral("KDKS00");
 }
 
 }  // namespace
 
-SqlStatement GzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category)
+SqlStatement GzlRegistrationStatement(const GzlScope& s, bool daily, bool dept, bool category)
 {
     SqlStatement st;
     st.add(QStringLiteral("select ") + (daily ? QStringLiteral("a.CZRQ00") : QStringLiteral("null ")) +
@@ -33,7 +33,7 @@ SqlStatement GzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept,
            QStringLiteral(" BMMC00,") + (category ? QStringLiteral("a.GHLBMC") : QStringLiteral("null ")) +
            QStringLiteral(" LBMC00,sum(GHCS00) GHCS00 "));
     st.add(QStringLiteral("from VW_SF_GHLSXX a where a.CZRQ00>=? and a.CZRQ00<=? and JZYS00=?"),
-           {gzlDay(s.from), gzlDay(s.to), s.doctor});
+           {workloadDay(s.from), workloadDay(s.to), s.doctor});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
     st.add(h.sql, h.values);
     QStringList groups;
@@ -48,36 +48,37 @@ SqlStatement GzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept,
     return st;
 }
 
-SqlStatement GzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+SqlStatement GzlItemStatement(const GzlScope& s, GzlItemKind kind, bool byExecuting, bool daily, bool showDept,
                               bool drugFees)
 {
-    const QString deptCol = gzlDeptColumn(byExecuting);
+    const QString deptCol = workloadDeptColumn(byExecuting);
     const QString dateCols = daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,");
     const QString deptCols =
         showDept ? QStringLiteral("a.") + deptCol + QStringLiteral(" ks0000,b.BMMC00") : QStringLiteral("null BMMC00");
     SqlStatement st;
-    if (kind == TGzlItemKind::InvoiceItem) {
+    if (kind == GzlItemKind::InvoiceItem) {
         st.add(
             QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
             dateCols + deptCols + QStringLiteral(" from SF_FYMX00 a left join BM_BMBM00 b on a.") + deptCol +
             QStringLiteral("=b.BMBH00,BM_YYSFXM c,BM_FPXM00 d where a.XMBH00=c.SFXMID and c.MZFPID=d.FPXMID and "));
     } else {
         const QString view =
-            kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ");
+            kind == GzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ");
         st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
                dateCols + deptCols + QStringLiteral(" from ") + view +
                QStringLiteral(" a left join BM_BMBM00 b on a.") + deptCol + QStringLiteral("=b.BMBH00 where "));
     }
-    st.add(QStringLiteral("a.CZRQ00>=? and a.CZRQ00<=? and a.") + gzlDoctorColumn(byExecuting) + QStringLiteral("=?"),
-           {gzlDay(s.from), gzlDay(s.to), s.doctor});
+    st.add(QStringLiteral("a.CZRQ00>=? and a.CZRQ00<=? and a.") + workloadDoctorColumn(byExecuting) +
+               QStringLiteral("=?"),
+           {workloadDay(s.from), workloadDay(s.to), s.doctor});
     if (!drugFees)
         st.add(QStringLiteral(" and a.xmbh00<9999999990"));
     if (s.ownDeptOnly)
         st.add(QStringLiteral(" and a.KDKS00=?"), {s.dept});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.") + deptCol);
     st.add(h.sql, h.values);
-    st.add(kind == TGzlItemKind::InvoiceItem ? QStringLiteral(" group by d.xmmc00")
-                                             : QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
+    st.add(kind == GzlItemKind::InvoiceItem ? QStringLiteral(" group by d.xmmc00")
+                                            : QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
     if (daily)
         st.add(QStringLiteral(",a.CZRQ00"));
     if (showDept)
@@ -96,11 +97,11 @@ QStringList ReadSelfMadeDrugs(DbSession& db)
     return ids;
 }
 
-TGzlSummary GzlSummary(DbSession& db, const TGzlScope& s, bool byExecuting, bool drugFees, const QDate& today,
-                       const QStringList& selfMadeDrugs)
+GzlFeeSummary GzlSummary(DbSession& db, const GzlScope& s, bool byExecuting, bool drugFees, const QDate& today,
+                         const QStringList& selfMadeDrugs)
 {
-    TGzlSummary sum;
-    const QVariantList range{gzlDay(s.from), gzlDay(s.to)};
+    GzlFeeSummary sum;
+    const QVariantList range{workloadDay(s.from), workloadDay(s.to)};
     if (!byExecuting && today > s.to) {
         SqlStatement st;
         st.add(QStringLiteral("select sum(ZBSJ03) zlfy00,sum(ZBSJ04) ypfy00,sum(ZBSJ00) ghs000 from BQ_TJSJ00 a "
@@ -123,9 +124,9 @@ TGzlSummary GzlSummary(DbSession& db, const TGzlScope& s, bool byExecuting, bool
                range);
         if (!drugFees)
             st.add(QStringLiteral(" and b.xmbh00<9999999990"));
-        st.add(QStringLiteral(" and b.") + gzlDoctorColumn(byExecuting) + QStringLiteral("=?"), {s.doctor});
+        st.add(QStringLiteral(" and b.") + workloadDoctorColumn(byExecuting) + QStringLiteral("=?"), {s.doctor});
         const SqlStatement h =
-            HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("b.") + gzlDeptColumn(byExecuting));
+            HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("b.") + workloadDeptColumn(byExecuting));
         st.add(h.sql, h.values);
         if (s.ownDeptOnly)
             st.add(QStringLiteral(" and b.KDKS00=?"), {s.dept});
@@ -162,7 +163,7 @@ TGzlSummary GzlSummary(DbSession& db, const TGzlScope& s, bool byExecuting, bool
     return sum;
 }
 
-QStringList GzlSummaryPanels(const TGzlSummary& sum)
+QStringList GzlSummaryPanels(const GzlFeeSummary& sum)
 {
     QStringList p(12);
     p[0] = QStringLiteral("药品费用");
@@ -194,29 +195,29 @@ QStringList GzlSummaryPanels(const TGzlSummary& sum)
     return p;
 }
 
-void GzlRefreshReportFlags(DbSession& db, const TGzlScope& s)
+void GzlRefreshReportFlags(DbSession& db, const GzlScope& s)
 {
     UnitOfWork work(db);
     db.exec({QStringLiteral("Update YS_BRBQB0 set YQBGBZ='1' where GHID00 in (select a.GHID00 from SF_BRXXB0 a,"
                             "XT_ICD900 g,YS_BRZDXX h where a.GHID00=h.GHID00 and g.ICD900=h.ICD900 and a.THBZ00<>'0' "
                             "and a.JZYS00=? and a.GHRQ00>=? and a.GHRQ00<=? and h.ZZDBZ0='3' and g.YQBGBZ='1') "
                             "and YQBGBZ='2'"),
-             {s.doctor, gzlDay(s.from), gzlDay(s.to)}});
+             {s.doctor, workloadDay(s.from), workloadDay(s.to)}});
     work.commit();
 }
 
 namespace {
 
 // The diagnosis and onset conditions shared by the visit list and the flag reset.
-void gzlVisitConditions(SqlStatement& st, const TGzlVisitFilter& f)
+void workloadVisitConditions(SqlStatement& st, const GzlVisitFilter& f)
 {
     if (f.diagnosis.isEmpty())
         return;
     st.add(QStringLiteral(" and JBMC00=?"), {f.diagnosis});
     if (f.onsetFrom.isValid())
-        st.add(QStringLiteral(" and FBRQ00>=?"), {gzlDay(f.onsetFrom)});
+        st.add(QStringLiteral(" and FBRQ00>=?"), {workloadDay(f.onsetFrom)});
     if (f.onsetTo.isValid())
-        st.add(QStringLiteral(" and FBRQ00<=?"), {gzlDay(f.onsetTo)});
+        st.add(QStringLiteral(" and FBRQ00<=?"), {workloadDay(f.onsetTo)});
 }
 
 // A print settles the printed visits that have their main diagnosis: one without it
@@ -226,23 +227,24 @@ constexpr const char* kGzlSettledVisits = " and JBMC00 is not null";
 
 }  // namespace
 
-SqlStatement GzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
+SqlStatement GzlVisitStatement(const GzlScope& s, const GzlVisitFilter& f)
 {
     SqlStatement st;
-    st.add(QStringLiteral("select ") + WorkloadVisitFields(TWorkloadScope::Doctor) +
+    st.add(QStringLiteral("select ") + WorkloadVisitFields(WorkloadScope::Doctor) +
            QStringLiteral(" from vw_ys_brjbdj a where  1=1 "
                           " and (a.GHLB00>=0 or exists(select 1 from SF_GHF000 where GFLB00=a.GHLB00 and GFLB00<0))"));
     if (!f.withCancelled)
         st.add(QStringLiteral(" and THBZ00<>'0'"));
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
     st.add(h.sql, h.values);
-    st.add(QStringLiteral(" and JZYS00=? and GHRQ00>=? and GHRQ00<=?"), {s.doctor, gzlDay(s.from), gzlDay(s.to)});
-    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(" and JZYS00=? and GHRQ00>=? and GHRQ00<=?"),
+           {s.doctor, workloadDay(s.from), workloadDay(s.to)});
+    workloadVisitConditions(st, f);
     st.add(QStringLiteral(" order by ghsj00,ghh000"));
     return st;
 }
 
-SqlStatement GzlVisitLinesStatement(const TGzlScope& s, const QVariant& ghid)
+SqlStatement GzlVisitLinesStatement(const GzlScope& s, const QVariant& ghid)
 {
     // Lines whose executing party is not filled in yet are listed too.
     SqlStatement st;
@@ -258,13 +260,13 @@ SqlStatement GzlVisitLinesStatement(const TGzlScope& s, const QVariant& ghid)
     return st;
 }
 
-void GzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f)
+void GzlResetReportFlags(DbSession& db, const GzlScope& s, const GzlVisitFilter& f)
 {
     SqlStatement st;
     st.add(QStringLiteral("Update ys_brbqb0 set yqbgbz='0' where yqbgbz='2' and ghid00 in (select ghid00 from "
                           "vw_ys_brjbdj where THBZ00<>'0' and JZYS00=? and GHRQ00>=? and GHRQ00<=?"),
-           {s.doctor, gzlDay(s.from), gzlDay(s.to)});
-    gzlVisitConditions(st, f);
+           {s.doctor, workloadDay(s.from), workloadDay(s.to)});
+    workloadVisitConditions(st, f);
     st.add(QString::fromLatin1(kGzlSettledVisits));
     st.add(QStringLiteral(")"));
     UnitOfWork work(db);
@@ -272,11 +274,11 @@ void GzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilte
     work.commit();
 }
 
-qint64 GzlAverageCostRun(DbSession& db, const TGzlScope& s, bool showDept, bool byInsuranceCentre, int kdys, int ksbh,
+qint64 GzlAverageCostRun(DbSession& db, const GzlScope& s, bool showDept, bool byInsuranceCentre, int kdys, int ksbh,
                          std::optional<int> tjrk)
 {
-    QVariantList v{gzlDay(s.from),
-                   gzlDay(s.to),
+    QVariantList v{workloadDay(s.from),
+                   workloadDay(s.to),
                    showDept ? 1 : 0,
                    kdys,
                    byInsuranceCentre ? QStringLiteral("0") : QStringLiteral("1"),
@@ -321,22 +323,23 @@ SqlStatement GzlAverageCostStatement(qint64 runId, bool withDoctor)
     return st;
 }
 
-SqlStatement GzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode)
+SqlStatement GzlExamFeeStatement(const GzlScope& s, bool byExecuting, const QString& deptCode)
 {
     SqlStatement st;
     st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,"
                           "a.CZRQ00,b.BMMC00 from VW_YS_FYMX00 a,BM_BMBM00 b,BM_YYSFXM c,BM_FPXM00 d "
                           "where a.KDKS00=b.BMBH00 and a.XMBH00=c.SFXMID and c.MZFPID=d.FPXMID and "
                           "d.XMMC00||''='检查费' and a.CZRQ00>=? and a.CZRQ00<=? and a.") +
-               gzlDoctorColumn(byExecuting) + QStringLiteral("=?"),
-           {gzlDay(s.from), gzlDay(s.to), s.doctor});
+               workloadDoctorColumn(byExecuting) + QStringLiteral("=?"),
+           {workloadDay(s.from), workloadDay(s.to), s.doctor});
     if (!deptCode.trimmed().isEmpty())
-        st.add(QStringLiteral(" and a.") + gzlDeptColumn(byExecuting) + QStringLiteral("=?"), {deptCode.trimmed()});
+        st.add(QStringLiteral(" and a.") + workloadDeptColumn(byExecuting) + QStringLiteral("=?"),
+               {deptCode.trimmed()});
     st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,a.CZRQ00,b.BMMC00"));
     return st;
 }
 
-SqlStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool doctor, bool category)
+SqlStatement KsgzlRegistrationStatement(const GzlScope& s, bool daily, bool doctor, bool category)
 {
     // Registrations to the department's pool have no doctor and count all the same.
     SqlStatement st;
@@ -346,7 +349,7 @@ SqlStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool doc
                QStringLiteral("LBMC00,count(*) GHCS00 from SF_BRXXB0 a left join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
                               "left join BM_YGBM00 d on a.JZYS00=d.YGBH00 where a.THBZ00<>'0' and a.GHRQ00>=? and "
                               "a.GHRQ00<=? and a.GHKS00=?"),
-           {gzlDay(s.from), gzlDay(s.to), s.dept});
+           {workloadDay(s.from), workloadDay(s.to), s.dept});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
     st.add(h.sql, h.values);
     QStringList groups;
@@ -361,7 +364,7 @@ SqlStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool doc
     return st;
 }
 
-SqlStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+SqlStatement KsgzlIncomeStatement(const GzlScope& s, GzlItemKind kind, bool byExecuting, bool daily, bool showDept,
                                   bool showDoctor)
 {
     // The department shown is the other party's: executing for lines ordered, ordering for
@@ -374,7 +377,7 @@ SqlStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool by
     const QString joins = QStringLiteral(" left join BM_YGBM00 b on a.KDYS00=b.YGBH00 left join BM_BMBM00 e on ") +
                           shownDept + QStringLiteral("=e.BMBH00");
     SqlStatement st;
-    if (kind == TGzlItemKind::InvoiceItem)
+    if (kind == GzlItemKind::InvoiceItem)
         st.add(
             QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
             tail +
@@ -382,19 +385,18 @@ SqlStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool by
                            "c.MZFPID=d.FPXMID") +
             joins);
     else
-        st.add(
-            QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
-            tail + QStringLiteral(" from ") +
-            (kind == TGzlItemKind::ChargeItem ? QStringLiteral("SF_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
-            QStringLiteral(" a") + joins);
+        st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
+               tail + QStringLiteral(" from ") +
+               (kind == GzlItemKind::ChargeItem ? QStringLiteral("SF_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
+               QStringLiteral(" a") + joins);
     st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=? and ") + scopeCol + QStringLiteral("=?"),
-           {gzlDay(s.from), gzlDay(s.to), s.dept});
+           {workloadDay(s.from), workloadDay(s.to), s.dept});
     const SqlStatement h =
         HospitalCondition(s.hospitalFilter, s.hospitalId,
-                          kind == TGzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
+                          kind == GzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
     st.add(h.sql, h.values);
-    st.add(kind == TGzlItemKind::InvoiceItem ? QStringLiteral(" group by d.xmmc00")
-                                             : QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
+    st.add(kind == GzlItemKind::InvoiceItem ? QStringLiteral(" group by d.xmmc00")
+                                            : QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
     if (daily)
         st.add(QStringLiteral(",a.CZRQ00"));
     if (showDoctor)
@@ -404,21 +406,21 @@ SqlStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool by
     return st;
 }
 
-SqlStatement KsgzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
+SqlStatement KsgzlVisitStatement(const GzlScope& s, const GzlVisitFilter& f)
 {
     SqlStatement st;
-    st.add(QStringLiteral("select ") + WorkloadVisitFields(TWorkloadScope::Department) +
+    st.add(QStringLiteral("select ") + WorkloadVisitFields(WorkloadScope::Department) +
                QStringLiteral(" from vw_ys_brjbdj where THBZ00<>'0' and JZKS00=? "),
            {s.dept});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
     st.add(h.sql, h.values);
-    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
-    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {workloadDay(s.from), workloadDay(s.to)});
+    workloadVisitConditions(st, f);
     st.add(QStringLiteral(" order by ghh000"));
     return st;
 }
 
-SqlStatement KsgzlDocumentStatement(const TGzlScope& s)
+SqlStatement KsgzlDocumentStatement(const GzlScope& s)
 {
     SqlStatement st;
     st.add(
@@ -429,11 +431,11 @@ SqlStatement KsgzlDocumentStatement(const TGzlScope& s)
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.CZYKS0"));
     st.add(h.sql, h.values);
     st.add(QStringLiteral(" and a.CZRQ00>=? and a.CZRQ00<=? order by a.CZRQ00,a.CZSJ00,a.DJH000"),
-           {gzlDay(s.from), gzlDay(s.to)});
+           {workloadDay(s.from), workloadDay(s.to)});
     return st;
 }
 
-SqlStatement KsgzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh)
+SqlStatement KsgzlDocumentLinesStatement(const GzlScope& s, const QVariant& djh)
 {
     SqlStatement st;
     st.add(QStringLiteral("select a.*,b.BMMC00 as KDKSMC,c.ZWXM00 as KDYSXM,d.BMMC00 as ZXKSMC,e.ZWXM00 as ZXYSXM"
@@ -441,18 +443,18 @@ SqlStatement KsgzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh
                           "a.KDYS00=c.YGBH00 left join BM_BMBM00 d on a.ZXKS00=d.BMBH00 left join BM_YGBM00 e on "
                           "a.ZXYS00=e.YGBH00 where a.KDKS00=? and a.DJH000=? and a.CZRQ00>=? and a.CZRQ00<=?"
                           " order by a.XH0000"),
-           {s.dept, djh, gzlDay(s.from), gzlDay(s.to)});
+           {s.dept, djh, workloadDay(s.from), workloadDay(s.to)});
     return st;
 }
 
-void KsgzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f)
+void KsgzlResetReportFlags(DbSession& db, const GzlScope& s, const GzlVisitFilter& f)
 {
     // The department's printed visits: the ones the register lists.
     SqlStatement st;
     st.add(QStringLiteral("Update ys_brbqb0 set yqbgbz='0' where yqbgbz='2' and ghid00 in (select ghid00 from "
                           "vw_ys_brjbdj where THBZ00<>'0' and JZKS00=? and GHRQ00>=? and GHRQ00<=?"),
-           {s.dept, gzlDay(s.from), gzlDay(s.to)});
-    gzlVisitConditions(st, f);
+           {s.dept, workloadDay(s.from), workloadDay(s.to)});
+    workloadVisitConditions(st, f);
     st.add(QString::fromLatin1(kGzlSettledVisits));
     st.add(QStringLiteral(")"));
     UnitOfWork work(db);
@@ -465,7 +467,7 @@ namespace {
 // The fee class or insurance category of the patient of a charge line's document, on a
 // row of the items' summary (alias a: a line whose document is not held, or whose patient
 // is not in the dictionary, has no class).
-void qyItemFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
+void qyItemFeeClass(SqlStatement& st, const FeeClassChoice& fee)
 {
     if (!fee.category.trimmed().isEmpty())
         st.add(QStringLiteral(" and a.DJBZ00='1' and (a.FBBH00,a.YBLB00) in (select fbbh00,yblb00 from ic_ybbrlb "
@@ -479,7 +481,7 @@ void qyItemFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
 // The same on a row of the average cost's summary, which carries the patient's class
 // (alias a, columns FBBH00 and YBLB00; NULL where the patient is not in the dictionary,
 // whom no class names).
-void qySummaryFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
+void qySummaryFeeClass(SqlStatement& st, const FeeClassChoice& fee)
 {
     if (!fee.category.trimmed().isEmpty())
         st.add(QStringLiteral(" and (a.FBBH00,a.YBLB00) in (select fbbh00,yblb00 from ic_ybbrlb where ybmc00=?)"),
@@ -491,7 +493,7 @@ void qySummaryFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
 
 }  // namespace
 
-SqlStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category)
+SqlStatement QygzlRegistrationStatement(const GzlScope& s, bool daily, bool dept, bool category)
 {
     SqlStatement st;
     st.add(QStringLiteral("select ") + (daily ? QStringLiteral("a.") : QStringLiteral("null ")) +
@@ -500,7 +502,7 @@ SqlStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool dep
                QStringLiteral("LBMC00,count(*) GHCS00 from SF_BRXXB0 a left join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
                               "left join BM_BMBM00 d on a.GHKS00=d.BMBH00 where a.THBZ00<>'0' and a.GHRQ00>=? and "
                               "a.GHRQ00<=?"),
-           {gzlDay(s.from), gzlDay(s.to)});
+           {workloadDay(s.from), workloadDay(s.to)});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
     st.add(h.sql, h.values);
     QStringList groups;
@@ -515,8 +517,8 @@ SqlStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool dep
     return st;
 }
 
-SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
-                                const TFeeClassChoice& fee)
+SqlStatement QygzlItemStatement(const GzlScope& s, GzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+                                const FeeClassChoice& fee)
 {
     // The lines are read from the items' summary the triggers keep (YS_XMTJRJ: a row a
     // day, item, ordering and executing department and patient's class, with the lines'
@@ -525,7 +527,7 @@ SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byEx
     // million lines. A group lists what its lines sum to: a sum of lines none of which has
     // a quantity (an amount) is empty, and a group whose lines are all gone is not listed.
     const QString lines =
-        kind == TGzlItemKind::TreatmentItem
+        kind == GzlItemKind::TreatmentItem
             // A line under the treatment item its charge item belongs to (the first by
             // number), without a strength, unit or price of its own (VW_YS_BRFYXX_ZLXMHZ).
             ? QStringLiteral(
@@ -547,8 +549,8 @@ SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byEx
     SqlStatement st;
     const SqlStatement h =
         HospitalCondition(s.hospitalFilter, s.hospitalId,
-                          kind == TGzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
-    if (kind != TGzlItemKind::InvoiceItem) {
+                          kind == GzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
+    if (kind != GzlItemKind::InvoiceItem) {
         // Summed first, by item, day and department code, and the departments' names
         // looked up for the sums (the name is the code's, so the groups are the same).
         st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,a.xmsl00,a.hjje00,") +
@@ -558,7 +560,7 @@ SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byEx
                (daily ? QStringLiteral(",a.CZRQ00") : QString()) +
                (showDept ? QStringLiteral(",a.") + deptCol + QStringLiteral(" ks0000") : QString()) +
                QStringLiteral(" from ") + lines + QStringLiteral(" a"));
-        st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
+        st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {workloadDay(s.from), workloadDay(s.to)});
         qyItemFeeClass(st, fee);
         st.add(h.sql, h.values);
         st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
@@ -576,7 +578,7 @@ SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byEx
            QStringLiteral(" from YS_XMTJRJ a join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on "
                           "c.MZFPID=d.FPXMID left join BM_BMBM00 b on a.") +
            deptCol + QStringLiteral("=b.BMBH00"));
-    st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
+    st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {workloadDay(s.from), workloadDay(s.to)});
     qyItemFeeClass(st, fee);
     st.add(h.sql, h.values);
     st.add(byExecuting ? QStringLiteral(" group by d.xmmc00, a.kdks00") : QStringLiteral(" group by d.xmmc00"));
@@ -588,9 +590,9 @@ SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byEx
     return st;
 }
 
-TGzlSummary QygzlSummary(DbSession& db, const TGzlScope& s, const TFeeClassChoice& fee)
+GzlFeeSummary QygzlSummary(DbSession& db, const GzlScope& s, const FeeClassChoice& fee)
 {
-    TGzlSummary sum;
+    GzlFeeSummary sum;
     // The figures of the lines whose document the charges hold, and of the registrations
     // that stand, as the average cost's summary keeps them by day, ordering department and
     // the patient's class (YS_CJFYRJ, YS_CJFYGH: the same sums as the lines and
@@ -600,7 +602,7 @@ TGzlSummary QygzlSummary(DbSession& db, const TGzlScope& s, const TFeeClassChoic
     SqlStatement st;
     st.add(QStringLiteral("select sum(a.ZFY000-a.YP0000) zlfy00,sum(a.YP0000) ypfy00 from YS_CJFYRJ a"
                           " where a.CZRQ00>=? and a.CZRQ00<=?"),
-           {gzlDay(s.from), gzlDay(s.to)});
+           {workloadDay(s.from), workloadDay(s.to)});
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.KDKS00"));
     st.add(h.sql, h.values);
     qySummaryFeeClass(st, fee);
@@ -611,23 +613,23 @@ TGzlSummary QygzlSummary(DbSession& db, const TGzlScope& s, const TFeeClassChoic
     }
     SqlStatement regs;
     regs.add(QStringLiteral("select coalesce(sum(a.GHS000),0) from YS_CJFYGH a where a.GHRQ00 between ? and ?"),
-             {gzlDay(s.from), gzlDay(s.to)});
+             {workloadDay(s.from), workloadDay(s.to)});
     qySummaryFeeClass(regs, fee);
     sum.registrations = db.scalar(regs).toLongLong();
     return sum;
 }
 
-void QygzlRefreshReportFlags(DbSession& db, const TGzlScope& s)
+void QygzlRefreshReportFlags(DbSession& db, const GzlScope& s)
 {
     UnitOfWork work(db);
     db.exec({QStringLiteral("Update YS_BRBQB0 set YQBGBZ='1' where GHID00 in (select a.GHID00 from SF_BRXXB0 a,"
                             "XT_ICD900 g,YS_BRZDXX h where a.GHID00=h.GHID00 and g.ICD900=h.ICD900 and a.THBZ00<>'0' "
                             "and a.GHRQ00>=? and a.GHRQ00<=? and h.ZZDBZ0='3' and g.YQBGBZ='1') and YQBGBZ='2'"),
-             {gzlDay(s.from), gzlDay(s.to)}});
+             {workloadDay(s.from), workloadDay(s.to)}});
     work.commit();
 }
 
-SqlStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
+SqlStatement QygzlVisitStatement(const GzlScope& s, const GzlVisitFilter& f)
 {
     // The columns of VW_YS_BRJBDJ this list shows, read from its tables: the view finds a
     // visit's last record row and first main diagnosis by a subquery a visit, which for a
@@ -636,7 +638,7 @@ SqlStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
     // a day or a month and reads each table once, in parallel, for a year.
     SqlStatement st;
     st.add(
-        QStringLiteral("select ") + WorkloadVisitFields(TWorkloadScope::Hospital) +
+        QStringLiteral("select ") + WorkloadVisitFields(WorkloadScope::Hospital) +
         QStringLiteral(
             " from ("
             "select r.GHID00,COALESCE(r.BRBLH0,p.BRBLH0) BRBLH0,r.GHH000,r.GHLB00,r.BRID00,r.SFCZ00,r.XM0000,"
@@ -654,13 +656,13 @@ SqlStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
             "on d.GHID00=r.GHID00) a where THBZ00<>'0'"));
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
     st.add(h.sql, h.values);
-    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
-    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {workloadDay(s.from), workloadDay(s.to)});
+    workloadVisitConditions(st, f);
     st.add(QStringLiteral(" order by ghh000"));
     return st;
 }
 
-TPlanSettings QygzlVisitPlan(const TGzlScope& s)
+TPlanSettings QygzlVisitPlan(const GzlScope& s)
 {
     // A month of the hospital is some 80,000 visits of a million. Their last record row and
     // their patients are then best looked up by key, but the planner, pricing the hash of
@@ -677,7 +679,7 @@ TPlanSettings QygzlVisitPlan(const TGzlScope& s)
             {QStringLiteral("min_parallel_index_scan_size"), QStringLiteral("0")}};
 }
 
-SqlStatement QygzlDocumentStatement(const TGzlScope& s, const QVariant& ghid)
+SqlStatement QygzlDocumentStatement(const GzlScope& s, const QVariant& ghid)
 {
     SqlStatement st;
     st.add(QStringLiteral("select a.*,b.FBMC00,C.BMMC00 from SF_BRFY00 a left join BM_BRFBB0 b on "
@@ -687,18 +689,18 @@ SqlStatement QygzlDocumentStatement(const TGzlScope& s, const QVariant& ghid)
     st.add(h.sql, h.values);
     st.add(QStringLiteral(" and exists (select 1 from SF_FYMX00 where DJH000=a.DJH000 and CZRQ00>=? and CZRQ00<=?)"
                           " order by a.CZRQ00,a.CZSJ00,a.DJH000"),
-           {gzlDay(s.from), gzlDay(s.to)});
+           {workloadDay(s.from), workloadDay(s.to)});
     return st;
 }
 
-SqlStatement QygzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh)
+SqlStatement QygzlDocumentLinesStatement(const GzlScope& s, const QVariant& djh)
 {
     SqlStatement st;
     st.add(QStringLiteral("select a.*,b.BMMC00 as KDKSMC,c.ZWXM00 as KDYSXM,d.BMMC00 as ZXKSMC,e.ZWXM00 as ZXYSXM"
                           " from SF_FYMX00 a left join BM_BMBM00 b on a.KDKS00=b.BMBH00 left join BM_YGBM00 c on "
                           "a.KDYS00=c.YGBH00 left join BM_BMBM00 d on a.ZXKS00=d.BMBH00 left join BM_YGBM00 e on "
                           "a.ZXYS00=e.YGBH00 where a.DJH000=? and a.CZRQ00>=? and a.CZRQ00<=? order by a.XH0000"),
-           {djh, gzlDay(s.from), gzlDay(s.to)});
+           {djh, workloadDay(s.from), workloadDay(s.to)});
     return st;
 }
 
@@ -712,7 +714,7 @@ QString QygzlToggleReportFlag(DbSession& db, const QVariant& ghid)
     return r.next() ? r.text(0) : QString();
 }
 
-void QygzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f)
+void QygzlResetReportFlags(DbSession& db, const GzlScope& s, const GzlVisitFilter& f)
 {
     // The printed register lists the hospital's visits: those still unsettled are settled.
     SqlStatement st;
@@ -720,8 +722,8 @@ void QygzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFil
                           "vw_ys_brjbdj where THBZ00<>'0'"));
     const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
     st.add(h.sql, h.values);
-    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
-    gzlVisitConditions(st, f);
+    st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {workloadDay(s.from), workloadDay(s.to)});
+    workloadVisitConditions(st, f);
     st.add(QString::fromLatin1(kGzlSettledVisits));
     st.add(QStringLiteral(")"));
     UnitOfWork work(db);
@@ -729,19 +731,19 @@ void QygzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFil
     work.commit();
 }
 
-void QygzlSummaryMerge(DbSession& db, const TGzlScope& s)
+void QygzlSummaryMerge(DbSession& db, const GzlScope& s)
 {
-    db.execWrite({QStringLiteral("select SP_YS_CJFY_HB(?, ?)"), {gzlDay(s.from), gzlDay(s.to)}});
+    db.execWrite({QStringLiteral("select SP_YS_CJFY_HB(?, ?)"), {workloadDay(s.from), workloadDay(s.to)}});
 }
 
-SqlStatement QygzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode)
+SqlStatement QygzlExamFeeStatement(const GzlScope& s, bool byExecuting, const QString& deptCode)
 {
     SqlStatement st;
     st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,"
                           "a.CZRQ00,b.BMMC00 from VW_YS_FYMX00 a left join BM_BMBM00 b on a.KDKS00=b.BMBH00 "
                           "join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on c.MZFPID=d.FPXMID "
                           "where d.XMMC00||''='检查费' and a.CZRQ00>=? and a.CZRQ00<=?"),
-           {gzlDay(s.from), gzlDay(s.to)});
+           {workloadDay(s.from), workloadDay(s.to)});
     if (!deptCode.trimmed().isEmpty())
         st.add(byExecuting ? QStringLiteral(" and a.KDKS00=?") : QStringLiteral(" and a.ZXKS00=?"),
                {deptCode.trimmed()});

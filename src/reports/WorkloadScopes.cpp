@@ -2,13 +2,13 @@
 
 namespace {
 
-const TWorkloadScopeRules kDoctor{
-    TWorkloadScope::Doctor,
-    [](const TGzlScope& s, const TWorkloadChoices& c) {
+const WorkloadScopeRow kDoctor{
+    WorkloadScope::Doctor,
+    [](const GzlScope& s, const WorkloadChoices& c) {
         return GzlRegistrationStatement(s, c.daily, c.second, c.category);
     },
     "BMMC00",
-    [](const TGzlScope& s, const TWorkloadChoices& c) {
+    [](const GzlScope& s, const WorkloadChoices& c) {
         return GzlItemStatement(s, c.kind, c.byExecuting, c.daily, c.showDept, c.drugFees);
     },
     true,
@@ -22,19 +22,19 @@ const TWorkloadScopeRules kDoctor{
     GzlRefreshReportFlags,
     GzlResetReportFlags,
     GzlExamFeeStatement,
-    [](DbSession& db, const TGzlScope& s, bool showDept, bool byCentre) {
+    [](DbSession& db, const GzlScope& s, bool showDept, bool byCentre) {
         return GzlAverageCostRun(db, s, showDept, byCentre, s.doctor, s.dept);
     },
     false,
 };
 
-const TWorkloadScopeRules kDepartment{
-    TWorkloadScope::Department,
-    [](const TGzlScope& s, const TWorkloadChoices& c) {
+const WorkloadScopeRow kDepartment{
+    WorkloadScope::Department,
+    [](const GzlScope& s, const WorkloadChoices& c) {
         return KsgzlRegistrationStatement(s, c.daily, c.second, c.category);
     },
     "ZWXM00",
-    [](const TGzlScope& s, const TWorkloadChoices& c) {
+    [](const GzlScope& s, const WorkloadChoices& c) {
         return KsgzlIncomeStatement(s, c.kind, c.byExecuting, c.daily, c.showDept, c.orderingDoctor);
     },
     false,
@@ -48,19 +48,19 @@ const TWorkloadScopeRules kDepartment{
     nullptr,
     KsgzlResetReportFlags,
     QygzlExamFeeStatement,
-    [](DbSession& db, const TGzlScope& s, bool showDept, bool byCentre) {
+    [](DbSession& db, const GzlScope& s, bool showDept, bool byCentre) {
         return GzlAverageCostRun(db, s, showDept, byCentre, -1, s.dept, 1);
     },
     true,
 };
 
-const TWorkloadScopeRules kHospital{
-    TWorkloadScope::Hospital,
-    [](const TGzlScope& s, const TWorkloadChoices& c) {
+const WorkloadScopeRow kHospital{
+    WorkloadScope::Hospital,
+    [](const GzlScope& s, const WorkloadChoices& c) {
         return QygzlRegistrationStatement(s, c.daily, c.second, c.category);
     },
     "BMMC00",
-    [](const TGzlScope& s, const TWorkloadChoices& c) {
+    [](const GzlScope& s, const WorkloadChoices& c) {
         return QygzlItemStatement(s, c.kind, c.byExecuting, c.daily, c.showDept, c.feeClass);
     },
     true,
@@ -74,7 +74,7 @@ const TWorkloadScopeRules kHospital{
     QygzlRefreshReportFlags,
     QygzlResetReportFlags,
     QygzlExamFeeStatement,
-    [](DbSession& db, const TGzlScope& s, bool showDept, bool byCentre) {
+    [](DbSession& db, const GzlScope& s, bool showDept, bool byCentre) {
         return GzlAverageCostRun(db, s, showDept, byCentre, -1, 0, 2);
     },
     true,
@@ -82,14 +82,14 @@ const TWorkloadScopeRules kHospital{
 
 }  // namespace
 
-const TWorkloadScopeRules& WorkloadScopeRules(TWorkloadScope scope)
+const WorkloadScopeRow& WorkloadScopeRules(WorkloadScope scope)
 {
     switch (scope) {
-    case TWorkloadScope::Doctor:
+    case WorkloadScope::Doctor:
         return kDoctor;
-    case TWorkloadScope::Department:
+    case WorkloadScope::Department:
         return kDepartment;
-    case TWorkloadScope::Hospital:
+    case WorkloadScope::Hospital:
         break;
     }
     return kHospital;

@@ -44,7 +44,7 @@ QString dayText(const QDate& d)
 
 }  // namespace
 
-void TWorkloadWindow::guarded(const std::function<void()>& step)
+void WorkloadStatWindow::guarded(const std::function<void()>& step)
 {
     try {
         step();
@@ -55,17 +55,17 @@ void TWorkloadWindow::guarded(const std::function<void()>& step)
     }
 }
 
-TWorkloadWindow::~TWorkloadWindow()
+WorkloadStatWindow::~WorkloadStatWindow()
 {
     // The grids' models sit over the queries' views, which the queries free.
     for (TDBGridEh* g : ui->grids())
         g->setModel(nullptr);
-    for (TStatColumnsModel* m : {ui->m_cltj, ui->m_fycltj, ui->m_ghtj, ui->m_brfy, ui->m_fymx, ui->m_cjfy})
+    for (StatColumnsModel* m : {ui->m_cltj, ui->m_fycltj, ui->m_ghtj, ui->m_brfy, ui->m_fymx, ui->m_cjfy})
         if (m)
             m->setSourceModel(nullptr);
 }
 
-void TWorkloadWindow::showEvent(QShowEvent* e)
+void WorkloadStatWindow::showEvent(QShowEvent* e)
 {
     TfrmOperateModel::showEvent(e);
     if (m_shown)
@@ -74,13 +74,13 @@ void TWorkloadWindow::showEvent(QShowEvent* e)
     guarded([this] { FormShow(); });
 }
 
-void TWorkloadWindow::FormShow()
+void WorkloadStatWindow::FormShow()
 {
     const QDate today = ServerNow().date();
     ui->DateTimePicker1->setDate(today);
     ui->DateTimePicker2->setDate(today);
     const bool branches = WsParams.YS_SFFYCXTJ;
-    if (m_scope == TWorkloadScope::Doctor) {
+    if (m_scope == WorkloadScope::Doctor) {
         ui->RzPageControl1->setCurrentWidget(ui->SFXM);
         PageChange();
         if (WsParams.WorkloadItemDetail)
@@ -94,13 +94,13 @@ void TWorkloadWindow::FormShow()
         return;
     }
     ui->DateTimePicker1->setFocus();
-    if (m_scope == TWorkloadScope::Hospital && Login().DeptHospitalID == QStringLiteral("617046"))
+    if (m_scope == WorkloadScope::Hospital && Login().DeptHospitalID == QStringLiteral("617046"))
         ui->m_ghtj->column(QStringLiteral("GHYXM0"))->title = QStringLiteral("医生姓名");
     ui->LabelHosp->setVisible(branches);
     ui->cbbHospName->setVisible(branches);
     ui->chargeChoice->setChecked(true);
     PageChange();
-    if (m_scope == TWorkloadScope::Hospital) {
+    if (m_scope == WorkloadScope::Hospital) {
         const QSignalBlocker hold(ui->edBRFBMC1);
         ui->edBRFBMC1->clear();
         ui->edBRFBMC1->Values.clear();
@@ -112,13 +112,13 @@ void TWorkloadWindow::FormShow()
     }
     if (branches)
         FillHospitalBox(m_db.work, ui->cbbHospName);
-    if (m_scope == TWorkloadScope::Hospital) {
+    if (m_scope == WorkloadScope::Hospital) {
         ui->GridAgent->AgentCreate();
         LoadGridLayouts(QString::fromUtf8(kQyLayoutSystem), objectName(), {ui->DbgEHGHTJ});
     }
 }
 
-TWorkloadWindow::Page TWorkloadWindow::currentPage() const
+WorkloadStatWindow::Page WorkloadStatWindow::currentPage() const
 {
     if (ui->RzPageControl1) {
         const QWidget* page = ui->RzPageControl1->currentWidget();
@@ -133,16 +133,16 @@ TWorkloadWindow::Page TWorkloadWindow::currentPage() const
                                        : Page::Charges;
 }
 
-void TWorkloadWindow::setPrintEnabled(bool print, bool special)
+void WorkloadStatWindow::setPrintEnabled(bool print, bool special)
 {
     ui->print->setEnabled(print);
     ui->BtnTsDy->setEnabled(special);
 }
 
-void TWorkloadWindow::PageChange()
+void WorkloadStatWindow::PageChange()
 {
     const Page page = currentPage();
-    if (m_scope == TWorkloadScope::Doctor) {
+    if (m_scope == WorkloadScope::Doctor) {
         ui->DbGridEhFilter1->DbGridEh = page == Page::Registrations ? ui->DbGridEhCltj
                                         : page == Page::Charges     ? ui->DBGridEhFycltj
                                         : page == Page::Visits      ? ui->DbgEHGHTJ
@@ -157,7 +157,7 @@ void TWorkloadWindow::PageChange()
     ui->Notebook1->setCurrentWidget(shown);
     if (page == Page::Visits)
         ui->EditZZDM->setFocus();
-    if (m_scope == TWorkloadScope::Department) {
+    if (m_scope == WorkloadScope::Department) {
         // The registrations and the visits print on either button; the income and the
         // average cost only on "特殊打印".
         const bool both = page == Page::Registrations || page == Page::Visits;
@@ -169,12 +169,12 @@ void TWorkloadWindow::PageChange()
     ui->TbtnXX->setVisible(page == Page::Visits);
 }
 
-void TWorkloadWindow::ByOrderingChange()
+void WorkloadStatWindow::ByOrderingChange()
 {
     // The doctor's column names the other party's department: ordering when he is counted
     // as ordering; a department's or the hospital's names the executing one then.
     const bool ordering = ui->RBtnKdtj->isChecked();
-    const bool ordered = m_scope == TWorkloadScope::Doctor ? ordering : !ordering;
+    const bool ordered = m_scope == WorkloadScope::Doctor ? ordering : !ordering;
     const QString caption = ordered ? QStringLiteral("开单科室") : QStringLiteral("执行科室");
     ui->deptTick->setText(caption);
     ui->m_fycltj->column(QStringLiteral("BMMC00"))->title = caption;
@@ -182,7 +182,7 @@ void TWorkloadWindow::ByOrderingChange()
     LayStatGrid(ui->DBGridEhFycltj, ui->m_fycltj);
 }
 
-void TWorkloadWindow::FeeClassChange()
+void WorkloadStatWindow::FeeClassChange()
 {
     ui->edBRFBMC->clear();
     ui->edBRFBMC->Values.clear();
@@ -195,23 +195,23 @@ void TWorkloadWindow::FeeClassChange()
     }
 }
 
-TGzlScope TWorkloadWindow::scope() const
+GzlScope WorkloadStatWindow::scope() const
 {
-    TGzlScope s;
+    GzlScope s;
     s.from = ui->DateTimePicker1->date();
     s.to = ui->DateTimePicker2->date();
     s.doctor = Login().CurEmpNo;
     s.dept = Login().CurDeptNo;
     s.hospitalFilter = WsParams.YS_SFFYCXTJ;
     s.hospitalId = ui->cbbHospName->currentValue();
-    if (m_scope == TWorkloadScope::Doctor)
+    if (m_scope == WorkloadScope::Doctor)
         s.ownDeptOnly = WsParams.DoctorIncomeOwnDeptOnly;
     return s;
 }
 
-TGzlVisitFilter TWorkloadWindow::visitFilter() const
+GzlVisitFilter WorkloadStatWindow::visitFilter() const
 {
-    TGzlVisitFilter f;
+    GzlVisitFilter f;
     f.diagnosis = ui->EditZZDM->text().trimmed();
     if (!f.diagnosis.isEmpty()) {
         f.onsetFrom = StatOnsetDate(ui->edtFBRQ00);
@@ -221,15 +221,15 @@ TGzlVisitFilter TWorkloadWindow::visitFilter() const
     return f;
 }
 
-TWorkloadChoices TWorkloadWindow::choices() const
+WorkloadChoices WorkloadStatWindow::choices() const
 {
-    TWorkloadChoices c;
+    WorkloadChoices c;
     c.daily = ui->ChkBoxMrmx->isChecked();
     c.second = ui->ChkBoxGhks->isChecked();
     c.category = ui->ChkBoxGhlb->isChecked();
-    c.kind = ui->RBtnfpxm->isChecked()   ? TGzlItemKind::InvoiceItem
-             : ui->RBtnZLxm->isChecked() ? TGzlItemKind::TreatmentItem
-                                         : TGzlItemKind::ChargeItem;
+    c.kind = ui->RBtnfpxm->isChecked()   ? GzlItemKind::InvoiceItem
+             : ui->RBtnZLxm->isChecked() ? GzlItemKind::TreatmentItem
+                                         : GzlItemKind::ChargeItem;
     c.byExecuting = ui->RBtnZxtj->isChecked();
     c.showDept = ui->deptTick->isChecked();
     c.drugFees = ui->CBYPF && ui->CBYPF->isChecked();
@@ -239,7 +239,7 @@ TWorkloadChoices TWorkloadWindow::choices() const
     return c;
 }
 
-void TWorkloadWindow::TBtnCXClick()
+void WorkloadStatWindow::TBtnCXClick()
 {
     if (m_rules.printFollowsRows)
         setPrintEnabled(false, false);
@@ -269,11 +269,11 @@ void TWorkloadWindow::TBtnCXClick()
     }
 }
 
-void TWorkloadWindow::runRegistrations()
+void WorkloadStatWindow::runRegistrations()
 {
     ui->DbGridEhFilter1->DbGridEh = ui->DbGridEhCltj;
     ui->DbGridEhFilter1->ClearFilter();
-    const TWorkloadChoices c = choices();
+    const WorkloadChoices c = choices();
     ui->m_cltj->column(QStringLiteral("GHRQ00"))->shown = c.daily;
     ui->m_cltj->column(QLatin1String(m_rules.secondColumn))->shown = c.second;
     ui->m_cltj->column(QStringLiteral("LBMC00"))->shown = c.category;
@@ -284,25 +284,25 @@ void TWorkloadWindow::runRegistrations()
     }
 }
 
-void TWorkloadWindow::runCharges()
+void WorkloadStatWindow::runCharges()
 {
     // The doctor's lines are read only with "项目明细"; his fee summary always.
     if (!ui->ChkBoxXmmx || ui->ChkBoxXmmx->isChecked()) {
         ui->DbGridEhFilter1->DbGridEh = ui->DBGridEhFycltj;
         ui->DbGridEhFilter1->ClearFilter();
-        TWorkloadChoices c = choices();
+        WorkloadChoices c = choices();
         c.daily = ui->ChkBoxMrmxFy->isChecked();
         const bool byExecuting = c.byExecuting;
         ui->m_fycltj->column(QStringLiteral("CZRQ00"))->shown = c.daily;
         ui->m_fycltj->column(QStringLiteral("BMMC00"))->shown = c.showDept;
         if (ui->ChkBoxKdys)
             ui->m_fycltj->column(QStringLiteral("ZWXM00"))->shown = ui->ChkBoxKdys->isChecked();
-        if (m_scope == TWorkloadScope::Doctor)
+        if (m_scope == WorkloadScope::Doctor)
             ui->m_fycltj->column(QStringLiteral("BMMC00"))->title =
                 byExecuting ? QStringLiteral("执行科室") : QStringLiteral("开单科室");
         for (const char* f : {"XMDJ00", "XMSL00", "XMDW00"})
-            ui->m_fycltj->column(QLatin1String(f))->shown = c.kind != TGzlItemKind::InvoiceItem;
-        if (m_scope == TWorkloadScope::Hospital && !mergeSummary())
+            ui->m_fycltj->column(QLatin1String(f))->shown = c.kind != GzlItemKind::InvoiceItem;
+        if (m_scope == WorkloadScope::Hospital && !mergeSummary())
             return;
         OpenStatQuery(m_db.read(), ui->QueryFycltj, m_rules.charges(scope(), c), ui->DBGridEhFycltj, ui->m_fycltj);
     }
@@ -310,9 +310,9 @@ void TWorkloadWindow::runCharges()
         showSummary();
 }
 
-TFeeClassChoice TWorkloadWindow::feeClassChoice() const
+FeeClassChoice WorkloadStatWindow::feeClassChoice() const
 {
-    TFeeClassChoice fee;
+    FeeClassChoice fee;
     if (ui->edBRFBMC1->currentIndex() > 0) {
         fee.feeClass = ui->edBRFBMC1->currentText();
         if (ui->edBRFBMC->currentIndex() > 0)
@@ -321,17 +321,17 @@ TFeeClassChoice TWorkloadWindow::feeClassChoice() const
     return fee;
 }
 
-void TWorkloadWindow::showSummary()
+void WorkloadStatWindow::showSummary()
 {
-    const TGzlScope s = scope();
-    if (m_scope == TWorkloadScope::Hospital) {
+    const GzlScope s = scope();
+    if (m_scope == WorkloadScope::Hospital) {
         const QStringList texts = GzlSummaryPanels(QygzlSummary(m_db.read(), s, feeClassChoice()));
         for (int i = 0; i < ui->StatusPanels.size(); ++i)
             ui->StatusPanels[i]->setText(texts.value(i));
         ui->StatusBar1->show();
         return;
     }
-    const TGzlSummary sum =
+    const GzlFeeSummary sum =
         GzlSummary(m_db.read(), s, ui->RBtnZxtj->isChecked(), ui->CBYPF->isChecked(), ServerNow().date(), m_selfMade);
     const QStringList texts = GzlSummaryPanels(sum);
     for (int i = 0; i < ui->StatusPanels.size(); ++i) {
@@ -342,9 +342,9 @@ void TWorkloadWindow::showSummary()
     ui->StatusBar1->show();
 }
 
-void TWorkloadWindow::runVisits()
+void WorkloadStatWindow::runVisits()
 {
-    const TGzlScope s = scope();
+    const GzlScope s = scope();
     ui->DbGridEhFilter1->DbGridEh = ui->DbgEHGHTJ;
     ui->DbGridEhFilter2->DbGridEh = ui->DbgEHBRFY ? ui->DbgEHBRFY : ui->DbgEHFYMX;
     ui->DbGridEhFilter1->ClearFilter();
@@ -390,7 +390,7 @@ void TWorkloadWindow::runVisits()
         ui->DbgEHBRFY->setFocus();
 }
 
-void TWorkloadWindow::VisitChange()
+void WorkloadStatWindow::VisitChange()
 {
     ui->QueryFYMX.Close();
     const int row = StatCurrentRow(ui->DbgEHGHTJ);
@@ -424,7 +424,7 @@ void TWorkloadWindow::VisitChange()
     DocumentChange();
 }
 
-void TWorkloadWindow::DocumentChange()
+void WorkloadStatWindow::DocumentChange()
 {
     ui->QueryFYMX.Close();
     const int row = StatCurrentRow(ui->DbgEHBRFY);
@@ -436,7 +436,7 @@ void TWorkloadWindow::DocumentChange()
     OpenStatQuery(m_db.read(), ui->QueryFYMX, m_rules.documentLines(scope(), djh), ui->DbgEHFYMX, ui->m_fymx);
 }
 
-void TWorkloadWindow::VisitDblClick()
+void WorkloadStatWindow::VisitDblClick()
 {
     const int row = StatCurrentRow(ui->DbgEHGHTJ);
     if (row < 0 || StatRowValue(ui->DbgEHGHTJ, row, QStringLiteral("jbmc00")).toString().trimmed().isEmpty())
@@ -452,7 +452,7 @@ void TWorkloadWindow::VisitDblClick()
     ui->DbgEHGHTJ->viewport()->update();
 }
 
-bool TWorkloadWindow::mergeSummary()
+bool WorkloadStatWindow::mergeSummary()
 {
     // The summary's rows the triggers added since the last run are merged in a unit that
     // keeps them (the average cost's own unit is rolled back).
@@ -467,12 +467,12 @@ bool TWorkloadWindow::mergeSummary()
     return true;
 }
 
-void TWorkloadWindow::runAverageCost()
+void WorkloadStatWindow::runAverageCost()
 {
     DbSession& db = m_db.work;
-    const TGzlScope s = scope();
+    const GzlScope s = scope();
     ui->m_cjfy->column(QStringLiteral("科室"))->shown = ui->CheckBoxKD->isChecked();
-    if (m_scope == TWorkloadScope::Hospital && !mergeSummary())
+    if (m_scope == WorkloadScope::Hospital && !mergeSummary())
         return;
     {
         // The run's rows live only until they are read: the unit ends in a rollback.
@@ -489,11 +489,11 @@ void TWorkloadWindow::runAverageCost()
                       ui->DBGridEhCJFY, ui->m_cjfy);
     }
     ClearStatWorkRows(db, {"BM_YYSFTJ"});
-    if (m_scope == TWorkloadScope::Hospital)
+    if (m_scope == WorkloadScope::Hospital)
         setPrintEnabled(true, true);
 }
 
-void TWorkloadWindow::ChargesDblClick()
+void WorkloadStatWindow::ChargesDblClick()
 {
     if (!ui->QueryFycltj.Active())
         return;
@@ -515,10 +515,10 @@ void TWorkloadWindow::ChargesDblClick()
     RunModal(&form);
 }
 
-void TWorkloadWindow::FilterClick()
+void WorkloadStatWindow::FilterClick()
 {
     TDbGridEhFilter* f1 = ui->DbGridEhFilter1;
-    if (m_scope == TWorkloadScope::Doctor) {
+    if (m_scope == WorkloadScope::Doctor) {
         if (f1->DbGridEh && f1->DbGridEh->model() && f1->DbGridEh->model()->rowCount() > 0)
             f1->FilterCurrentColumn();
         return;
@@ -529,7 +529,7 @@ void TWorkloadWindow::FilterClick()
     }
     if (m_gridMarker.isEmpty())
         return;
-    if (m_scope == TWorkloadScope::Hospital) {
+    if (m_scope == WorkloadScope::Hospital) {
         const QTableView* g = f1->DbGridEh;
         const bool open = g == ui->DbGridEhCltj     ? ui->QueryCltj.Active()
                           : g == ui->DBGridEhFycltj ? ui->QueryFycltj.Active()
@@ -543,13 +543,13 @@ void TWorkloadWindow::FilterClick()
     f1->FilterCurrentColumn();
 }
 
-void TWorkloadWindow::GridLayoutClick()
+void WorkloadStatWindow::GridLayoutClick()
 {
     if (ui->GridAgent->Execute())
         SaveGridLayout(ui->DbgEHGHTJ, QString::fromUtf8(kQyLayoutSystem), objectName(), QStringLiteral("0"));
 }
 
-void TWorkloadWindow::TBtnPrintClick(int tag)
+void WorkloadStatWindow::TBtnPrintClick(int tag)
 {
     const QDate from = ui->DateTimePicker1->date(), to = ui->DateTimePicker2->date();
     const QString dates = StatDateLine(from, to);
@@ -561,12 +561,12 @@ void TWorkloadWindow::TBtnPrintClick(int tag)
     const bool cltjRows = ui->QueryCltj.Active() && !ui->QueryCltj.IsEmpty();
     switch (currentPage()) {
     case Page::Registrations:
-        if (m_scope == TWorkloadScope::Doctor) {
+        if (m_scope == WorkloadScope::Doctor) {
             if (cltjRows)
                 ShowGridReport(ui->DbGridEhCltj,
                                QStringLiteral("门诊医师\"") + Login().CurEmpName + QStringLiteral("\"挂号统计"), dates,
                                footer);
-        } else if (m_scope == TWorkloadScope::Hospital) {
+        } else if (m_scope == WorkloadScope::Hospital) {
             ShowGridReport(ui->DbGridEhCltj,
                            QStringLiteral("门诊医生\"") + Login().CurEmpName + QStringLiteral("\"挂号工作量统计"),
                            rangeLine, {});
@@ -580,17 +580,17 @@ void TWorkloadWindow::TBtnPrintClick(int tag)
         }
         return;
     case Page::Charges:
-        if (m_scope == TWorkloadScope::Department && tag == 2 && ui->QueryFycltj.Active() && !ui->QueryFycltj.IsEmpty())
+        if (m_scope == WorkloadScope::Department && tag == 2 && ui->QueryFycltj.Active() && !ui->QueryFycltj.IsEmpty())
             ShowGridReport(ui->DBGridEhFycltj, Login().HospitalShortName + QStringLiteral("收入统计表"), dates,
                            deptFooter);
         return;
     case Page::AverageCost:
         if (!ui->QueryCJFY.Active() || ui->QueryCJFY.IsEmpty())
             return;
-        if (m_scope == TWorkloadScope::Department && tag == 2)
+        if (m_scope == WorkloadScope::Department && tag == 2)
             ShowGridReport(ui->DBGridEhCJFY, Login().HospitalShortName + QStringLiteral("科室次均费用统计表"), dates,
                            deptFooter);
-        else if (m_scope == TWorkloadScope::Hospital)
+        else if (m_scope == WorkloadScope::Hospital)
             ShowGridReport(ui->DBGridEhCJFY, Login().HospitalShortName + QStringLiteral("全院次均费用统计表"), dates,
                            {});
         return;
@@ -602,14 +602,14 @@ void TWorkloadWindow::TBtnPrintClick(int tag)
     printVisits(tag);
 }
 
-void TWorkloadWindow::printVisits(int tag)
+void WorkloadStatWindow::printVisits(int tag)
 {
-    if (m_scope == TWorkloadScope::Doctor) {
+    if (m_scope == WorkloadScope::Doctor) {
         ++m_hold;
         ui->DbgEHGHTJ->setCurrentIndex(ui->m_ghtj->index(0, ui->m_ghtj->columnOf(QStringLiteral("GHSJ00"))));
         --m_hold;
     }
-    const TGzlVisitFilter f = visitFilter();
+    const GzlVisitFilter f = visitFilter();
     m_rules.resetReportFlags(m_db.work, scope(), f);
     const int mode = WsParams.YS_MZYSRZGS;
     const QString title = RegisterTitle(mode, f.diagnosis);
@@ -622,14 +622,14 @@ void TWorkloadWindow::printVisits(int tag)
         return;
     }
     TfrmYS_BRJBDJ_PRN form;
-    if (m_scope != TWorkloadScope::Department) {
-        TRegisterReport* report = form.Report(mode);
+    if (m_scope != WorkloadScope::Department) {
+        RegisterReport* report = form.Report(mode);
         if (report)
             PreviewWorkloadRegister(m_db.work, form, *report, ui->QueryGHTJ, title, line, Login().CurEmpName, true);
         return;
     }
     // "疾病登记表" of the department's visits: the register form with its own columns.
-    TRegisterReport& report = form.QuickRep1;
+    RegisterReport& report = form.QuickRep1;
     report.PaperWidth = 232.3;
     report.Columns = {{QStringLiteral("姓名"), QStringLiteral("XM0000"), 8},
                       {QStringLiteral("性别"), QStringLiteral("XB0000"), 4},
@@ -647,7 +647,7 @@ void TWorkloadWindow::printVisits(int tag)
     PreviewWorkloadRegister(m_db.work, form, report, ui->QueryGHTJ, title, line, QString(), false);
 }
 
-QStringList TWorkloadWindow::StatusTexts() const
+QStringList WorkloadStatWindow::StatusTexts() const
 {
     QStringList t;
     for (const QLabel* l : ui->StatusPanels)
@@ -655,9 +655,9 @@ QStringList TWorkloadWindow::StatusTexts() const
     return t;
 }
 
-bool TWorkloadWindow::ResultOpen(const QString& gridName) const
+bool WorkloadStatWindow::ResultOpen(const QString& gridName) const
 {
-    const QList<std::pair<const TDBGridEh*, const TGridQuery*>> queries{
+    const QList<std::pair<const TDBGridEh*, const GridQuery*>> queries{
         {ui->DbGridEhCltj, &ui->QueryCltj}, {ui->DBGridEhFycltj, &ui->QueryFycltj}, {ui->DbgEHGHTJ, &ui->QueryGHTJ},
         {ui->DbgEHBRFY, &ui->QueryBRFY},    {ui->DbgEHFYMX, &ui->QueryFYMX},        {ui->DBGridEhCJFY, &ui->QueryCJFY}};
     for (const auto& [grid, query] : queries)
@@ -666,7 +666,7 @@ bool TWorkloadWindow::ResultOpen(const QString& gridName) const
     return false;
 }
 
-bool TWorkloadWindow::eventFilter(QObject* watched, QEvent* event)
+bool WorkloadStatWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
         if (watched == ui->DbgEHGHTJ)
@@ -696,24 +696,24 @@ bool TWorkloadWindow::eventFilter(QObject* watched, QEvent* event)
     return TfrmOperateModel::eventFilter(watched, event);
 }
 
-void TWorkloadWindow::closeEvent(QCloseEvent* e)
+void WorkloadStatWindow::closeEvent(QCloseEvent* e)
 {
     TfrmOperateModel::closeEvent(e);
     if (!e->isAccepted())
         return;
     // The doctor's results go with the window; a department's documents and lines.
-    if (m_scope == TWorkloadScope::Doctor)
-        for (TGridQuery* q : {&ui->QueryCltj, &ui->QueryFycltj, &ui->QueryGHTJ, &ui->QueryFYMX, &ui->QueryCJFY})
+    if (m_scope == WorkloadScope::Doctor)
+        for (GridQuery* q : {&ui->QueryCltj, &ui->QueryFycltj, &ui->QueryGHTJ, &ui->QueryFYMX, &ui->QueryCJFY})
             q->Close();
-    else if (m_scope == TWorkloadScope::Department)
-        for (TGridQuery* q : {&ui->QueryFYMX, &ui->QueryBRFY})
+    else if (m_scope == WorkloadScope::Department)
+        for (GridQuery* q : {&ui->QueryFYMX, &ui->QueryBRFY})
             q->Close();
 }
 
 struct TFrmYS_JCXMMX::Ui {
-    TGridQuery QueryJCFMX;
+    GridQuery QueryJCFMX;
     TDBGridEh* Grid = nullptr;
-    TStatColumnsModel* model = nullptr;
+    StatColumnsModel* model = nullptr;
 };
 
 TFrmYS_JCXMMX::TFrmYS_JCXMMX(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui>())
@@ -723,7 +723,7 @@ TFrmYS_JCXMMX::TFrmYS_JCXMMX(QWidget* parent) : QDialog(parent), ui(std::make_un
     auto* v = new QVBoxLayout(this);
     ui->Grid = NewStatGrid(this, "DBGridEh1");
     v->addWidget(ui->Grid);
-    ui->model = new TStatColumnsModel(this);
+    ui->model = new StatColumnsModel(this);
     ui->model->setColumns({StatCol("CZRQ00", "发票日期"), StatCol("XMMC00", "项目名称"), StatCol("XMGG00", "规格"),
                            StatCol("XMSL00", "数量"), StatCol("XMDW00", "单位"), StatCol("XMDJ00", "单价"),
                            StatCol("HJJE00", "金额"), StatCol("BMMC00", "开单科室")});

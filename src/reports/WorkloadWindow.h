@@ -9,9 +9,9 @@
 #include <functional>
 #include <memory>
 
-struct TFeeClassChoice;
-struct TGzlScope;
-struct TGzlVisitFilter;
+struct FeeClassChoice;
+struct GzlScope;
+struct GzlVisitFilter;
 
 // The workload statistics of a scope, one window for the three: "医师工作量统计" (the
 // logged-in doctor's: four tabs, the report flags of his visits refreshed and reset),
@@ -25,13 +25,13 @@ struct TGzlVisitFilter;
 // captions below, the pages and their ticks), the statement of each grid, its drill-downs,
 // report flags and print rules (one row a scope in WorkloadScopes.h, the statements in
 // WorkloadRules.h), the columns (WorkloadColumns.h).
-class TWorkloadWindow : public TfrmOperateModel {
+class WorkloadStatWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    TWorkloadWindow(TWorkloadScope scope, TStatSessions db, QWidget* parent = nullptr);
-    ~TWorkloadWindow() override;
+    WorkloadStatWindow(WorkloadScope scope, StatSessions db, QWidget* parent = nullptr);
+    ~WorkloadStatWindow() override;
 
-    TWorkloadScope Scope() const { return m_scope; }
+    WorkloadScope Scope() const { return m_scope; }
     // The fee summary's status-bar panel texts, in order (doctor and hospital).
     QStringList StatusTexts() const;
     // The grid last entered: "1" visits, "2" documents, "3" registrations, "4" charges.
@@ -67,12 +67,12 @@ private:
     void FilterClick();
     void TBtnPrintClick(int tag);
     void GridLayoutClick();
-    TGzlScope scope() const;
-    TGzlVisitFilter visitFilter() const;
-    TWorkloadChoices choices() const;
+    GzlScope scope() const;
+    GzlVisitFilter visitFilter() const;
+    WorkloadChoices choices() const;
     void runRegistrations();
     void runCharges();
-    TFeeClassChoice feeClassChoice() const;
+    FeeClassChoice feeClassChoice() const;
     void showSummary();
     void runVisits();
     void VisitChange();
@@ -86,10 +86,10 @@ private:
     void printVisits(int tag);
     void setPrintEnabled(bool print, bool special);
 
-    const TWorkloadScope m_scope;
+    const WorkloadScope m_scope;
     // What this scope counts and how: the statements, drill-downs, flags and print rules.
-    const TWorkloadScopeRules& m_rules;
-    TStatSessions m_db;
+    const WorkloadScopeRow& m_rules;
+    StatSessions m_db;
     std::unique_ptr<Ui> ui;
     bool m_shown = false;
     int m_hold = 0;

@@ -25,7 +25,7 @@
 namespace {
 
 // The names and captions that differ between the scopes; every other piece is named alike.
-struct TWorkloadShape {
+struct WorkloadShape {
     const char* objectName;
     const char* title;
     const char* runCaption;
@@ -43,23 +43,23 @@ struct TWorkloadShape {
     int statusPanels;          // the fee summary's panels; 0: no summary
 };
 
-const TWorkloadShape& shapeOf(TWorkloadScope scope)
+const WorkloadShape& shapeOf(WorkloadScope scope)
 {
-    static const TWorkloadShape doctor{"frmYS_GZL", "医师工作量统计", "统计(S)", "TbtnCZ",     "TBtnPrint",
-                                       "打印(&P)",  "查询日期：",     "分院",    "tsSFXM",     "统计选项：",
-                                       "挂号科室",  "按开单",         "按执行",  "ChkBoxZxks", 12};
-    static const TWorkloadShape dept{"frmYS_KSGZL", "科室工作量统计", "统计(&S)",   "TbnCZ",      "TbtnPrint",
-                                     "打印",        "起始日期",       "医院",       "SRTJ",       "挂号统计选项：",
-                                     "接诊医师",    "按开单科室",     "按执行科室", "ChkBoxKdks", 0};
-    static const TWorkloadShape hospital{"frmYs_QYGzl", "全院工作量统计", "统计(S)",    "TbtnCZ",     "TBtnPrint",
-                                         "打印(&P)",    "挂号日期",       "医院",       "SFXM",       "挂号统计选项：",
-                                         "挂号科室",    "按开单医师",     "按执行医师", "ChkBoxKdks", 11};
+    static const WorkloadShape doctor{"frmYS_GZL", "医师工作量统计", "统计(S)", "TbtnCZ",     "TBtnPrint",
+                                      "打印(&P)",  "查询日期：",     "分院",    "tsSFXM",     "统计选项：",
+                                      "挂号科室",  "按开单",         "按执行",  "ChkBoxZxks", 12};
+    static const WorkloadShape dept{"frmYS_KSGZL", "科室工作量统计", "统计(&S)",   "TbnCZ",      "TbtnPrint",
+                                    "打印",        "起始日期",       "医院",       "SRTJ",       "挂号统计选项：",
+                                    "接诊医师",    "按开单科室",     "按执行科室", "ChkBoxKdks", 0};
+    static const WorkloadShape hospital{"frmYs_QYGzl", "全院工作量统计", "统计(S)",    "TbtnCZ",     "TBtnPrint",
+                                        "打印(&P)",    "挂号日期",       "医院",       "SFXM",       "挂号统计选项：",
+                                        "挂号科室",    "按开单医师",     "按执行医师", "ChkBoxKdks", 11};
     switch (scope) {
-    case TWorkloadScope::Doctor:
+    case WorkloadScope::Doctor:
         return doctor;
-    case TWorkloadScope::Department:
+    case WorkloadScope::Department:
         return dept;
-    case TWorkloadScope::Hospital:
+    case WorkloadScope::Hospital:
         break;
     }
     return hospital;
@@ -67,7 +67,7 @@ const TWorkloadShape& shapeOf(TWorkloadScope scope)
 
 }  // namespace
 
-TWorkloadWindow::TWorkloadWindow(TWorkloadScope scope, TStatSessions db, QWidget* parent)
+WorkloadStatWindow::WorkloadStatWindow(WorkloadScope scope, StatSessions db, QWidget* parent)
     : TfrmOperateModel(parent), m_scope(scope), m_rules(WorkloadScopeRules(scope)), m_db(db), ui(std::make_unique<Ui>())
 {
     setObjectName(QString::fromLatin1(shapeOf(scope).objectName));
@@ -79,20 +79,20 @@ TWorkloadWindow::TWorkloadWindow(TWorkloadScope scope, TStatSessions db, QWidget
     connectSignals();
 }
 
-void TWorkloadWindow::buildTools()
+void WorkloadStatWindow::buildTools()
 {
-    const TWorkloadShape& shape = shapeOf(m_scope);
+    const WorkloadShape& shape = shapeOf(m_scope);
     auto* col = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
     ui->TBtnCX = StatButton(this, "TBtnCX", shape.runCaption);
     ui->filter = StatButton(this, shape.filterName, "过滤(&F)");
     QList<QPushButton*> buttons{ui->TBtnCX, ui->filter};
-    if (m_scope == TWorkloadScope::Hospital) {
+    if (m_scope == WorkloadScope::Hospital) {
         ui->TbtnXX = StatButton(this, "TbtnXX", "选项(&O)");
         buttons << ui->TbtnXX;
     }
     ui->print = StatButton(this, shape.printName, shape.printCaption);
-    if (m_scope == TWorkloadScope::Hospital)
+    if (m_scope == WorkloadScope::Hospital)
         ui->print->setToolTip(QStringLiteral("打印门诊日志"));
     ui->BtnTsDy = StatButton(this, "BtnTsDy", "特殊打印");
     ui->TBtnExit = StatButton(this, "TBtnExit", "退出(&X)");
@@ -100,9 +100,9 @@ void TWorkloadWindow::buildTools()
     for (QPushButton* b : buttons)
         tools->addWidget(b);
     // A department's page choice says what its buttons may do.
-    if (m_scope != TWorkloadScope::Department)
+    if (m_scope != WorkloadScope::Department)
         setPrintEnabled(false, false);
-    if (m_scope == TWorkloadScope::Hospital) {
+    if (m_scope == WorkloadScope::Hospital) {
         ui->PnlFB = new QWidget(this);
         ui->PnlFB->setObjectName(QStringLiteral("PnlFB"));
         auto* fb = new QHBoxLayout(ui->PnlFB);
@@ -121,12 +121,12 @@ void TWorkloadWindow::buildTools()
     col->addLayout(tools);
 }
 
-void TWorkloadWindow::buildChoiceRow()
+void WorkloadStatWindow::buildChoiceRow()
 {
-    const TWorkloadShape& shape = shapeOf(m_scope);
+    const WorkloadShape& shape = shapeOf(m_scope);
     auto* top = new QHBoxLayout;
     AddWorkloadDates(this, this, top, shape.datesCaption, ui->DateTimePicker1, ui->DateTimePicker2);
-    if (m_scope == TWorkloadScope::Department) {
+    if (m_scope == WorkloadScope::Department) {
         ui->RBtnGh = StatRadio(this, "RBtnGh", "挂号", false);
         ui->chargeChoice = StatRadio(this, "RBtnSrtj", "收入统计", true);
         ui->RBtnMxcx = StatRadio(this, "RBtnMxcx", "明细查询", false);
@@ -139,7 +139,7 @@ void TWorkloadWindow::buildChoiceRow()
             choices->addButton(b);
             top->addWidget(b);
         }
-    } else if (m_scope == TWorkloadScope::Hospital) {
+    } else if (m_scope == WorkloadScope::Hospital) {
         auto* choice = new QGroupBox(QStringLiteral("选项"), this);
         auto* cl = new QHBoxLayout(choice);
         ui->chargeChoice = StatRadio(choice, "BtnSFXMTJ", "收费项目", true);
@@ -151,7 +151,7 @@ void TWorkloadWindow::buildChoiceRow()
         top->addWidget(choice);
     }
     AddWorkloadHospital(this, top, shape.hospitalCaption, ui->LabelHosp, ui->cbbHospName);
-    if (m_scope == TWorkloadScope::Doctor) {
+    if (m_scope == WorkloadScope::Doctor) {
         ui->CBYPF = StatCheck(this, "CBYPF", "是否统计药品费", true);
         top->addWidget(ui->CBYPF);
     }
@@ -159,10 +159,10 @@ void TWorkloadWindow::buildChoiceRow()
     static_cast<QVBoxLayout*>(layout())->addLayout(top);
 }
 
-void TWorkloadWindow::buildPages()
+void WorkloadStatWindow::buildPages()
 {
-    const TWorkloadShape& shape = shapeOf(m_scope);
-    const bool tabs = m_scope == TWorkloadScope::Doctor;
+    const WorkloadShape& shape = shapeOf(m_scope);
+    const bool tabs = m_scope == WorkloadScope::Doctor;
     const auto page = [tabs](const char* name, const char* tabName) {
         auto* p = new QWidget;
         p->setObjectName(QString::fromLatin1(tabs ? tabName : name));
@@ -195,21 +195,21 @@ void TWorkloadWindow::buildPages()
         ui->Notebook1->addWidget(p);
 }
 
-void TWorkloadWindow::buildChargePage(QWidget* page)
+void WorkloadStatWindow::buildChargePage(QWidget* page)
 {
-    const TWorkloadShape& shape = shapeOf(m_scope);
+    const WorkloadShape& shape = shapeOf(m_scope);
     auto* v = new QVBoxLayout(page);
     auto* opts = new QHBoxLayout;
     AddWorkloadChargeKinds(page, opts, shape.byOrderCaption, shape.byExecutionCaption, ui->RBtnSfxm, ui->RBtnfpxm,
                            ui->RBtnZLxm, ui->RBtnKdtj, ui->RBtnZxtj);
     auto* show = new QGroupBox(QStringLiteral("显示选项"), page);
     auto* sl = new QHBoxLayout(show);
-    const bool doctor = m_scope == TWorkloadScope::Doctor;
+    const bool doctor = m_scope == WorkloadScope::Doctor;
     ui->ChkBoxMrmxFy = StatCheck(show, "ChkBoxMrmxFy", "每日明细", !doctor);
     ui->deptTick = StatCheck(show, shape.deptTickName, doctor ? "开单科室" : "执行科室", true);
     sl->addWidget(ui->ChkBoxMrmxFy);
     sl->addWidget(ui->deptTick);
-    if (m_scope == TWorkloadScope::Department) {
+    if (m_scope == WorkloadScope::Department) {
         ui->ChkBoxKdys = StatCheck(show, "ChkBoxKdys", "开单医师", true);
         sl->addWidget(ui->ChkBoxKdys);
     } else if (doctor) {
@@ -242,7 +242,7 @@ void TWorkloadWindow::buildChargePage(QWidget* page)
         ui->StatusBar1->hide();
 }
 
-void TWorkloadWindow::buildVisitPage(QWidget* page)
+void WorkloadStatWindow::buildVisitPage(QWidget* page)
 {
     auto* v = new QVBoxLayout(page);
     auto* panel = new QHBoxLayout;
@@ -260,7 +260,7 @@ void TWorkloadWindow::buildVisitPage(QWidget* page)
     panel->addWidget(ui->edtFBRQ01);
     panel->addWidget(new QLabel(QStringLiteral("主要诊断："), page));
     panel->addWidget(ui->EditZZDM);
-    if (m_scope == TWorkloadScope::Doctor) {
+    if (m_scope == WorkloadScope::Doctor) {
         ui->CheckBoxTh = StatCheck(page, "CheckBoxTh", "含退号", false);
         panel->addWidget(ui->CheckBoxTh);
     }
@@ -270,7 +270,7 @@ void TWorkloadWindow::buildVisitPage(QWidget* page)
     ui->DbgEHGHTJ = NewStatGrid(split, "DbgEHGHTJ");
     split->addWidget(ui->DbgEHGHTJ);
     v->addWidget(split, 1);
-    if (m_scope == TWorkloadScope::Doctor) {
+    if (m_scope == WorkloadScope::Doctor) {
         // The doctor's visit shows its charge lines under it.
         ui->DbgEHFYMX = NewStatGrid(split, "DbgEHFYMX");
         split->addWidget(ui->DbgEHFYMX);
@@ -280,7 +280,7 @@ void TWorkloadWindow::buildVisitPage(QWidget* page)
     auto* lower = new QWidget(split);
     auto* lv = new QVBoxLayout(lower);
     lv->setContentsMargins(0, 0, 0, 0);
-    if (m_scope == TWorkloadScope::Department) {
+    if (m_scope == WorkloadScope::Department) {
         lv->addWidget(new QLabel(QStringLiteral("药品、医疗处方统计(F3)↓"), lower));
     } else {
         auto* captions = new QHBoxLayout;
@@ -299,20 +299,20 @@ void TWorkloadWindow::buildVisitPage(QWidget* page)
     split->addWidget(lower);
 }
 
-void TWorkloadWindow::buildModels()
+void WorkloadStatWindow::buildModels()
 {
-    const bool zebra = m_scope == TWorkloadScope::Doctor;
-    const auto model = [this, zebra](TDBGridEh* grid, TGridQuery& q, TWorkloadGrid which) {
+    const bool zebra = m_scope == WorkloadScope::Doctor;
+    const auto model = [this, zebra](TDBGridEh* grid, GridQuery& q, WorkloadGrid which) {
         return NewStatModel(this, grid, q, WorkloadColumns(m_scope, which), zebra);
     };
-    ui->m_cltj = model(ui->DbGridEhCltj, ui->QueryCltj, TWorkloadGrid::Registrations);
-    ui->m_fycltj = model(ui->DBGridEhFycltj, ui->QueryFycltj, TWorkloadGrid::Charges);
-    ui->m_ghtj = model(ui->DbgEHGHTJ, ui->QueryGHTJ, TWorkloadGrid::Visits);
+    ui->m_cltj = model(ui->DbGridEhCltj, ui->QueryCltj, WorkloadGrid::Registrations);
+    ui->m_fycltj = model(ui->DBGridEhFycltj, ui->QueryFycltj, WorkloadGrid::Charges);
+    ui->m_ghtj = model(ui->DbgEHGHTJ, ui->QueryGHTJ, WorkloadGrid::Visits);
     if (ui->DbgEHBRFY)
-        ui->m_brfy = model(ui->DbgEHBRFY, ui->QueryBRFY, TWorkloadGrid::Documents);
-    ui->m_fymx = model(ui->DbgEHFYMX, ui->QueryFYMX, TWorkloadGrid::Lines);
-    ui->m_cjfy = model(ui->DBGridEhCJFY, ui->QueryCJFY, TWorkloadGrid::AverageCost);
-    if (m_scope != TWorkloadScope::Department) {
+        ui->m_brfy = model(ui->DbgEHBRFY, ui->QueryBRFY, WorkloadGrid::Documents);
+    ui->m_fymx = model(ui->DbgEHFYMX, ui->QueryFYMX, WorkloadGrid::Lines);
+    ui->m_cjfy = model(ui->DBGridEhCJFY, ui->QueryCJFY, WorkloadGrid::AverageCost);
+    if (m_scope != WorkloadScope::Department) {
         // The report flag in words, a reportable visit in red; a flag switched by a double
         // click since the run shows as switched.
         const auto flagOf = [this](int row) {
@@ -334,17 +334,17 @@ void TWorkloadWindow::buildModels()
     }
     ui->DbGridEhFilter1 = new TDbGridEhFilter(this);
     ui->DbGridEhFilter2 = new TDbGridEhFilter(this);
-    if (m_scope == TWorkloadScope::Department) {
+    if (m_scope == WorkloadScope::Department) {
         ui->DbGridEhFilter1->DbGridEh = ui->DbgEHGHTJ;
         ui->DbGridEhFilter2->DbGridEh = ui->DbgEHBRFY;
     }
-    if (m_scope == TWorkloadScope::Hospital) {
+    if (m_scope == WorkloadScope::Hospital) {
         ui->GridAgent = new TDBgridEhAgent(this);
         ui->GridAgent->Source = ui->DbgEHGHTJ;
     }
 }
 
-void TWorkloadWindow::connectSignals()
+void WorkloadStatWindow::connectSignals()
 {
     connect(ui->TBtnCX, &QPushButton::clicked, this, [this] { guarded([this] { TBtnCXClick(); }); });
     connect(ui->filter, &QPushButton::clicked, this, [this] { FilterClick(); });
@@ -374,7 +374,7 @@ void TWorkloadWindow::connectSignals()
     });
     // The department's visits and documents are read together; the others' documents (or
     // lines) follow the current visit.
-    if (m_scope != TWorkloadScope::Department)
+    if (m_scope != WorkloadScope::Department)
         connect(ui->DbgEHGHTJ->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex& now, const QModelIndex&) {
                     if (m_hold == 0 && now.isValid())
@@ -386,7 +386,7 @@ void TWorkloadWindow::connectSignals()
                     if (m_hold == 0 && now.isValid())
                         guarded([this] { DocumentChange(); });
                 });
-    if (m_scope == TWorkloadScope::Department) {
+    if (m_scope == WorkloadScope::Department) {
         for (TDBGridEh* g : {ui->DbGridEhCltj, ui->DBGridEhFycltj, ui->DbgEHGHTJ})
             connect(g, &QTableView::doubleClicked, this, [this] { ui->DbGridEhFilter1->FilterCurrentColumn(); });
     } else {
@@ -394,17 +394,17 @@ void TWorkloadWindow::connectSignals()
                 [this] { guarded([this] { ChargesDblClick(); }); });
         // A double click filters by the cell's column; the doctor's average cost too.
         QList<TDBGridEh*> filtered{ui->DbGridEhCltj};
-        if (m_scope == TWorkloadScope::Doctor)
+        if (m_scope == WorkloadScope::Doctor)
             filtered << ui->DBGridEhCJFY;
         for (TDBGridEh* g : filtered)
             connect(g, &QTableView::doubleClicked, this, [this, g] {
-                if (m_scope == TWorkloadScope::Doctor && !(g->model() && g->model()->rowCount() > 0))
+                if (m_scope == WorkloadScope::Doctor && !(g->model() && g->model()->rowCount() > 0))
                     return;
                 ui->DbGridEhFilter1->DbGridEh = g;
                 ui->DbGridEhFilter1->FilterCurrentColumn();
             });
     }
-    if (m_scope == TWorkloadScope::Hospital)
+    if (m_scope == WorkloadScope::Hospital)
         connect(ui->DbgEHGHTJ, &QTableView::doubleClicked, this, [this] { guarded([this] { VisitDblClick(); }); });
     if (ui->DbgEHBRFY)
         connect(ui->DbgEHBRFY, &QTableView::doubleClicked, this,

@@ -1,5 +1,5 @@
 #pragma once
-// The widgets and queries of TWorkloadWindow, shared by its two sources: the screen's
+// The widgets and queries of WorkloadStatWindow, shared by its two sources: the screen's
 // building (WorkloadWindowLayout.cpp) and its steps (WorkloadWindow.cpp). Only they
 // include this.
 #include "reports/WorkloadWindow.h"
@@ -20,7 +20,7 @@ class TDBgridEhAgent;
 class TDbGridEhFilter;
 class TExpandComboBox;
 
-struct TWorkloadWindow::Ui {
+struct WorkloadStatWindow::Ui {
     QDateEdit* DateTimePicker1 = nullptr;
     QDateEdit* DateTimePicker2 = nullptr;
     QLabel* LabelHosp = nullptr;
@@ -78,18 +78,18 @@ struct TWorkloadWindow::Ui {
     QCheckBox* CheckBoxKD = nullptr;
     TDBGridEh* DBGridEhCJFY = nullptr;
 
-    TGridQuery QueryCltj;
-    TGridQuery QueryFycltj;
-    TGridQuery QueryGHTJ;
-    TGridQuery QueryBRFY;
-    TGridQuery QueryFYMX;
-    TGridQuery QueryCJFY;
-    TStatColumnsModel* m_cltj = nullptr;
-    TStatColumnsModel* m_fycltj = nullptr;
-    TStatColumnsModel* m_ghtj = nullptr;
-    TStatColumnsModel* m_brfy = nullptr;
-    TStatColumnsModel* m_fymx = nullptr;
-    TStatColumnsModel* m_cjfy = nullptr;
+    GridQuery QueryCltj;
+    GridQuery QueryFycltj;
+    GridQuery QueryGHTJ;
+    GridQuery QueryBRFY;
+    GridQuery QueryFYMX;
+    GridQuery QueryCJFY;
+    StatColumnsModel* m_cltj = nullptr;
+    StatColumnsModel* m_fycltj = nullptr;
+    StatColumnsModel* m_ghtj = nullptr;
+    StatColumnsModel* m_brfy = nullptr;
+    StatColumnsModel* m_fymx = nullptr;
+    StatColumnsModel* m_cjfy = nullptr;
     TDbGridEhFilter* DbGridEhFilter1 = nullptr;
     TDbGridEhFilter* DbGridEhFilter2 = nullptr;
     TDBgridEhAgent* GridAgent = nullptr;  // hospital

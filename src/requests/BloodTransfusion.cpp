@@ -28,9 +28,9 @@ constexpr const char* kTransfusionColumns =
     "SFJWSX, LCZDMC, CHYS00, SCS000, SXMD00, SXCF00, SXSL00, SXDW00, SXSZ00, SQYSBH, SQYSXM, SHYSXM, CXRXM0, "
     "YJSXRQ, YJSRSJ, SQRQ00, SQSJ00, CYRQ00, LRRQ00, readbz";
 
-TTransfusionRequest transfusionRow(const DbResult& q)
+TransfusionRequest transfusionRow(const DbResult& q)
 {
-    TTransfusionRequest r;
+    TransfusionRequest r;
     int c = 0;
     const auto t = [&] { return q.text(c++).trimmed(); };
     r.SQDH00 = t();
@@ -72,9 +72,9 @@ TTransfusionRequest transfusionRow(const DbResult& q)
 
 }  // namespace
 
-TTransfusionSettings TTransfusionSettings::Read()
+TransfusionSettings TransfusionSettings::Read()
 {
-    TTransfusionSettings s;
+    TransfusionSettings s;
     s.link = WsParams.TransfusionLink;
     s.linkMode = WsParams.TransfusionLinkMode;
     s.reportRegistration = WsParams.TransfusionReportRegistration;
@@ -83,7 +83,7 @@ TTransfusionSettings TTransfusionSettings::Read()
     return s;
 }
 
-QString TTransfusionSettings::Refusal() const
+QString TransfusionSettings::Refusal() const
 {
     if (reportRegistration.trimmed().toLongLong() == 0)
         return QStringLiteral("输血申请对应的检验项目报告单位定义!");
@@ -92,16 +92,16 @@ QString TTransfusionSettings::Refusal() const
     return {};
 }
 
-TTransfusionRequests::TTransfusionRequests(DbSession& db, TTransfusionSettings settings, Bridge bridge)
+TransfusionRequests::TransfusionRequests(DbSession& db, TransfusionSettings settings, Bridge bridge)
     : m_db(db), m_settings(std::move(settings)), m_bridge(std::move(bridge))
 {
     if (!m_bridge)
         m_bridge = CallZfxkSjcz;
 }
 
-TTransfusionPatient TTransfusionRequests::Patient(DbId visit)
+TransfusionPatient TransfusionRequests::Patient(DbId visit)
 {
-    TTransfusionPatient p;
+    TransfusionPatient p;
     auto q = m_db.exec({QStringLiteral("select XM0000, XB0000, NL0000, MRN000, KSMC00, ZYH000, SXZSD0, LCZDMC, CHYS00, "
                                        "SCS000, CSRQ00, BRID00 from VW_MZ_XKBRXX where ZYID00=?"),
                         {visit.toDb()}});
@@ -122,9 +122,9 @@ TTransfusionPatient TTransfusionRequests::Patient(DbId visit)
     return p;
 }
 
-std::vector<TTransfusionRequest> TTransfusionRequests::List(const QString& from, const QString& to, DbId patient)
+std::vector<TransfusionRequest> TransfusionRequests::List(const QString& from, const QString& to, DbId patient)
 {
-    std::vector<TTransfusionRequest> out;
+    std::vector<TransfusionRequest> out;
     auto q = m_db.exec({QStringLiteral("select %1 from VW_XK_SXSQ00 where SQRQ00>=? AND SQRQ00<=? and BRID00=? "
                                        "order by SQDH00")
                             .arg(QLatin1String(kTransfusionColumns)),
@@ -134,19 +134,19 @@ std::vector<TTransfusionRequest> TTransfusionRequests::List(const QString& from,
     return out;
 }
 
-TTransfusionRequest TTransfusionRequests::Read(const QString& number)
+TransfusionRequest TransfusionRequests::Read(const QString& number)
 {
     auto q =
         m_db.exec({QStringLiteral("select %1 from VW_XK_SXSQ00 where SQDH00=?").arg(QLatin1String(kTransfusionColumns)),
                    {number.trimmed()}});
-    return q.next() ? transfusionRow(q) : TTransfusionRequest{};
+    return q.next() ? transfusionRow(q) : TransfusionRequest{};
 }
 
-std::vector<TTransfusionResult> TTransfusionRequests::Results(const TTransfusionRequest& request)
+std::vector<TransfusionResult> TransfusionRequests::Results(const TransfusionRequest& request)
 {
     if (request.readbz == 0 && m_settings.autoRead.trimmed() == QLatin1String("Y"))
         return LabResults(request.ZYID00);
-    std::vector<TTransfusionResult> out;
+    std::vector<TransfusionResult> out;
     auto q = m_db.exec(
         {QStringLiteral("SELECT B.JYXMMC, B.JYXMBH, A.JYJG00, B.BGXMID, B.JYXMID FROM XK_JYBGXM B "
                         "LEFT JOIN XK_SQDJG0 A ON A.JYXMID=B.JYXMID AND A.ZYID00=? AND A.SQDH00=? "
@@ -158,9 +158,9 @@ std::vector<TTransfusionResult> TTransfusionRequests::Results(const TTransfusion
     return out;
 }
 
-std::vector<TTransfusionResult> TTransfusionRequests::LabResults(DbId visit)
+std::vector<TransfusionResult> TransfusionRequests::LabResults(DbId visit)
 {
-    std::vector<TTransfusionResult> out;
+    std::vector<TransfusionResult> out;
     auto q = m_db.exec({QStringLiteral("SELECT B.JYXMMC, B.JYXMBH, substr(SF_XK_GETJYJG(?, B.JKBH00), 1, 100) JYJG00, "
                                        "B.BGXMID, B.JYXMID FROM XK_JYBGXM B WHERE B.BGDJID=? ORDER BY B.JYXMBH"),
                         {visit.toDb(), m_settings.reportRegistration.trimmed().toLongLong()}});
@@ -170,7 +170,7 @@ std::vector<TTransfusionResult> TTransfusionRequests::LabResults(DbId visit)
     return out;
 }
 
-TTransfusionRequests::Missing TTransfusionRequests::SaveCheck(const TTransfusionRequest& r)
+TransfusionRequests::Missing TransfusionRequests::SaveCheck(const TransfusionRequest& r)
 {
     const std::pair<const QString*, Missing> checks[] = {
         {&r.SXZSD0, {QStringLiteral("请输入受血者属地!"), QStringLiteral("ComBoxSXZSD")}},
@@ -189,8 +189,8 @@ TTransfusionRequests::Missing TTransfusionRequests::SaveCheck(const TTransfusion
     return {};
 }
 
-QStringList TTransfusionRequests::BridgeArgs(const TTransfusionRequest& r, const QString& operation, int loginDept,
-                                             bool atSave, const QString& now)
+QStringList TransfusionRequests::BridgeArgs(const TransfusionRequest& r, const QString& operation, int loginDept,
+                                            bool atSave, const QString& now)
 {
     const bool fresh = atSave && operation == QLatin1String("0");
     QStringList a;
@@ -203,7 +203,7 @@ QStringList TTransfusionRequests::BridgeArgs(const TTransfusionRequest& r, const
     return a;
 }
 
-QString TTransfusionRequests::callBridge(const QStringList& args)
+QString TransfusionRequests::callBridge(const QStringList& args)
 {
     const QString answer = m_bridge(args);
     if (answer == QLatin1String("TRUE"))
@@ -211,11 +211,11 @@ QString TTransfusionRequests::callBridge(const QStringList& args)
     return answer.isEmpty() ? QStringLiteral("调用TO_ZFXK.dll的ZFXKSJCZ函数操作输血申请单失败！") : answer;
 }
 
-QString TTransfusionRequests::Save(const TTransfusionRequest& in, bool adding,
-                                   const std::vector<TTransfusionResult>* results, int loginDept,
-                                   const QString& empName, const QString& caption)
+QString TransfusionRequests::Save(const TransfusionRequest& in, bool adding,
+                                  const std::vector<TransfusionResult>* results, int loginDept, const QString& empName,
+                                  const QString& caption)
 {
-    TTransfusionRequest r = in;
+    TransfusionRequest r = in;
     try {
         UnitOfWork work(m_db);
         const QDateTime now = ServerNow();
@@ -282,7 +282,7 @@ QString TTransfusionRequests::Save(const TTransfusionRequest& in, bool adding,
         if (results) {
             m_db.exec({QStringLiteral("delete from XK_SQDJG0 where ZYID00=? and SQDH00=?"),
                        {r.ZYID00.toDb(), r.SQDH00.trimmed()}});
-            for (const TTransfusionResult& line : *results)
+            for (const TransfusionResult& line : *results)
                 m_db.exec(
                     {QStringLiteral("insert into XK_SQDJG0 (ZYID00, SQDH00, BGXMID, JYJG00, CZRQ00, CZSJ00, JYXMID) "
                                     "values (?,?,?,?,?,?,?)"),
@@ -311,9 +311,9 @@ QString TTransfusionRequests::Save(const TTransfusionRequest& in, bool adding,
     }
 }
 
-bool TTransfusionRequests::Delete(const QString& number, int loginDept, const QString& caption)
+bool TransfusionRequests::Delete(const QString& number, int loginDept, const QString& caption)
 {
-    const TTransfusionRequest r = Read(number);
+    const TransfusionRequest r = Read(number);
     if (r.SQDH00 == QLatin1String("-1"))
         return false;
     if (r.SQZT00 != QLatin1String("0")) {
@@ -350,9 +350,9 @@ bool TTransfusionRequests::Delete(const QString& number, int loginDept, const QS
     }
 }
 
-bool TTransfusionRequests::Send(const QString& number, int loginDept, const QString& caption)
+bool TransfusionRequests::Send(const QString& number, int loginDept, const QString& caption)
 {
-    const TTransfusionRequest r = Read(number);
+    const TransfusionRequest r = Read(number);
     if (r.SQDH00 == QLatin1String("-1") || r.SQZT00 != QLatin1String("0"))
         return false;
     try {

@@ -52,7 +52,7 @@ QString AppendListEntry(const QString& list, const QString& entry)
     return current + u',' + e;
 }
 
-void TBodyPartChoice::Start(DbSession& db, const QString& category, const QString& currentCodes)
+void BodyPartChoice::Start(DbSession& db, const QString& category, const QString& currentCodes)
 {
     m_category = category.trimmed().isEmpty() ? QStringLiteral("0") : category.trimmed();
     m_search.clear();
@@ -68,16 +68,16 @@ void TBodyPartChoice::Start(DbSession& db, const QString& category, const QStrin
     loadAvailable(db);
 }
 
-void TBodyPartChoice::Search(DbSession& db, const QString& text)
+void BodyPartChoice::Search(DbSession& db, const QString& text)
 {
     m_search = text.trimmed();
     loadAvailable(db);
 }
 
-void TBodyPartChoice::loadAvailable(DbSession& db)
+void BodyPartChoice::loadAvailable(DbSession& db)
 {
     QStringList chosen;
-    for (const TBodyPart& p : m_chosen)
+    for (const BodyPartEntry& p : m_chosen)
         chosen << p.code;
     QString sql = QStringLiteral("select BWBH00, BWMC00 from VW_YS_BWMC00 where (JCLBID=0 or JCLBID=?) ");
     QVariantList values{m_category};
@@ -97,15 +97,15 @@ void TBodyPartChoice::loadAvailable(DbSession& db)
 }
 
 namespace {
-void moveBodyPart(std::vector<TBodyPart>& from, std::vector<TBodyPart>& to, size_t row)
+void moveBodyPart(std::vector<BodyPartEntry>& from, std::vector<BodyPartEntry>& to, size_t row)
 {
-    TBodyPart p = from[row];
+    BodyPartEntry p = from[row];
     p.ticked = false;
     to.push_back(p);
     from.erase(from.begin() + std::ptrdiff_t(row));
 }
 
-void moveTickedBodyParts(std::vector<TBodyPart>& from, std::vector<TBodyPart>& to)
+void moveTickedBodyParts(std::vector<BodyPartEntry>& from, std::vector<BodyPartEntry>& to)
 {
     for (size_t row = 0; row < from.size();) {
         if (from[row].ticked)
@@ -116,40 +116,40 @@ void moveTickedBodyParts(std::vector<TBodyPart>& from, std::vector<TBodyPart>& t
 }
 }  // namespace
 
-void TBodyPartChoice::Choose(int row)
+void BodyPartChoice::Choose(int row)
 {
     if (row >= 0 && size_t(row) < m_available.size())
         moveBodyPart(m_available, m_chosen, size_t(row));
 }
 
-void TBodyPartChoice::ChooseTicked()
+void BodyPartChoice::ChooseTicked()
 {
     moveTickedBodyParts(m_available, m_chosen);
 }
 
-void TBodyPartChoice::Abandon(int row)
+void BodyPartChoice::Abandon(int row)
 {
     if (row >= 0 && size_t(row) < m_chosen.size())
         moveBodyPart(m_chosen, m_available, size_t(row));
 }
 
-void TBodyPartChoice::AbandonTicked()
+void BodyPartChoice::AbandonTicked()
 {
     moveTickedBodyParts(m_chosen, m_available);
 }
 
-QString TBodyPartChoice::Names() const
+QString BodyPartChoice::Names() const
 {
     QStringList names;
-    for (const TBodyPart& p : m_chosen)
+    for (const BodyPartEntry& p : m_chosen)
         names << p.name;
     return names.join(u',');
 }
 
-QString TBodyPartChoice::Codes() const
+QString BodyPartChoice::Codes() const
 {
     QStringList codes;
-    for (const TBodyPart& p : m_chosen)
+    for (const BodyPartEntry& p : m_chosen)
         codes << p.code;
     return QuotedCodeList(codes);
 }
@@ -301,7 +301,7 @@ void TFrmYS_BWXZ::FormShow()
 
 void TFrmYS_BWXZ::render()
 {
-    auto fill = [](QTableWidget* grid, const std::vector<TBodyPart>& rows) {
+    auto fill = [](QTableWidget* grid, const std::vector<BodyPartEntry>& rows) {
         const int current = grid->currentRow();
         grid->setRowCount(int(rows.size()));
         for (int r = 0; r < int(rows.size()); ++r) {
@@ -338,7 +338,7 @@ bool TFrmYS_BWXZ::eventFilter(QObject* watched, QEvent* e)
     }
     auto* grid = qobject_cast<QTableWidget*>(watched);
     if (grid && (grid == DBGridEhBWMC || grid == DBGridEhBWMC_XZ)) {
-        std::vector<TBodyPart>& rows = grid == DBGridEhBWMC ? m_choice.available() : m_choice.chosen();
+        std::vector<BodyPartEntry>& rows = grid == DBGridEhBWMC ? m_choice.available() : m_choice.chosen();
         const int row = grid->currentRow();
         if (k->key() == Qt::Key_Space) {
             if (row >= 0 && size_t(row) < rows.size()) {

@@ -23,7 +23,7 @@ QString QuotedCodeList(const QStringList& codes);
 QString AppendListEntry(const QString& list, const QString& entry);
 
 // One body part of the choice window's lists.
-struct TBodyPart {
+struct BodyPartEntry {
     QString code;
     QString name;
     bool ticked = false;
@@ -32,7 +32,7 @@ struct TBodyPart {
 // The rules of the body-part choice window "部位选择": an available and a chosen list of
 // the body parts of an exam category (and of category 0, valid for all), moved row by row
 // or by ticks; the chosen list becomes the request's names and codes.
-class TBodyPartChoice {
+class BodyPartChoice {
 public:
     // The category ("0" when empty) and the request's current codes ("0" when empty).
     void Start(DbSession& db, const QString& category, const QString& currentCodes);
@@ -40,8 +40,8 @@ public:
     // the trimmed search text (pinyin initials or the start of the name).
     void Search(DbSession& db, const QString& text);
 
-    std::vector<TBodyPart>& available() { return m_available; }
-    std::vector<TBodyPart>& chosen() { return m_chosen; }
+    std::vector<BodyPartEntry>& available() { return m_available; }
+    std::vector<BodyPartEntry>& chosen() { return m_chosen; }
 
     // One row to the other list (appended, tick off), or every ticked row.
     void Choose(int row);
@@ -57,8 +57,8 @@ private:
     void loadAvailable(DbSession& db);
     QString m_category = QStringLiteral("0");
     QString m_search;
-    std::vector<TBodyPart> m_available;
-    std::vector<TBodyPart> m_chosen;
+    std::vector<BodyPartEntry> m_available;
+    std::vector<BodyPartEntry> m_chosen;
 };
 
 // The phrases of the body-part check list of the other-items grid: BM_ZDMS00 of the row's
@@ -83,7 +83,7 @@ public:
     QString BodyPartNames;
     QString ResultFlag = QStringLiteral("0");
 
-    TBodyPartChoice& Choice() { return m_choice; }
+    BodyPartChoice& Choice() { return m_choice; }
 
     void FormShow();
     void BtnOkClick();
@@ -108,6 +108,6 @@ private:
     QPushButton* BtnCancle = nullptr;
 
     DbSession& m_db;
-    TBodyPartChoice m_choice;
+    BodyPartChoice m_choice;
     bool m_shown = false;
 };

@@ -38,8 +38,8 @@
 #include <algorithm>
 #include <map>
 
-TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn formEditor)
-    : TRequestPageBase("tsJCXMLN", parent), m_formEditor(std::move(formEditor))
+ExamCataloguePage::ExamCataloguePage(QWidget* parent, RequestFormEditorFn formEditor)
+    : RequestPageBase("tsJCXMLN", parent), m_formEditor(std::move(formEditor))
 {
     auto* outer = new QVBoxLayout(this);
     auto* special = new QHBoxLayout;
@@ -105,11 +105,11 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
     DBGridEhJCYW_LN->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(DBGridEhJCYW_LN, &QAbstractItemView::doubleClicked, this, [this] { DBGridEhJCYW_LNDblClick(); });
     outer->addWidget(DBGridEhJCYW_LN, 1);
-    TCatalogueRequestMenu::Hooks hooks;
+    CatalogueRequestMenu::Hooks hooks;
     hooks.frame = [this] { return m_frame; };
     hooks.current = [this] {
         return m_exams ? RequestMenuLineAt(m_exams->Lines(), currentRequestRow(), QStringLiteral("3"))
-                       : TRequestMenuLine{};
+                       : RequestMenuLine{};
     };
     hooks.visit = [this] { return CurrentVisit(); };
     hooks.reload = [this](const QString& number) {
@@ -122,7 +122,7 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
         if (refreshBalance)
             refreshBalance();
     };
-    PMenuYj_LN = new TCatalogueRequestMenu(DBGridEhJCYW_LN, std::move(hooks));
+    PMenuYj_LN = new CatalogueRequestMenu(DBGridEhJCYW_LN, std::move(hooks));
     connect(TreeViewYZFL, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
         if (now)
             LoadExamCatalogueItems(now->data(0, Qt::UserRole).toString());
@@ -131,7 +131,7 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
         const int r = item->row();
         if (r < 0 || r >= int(m_rows.size()))
             return;
-        TExamCatalogueRow& row = m_rows[size_t(r)];
+        ExamCatalogueRow& row = m_rows[size_t(r)];
         if (item->column() == ColTick)
             row.ticked = item->checkState() == Qt::Checked;
         else if (item->column() == ColUrgent)
@@ -153,18 +153,18 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
     connect(IptEdtJCZXKS, &QLineEdit::returnPressed, this, [this] { IptEdtJCZXKSExit(true); });
 }
 
-TExamCataloguePage::~TExamCataloguePage() = default;
+ExamCataloguePage::~ExamCataloguePage() = default;
 
-void TExamCataloguePage::Attach(IEncounterFrame* frame)
+void ExamCataloguePage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
-    m_exams = std::make_unique<TExamRequests>(frame->Session());
+    m_exams = std::make_unique<ExamRequests>(frame->Session());
     IptEdtJCZXKS->setSession(&frame->Session());
-    m_forms = std::make_unique<TRequestForms>(frame->Session(), m_formEditor);
+    m_forms = std::make_unique<RequestForms>(frame->Session(), m_formEditor);
     // The catalogue page has no diagnosis of its own: it takes none.
-    m_savePart = std::make_unique<TExamCatalogueSavePart>([this] { return Rows(); }, [] { return QString(); },
-                                                          [this] { return CurrentVisit(); },
-                                                          [this] { return SpecialDiseaseCode(EcbJctsbzLN); });
+    m_savePart = std::make_unique<ExamCatalogueSavePart>([this] { return Rows(); }, [] { return QString(); },
+                                                         [this] { return CurrentVisit(); },
+                                                         [this] { return SpecialDiseaseCode(EcbJctsbzLN); });
     m_savePart->chooseSpecialDisease = [this] {
         if (AskSpecialDiseaseOnCatalogueSave(specialDiseaseChoice.get(), m_frame->Visit(), CurrentVisit().deptId))
             SelectSpecialDisease(EcbJctsbzLN, m_frame->State().VisitSpecialDiseaseCode);
@@ -175,7 +175,7 @@ void TExamCataloguePage::Attach(IEncounterFrame* frame)
         const QStringList written = m_savePart->written;
         AskRequestForms(written);
         const QString dept = QString::number(CurrentVisit().deptId);
-        for (const TExamLine& l : m_exams->Lines())
+        for (const ExamLine& l : m_exams->Lines())
             if (written.contains(l.YJDJH0) && l.YJKSBH.trimmed() == dept) {
                 ExecuteOwnDepartmentExamItemsLN();
                 return;
@@ -183,7 +183,7 @@ void TExamCataloguePage::Attach(IEncounterFrame* frame)
     };
 }
 
-void TExamCataloguePage::NewDocument()
+void ExamCataloguePage::NewDocument()
 {
     if (!m_frame || m_frame->IsAnyPageEditing() || !CurrentVisit().isOpen())
         return;
@@ -191,15 +191,15 @@ void TExamCataloguePage::NewDocument()
         SelectSpecialDisease(EcbJctsbzLN, m_frame->State().VisitSpecialDiseaseCode);
 }
 
-void TExamCataloguePage::ExecuteOwnDepartmentExamItemsLN()
+void ExamCataloguePage::ExecuteOwnDepartmentExamItemsLN()
 {
     if (!m_frame || m_frame->IsAnyPageEditing() || m_exams->Lines().empty())
         return;
-    std::vector<TOwnExecRow> rows;
-    for (const TExamLine& l : m_exams->Lines())
+    std::vector<OwnExecRow> rows;
+    for (const ExamLine& l : m_exams->Lines())
         rows.push_back({l.YJDJH0, l.XMZT00, l.YJKSBH, l.ZLXMJC, l.SL0000, QString::number(l.ZJE000)});
-    const TOwnExecContext ctx{CurrentVisit(), Login().LoginUserCode, window()->windowTitle(), WsParams};
-    const TOwnExecOutcome out = ExecuteOwnDepartmentRows(m_frame->Session(), ctx, rows);
+    const OwnExecContext ctx{CurrentVisit(), Login().LoginUserCode, window()->windowTitle(), WsParams};
+    const OwnExecOutcome out = ExecuteOwnDepartmentRows(m_frame->Session(), ctx, rows);
     if (!out.closing())
         return;
     if (refreshBalance)
@@ -210,16 +210,16 @@ void TExamCataloguePage::ExecuteOwnDepartmentExamItemsLN()
             setCurrentRequestRow(r);
 }
 
-std::vector<IVisitSavePart*> TExamCataloguePage::SaveParts()
+std::vector<IVisitSavePart*> ExamCataloguePage::SaveParts()
 {
     return {m_savePart.get()};
 }
 
-void TExamCataloguePage::LoadExamCatalogueTree()
+void ExamCataloguePage::LoadExamCatalogueTree()
 {
     TreeViewYZFL->clear();
     std::map<QString, QTreeWidgetItem*> byId;
-    for (const TExamCatalogueNode& n : ExamCatalogue(m_frame->Session())) {
+    for (const ExamCatalogueNode& n : ExamCatalogue(m_frame->Session())) {
         auto parent = byId.find(n.FLID00);
         QTreeWidgetItem* item =
             parent != byId.end() ? new QTreeWidgetItem(parent->second) : new QTreeWidgetItem(TreeViewYZFL);
@@ -230,7 +230,7 @@ void TExamCataloguePage::LoadExamCatalogueTree()
     TreeViewYZFL->expandAll();
 }
 
-void TExamCataloguePage::tsJCXMLNShow()
+void ExamCataloguePage::tsJCXMLNShow()
 {
     if (!m_frame)
         return;
@@ -249,11 +249,11 @@ void TExamCataloguePage::tsJCXMLNShow()
     m_frame->FocusCardNumber();
 }
 
-bool TExamCataloguePage::LoadExamRequestsLN()
+bool ExamCataloguePage::LoadExamRequestsLN()
 {
     if (!m_frame)
         return false;
-    const TRequestVisit visit = CurrentVisit();
+    const RequestVisit visit = CurrentVisit();
     if (!visit.isOpen())
         return false;
     if (!RequestListLoadAllowed(orderGate))
@@ -278,7 +278,7 @@ bool TExamCataloguePage::LoadExamRequestsLN()
     const auto& lines = m_exams->Lines();
     m_requestRows->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {
-        const TExamLine& l = lines[size_t(r)];
+        const ExamLine& l = lines[size_t(r)];
         const QStringList cells{l.JZBZ00.trimmed() == u"Y" ? QStringLiteral("√") : QString(),
                                 l.YJDJH0,
                                 l.YJFZH0,
@@ -311,27 +311,27 @@ bool TExamCataloguePage::LoadExamRequestsLN()
     return true;
 }
 
-void TExamCataloguePage::applyCancelOut()
+void ExamCataloguePage::applyCancelOut()
 {
-    const auto& lines = m_exams ? m_exams->Lines() : std::vector<TExamLine>{};
+    const auto& lines = m_exams ? m_exams->Lines() : std::vector<ExamLine>{};
     const bool loaded = m_requestRows->rowCount() > 0 && !lines.empty() && CurrentVisit().isOpen();
     const QString state = loaded ? lines.front().XMZT00.trimmed() : QString();
     m_frame->SetCommandEnabled(EncounterCommand::TBtnCXCF, state == u"2" || state == u"3");
 }
 
-void TExamCataloguePage::ApplyButtonState(int mode)
+void ExamCataloguePage::ApplyButtonState(int mode)
 {
     if (m_frame && mode == OperMode::Browse && m_frame->ActiveTag() == Tag())
         applyCancelOut();
 }
 
-void TExamCataloguePage::LoadExamCatalogueItems(const QString& JCMLID)
+void ExamCataloguePage::LoadExamCatalogueItems(const QString& JCMLID)
 {
     try {
         // The items as the visit's patient pays for them, of every hospital and the
         // login department's.
         const t_Brxx& patient = m_frame->Visit().CurBrxx;
-        TLabItemScope scope;
+        LabItemScope scope;
         scope.ybzxlb = patient.ybzxlb;
         scope.YBBRLB = patient.YBBRLB;
         scope.FBBH00 = patient.FBBH00;
@@ -344,7 +344,7 @@ void TExamCataloguePage::LoadExamCatalogueItems(const QString& JCMLID)
     fillItems();
 }
 
-void TExamCataloguePage::IptEdtJcZxxm_LNExit()
+void ExamCataloguePage::IptEdtJcZxxm_LNExit()
 {
     const QStringList values = IptEdtJcZxxm_LN->SelectedValues;
     if (!m_frame || IptEdtJcZxxm_LN->text().trimmed().isEmpty() || values.value(1).trimmed().isEmpty() ||
@@ -352,7 +352,7 @@ void TExamCataloguePage::IptEdtJcZxxm_LNExit()
         return;
     try {
         const t_Brxx& patient = m_frame->Visit().CurBrxx;
-        TLabItemScope scope;
+        LabItemScope scope;
         scope.ybzxlb = patient.ybzxlb;
         scope.YBBRLB = patient.YBBRLB;
         scope.FBBH00 = patient.FBBH00;
@@ -365,12 +365,12 @@ void TExamCataloguePage::IptEdtJcZxxm_LNExit()
     fillItems();
 }
 
-void TExamCataloguePage::fillItems()
+void ExamCataloguePage::fillItems()
 {
     const QSignalBlocker quiet(DBGridEhJCZLZD);
     DBGridEhJCZLZD->setRowCount(int(m_rows.size()));
     for (int r = 0; r < int(m_rows.size()); ++r) {
-        const TExamCatalogueRow& row = m_rows[size_t(r)];
+        const ExamCatalogueRow& row = m_rows[size_t(r)];
         DBGridEhJCZLZD->setItem(r, ColTick, CatalogueTick(row.ticked));
         DBGridEhJCZLZD->setItem(r, ColUrgent, CatalogueTick(row.urgent));
         DBGridEhJCZLZD->setItem(r, ColName, CatalogueCell(row.ZLXMJC));
@@ -383,18 +383,18 @@ void TExamCataloguePage::fillItems()
     }
 }
 
-int TExamCataloguePage::currentRequestRow() const
+int ExamCataloguePage::currentRequestRow() const
 {
     const QModelIndex at = DBGridEhJCYW_LN->currentIndex();
     return at.isValid() ? at.row() : -1;
 }
 
-void TExamCataloguePage::setCurrentRequestRow(int row)
+void ExamCataloguePage::setCurrentRequestRow(int row)
 {
     DBGridEhJCYW_LN->setCurrentIndex(m_requestRows->index(row, 0));
 }
 
-void TExamCataloguePage::ShowExamDepartmentLookup(const QString& typed)
+void ExamCataloguePage::ShowExamDepartmentLookup(const QString& typed)
 {
     const int row = DBGridEhJCZLZD->currentRow();
     if (!m_frame || row < 0 || row >= int(m_rows.size()))
@@ -421,7 +421,7 @@ void TExamCataloguePage::ShowExamDepartmentLookup(const QString& typed)
     IptEdtJCZXKS->setCursorPosition(int(IptEdtJCZXKS->text().size()));
 }
 
-void TExamCataloguePage::IptEdtJCZXKSExit(bool toQuantity)
+void ExamCataloguePage::IptEdtJCZXKSExit(bool toQuantity)
 {
     if (!IptEdtJCZXKS->isVisible())
         return;
@@ -444,7 +444,7 @@ void TExamCataloguePage::IptEdtJCZXKSExit(bool toQuantity)
     DBGridEhJCZLZD->setFocus(Qt::OtherFocusReason);
 }
 
-bool TExamCataloguePage::DeleteCurrent()
+bool ExamCataloguePage::DeleteCurrent()
 {
     if (!m_frame || m_exams->Lines().empty())
         return true;
@@ -464,7 +464,7 @@ bool TExamCataloguePage::DeleteCurrent()
     return true;
 }
 
-bool TExamCataloguePage::eventFilter(QObject* watched, QEvent* e)
+bool ExamCataloguePage::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == IptEdtJCZXKS) {
         if (e->type() == QEvent::FocusOut && IptEdtJCZXKS->isVisible()) {
@@ -508,7 +508,7 @@ bool TExamCataloguePage::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
-void TExamCataloguePage::ShowBodyPartWindow(int row)
+void ExamCataloguePage::ShowBodyPartWindow(int row)
 {
     if (!m_frame || row < 0 || row >= int(m_rows.size()))
         return;
@@ -527,9 +527,9 @@ void TExamCataloguePage::ShowBodyPartWindow(int row)
 
 namespace {
 
-TRequestFormLine examCatalogueFormLine(const TExamLine& l, const QString& formType)
+RequestFormLine examCatalogueFormLine(const ExamLine& l, const QString& formType)
 {
-    TRequestFormLine f;
+    RequestFormLine f;
     f.YJDJH0 = l.YJDJH0;
     f.ZLXMID = l.ZLXMID;
     f.ZLXMJC = l.ZLXMJC;
@@ -543,12 +543,12 @@ TRequestFormLine examCatalogueFormLine(const TExamLine& l, const QString& formTy
 
 }  // namespace
 
-void TExamCataloguePage::DBGridEhJCYW_LNDblClick()
+void ExamCataloguePage::DBGridEhJCYW_LNDblClick()
 {
     const int row = currentRequestRow();
     if (!m_frame || row < 0 || row >= int(m_exams->Lines().size()))
         return;
-    const TExamLine l = m_exams->Lines()[size_t(row)];
+    const ExamLine l = m_exams->Lines()[size_t(row)];
     const bool own = l.KDYS00.trimmed() == QString::number(Login().CurEmpNo);
     try {
         if (!WsParams.YS_YSXMSQD) {
@@ -579,10 +579,10 @@ void TExamCataloguePage::DBGridEhJCYW_LNDblClick()
             setCurrentRequestRow(r);
 }
 
-void TExamCataloguePage::AskRequestForms(const QStringList& written)
+void ExamCataloguePage::AskRequestForms(const QStringList& written)
 {
     if (!m_frame || written.isEmpty() || !WsParams.YS_YSXMSQD ||
-        !TRequestForms::DepartmentTakesPart(int(CurrentVisit().deptId)))
+        !RequestForms::DepartmentTakesPart(int(CurrentVisit().deptId)))
         return;
     for (const QString& number : written) {
         int row = -1;
@@ -610,14 +610,14 @@ void TExamCataloguePage::AskRequestForms(const QStringList& written)
     }
 }
 
-void TExamCataloguePage::ResetPage()
+void ExamCataloguePage::ResetPage()
 {
     m_rows.clear();
     fillItems();
     m_requestRows->setRowCount(0);
 }
 
-void TExamCataloguePage::CancelEdit(bool activePage)
+void ExamCataloguePage::CancelEdit(bool activePage)
 {
     if (activePage)
         LoadExamRequestsLN();

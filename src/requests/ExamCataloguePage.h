@@ -14,7 +14,7 @@ class QLabel;
 class QStandardItemModel;
 class QTableWidget;
 class QTreeWidget;
-class TCatalogueRequestMenu;
+class CatalogueRequestMenu;
 class TDBGridEh;
 class TInputEditBDE;
 
@@ -23,12 +23,12 @@ class TInputEditBDE;
 // price, insurance class and self-pay ratio, executing department, quantity, urgency and
 // body part, and the visit's exam requests.
 // The window's save writes every ticked exam as a request of its own
-// (TExamCatalogueSavePart); a ticked exam without a department refuses the save.
-class TExamCataloguePage : public TRequestPageBase {
+// (ExamCatalogueSavePart); a ticked exam without a department refuses the save.
+class ExamCataloguePage : public RequestPageBase {
     Q_OBJECT
 public:
-    explicit TExamCataloguePage(QWidget* parent = nullptr, RequestFormEditorFn formEditor = RunRequestFormEditor);
-    ~TExamCataloguePage() override;
+    explicit ExamCataloguePage(QWidget* parent = nullptr, RequestFormEditorFn formEditor = RunRequestFormEditor);
+    ~ExamCataloguePage() override;
 
     // The columns of the item list DBGridEhJCZLZD: the price, insurance class and self-pay
     // ratio are what the visit's patient pays for the exam.
@@ -98,11 +98,11 @@ public:
     // Leaving the item search with a chosen item: the list holds that item alone, ticked
     // (IptEdtJcZxxm_LNExit). Enter in the search (with text) goes to the list's body parts.
     void IptEdtJcZxxm_LNExit();
-    std::vector<TExamCatalogueRow> Rows() const { return m_rows; }
+    std::vector<ExamCatalogueRow> Rows() const { return m_rows; }
 
     // The request list's popup (PMenuYj_LN): pricing, detail items, the line's execution,
     // the reports, the appointment and the knowledge base.
-    TCatalogueRequestMenu* PMenuYj_LN = nullptr;
+    CatalogueRequestMenu* PMenuYj_LN = nullptr;
 
     // The body-part column: a space, digit or letter opens the body-part choice window for
     // the row's exam category; its choice becomes the row's names and codes.
@@ -140,10 +140,10 @@ private:
     QLabel* lblJctsbzLN = nullptr;
     TInputEditBDE* IptEdtJCZXKS = nullptr;
 
-    std::unique_ptr<TExamRequests> m_exams;
-    std::unique_ptr<TExamCatalogueSavePart> m_savePart;
-    std::vector<TExamCatalogueRow> m_rows;
+    std::unique_ptr<ExamRequests> m_exams;
+    std::unique_ptr<ExamCatalogueSavePart> m_savePart;
+    std::vector<ExamCatalogueRow> m_rows;
     int m_deptRow = -1;
     RequestFormEditorFn m_formEditor;
-    std::unique_ptr<TRequestForms> m_forms;
+    std::unique_ptr<RequestForms> m_forms;
 };

@@ -44,22 +44,22 @@
 
 namespace {
 
-const std::initializer_list<TLookupColumn> kExamItemColumns = {
+const std::initializer_list<LookupColumn> kExamItemColumns = {
     {"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "项目ID号", 40, false}, {"DW0000", "单位", 40, true},
     {"ZLXMBH", "项目编号", 70, true},  {"PYSM00", "拼音首码", 60, false}, {"WBSM00", "五笔首码", 60, false},
     {"SFJE00", "金额", 60, true},      {"YBLBMC", "医保", 50, true},      {"ZFBL00", "自付", 40, true}};
 
-const std::initializer_list<TLookupColumn> kExamPhraseColumns = {{"ZDMSMC", "部位名称", 120, true},
-                                                                 {"ZDMSH0", "诊断描述号", 40, false},
-                                                                 {"PYSM00", "拼音首码", 60, false},
-                                                                 {"WBSM00", "五笔首码", 60, false}};
+const std::initializer_list<LookupColumn> kExamPhraseColumns = {{"ZDMSMC", "部位名称", 120, true},
+                                                                {"ZDMSH0", "诊断描述号", 40, false},
+                                                                {"PYSM00", "拼音首码", 60, false},
+                                                                {"WBSM00", "五笔首码", 60, false}};
 
 const char* const kExamListCaptions[] = {"诊疗项目名称", "说明",     "【数", "量】",   "疾病诊断", "执行科室",
                                          "急诊",         "带出类别", "状态", "单据号", "总金额"};
 
 }  // namespace
 
-TExamPage::TExamPage(QWidget* parent) : TRequestPage(TRequestKind::Exam, "tsJCXM", parent)
+ExamPage::ExamPage(QWidget* parent) : RequestPage(RequestKind::Exam, "tsJCXM", parent)
 {
     auto* outer = new QVBoxLayout(this);
     auto* panel = new QGridLayout;
@@ -116,7 +116,7 @@ TExamPage::TExamPage(QWidget* parent) : TRequestPage(TRequestKind::Exam, "tsJCXM
     DBGridEhJcxm->setColumnFooter(10, {TDBGridEh::fvtSum, {}, 2});
     DBGridEhJcxm->SumListActive = true;
     outer->addWidget(DBGridEhJcxm, 1);
-    connect(DBGridEhJcxm, &TRequestListGrid::currentCellChanged, this, [this](int row, int, int before, int) {
+    connect(DBGridEhJcxm, &RequestListGrid::currentCellChanged, this, [this](int row, int, int before, int) {
         if (row != before)
             showCurrentRequest();
     });
@@ -134,7 +134,7 @@ TExamPage::TExamPage(QWidget* parent) : TRequestPage(TRequestKind::Exam, "tsJCXM
     });
     for (QWidget* w : std::initializer_list<QWidget*>{ECmbJcks, EdtSL, DBGridEhJczxm, ChkBoxJzJc})
         w->installEventFilter(this);
-    connect(DBGridEhJcxm, &TRequestListGrid::cellDoubleClicked, this, [this] { DBGridEhJcxmDblClick(); });
+    connect(DBGridEhJcxm, &RequestListGrid::cellDoubleClicked, this, [this] { DBGridEhJcxmDblClick(); });
     // The list's popup (PMenuYj): each item shown for the line it acts on.
     auto action = [this](const char* name, const QString& caption, std::function<void()> run) {
         auto* a = new QAction(caption, DBGridEhJcxm);
@@ -162,7 +162,7 @@ TExamPage::TExamPage(QWidget* parent) : TRequestPage(TRequestKind::Exam, "tsJCXM
     action("N_JCZLYY", QStringLiteral("检查治疗预约"), [this] { OpenExamAppointment(CurrentVisit()); });
     action("N_YNZDZSK_ZL2", QStringLiteral("院内字典知识库"),
            [this] { OpenItemKnowledgeBase(m_frame->Session(), menuLine().ZLXMID); });
-    m_commonItems = new TCommonItemsMenu(DBGridEhJcxm, [this] { ApplyItemScope(); });
+    m_commonItems = new CommonItemsPopup(DBGridEhJcxm, [this] { ApplyItemScope(); });
     DBGridEhJcxm->addActions({m_commonItems->personal, m_commonItems->department});
     DBGridEhJcxm->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEhJcxm, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -179,22 +179,22 @@ TExamPage::TExamPage(QWidget* parent) : TRequestPage(TRequestKind::Exam, "tsJCXM
     const auto editing = [this] { return EditFlag() != 0; };
     InpEdtJbzdJc = NewDiagnosisLookup(EdtJbzdJc, "InpEdtJbzdJc", EdtBzJc);
     IptEdtBZ =
-        new TOverlayLookup(EdtBzJc, "IptEdtBZ", QStringLiteral("BM_ZDMS00"), kExamPhraseColumns, nullptr, -1, editing);
+        new OverlayLookup(EdtBzJc, "IptEdtBZ", QStringLiteral("BM_ZDMS00"), kExamPhraseColumns, nullptr, -1, editing);
     IptEdtBZ->OnChosen = [this] { Memo1->setFocus(Qt::OtherFocusReason); };
 }
 
-TExamPage::~TExamPage() = default;
+ExamPage::~ExamPage() = default;
 
-void TExamPage::AttachKind(IEncounterFrame& frame)
+void ExamPage::AttachKind(IEncounterFrame& frame)
 {
-    m_exams = std::make_unique<TExamRequests>(frame.Session());
+    m_exams = std::make_unique<ExamRequests>(frame.Session());
     IptEdtBZ->setSession(&frame.Session());
-    m_savePart = std::make_unique<TExamSavePart>(
+    m_savePart = std::make_unique<ExamSavePart>(
         frame.Visit(),
         [this] {
             // YS_JCJYMRSTJLZD "Y": an empty diagnosis takes the one of the visit's first exam.
             if (WsParams.YS_JCJYMRSTJLZD && EdtJbzdJc->text().trimmed().isEmpty() && !m_exams->Lines().empty()) {
-                const TExamLine& first = m_exams->Lines().front();
+                const ExamLine& first = m_exams->Lines().front();
                 EdtJbzdJc->setText(first.ZDMC00);
                 InpEdtJbzdJc->SetChosen(first.ZDMC00, first.ZDID00);
             }
@@ -220,16 +220,16 @@ void TExamPage::AttachKind(IEncounterFrame& frame)
     };
 }
 
-IVisitSavePart* TExamPage::SaveStep()
+IVisitSavePart* ExamPage::SaveStep()
 {
     return m_savePart.get();
 }
 
-void TExamPage::Quote(bool next)
+void ExamPage::Quote(bool next)
 {
     if (!m_frame || EditFlag() == 0)
         return;
-    const DbId found = StepQuoteVisit(*m_frame, next, TQuoteKind::Exam, WsParams.YS_JCYPCZLXMLB, false);
+    const DbId found = StepQuoteVisit(*m_frame, next, QuoteKind::Exam, WsParams.YS_JCYPCZLXMLB, false);
     if (found.isNone())
         return;
     ClearExamEntry();
@@ -241,14 +241,14 @@ void TExamPage::Quote(bool next)
     DBGridEhJcxm->setCurrentCell(-1, -1);
 }
 
-bool TExamPage::LoadExamRequests()
+bool ExamPage::LoadExamRequests()
 {
     if (!m_frame)
         return false;
     m_quoted = false;
     m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一单(&F)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
-    const TRequestVisit visit = CurrentVisit();
+    const RequestVisit visit = CurrentVisit();
     if (!visit.isOpen() || EditFlag() != 0)
         return false;
     if (!RequestListLoadAllowed(orderGate))
@@ -273,13 +273,13 @@ bool TExamPage::LoadExamRequests()
     return true;
 }
 
-void TExamPage::fillList()
+void ExamPage::fillList()
 {
     const QSignalBlocker quiet(DBGridEhJcxm);
     const auto& lines = m_exams->Lines();
     DBGridEhJcxm->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {
-        const TExamLine& l = lines[size_t(r)];
+        const ExamLine& l = lines[size_t(r)];
         const QStringList cells{l.ZLXMJC,
                                 l.BWMC00,
                                 l.SL0000,
@@ -296,18 +296,18 @@ void TExamPage::fillList()
     }
 }
 
-int TExamPage::currentRow() const
+int ExamPage::currentRow() const
 {
     const int r = DBGridEhJcxm->currentRow();
     return r >= 0 && r < int(m_exams->Lines().size()) ? r : -1;
 }
 
-void TExamPage::showCurrentRequest()
+void ExamPage::showCurrentRequest()
 {
     const int row = currentRow();
     if ((EditFlag() != 0 && !m_quoted) || row < 0)
         return;
-    const TExamLine& l = m_exams->Lines()[size_t(row)];
+    const ExamLine& l = m_exams->Lines()[size_t(row)];
     IptEdtJcxm->setText(l.ZLXMJC);
     m_itemId = l.ZLXMID;
     m_itemName = l.ZLXMJC;
@@ -341,7 +341,7 @@ void TExamPage::showCurrentRequest()
     }
 }
 
-void TExamPage::setCancelOut(int row)
+void ExamPage::setCancelOut(int row)
 {
     if (row < 0 || m_exams->Lines()[size_t(row)].XMZT00 < u"2") {
         m_frame->SetCommandEnabled(EncounterCommand::TBtnCXCF, false);
@@ -355,9 +355,9 @@ void TExamPage::setCancelOut(int row)
     }
 }
 
-void TExamPage::priceRequest(int row)
+void ExamPage::priceRequest(int row)
 {
-    const TExamLine l = m_exams->Lines()[size_t(row)];
+    const ExamLine l = m_exams->Lines()[size_t(row)];
     TfrmYs_XmjjSingle window(m_frame->Session(), l.YJDJH0, this);
     window.setWindowTitle(QStringLiteral("诊疗申请单\"") + l.ZLXMJC.trimmed() + QStringLiteral("\"定价"));
     if (RunModal(&window) != QDialog::Accepted)
@@ -368,12 +368,12 @@ void TExamPage::priceRequest(int row)
             DBGridEhJcxm->setCurrentCell(r, 0);
 }
 
-void TExamPage::DBGridEhJcxmDblClick()
+void ExamPage::DBGridEhJcxmDblClick()
 {
     const int row = currentRow();
     if (!m_frame || EditFlag() != 0 || row < 0)
         return;
-    const TExamLine& l = m_exams->Lines()[size_t(row)];
+    const ExamLine& l = m_exams->Lines()[size_t(row)];
     if (l.XMZT00 == u"0" || l.XMZT00 == u"1") {
         if (l.KDYS00.trimmed() != QString::number(Login().CurEmpNo)) {
             ShowWarning(QStringLiteral("不是医师本人自己开的项目，不能计价！"));
@@ -384,7 +384,7 @@ void TExamPage::DBGridEhJcxmDblClick()
     }
     if (l.XMZT00 != u"4")
         return;
-    TRequestReportWindows windows(this);
+    RequestReportWindows windows(this);
     try {
         OpenExamReport(m_frame->Session(), windows, l.YJDJH0);
     } catch (const DbError& e) {
@@ -392,12 +392,12 @@ void TExamPage::DBGridEhJcxmDblClick()
     }
 }
 
-void TExamPage::MJcgjClick()
+void ExamPage::MJcgjClick()
 {
     const int row = currentRow();
     if (!m_frame || EditFlag() != 0 || row < 0)
         return;
-    const TExamLine& l = m_exams->Lines()[size_t(row)];
+    const ExamLine& l = m_exams->Lines()[size_t(row)];
     if (l.KDYS00.trimmed() != QString::number(Login().CurEmpNo)) {
         ShowWarning(QStringLiteral("不是医师本人自己开的项目，不能计价！"));
         return;
@@ -409,15 +409,15 @@ void TExamPage::MJcgjClick()
     priceRequest(row);
 }
 
-void TExamPage::MJczxClick()
+void ExamPage::MJczxClick()
 {
     const int row = currentRow();
     if (!m_frame || EditFlag() != 0 || row < 0)
         return;
-    const TExamLine l = m_exams->Lines()[size_t(row)];
-    const TOwnExecContext ctx{CurrentVisit(), Login().LoginUserCode, window()->windowTitle(), WsParams};
-    const TOwnExecRow line{l.YJDJH0, l.XMZT00, l.YJKSBH, l.ZLXMJC, l.SL0000, QString::number(l.ZJE000)};
-    if (!ExecuteChosenRequests(m_frame->Session(), ctx, {line}, TOwnExecGrid::Exam).closing())
+    const ExamLine l = m_exams->Lines()[size_t(row)];
+    const OwnExecContext ctx{CurrentVisit(), Login().LoginUserCode, window()->windowTitle(), WsParams};
+    const OwnExecRow line{l.YJDJH0, l.XMZT00, l.YJKSBH, l.ZLXMJC, l.SL0000, QString::number(l.ZJE000)};
+    if (!ExecuteChosenRequests(m_frame->Session(), ctx, {line}, OwnExecGrid::Exam).closing())
         return;
     if (refreshBalance)
         refreshBalance();
@@ -427,7 +427,7 @@ void TExamPage::MJczxClick()
             DBGridEhJcxm->setCurrentCell(r, 0);
 }
 
-bool TExamPage::DeleteCurrent()
+bool ExamPage::DeleteCurrent()
 {
     if (!m_frame || EditFlag() != 0 || m_exams->Lines().empty())
         return true;
@@ -448,25 +448,25 @@ bool TExamPage::DeleteCurrent()
     return true;
 }
 
-void TExamPage::CancelChargedDocument()
+void ExamPage::CancelChargedDocument()
 {
     const int row = currentRow();
     if (!m_frame || EditFlag() != 0 || row < 0)
         return;
-    const TExamLine l = m_exams->Lines()[size_t(row)];
+    const ExamLine l = m_exams->Lines()[size_t(row)];
     if (l.XMZT00 < u"2")
         return;
     if (!CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能冲销！")))
         return;
-    TCancelLine line{l.YJDJH0, l.ZLXMJC, l.ZXSL00, l.YJKSBH, l.XMZT00};
+    CancelLine line{l.YJDJH0, l.ZLXMJC, l.ZXSL00, l.YJKSBH, l.XMZT00};
     CancelExamRequest(m_frame->Session(), m_procs, line, Login().CurEmpNo, Login().CurDeptNo);
     ClearExamEntry();
     LoadExamRequests();
 }
 
-TExamEntry TExamPage::PanelEntry() const
+ExamEntry ExamPage::PanelEntry() const
 {
-    TExamEntry e;
+    ExamEntry e;
     e.ZLXMID = IptEdtJcxm->text().trimmed().isEmpty() ? QString() : m_itemId;
     e.ZLXMJC = IptEdtJcxm->text().trimmed().isEmpty() ? QString() : m_itemName;
     e.YJKSBH = ECmbJcks->currentIndex() >= 0 ? ECmbJcks->currentData().toString() : QString();
@@ -481,7 +481,7 @@ TExamEntry TExamPage::PanelEntry() const
     return e;
 }
 
-void TExamPage::IptEdtJcxmExit()
+void ExamPage::IptEdtJcxmExit()
 {
     const QStringList values = IptEdtJcxm->SelectedValues;
     if (EditFlag() == 0 || IptEdtJcxm->text().trimmed().isEmpty() || values.isEmpty() || values.value(1) == m_itemId)
@@ -497,7 +497,7 @@ void TExamPage::IptEdtJcxmExit()
     }
 }
 
-void TExamPage::ApplyItemScope()
+void ExamPage::ApplyItemScope()
 {
     if (!m_frame)
         return;
@@ -506,7 +506,7 @@ void TExamPage::ApplyItemScope()
     ApplyItemPickerFilter(IptEdtJcxm, ExamItemPickerFilter(in));
 }
 
-void TExamPage::tsJCXMShow()
+void ExamPage::tsJCXMShow()
 {
     if (!m_frame)
         return;
@@ -516,7 +516,7 @@ void TExamPage::tsJCXMShow()
     AskSpecialDiseaseOnShow();
 }
 
-bool TExamPage::eventFilter(QObject* watched, QEvent* e)
+bool ExamPage::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
@@ -549,7 +549,7 @@ bool TExamPage::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
-void TExamPage::NewDocument()
+void ExamPage::NewDocument()
 {
     const bool chosen = m_frame && !m_frame->IsAnyPageEditing() && CurrentVisit().isOpen() &&
                         AskSpecialDiseaseOnExamAdd(specialDiseaseChoice.get(), m_frame->Visit(), CurrentVisit().deptId);
@@ -557,7 +557,7 @@ void TExamPage::NewDocument()
         SelectSpecialDisease(EcombJCTSBZ, m_frame->State().VisitSpecialDiseaseCode);
 }
 
-bool TExamPage::NewExamRequest()
+bool ExamPage::NewExamRequest()
 {
     if (!m_frame || m_frame->IsAnyPageEditing() || !CurrentVisit().isOpen())
         return false;
@@ -580,7 +580,7 @@ bool TExamPage::NewExamRequest()
     return true;
 }
 
-void TExamPage::BeginExamRequestEdit()
+void ExamPage::BeginExamRequestEdit()
 {
     if (!m_frame || m_frame->IsAnyPageEditing() || currentRow() < 0)
         return;
@@ -590,7 +590,7 @@ void TExamPage::BeginExamRequestEdit()
         ShowWarning(refusal);
         return;
     }
-    const TExamLine& l = m_exams->Lines()[size_t(row)];
+    const ExamLine& l = m_exams->Lines()[size_t(row)];
     m_frame->Visit().CurOperYwdh.ExamYJDJH0 = l.YJDJH0;
     m_frame->SetButtonState(OperMode::Modify);
     m_frame->SetPageReadOnly(false, Tag());
@@ -603,7 +603,7 @@ void TExamPage::BeginExamRequestEdit()
     }
 }
 
-void TExamPage::ClearExamEntry()
+void ExamPage::ClearExamEntry()
 {
     DBGridEhJczxm->setRowCount(0);
     IptEdtJcxm->clear();
@@ -621,7 +621,7 @@ void TExamPage::ClearExamEntry()
     LblJcdw->clear();
 }
 
-void TExamPage::CancelEdit(bool activePage)
+void ExamPage::CancelEdit(bool activePage)
 {
     m_quoted = false;
     ClearExamEntry();
@@ -630,28 +630,28 @@ void TExamPage::CancelEdit(bool activePage)
     LoadExamRequests();
 }
 
-void TExamPage::ResetPage()
+void ExamPage::ResetPage()
 {
     m_quoted = false;
     DBGridEhJcxm->setRowCount(0);
     ClearExamEntry();
 }
 
-void TExamPage::SetReadOnly(bool readOnly)
+void ExamPage::SetReadOnly(bool readOnly)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{IptEdtJcxm, ECmbJcks, EdtSL, EdtJbzdJc, EdtBzJc, ChkBoxJzJc,
                                                       Memo1, DBGridEhJczxm, EcombJCTSBZ})
         w->setEnabled(!readOnly);
 }
 
-TRequestMenuLine TExamPage::menuLine() const
+RequestMenuLine ExamPage::menuLine() const
 {
-    return m_exams ? RequestMenuLineAt(m_exams->Lines(), currentRow(), QStringLiteral("3")) : TRequestMenuLine{};
+    return m_exams ? RequestMenuLineAt(m_exams->Lines(), currentRow(), QStringLiteral("3")) : RequestMenuLine{};
 }
 
-void TExamPage::PrepareListMenu()
+void ExamPage::PrepareListMenu()
 {
-    const TRequestMenuLine l = menuLine();
+    const RequestMenuLine l = menuLine();
     const bool line = !l.isEmpty();
     auto show = [this](const char* name, bool visible) {
         if (QAction* a = DBGridEhJcxm->findChild<QAction*>(QString::fromLatin1(name)))

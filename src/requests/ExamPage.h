@@ -12,17 +12,17 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTableWidget;
-class TRequestListGrid;
+class RequestListGrid;
 class TInputEditBDE;
-class TOverlayLookup;
-class TCommonItemsMenu;
+class OverlayLookup;
+class CommonItemsPopup;
 
 // The exam page (tsJCXM, tag 4) of the encounter window: one exam, operation or treatment
 // request at a time from its panel (item, executing department, quantity, ticked detail
 // items, diagnosis, body-part note, description), the visit's exam requests below. Its
-// rules are TExamRequests; the window's one save writes the panel (TExamSavePart). What
-// it shares with the lab page is TRequestPage.
-class TExamPage : public TRequestPage {
+// rules are ExamRequests; the window's one save writes the panel (ExamSavePart). What
+// it shares with the lab page is RequestPage.
+class ExamPage : public RequestPage {
     Q_OBJECT
 protected:
     // Enter through the panel (the item, the department, the quantity, the detail items
@@ -33,10 +33,10 @@ protected:
     IVisitSavePart* SaveStep() override;
 
 public:
-    explicit TExamPage(QWidget* parent = nullptr);
-    ~TExamPage() override;
+    explicit ExamPage(QWidget* parent = nullptr);
+    ~ExamPage() override;
 
-    TExamRequests& Requests() { return *m_exams; }
+    ExamRequests& Requests() { return *m_exams; }
 
     void ApplySettings(const EncounterPageSettings& settings) override
     {
@@ -68,7 +68,7 @@ public:
     void BeginExamRequestEdit();
     void ClearExamEntry();
     void IptEdtJcxmExit();
-    TExamEntry PanelEntry() const;
+    ExamEntry PanelEntry() const;
     // Double click on the request list: pricing of an open request of the doctor's own,
     // the report of a reported one.
     void DBGridEhJcxmDblClick();
@@ -81,7 +81,7 @@ public:
     // the reports of a charged line, the laboratory's report, the knowledge base, the
     // common-dictionary scope of the item picker.
     void PrepareListMenu();
-    TCommonItemsMenu* CommonItemsMenu() const { return m_commonItems; }
+    CommonItemsPopup* CommonItemsMenu() const { return m_commonItems; }
 
 private:
     // ---- widgets, by their names ----------------------------------------------------------
@@ -95,25 +95,25 @@ private:
     QPlainTextEdit* Memo1 = nullptr;
     QTableWidget* DBGridEhJczxm = nullptr;
     // The visit's exam requests; the footer reads "合计:" under 单据号 and the sum of 总金额.
-    TRequestListGrid* DBGridEhJcxm = nullptr;
+    RequestListGrid* DBGridEhJcxm = nullptr;
     QComboBox* EcombJCTSBZ = nullptr;
     QLabel* lblJCTSBZ = nullptr;
     // The ICD lookup over the diagnosis box and the phrase lookup over the note box.
-    TOverlayLookup* InpEdtJbzdJc = nullptr;
-    TOverlayLookup* IptEdtBZ = nullptr;
+    OverlayLookup* InpEdtJbzdJc = nullptr;
+    OverlayLookup* IptEdtBZ = nullptr;
 
     void fillList();
     void showCurrentRequest();
     int currentRow() const;
-    TRequestMenuLine menuLine() const;
+    RequestMenuLine menuLine() const;
     void setCancelOut(int row);
     void priceRequest(int row);
 
-    std::unique_ptr<TExamRequests> m_exams;
-    TCommonItemsMenu* m_commonItems = nullptr;
+    std::unique_ptr<ExamRequests> m_exams;
+    CommonItemsPopup* m_commonItems = nullptr;
     bool m_commonItemsHidden = false;
-    std::unique_ptr<TExamSavePart> m_savePart;
-    TRequestProcs m_procs;
+    std::unique_ptr<ExamSavePart> m_savePart;
+    RequestProcs m_procs;
     QString m_itemId, m_itemName;
     bool m_quoted = false;  // the list shows another visit's requests for the edit
 };

@@ -24,7 +24,7 @@ QString examNumberText(const QVariant& v)
 }
 
 // One new or changed exam request through SP_YS_JCSQWH_SF; its number.
-QString writeExamRequest(TRequestProcs& procs, DbSession& db, const TRequestVisit& v, const QString& number,
+QString writeExamRequest(RequestProcs& procs, DbSession& db, const RequestVisit& v, const QString& number,
                          const QString& item, const QString& diagnosisCode, const QString& diagnosis,
                          const QString& details, bool urgent, const QString& dept, const QString& quantity,
                          const QString& note, int flag, const QString& memo, const QString& special,
@@ -58,7 +58,7 @@ QString writeExamRequest(TRequestProcs& procs, DbSession& db, const TRequestVisi
 
 }  // namespace
 
-void TExamRequests::Load(const QString& GHH000, bool examOnly)
+void ExamRequests::Load(const QString& GHH000, bool examOnly)
 {
     // The pages' note (the body part typed) is the request's BZ0000; the list shows it where
     // no body parts were chosen by their codes.
@@ -74,7 +74,7 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
         sql += QStringLiteral(" and exists(select 1 from BM_ZLZD00 z where z.ZLXMID=a.ZLXMID and z.LBBH00='3')");
     auto q = m_db.exec({sql + QStringLiteral(" order by a.YJDJH0"), {GHH000.trimmed()}});
     while (q.next()) {
-        TExamLine l;
+        ExamLine l;
         l.YJDJH0 = q.value(0).toString().trimmed();
         l.ZLXMID = examNumberText(q.value(1));
         l.ZLXMJC = q.value(2).toString();
@@ -102,9 +102,9 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
     }
 }
 
-std::vector<TLabDetail> TExamRequests::DetailsOf(const QString& ZLXMID, const QString& YJDJH0, bool adding)
+std::vector<LabDetail> ExamRequests::DetailsOf(const QString& ZLXMID, const QString& YJDJH0, bool adding)
 {
-    std::vector<TLabDetail> out;
+    std::vector<LabDetail> out;
     const QString kind =
         adding
             ? m_db.scalar({QStringLiteral("select SJLBBZ from BM_ZLZD00 where ZLXMID=?::numeric"), {ZLXMID.trimmed()}})
@@ -117,7 +117,7 @@ std::vector<TLabDetail> TExamRequests::DetailsOf(const QString& ZLXMID, const QS
                                        "from VW_YS_YWMXXM a where a.SJXMID=?::numeric order by a.ZXMBH0"),
                         {YJDJH0, ZLXMID.trimmed()}});
     while (q.next()) {
-        TLabDetail d;
+        LabDetail d;
         d.ZLXMJC = q.value(0).toString();
         d.ZLXMID = examNumberText(q.value(1));
         d.picked = all || q.value(2).toBool();
@@ -126,7 +126,7 @@ std::vector<TLabDetail> TExamRequests::DetailsOf(const QString& ZLXMID, const QS
     return out;
 }
 
-QString TExamRequests::CheckEntry(const TExamEntry& e, bool registrationValid)
+QString ExamRequests::CheckEntry(const ExamEntry& e, bool registrationValid)
 {
     if (!registrationValid)
         return QStringLiteral("挂号无效，不能保存");
@@ -134,22 +134,22 @@ QString TExamRequests::CheckEntry(const TExamEntry& e, bool registrationValid)
         return QStringLiteral("没有指定执行科室，不能保存");
     if (e.ZLXMID.trimmed().isEmpty() || e.ZLXMJC.trimmed().isEmpty())
         return QStringLiteral("没有输入诊疗项目，不能保存");
-    if (std::none_of(e.details.begin(), e.details.end(), [](const TLabDetail& d) { return d.picked; }))
+    if (std::none_of(e.details.begin(), e.details.end(), [](const LabDetail& d) { return d.picked; }))
         return QStringLiteral("细项至少要选择一个！");
     return {};
 }
 
-QString TExamRequests::ChangeRefusal(int row) const
+QString ExamRequests::ChangeRefusal(int row) const
 {
     if (row < 0 || row >= int(m_lines.size()))
         return {};
-    const TExamLine& l = m_lines[size_t(row)];
+    const ExamLine& l = m_lines[size_t(row)];
     if (l.XMZT00 >= u"2")
         return QStringLiteral("检验单\"") + l.ZLXMJC.trimmed() + QStringLiteral("\"已经收过费，不能修改！");
     return {};
 }
 
-QString TExamRequests::DeleteRefusal(const TExamLine& l, int doctor, const QString& kind, bool several)
+QString ExamRequests::DeleteRefusal(const ExamLine& l, int doctor, const QString& kind, bool several)
 {
     if (l.KDYS00.trimmed() != QString::number(doctor))
         return several ? QStringLiteral("该项目非本医师的申请检验项目，不能进行删除操作！")
@@ -160,9 +160,9 @@ QString TExamRequests::DeleteRefusal(const TExamLine& l, int doctor, const QStri
     return {};
 }
 
-void TExamRequests::Delete(const TExamLine& l, const TRequestVisit& v)
+void ExamRequests::Delete(const ExamLine& l, const RequestVisit& v)
 {
-    TRequestProcs procs;
+    RequestProcs procs;
     TStoredProc& p = procs.SP_YS_JCSQWH;
     UnitOfWork work(m_db);
     p.clearValues();
@@ -187,7 +187,7 @@ void TExamRequests::Delete(const TExamLine& l, const TRequestVisit& v)
     work.commit();
 }
 
-bool TExamRequests::CancelOutAllowed(const TExamLine& l, const QString& GHH000)
+bool ExamRequests::CancelOutAllowed(const ExamLine& l, const QString& GHH000)
 {
     if (l.XMZT00 < u"2")
         return false;
@@ -197,16 +197,16 @@ bool TExamRequests::CancelOutAllowed(const TExamLine& l, const QString& GHH000)
                 .toBool();
 }
 
-bool DeleteExamRequests(TExamRequests& exams, const std::vector<int>& rows, const TRequestVisit& visit,
+bool DeleteExamRequests(ExamRequests& exams, const std::vector<int>& rows, const RequestVisit& visit,
                         const QString& kind, const QString& caption)
 {
-    std::vector<TExamLine> chosen;
+    std::vector<ExamLine> chosen;
     const bool several = rows.size() > 1;
     for (int r : rows) {
         if (r < 0 || r >= int(exams.Lines().size()))
             continue;
-        const TExamLine& l = exams.Lines()[size_t(r)];
-        const QString refusal = TExamRequests::DeleteRefusal(l, visit.doctorId, kind, several);
+        const ExamLine& l = exams.Lines()[size_t(r)];
+        const QString refusal = ExamRequests::DeleteRefusal(l, visit.doctorId, kind, several);
         if (!refusal.isEmpty()) {
             ShowWarning(refusal);
             continue;
@@ -221,7 +221,7 @@ bool DeleteExamRequests(TExamRequests& exams, const std::vector<int>& rows, cons
     if (!AskYesNo(question, QStringLiteral("询问")))
         return false;
     bool deleted = false;
-    for (const TExamLine& l : chosen) {
+    for (const ExamLine& l : chosen) {
         try {
             exams.Delete(l, visit);
             deleted = true;
@@ -235,22 +235,22 @@ bool DeleteExamRequests(TExamRequests& exams, const std::vector<int>& rows, cons
 
 // ---- the exam page's part ---------------------------------------------------------------------
 
-TExamSavePart::TExamSavePart(const VisitContext& visit, std::function<TExamEntry()> entry,
-                             std::function<TRequestVisit()> requestVisit)
+ExamSavePart::ExamSavePart(const VisitContext& visit, std::function<ExamEntry()> entry,
+                           std::function<RequestVisit()> requestVisit)
     : m_visit(visit), m_entry(std::move(entry)), m_requestVisit(std::move(requestVisit))
 {
 }
 
-bool TExamSavePart::TakesPart(const SaveRun& run) const
+bool ExamSavePart::TakesPart(const SaveRun& run) const
 {
     return m_visit.EditFlagExam != 0 && run.activeTag() == PageTag::Exam;
 }
 
-bool TExamSavePart::CheckBeforeSave(SaveRun& run)
+bool ExamSavePart::CheckBeforeSave(SaveRun& run)
 {
-    m_checked = m_entry ? m_entry() : TExamEntry{};
-    const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
-    const QString refusal = TExamRequests::CheckEntry(m_checked, v.isOpen());
+    m_checked = m_entry ? m_entry() : ExamEntry{};
+    const RequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : RequestVisit{});
+    const QString refusal = ExamRequests::CheckEntry(m_checked, v.isOpen());
     if (refusal.isEmpty())
         return true;
     // The panel's own refusals are errors with the focus on their field; a detail not
@@ -272,11 +272,11 @@ bool TExamSavePart::CheckBeforeSave(SaveRun& run)
     return false;
 }
 
-void TExamSavePart::Write(UnitOfWork& work, SaveRun& run)
+void ExamSavePart::Write(UnitOfWork& work, SaveRun& run)
 {
-    const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
+    const RequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : RequestVisit{});
     QStringList picked;
-    for (const TLabDetail& d : m_checked.details)
+    for (const LabDetail& d : m_checked.details)
         if (d.picked)
             picked << d.ZLXMID;
     const int flag = m_visit.EditFlagExam;
@@ -289,7 +289,7 @@ void TExamSavePart::Write(UnitOfWork& work, SaveRun& run)
                             run.visit().windowCaption, m_notices, run.answers());
 }
 
-void TExamSavePart::AfterCommit(SaveRun&)
+void ExamSavePart::AfterCommit(SaveRun&)
 {
     for (const QString& text : m_notices)
         ShowWarning(text);
@@ -301,23 +301,23 @@ void TExamSavePart::AfterCommit(SaveRun&)
 
 // ---- the catalogue exam page's part -------------------------------------------------------------
 
-TExamCatalogueSavePart::TExamCatalogueSavePart(std::function<std::vector<TExamCatalogueRow>()> rows,
-                                               std::function<QString()> diagnosis,
-                                               std::function<TRequestVisit()> requestVisit,
-                                               std::function<QString()> specialDisease)
+ExamCatalogueSavePart::ExamCatalogueSavePart(std::function<std::vector<ExamCatalogueRow>()> rows,
+                                             std::function<QString()> diagnosis,
+                                             std::function<RequestVisit()> requestVisit,
+                                             std::function<QString()> specialDisease)
     : m_rows(std::move(rows)), m_diagnosis(std::move(diagnosis)), m_requestVisit(std::move(requestVisit)),
       m_specialDisease(std::move(specialDisease))
 {
 }
 
-bool TExamCatalogueSavePart::TakesPart(const SaveRun& run) const
+bool ExamCatalogueSavePart::TakesPart(const SaveRun& run) const
 {
     return run.activeTag() == PageTag::ExamLN;
 }
 
-bool TExamCatalogueSavePart::CheckBeforeSave(SaveRun&)
+bool ExamCatalogueSavePart::CheckBeforeSave(SaveRun&)
 {
-    for (const TExamCatalogueRow& r : m_rows())
+    for (const ExamCatalogueRow& r : m_rows())
         if (r.ticked && (r.ZXKSMC.trimmed().isEmpty() || r.ZXKS00.trimmed().isEmpty() || r.ZXKS00 == u"0")) {
             ShowWarning(QStringLiteral("执行科室不能为空!"));
             return false;
@@ -327,15 +327,15 @@ bool TExamCatalogueSavePart::CheckBeforeSave(SaveRun&)
     return true;
 }
 
-void TExamCatalogueSavePart::Write(UnitOfWork& work, SaveRun& run)
+void ExamCatalogueSavePart::Write(UnitOfWork& work, SaveRun& run)
 {
-    const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
+    const RequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : RequestVisit{});
     const QString diagnosis = m_diagnosis ? m_diagnosis() : QString();
     const QString special = m_specialDisease ? m_specialDisease() : QString();
     m_pending.clear();
     m_notices.clear();
     int row = -1;
-    for (const TExamCatalogueRow& r : m_rows()) {
+    for (const ExamCatalogueRow& r : m_rows()) {
         ++row;
         if (!r.ticked)
             continue;
@@ -348,7 +348,7 @@ void TExamCatalogueSavePart::Write(UnitOfWork& work, SaveRun& run)
     }
 }
 
-void TExamCatalogueSavePart::AfterCommit(SaveRun&)
+void ExamCatalogueSavePart::AfterCommit(SaveRun&)
 {
     for (const QString& text : m_notices)
         ShowWarning(text);
@@ -358,7 +358,7 @@ void TExamCatalogueSavePart::AfterCommit(SaveRun&)
         afterCommit();
 }
 
-QStringList ExamDepartmentChoices(DbSession& db, const QString& ZLXMID, const TRequestVisit& visit)
+QStringList ExamDepartmentChoices(DbSession& db, const QString& ZLXMID, const RequestVisit& visit)
 {
     QStringList out;
     const QString item = ZLXMID.trimmed();
@@ -395,8 +395,8 @@ QStringList ExamDepartmentChoices(DbSession& db, const QString& ZLXMID, const TR
 
 // ---- code trees ---------------------------------------------------------------------------------
 
-std::vector<TCodeTreeNode> BuildCodeTree(const std::vector<std::pair<QString, QString>>& namesAndCodes,
-                                         bool caseSensitive)
+std::vector<CodeTreeNode> BuildCodeTree(const std::vector<std::pair<QString, QString>>& namesAndCodes,
+                                        bool caseSensitive)
 {
     struct Entry {
         QString key;
@@ -410,11 +410,11 @@ std::vector<TCodeTreeNode> BuildCodeTree(const std::vector<std::pair<QString, QS
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     constexpr int kMaxLevels = 20;
-    std::vector<TCodeTreeNode> nodes;
+    std::vector<CodeTreeNode> nodes;
     std::vector<std::pair<QString, int>> stack;  // per level: the code and its node
     for (const Entry& e : entries) {
         const QString code = caseSensitive ? e.code : e.code.toUpper();
-        TCodeTreeNode n{e.name, e.code, -1, 0};
+        CodeTreeNode n{e.name, e.code, -1, 0};
         int level = int(stack.size()) - 1;
         while (level >= 0 && !code.startsWith(stack[size_t(level)].first))
             --level;
@@ -433,9 +433,9 @@ std::vector<TCodeTreeNode> BuildCodeTree(const std::vector<std::pair<QString, QS
 
 // ---- the exam catalogue -------------------------------------------------------------------------
 
-std::vector<TExamCatalogueNode> ExamCatalogue(DbSession& db)
+std::vector<ExamCatalogueNode> ExamCatalogue(DbSession& db)
 {
-    std::vector<TExamCatalogueNode> nodes;
+    std::vector<ExamCatalogueNode> nodes;
     auto q = db.exec(
         QStringLiteral("select JCMLID, JCMLMC, COALESCE(FLID00, 0) from BM_JCMLMX order by CC0000, PXH000, JCMLID"));
     while (q.next())
@@ -447,8 +447,8 @@ namespace {
 
 // The catalogue list's rows of the items the condition names (one bound value). With
 // schemeOnly an insured patient sees only the items his scheme lists and the free ones.
-std::vector<TExamCatalogueRow> examCatalogueRows(DbSession& db, const QString& condition, const QString& key,
-                                                 const TLabItemScope& scope, bool schemeOnly)
+std::vector<ExamCatalogueRow> examCatalogueRows(DbSession& db, const QString& condition, const QString& key,
+                                                const LabItemScope& scope, bool schemeOnly)
 {
     const QString category = scope.ybzxlb.trimmed();
     const bool insured = !category.isEmpty() && category != QStringLiteral("0");
@@ -474,10 +474,10 @@ std::vector<TExamCatalogueRow> examCatalogueRows(DbSession& db, const QString& c
     if (insured && schemeOnly)
         sql += QStringLiteral("and (y.ZLXMID is not null or a.SFSFXM='N') ");
     sql += QStringLiteral("order by a.ZLXMBH, a.ZLXMID");
-    std::vector<TExamCatalogueRow> rows;
+    std::vector<ExamCatalogueRow> rows;
     auto q = db.exec({sql, values});
     while (q.next()) {
-        TExamCatalogueRow r;
+        ExamCatalogueRow r;
         r.ZLXMID = examNumberText(q.value(0));
         r.ZLXMJC = q.value(1).toString();
         r.ZXKS00 = examNumberText(q.value(2));
@@ -493,16 +493,16 @@ std::vector<TExamCatalogueRow> examCatalogueRows(DbSession& db, const QString& c
 
 }  // namespace
 
-std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID, const TLabItemScope& scope)
+std::vector<ExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID, const LabItemScope& scope)
 {
     return examCatalogueRows(db, QStringLiteral("z.JCMLID=?::numeric"), JCMLID, scope, true);
 }
 
-std::vector<TExamCatalogueRow> ExamCatalogueSearchItem(DbSession& db, const QString& ZLXMID, const TLabItemScope& scope)
+std::vector<ExamCatalogueRow> ExamCatalogueSearchItem(DbSession& db, const QString& ZLXMID, const LabItemScope& scope)
 {
-    std::vector<TExamCatalogueRow> rows =
+    std::vector<ExamCatalogueRow> rows =
         examCatalogueRows(db, QStringLiteral("a.ZLXMID=?::numeric"), ZLXMID, scope, false);
-    for (TExamCatalogueRow& r : rows)
+    for (ExamCatalogueRow& r : rows)
         r.ticked = true;
     return rows;
 }

@@ -44,7 +44,7 @@ void ApplyItemPickerFilter(TInputEditBDE* picker, const ItemPickerFilter& f)
         o.ColorFieldName = QStringLiteral("COLOUR9");
 }
 
-TCommonItemsMenu::TCommonItemsMenu(QObject* owner, std::function<void()> refilter)
+CommonItemsPopup::CommonItemsPopup(QObject* owner, std::function<void()> refilter)
     : QObject(owner), m_refilter(std::move(refilter))
 {
     personal = new QAction(QStringLiteral("个人常用字典"), owner);
@@ -57,7 +57,7 @@ TCommonItemsMenu::TCommonItemsMenu(QObject* owner, std::function<void()> refilte
     }
 }
 
-void TCommonItemsMenu::Prepare(bool hidden)
+void CommonItemsPopup::Prepare(bool hidden)
 {
     const bool offered = WsParams.YS_SFXSGXZD != Yn::No;
     for (QAction* a : {personal, department}) {
@@ -68,7 +68,7 @@ void TCommonItemsMenu::Prepare(bool hidden)
     department->setChecked(offered && WsParams.YS_JCCYZD == '1');
 }
 
-void TCommonItemsMenu::clicked(QAction* item)
+void CommonItemsPopup::clicked(QAction* item)
 {
     (item == personal ? department : personal)->setChecked(false);
     WsParams.YS_JCCYZD = !item->isChecked() ? '0' : item == personal ? '2' : '1';

@@ -28,9 +28,9 @@ QList<TZLXMInfo> FillItemClassChoice(QComboBox* box, DbSession& db);
 // doctor's scope of exam items (YS_JCCYZD "2" personal, "1" department); a click ticks the
 // one clicked (or clears it, back to every item), the other goes off, and the page's item
 // picker searches again under the new scope.
-class TCommonItemsMenu : public QObject {
+class CommonItemsPopup : public QObject {
 public:
-    TCommonItemsMenu(QObject* owner, std::function<void()> refilter);
+    CommonItemsPopup(QObject* owner, std::function<void()> refilter);
     // Before the popup shows: hidden when the hospital keeps the common dictionaries off
     // the menus (YS_BSYGRZD "Y"), disabled when they are not offered (YS_SFXSGXZD "N").
     void Prepare(bool hidden);

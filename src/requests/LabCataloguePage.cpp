@@ -34,7 +34,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TLabCataloguePage::TLabCataloguePage(QWidget* parent) : TRequestPageBase("tsJYXMLN", parent)
+LabCataloguePage::LabCataloguePage(QWidget* parent) : RequestPageBase("tsJYXMLN", parent)
 {
     auto* outer = new QVBoxLayout(this);
     auto* search = new QHBoxLayout;
@@ -106,11 +106,11 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : TRequestPageBase("tsJYXM
     DBGridEhJyxmLN->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEhJyxmLN, &QTableWidget::currentCellChanged, this, [this] { requestRowChanged(); });
     outer->addWidget(DBGridEhJyxmLN, 1);
-    TCatalogueRequestMenu::Hooks hooks;
+    CatalogueRequestMenu::Hooks hooks;
     hooks.frame = [this] { return m_frame; };
     hooks.current = [this] {
         return m_lab ? RequestMenuLineAt(m_lab->Lines(), DBGridEhJyxmLN->currentRow(), QStringLiteral("4"))
-                     : TRequestMenuLine{};
+                     : RequestMenuLine{};
     };
     hooks.visit = [this] { return CurrentVisit(); };
     hooks.reload = [this](const QString& number) {
@@ -121,7 +121,7 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : TRequestPageBase("tsJYXM
     hooks.printSheets = [this] {
         QStringList groups;
         for (const QModelIndex& i : DBGridEhJyxmLN->selectionModel()->selectedRows()) {
-            const TLabLine& l = m_lab->Lines().at(size_t(i.row()));
+            const LabLine& l = m_lab->Lines().at(size_t(i.row()));
             if (!l.YJFZH0.isEmpty() && !groups.contains(l.YJFZH0))
                 groups << l.YJFZH0;
         }
@@ -134,7 +134,7 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : TRequestPageBase("tsJYXM
             refreshBalance();
     };
     hooks.lab = &lisLink;
-    PMenuYj_LN = new TCatalogueRequestMenu(DBGridEhJyxmLN, std::move(hooks));
+    PMenuYj_LN = new CatalogueRequestMenu(DBGridEhJyxmLN, std::move(hooks));
     connect(tv_ZYZB, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
         if (now)
             LoadCatalogueItemsByTreeNode(now->data(0, Qt::UserRole).toString());
@@ -157,23 +157,23 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : TRequestPageBase("tsJYXM
     connect(IptEdtYJKS_LN, &QLineEdit::returnPressed, this, [this] { IptEdtYJKS_LNExit(); });
 }
 
-TLabCataloguePage::~TLabCataloguePage() = default;
+LabCataloguePage::~LabCataloguePage() = default;
 
-void TLabCataloguePage::Attach(IEncounterFrame* frame)
+void LabCataloguePage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
-    m_lab = std::make_unique<TLabRequests>(frame->Session());
-    m_items = std::make_unique<TOtherItems>(frame->Session(), WsParams);
+    m_lab = std::make_unique<LabRequests>(frame->Session());
+    m_items = std::make_unique<OtherItems>(frame->Session(), WsParams);
     IptEdtJyZxxm_LN->setSession(&frame->Session());
     IptEdtYJKS_LN->setSession(&frame->Session());
-    m_savePart = std::make_unique<TLabCatalogueSavePart>([this] { return Rows(); },
-                                                         [this] {
-                                                             if (m_labDeptId.isEmpty())
-                                                                 m_labDeptId = LabDepartmentId(m_frame->Session());
-                                                             return m_labDeptId;
-                                                         },
-                                                         [this] { return CurrentVisit(); },
-                                                         [this] { return SpecialDiseaseCode(EcbJytsbzLN); }, lisLink);
+    m_savePart = std::make_unique<LabCatalogueSavePart>([this] { return Rows(); },
+                                                        [this] {
+                                                            if (m_labDeptId.isEmpty())
+                                                                m_labDeptId = LabDepartmentId(m_frame->Session());
+                                                            return m_labDeptId;
+                                                        },
+                                                        [this] { return CurrentVisit(); },
+                                                        [this] { return SpecialDiseaseCode(EcbJytsbzLN); }, lisLink);
     m_savePart->chooseSpecialDisease = [this] {
         if (AskSpecialDiseaseOnCatalogueSave(specialDiseaseChoice.get(), m_frame->Visit(), CurrentVisit().deptId))
             SelectSpecialDisease(EcbJytsbzLN, m_frame->State().VisitSpecialDiseaseCode);
@@ -190,24 +190,24 @@ void TLabCataloguePage::Attach(IEncounterFrame* frame)
     m_savePart->afterVisitShown = [this] { OfferOwnDepartmentExecution(m_savePart->written); };
 }
 
-void TLabCataloguePage::OfferOwnDepartmentExecution(const QStringList& written)
+void LabCataloguePage::OfferOwnDepartmentExecution(const QStringList& written)
 {
     const QString dept = QString::number(CurrentVisit().deptId);
-    for (const TLabLine& l : m_lab->Lines())
+    for (const LabLine& l : m_lab->Lines())
         if (written.contains(l.YJDJH0) && l.YJKSBH.trimmed() == dept) {
             ExecuteOwnDepartmentLabItemsLN();
             return;
         }
 }
 
-void TLabCataloguePage::ExecuteOwnDepartmentLabItemsLN()
+void LabCataloguePage::ExecuteOwnDepartmentLabItemsLN()
 {
     if (!m_frame || m_frame->IsAnyPageEditing() || m_lab->Lines().empty())
         return;
-    std::vector<TOwnExecRow> rows;
-    for (const TLabLine& l : m_lab->Lines())
+    std::vector<OwnExecRow> rows;
+    for (const LabLine& l : m_lab->Lines())
         rows.push_back({l.YJDJH0, l.XMZT00, l.YJKSBH, l.ZLXMJC, l.SL0000, QString::number(l.ZJE000)});
-    const TOwnExecContext ctx{CurrentVisit(), Login().LoginUserCode, window()->windowTitle(), WsParams};
+    const OwnExecContext ctx{CurrentVisit(), Login().LoginUserCode, window()->windowTitle(), WsParams};
     if (!ExecuteOwnDepartmentRows(m_frame->Session(), ctx, rows).closing())
         return;
     if (refreshBalance)
@@ -222,17 +222,17 @@ void TLabCataloguePage::ExecuteOwnDepartmentLabItemsLN()
         DBGridEhJyxmLN->setCurrentCell(DBGridEhJyxmLN->rowCount() - 1, 0);
 }
 
-std::vector<IVisitSavePart*> TLabCataloguePage::SaveParts()
+std::vector<IVisitSavePart*> LabCataloguePage::SaveParts()
 {
     return {m_savePart.get()};
 }
 
-std::vector<TLabCatalogueRow> TLabCataloguePage::Rows() const
+std::vector<LabCatalogueRow> LabCataloguePage::Rows() const
 {
     return m_rows;
 }
 
-void TLabCataloguePage::CreateTreeView()
+void LabCataloguePage::CreateTreeView()
 {
     tv_ZYZB->clear();
     std::vector<std::pair<QString, QString>> entries;
@@ -240,9 +240,9 @@ void TLabCataloguePage::CreateTreeView()
         QStringLiteral("select ZYZBID,ZYZBBH,ZYZBMC from BM_JYZYZB where ZYZBBH is not null order by ZYZBBH"));
     while (q.next())
         entries.emplace_back(q.value(2).toString(), q.value(1).toString().trimmed());
-    const std::vector<TCodeTreeNode> nodes = BuildCodeTree(entries);
+    const std::vector<CodeTreeNode> nodes = BuildCodeTree(entries);
     std::vector<QTreeWidgetItem*> items;
-    for (const TCodeTreeNode& n : nodes) {
+    for (const CodeTreeNode& n : nodes) {
         QTreeWidgetItem* item =
             n.parent >= 0 ? new QTreeWidgetItem(items[size_t(n.parent)]) : new QTreeWidgetItem(tv_ZYZB);
         item->setText(0, n.name);
@@ -252,7 +252,7 @@ void TLabCataloguePage::CreateTreeView()
     tv_ZYZB->expandAll();
 }
 
-void TLabCataloguePage::ApplyItemScope()
+void LabCataloguePage::ApplyItemScope()
 {
     if (!m_frame)
         return;
@@ -265,7 +265,7 @@ void TLabCataloguePage::ApplyItemScope()
     ApplyItemPickerFilter(IptEdtJyZxxm_LN, LabItemPickerFilters(in).jyZxxmLN);
 }
 
-void TLabCataloguePage::tsJYXMLNShow()
+void LabCataloguePage::tsJYXMLNShow()
 {
     if (!m_frame)
         return;
@@ -293,7 +293,7 @@ void TLabCataloguePage::tsJYXMLNShow()
     m_frame->FocusCardNumber();
 }
 
-void TLabCataloguePage::reloadItems()
+void LabCataloguePage::reloadItems()
 {
     if (!m_frame)
         return;
@@ -305,7 +305,7 @@ void TLabCataloguePage::reloadItems()
     }
 }
 
-bool TLabCataloguePage::DeleteCurrent()
+bool LabCataloguePage::DeleteCurrent()
 {
     if (!m_frame || !m_lab || m_lab->Lines().empty())
         return true;
@@ -323,18 +323,18 @@ bool TLabCataloguePage::DeleteCurrent()
         return false;
     const QString doctor = QString::number(Login().CurEmpNo);
     const QString notOwn = QStringLiteral("该项目非本医师的申请检验项目，不能进行删除操作！");
-    const TRequestVisit visit = CurrentVisit();
+    const RequestVisit visit = CurrentVisit();
     // One request: its laboratory deletion; false when the desk had charged it meanwhile.
-    auto deleteOne = [&](const TLabLine& l) {
+    auto deleteOne = [&](const LabLine& l) {
         try {
             if (!m_lab->DeleteOne(l, visit, lisLink.connected()))
-                ShowWarning(TLabRequests::ChargedDeleteRefusal(l));
+                ShowWarning(LabRequests::ChargedDeleteRefusal(l));
         } catch (const DbError& e) {
             ShowDBError(window()->windowTitle(), e);
         }
     };
     if (rows.size() == 1) {
-        const TLabLine l = m_lab->Lines()[size_t(rows.front())];
+        const LabLine l = m_lab->Lines()[size_t(rows.front())];
         if (l.KDYS00.trimmed() != doctor) {
             ShowWarning(notOwn);
             return false;
@@ -344,26 +344,26 @@ bool TLabCataloguePage::DeleteCurrent()
             deleteOne(l);
     } else if (AskYesNo(QStringLiteral("真的要删除所选的项目吗?"), QStringLiteral("询问"))) {
         for (int r : rows) {
-            const TLabLine l = m_lab->Lines()[size_t(r)];
+            const LabLine l = m_lab->Lines()[size_t(r)];
             if (l.KDYS00.trimmed() != doctor)
                 ShowWarning(notOwn);
             else if (l.XMZT00.trimmed().toInt() < 2)
                 deleteOne(l);
             else
-                ShowWarning(TLabRequests::ChargedDeleteRefusal(l));
+                ShowWarning(LabRequests::ChargedDeleteRefusal(l));
         }
     }
     LoadLabRequestsLN();
     return true;
 }
 
-bool TLabCataloguePage::LoadLabRequestsLN()
+bool LabCataloguePage::LoadLabRequestsLN()
 {
     if (!m_frame)
         return false;
     m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一单(&F)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
-    const TRequestVisit visit = CurrentVisit();
+    const RequestVisit visit = CurrentVisit();
     if (!visit.isOpen())
         return false;
     if (!RequestListLoadAllowed(orderGate))
@@ -432,9 +432,9 @@ bool TLabCataloguePage::LoadLabRequestsLN()
     return true;
 }
 
-TLabItemScope TLabCataloguePage::itemScope() const
+LabItemScope LabCataloguePage::itemScope() const
 {
-    TLabItemScope scope;
+    LabItemScope scope;
     if (!m_frame)
         return scope;
     const t_Brxx& patient = m_frame->Visit().CurBrxx;
@@ -448,7 +448,7 @@ TLabItemScope TLabCataloguePage::itemScope() const
     return scope;
 }
 
-void TLabCataloguePage::LoadCatalogueItemsByTreeNode(const QString& code)
+void LabCataloguePage::LoadCatalogueItemsByTreeNode(const QString& code)
 {
     try {
         m_rows = LabCatalogueItems(m_frame->Session(), code, itemScope());
@@ -459,7 +459,7 @@ void TLabCataloguePage::LoadCatalogueItemsByTreeNode(const QString& code)
     fillItems();
 }
 
-void TLabCataloguePage::ApplySettings(const EncounterPageSettings& settings)
+void LabCataloguePage::ApplySettings(const EncounterPageSettings& settings)
 {
     m_treeMode = settings.labSpecialtyTree;
     tv_ZYZB->setVisible(m_treeMode);
@@ -470,7 +470,7 @@ void TLabCataloguePage::ApplySettings(const EncounterPageSettings& settings)
     TCMB_XMFL_LN->setVisible(settings.combinedEntry);
 }
 
-void TLabCataloguePage::BuildItemCategoryTree()
+void LabCataloguePage::BuildItemCategoryTree()
 {
     if (!m_frame)
         return;
@@ -484,7 +484,7 @@ void TLabCataloguePage::BuildItemCategoryTree()
     m_classesBuilt = true;
 }
 
-void TLabCataloguePage::TCMB_XMFL_LNChange()
+void LabCataloguePage::TCMB_XMFL_LNChange()
 {
     const int at = TCMB_XMFL_LN->currentIndex();
     // Only while the catalogue is there to list into.
@@ -521,7 +521,7 @@ bool labDepartmentsFixed()
 
 }  // namespace
 
-bool TLabCataloguePage::eventFilter(QObject* watched, QEvent* e)
+bool LabCataloguePage::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == IptEdtYJKS_LN) {
         if (e->type() == QEvent::FocusOut && IptEdtYJKS_LN->isVisible()) {
@@ -547,7 +547,7 @@ bool TLabCataloguePage::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
-void TLabCataloguePage::ShowLabExecDeptPicker(const QString& typed)
+void LabCataloguePage::ShowLabExecDeptPicker(const QString& typed)
 {
     const int row = DBGridEhJyzxxm_LN->currentRow();
     // With departments fixed the save writes 检验科 whatever a row names, so there is
@@ -556,7 +556,7 @@ void TLabCataloguePage::ShowLabExecDeptPicker(const QString& typed)
         return;
     TQueryOption o = IptEdtYJKS_LN->QueryOption();
     try {
-        const TLookupSource s = m_items->DepartmentLookup(m_rows[size_t(row)].ZLXMID, CurrentVisit(), true);
+        const LookupSource s = m_items->DepartmentLookup(m_rows[size_t(row)].ZLXMID, CurrentVisit(), true);
         o.TableName = s.table;
         o.FilterStr = s.filter;
         o.FilterValues = s.values;
@@ -577,7 +577,7 @@ void TLabCataloguePage::ShowLabExecDeptPicker(const QString& typed)
     IptEdtYJKS_LN->setCursorPosition(int(IptEdtYJKS_LN->text().size()));
 }
 
-void TLabCataloguePage::IptEdtYJKS_LNExit()
+void LabCataloguePage::IptEdtYJKS_LNExit()
 {
     if (!IptEdtYJKS_LN->isVisible())
         return;
@@ -600,11 +600,11 @@ void TLabCataloguePage::IptEdtYJKS_LNExit()
     DBGridEhJyzxxm_LN->setFocus(Qt::OtherFocusReason);
 }
 
-void TLabCataloguePage::itemCellChanged(int r, int column)
+void LabCataloguePage::itemCellChanged(int r, int column)
 {
     if (r < 0 || r >= int(m_rows.size()))
         return;
-    TLabCatalogueRow& row = m_rows[size_t(r)];
+    LabCatalogueRow& row = m_rows[size_t(r)];
     QTableWidgetItem* item = DBGridEhJyzxxm_LN->item(r, column);
     if (!item)
         return;
@@ -631,7 +631,7 @@ void TLabCataloguePage::itemCellChanged(int r, int column)
                 row.ZXKS00 = m_labDeptId;
                 row.ZXKSMC = QStringLiteral("检验科");
             } else {
-                const TExecDepartment dept = m_items->GetItemExecutionDepartment(row.ZLXMID, CurrentVisit());
+                const ExecDepartment dept = m_items->GetItemExecutionDepartment(row.ZLXMID, CurrentVisit());
                 row.ZXKS00 = dept.id;
                 row.ZXKSMC = dept.name;
             }
@@ -644,14 +644,14 @@ void TLabCataloguePage::itemCellChanged(int r, int column)
     }
 }
 
-void TLabCataloguePage::LoadCatalogueItemsBySpecialty(int row)
+void LabCataloguePage::LoadCatalogueItemsBySpecialty(int row)
 {
     if (!m_frame)
         return;
     try {
         m_rows = row >= 0 && row < int(m_specialties.size())
                      ? LabSpecialtyItems(m_frame->Session(), m_specialties[size_t(row)].first, itemScope())
-                     : std::vector<TLabCatalogueRow>{};
+                     : std::vector<LabCatalogueRow>{};
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
         m_rows.clear();
@@ -659,7 +659,7 @@ void TLabCataloguePage::LoadCatalogueItemsBySpecialty(int row)
     fillItems();
 }
 
-void TLabCataloguePage::IptEdtJyZxxm_LNExit()
+void LabCataloguePage::IptEdtJyZxxm_LNExit()
 {
     const QStringList values = IptEdtJyZxxm_LN->SelectedValues;
     if (!m_frame || IptEdtJyZxxm_LN->text().trimmed().isEmpty() || values.value(1).isEmpty() ||
@@ -676,13 +676,13 @@ void TLabCataloguePage::IptEdtJyZxxm_LNExit()
         DBGridEhJyzxxm_LN->setCurrentCell(0, 0);
 }
 
-void TLabCataloguePage::fillItems()
+void LabCataloguePage::fillItems()
 {
     const QSignalBlocker quiet(DBGridEhJyzxxm_LN);
     DBGridEhJyzxxm_LN->setRowCount(int(m_rows.size()));
     const bool fixed = labDepartmentsFixed();
     for (int r = 0; r < int(m_rows.size()); ++r) {
-        const TLabCatalogueRow& row = m_rows[size_t(r)];
+        const LabCatalogueRow& row = m_rows[size_t(r)];
         DBGridEhJyzxxm_LN->setItem(r, 0, CatalogueTick(row.ticked));
         DBGridEhJyzxxm_LN->setItem(r, 1, CatalogueTick(row.urgent));
         DBGridEhJyzxxm_LN->setItem(r, 2, CatalogueCell(row.ZLXMJC));
@@ -692,12 +692,12 @@ void TLabCataloguePage::fillItems()
     }
 }
 
-void TLabCataloguePage::fillRequests()
+void LabCataloguePage::fillRequests()
 {
     const auto& lines = m_lab->Lines();
     DBGridEhJyxmLN->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {
-        const TLabLine& l = lines[size_t(r)];
+        const LabLine& l = lines[size_t(r)];
         const QStringList cells{l.JZBZ00 == u"Y" ? QStringLiteral("√") : QString(),
                                 l.YJDJH0,
                                 l.YJFZH0,
@@ -711,7 +711,7 @@ void TLabCataloguePage::fillRequests()
     }
 }
 
-void TLabCataloguePage::requestRowChanged()
+void LabCataloguePage::requestRowChanged()
 {
     const int row = DBGridEhJyxmLN->currentRow();
     if (!m_frame || m_frame->IsAnyPageEditing() || m_frame->ActiveTag() != PageTag::LabLN)
@@ -728,7 +728,7 @@ void TLabCataloguePage::requestRowChanged()
     m_frame->SetCommandEnabled(EncounterCommand::TBtnCXCF, allowed);
 }
 
-void TLabCataloguePage::CancelChargedDocument()
+void LabCataloguePage::CancelChargedDocument()
 {
     const int row = DBGridEhJyxmLN->currentRow();
     if (!m_frame || m_frame->IsAnyPageEditing() || row < 0 || row >= int(m_lab->Lines().size()))
@@ -737,14 +737,14 @@ void TLabCataloguePage::CancelChargedDocument()
     LoadLabRequestsLN();
 }
 
-void TLabCataloguePage::ResetPage()
+void LabCataloguePage::ResetPage()
 {
     m_rows.clear();
     fillItems();
     DBGridEhJyxmLN->setRowCount(0);
 }
 
-void TLabCataloguePage::CancelEdit(bool activePage)
+void LabCataloguePage::CancelEdit(bool activePage)
 {
     if (activePage)
         LoadLabRequestsLN();

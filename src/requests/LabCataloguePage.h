@@ -12,20 +12,20 @@ class QComboBox;
 class QLabel;
 class QTableWidget;
 class QTreeWidget;
-class TCatalogueRequestMenu;
+class CatalogueRequestMenu;
 class TInputEditBDE;
-class TOtherItems;
+class OtherItems;
 
 // The catalogue-style lab page "检 验(&5)" (tsJYXMLN, tag 8), shown instead of the lab page
 // when YS_JYXMLRFS is "1": the lab specialties as a tree of their codes, the items of the
 // chosen specialty (and the ones below it) to tick with their quantity and urgency, and
 // the visit's lab requests. The window's save writes every ticked item as a request of its
-// own (TLabCatalogueSavePart); there is no new or modify mode.
-class TLabCataloguePage : public TRequestPageBase {
+// own (LabCatalogueSavePart); there is no new or modify mode.
+class LabCataloguePage : public RequestPageBase {
     Q_OBJECT
 public:
-    explicit TLabCataloguePage(QWidget* parent = nullptr);
-    ~TLabCataloguePage() override;
+    explicit LabCataloguePage(QWidget* parent = nullptr);
+    ~LabCataloguePage() override;
 
     PageTag Tag() const override { return PageTag::LabLN; }
     void Attach(IEncounterFrame* frame) override;
@@ -43,7 +43,7 @@ public:
     // the doctor's own ("该项目非本医师的申请检验项目，不能进行删除操作！" stops) and is asked
     // about by its name; several are asked about once ("真的要删除所选的项目吗?") and each
     // is deleted in turn, another doctor's or a charged one told and passed. Each request is
-    // deleted in a unit of its own under its lock (TLabRequests::DeleteOne); the list is
+    // deleted in a unit of its own under its lock (LabRequests::DeleteOne); the list is
     // read again after.
     bool DeleteCurrent() override;
     // 冲销 of the current request of the list, as on the lab page.
@@ -63,9 +63,9 @@ public:
     void ApplyItemScope();
 
     std::function<void(const QStringList& groups)> printSheets;
-    TLisLink lisLink;
+    LisConnection lisLink;
     // The request list's popup (PMenuYj_LN).
-    TCatalogueRequestMenu* PMenuYj_LN = nullptr;
+    CatalogueRequestMenu* PMenuYj_LN = nullptr;
 
     bool LoadLabRequestsLN();
     // "执行本科室项目" over the page's requests (ExecuteOwnDepartmentLabItemsLN): the
@@ -91,7 +91,7 @@ public:
     void ShowLabExecDeptPicker(const QString& typed);
     // Leaving the picker: a chosen department goes into the row (IptEdtYJKS_LNExit).
     void IptEdtYJKS_LNExit();
-    std::vector<TLabCatalogueRow> Rows() const;
+    std::vector<LabCatalogueRow> Rows() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -99,7 +99,7 @@ protected:
 private:
     // The patient, the login department's branch and the special disease the item lists
     // keep to.
-    TLabItemScope itemScope() const;
+    LabItemScope itemScope() const;
     void itemCellChanged(int row, int column);
     void requestRowChanged();
     void reloadItems();
@@ -118,13 +118,13 @@ private:
     QComboBox* TCMB_XMFL_LN = nullptr;  // entries index m_classNodes
     TInputEditBDE* IptEdtYJKS_LN = nullptr;
 
-    std::unique_ptr<TLabRequests> m_lab;
-    std::unique_ptr<TLabCatalogueSavePart> m_savePart;
-    std::vector<TLabCatalogueRow> m_rows;
+    std::unique_ptr<LabRequests> m_lab;
+    std::unique_ptr<LabCatalogueSavePart> m_savePart;
+    std::vector<LabCatalogueRow> m_rows;
     QString m_labDeptId;
     bool m_treeMode = false;
     std::vector<std::pair<QString, QString>> m_specialties;
-    std::unique_ptr<TOtherItems> m_items;  // executing departments of an item
+    std::unique_ptr<OtherItems> m_items;  // executing departments of an item
     QList<TZLXMInfo> m_classNodes;
     bool m_classesBuilt = false;
     bool m_lisResent = false;  // what the laboratory was not told went at the page's first show

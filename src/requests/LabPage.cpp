@@ -50,7 +50,7 @@
 
 namespace {
 
-const std::initializer_list<TLookupColumn> kLabItemColumns = {
+const std::initializer_list<LookupColumn> kLabItemColumns = {
     {"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "ZLXMID", 40, false}, {"DW0000", "单位", 40, true},
     {"ZLXMBH", "编码", 70, false},     {"PYSM00", "拼音", 60, false},   {"WBSM00", "五笔", 60, false},
     {"BZ0000", "备注", 80, false},     {"SFJE00", "金额", 60, true},    {"ZFBL00", "自付", 40, true},
@@ -65,7 +65,7 @@ const char* const kLabListCaptions[] = {"急",     "单据号",   "组号",     
 // The list's cells: a selected cell is light blue (red A2, green A2, blue FF) on the
 // list's cream; a temporary line (单据号 "0", posted and not yet saved) keeps the window's
 // own colours, selected or not, so that unsaved lines stand out white.
-class TLabListCells : public QStyledItemDelegate {
+class LabListCells : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -87,14 +87,14 @@ protected:
 
 }  // namespace
 
-TLabPage::TLabPage(QWidget* parent) : TRequestPage(TRequestKind::Lab, "tsJYXM", parent)
+LabPage::LabPage(QWidget* parent) : RequestPage(RequestKind::Lab, "tsJYXM", parent)
 {
     build();
 }
 
-TLabPage::~TLabPage() = default;
+LabPage::~LabPage() = default;
 
-void TLabPage::build()
+void LabPage::build()
 {
     auto* outer = new QVBoxLayout(this);
     buildEntryPanel(outer);
@@ -111,7 +111,7 @@ void TLabPage::build()
 
 // The item, its laboratory, specimen, diagnosis and quantity beside the item's details;
 // the page's requests below.
-void TLabPage::buildEntryPanel(QVBoxLayout* outer)
+void LabPage::buildEntryPanel(QVBoxLayout* outer)
 {
     auto* panel = new QGridLayout;
     outer->addLayout(panel);
@@ -178,7 +178,7 @@ void TLabPage::buildEntryPanel(QVBoxLayout* outer)
     // Cream (red FF, green F3, blue E8); selected cells light blue (red A2, green A2, blue FF).
     DBGridEhJyxm->setStyleSheet(QStringLiteral(
         "QTableView { background: #FFF3E8; selection-background-color: #A2A2FF; selection-color: black; }"));
-    DBGridEhJyxm->setItemDelegate(new TLabListCells(DBGridEhJyxm));
+    DBGridEhJyxm->setItemDelegate(new LabListCells(DBGridEhJyxm));
     DBGridEhJyxm->setColumnFooter(3, {TDBGridEh::fvtStaticText, QStringLiteral("合计：")});
     DBGridEhJyxm->setColumnFooter(5, {TDBGridEh::fvtSum, {}, 2});
     DBGridEhJyxm->SumListActive = true;
@@ -188,7 +188,7 @@ void TLabPage::buildEntryPanel(QVBoxLayout* outer)
 }
 
 // The request list's menu: what each entry offers depends on the line under the mouse.
-void TLabPage::buildRequestMenu()
+void LabPage::buildRequestMenu()
 {
     PmnuJYDDY = new QMenu(this);
     PmnuJYDDY->setObjectName(QStringLiteral("PmnuJYDDY"));
@@ -238,7 +238,7 @@ void TLabPage::buildRequestMenu()
                 const int row = currentRow();
                 if (row < 0)
                     return;
-                const TLabLine& l = m_lab->Lines()[size_t(row)];
+                const LabLine& l = m_lab->Lines()[size_t(row)];
                 const bool temporary = l.isTemporary();
                 const QString state = l.XMZT00;
                 print->setVisible(!temporary && !selectedRows().empty());
@@ -259,17 +259,17 @@ void TLabPage::buildRequestMenu()
 
 // Moving in the list shows the request; a double click reopens a line not yet saved or
 // shows a saved one's report.
-void TLabPage::connectRequestList()
+void LabPage::connectRequestList()
 {
-    connect(DBGridEhJyxm, &TRequestListGrid::currentCellChanged, this, [this](int row, int, int before, int) {
+    connect(DBGridEhJyxm, &RequestListGrid::currentCellChanged, this, [this](int row, int, int before, int) {
         if (row != before)
             showCurrentRequest();
     });
-    connect(DBGridEhJyxm, &TRequestListGrid::cellDoubleClicked, this, [this] {
+    connect(DBGridEhJyxm, &RequestListGrid::cellDoubleClicked, this, [this] {
         const int row = currentRow();
         if (row < 0)
             return;
-        const TLabLine& l = m_lab->Lines()[size_t(row)];
+        const LabLine& l = m_lab->Lines()[size_t(row)];
         if (EditFlag() == 2 && l.isTemporary()) {
             ReopenTemporaryLabLine();
             return;
@@ -282,7 +282,7 @@ void TLabPage::connectRequestList()
         } else if (Program().LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::Second) {
             ConnectedLisObjects().ShowReport(QStringLiteral("0001"), l.YJFZH0);
         } else if (l.XMZT00 == u"4") {
-            TRequestReportWindows windows(this);
+            RequestReportWindows windows(this);
             try {
                 OpenExamReport(m_frame->Session(), windows, l.YJDJH0);
             } catch (const DbError& e) {
@@ -292,15 +292,15 @@ void TLabPage::connectRequestList()
     });
 }
 
-void TLabPage::AttachKind(IEncounterFrame& frame)
+void LabPage::AttachKind(IEncounterFrame& frame)
 {
-    m_lab = std::make_unique<TLabRequests>(frame.Session());
+    m_lab = std::make_unique<LabRequests>(frame.Session());
     // The save step sends what it saved to the laboratory through the page's link.
-    m_savePart = std::make_unique<TLabSavePart>(
+    m_savePart = std::make_unique<LabSavePart>(
         *m_lab, frame.Visit(), [this] { return CurrentVisit(); }, lisLink);
 }
 
-void TLabPage::ApplySettings(const EncounterPageSettings& settings)
+void LabPage::ApplySettings(const EncounterPageSettings& settings)
 {
     m_settings = settings;
     findChild<QLabel*>(QStringLiteral("Label8"))->setVisible(settings.labQuantity);
@@ -309,12 +309,12 @@ void TLabPage::ApplySettings(const EncounterPageSettings& settings)
     ChkBoxJz->setVisible(settings.labEmergency);
 }
 
-IVisitSavePart* TLabPage::SaveStep()
+IVisitSavePart* LabPage::SaveStep()
 {
     return m_savePart.get();
 }
 
-void TLabPage::setEditing(int flag)
+void LabPage::setEditing(int flag)
 {
     m_frame->Visit().EditFlagLab = flag;
     TBtnTzcl->setEnabled(flag == 0);
@@ -324,7 +324,7 @@ void TLabPage::setEditing(int flag)
 
 // ---- show and load ---------------------------------------------------------------------------
 
-void TLabPage::ApplyItemScope()
+void LabPage::ApplyItemScope()
 {
     if (!m_frame)
         return;
@@ -334,7 +334,7 @@ void TLabPage::ApplyItemScope()
     ApplyItemPickerFilter(IptEdtJyxm, LabItemPickerFilters(in).jyxm);
 }
 
-void TLabPage::tsJYXMShow()
+void LabPage::tsJYXMShow()
 {
     if (!m_frame)
         return;
@@ -358,21 +358,21 @@ void TLabPage::tsJYXMShow()
     AskSpecialDiseaseOnShow();
 }
 
-void TLabPage::Quote(bool next)
+void LabPage::Quote(bool next)
 {
     if (!m_frame || EditFlag() != 2)
         return;
-    const DbId found = StepQuoteVisit(*m_frame, next, TQuoteKind::Lab, {}, false);
+    const DbId found = StepQuoteVisit(*m_frame, next, QuoteKind::Lab, {}, false);
     if (found.isNone())
         return;
     // The lines entered so far stay for the save, after the quoted ones.
-    std::vector<TLabLine> entered;
-    for (const TLabLine& l : m_lab->Lines())
+    std::vector<LabLine> entered;
+    for (const LabLine& l : m_lab->Lines())
         if (l.ZJXGBZ != u"0")
             entered.push_back(l);
     ClearLabEntry();
     m_lab->Load(RegistrationNumberOf(m_frame->Session(), found));
-    for (const TLabLine& l : entered)
+    for (const LabLine& l : entered)
         m_lab->Lines().push_back(l);
     m_quoted = true;
     fillList();
@@ -381,10 +381,10 @@ void TLabPage::Quote(bool next)
     DBGridEhJyxm->setCurrentCell(-1, -1);
 }
 
-bool TLabPage::LoadLabRequests()
+bool LabPage::LoadLabRequests()
 {
     m_quoted = false;
-    const TRequestVisit visit = CurrentVisit();
+    const RequestVisit visit = CurrentVisit();
     if (!visit.isOpen() || EditFlag() != 0)
         return false;
     if (!RequestListLoadAllowed(orderGate))
@@ -414,13 +414,13 @@ bool TLabPage::LoadLabRequests()
     return true;
 }
 
-void TLabPage::fillList()
+void LabPage::fillList()
 {
     const QSignalBlocker quiet(DBGridEhJyxm);
     const auto& lines = m_lab->Lines();
     DBGridEhJyxm->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {
-        const TLabLine& l = lines[size_t(r)];
+        const LabLine& l = lines[size_t(r)];
         const QStringList cells{l.JZBZ00 == u"Y" ? QStringLiteral("√") : QString(),
                                 l.YJDJH0,
                                 l.YJFZH0.startsWith(u'@') ? QString() : l.YJFZH0,
@@ -443,13 +443,13 @@ void TLabPage::fillList()
     }
 }
 
-int TLabPage::currentRow() const
+int LabPage::currentRow() const
 {
     const int r = DBGridEhJyxm->currentRow();
     return r >= 0 && r < int(m_lab->Lines().size()) ? r : -1;
 }
 
-std::vector<int> TLabPage::selectedRows() const
+std::vector<int> LabPage::selectedRows() const
 {
     std::vector<int> rows;
     const QModelIndexList picked = DBGridEhJyxm->selectionModel()->selectedRows();
@@ -459,13 +459,13 @@ std::vector<int> TLabPage::selectedRows() const
     return rows;
 }
 
-void TLabPage::showCurrentRequest()
+void LabPage::showCurrentRequest()
 {
     const int row = currentRow();
     const bool quotedLine = m_quoted && row >= 0 && m_lab->Lines()[size_t(row)].ZJXGBZ == u"0";
     if ((EditFlag() != 0 && !quotedLine) || row < 0)
         return;
-    const TLabLine& l = m_lab->Lines()[size_t(row)];
+    const LabLine& l = m_lab->Lines()[size_t(row)];
     IptEdtJyxm->setText(l.ZLXMJC);
     m_itemId = l.ZLXMID;
     m_itemName = l.ZLXMJC;
@@ -496,7 +496,7 @@ void TLabPage::showCurrentRequest()
                                    LabCancelOutAllowed(m_frame->Session(), m_frame->Visit().CurGhxx.GHH000, l));
 }
 
-void TLabPage::fillSpecimens(const QString& itemId, const QString& select)
+void LabPage::fillSpecimens(const QString& itemId, const QString& select)
 {
     QStringList ids, names;
     ECmbBb->clear();
@@ -509,7 +509,7 @@ void TLabPage::fillSpecimens(const QString& itemId, const QString& select)
     ECmbBb->setCurrentIndex(at >= 0 ? at : (ids.size() == 1 ? 0 : -1));
 }
 
-void TLabPage::ResetPage()
+void LabPage::ResetPage()
 {
     if (m_lab)
         m_lab->Lines().clear();
@@ -517,7 +517,7 @@ void TLabPage::ResetPage()
     ClearLabEntry();
 }
 
-void TLabPage::SetReadOnly(bool readOnly)
+void LabPage::SetReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
     for (QWidget* w : std::initializer_list<QWidget*>{IptEdtJyxm, ECmbJyks, ECmbBb, EdtJbzd, EdtBz, UMEdtZxsl, ChkBoxJz,
@@ -527,7 +527,7 @@ void TLabPage::SetReadOnly(bool readOnly)
 
 // ---- new, modify, cancel ---------------------------------------------------------------------
 
-bool TLabPage::NewLabRequest()
+bool LabPage::NewLabRequest()
 {
     if (!m_frame || m_frame->IsAnyPageEditing() || !CurrentVisit().isOpen())
         return false;
@@ -550,7 +550,7 @@ bool TLabPage::NewLabRequest()
     return true;
 }
 
-void TLabPage::BeginLabRequestEdit()
+void LabPage::BeginLabRequestEdit()
 {
     if (!m_frame || m_frame->IsAnyPageEditing() || currentRow() < 0)
         return;
@@ -575,8 +575,8 @@ void TLabPage::BeginLabRequestEdit()
     m_lab->editRow = row;
     setEditing(1);
     try {
-        const TLabLine& l = m_lab->Lines()[size_t(row)];
-        const TExecDepartment dept = m_rules->GetItemExecutionDepartment(l.ZLXMID, CurrentVisit());
+        const LabLine& l = m_lab->Lines()[size_t(row)];
+        const ExecDepartment dept = m_rules->GetItemExecutionDepartment(l.ZLXMID, CurrentVisit());
         ECmbJyks->clear();
         for (int i = 0; i < dept.candidateIds.size(); ++i)
             ECmbJyks->addItem(dept.candidateNames.value(i), dept.candidateIds[i]);
@@ -589,12 +589,12 @@ void TLabPage::BeginLabRequestEdit()
     IptEdtJyxm->setFocus(Qt::OtherFocusReason);
 }
 
-void TLabPage::ReopenTemporaryLabLine()
+void LabPage::ReopenTemporaryLabLine()
 {
     const int row = currentRow();
     if (row < 0 || EditFlag() != 2)
         return;
-    TLabLine& l = m_lab->Lines()[size_t(row)];
+    LabLine& l = m_lab->Lines()[size_t(row)];
     if (!l.isTemporary())
         return;
     IptEdtJyxm->setText(l.ZLXMJC);
@@ -620,7 +620,7 @@ void TLabPage::ReopenTemporaryLabLine()
     m_lab->editRow = row;
 }
 
-void TLabPage::CancelEdit(bool activePage)
+void LabPage::CancelEdit(bool activePage)
 {
     m_quoted = false;
     ClearLabEntry();
@@ -632,7 +632,7 @@ void TLabPage::CancelEdit(bool activePage)
     tsJYXMShow();
 }
 
-void TLabPage::ClearLabEntry()
+void LabPage::ClearLabEntry()
 {
     DBGridEhJyzxm->setRowCount(0);
     IptEdtJyxm->clear();
@@ -652,7 +652,7 @@ void TLabPage::ClearLabEntry()
 
 // ---- entry --------------------------------------------------------------------------------
 
-void TLabPage::IptEdtJyxmExit()
+void LabPage::IptEdtJyxmExit()
 {
     const QStringList values = IptEdtJyxm->SelectedValues;
     if (IptEdtJyxm->text().trimmed().isEmpty() || values.isEmpty() || EditFlag() == 0)
@@ -669,7 +669,7 @@ void TLabPage::IptEdtJyxmExit()
     }
 }
 
-void TLabPage::SetAllLabDetailsChecked(bool checked)
+void LabPage::SetAllLabDetailsChecked(bool checked)
 {
     if (EditFlag() == 0)
         return;
@@ -677,9 +677,9 @@ void TLabPage::SetAllLabDetailsChecked(bool checked)
         DBGridEhJyzxm->item(r, 0)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
-bool TLabPage::PostLabEntry()
+bool LabPage::PostLabEntry()
 {
-    TLabEntry e;
+    LabEntry e;
     e.ZLXMID = IptEdtJyxm->text().trimmed().isEmpty() ? QString() : m_itemId;
     e.ZLXMJC = IptEdtJyxm->text().trimmed().isEmpty() ? QString() : m_itemName;
     e.ZLXMBH = m_itemCode;
@@ -697,11 +697,11 @@ bool TLabPage::PostLabEntry()
     e.sameSpecimen = ChkBoxTz->isChecked();
     e.details = PanelDetails();
     const int flag = EditFlag();
-    const TLabRefusal refusal =
+    const LabRefusal refusal =
         m_lab->CheckEntry(e, flag, CurrentVisit().isOpen(), currentRow(), m_frame->Visit().CurOperYwdh.LabYJDJH0,
                           m_settings.labQuantity, WsParams.XT_JYDSFBXZDBB);
     if (refusal) {
-        if (refusal.kind == TLabRefusal::Error)
+        if (refusal.kind == LabRefusal::Error)
             ShowError(refusal.text);
         else
             ShowWarning(refusal.text);
@@ -732,7 +732,7 @@ bool TLabPage::PostLabEntry()
     return true;
 }
 
-void TLabPage::postByKey()
+void LabPage::postByKey()
 {
     const bool posted = PostLabEntry();
     (void)posted;
@@ -741,7 +741,7 @@ void TLabPage::postByKey()
         saveVisit();
 }
 
-bool TLabPage::eventFilter(QObject* watched, QEvent* e)
+bool LabPage::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, e);
@@ -787,7 +787,7 @@ bool TLabPage::eventFilter(QObject* watched, QEvent* e)
 
 // ---- groups and the sheet ---------------------------------------------------------------------
 
-void TLabPage::TBtnTZCLClick()
+void LabPage::TBtnTZCLClick()
 {
     if (EditFlag() != 0 || m_lab->Lines().empty())
         return;
@@ -801,7 +801,7 @@ void TLabPage::TBtnTZCLClick()
         LoadLabRequests();
 }
 
-void TLabPage::TBtnCXTZClick()
+void LabPage::TBtnCXTZClick()
 {
     if (EditFlag() != 0 || m_lab->Lines().empty())
         return;
@@ -809,7 +809,7 @@ void TLabPage::TBtnCXTZClick()
     LoadLabRequests();
 }
 
-void TLabPage::CancelChargedDocument()
+void LabPage::CancelChargedDocument()
 {
     const int row = currentRow();
     // While the page is edited its lines are not what the laboratory holds: no 冲销 then.
@@ -819,12 +819,12 @@ void TLabPage::CancelChargedDocument()
     LoadLabRequests();
 }
 
-void TLabPage::MyJYGJClick()
+void LabPage::MyJYGJClick()
 {
     const int row = currentRow();
     if (!m_frame || EditFlag() != 0 || row < 0 || m_lab->Lines()[size_t(row)].isTemporary())
         return;
-    const TLabLine l = m_lab->Lines()[size_t(row)];
+    const LabLine l = m_lab->Lines()[size_t(row)];
     if (l.KDYS00.trimmed() != QString::number(Login().CurEmpNo)) {
         ShowWarning(QStringLiteral("不是医师本人自己开的项目，不能计价！"));
         return;
@@ -843,7 +843,7 @@ void TLabPage::MyJYGJClick()
             DBGridEhJyxm->setCurrentCell(r, 1);
 }
 
-void TLabPage::OpenImageResult(const QString& kind)
+void LabPage::OpenImageResult(const QString& kind)
 {
     const int row = currentRow();
     if (!m_frame)
@@ -863,12 +863,12 @@ void TLabPage::OpenImageResult(const QString& kind)
     }
 }
 
-void TLabPage::mni_jywzbgClick()
+void LabPage::mni_jywzbgClick()
 {
     const int row = currentRow();
     if (!m_frame || row < 0 || m_lab->Lines()[size_t(row)].isTemporary())
         return;
-    TRequestReportWindows windows(this);
+    RequestReportWindows windows(this);
     try {
         OpenTextReport(m_frame->Session(), windows, m_lab->Lines()[size_t(row)].YJDJH0);
     } catch (const DbError& e) {
@@ -876,11 +876,11 @@ void TLabPage::mni_jywzbgClick()
     }
 }
 
-void TLabPage::MnuItmJYDDYClick()
+void LabPage::MnuItmJYDDYClick()
 {
     QStringList groups;
     for (int r : selectedRows()) {
-        const TLabLine& l = m_lab->Lines()[size_t(r)];
+        const LabLine& l = m_lab->Lines()[size_t(r)];
         if (!l.isTemporary() && !l.YJFZH0.isEmpty() && !groups.contains(l.YJFZH0))
             groups << l.YJFZH0;
     }
@@ -891,7 +891,7 @@ void TLabPage::MnuItmJYDDYClick()
 
 // ---- delete -------------------------------------------------------------------------------------
 
-bool TLabPage::DeleteCurrent()
+bool LabPage::DeleteCurrent()
 {
     // A request being modified, or nothing to delete: nothing happens, and the deletion
     // goes to its end.
@@ -918,10 +918,10 @@ bool TLabPage::DeleteCurrent()
     // saved one is deleted in a unit of its own. Another doctor's line or a charged one
     // ends the walk, and the lines before it stay; a failure is shown and the walk goes on.
     const QString doctor = QString::number(Login().CurEmpNo);
-    const TRequestVisit visit = CurrentVisit();
+    const RequestVisit visit = CurrentVisit();
     std::vector<int> gone;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        const TLabLine l = m_lab->Lines()[size_t(*it)];
+        const LabLine l = m_lab->Lines()[size_t(*it)];
         if (l.isTemporary()) {
             gone.push_back(*it);
             continue;
@@ -931,12 +931,12 @@ bool TLabPage::DeleteCurrent()
             break;
         }
         if (l.XMZT00.trimmed().toInt() > 1) {
-            ShowWarning(TLabRequests::ChargedDeleteRefusal(l));
+            ShowWarning(LabRequests::ChargedDeleteRefusal(l));
             break;
         }
         try {
             if (!m_lab->DeleteOne(l, visit, lisLink.connected())) {
-                ShowWarning(TLabRequests::ChargedDeleteRefusal(l));
+                ShowWarning(LabRequests::ChargedDeleteRefusal(l));
                 break;
             }
             gone.push_back(*it);
@@ -959,16 +959,16 @@ bool TLabPage::DeleteCurrent()
 
 // ---- the popup's items of the laboratory, the form and the shared handlers ----------------------
 
-TRequestMenuLine TLabPage::menuLine(int row) const
+RequestMenuLine LabPage::menuLine(int row) const
 {
-    TRequestMenuLine line = RequestMenuLineAt(m_lab->Lines(), row, QStringLiteral("4"));
+    RequestMenuLine line = RequestMenuLineAt(m_lab->Lines(), row, QStringLiteral("4"));
     // A line not saved yet has no request behind it.
     if (!line.YJDJH0.isEmpty() && m_lab->Lines()[size_t(row)].isTemporary())
         line.YJDJH0.clear();
     return line;
 }
 
-void TLabPage::MnuLISJYBGClick()
+void LabPage::MnuLISJYBGClick()
 {
     const int row = currentRow();
     if (!m_frame || row < 0 || m_lab->Lines()[size_t(row)].isTemporary())
@@ -980,13 +980,13 @@ void TLabPage::MnuLISJYBGClick()
     }
 }
 
-void TLabPage::MyJysqdClick()
+void LabPage::MyJysqdClick()
 {
     const int row = currentRow();
     if (!m_frame || EditFlag() != 0 || !WsParams.YS_YSXMSQD || row < 0 || m_lab->Lines()[size_t(row)].isTemporary())
         return;
-    const TLabLine l = m_lab->Lines()[size_t(row)];
-    TRequestFormLine line;
+    const LabLine l = m_lab->Lines()[size_t(row)];
+    RequestFormLine line;
     line.YJDJH0 = l.YJDJH0;
     line.ZLXMID = l.ZLXMID;
     line.ZLXMJC = l.ZLXMJC;
@@ -995,7 +995,7 @@ void TLabPage::MyJysqdClick()
     line.JZBZ00 = l.JZBZ00;
     line.KDRQ00 = l.KDRQ00;
     line.BMMC = l.BMMC;
-    TRequestForms forms(m_frame->Session(), formEditor);
+    RequestForms forms(m_frame->Session(), formEditor);
     try {
         if (forms.OpenLineForm(CurrentVisit(), line,
                                ReadRecordTexts(m_frame->Session(), m_frame->Visit().CurGhxx.GHID00), l.XMZT00, l.KDYS00,

@@ -15,24 +15,24 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
-class TRequestListGrid;
+class RequestListGrid;
 class QVBoxLayout;
 class TInputEditBDE;
 
 // The lab page "检 验(&5)" (tsJYXM, tag 5) of the encounter window: the entry panel above
 // the visit's lab requests. Posted lines are temporary until the window's one save writes
-// them (TLabSavePart); with YS_JYXMLRZDBC "Y" a line posted from the keyboard is saved at
-// once. Its rules are TLabRequests; what it shares with the exam page is TRequestPage, and
+// them (LabSavePart); with YS_JYXMLRZDBC "Y" a line posted from the keyboard is saved at
+// once. Its rules are LabRequests; what it shares with the exam page is RequestPage, and
 // what only the laboratory has is its send (lisLink) of the saved requests.
-class TOverlayLookup;
+class OverlayLookup;
 
-class TLabPage : public TRequestPage {
+class LabPage : public RequestPage {
     Q_OBJECT
 public:
-    explicit TLabPage(QWidget* parent = nullptr);
-    ~TLabPage() override;
+    explicit LabPage(QWidget* parent = nullptr);
+    ~LabPage() override;
 
-    TLabRequests& Requests() { return *m_lab; }
+    LabRequests& Requests() { return *m_lab; }
 
     // ---- IEncounterPage ----------------------------------------------------------------
     void ApplySettings(const EncounterPageSettings& settings) override;
@@ -55,7 +55,7 @@ public:
 
     // The laboratory system the save sends to; the window gives the connected objects
     // when LisConnected and the mode is "Y".
-    TLisLink lisLink;
+    LisConnection lisLink;
     // Prints the lab request sheets of groups (the window gives the print engine's entry).
     std::function<void(const QStringList& groups)> printSheets;
     // The request-form editor of "申请单" (tests hand their own).
@@ -101,7 +101,7 @@ private:
     QLineEdit* EdtJbzd = nullptr;
     QLineEdit* EdtBz = nullptr;
     // The ICD lookup laid over the diagnosis edit.
-    TOverlayLookup* InpEdtJbzd = nullptr;
+    OverlayLookup* InpEdtJbzd = nullptr;
     // The line's insurance special disease (hidden unless special diseases apply).
     QComboBox* ExpandComboBox1 = nullptr;
     QLabel* lblTSBZ = nullptr;
@@ -111,7 +111,7 @@ private:
     QTableWidget* DBGridEhJyzxm = nullptr;
     // The visit's lab requests; the footer reads "合计：" under the item's name and the sum
     // of 总金额.
-    TRequestListGrid* DBGridEhJyxm = nullptr;
+    RequestListGrid* DBGridEhJyxm = nullptr;
     QPushButton* TBtnTzcl = nullptr;
     QPushButton* TBtnCxtz = nullptr;
     QRadioButton* RBtnSelAll = nullptr;
@@ -127,13 +127,13 @@ private:
     void fillSpecimens(const QString& itemId, const QString& select);
     void setEditing(int flag);
     int currentRow() const;
-    TRequestMenuLine menuLine(int row) const;
+    RequestMenuLine menuLine(int row) const;
     std::vector<int> selectedRows() const;
     void postByKey();
 
     EncounterPageSettings m_settings;
-    std::unique_ptr<TLabRequests> m_lab;
-    std::unique_ptr<TLabSavePart> m_savePart;
+    std::unique_ptr<LabRequests> m_lab;
+    std::unique_ptr<LabSavePart> m_savePart;
     QString m_itemId, m_itemName, m_itemCode;
     bool m_quoted = false;  // the list shows another visit's requests for the entry
     bool m_readOnly = true;

@@ -24,7 +24,7 @@ namespace {
 
 // After a save's commit: the notices its write gathered, then the laboratory told of the
 // stored requests (only now: a save that rolled back tells it nothing, its rows gone with it).
-void labAfterCommit(DbSession& db, QStringList& notices, TLisOutbox& outbox, const TLisLink& lab)
+void labAfterCommit(DbSession& db, QStringList& notices, LisOutbox& outbox, const LisConnection& lab)
 {
     for (const QString& text : notices)
         ShowWarning(text);
@@ -52,10 +52,10 @@ QString labTestsOf(DbSession& db, const QString& YJDJH0)
 // What a removal tells the laboratory when a request goes (op "3": its tests leave the
 // record of its group, failure log 2), and what tells them back should the database
 // refuse after the laboratory agreed.
-void tellLabDeletion(DbSession& db, TLabRemoval& r, const QString& request, const QString& ghh, const QString& group,
+void tellLabDeletion(DbSession& db, LabRemoval& r, const QString& request, const QString& ghh, const QString& group,
                      const QString& patient)
 {
-    TLisRequestArgs a;
+    LisRequestArgs a;
     a.removedTests = labTestsOf(db, request);
     a.operation = QStringLiteral("3");
     a.id = ghh;
@@ -65,7 +65,7 @@ void tellLabDeletion(DbSession& db, TLabRemoval& r, const QString& request, cons
     a.saveAtEnd = true;
     r.tell.operations.push_back(a);
     r.tell.failureLog = 2;
-    const TLabRequestSend back = LabRequestSend(db, request, Login().CurCardNo);
+    const LabRequestSendResult back = LabRequestSend(db, request, Login().CurCardNo);
     if (back.message)
         r.undo = *back.message;
 }
@@ -92,13 +92,13 @@ QString labQuantityText(const QVariant& v)
 
 }  // namespace
 
-void TLabRequests::Load(const QString& GHH000)
+void LabRequests::Load(const QString& GHH000)
 {
     m_lines.clear();
     editRow = -1;
     auto q = m_db.exec({kLabListSql, {GHH000.trimmed()}});
     while (q.next()) {
-        TLabLine l;
+        LabLine l;
         l.YJDJH0 = q.value(0).toString().trimmed();
         l.YJFZH0 = labNumberText(q.value(1));
         l.BRXM00 = q.value(2).toString();
@@ -126,24 +126,24 @@ void TLabRequests::Load(const QString& GHH000)
     }
 }
 
-bool TLabRequests::HasChanges() const
+bool LabRequests::HasChanges() const
 {
-    for (const TLabLine& l : m_lines)
+    for (const LabLine& l : m_lines)
         if (l.ZJXGBZ != u"0")
             return true;
     return false;
 }
 
-std::vector<TLabDetail> TLabRequests::DetailsOf(const QString& ZLXMID, const QString& YJDJH0)
+std::vector<LabDetail> LabRequests::DetailsOf(const QString& ZLXMID, const QString& YJDJH0)
 {
-    std::vector<TLabDetail> out;
+    std::vector<LabDetail> out;
     const bool saved = !YJDJH0.isEmpty() && YJDJH0 != u"0";
     auto q = m_db.exec({QStringLiteral("select a.ZLXMJC, a.ZXMID0, a.GDXMBZ, "
                                        "exists(select 1 from YJ_YWMX00 b where b.YJDJH0=? and b.ZLXMID=a.ZXMID0) "
                                        "from VW_YS_YWMXXM a where a.SJXMID=?::numeric order by a.ZXMBH0"),
                         {YJDJH0, ZLXMID.trimmed()}});
     while (q.next()) {
-        TLabDetail d;
+        LabDetail d;
         d.ZLXMJC = q.value(0).toString();
         d.ZLXMID = labNumberText(q.value(1));
         d.picked = saved ? q.value(3).toBool() : q.value(2).toString().trimmed() == u"Y";
@@ -152,7 +152,7 @@ std::vector<TLabDetail> TLabRequests::DetailsOf(const QString& ZLXMID, const QSt
     return out;
 }
 
-void TLabRequests::SpecimensOf(const QString& ZLXMID, QStringList& ids, QStringList& names)
+void LabRequests::SpecimensOf(const QString& ZLXMID, QStringList& ids, QStringList& names)
 {
     ids.clear();
     names.clear();
@@ -172,42 +172,42 @@ void TLabRequests::SpecimensOf(const QString& ZLXMID, QStringList& ids, QStringL
     }
 }
 
-TLabRefusal TLabRequests::CheckEntry(const TLabEntry& e, int editFlag, bool registrationValid, int currentRow,
-                                     const QString& currentLabNumber, bool quantityShown, bool specimenRequired) const
+LabRefusal LabRequests::CheckEntry(const LabEntry& e, int editFlag, bool registrationValid, int currentRow,
+                                   const QString& currentLabNumber, bool quantityShown, bool specimenRequired) const
 {
     if (!registrationValid)
-        return {TLabRefusal::Error, QStringLiteral("挂号无效!"), QStringLiteral("registration")};
+        return {LabRefusal::Error, QStringLiteral("挂号无效!"), QStringLiteral("registration")};
     if (e.ZLXMID.trimmed().isEmpty() || e.ZLXMJC.trimmed().isEmpty())
-        return {TLabRefusal::Error, QStringLiteral("对不起,没有输入检验项目!"), QStringLiteral("item")};
+        return {LabRefusal::Error, QStringLiteral("对不起,没有输入检验项目!"), QStringLiteral("item")};
     if (e.YJKSBH.trimmed().isEmpty())
-        return {TLabRefusal::Error, QStringLiteral("对不起,没有指定检验科室!"), QStringLiteral("department")};
+        return {LabRefusal::Error, QStringLiteral("对不起,没有指定检验科室!"), QStringLiteral("department")};
     if (quantityShown && (e.quantity.trimmed().isEmpty() || e.quantity.trimmed().toDouble() == 0))
-        return {TLabRefusal::Warning, QStringLiteral("数量输入有错！"), QStringLiteral("quantity")};
+        return {LabRefusal::Warning, QStringLiteral("数量输入有错！"), QStringLiteral("quantity")};
     bool anyPicked = false;
-    for (const TLabDetail& d : e.details)
+    for (const LabDetail& d : e.details)
         anyPicked = anyPicked || d.picked;
     if (!anyPicked)
-        return {TLabRefusal::Warning, QStringLiteral("细项至少要选择一个！"), {}};
+        return {LabRefusal::Warning, QStringLiteral("细项至少要选择一个！"), {}};
     if (e.sameSpecimen && editFlag == 2) {
-        const TLabLine* cur =
+        const LabLine* cur =
             currentRow >= 0 && currentRow < int(m_lines.size()) ? &m_lines[size_t(currentRow)] : nullptr;
         if (cur && cur->YJKSBH != e.YJKSBH.trimmed())
-            return {TLabRefusal::Warning, QStringLiteral("不同检验科室的项目不能同组！"), {}};
+            return {LabRefusal::Warning, QStringLiteral("不同检验科室的项目不能同组！"), {}};
         if (!cur || cur->YJDJH0.toLongLong() <= 0)
-            return {TLabRefusal::Warning, QStringLiteral("没有选中检验单，不能同组！"), {}};
+            return {LabRefusal::Warning, QStringLiteral("没有选中检验单，不能同组！"), {}};
         if (cur->YJDJH0 == currentLabNumber)
-            return {TLabRefusal::Warning, QStringLiteral("同一张检验单不能进行同标本选择！"), {}};
+            return {LabRefusal::Warning, QStringLiteral("同一张检验单不能进行同标本选择！"), {}};
     }
     if (specimenRequired && e.BBID00.trimmed().isEmpty())
-        return {TLabRefusal::Warning, QStringLiteral("请指定标本！"), {}};
+        return {LabRefusal::Warning, QStringLiteral("请指定标本！"), {}};
     return {};
 }
 
-int TLabRequests::Post(const TLabEntry& e, int editFlag, int currentRow)
+int LabRequests::Post(const LabEntry& e, int editFlag, int currentRow)
 {
     int row = editRow;
     if (editFlag == 2) {
-        TLabLine line;
+        LabLine line;
         line.TEMPDJH = NextSequenceValue(m_db, QStringLiteral("SQ_YS_TEMPID_ID0000")).toLongLong();
         line.ZJXGBZ = QStringLiteral("1");
         // A same-specimen line joins the group of the saved request the list stands on.
@@ -220,7 +220,7 @@ int TLabRequests::Post(const TLabEntry& e, int editFlag, int currentRow)
     } else {
         m_lines[size_t(row)].ZJXGBZ = QStringLiteral("2");
     }
-    TLabLine& l = m_lines[size_t(row)];
+    LabLine& l = m_lines[size_t(row)];
     l.ZLXMID = e.ZLXMID.trimmed();
     l.ZLXMJC = e.ZLXMJC;
     l.ZLXMBH = e.ZLXMBH;
@@ -240,17 +240,17 @@ int TLabRequests::Post(const TLabEntry& e, int editFlag, int currentRow)
     return row;
 }
 
-QString TLabRequests::ChangeRefusal(int row) const
+QString LabRequests::ChangeRefusal(int row) const
 {
     if (row < 0 || row >= int(m_lines.size()))
         return {};
-    const TLabLine& l = m_lines[size_t(row)];
+    const LabLine& l = m_lines[size_t(row)];
     if (l.XMZT00 >= u"2")
         return QStringLiteral("检验单\"") + l.ZLXMJC.trimmed() + QStringLiteral("\"已经收过费，不能修改！");
     return {};
 }
 
-bool TLabRequests::groupCall(const QString& head, const QString& request, int flag, const QString& caption)
+bool LabRequests::groupCall(const QString& head, const QString& request, int flag, const QString& caption)
 {
     try {
         UnitOfWork work(m_db);
@@ -264,13 +264,13 @@ bool TLabRequests::groupCall(const QString& head, const QString& request, int fl
     }
 }
 
-bool TLabRequests::Join(const std::vector<int>& rows, const QString& caption)
+bool LabRequests::Join(const std::vector<int>& rows, const QString& caption)
 {
     if (rows.size() < 2)
         return false;
-    const TLabLine head = m_lines.at(size_t(rows.front()));
+    const LabLine head = m_lines.at(size_t(rows.front()));
     for (size_t i = 1; i < rows.size(); ++i) {
-        const TLabLine& l = m_lines.at(size_t(rows[i]));
+        const LabLine& l = m_lines.at(size_t(rows[i]));
         if (l.BRXM00.trimmed() != head.BRXM00.trimmed()) {
             ShowInfo(QStringLiteral("不同的病人不能同组"));
             return false;
@@ -284,19 +284,19 @@ bool TLabRequests::Join(const std::vector<int>& rows, const QString& caption)
     return true;
 }
 
-bool TLabRequests::Release(const std::vector<int>& rows, const QString& caption)
+bool LabRequests::Release(const std::vector<int>& rows, const QString& caption)
 {
     for (int r : rows) {
-        const TLabLine& l = m_lines.at(size_t(r));
+        const LabLine& l = m_lines.at(size_t(r));
         if (l.YJDJH0.toLongLong() > 0)
             groupCall({}, l.YJDJH0, 2, caption);
     }
     return true;
 }
 
-QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis)
+QString LabRequests::Delete(const std::vector<LabLine>& lines, const RequestVisit& visit, ILisObjects* lis)
 {
-    const auto deletion = [&visit](const TLabLine& l) {
+    const auto deletion = [&visit](const LabLine& l) {
         QVariantMap p;
         p[QStringLiteral("PYJDJH0")] = l.YJDJH0;
         p[QStringLiteral("PZLXMID")] = l.ZLXMID;
@@ -309,14 +309,14 @@ QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestV
         p[QStringLiteral("POPFLAG")] = 3;
         p[QStringLiteral("PCZY000")] = visit.doctorId;
         p[QStringLiteral("PCOMMIT")] = QStringLiteral("N");
-        return TLabRemoval::Call{QStringLiteral("SP_YS_JYSQWH"), p};
+        return LabRemoval::Call{QStringLiteral("SP_YS_JYSQWH"), p};
     };
     if (!lis) {
-        TRequestProcs procs;
+        RequestProcs procs;
         try {
             UnitOfWork work(m_db);
-            for (const TLabLine& l : lines) {
-                const TLabRemoval::Call c = deletion(l);
+            for (const LabLine& l : lines) {
+                const LabRemoval::Call c = deletion(l);
                 TStoredProc& p = procs.SP_YS_JYSQWH;
                 p.clearValues();
                 for (auto it = c.params.begin(); it != c.params.end(); ++it)
@@ -331,11 +331,11 @@ QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestV
     }
     // The laboratory holds the requests: each one is a removal it may refuse, asked only
     // once the database would take it, and done only when the laboratory agrees.
-    for (const TLabLine& l : lines) {
+    for (const LabLine& l : lines) {
         qint64 pending = 0;
         try {
             UnitOfWork work(m_db);
-            TLabRemoval r;
+            LabRemoval r;
             r.kind = 2;
             r.finish.push_back(deletion(l));
             tellLabDeletion(m_db, r, l.YJDJH0, visit.GHH000, l.YJFZH0, l.BRXM00);
@@ -345,21 +345,21 @@ QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestV
         } catch (const DbError& e) {
             return DBErrorMessage(e.text());
         }
-        const TLabRemovalEnd end = SettleLabRemoval(m_db, *lis, pending);
-        if (end.kind == TLabRemovalEnd::Refused)
+        const LabRemovalEnd end = SettleLabRemoval(m_db, *lis, pending);
+        if (end.kind == LabRemovalEnd::Refused)
             ShowLabRefusal(end);
-        else if (end.kind == TLabRemovalEnd::DatabaseRefused)
+        else if (end.kind == LabRemovalEnd::DatabaseRefused)
             return end.text;
     }
     return {};
 }
 
-QString TLabRequests::ChargedDeleteRefusal(const TLabLine& line)
+QString LabRequests::ChargedDeleteRefusal(const LabLine& line)
 {
     return QStringLiteral("检验单\"") + line.ZLXMJC.trimmed() + QStringLiteral("\"已经收过费，不能删除！");
 }
 
-bool TLabRequests::DeleteOne(const TLabLine& l, const TRequestVisit& visit, ILisObjects* lis)
+bool LabRequests::DeleteOne(const LabLine& l, const RequestVisit& visit, ILisObjects* lis)
 {
     {
         // The state by the row's lock; the lock ends with this check, and the deletion's own
@@ -378,21 +378,21 @@ bool TLabRequests::DeleteOne(const TLabLine& l, const TRequestVisit& visit, ILis
 
 // ---- the save -------------------------------------------------------------------------------
 
-TLabSavePart::TLabSavePart(TLabRequests& lab, const VisitContext& visit, std::function<TRequestVisit()> requestVisit,
-                           const TLisLink& lis)
+LabSavePart::LabSavePart(LabRequests& lab, const VisitContext& visit, std::function<RequestVisit()> requestVisit,
+                         const LisConnection& lis)
     : m_lab(lab), m_visit(visit), m_requestVisit(std::move(requestVisit)), m_lis(lis)
 {
 }
 
-bool TLabSavePart::TakesPart(const SaveRun&) const
+bool LabSavePart::TakesPart(const SaveRun&) const
 {
     return m_visit.EditFlagLab != 0;
 }
 
-bool TLabSavePart::CheckBeforeSave(SaveRun&)
+bool LabSavePart::CheckBeforeSave(SaveRun&)
 {
     if (WsParams.YS_JYXMSRSL) {
-        for (const TLabLine& l : m_lab.Lines())
+        for (const LabLine& l : m_lab.Lines())
             if (l.ZJXGBZ != u"0" && (l.SL0000.trimmed().isEmpty() || l.SL0000.toDouble() == 0)) {
                 ShowWarning(QStringLiteral("数量输入有错！"));
                 return false;
@@ -401,23 +401,23 @@ bool TLabSavePart::CheckBeforeSave(SaveRun&)
     return true;
 }
 
-void TLabSavePart::Write(UnitOfWork& work, SaveRun& run)
+void LabSavePart::Write(UnitOfWork& work, SaveRun& run)
 {
     DbSession& db = work.session();
-    const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
+    const RequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : RequestVisit{});
     const int flag = m_visit.EditFlagLab;
     const bool toLis = m_lis.connected() != nullptr;
     m_written.clear();
     m_notices.clear();
     m_outbox.Discard();
     for (size_t line = 0; line < m_lab.Lines().size(); ++line) {
-        const TLabLine& l = m_lab.Lines()[line];
+        const LabLine& l = m_lab.Lines()[line];
         if (l.ZJXGBZ == u"0")
             continue;
         const bool changed = l.ZJXGBZ == u"2";
         // What the laboratory holds of a changed request: its tests and group before the change.
         QString oldTests, oldGroup;
-        TLisItemCodes codes;
+        LisItemCodes codes;
         if (toLis) {
             if (changed) {
                 auto q = db.exec({QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b "
@@ -433,7 +433,7 @@ void TLabSavePart::Write(UnitOfWork& work, SaveRun& run)
             codes = lisCodes(db, v, l);
         }
         QStringList picked;
-        for (const TLabDetail& d : l.details)
+        for (const LabDetail& d : l.details)
             if (d.picked)
                 picked << d.ZLXMID;
         const bool sameSpecimen = l.YJFZH0.startsWith(u'@');
@@ -467,7 +467,7 @@ void TLabSavePart::Write(UnitOfWork& work, SaveRun& run)
         ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, v.GHID00, number, QStringLiteral("lab:%1").arg(line),
                                 run.visit().windowCaption, m_notices, run.answers());
         if (toLis) {
-            TLisMessage m;
+            LisMessage m;
             m.operations.push_back(lisArgs(v, l, codes, number, group, oldGroup, oldTests, changed ? 1 : flag));
             m.failureLog = 3;
             m_outbox.Post(db, m);
@@ -475,7 +475,7 @@ void TLabSavePart::Write(UnitOfWork& work, SaveRun& run)
     }
 }
 
-TLisItemCodes TLabSavePart::lisCodes(DbSession& db, const TRequestVisit& v, const TLabLine& l) const
+LisItemCodes LabSavePart::lisCodes(DbSession& db, const RequestVisit& v, const LabLine& l) const
 {
     if (m_visit.State.FDeptInterfaceNo.trimmed().isEmpty()) {
         WriteLisLog(QStringLiteral("Result=False(3)"));
@@ -483,10 +483,10 @@ TLisItemCodes TLabSavePart::lisCodes(DbSession& db, const TRequestVisit& v, cons
             u'"' + v.deptName + QStringLiteral("\"科室没有对应的检验系统编号,不能传送检验申请单到检验系统！")));
     }
     QStringList picked;
-    for (const TLabDetail& d : l.details)
+    for (const LabDetail& d : l.details)
         if (d.picked)
             picked << d.ZLXMID;
-    const TLisItemCodes codes = GetLisItemCodes(db, picked, l.ZLXMID);
+    const LisItemCodes codes = GetLisItemCodes(db, picked, l.ZLXMID);
     if (!codes.ok) {
         WriteLisLog(QStringLiteral("Result=False(3)"));
         throw SaveStopped(SaveStop::information(codes.message));
@@ -494,11 +494,11 @@ TLisItemCodes TLabSavePart::lisCodes(DbSession& db, const TRequestVisit& v, cons
     return codes;
 }
 
-TLisRequestArgs TLabSavePart::lisArgs(const TRequestVisit& v, const TLabLine& l, const TLisItemCodes& codes,
-                                      const QString& number, const QString& group, const QString& oldGroup,
-                                      const QString& oldTests, int flag) const
+LisRequestArgs LabSavePart::lisArgs(const RequestVisit& v, const LabLine& l, const LisItemCodes& codes,
+                                    const QString& number, const QString& group, const QString& oldGroup,
+                                    const QString& oldTests, int flag) const
 {
-    TLisRequestArgs a;
+    LisRequestArgs a;
     a.removedTests = oldTests;
     a.operation = QString::number(flag);
     a.id = v.GHH000;
@@ -526,7 +526,7 @@ TLisRequestArgs TLabSavePart::lisArgs(const TRequestVisit& v, const TLabLine& l,
     return a;
 }
 
-void TLabSavePart::AfterCommit(SaveRun& run)
+void LabSavePart::AfterCommit(SaveRun& run)
 {
     lastNumber = m_written;
     labAfterCommit(run.db(), m_notices, m_outbox, m_lis);
@@ -546,11 +546,11 @@ namespace {
 
 // The rows of a catalogue item query: ZLXMID, ZLXMJC, SFJE00, the item's department and
 // its name, LBBH00.
-std::vector<TLabCatalogueRow> labCatalogueRows(DbResult q, bool ticked)
+std::vector<LabCatalogueRow> labCatalogueRows(DbResult q, bool ticked)
 {
-    std::vector<TLabCatalogueRow> rows;
+    std::vector<LabCatalogueRow> rows;
     while (q.next()) {
-        TLabCatalogueRow r;
+        LabCatalogueRow r;
         r.ZLXMID = labNumberText(q.value(0));
         r.ZLXMJC = q.value(1).toString();
         r.SFJE00 = q.value(2).toDouble();
@@ -566,7 +566,7 @@ std::vector<TLabCatalogueRow> labCatalogueRows(DbResult q, bool ticked)
 // The conditions of the scope on the items "a" (VW_YS_FBFYYZ) of a catalogue list, each
 // beginning with " and": the insured patient's cover, the special disease's items and,
 // unless the caller keeps to the branches itself, the branch.
-QString labScopeConditions(const TLabItemScope& scope, QVariantList& values, bool branch = true)
+QString labScopeConditions(const LabItemScope& scope, QVariantList& values, bool branch = true)
 {
     QString sql;
     const QString category = scope.ybzxlb.trimmed();
@@ -593,7 +593,7 @@ QString labScopeConditions(const TLabItemScope& scope, QVariantList& values, boo
 
 }  // namespace
 
-std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode, const TLabItemScope& scope)
+std::vector<LabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode, const LabItemScope& scope)
 {
     QVariantList values{specialtyCode.trimmed().replace(u'%', QString()).replace(u'_', QString())};
     const QString sql = QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00, a.LBBH00 "
@@ -614,7 +614,7 @@ std::vector<std::pair<QString, QString>> LabSpecialties(DbSession& db)
     return out;
 }
 
-std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZYZBID, const TLabItemScope& scope)
+std::vector<LabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZYZBID, const LabItemScope& scope)
 {
     QVariantList values{ZYZBID.trimmed()};
     const QString sql = QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00, a.LBBH00 "
@@ -625,7 +625,7 @@ std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZY
     return labCatalogueRows(db.exec({sql, values}), false);
 }
 
-std::vector<TLabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZLXMID)
+std::vector<LabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZLXMID)
 {
     return labCatalogueRows(db.exec({QStringLiteral("select c.ZLXMID, c.ZLXMJC, c.SFJE00, z.ZXKS00, d.BMMC00, c.LBBH00 "
                                                     "from VW_YS_YWMXXM a join VW_YS_FBFYYZ c on c.ZLXMID=a.ZXMID0 "
@@ -636,8 +636,8 @@ std::vector<TLabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZL
                             true);
 }
 
-std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& node, const QString& hospitalId,
-                                               const TLabItemScope& scope)
+std::vector<LabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& node, const QString& hospitalId,
+                                              const LabItemScope& scope)
 {
     QString sql = QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00, a.LBBH00 "
                                  "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
@@ -657,7 +657,7 @@ std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& n
     return labCatalogueRows(db.exec({sql, values}), false);
 }
 
-TLisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const TRequestVisit& v)
+LisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const RequestVisit& v)
 {
     auto q = db.exec(
         {QStringLiteral("select a.YJDJH0, a.KDYS00, a.ZYHGHH, a.BRXM00, a.XB0000, b.JKBH01, a.BBID00, a.ZDMC00, "
@@ -666,12 +666,12 @@ TLisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const TReques
                         "join BM_BMBM00 d on a.KDKSBH=d.BMBH00 where a.YJFZH0=?::numeric and a.SL0000>0 "
                         "order by a.YJDJH0"),
          {group.trimmed()}});
-    TLisMessage m;
+    LisMessage m;
     m.saveAfter = true;
     m.failureLog = 1;
     m.failureText = QStringLiteral("复制检验单时检验接口发生错误!");
     while (q.next()) {
-        TLisRequestArgs a;
+        LisRequestArgs a;
         a.operation = QStringLiteral("2");
         a.id = q.value(2).toString().trimmed();
         a.requestNumber = q.value(0).toString().trimmed();
@@ -695,7 +695,7 @@ TLisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const TReques
         a.saveAtEnd = false;
         m.operations.push_back(a);
     }
-    for (TLisRequestArgs& a : m.operations) {
+    for (LisRequestArgs& a : m.operations) {
         QStringList tests;
         auto d = db.exec({QStringLiteral("select b.JKBH01 from YJ_YWMX00 a join BM_ZLZD00 b on a.ZLXMID=b.ZLXMID "
                                          "where a.YJDJH0=? order by a.ID0000"),
@@ -708,9 +708,9 @@ TLisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const TReques
     return m;
 }
 
-TLabRequestSend LabRequestSend(DbSession& db, const QString& requestNo, const QString& operatorCard)
+LabRequestSendResult LabRequestSend(DbSession& db, const QString& requestNo, const QString& operatorCard)
 {
-    TLabRequestSend out;
+    LabRequestSendResult out;
     auto q = db.exec({QStringLiteral("select GHH000, YJFZH0, KDYSBH, BRXM00, BRXB00, KDBMJK, KMH000, ZLXMID, BRXX00, "
                                      "BBID00, ZDMC00, KDKSMC, KDYSKH, KDYSXM, CSRQ00 from VW_YS_JYD000 where YJDJH0=?"),
                       {requestNo.trimmed()}});
@@ -719,7 +719,7 @@ TLabRequestSend LabRequestSend(DbSession& db, const QString& requestNo, const QS
         out.information = true;
         return out;
     }
-    TLisRequestArgs a;
+    LisRequestArgs a;
     a.operation = QStringLiteral("2");
     a.id = q.value(0).toString().trimmed();
     a.requestNumber = requestNo.trimmed();
@@ -743,7 +743,7 @@ TLabRequestSend LabRequestSend(DbSession& db, const QString& requestNo, const QS
         return out;
     }
     const QString ids = GetRequestItemIds(db, a.requestNumber);
-    const TLisItemCodes codes = GetLisItemCodes(db, ids.isEmpty() ? QStringList{} : ids.split(u','), itemId);
+    const LisItemCodes codes = GetLisItemCodes(db, ids.isEmpty() ? QStringList{} : ids.split(u','), itemId);
     if (!codes.ok) {
         out.refusal = codes.message;
         return out;
@@ -756,14 +756,14 @@ TLabRequestSend LabRequestSend(DbSession& db, const QString& requestNo, const QS
     a.urgent = false;
     a.saveAtEnd = true;
     a.markCharged = false;
-    TLisMessage m;
+    LisMessage m;
     m.operations.push_back(a);
     m.failureLog = 3;
     out.message = std::move(m);
     return out;
 }
 
-void ShowLabRequestRefusal(const TLabRequestSend& send)
+void ShowLabRequestRefusal(const LabRequestSendResult& send)
 {
     if (send.refusal.isEmpty())
         return;
@@ -775,36 +775,36 @@ void ShowLabRequestRefusal(const TLabRequestSend& send)
 
 bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& requestNo, const QString& operatorCard)
 {
-    const TLabRequestSend send = LabRequestSend(db, requestNo, operatorCard);
+    const LabRequestSendResult send = LabRequestSend(db, requestNo, operatorCard);
     if (!send.refusal.isEmpty()) {
         ShowLabRequestRefusal(send);
         return false;
     }
     if (!send.message)
         return true;
-    TLisRequestArgs a = send.message->operations.front();
+    LisRequestArgs a = send.message->operations.front();
     a.sentAt = ServerNow();
-    const TLisAnswer answer = JYDataInterface(lis, a);
+    const LisAnswer answer = JYDataInterface(lis, a);
     if (!answer.ok)
         ShowMsgBox(answer.message, IMessageBoxes::Plain);
     return answer.ok;
 }
 
-TLabRequestSend PostLabRequestToLis(DbSession& db, TLisOutbox& outbox, const QString& requestNo,
-                                    const QString& operatorCard)
+LabRequestSendResult PostLabRequestToLis(DbSession& db, LisOutbox& outbox, const QString& requestNo,
+                                         const QString& operatorCard)
 {
-    TLabRequestSend send = LabRequestSend(db, requestNo, operatorCard);
+    LabRequestSendResult send = LabRequestSend(db, requestNo, operatorCard);
     if (send.refusal.isEmpty() && send.message)
         outbox.Post(db, *send.message);
     return send;
 }
 
-bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestVisit& visit, ILisObjects* lis,
+bool CancelLabRequest(DbSession& db, const LabCancelLine& line, const RequestVisit& visit, ILisObjects* lis,
                       ILisObjects* reports)
 {
     if (line.YJDJH0.trimmed().isEmpty())
         return false;
-    TCancelLine cancel{line.YJDJH0, line.ZLXMJC, line.ZXSL00, line.YJKSBH, line.XMZT00};
+    CancelLine cancel{line.YJDJH0, line.ZLXMJC, line.ZXSL00, line.YJKSBH, line.XMZT00};
     if (ExecutedElsewhere(cancel, visit.deptId)) {
         ShowInfo(QStringLiteral("项目已经执行,只能由执行科室提出冲销申请!"));
         return false;
@@ -818,7 +818,7 @@ bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestV
     if (!AskYesNo(QStringLiteral("确实要冲销检验单\"") + line.ZLXMJC.trimmed() + QStringLiteral("\"吗?"),
                   QStringLiteral("询问")))
         return false;
-    TRequestProcs procs;
+    RequestProcs procs;
     if (!RecordLabCancellation(db, lis, line.YJDJH0, line.YJFZH0, visit,
                                QStringLiteral("冲销时出错,该检验单已被冲销过")))
         return false;
@@ -826,7 +826,7 @@ bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestV
     if (!WsParams.MZYS_CXSFTSFZ || !ShowYesNo(QStringLiteral("是否复制该检验单?"), QStringLiteral("询问")))
         return true;
     try {
-        TLisOutbox outbox;
+        LisOutbox outbox;
         {
             UnitOfWork work(db);
             TStoredProc& p = procs.sp_yj_jyfz00;
@@ -848,10 +848,10 @@ bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestV
     return true;
 }
 
-TLisMessage LabRecordRemoval(const TRequestVisit& visit, const QString& number, const QString& group, int failureLog)
+LisMessage LabRecordRemoval(const RequestVisit& visit, const QString& number, const QString& group, int failureLog)
 {
-    TLisMessage m;
-    TLisRequestArgs a;
+    LisMessage m;
+    LisRequestArgs a;
     a.operation = QStringLiteral("4");
     a.id = visit.GHH000.trimmed();
     a.requestNumber = number.trimmed();
@@ -864,21 +864,21 @@ TLisMessage LabRecordRemoval(const TRequestVisit& visit, const QString& number, 
     return m;
 }
 
-TLabCatalogueSavePart::TLabCatalogueSavePart(std::function<std::vector<TLabCatalogueRow>()> rows,
-                                             std::function<QString()> labDeptId,
-                                             std::function<TRequestVisit()> requestVisit,
-                                             std::function<QString()> specialDisease, const TLisLink& lis)
+LabCatalogueSavePart::LabCatalogueSavePart(std::function<std::vector<LabCatalogueRow>()> rows,
+                                           std::function<QString()> labDeptId,
+                                           std::function<RequestVisit()> requestVisit,
+                                           std::function<QString()> specialDisease, const LisConnection& lis)
     : m_rows(std::move(rows)), m_labDeptId(std::move(labDeptId)), m_requestVisit(std::move(requestVisit)),
       m_specialDisease(std::move(specialDisease)), m_lis(lis)
 {
 }
 
-bool TLabCatalogueSavePart::TakesPart(const SaveRun& run) const
+bool LabCatalogueSavePart::TakesPart(const SaveRun& run) const
 {
     return run.activeTag() == PageTag::LabLN;
 }
 
-bool TLabCatalogueSavePart::CheckBeforeSave(SaveRun& run)
+bool LabCatalogueSavePart::CheckBeforeSave(SaveRun& run)
 {
     if (chooseSpecialDisease)
         chooseSpecialDisease();
@@ -888,7 +888,7 @@ bool TLabCatalogueSavePart::CheckBeforeSave(SaveRun& run)
     if (WsParams.YS_FYZLDSFZJJZ != YesNoM::M)
         return true;
     const QString login = run.visit().deptId.trimmed();
-    for (const TLabCatalogueRow& r : m_rows()) {
+    for (const LabCatalogueRow& r : m_rows()) {
         if (!r.ticked || r.ZXKS00.trimmed() == login)
             continue;
         if (ShowYesNo(QStringLiteral("是否对 ") + r.ZLXMJC.trimmed() + QStringLiteral(" 进行直接扣费？"),
@@ -898,10 +898,10 @@ bool TLabCatalogueSavePart::CheckBeforeSave(SaveRun& run)
     return true;
 }
 
-void TLabCatalogueSavePart::Write(UnitOfWork& work, SaveRun& run)
+void LabCatalogueSavePart::Write(UnitOfWork& work, SaveRun& run)
 {
     DbSession& db = work.session();
-    const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
+    const RequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : RequestVisit{});
     const bool fixed = WsParams.YS_JYDGZXKS && WsParams.YS_JYXMLRFS_HB != LabPanel::Combined;
     const QString labDept = fixed && m_labDeptId ? m_labDeptId() : QString();
     const bool toLis = m_lis.connected() != nullptr;
@@ -909,7 +909,7 @@ void TLabCatalogueSavePart::Write(UnitOfWork& work, SaveRun& run)
     m_notices.clear();
     m_outbox.Discard();
     int row = -1;
-    for (const TLabCatalogueRow& r : m_rows()) {
+    for (const LabCatalogueRow& r : m_rows()) {
         ++row;
         if (!r.ticked)
             continue;
@@ -940,7 +940,7 @@ void TLabCatalogueSavePart::Write(UnitOfWork& work, SaveRun& run)
                                 run.visit().windowCaption, m_notices, run.answers());
         if (!toLis)
             continue;
-        TLabRequestSend send = LabRequestSend(db, number, Login().CurCardNo);
+        LabRequestSendResult send = LabRequestSend(db, number, Login().CurCardNo);
         if (!send.refusal.isEmpty()) {
             WriteLisLog(QStringLiteral("Result=False(3)"));
             throw SaveStopped(SaveStop::information(send.refusal));
@@ -952,7 +952,7 @@ void TLabCatalogueSavePart::Write(UnitOfWork& work, SaveRun& run)
     }
 }
 
-void TLabCatalogueSavePart::AfterCommit(SaveRun& run)
+void LabCatalogueSavePart::AfterCommit(SaveRun& run)
 {
     written = m_pending;
     labAfterCommit(run.db(), m_notices, m_outbox, m_lis);
@@ -960,7 +960,7 @@ void TLabCatalogueSavePart::AfterCommit(SaveRun& run)
         afterCommit();
 }
 
-void CancelChargedLabLine(DbSession& db, const TLabLine& l, const TRequestVisit& visit, const TLisLink& link)
+void CancelChargedLabLine(DbSession& db, const LabLine& l, const RequestVisit& visit, const LisConnection& link)
 {
     if (l.isTemporary() || l.XMZT00 < u"2")
         return;
@@ -976,7 +976,7 @@ void CancelChargedLabLine(DbSession& db, const TLabLine& l, const TRequestVisit&
     }
 }
 
-bool LabCancelOutAllowed(DbSession& db, const QString& GHH000, const TLabLine& l)
+bool LabCancelOutAllowed(DbSession& db, const QString& GHH000, const LabLine& l)
 {
     if (l.isTemporary() || l.XMZT00 < u"2")
         return false;
@@ -989,9 +989,9 @@ bool LabCancelOutAllowed(DbSession& db, const QString& GHH000, const TLabLine& l
 
 // ---- removals of a request the laboratory holds ---------------------------------------------------
 
-TLabHeld ReadLabHeld(DbSession& db, const QString& YJDJH0)
+LabHeld ReadLabHeld(DbSession& db, const QString& YJDJH0)
 {
-    TLabHeld h;
+    LabHeld h;
     h.YJDJH0 = YJDJH0.trimmed();
     auto q = db.exec({QStringLiteral("select y.ZYHGHH, y.BRXM00, y.YJFZH0, (select c.KMH000 from IC_YHXX00 c "
                                      "where c.BRID00=y.BRID00 and c.ZT0000='1' order by c.ICKH00 limit 1) "
@@ -1008,7 +1008,7 @@ TLabHeld ReadLabHeld(DbSession& db, const QString& YJDJH0)
 }
 
 bool RecordLabCancellation(DbSession& db, ILisObjects* lis, const QString& number, const QString& group,
-                           const TRequestVisit& visit, const QString& caption)
+                           const RequestVisit& visit, const QString& caption)
 {
     QVariantMap params;
     params[QStringLiteral("PYJDJH0")] = number.trimmed();
@@ -1016,7 +1016,7 @@ bool RecordLabCancellation(DbSession& db, ILisObjects* lis, const QString& numbe
     params[QStringLiteral("PCZYKS0")] = visit.deptId;
     if (!lis) {
         try {
-            TRequestProcs procs;
+            RequestProcs procs;
             UnitOfWork work(db);
             TStoredProc& p = procs.SP_YJ_YWCX;
             for (auto it = params.begin(); it != params.end(); ++it)
@@ -1034,7 +1034,7 @@ bool RecordLabCancellation(DbSession& db, ILisObjects* lis, const QString& numbe
     qint64 pending = 0;
     try {
         UnitOfWork work(db);
-        TLabRemoval r;
+        LabRemoval r;
         r.kind = 4;
         r.finish.push_back({QStringLiteral("SP_YJ_YWCX"), params});
         r.tell = LabRecordRemoval(visit, number, group, 4);
@@ -1046,12 +1046,12 @@ bool RecordLabCancellation(DbSession& db, ILisObjects* lis, const QString& numbe
         ShowDBError(caption, e);
         return false;
     }
-    const TLabRemovalEnd end = SettleLabRemoval(db, *lis, pending);
-    if (end.kind == TLabRemovalEnd::Refused)
+    const LabRemovalEnd end = SettleLabRemoval(db, *lis, pending);
+    if (end.kind == LabRemovalEnd::Refused)
         ShowLabRefusal(end);
-    else if (end.kind == TLabRemovalEnd::DatabaseRefused)
+    else if (end.kind == LabRemovalEnd::DatabaseRefused)
         ShowDBError(caption, end.text);
-    return end.kind == TLabRemovalEnd::Removed;
+    return end.kind == LabRemovalEnd::Removed;
 }
 
 QString VoidLabRequestAtLab(DbSession& db, ILisObjects& lis, const QString& number, const QString& name)
@@ -1068,8 +1068,8 @@ QString VoidLabRequestAtLab(DbSession& db, ILisObjects& lis, const QString& numb
             return {};
         if (state != QStringLiteral("0") && state != QStringLiteral("1"))
             return QStringLiteral("诊疗单\"") + name.trimmed() + QStringLiteral("\"已经收过费，不能删除！");
-        const TLabHeld held = ReadLabHeld(db, number);
-        TLabRemoval r;
+        const LabHeld held = ReadLabHeld(db, number);
+        LabRemoval r;
         r.kind = 2;
         QVariantMap params;
         params[QStringLiteral("YJDJH0")] = held.YJDJH0;
@@ -1079,16 +1079,16 @@ QString VoidLabRequestAtLab(DbSession& db, ILisObjects& lis, const QString& numb
         pending = MarkLabRemoval(db, r);
         work.commit();
     }
-    const TLabRemovalEnd end = SettleLabRemoval(db, lis, pending);
-    if (end.kind == TLabRemovalEnd::Refused)
+    const LabRemovalEnd end = SettleLabRemoval(db, lis, pending);
+    if (end.kind == LabRemovalEnd::Refused)
         return end.text;
-    if (end.kind == TLabRemovalEnd::DatabaseRefused)
+    if (end.kind == LabRemovalEnd::DatabaseRefused)
         return DBErrorMessage(end.text);
     return {};
 }
 
 bool WithdrawLabCancellation(DbSession& db, ILisObjects* lis, const QString& number, const QString& cancelled,
-                             const QString& group, const TRequestVisit& visit, const QString& caption)
+                             const QString& group, const RequestVisit& visit, const QString& caption)
 {
     QVariantMap params;
     params[QStringLiteral("PYJDJH0")] = number.trimmed();
@@ -1096,7 +1096,7 @@ bool WithdrawLabCancellation(DbSession& db, ILisObjects* lis, const QString& num
     params[QStringLiteral("PCZYKS0")] = visit.deptId;
     params[QStringLiteral("PCOMMIT")] = QStringLiteral("N");
     try {
-        TLisOutbox outbox;
+        LisOutbox outbox;
         qint64 pending = 0;
         {
             UnitOfWork work(db);
@@ -1115,7 +1115,7 @@ bool WithdrawLabCancellation(DbSession& db, ILisObjects* lis, const QString& num
             }
             const bool ownGroup = !own.isEmpty() && own != u"0";
             if (lis && copyGroup > 0) {
-                TLabRemoval r;
+                LabRemoval r;
                 r.kind = 5;
                 r.finish.push_back({QStringLiteral("SP_YJ_CXCX00"), params});
                 r.tell = LabRecordRemoval(visit, cancelled, QString::number(copyGroup), 5);
@@ -1125,7 +1125,7 @@ bool WithdrawLabCancellation(DbSession& db, ILisObjects* lis, const QString& num
                 TryLabRemoval(db, r);
                 pending = MarkLabRemoval(db, r);
             } else {
-                TRequestProcs procs;
+                RequestProcs procs;
                 TStoredProc& p = procs.SP_YJ_CXCX00;
                 for (auto it = params.begin(); it != params.end(); ++it)
                     p.setParam(it.key(), it.value());
@@ -1136,12 +1136,12 @@ bool WithdrawLabCancellation(DbSession& db, ILisObjects* lis, const QString& num
             work.commit();
         }
         if (pending > 0) {
-            const TLabRemovalEnd end = SettleLabRemoval(db, *lis, pending);
-            if (end.kind == TLabRemovalEnd::Refused)
+            const LabRemovalEnd end = SettleLabRemoval(db, *lis, pending);
+            if (end.kind == LabRemovalEnd::Refused)
                 ShowLabRefusal(end);
-            else if (end.kind == TLabRemovalEnd::DatabaseRefused)
+            else if (end.kind == LabRemovalEnd::DatabaseRefused)
                 ShowDBError(caption, end.text);
-            return end.kind == TLabRemovalEnd::Removed;
+            return end.kind == LabRemovalEnd::Removed;
         }
         if (lis)
             outbox.Send(db, *lis);
@@ -1152,9 +1152,9 @@ bool WithdrawLabCancellation(DbSession& db, ILisObjects* lis, const QString& num
     return true;
 }
 
-TLisLink ConnectedLisLink()
+LisConnection ConnectedLisLink()
 {
-    TLisLink link;
+    LisConnection link;
     link.objects = []() -> ILisObjects* {
         return Program().LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects()
                                                                                        : nullptr;

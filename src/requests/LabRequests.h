@@ -21,14 +21,14 @@ class VisitContext;
 // of a post, same-specimen groups, and the page's part of the visit's one save.
 
 // One detail item of a lab item, ticked or not.
-struct TLabDetail {
+struct LabDetail {
     QString ZLXMID;
     QString ZLXMJC;
     bool picked = false;
 };
 
 // A line of the lab list: a saved request, or a temporary line (YJDJH0 "0").
-struct TLabLine {
+struct LabLine {
     QString YJDJH0 = QStringLiteral("0");
     QString YJFZH0;
     QString BRXM00;
@@ -48,11 +48,11 @@ struct TLabLine {
     qint64 TEMPDJH = 0;
     bool isTemporary() const { return YJDJH0 == u"0"; }
     // The detail picks of a posted line (new or changed).
-    std::vector<TLabDetail> details;
+    std::vector<LabDetail> details;
 };
 
 // What the entry panel holds when it is posted.
-struct TLabEntry {
+struct LabEntry {
     QString ZLXMID, ZLXMJC, ZLXMBH;
     QString YJKSBH, BMMC;
     QString quantity = QStringLiteral("1");
@@ -62,11 +62,11 @@ struct TLabEntry {
     bool urgent = false;
     bool sameSpecimen = false;
     QString BH0000, MC0000;
-    std::vector<TLabDetail> details;
+    std::vector<LabDetail> details;
 };
 
 // A refusal: the message and how it is shown ("error" boxes or warnings).
-struct TLabRefusal {
+struct LabRefusal {
     enum Kind { None, Error, Warning, Information };
     Kind kind = None;
     QString text;
@@ -74,32 +74,32 @@ struct TLabRefusal {
     explicit operator bool() const { return kind != None; }
 };
 
-class TLabRequests {
+class LabRequests {
 public:
-    explicit TLabRequests(DbSession& db) : m_db(db) {}
+    explicit LabRequests(DbSession& db) : m_db(db) {}
 
     // Reads the visit's lab requests (temporary lines are dropped). Database errors reach
     // the caller.
     void Load(const QString& GHH000);
-    const std::vector<TLabLine>& Lines() const { return m_lines; }
-    std::vector<TLabLine>& Lines() { return m_lines; }
+    const std::vector<LabLine>& Lines() const { return m_lines; }
+    std::vector<LabLine>& Lines() { return m_lines; }
     bool HasChanges() const;
     // The line posting the next entry changes (modify), -1 while adding.
     int editRow = -1;
 
     // The detail items of an item: for a new entry the dictionary's fixed ticks, for a
     // saved request the details it stored.
-    std::vector<TLabDetail> DetailsOf(const QString& ZLXMID, const QString& YJDJH0);
+    std::vector<LabDetail> DetailsOf(const QString& ZLXMID, const QString& YJDJH0);
     // The specimens of an item (its own list, else every specimen): ids and names.
     void SpecimensOf(const QString& ZLXMID, QStringList& ids, QStringList& names);
 
     // The checks of a post (CheckLabEntry), in their order. currentRow is the list's current
     // line, currentLabNumber the request the page is on (CurOperYwdh).
-    TLabRefusal CheckEntry(const TLabEntry& entry, int editFlag, bool registrationValid, int currentRow,
-                           const QString& currentLabNumber, bool quantityShown, bool specimenRequired) const;
+    LabRefusal CheckEntry(const LabEntry& entry, int editFlag, bool registrationValid, int currentRow,
+                          const QString& currentLabNumber, bool quantityShown, bool specimenRequired) const;
     // Writes the entry into a line: appended while adding (flag 2), into editRow while
     // modifying (flag 1). Returns the line's row. The caller checked first.
-    int Post(const TLabEntry& entry, int editFlag, int currentRow);
+    int Post(const LabEntry& entry, int editFlag, int currentRow);
     // The refusal to change a charged line, naming its item; empty for a line not charged.
     QString ChangeRefusal(int row) const;
 
@@ -117,41 +117,41 @@ public:
     // refuse (LisOutbox.h): marked pending with its tests to remove from the laboratory's
     // record of its group, asked, and deleted only when the laboratory agrees; a refusal
     // keeps the request and is shown with "Result=False(2)" logged.
-    QString Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis);
+    QString Delete(const std::vector<LabLine>& lines, const RequestVisit& visit, ILisObjects* lis);
     // The deletion of one saved request for the lab page's walk. The request is read again
     // under its lock first, so a charge by the desk either waits for the deletion or is
     // seen here: a request charged meanwhile ("XMZT00" above 1) is left as it is and
     // answers false. Otherwise it goes as Delete goes (with the laboratory given, a removal
     // the laboratory may refuse; a refusal is shown and keeps the request). A database
     // failure is thrown.
-    bool DeleteOne(const TLabLine& line, const TRequestVisit& visit, ILisObjects* lis);
+    bool DeleteOne(const LabLine& line, const RequestVisit& visit, ILisObjects* lis);
     // The refusal to delete a charged line, naming its item.
-    static QString ChargedDeleteRefusal(const TLabLine& line);
+    static QString ChargedDeleteRefusal(const LabLine& line);
 
 private:
     bool groupCall(const QString& head, const QString& request, int flag, const QString& caption);
 
     DbSession& m_db;
-    std::vector<TLabLine> m_lines;
+    std::vector<LabLine> m_lines;
 };
 
 // The laboratory system as the request pages reach it: the objects while the request
 // interface is on (LisConnected with the mode "Y"). What it was not told yet is in the
 // outbox (LisOutbox.h), for every page and workstation.
-struct TLisLink {
+struct LisConnection {
     std::function<ILisObjects*()> objects;  // null: the interface is off
     ILisObjects* connected() const { return objects ? objects() : nullptr; }
 };
 // The link to the laboratory system the encounter's pages share: its request interface
 // while it is connected in mode "Y" (XT_GZYJJYXTJK), else none.
-TLisLink ConnectedLisLink();
+LisConnection ConnectedLisLink();
 
 // The laboratory's copy of a same-specimen group (CopyLabGroupToLis), read inside the unit
 // that made it and told after its commit: every request of the group (operation "2",
 // charged when its state is "2" to "4", no save per request), then the laboratory's save.
 // A failed send is shown as the copy's interface error and logs "Result=False(1)".
 // Database errors reach the caller.
-TLisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const TRequestVisit& visit);
+LisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const RequestVisit& visit);
 
 // What the laboratory is told of one saved lab request (an order template's lab item, a
 // ticked item of the catalogue page): the request's row of VW_YS_JYD000, its department's
@@ -160,12 +160,12 @@ TLisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const TReques
 // Refusal: the request is missing (Information: an information box) or a department or
 // detail item has no laboratory code (a plain box). No message when the item has no test
 // code at all. Database errors reach the caller.
-struct TLabRequestSend {
+struct LabRequestSendResult {
     QString refusal;
     bool information = false;
-    std::optional<TLisMessage> message;
+    std::optional<LisMessage> message;
 };
-TLabRequestSend LabRequestSend(DbSession& db, const QString& requestNo, const QString& operatorCard);
+LabRequestSendResult LabRequestSend(DbSession& db, const QString& requestNo, const QString& operatorCard);
 
 // Sends one saved lab request now (SendLabRequestToLis): a refusal is shown and gives
 // false, as does the laboratory's failure (shown).
@@ -173,17 +173,17 @@ bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& request
 // The same told after the commit: in the unit that wrote the request its message is
 // posted to Outbox; a refusal is returned (nothing posted) for the caller to show once the
 // unit has ended (ShowLabRequestRefusal).
-TLabRequestSend PostLabRequestToLis(DbSession& db, TLisOutbox& outbox, const QString& requestNo,
-                                    const QString& operatorCard);
-void ShowLabRequestRefusal(const TLabRequestSend& send);
+LabRequestSendResult PostLabRequestToLis(DbSession& db, LisOutbox& outbox, const QString& requestNo,
+                                         const QString& operatorCard);
+void ShowLabRequestRefusal(const LabRequestSendResult& send);
 
 // The removal of a group's record at the laboratory (operation "4" with its save), told
 // after the commit that cancelled its request: a failure is shown as the removal's
 // interface error and logs "Result=False(FailureLog)".
-TLisMessage LabRecordRemoval(const TRequestVisit& visit, const QString& number, const QString& group, int failureLog);
+LisMessage LabRecordRemoval(const RequestVisit& visit, const QString& number, const QString& group, int failureLog);
 
 // One lab request of the lab page as its 冲销 needs it.
-struct TLabCancelLine {
+struct LabCancelLine {
     QString YJDJH0, YJFZH0, ZLXMJC, ZXSL00, YJKSBH, XMZT00;
 };
 // The 冲销 of the lab page's current request, in this order: refused when executed by
@@ -197,24 +197,24 @@ struct TLabCancelLine {
 // WsParams.MZYS_CXSFTSFZ "Y" and the doctor's Yes, the copy (SP_YJ_JYFZ00) committed and
 // its group told to the laboratory after it. True when the cancellation was recorded.
 // The card check is the caller's.
-bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestVisit& visit, ILisObjects* lis,
+bool CancelLabRequest(DbSession& db, const LabCancelLine& line, const RequestVisit& visit, ILisObjects* lis,
                       ILisObjects* reports);
 // ---- removals of a request the laboratory holds (LisOutbox.h) ---------------------------------
 
 // A lab request as its removals read it: its visit GHH000, patient, group and the patient's
 // card face number KMH000 (of the valid card). Database errors reach the caller.
-struct TLabHeld {
+struct LabHeld {
     QString YJDJH0, GHH000, BRXM00, YJFZH0, KMH000;
     bool found = false;
 };
-TLabHeld ReadLabHeld(DbSession& db, const QString& YJDJH0);
+LabHeld ReadLabHeld(DbSession& db, const QString& YJDJH0);
 // The 冲销 of a lab request (SP_YS_YJYWCX of Number, by Visit's doctor and department):
 // without Lis in one unit; with Lis a removal the laboratory may refuse, the group's record
 // removed there (operation "4", logged "Result=False(4)" when it fails) and the
 // cancellation recorded only when it agrees. Failures are shown (a database refusal under
 // Caption). True when the cancellation was recorded.
 bool RecordLabCancellation(DbSession& db, ILisObjects* lis, const QString& number, const QString& group,
-                           const TRequestVisit& visit, const QString& caption);
+                           const RequestVisit& visit, const QString& caption);
 // 作废 of a lab request the laboratory holds (the history windows): decided under the
 // request's lock (only while requested or priced), its tests leave the laboratory's record
 // of its group (operation "3", "Result=False(2)"), and the request is voided only when the
@@ -228,17 +228,17 @@ QString VoidLabRequestAtLab(DbSession& db, ILisObjects& lis, const QString& numb
 // again (CopyLabGroupToLis) after the commit. Failures are shown (database errors under
 // Caption). True when withdrawn.
 bool WithdrawLabCancellation(DbSession& db, ILisObjects* lis, const QString& number, const QString& cancelled,
-                             const QString& group, const TRequestVisit& visit, const QString& caption);
+                             const QString& group, const RequestVisit& visit, const QString& caption);
 
 // The 冲销 of a saved lab request as both lab pages offer it: nothing below state "2";
 // the card check (a card holder's request is cancelled only with the card read); then
 // CancelLabRequest with the laboratory as Link reaches it (and its report check in mode
 // "X"); a database error is shown as the cancellation's error. The caller lists the
 // requests again.
-void CancelChargedLabLine(DbSession& db, const TLabLine& line, const TRequestVisit& visit, const TLisLink& link);
+void CancelChargedLabLine(DbSession& db, const LabLine& line, const RequestVisit& visit, const LisConnection& link);
 // The 冲销 button of a saved lab request: charged or beyond, and no live row of the visit
 // reverses it yet.
-bool LabCancelOutAllowed(DbSession& db, const QString& GHH000, const TLabLine& line);
+bool LabCancelOutAllowed(DbSession& db, const QString& GHH000, const LabLine& line);
 
 // The lab page's part of the visit's one save (step Lab): every line whose ZJXGBZ is not
 // "0" through SP_YS_JYSQWH_JZ with its picked details and the restriction answer of the
@@ -246,10 +246,10 @@ bool LabCancelOutAllowed(DbSession& db, const QString& GHH000, const TLabLine& l
 // laboratory code stops the save ("Result=False(3)"); what the laboratory is told of each
 // line waits for the commit and goes through the link's outbox (a failed send is shown,
 // logged "Result=False(3)" and can be sent again; the requests stand).
-class TLabSavePart : public IVisitSavePart {
+class LabSavePart : public IVisitSavePart {
 public:
-    TLabSavePart(TLabRequests& lab, const VisitContext& visit, std::function<TRequestVisit()> requestVisit,
-                 const TLisLink& lis);
+    LabSavePart(LabRequests& lab, const VisitContext& visit, std::function<RequestVisit()> requestVisit,
+                const LisConnection& lis);
     SaveStep Step() const override { return SaveStep::Lab; }
     bool TakesPart(const SaveRun& run) const override;
     bool CheckBeforeSave(SaveRun& run) override;
@@ -261,25 +261,24 @@ public:
 
 private:
     // The line's laboratory codes, checked before its write: the codes, or the save stops.
-    TLisItemCodes lisCodes(DbSession& db, const TRequestVisit& v, const TLabLine& line) const;
-    TLisRequestArgs lisArgs(const TRequestVisit& v, const TLabLine& line, const TLisItemCodes& codes,
-                            const QString& number, const QString& group, const QString& oldGroup,
-                            const QString& oldTests, int flag) const;
+    LisItemCodes lisCodes(DbSession& db, const RequestVisit& v, const LabLine& line) const;
+    LisRequestArgs lisArgs(const RequestVisit& v, const LabLine& line, const LisItemCodes& codes, const QString& number,
+                           const QString& group, const QString& oldGroup, const QString& oldTests, int flag) const;
 
-    TLabRequests& m_lab;
+    LabRequests& m_lab;
     const VisitContext& m_visit;
-    std::function<TRequestVisit()> m_requestVisit;
-    const TLisLink& m_lis;
-    TRequestProcs m_procs;
+    std::function<RequestVisit()> m_requestVisit;
+    const LisConnection& m_lis;
+    RequestProcs m_procs;
     QString m_written;
     QStringList m_notices;
-    TLisOutbox m_outbox;
+    LisOutbox m_outbox;
 };
 
 // ---- the catalogue-style lab page ---------------------------------------------------------------
 
 // A row of its item list.
-struct TLabCatalogueRow {
+struct LabCatalogueRow {
     QString ZLXMID, ZLXMJC;
     double SFJE00 = 0;
     QString ZXKS00, ZXKSMC;  // executing department
@@ -297,7 +296,7 @@ QString LabDepartmentId(DbSession& db);
 // the login department's branch; a special disease chosen on the page while the items
 // follow it (YS_TSBZXZCFXM "Y") keeps the items of that disease. Empty: a self-paying
 // patient, every branch's items of the "0" branch only, no disease.
-struct TLabItemScope {
+struct LabItemScope {
     QString ybzxlb;
     QString YBBRLB;
     QString FBBH00;
@@ -307,21 +306,21 @@ struct TLabItemScope {
 // The lab items of a specialty code and every specialty below it (codes that begin with
 // it), each unticked with quantity 1 and its executing department (the item's own, else
 // none), within the scope. Database errors reach the caller.
-std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode,
-                                                const TLabItemScope& scope = {});
+std::vector<LabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode,
+                                               const LabItemScope& scope = {});
 // The lab specialties of the catalogue page's list (id, name), in their list order.
 std::vector<std::pair<QString, QString>> LabSpecialties(DbSession& db);
 // The lab items of one specialty (by its id), as LabCatalogueItems lists them.
-std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZYZBID, const TLabItemScope& scope = {});
+std::vector<LabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZYZBID, const LabItemScope& scope = {});
 // The detail items of a lab item as rows of the catalogue page, every one ticked.
-std::vector<TLabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZLXMID);
+std::vector<LabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZLXMID);
 
 // The items of an item class (the merged page's category combo): of the second-level
 // class when the node has one, else of the first-level class, every item for "全部";
 // only items of every branch or of the given hospital branch.
-// An insured patient's and a chosen special disease's narrowing as in TLabItemScope.
-std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& node, const QString& hospitalId,
-                                               const TLabItemScope& scope = {});
+// An insured patient's and a chosen special disease's narrowing as in LabItemScope.
+std::vector<LabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& node, const QString& hospitalId,
+                                              const LabItemScope& scope = {});
 
 // Its part of the visit's one save (step LabLN): every ticked row one new lab request
 // (SP_YS_JYSQWH_JZ, operation 2) with its urgent flag and quantity, for the department
@@ -333,11 +332,11 @@ std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& n
 // in the same unit (PXZKFBZ "Y"). With the laboratory on, each request is checked for its
 // laboratory codes inside the unit (a missing code stops the save) and told to the
 // laboratory after the commit through the link's outbox, as the lab page's lines are.
-class TLabCatalogueSavePart : public IVisitSavePart {
+class LabCatalogueSavePart : public IVisitSavePart {
 public:
-    TLabCatalogueSavePart(std::function<std::vector<TLabCatalogueRow>()> rows, std::function<QString()> labDeptId,
-                          std::function<TRequestVisit()> requestVisit, std::function<QString()> specialDisease,
-                          const TLisLink& lis);
+    LabCatalogueSavePart(std::function<std::vector<LabCatalogueRow>()> rows, std::function<QString()> labDeptId,
+                         std::function<RequestVisit()> requestVisit, std::function<QString()> specialDisease,
+                         const LisConnection& lis);
     SaveStep Step() const override { return SaveStep::LabLN; }
     bool TakesPart(const SaveRun& run) const override;
     bool CheckBeforeSave(SaveRun& run) override;
@@ -359,14 +358,14 @@ public:
     std::function<void()> chooseSpecialDisease;
 
 private:
-    std::function<std::vector<TLabCatalogueRow>()> m_rows;
+    std::function<std::vector<LabCatalogueRow>()> m_rows;
     std::function<QString()> m_labDeptId;
-    std::function<TRequestVisit()> m_requestVisit;
+    std::function<RequestVisit()> m_requestVisit;
     std::function<QString()> m_specialDisease;
-    const TLisLink& m_lis;
-    TRequestProcs m_procs;
+    const LisConnection& m_lis;
+    RequestProcs m_procs;
     QStringList m_pending;
     QStringList m_notices;
     QStringList m_directCharge;  // items the doctor asked to charge at once
-    TLisOutbox m_outbox;
+    LisOutbox m_outbox;
 };

@@ -20,31 +20,31 @@ int sheetMm(double mm)
     return int(mm * 10 + 0.5);
 }
 
-struct TSheetPen {
-    TPageDocument& doc;
-    const TLabSheetSize& size;
+struct SheetPen {
+    PageDocument& doc;
+    const LabSheetSize& size;
     int left() const { return sheetMm(size.left); }
     int width() const { return sheetMm(size.width - size.left - size.right); }
     void text(double yMm, double xMm, double wMm, const QString& t, double points = 9, bool bold = false,
-              int align = TPageItem::Left)
+              int align = PageItem::Left)
     {
-        TPageFont f;
+        PageTextFont f;
         f.Name = QStringLiteral("SimSun");
         f.Size = points;
         f.Bold = bold;
         doc.addText(left() + sheetMm(xMm), sheetMm(yMm), sheetMm(wMm), sheetMm(points * 0.5), f, align,
-                    TPageItem::Middle, false, t);
+                    PageItem::Middle, false, t);
     }
     void rule(double yMm) { doc.addLine(left(), sheetMm(yMm), left() + width(), sheetMm(yMm), 2, Qt::black); }
 };
 
 // The group header and the footer of one page; the first test line's top.
-double drawSheetFrame(TSheetPen& pen, const TLabSheetRow& r, const QString& title, const QDateTime& printedAt)
+double drawSheetFrame(SheetPen& pen, const LabSheetRow& r, const QString& title, const QDateTime& printedAt)
 {
-    const TLabSheetSize& s = pen.size;
+    const LabSheetSize& s = pen.size;
     const double w = s.width - s.left - s.right;
     double y = s.top + 1;
-    pen.text(y, 0, w, title, 12, true, TPageItem::Center);
+    pen.text(y, 0, w, title, 12, true, PageItem::Center);
     y += 7;
     pen.text(y, 0, w * 0.4, QStringLiteral("验单号:") + r.YJFZH0);
     pen.text(y, w * 0.4, w * 0.3, QStringLiteral("姓名:") + r.BRXM00);
@@ -57,7 +57,7 @@ double drawSheetFrame(TSheetPen& pen, const TLabSheetRow& r, const QString& titl
     pen.text(y, 0, w, r.BRQTXX);
     y += 5;
     pen.rule(y);
-    pen.text(y + 1, 0, w, QStringLiteral("检  验  项  目  名  称"), 9, true, TPageItem::Center);
+    pen.text(y + 1, 0, w, QStringLiteral("检  验  项  目  名  称"), 9, true, PageItem::Center);
     y += 6;
     pen.rule(y);
     const double footer = s.length - s.bottom - 5;
@@ -70,15 +70,15 @@ double drawSheetFrame(TSheetPen& pen, const TLabSheetRow& r, const QString& titl
 
 }  // namespace
 
-std::vector<TLabSheetRow> ReadLabSheetRows(DbSession& db, const QStringList& groups)
+std::vector<LabSheetRow> ReadLabSheetRows(DbSession& db, const QStringList& groups)
 {
-    std::vector<TLabSheetRow> rows;
+    std::vector<LabSheetRow> rows;
     auto q =
         db.exec({QStringLiteral("select YJFZH0,FZMC00,YJDJH0,BRXM00,BMMC00,KDRQ00,BBMC00,KDYSXM,BRQTXX,ZLXMJC "
                                 "from VM_YS_JYDJDY where YJFZH0 = ANY(?::numeric[]) order by FZMC00,YJDJH0,SX0000"),
                  {groups}});
     while (q.next()) {
-        TLabSheetRow r;
+        LabSheetRow r;
         r.YJFZH0 = q.value(0).toString().trimmed();
         r.FZMC00 = q.value(1).toString();
         r.YJDJH0 = q.value(2).toString();
@@ -94,15 +94,15 @@ std::vector<TLabSheetRow> ReadLabSheetRows(DbSession& db, const QStringList& gro
     return rows;
 }
 
-void DrawLabSheets(const std::vector<TLabSheetRow>& rows, const TLabSheetSize& size, const QString& title,
-                   const QDateTime& printedAt, TPageDocument& doc)
+void DrawLabSheets(const std::vector<LabSheetRow>& rows, const LabSheetSize& size, const QString& title,
+                   const QDateTime& printedAt, PageDocument& doc)
 {
-    TSheetPen pen{doc, size};
+    SheetPen pen{doc, size};
     const double last = size.length - size.bottom - 10;
     QString group;
     double y = 0;
     bool first = true;
-    for (const TLabSheetRow& r : rows) {
+    for (const LabSheetRow& r : rows) {
         if (first || r.FZMC00 != group || y > last) {
             if (!first)
                 doc.newPage();
@@ -135,8 +135,8 @@ void PrintLabSheets(DbSession& db, const QStringList& groups, QWidget* parent)
 {
     if (groups.isEmpty())
         return;
-    std::vector<TLabSheetRow> rows;
-    TLabSheetSize size;
+    std::vector<LabSheetRow> rows;
+    LabSheetSize size;
     try {
         rows = ReadLabSheetRows(db, groups);
         size = ReadLabSheetSize(db);

@@ -28,7 +28,7 @@ const QString kSent = QStringLiteral("成功");
 
 // ---- the message as the row keeps it --------------------------------------------------------
 
-QJsonObject argsJson(const TLisRequestArgs& a)
+QJsonObject argsJson(const LisRequestArgs& a)
 {
     QJsonObject o;
     o[u"removedTests"] = a.removedTests;
@@ -58,9 +58,9 @@ QJsonObject argsJson(const TLisRequestArgs& a)
     return o;
 }
 
-TLisRequestArgs argsOf(const QJsonObject& o)
+LisRequestArgs argsOf(const QJsonObject& o)
 {
-    TLisRequestArgs a;
+    LisRequestArgs a;
     a.removedTests = o[u"removedTests"].toString();
     a.operation = o[u"operation"].toString();
     a.id = o[u"id"].toString();
@@ -88,10 +88,10 @@ TLisRequestArgs argsOf(const QJsonObject& o)
     return a;
 }
 
-QJsonObject messageJson(const TLisMessage& m)
+QJsonObject messageJson(const LisMessage& m)
 {
     QJsonArray ops;
-    for (const TLisRequestArgs& a : m.operations)
+    for (const LisRequestArgs& a : m.operations)
         ops.append(argsJson(a));
     QJsonObject o;
     o[u"operations"] = ops;
@@ -101,9 +101,9 @@ QJsonObject messageJson(const TLisMessage& m)
     return o;
 }
 
-TLisMessage messageOf(const QJsonObject& o)
+LisMessage messageOf(const QJsonObject& o)
 {
-    TLisMessage m;
+    LisMessage m;
     for (const QJsonValue& v : o[u"operations"].toArray())
         m.operations.push_back(argsOf(v.toObject()));
     m.saveAfter = o[u"saveAfter"].toBool();
@@ -123,14 +123,14 @@ QJsonObject jsonOf(const QString& text)
 }
 
 // Whose and which: the visit, the patient, the requests and their group of a message.
-struct TWhose {
+struct Whose {
     QString GHH000, BRXM00, YJDJH0, YJFZH0;
 };
-TWhose whoseOf(const TLisMessage& m)
+Whose whoseOf(const LisMessage& m)
 {
-    TWhose w;
+    Whose w;
     QStringList numbers;
-    for (const TLisRequestArgs& a : m.operations) {
+    for (const LisRequestArgs& a : m.operations) {
         if (w.GHH000.isEmpty())
             w.GHH000 = a.id.trimmed();
         if (w.BRXM00.isEmpty())
@@ -145,10 +145,10 @@ TWhose whoseOf(const TLisMessage& m)
 }
 
 // The row of a message; the patient's name from the request when the message has none.
-DbResult insertRow(DbSession& db, int kind, const QString& state, const QString& batch, const TLisMessage& m,
+DbResult insertRow(DbSession& db, int kind, const QString& state, const QString& batch, const LisMessage& m,
                    const QString& finish, const QVariant& backOf, bool returning)
 {
-    const TWhose w = whoseOf(m);
+    const Whose w = whoseOf(m);
     const QString first = w.YJDJH0.section(u',', 0, 0);
     return db.exec(
         {QStringLiteral("insert into YS_JYXTFS (FSLB00, ZT0000, PCH000, GHH000, BRXM00, YJDJH0, YJFZH0, "
@@ -161,23 +161,23 @@ DbResult insertRow(DbSession& db, int kind, const QString& state, const QString&
 
 // What a failed message leaves: the text to show (the caller's words where it has them)
 // and the laboratory's own, which the row keeps as the reason.
-struct TLisFailure {
+struct LisFailure {
     QString shown;
     QString reason;
 };
 
 // One message told: false at the first failure (its failure line logged).
-bool tellLis(ILisObjects& lis, const TLisMessage& m, TLisFailure& failure)
+bool tellLis(ILisObjects& lis, const LisMessage& m, LisFailure& failure)
 {
     const auto failed = [&](const QString& message) {
         failure.reason = message.isEmpty() ? QStringLiteral("检验系统拒绝") : message;
         failure.shown = m.failureText.isEmpty() ? failure.reason : m.failureText;
         return false;
     };
-    for (const TLisRequestArgs& a : m.operations) {
-        TLisRequestArgs sent = a;
+    for (const LisRequestArgs& a : m.operations) {
+        LisRequestArgs sent = a;
         sent.sentAt = ServerNow();
-        const TLisAnswer answer = JYDataInterface(lis, sent);
+        const LisAnswer answer = JYDataInterface(lis, sent);
         if (!answer.ok) {
             if (m.failureLog > 0)
                 WriteLisLog(QStringLiteral("Result=False(%1)").arg(m.failureLog));
@@ -185,7 +185,7 @@ bool tellLis(ILisObjects& lis, const TLisMessage& m, TLisFailure& failure)
         }
     }
     if (m.saveAfter) {
-        const TLisAnswer saved = LisSave(lis);
+        const LisAnswer saved = LisSave(lis);
         if (!saved.ok)
             return failed(saved.message);
     }
@@ -244,13 +244,13 @@ QString claimSql()
 
 // The message of row Id claimed under Token and committed; nothing when another holds it
 // or it is sent already.
-std::optional<TLisMessage> claimRow(DbSession& db, qint64 id, const QString& token)
+std::optional<LisMessage> claimRow(DbSession& db, qint64 id, const QString& token)
 {
     UnitOfWork work(db);
     DbResult q = db.exec({claimSql(), {id, token}});
     if (!q.next())
         return std::nullopt;
-    const TLisMessage m = messageOf(jsonOf(q.text(0)));
+    const LisMessage m = messageOf(jsonOf(q.text(0)));
     work.commit();
     return m;
 }
@@ -270,12 +270,12 @@ bool recordClaimed(DbSession& db, qint64 id, const QString& token, bool ok, cons
 
 // One row to send: claimed, told, its answer recorded. A row another workstation holds, or
 // one already sent, is left alone.
-RowSend sendRow(DbSession& db, ILisObjects& lis, qint64 id, TLisFailure& failure)
+RowSend sendRow(DbSession& db, ILisObjects& lis, qint64 id, LisFailure& failure)
 {
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QElapsedTimer since;
     since.start();
-    const std::optional<TLisMessage> m = claimRow(db, id, token);
+    const std::optional<LisMessage> m = claimRow(db, id, token);
     if (!m)
         return RowSend::Elsewhere;
     if (since.elapsed() > kClaimLeaseSeconds * 1000 / 2) {
@@ -306,7 +306,7 @@ void voidRequest(DbSession& db, const QJsonObject& params)
                       QStringLiteral("\"已经收过费，不能删除！"));
 }
 
-TStoredProc* procNamed(TRequestProcs& procs, const QString& component)
+TStoredProc* procNamed(RequestProcs& procs, const QString& component)
 {
     for (TStoredProc* p : procs.all())
         if (p->componentName() == component)
@@ -317,7 +317,7 @@ TStoredProc* procNamed(TRequestProcs& procs, const QString& component)
 // The database's part of a removal.
 void runFinish(DbSession& db, const QJsonArray& calls)
 {
-    TRequestProcs procs;
+    RequestProcs procs;
     for (const QJsonValue& v : calls) {
         const QJsonObject call = v.toObject();
         if (call[u"component"].toString() == u"作废") {
@@ -333,10 +333,10 @@ void runFinish(DbSession& db, const QJsonArray& calls)
     }
 }
 
-QJsonArray finishJson(const TLabRemoval& removal)
+QJsonArray finishJson(const LabRemoval& removal)
 {
     QJsonArray calls;
-    for (const TLabRemoval::Call& c : removal.finish) {
+    for (const LabRemoval::Call& c : removal.finish) {
         QJsonObject call;
         call[u"component"] = c.component;
         call[u"params"] = QJsonObject::fromVariantMap(c.params);
@@ -360,20 +360,20 @@ QString removalClaimSql()
                           "returning f.FSLB00, f.XXNR00, f.WCNR00, c.FSCS00");
 }
 
-struct TClaimedRemoval {
+struct ClaimedRemoval {
     int kind = 0;
-    TLisMessage tell;
+    LisMessage tell;
     QJsonObject plan;
     bool triedBefore = false;  // an earlier holder may have asked the laboratory
 };
 
-std::optional<TClaimedRemoval> claimRemoval(DbSession& db, qint64 id, const QString& token)
+std::optional<ClaimedRemoval> claimRemoval(DbSession& db, qint64 id, const QString& token)
 {
     UnitOfWork work(db);
     DbResult q = db.exec({removalClaimSql(), {id, token}});
     if (!q.next())
         return std::nullopt;
-    TClaimedRemoval r;
+    ClaimedRemoval r;
     r.kind = q.value(0).toInt();
     r.tell = messageOf(jsonOf(q.text(1)));
     r.plan = jsonOf(q.text(2));
@@ -383,29 +383,29 @@ std::optional<TClaimedRemoval> claimRemoval(DbSession& db, qint64 id, const QStr
 }
 
 // How a removal ended, by its row; nothing while it is still pending.
-std::optional<TLabRemovalEnd> removalEnd(DbSession& db, qint64 id)
+std::optional<LabRemovalEnd> removalEnd(DbSession& db, qint64 id)
 {
     DbResult q = db.exec({QStringLiteral("select ZT0000, FSJG00 from YS_JYXTFS where ID0000=?"), {id}});
     if (!q.next())
-        return TLabRemovalEnd{TLabRemovalEnd::Gone, {}};
+        return LabRemovalEnd{LabRemovalEnd::Gone, {}};
     const QString state = q.text(0).trimmed();
     if (state == u"P")
         return std::nullopt;
     if (state == u"1")
-        return TLabRemovalEnd{TLabRemovalEnd::Removed, {}};
+        return LabRemovalEnd{LabRemovalEnd::Removed, {}};
     if (state == u"R")
-        return TLabRemovalEnd{TLabRemovalEnd::Refused, q.text(1)};
+        return LabRemovalEnd{LabRemovalEnd::Refused, q.text(1)};
     if (state == u"F")
-        return TLabRemovalEnd{TLabRemovalEnd::DatabaseRefused, q.text(1)};
-    return TLabRemovalEnd{TLabRemovalEnd::Gone, {}};
+        return LabRemovalEnd{LabRemovalEnd::DatabaseRefused, q.text(1)};
+    return LabRemovalEnd{LabRemovalEnd::Gone, {}};
 }
 
 // The laboratory's objects as a removal asks them, noting whether the last call was the
 // look-up of the record and found none: the removal's operations look the record up first
 // and stop there when it is missing, having told the laboratory nothing.
-class TLookUpNoted : public ILisObjects {
+class LookUpNoted : public ILisObjects {
 public:
-    explicit TLookUpNoted(ILisObjects& real) : m_real(real) {}
+    explicit LookUpNoted(ILisObjects& real) : m_real(real) {}
     bool lastLookUpMissed() const { return m_missed; }
     bool InitDLL() override { return other(m_real.InitDLL()); }
     bool FindRecord() override
@@ -469,13 +469,13 @@ void answerRemoval(DbSession& db, qint64 id, const QString& state, const QString
 // anything again. The laboratory's library offers no look-up of a record's tests: a
 // deletion whose record is still there is asked again (its tests removed a second time
 // when they are gone already).
-TLabRemovalEnd settleClaimed(DbSession& db, ILisObjects& lis, qint64 id, const QString& token, const TClaimedRemoval& r)
+LabRemovalEnd settleClaimed(DbSession& db, ILisObjects& lis, qint64 id, const QString& token, const ClaimedRemoval& r)
 {
-    TLisMessage tell = r.tell;
+    LisMessage tell = r.tell;
     if (r.triedBefore)
         tell.failureLog = 0;  // the failure line only once it is known to be one
-    TLookUpNoted noted(lis);
-    TLisFailure failure;
+    LookUpNoted noted(lis);
+    LisFailure failure;
     bool agreed = tellLis(noted, tell, failure);
     if (!agreed && r.triedBefore) {
         if (noted.lastLookUpMissed())
@@ -491,13 +491,13 @@ TLabRemovalEnd settleClaimed(DbSession& db, ILisObjects& lis, qint64 id, const Q
     if (!q.next()) {
         qWarning().noquote() << "laboratory removal" << id
                              << "was taken over by another workstation while it was asked; its end is theirs to record";
-        return {TLabRemovalEnd::Gone, QStringLiteral("等待检验系统答复")};
+        return {LabRemovalEnd::Gone, QStringLiteral("等待检验系统答复")};
     }
     if (!agreed) {
         // The laboratory keeps the request: so does the database.
         answerRemoval(db, id, QStringLiteral("R"), failure.reason);
         work.commit();
-        return {TLabRemovalEnd::Refused, failure.shown, r.tell.failureText.isEmpty()};
+        return {LabRemovalEnd::Refused, failure.shown, r.tell.failureText.isEmpty()};
     }
     try {
         UnitOfWork finish(db);
@@ -511,24 +511,24 @@ TLabRemovalEnd settleClaimed(DbSession& db, ILisObjects& lis, qint64 id, const Q
             insertRow(db, r.kind, QStringLiteral("0"), QStringLiteral("undo-%1").arg(id),
                       messageOf(r.plan[u"undo"].toObject()), QString(), id, false);
         work.commit();
-        return {TLabRemovalEnd::DatabaseRefused, e.text()};
+        return {LabRemovalEnd::DatabaseRefused, e.text()};
     }
     answerRemoval(db, id, QStringLiteral("1"), kSent);
     if (r.plan.contains(u"after"))
         insertRow(db, r.kind, QStringLiteral("0"), QStringLiteral("after-%1").arg(id),
                   messageOf(r.plan[u"after"].toObject()), QString(), id, false);
     work.commit();
-    return {TLabRemovalEnd::Removed, {}};
+    return {LabRemovalEnd::Removed, {}};
 }
 
 // One try at the pending removal Id: claimed and settled, or nothing when another holds it
 // or it is settled already.
-std::optional<TLabRemovalEnd> settleIfFree(DbSession& db, ILisObjects& lis, qint64 id)
+std::optional<LabRemovalEnd> settleIfFree(DbSession& db, ILisObjects& lis, qint64 id)
 {
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QElapsedTimer since;
     since.start();
-    const std::optional<TClaimedRemoval> r = claimRemoval(db, id, token);
+    const std::optional<ClaimedRemoval> r = claimRemoval(db, id, token);
     if (!r)
         return std::nullopt;
     if (since.elapsed() > kClaimLeaseSeconds * 1000 / 2) {
@@ -551,7 +551,7 @@ void sendFollowing(DbSession& db, ILisObjects& lis, qint64 id)
     while (q.next())
         back.push_back(q.value(0).toLongLong());
     for (qint64 b : back) {
-        TLisFailure failure;
+        LisFailure failure;
         sendRow(db, lis, b, failure);
     }
 }
@@ -582,7 +582,7 @@ QString kindName(int kind)
 
 // ---- one writer's messages ---------------------------------------------------------------------
 
-void TLisOutbox::Post(DbSession& db, const TLisMessage& m)
+void LisOutbox::Post(DbSession& db, const LisMessage& m)
 {
     if (m_batch.isEmpty())
         m_batch = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -590,13 +590,13 @@ void TLisOutbox::Post(DbSession& db, const TLisMessage& m)
     ++m_posted;
 }
 
-void TLisOutbox::Discard()
+void LisOutbox::Discard()
 {
     m_batch.clear();
     m_posted = 0;
 }
 
-bool TLisOutbox::Send(DbSession& db, ILisObjects& lis)
+bool LisOutbox::Send(DbSession& db, ILisObjects& lis)
 {
     const QString batch = m_batch;
     Discard();
@@ -611,7 +611,7 @@ bool TLisOutbox::Send(DbSession& db, ILisObjects& lis)
     bool all = true;
     for (qint64 id : ids) {
         for (;;) {
-            TLisFailure failure;
+            LisFailure failure;
             if (sendRow(db, lis, id, failure) != RowSend::Failed)
                 break;
             if (failure.shown == failure.reason)
@@ -642,18 +642,18 @@ int SendUnsentLisMessages(DbSession& db, ILisObjects& lis)
     }
     for (const auto& [id, pending] : rows) {
         if (pending) {
-            const std::optional<TLabRemovalEnd> end = settleIfFree(db, lis, id);
-            if (end && (end->kind == TLabRemovalEnd::Removed || end->kind == TLabRemovalEnd::DatabaseRefused))
+            const std::optional<LabRemovalEnd> end = settleIfFree(db, lis, id);
+            if (end && (end->kind == LabRemovalEnd::Removed || end->kind == LabRemovalEnd::DatabaseRefused))
                 sendFollowing(db, lis, id);
         } else {
-            TLisFailure failure;
+            LisFailure failure;
             sendRow(db, lis, id, failure);
         }
     }
     return UnsentLisMessageCount(db);
 }
 
-QString TLisUnsent::Describe() const
+QString LisUnsent::Describe() const
 {
     QString why = reason;
     if (why.isEmpty())
@@ -663,13 +663,13 @@ QString TLisUnsent::Describe() const
            written.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")) + QStringLiteral("：") + why;
 }
 
-std::vector<TLisUnsent> UnsentLisMessages(DbSession& db)
+std::vector<LisUnsent> UnsentLisMessages(DbSession& db)
 {
-    std::vector<TLisUnsent> out;
+    std::vector<LisUnsent> out;
     DbResult q = db.exec(QStringLiteral("select ID0000, FSLB00, ZT0000, GHH000, BRXM00, YJDJH0, FSJG00, CJSJ00, FSCS00 "
                                         "from YS_JYXTFS where ZT0000 in ('0','2','P') order by ID0000"));
     while (q.next()) {
-        TLisUnsent u;
+        LisUnsent u;
         u.id = q.value(0).toLongLong();
         u.kind = q.value(1).toInt();
         u.state = q.text(2).trimmed();
@@ -706,20 +706,20 @@ void InstallLisStartSend()
 void ResendLisMessages(DbSession& db, ILisObjects& lis)
 {
     SendUnsentLisMessages(db, lis);
-    const std::vector<TLisUnsent> left = UnsentLisMessages(db);
+    const std::vector<LisUnsent> left = UnsentLisMessages(db);
     if (left.empty()) {
         ShowInfo(QStringLiteral("检验申请已全部发送到检验系统。"));
         return;
     }
     QStringList lines;
-    for (const TLisUnsent& u : left)
+    for (const LisUnsent& u : left)
         lines << u.Describe();
     ShowInfo(QStringLiteral("以下检验申请未能发送到检验系统：\n") + lines.join(u'\n'));
 }
 
 // ---- removals ----------------------------------------------------------------------------------
 
-qint64 MarkLabRemoval(DbSession& db, const TLabRemoval& removal)
+qint64 MarkLabRemoval(DbSession& db, const LabRemoval& removal)
 {
     QJsonObject plan;
     plan[u"finish"] = finishJson(removal);
@@ -727,14 +727,14 @@ qint64 MarkLabRemoval(DbSession& db, const TLabRemoval& removal)
         plan[u"undo"] = messageJson(*removal.undo);
     if (removal.after)
         plan[u"after"] = messageJson(*removal.after);
-    TLisMessage tell = removal.tell;
+    LisMessage tell = removal.tell;
     if (tell.failureLog == 0)
         tell.failureLog = removal.kind;
     DbResult q = insertRow(db, removal.kind, QStringLiteral("P"), QString(), tell, jsonText(plan), QVariant(), true);
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-void ShowLabRefusal(const TLabRemovalEnd& end)
+void ShowLabRefusal(const LabRemovalEnd& end)
 {
     if (end.laboratoryWords)
         ShowMsgBox(end.text, IMessageBoxes::Plain);
@@ -742,35 +742,35 @@ void ShowLabRefusal(const TLabRemovalEnd& end)
         ShowInfo(end.text);
 }
 
-void TryLabRemoval(DbSession& db, const TLabRemoval& removal)
+void TryLabRemoval(DbSession& db, const LabRemoval& removal)
 {
     UnitOfWork trial(db);
     runFinish(db, finishJson(removal));
     trial.rollback();
 }
 
-TLabRemovalEnd SettleLabRemoval(DbSession& db, ILisObjects& lis, qint64 id)
+LabRemovalEnd SettleLabRemoval(DbSession& db, ILisObjects& lis, qint64 id)
 {
-    TLabRemovalEnd end;
+    LabRemovalEnd end;
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (const std::optional<TLabRemovalEnd> settled = settleIfFree(db, lis, id)) {
+        if (const std::optional<LabRemovalEnd> settled = settleIfFree(db, lis, id)) {
             end = *settled;
             break;
         }
         // Another workstation holds it: how it ended, once it has.
-        if (const std::optional<TLabRemovalEnd> ended = removalEnd(db, id)) {
+        if (const std::optional<LabRemovalEnd> ended = removalEnd(db, id)) {
             end = *ended;
             break;
         }
         if (waited.elapsed() > kRemovalWaitSeconds * 1000) {
-            end = {TLabRemovalEnd::Gone, QStringLiteral("等待检验系统答复")};
+            end = {LabRemovalEnd::Gone, QStringLiteral("等待检验系统答复")};
             break;
         }
         QThread::msleep(100);
     }
-    if (end.kind == TLabRemovalEnd::DatabaseRefused || end.kind == TLabRemovalEnd::Removed)
+    if (end.kind == LabRemovalEnd::DatabaseRefused || end.kind == LabRemovalEnd::Removed)
         sendFollowing(db, lis, id);
     return end;
 }

@@ -25,11 +25,11 @@ class ILisObjects;
 // leaves its rows for the next start.
 
 // One writer's messages: posted inside its unit of work, sent after its commit.
-class TLisOutbox {
+class LisOutbox {
 public:
     // The message as a row of the caller's open unit of work (queued with the unit's other
     // statements: nothing is read back).
-    void Post(DbSession& db, const TLisMessage& m);
+    void Post(DbSession& db, const LisMessage& m);
     // What was posted is forgotten (the unit rolled back and its rows with it).
     void Discard();
     bool Posted() const { return m_posted > 0; }
@@ -52,7 +52,7 @@ private:
 int SendUnsentLisMessages(DbSession& db, ILisObjects& lis);
 
 // A row not sent yet (or a removal not settled yet), as the lab list shows it.
-struct TLisUnsent {
+struct LisUnsent {
     qint64 id = 0;
     int kind = 0;   // FSLB00
     QString state;  // ZT0000
@@ -63,7 +63,7 @@ struct TLisUnsent {
     // "陈明 挂号96200 申请单0000000123 …: why"
     QString Describe() const;
 };
-std::vector<TLisUnsent> UnsentLisMessages(DbSession& db);
+std::vector<LisUnsent> UnsentLisMessages(DbSession& db);
 int UnsentLisMessageCount(DbSession& db);
 
 // Installs SendUnsentLisMessages on the working session as what the main window runs once
@@ -92,15 +92,15 @@ void ResendLisMessages(DbSession& db, ILisObjects& lis);
 // database refuse the finish after the laboratory agreed (the request changed meanwhile),
 // the laboratory is told back (Undo) through a row of its own. What the laboratory is told
 // once the removal is done (After) is a row written in the finishing unit.
-// The finish calls are routines of TRequestProcs by their component names, and "作废", the
+// The finish calls are routines of RequestProcs by their component names, and "作废", the
 // void of a request still requested or priced (XMZT00 "6"; otherwise refused).
-struct TLabRemoval {
+struct LabRemoval {
     int kind = 2;  // FSLB00: 2 deletion, 4 冲销, 5 undo of a 冲销
-    TLisMessage tell;
-    std::optional<TLisMessage> undo;
-    std::optional<TLisMessage> after;
+    LisMessage tell;
+    std::optional<LisMessage> undo;
+    std::optional<LisMessage> after;
     struct Call {
-        QString component;   // a routine of TRequestProcs by its component name
+        QString component;   // a routine of RequestProcs by its component name
         QVariantMap params;  // its parameters by name
     };
     std::vector<Call> finish;
@@ -108,11 +108,11 @@ struct TLabRemoval {
 // Runs the removal's database part inside the caller's open unit and undoes it at once:
 // whether the database takes the removal now, before the laboratory is asked (its refusal
 // is thrown as the DbError of the routine).
-void TryLabRemoval(DbSession& db, const TLabRemoval& removal);
+void TryLabRemoval(DbSession& db, const LabRemoval& removal);
 // The pending row, in the caller's open unit (which commits it). Its id.
-qint64 MarkLabRemoval(DbSession& db, const TLabRemoval& removal);
+qint64 MarkLabRemoval(DbSession& db, const LabRemoval& removal);
 
-struct TLabRemovalEnd {
+struct LabRemovalEnd {
     enum Kind {
         Removed,          // the laboratory agreed, the database finished the removal
         Refused,          // the laboratory refused: the request stays (text: why)
@@ -125,11 +125,11 @@ struct TLabRemovalEnd {
 };
 // Shows a refusal: the laboratory's own words in a plain box, the caller's in an
 // information box.
-void ShowLabRefusal(const TLabRemovalEnd& end);
+void ShowLabRefusal(const LabRemovalEnd& end);
 // Claims the pending removal Id, asks the laboratory and finishes or drops it (waiting
 // while another workstation holds it, then reporting how that ended; Gone with
 // "等待检验系统答复" when it is still held after a while: it stays pending, shown in the lab
 // list and settled at a later start). Shows nothing; the laboratory's log gets
 // "Result=False(n)" on a refusal. Database errors of its units reach the caller, the unit
 // rolled back.
-TLabRemovalEnd SettleLabRemoval(DbSession& db, ILisObjects& lis, qint64 id);
+LabRemovalEnd SettleLabRemoval(DbSession& db, ILisObjects& lis, qint64 id);

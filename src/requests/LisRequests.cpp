@@ -19,7 +19,7 @@ QString lisDate(const QDate& d)
 }
 
 // The record fields that adding and modifying write after Recipeid and Id, in their order.
-void writeLisRecordFields(ILisObjects& lis, const TLisRequestArgs& a)
+void writeLisRecordFields(ILisObjects& lis, const LisRequestArgs& a)
 {
     lis.SetField(QStringLiteral("Operator"), QStringLiteral("T"), a.operatorCard);
     lis.SetField(QStringLiteral("SendDate"), QStringLiteral("D"), lisDate(a.sentAt.date()));
@@ -49,12 +49,12 @@ void setLisKey(ILisObjects& lis, const QString& recipeId, const QString& id)
     lis.SetField(QStringLiteral("Id"), QStringLiteral("T"), id);
 }
 
-TLisAnswer lisFailed(const QString& message)
+LisAnswer lisFailed(const QString& message)
 {
     return {false, message};
 }
 
-TLisAnswer lisRemoveRecord(ILisObjects& lis, const TLisRequestArgs& a)
+LisAnswer lisRemoveRecord(ILisObjects& lis, const LisRequestArgs& a)
 {
     if (!lis.InitDLL())
         return lisFailed(QStringLiteral("检验系统初始化时(InitDLL)发生错误"));
@@ -69,7 +69,7 @@ TLisAnswer lisRemoveRecord(ILisObjects& lis, const TLisRequestArgs& a)
     return {true, {}};
 }
 
-TLisAnswer lisRemoveTests(ILisObjects& lis, const TLisRequestArgs& a)
+LisAnswer lisRemoveTests(ILisObjects& lis, const LisRequestArgs& a)
 {
     if (!lis.InitDLL())
         return lisFailed(QStringLiteral("检验系统初始化时(InitDLL)发生错误"));
@@ -87,7 +87,7 @@ TLisAnswer lisRemoveTests(ILisObjects& lis, const TLisRequestArgs& a)
     return {true, {}};
 }
 
-TLisAnswer lisAdd(ILisObjects& lis, const TLisRequestArgs& a)
+LisAnswer lisAdd(ILisObjects& lis, const LisRequestArgs& a)
 {
     if (!lis.InitDLL())
         return lisFailed(QStringLiteral("检验系统初始化时(InitDLL)发生错误"));
@@ -109,7 +109,7 @@ TLisAnswer lisAdd(ILisObjects& lis, const TLisRequestArgs& a)
     return {true, {}};
 }
 
-TLisAnswer lisModify(ILisObjects& lis, const TLisRequestArgs& a)
+LisAnswer lisModify(ILisObjects& lis, const LisRequestArgs& a)
 {
     if (!lis.InitDLL())
         return lisFailed(QStringLiteral("检验系统初始化时(InitDLL)发生错误"));
@@ -140,7 +140,7 @@ TLisAnswer lisModify(ILisObjects& lis, const TLisRequestArgs& a)
 
 }  // namespace
 
-QString LisLogLine(const TLisRequestArgs& a, const QDateTime& at)
+QString LisLogLine(const LisRequestArgs& a, const QDateTime& at)
 {
     QString line = at.toString(QStringLiteral("MM.dd HH:mm:ss")) + QStringLiteral(" : JYDataInterface('") +
                    a.removedTests + QStringLiteral("','") + a.operation + QStringLiteral("',流水号Id='") + a.id +
@@ -153,7 +153,7 @@ QString LisLogLine(const TLisRequestArgs& a, const QDateTime& at)
     return line + QStringLiteral("')");
 }
 
-TLisAnswer JYDataInterface(ILisObjects& lis, const TLisRequestArgs& a)
+LisAnswer JYDataInterface(ILisObjects& lis, const LisRequestArgs& a)
 {
     WriteLisLog(LisLogLine(a, ServerNow()));
     if (a.operation == u"4")
@@ -167,9 +167,9 @@ TLisAnswer JYDataInterface(ILisObjects& lis, const TLisRequestArgs& a)
     return {false, {}};
 }
 
-TLisItemCodes GetLisItemCodes(DbSession& db, const QStringList& detailIds, const QString& itemId)
+LisItemCodes GetLisItemCodes(DbSession& db, const QStringList& detailIds, const QString& itemId)
 {
-    TLisItemCodes codes;
+    LisItemCodes codes;
     auto q =
         db.exec({QStringLiteral("select ZLXMID,JKBH01,ZLXMJC,0 FLAG00 from BM_ZLZD00 where ZLXMID=?::numeric "
                                 "union all "
@@ -195,7 +195,7 @@ TLisItemCodes GetLisItemCodes(DbSession& db, const QStringList& detailIds, const
     return codes;
 }
 
-TLisAnswer LisSave(ILisObjects& lis)
+LisAnswer LisSave(ILisObjects& lis)
 {
     if (!lis.Save())
         return {false, QStringLiteral("检验系统保存时(Save)发生错误")};
@@ -215,9 +215,9 @@ void OpenLisResultSearch(ILisObjects& lis, const QString& group, const QDate& to
                    2052, true, false);
 }
 
-TLabSheetSize ParseLabSheetSize(const QString& value)
+LabSheetSize ParseLabSheetSize(const QString& value)
 {
-    TLabSheetSize size;
+    LabSheetSize size;
     double* fields[] = {&size.length, &size.width, &size.top, &size.bottom, &size.left, &size.right};
     QString rest = value;
     for (int i = 0; i < 6; ++i) {
@@ -238,8 +238,8 @@ TLabSheetSize ParseLabSheetSize(const QString& value)
     return size;
 }
 
-TLabSheetSize ReadLabSheetSize(DbSession& db)
+LabSheetSize ReadLabSheetSize(DbSession& db)
 {
     auto q = db.exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00='YJ_JCDZZGD'"));
-    return q.next() ? ParseLabSheetSize(q.value(0).toString()) : TLabSheetSize{};
+    return q.next() ? ParseLabSheetSize(q.value(0).toString()) : LabSheetSize{};
 }

@@ -13,7 +13,7 @@ class ILisObjects;
 // item, the save, the report status, and the page size of the lab request sheet.
 
 // The 25 arguments of JYDataInterface, in their order.
-struct TLisRequestArgs {
+struct LisRequestArgs {
     QString removedTests;      // 1: comma list of the tests to remove (operations 1 and 3)
     QString operation;         // 2: "1" modify, "2" add, "3" remove tests, "4" remove the record
     QString id;                // 3: the registration number
@@ -43,32 +43,32 @@ struct TLisRequestArgs {
 
 // What an operation of the laboratory system answered: ok, or the message of the step
 // that failed (the laboratory record stays as far as it got).
-struct TLisAnswer {
+struct LisAnswer {
     bool ok = false;
     QString message;
 };
 
 // The log line of one call ("MM.DD HH:nn:ss : JYDataInterface('…')").
-QString LisLogLine(const TLisRequestArgs& a, const QDateTime& at);
+QString LisLogLine(const LisRequestArgs& a, const QDateTime& at);
 // The lines go to "Lis.Log" through WriteLisLog (core/SmallRoutines.h).
 
 // The request operation: logs its line, then runs the steps of the operation on the
 // laboratory objects. Shows nothing: the caller shows the message (after rolling its own
 // work back when it holds any).
-TLisAnswer JYDataInterface(ILisObjects& lis, const TLisRequestArgs& a);
+LisAnswer JYDataInterface(ILisObjects& lis, const LisRequestArgs& a);
 
 // The laboratory codes of an item and its detail items. ok false with the message when a
 // detail item has no code. Without detail codes the item is its own single test.
-struct TLisItemCodes {
+struct LisItemCodes {
     bool ok = false;
     QString message;
     QString itemCode;
     QString detailCodes;  // comma list
 };
-TLisItemCodes GetLisItemCodes(DbSession& db, const QStringList& detailIds, const QString& itemId);
+LisItemCodes GetLisItemCodes(DbSession& db, const QStringList& detailIds, const QString& itemId);
 
 // "检验系统保存时(Save)发生错误" on failure.
-TLisAnswer LisSave(ILisObjects& lis);
+LisAnswer LisSave(ILisObjects& lis);
 // Whether the laboratory has a report of the group (its status is neither 1 nor 3).
 bool LisGroupHasReport(ILisObjects& lis, const QString& group);
 // The result search of a group as the lab page opens it (the last 30 days up to today).
@@ -80,8 +80,8 @@ void OpenLisResultSearch(ILisObjects& lis, const QString& group, const QDate& to
 // own save when the operations leave it to the end (a copied group). A failure logs
 // "Result=False(FailureLog)" (none for 0) and shows FailureText, or the laboratory's own
 // message when it is empty.
-struct TLisMessage {
-    std::vector<TLisRequestArgs> operations;
+struct LisMessage {
+    std::vector<LisRequestArgs> operations;
     bool saveAfter = false;
     int failureLog = 0;
     QString failureText;
@@ -91,9 +91,9 @@ struct TLisMessage {
 
 // Page length, width and the top, bottom, left and right margins of the lab request sheet
 // in millimetres, from the value of XT_XTCS00 "YJ_JCDZZGD".
-struct TLabSheetSize {
+struct LabSheetSize {
     double length = 91, width = 150, top = 1, bottom = 5, left = 10, right = 10;
-    bool operator==(const TLabSheetSize&) const = default;
+    bool operator==(const LabSheetSize&) const = default;
 };
-TLabSheetSize ParseLabSheetSize(const QString& value);
-TLabSheetSize ReadLabSheetSize(DbSession& db);
+LabSheetSize ParseLabSheetSize(const QString& value);
+LabSheetSize ReadLabSheetSize(DbSession& db);

@@ -18,11 +18,11 @@ namespace {
 const QString kOnceADayItem = QStringLiteral("门诊急留观诊察");
 
 // The grid's columns in order (the page hides some by its settings).
-QList<TCachedRowsModel::Column> otherItemColumns(bool closed)
+QList<CachedRowsModel::Column> otherItemColumns(bool closed)
 {
-    QList<TCachedRowsModel::Column> c;
-    auto add = [&](const char* field, const char* title, bool readOnly) -> TCachedRowsModel::Column& {
-        TCachedRowsModel::Column col;
+    QList<CachedRowsModel::Column> c;
+    auto add = [&](const char* field, const char* title, bool readOnly) -> CachedRowsModel::Column& {
+        CachedRowsModel::Column col;
         col.field = QString::fromLatin1(field);
         col.title = QString::fromUtf8(title);
         col.readOnly = readOnly || closed;
@@ -72,12 +72,12 @@ bool otherBlank(const QString& s)
 
 // The open grid: a cell takes typing while the page is in edit and the line is the
 // doctor's (the item, body part, diagnosis, department … are chosen through lookups).
-class OtherItemsModel : public TCachedRowsModel {
+class OtherItemsModel : public CachedRowsModel {
 public:
-    explicit OtherItemsModel(const TOtherItems& owner) : m_owner(owner) {}
+    explicit OtherItemsModel(const OtherItems& owner) : m_owner(owner) {}
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
-        Qt::ItemFlags f = TCachedRowsModel::flags(index);
+        Qt::ItemFlags f = CachedRowsModel::flags(index);
         if (!index.isValid() || !(f & Qt::ItemIsEditable))
             return f;
         const QString field = columns().at(index.column()).field;
@@ -92,19 +92,19 @@ public:
     }
 
 private:
-    const TOtherItems& m_owner;
+    const OtherItems& m_owner;
 };
 
-TVisitDiagnoses LoadVisitDiagnoses(DbSession& db, DbId GHID00)
+VisitDiagnoses LoadVisitDiagnoses(DbSession& db, DbId GHID00)
 {
-    TVisitDiagnoses d;
+    VisitDiagnoses d;
     if (GHID00.isNone())
         return d;
     auto q = db.exec({QStringLiteral("select ZDMC00, ICD900, ZZDBZ0, SFXYZD from YS_BRZDXX where GHID00=? "
                                      "order by ZDXXID"),
                       {GHID00.toDb()}});
     while (q.next()) {
-        TVisitDiagnosis one{q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed()};
+        VisitDiagnosis one{q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed()};
         if (q.text(3).trimmed() == QLatin1String("0"))
             d.tcm.push_back(one);
         else
@@ -113,13 +113,13 @@ TVisitDiagnoses LoadVisitDiagnoses(DbSession& db, DbId GHID00)
     return d;
 }
 
-TOtherItems::TOtherItems(DbSession& db, const RequestsParams& params)
+OtherItems::OtherItems(DbSession& db, const RequestsParams& params)
     : m_db(db), m_params(params), m_open(std::make_unique<OtherItemsModel>(*this)),
-      m_closed(std::make_unique<TCachedRowsModel>())
+      m_closed(std::make_unique<CachedRowsModel>())
 {
     m_open->setColumns(otherItemColumns(false));
     m_closed->setColumns(otherItemColumns(true));
-    for (TCachedRowsModel* m : {m_open.get(), m_closed.get()})
+    for (CachedRowsModel* m : {m_open.get(), m_closed.get()})
         for (const char* f : kOtherItemFields)
             m->addField(QString::fromLatin1(f));
     // A quantity typed into a loaded line marks it changed; the line's amount (and so the
@@ -137,26 +137,26 @@ TOtherItems::TOtherItems(DbSession& db, const RequestsParams& params)
     };
 }
 
-TOtherItems::~TOtherItems() = default;
+OtherItems::~OtherItems() = default;
 
-QString TOtherItems::text(int row, const char* field) const
+QString OtherItems::text(int row, const char* field) const
 {
     return m_open->text(row, QString::fromLatin1(field)).trimmed();
 }
 
-QString TOtherItems::closedText(int row, const char* field) const
+QString OtherItems::closedText(int row, const char* field) const
 {
     return m_closed->text(row, QString::fromLatin1(field)).trimmed();
 }
 
-void TOtherItems::SetEditing(bool editing, int doctor)
+void OtherItems::SetEditing(bool editing, int doctor)
 {
     m_editing = editing;
     m_doctor = doctor;
     m_open->setEditable(editing);
 }
 
-void TOtherItems::Load(const TRequestVisit& visit)
+void OtherItems::Load(const RequestVisit& visit)
 {
     if (!visit.isOpen())
         return;
@@ -176,7 +176,7 @@ void TOtherItems::Load(const TRequestVisit& visit)
     m_closed->load(m_db.exec({select.arg(QStringLiteral("not in")), {ghh}}));
 }
 
-bool TOtherItems::LineEditable(int row, int doctor) const
+bool OtherItems::LineEditable(int row, int doctor) const
 {
     if (!m_editing || row < 0 || row >= m_open->rowCount())
         return false;
@@ -184,7 +184,7 @@ bool TOtherItems::LineEditable(int row, int doctor) const
     return orderedBy.isEmpty() || orderedBy == QString::number(doctor);
 }
 
-QString TOtherItems::Number(int row) const
+QString OtherItems::Number(int row) const
 {
     if (row < 0 || row >= m_open->rowCount())
         return QStringLiteral("0");
@@ -192,7 +192,7 @@ QString TOtherItems::Number(int row) const
     return n.isEmpty() ? QStringLiteral("0") : n;
 }
 
-int TOtherItems::NewLine(const QString& specialCode, const QString& specialName)
+int OtherItems::NewLine(const QString& specialCode, const QString& specialName)
 {
     const QString number = NewRequestNumber(m_db);
     const int row = m_open->appendRow();
@@ -207,20 +207,20 @@ int TOtherItems::NewLine(const QString& specialCode, const QString& specialName)
     return row;
 }
 
-QString TOtherItems::OnceADayQuantityRefusal()
+QString OtherItems::OnceADayQuantityRefusal()
 {
     return QStringLiteral("该项目病人一天只能收一次费用,数量不能大于1！");
 }
 
-bool TOtherItems::QuantityKeyAllowed(int row, QChar key) const
+bool OtherItems::QuantityKeyAllowed(int row, QChar key) const
 {
     if (!m_params.YS_MJLYZCYGBRSQYCFY || text(row, "ZLXMJC") != kOnceADayItem)
         return true;
     return key == u'\b' || key == u'\r' || key == u' ' || key == u'.' || key == u'0' || key == u'1';
 }
 
-TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& item, const TRequestVisit& visit,
-                                                   const QString& specialCode, const QString& specialName)
+OtherItems::ChooseOutcome OtherItems::ChooseItem(int row, const ItemPick& item, const RequestVisit& visit,
+                                                 const QString& specialCode, const QString& specialName)
 {
     ChooseOutcome out;
     if (row < 0 || row >= m_open->rowCount())
@@ -251,7 +251,7 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
     // The item's form and notes with what decides its executing department, in one read.
     auto d = readItemRow(item.ZLXMID);
     const bool known = d.next();
-    const TItemDepartmentRow deptRow = known ? departmentRowOf(d) : TItemDepartmentRow{};
+    const ItemDepartmentRow deptRow = known ? departmentRowOf(d) : ItemDepartmentRow{};
     set("LBBH00", item.LBBH00.trimmed());
     set("JCLBID", item.JCLBID.trimmed().isEmpty() ? QStringLiteral("0") : item.JCLBID.trimmed());
     set("SQDID0", known && !d.isNull(0) ? d.text(0).trimmed() : QStringLiteral("0"));
@@ -280,14 +280,14 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
     set("BH0000", specialCode);
     set("MC0000", specialName);
     if (m_params.YS_XMZDSFMRBLZD && text(row, "ZDMC00").isEmpty()) {
-        const TVisitDiagnoses dx = LoadVisitDiagnoses(m_db, visit.GHID00);
-        const TVisitDiagnosis* pick = nullptr;
+        const VisitDiagnoses dx = LoadVisitDiagnoses(m_db, visit.GHID00);
+        const VisitDiagnosis* pick = nullptr;
         if (dx.western.empty()) {
             if (!dx.tcm.empty())
                 pick = &dx.tcm.front();
         } else {
             pick = &dx.western.front();
-            for (const TVisitDiagnosis& w : dx.western)
+            for (const VisitDiagnosis& w : dx.western)
                 if (w.kind == QLatin1String("3")) {
                     pick = &w;
                     break;
@@ -300,7 +300,7 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
     }
     if (WsParams.MZYS_ZLDSFXSSM == Yn::Yes && known)
         set("JCQZYSX", d.text(1));
-    const TExecDepartment dept = executionDepartment(deptRow, item.ZLXMID, visit);
+    const ExecDepartment dept = executionDepartment(deptRow, item.ZLXMID, visit);
     set("YJKSBH", dept.id);
     set("BMMC", dept.name);
     if (visit.FBBH00.trimmed() == QLatin1String("11")) {
@@ -313,28 +313,28 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
     return out;
 }
 
-DbResult TOtherItems::readItemRow(const QString& ZLXMID)
+DbResult OtherItems::readItemRow(const QString& ZLXMID)
 {
     return m_db.exec({QStringLiteral("select a.SQDID0, a.JCQZYSX, a.DLKSZX, a.ZXKS00, b.BMMC00 from BM_ZLZD00 a "
                                      "left join bm_bmbm00 b on a.ZXKS00=b.BMBH00 where a.ZLXMID=?"),
                       {ZLXMID.trimmed()}});
 }
 
-TOtherItems::TItemDepartmentRow TOtherItems::departmentRowOf(const DbResult& q)
+OtherItems::ItemDepartmentRow OtherItems::departmentRowOf(const DbResult& q)
 {
     return {q.text(2).trimmed(), q.text(3).trimmed(), q.text(4).trimmed()};
 }
 
-TExecDepartment TOtherItems::GetItemExecutionDepartment(const QString& ZLXMID, const TRequestVisit& visit)
+ExecDepartment OtherItems::GetItemExecutionDepartment(const QString& ZLXMID, const RequestVisit& visit)
 {
     auto q = readItemRow(ZLXMID);
-    return executionDepartment(q.next() ? departmentRowOf(q) : TItemDepartmentRow{}, ZLXMID, visit);
+    return executionDepartment(q.next() ? departmentRowOf(q) : ItemDepartmentRow{}, ZLXMID, visit);
 }
 
-TExecDepartment TOtherItems::executionDepartment(const TItemDepartmentRow& row, const QString& ZLXMID,
-                                                 const TRequestVisit& visit)
+ExecDepartment OtherItems::executionDepartment(const ItemDepartmentRow& row, const QString& ZLXMID,
+                                               const RequestVisit& visit)
 {
-    TExecDepartment out;
+    ExecDepartment out;
     const QString login = QString::number(visit.deptId);
     const QString& own = row.DLKSZX;
     const QString& fixed = row.ZXKS00;
@@ -376,7 +376,7 @@ TExecDepartment TOtherItems::executionDepartment(const TItemDepartmentRow& row, 
     return out;
 }
 
-TLookupSource TOtherItems::DepartmentLookup(const QString& ZLXMID, const TRequestVisit& visit, bool withLoginDept)
+LookupSource OtherItems::DepartmentLookup(const QString& ZLXMID, const RequestVisit& visit, bool withLoginDept)
 {
     const QString item = ZLXMID.trimmed();
     const QString login = QString::number(visit.deptId);
@@ -421,7 +421,7 @@ TLookupSource TOtherItems::DepartmentLookup(const QString& ZLXMID, const TReques
             QStringLiteral("BMBH00")};
 }
 
-TLookupSource TOtherItems::PhraseLookup(const QString& ZLXMID, const TRequestVisit& visit, bool history)
+LookupSource OtherItems::PhraseLookup(const QString& ZLXMID, const RequestVisit& visit, bool history)
 {
     const QString kind = history ? QStringLiteral("2") : QStringLiteral("1");
     const QString classId = SelectOneValue(m_db,
@@ -438,7 +438,7 @@ TLookupSource TOtherItems::PhraseLookup(const QString& ZLXMID, const TRequestVis
             {}};
 }
 
-TLookupSource TOtherItems::SpecialDiseaseLookup(const TRequestVisit& visit)
+LookupSource OtherItems::SpecialDiseaseLookup(const RequestVisit& visit)
 {
     if (visit.ybzxlb.trimmed().isEmpty())
         return {QStringLiteral("BM_TSBZB0"), QStringLiteral("1=2"), {}, QStringLiteral("PXZD00")};
@@ -446,7 +446,7 @@ TLookupSource TOtherItems::SpecialDiseaseLookup(const TRequestVisit& visit)
         QStringLiteral("BM_TSBZB0"), QStringLiteral("ybzxlb=?"), {visit.ybzxlb.trimmed()}, QStringLiteral("PXZD00")};
 }
 
-QString TOtherItems::FieldLabel(const QString& field)
+QString OtherItems::FieldLabel(const QString& field)
 {
     static const QHash<QString, QString> labels = {
         {QStringLiteral("ZLXMJC"), QStringLiteral("诊疗项目名称")}, {QStringLiteral("SL0000"), QStringLiteral("数量")},
@@ -456,12 +456,12 @@ QString TOtherItems::FieldLabel(const QString& field)
     return labels.value(field, field);
 }
 
-TLineProblem TOtherItems::CheckRequestGridLines(const TRequestVisit& visit)
+RequestLineProblem OtherItems::CheckRequestGridLines(const RequestVisit& visit)
 {
     const int rows = m_open->rowCount();
     if (rows > 0) {
         int blank = 0;
-        for (const TCachedRowsModel::Column& c : m_open->columns())
+        for (const CachedRowsModel::Column& c : m_open->columns())
             if (otherBlank(m_open->text(rows - 1, c.field)))
                 ++blank;
         if (blank > 10)
@@ -480,7 +480,7 @@ TLineProblem TOtherItems::CheckRequestGridLines(const TRequestVisit& visit)
     return {};
 }
 
-bool TOtherItems::LineNeedsPricing(int row, int doctor)
+bool OtherItems::LineNeedsPricing(int row, int doctor)
 {
     return RequestNeedsPricing(m_db, text(row, "KDYS00"), text(row, "XMZT00"), text(row, "ZJE000"), text(row, "ZLXMID"),
                                doctor);
@@ -491,7 +491,7 @@ bool TOtherItems::LineNeedsPricing(int row, int doctor)
 void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0, const QString& about,
                              const QString& caption, QStringList& notices, const SaveAnswers& answers)
 {
-    TRestrictionAnswer a;
+    RestrictionAnswer a;
     try {
         a = AskRequestRestriction(db, proc, GHID00, YJDJH0);
     } catch (const DbError& e) {
@@ -518,11 +518,11 @@ void CheckVisitRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00,
     ApplyRequestRestriction(db, proc, GHID00, QStringLiteral("0"), QStringLiteral("visit"), caption, notices, answers);
 }
 
-TOtherItemsSave::TOtherItemsSave(TOtherItems& items, TRequestProcs& procs) : m_items(items), m_procs(procs) {}
+OtherItemsSave::OtherItemsSave(OtherItems& items, RequestProcs& procs) : m_items(items), m_procs(procs) {}
 
 namespace {
 // The numbers of the lines whose requests the check reads.
-QStringList requestNumbers(const TOtherItems& items)
+QStringList requestNumbers(const OtherItems& items)
 {
     QStringList numbers;
     for (int row = 0; row < items.open().rowCount(); ++row)
@@ -532,10 +532,10 @@ QStringList requestNumbers(const TOtherItems& items)
 }
 }  // namespace
 
-void TOtherItemsSave::AskChargedBeforeCheck()
+void OtherItemsSave::AskChargedBeforeCheck()
 {
     m_askedCharged.reset();
-    const TCachedRowsModel& m = m_items.open();
+    const CachedRowsModel& m = m_items.open();
     // A quoted line gets its number in the check: the numbers are not known before it.
     for (int row = 0; row < m.rowCount(); ++row)
         if (m_items.text(row, "YJMXZT") != QLatin1String("0") && !m_items.text(row, "YJMXZT").isEmpty())
@@ -547,9 +547,9 @@ void TOtherItemsSave::AskChargedBeforeCheck()
     m_askedCharged = AskedCharged{std::move(numbers), std::move(read)};
 }
 
-bool TOtherItemsSave::CheckBeforeSave(const TRequestVisit& visit, const QString& caption)
+bool OtherItemsSave::CheckBeforeSave(const RequestVisit& visit, const QString& caption)
 {
-    TCachedRowsModel& m = m_items.open();
+    CachedRowsModel& m = m_items.open();
     DbSession& db = m_items.db();
     // What was asked before the checks serves this check only.
     std::optional<AskedCharged> asked = std::exchange(m_askedCharged, std::nullopt);
@@ -582,7 +582,7 @@ bool TOtherItemsSave::CheckBeforeSave(const TRequestVisit& visit, const QString&
         ShowDBError(caption, e);
         return false;
     }
-    const TLineProblem problem = m_items.CheckRequestGridLines(visit);
+    const RequestLineProblem problem = m_items.CheckRequestGridLines(visit);
     if (!problem.message.isEmpty()) {
         ShowWarning(problem.message);
         return false;
@@ -590,9 +590,9 @@ bool TOtherItemsSave::CheckBeforeSave(const TRequestVisit& visit, const QString&
     return true;
 }
 
-void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, const SaveAnswers& answers)
+void OtherItemsSave::Write(const RequestVisit& visit, const QString& caption, const SaveAnswers& answers)
 {
-    TCachedRowsModel& m = m_items.open();
+    CachedRowsModel& m = m_items.open();
     DbSession& db = m_items.db();
     m_pricingList.clear();
     m_notices.clear();
@@ -605,14 +605,14 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
     // The page's rows must still be open: a request the charging desk took meanwhile is
     // neither overwritten nor deleted.
     QStringList numbers;
-    const QList<TCachedRowsModel::Change> changes = m.pendingChanges();
-    for (const TCachedRowsModel::Change& c : changes)
-        if (c.kind != TCachedRowsModel::Change::Insert)
+    const QList<CachedRowsModel::Change> changes = m.pendingChanges();
+    for (const CachedRowsModel::Change& c : changes)
+        if (c.kind != CachedRowsModel::Change::Insert)
             numbers << c.original.value(QStringLiteral("YJDJH0")).toString().trimmed();
     for (int row = 0; row < m.rowCount(); ++row)
         numbers << m_items.text(row, "YJDJH0");
     try {
-        for (const TLockedRequest& r : LockRequests(db, numbers))
+        for (const LockedRequest& r : LockRequests(db, numbers))
             if (!IsOpenRequestState(r.XMZT00))
                 throw SaveStopped(SaveStop::warning(QStringLiteral("部分项目已收费无法保存!")));
     } catch (const DbError& e) {
@@ -625,9 +625,9 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
             m.setValue(row, QStringLiteral("XMZT00"), QStringLiteral("0"));
 
     try {
-        for (const TCachedRowsModel::Change& c : m.pendingChanges()) {
+        for (const CachedRowsModel::Change& c : m.pendingChanges()) {
             auto v = [&](const char* f) { return c.values.value(QString::fromLatin1(f)); };
-            if (c.kind == TCachedRowsModel::Change::Delete) {
+            if (c.kind == CachedRowsModel::Change::Delete) {
                 DeleteRequestRows(db, c.original.value(QStringLiteral("YJDJH0")).toString());
                 continue;
             }
@@ -636,7 +636,7 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
                                       v("YSSZKS"), v("LRXM00"), v("JZBZ00"), v("BWMC00"),  v("ZDID00"), v("ZDMC00"),
                                       v("XMZT00"), v("YZCFID"), v("DCBZ00"), v("JCQZYSX"), v("MC0000"), v("BH0000"),
                                       v("ZSDYMC"), v("TSBSMC"), v("BZ0000"), v("BBID00"),  v("BWBH00")};
-            if (c.kind == TCachedRowsModel::Change::Modify) {
+            if (c.kind == CachedRowsModel::Change::Modify) {
                 QVariantList u = values;
                 u << v("YJDJH0") << c.original.value(QStringLiteral("YJDJH0"));
                 db.exec(
@@ -731,7 +731,7 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
     }
 }
 
-void TOtherItemsSave::AfterCommit()
+void OtherItemsSave::AfterCommit()
 {
     m_items.open().commitUpdates();
     for (const QString& text : m_notices)
@@ -747,7 +747,7 @@ void TOtherItemsSave::AfterCommit()
 namespace {
 
 // How the deletion of one request ended.
-struct TDeleteOutcome {
+struct DeleteOutcome {
     enum Kind { Deleted, Refused, DetailFailed, MainFailed } kind = Deleted;
     QString refusal;  // Refused: the change check's text
 };
@@ -755,7 +755,7 @@ struct TDeleteOutcome {
 // One request off the page in a unit of its own: its form when unshared, its detail items,
 // price lines and row, the other lines priced again when it was grouped. Decided under the
 // request's lock, so a request the desk charged meanwhile is refused and stays.
-TDeleteOutcome deleteOneRequest(TOtherItems& items, TRequestProcs& procs, int row)
+DeleteOutcome deleteOneRequest(OtherItems& items, RequestProcs& procs, int row)
 {
     DbSession& db = items.db();
     const QString no = items.text(row, "YJDJH0");
@@ -766,19 +766,19 @@ TDeleteOutcome deleteOneRequest(TOtherItems& items, TRequestProcs& procs, int ro
             const QString refusal = RequestChangeRefusal(db, no, 0);
             if (!refusal.isEmpty()) {
                 work.rollback();
-                return {TDeleteOutcome::Refused, refusal};
+                return {DeleteOutcome::Refused, refusal};
             }
         }
         db.exec({QStringLiteral("delete from YJ_YWMX00 where YJDJH0=?"), {no}});
     } catch (const DbError&) {
-        return {TDeleteOutcome::DetailFailed, {}};
+        return {DeleteOutcome::DetailFailed, {}};
     }
     try {
         DeleteRequestRows(db, no);
         if (grouped)
             for (int r = 0; r < items.open().rowCount(); ++r) {
                 const QString other = items.text(r, "YJDJH0");
-                if (r == row || other.isEmpty() || items.open().state(r) == TCachedRowsModel::Inserted)
+                if (r == row || other.isEmpty() || items.open().state(r) == CachedRowsModel::Inserted)
                     continue;
                 procs.SP_YJ_YWJJ00.setParam(QStringLiteral("PYJDJH0"), other);
                 procs.SP_YJ_YWJJ00.setParam(QStringLiteral("PCXJJ00"), 1);
@@ -786,25 +786,25 @@ TDeleteOutcome deleteOneRequest(TOtherItems& items, TRequestProcs& procs, int ro
             }
         work.commit();
     } catch (const DbError&) {
-        return {TDeleteOutcome::MainFailed, {}};
+        return {DeleteOutcome::MainFailed, {}};
     }
     return {};
 }
 
 // Tells how a deletion ended (Name prefixes the texts of a line among several); true when
 // the request went.
-bool showDeleteOutcome(const TDeleteOutcome& o, const QString& name)
+bool showDeleteOutcome(const DeleteOutcome& o, const QString& name)
 {
     switch (o.kind) {
-    case TDeleteOutcome::Deleted:
+    case DeleteOutcome::Deleted:
         return true;
-    case TDeleteOutcome::Refused:
+    case DeleteOutcome::Refused:
         ShowError(o.refusal);
         return false;
-    case TDeleteOutcome::DetailFailed:
+    case DeleteOutcome::DetailFailed:
         ShowWarning(name + QStringLiteral("项目明细删除出错！"));
         return false;
-    case TDeleteOutcome::MainFailed:
+    case DeleteOutcome::MainFailed:
         ShowError(name + QStringLiteral("业务主表删除出错!"));
         return false;
     }
@@ -813,8 +813,7 @@ bool showDeleteOutcome(const TDeleteOutcome& o, const QString& name)
 
 }  // namespace
 
-bool DeleteOtherItemRequests(TOtherItems& items, TRequestProcs& procs, const TRequestVisit& visit,
-                             const QList<int>& rows)
+bool DeleteOtherItemRequests(OtherItems& items, RequestProcs& procs, const RequestVisit& visit, const QList<int>& rows)
 {
     if (rows.isEmpty())
         return false;
@@ -848,7 +847,7 @@ bool DeleteOtherItemRequests(TOtherItems& items, TRequestProcs& procs, const TRe
     return any;
 }
 
-void DeleteSelectedRequests(TOtherItems& items, TRequestProcs& procs, const TRequestVisit& visit)
+void DeleteSelectedRequests(OtherItems& items, RequestProcs& procs, const RequestVisit& visit)
 {
     if (items.params().YS_FYZLDSFZJJZ != YesNoM::Yes || items.params().YS_BCHZJJZ != YesNoM::Yes ||
         IsInsuranceFeeClass(visit.FBBH00) || items.open().rowCount() == 0)

@@ -16,10 +16,10 @@ struct RequestsParams;
 // The rules of the other-items page "检查手术治疗等(&6)" (tsQTXM, tag 6): the visit's open
 // requests that are not lab tests, edited in place as lines of one grid (QueryYW, the
 // model open()), and its closed requests below (QueryYZXXM, closed()). The page draws;
-// everything it decides is here, over the visit's plain values (TRequestVisit).
+// everything it decides is here, over the visit's plain values (RequestVisit).
 
 // A line's value as the item lookup (VW_BQ_FBFYYZ) gives it.
-struct TItemPick {
+struct ItemPick {
     QString ZLXMID;
     QString ZLXMJC;
     QString DW0000;
@@ -29,20 +29,20 @@ struct TItemPick {
 };
 
 // The visit's diagnoses as the record keeps them (YS_BRZDXX): western ("1") and TCM.
-struct TVisitDiagnosis {
+struct VisitDiagnosis {
     QString name;
     QString code;
     QString kind;  // ZZDBZ0: "3" western main …
 };
-struct TVisitDiagnoses {
-    std::vector<TVisitDiagnosis> western;
-    std::vector<TVisitDiagnosis> tcm;
+struct VisitDiagnoses {
+    std::vector<VisitDiagnosis> western;
+    std::vector<VisitDiagnosis> tcm;
 };
 // The visit's diagnoses in their order. Database errors reach the caller.
-TVisitDiagnoses LoadVisitDiagnoses(DbSession& db, DbId GHID00);
+VisitDiagnoses LoadVisitDiagnoses(DbSession& db, DbId GHID00);
 
 // The executing department of an item and the candidates a department combo would list.
-struct TExecDepartment {
+struct ExecDepartment {
     QString id;
     QString name;
     QStringList candidateIds;
@@ -50,7 +50,7 @@ struct TExecDepartment {
 };
 
 // Where a lookup of a line searches: its table or view, the filter with its bound values.
-struct TLookupSource {
+struct LookupSource {
     QString table;
     QString filter;
     QVariantList values;
@@ -58,7 +58,7 @@ struct TLookupSource {
 };
 
 // A line that may not be saved as it is: the row, the field to focus, the message.
-struct TLineProblem {
+struct RequestLineProblem {
     int row = -1;
     QString field;
     QString message;
@@ -66,16 +66,16 @@ struct TLineProblem {
 
 // The rules of the other-items grid. They read the requests folder's settings they are
 // handed (the process's WsParams in the program), as they are handed the visit.
-class TOtherItems {
+class OtherItems {
 public:
-    TOtherItems(DbSession& db, const RequestsParams& params);
-    ~TOtherItems();
+    OtherItems(DbSession& db, const RequestsParams& params);
+    ~OtherItems();
 
     DbSession& db() { return m_db; }
     const RequestsParams& params() const { return m_params; }
-    TCachedRowsModel& open() { return *m_open; }
-    TCachedRowsModel& closed() { return *m_closed; }
-    const TCachedRowsModel& open() const { return *m_open; }
+    CachedRowsModel& open() { return *m_open; }
+    CachedRowsModel& closed() { return *m_closed; }
+    const CachedRowsModel& open() const { return *m_open; }
     QString text(int row, const char* field) const;
     QString closedText(int row, const char* field) const;
 
@@ -87,7 +87,7 @@ public:
     // quantity above 0 that no row of the visit reverses, in number order, with the page's
     // columns; then the closed ones. Nothing is read without a visit. Database errors
     // reach the caller.
-    void Load(const TRequestVisit& visit);
+    void Load(const RequestVisit& visit);
 
     // Who may type into a line: while the page is in edit, a line of the logged-in doctor or
     // one without a doctor yet; a grouped line only while the page is in edit.
@@ -111,7 +111,7 @@ public:
         ChooseResult result = ChooseResult::Chosen;
         QString notice;
     };
-    ChooseOutcome ChooseItem(int row, const TItemPick& item, const TRequestVisit& visit, const QString& specialCode,
+    ChooseOutcome ChooseItem(int row, const ItemPick& item, const RequestVisit& visit, const QString& specialCode,
                              const QString& specialName);
 
     // A quantity key of the once-a-day item: only backspace, Enter, space, ".", "0", "1".
@@ -120,21 +120,21 @@ public:
 
     // The executing department of an item (GetItemExecutionDepartment). Database errors
     // reach the caller.
-    TExecDepartment GetItemExecutionDepartment(const QString& ZLXMID, const TRequestVisit& visit);
+    ExecDepartment GetItemExecutionDepartment(const QString& ZLXMID, const RequestVisit& visit);
     // The source of a line's department lookup. Database errors reach the caller. With
     // withLoginDept (the catalogue lab page's picker) an item its ordering department
     // executes (DLKSZX "Y") offers the login department besides the item's departments.
-    TLookupSource DepartmentLookup(const QString& ZLXMID, const TRequestVisit& visit, bool withLoginDept = false);
+    LookupSource DepartmentLookup(const QString& ZLXMID, const RequestVisit& visit, bool withLoginDept = false);
     // The complaint (history false) or special-history lookup of a line's item.
-    TLookupSource PhraseLookup(const QString& ZLXMID, const TRequestVisit& visit, bool history);
+    LookupSource PhraseLookup(const QString& ZLXMID, const RequestVisit& visit, bool history);
     // The special-disease lookup: the patient's insurance class, or no rows without one.
-    static TLookupSource SpecialDiseaseLookup(const TRequestVisit& visit);
+    static LookupSource SpecialDiseaseLookup(const RequestVisit& visit);
 
     // CheckRequestGridLines: the last line is dropped when more than 10 of the grid's
     // fields are blank; every line needs its item name, quantity, executing department,
     // emergency, derivation and state (the first blank one is the problem, named by its
     // label); lines get the visit's registration number and id.
-    TLineProblem CheckRequestGridLines(const TRequestVisit& visit);
+    RequestLineProblem CheckRequestGridLines(const RequestVisit& visit);
 
     // Whether the line needs a hand price (RequestNeedsPricing). Database errors reach the
     // caller.
@@ -149,21 +149,20 @@ public:
 private:
     // What BM_ZLZD00 says of an item's executing department: executed by the ordering
     // department (DLKSZX "Y"), or by a fixed one (ZXKS00, named BMMC00).
-    struct TItemDepartmentRow {
+    struct ItemDepartmentRow {
         QString DLKSZX;
         QString ZXKS00;
         QString BMMC00;
     };
-    TExecDepartment executionDepartment(const TItemDepartmentRow& row, const QString& ZLXMID,
-                                        const TRequestVisit& visit);
+    ExecDepartment executionDepartment(const ItemDepartmentRow& row, const QString& ZLXMID, const RequestVisit& visit);
     // The item's row: SQDID0, JCQZYSX, then what decides its executing department.
     DbResult readItemRow(const QString& ZLXMID);
-    static TItemDepartmentRow departmentRowOf(const DbResult& itemRow);
+    static ItemDepartmentRow departmentRowOf(const DbResult& itemRow);
 
     DbSession& m_db;
     const RequestsParams& m_params;
-    std::unique_ptr<TCachedRowsModel> m_open;
-    std::unique_ptr<TCachedRowsModel> m_closed;
+    std::unique_ptr<CachedRowsModel> m_open;
+    std::unique_ptr<CachedRowsModel> m_closed;
     bool m_editing = false;
     int m_doctor = 0;
     friend class OtherItemsModel;
@@ -183,15 +182,15 @@ void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, cons
 
 // The other-items page's share of the save (Part of the visit's save at step "other
 // requests"): checks before the unit, the writes inside it, the follow-ups after it.
-class TOtherItemsSave {
+class OtherItemsSave {
 public:
-    TOtherItemsSave(TOtherItems& items, TRequestProcs& procs);
+    OtherItemsSave(OtherItems& items, RequestProcs& procs);
 
     // Before the unit: quoted lines (YJMXZT not "0") become new requests of this visit by
     // this doctor; any line's request charged, executed or reported meanwhile refuses the
     // save (the desk has taken it); then CheckRequestGridLines (the blank field named).
     // Shows its refusal; false refuses. Database errors are shown too.
-    bool CheckBeforeSave(const TRequestVisit& visit, const QString& caption);
+    bool CheckBeforeSave(const RequestVisit& visit, const QString& caption);
     // Before the save's checks: the read of the charged lines for the lines' numbers as
     // they stand, handed to the session to go with the checks' first read. The next
     // CheckBeforeSave takes its answer when its numbers are still those, else reads again.
@@ -202,7 +201,7 @@ public:
     // pricing (or the special disease) and the restriction answer of every line. Throws
     // SaveStopped to end the save: the page's requests are locked first and any that is
     // no longer open ("0", "1", "5") ends it with the charged refusal.
-    void Write(const TRequestVisit& visit, const QString& caption, const SaveAnswers& answers);
+    void Write(const RequestVisit& visit, const QString& caption, const SaveAnswers& answers);
     // After the commit: the rows are stored as read; the notices kept from the restriction
     // answers and the pricing errors that did not stop the save are shown.
     void AfterCommit();
@@ -218,8 +217,8 @@ public:
     const QStringList& FormCandidates() const { return m_formCandidates; }
 
 private:
-    TOtherItems& m_items;
-    TRequestProcs& m_procs;
+    OtherItems& m_items;
+    RequestProcs& m_procs;
     QStringList m_pricingList;
     QStringList m_notices;
     QStringList m_pricingErrors;
@@ -247,11 +246,10 @@ void CheckVisitRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00,
 // visit uses a form of its type, its detail items, price lines and the row, and a new
 // pricing of the remaining lines when it was grouped. Shows its messages; true when
 // something was deleted.
-bool DeleteOtherItemRequests(TOtherItems& items, TRequestProcs& procs, const TRequestVisit& visit,
-                             const QList<int>& rows);
+bool DeleteOtherItemRequests(OtherItems& items, RequestProcs& procs, const RequestVisit& visit, const QList<int>& rows);
 
 // DeleteSelectedRequests after a save (WsParams.YS_FYZLDSFZJJZ and YS_BCHZJJZ "Y", patient
 // class not "3"): every open line of the logged-in doctor is removed as above, without
 // asking; an error is shown with the step that failed (the request or its details) and
 // the rest go on.
-void DeleteSelectedRequests(TOtherItems& items, TRequestProcs& procs, const TRequestVisit& visit);
+void DeleteSelectedRequests(OtherItems& items, RequestProcs& procs, const RequestVisit& visit);

@@ -48,27 +48,27 @@
 namespace {
 
 // The lookup columns of the page's cell editors.
-const std::initializer_list<TLookupColumn> kItemColumns = {
+const std::initializer_list<LookupColumn> kItemColumns = {
     {"ZLXMJC", "诊疗项目", 180, true},   {"ZLXMID", "ZLXMID", 40, false}, {"DW0000", "单位", 40, true},
     {"ZLXMBH", "编码", 70, false},       {"PYSM00", "拼音", 60, false},   {"WBSM00", "五笔", 60, false},
     {"BZ0000", "备注", 80, false},       {"SFJE00", "金额", 60, true},    {"ZFBL00", "自付", 40, true},
     {"YBLBMC", "医保", 50, true},        {"BH0000", "编号", 60, true},    {"NBLBMC", "新农合", 50, true},
     {"NBZFBL", "新农合自付", 50, false}, {"LBBH00", "LBBH00", 30, false}, {"JCLBID", "JCLBID", 30, false}};
-const std::initializer_list<TLookupColumn> kBodyPartColumns = {{"ZDMSMC", "部位名称", 120, true},
-                                                               {"ZDMSH0", "ZDMSH0", 30, false}};
-const std::initializer_list<TLookupColumn> kDiagnosisColumns = {{"JBMC00", "疾病名称", 180, true},
-                                                                {"ICD900", "诊断码", 70, true}};
-const std::initializer_list<TLookupColumn> kDepartmentColumns = {{"BMMC00", "科室名称", 120, true},
-                                                                 {"BMBH00", "科室编号", 60, true},
-                                                                 {"PYSM00", "拼音", 50, false},
-                                                                 {"WBSM00", "五笔", 50, false}};
-const std::initializer_list<TLookupColumn> kComplaintColumns = {{"ZSBSMC", "主诉", 200, true}};
-const std::initializer_list<TLookupColumn> kHistoryColumns = {{"ZSBSMC", "特殊病史", 200, true}};
-const std::initializer_list<TLookupColumn> kSpecialColumns = {{"MC0000", "名称", 150, true},
-                                                              {"bh0000", "编号", 60, true}};
+const std::initializer_list<LookupColumn> kBodyPartColumns = {{"ZDMSMC", "部位名称", 120, true},
+                                                              {"ZDMSH0", "ZDMSH0", 30, false}};
+const std::initializer_list<LookupColumn> kDiagnosisColumns = {{"JBMC00", "疾病名称", 180, true},
+                                                               {"ICD900", "诊断码", 70, true}};
+const std::initializer_list<LookupColumn> kDepartmentColumns = {{"BMMC00", "科室名称", 120, true},
+                                                                {"BMBH00", "科室编号", 60, true},
+                                                                {"PYSM00", "拼音", 50, false},
+                                                                {"WBSM00", "五笔", 50, false}};
+const std::initializer_list<LookupColumn> kComplaintColumns = {{"ZSBSMC", "主诉", 200, true}};
+const std::initializer_list<LookupColumn> kHistoryColumns = {{"ZSBSMC", "特殊病史", 200, true}};
+const std::initializer_list<LookupColumn> kSpecialColumns = {{"MC0000", "名称", 150, true},
+                                                             {"bh0000", "编号", 60, true}};
 
 TInputEditBDE* pageLookup(const char* name, QWidget* parent, const char* table,
-                          std::initializer_list<TLookupColumn> columns, const char* code, const char* name2,
+                          std::initializer_list<LookupColumn> columns, const char* code, const char* name2,
                           const char* pinyin, const char* wubi)
 {
     auto* e = new TInputEditBDE(parent);
@@ -90,7 +90,7 @@ TInputEditBDE* pageLookup(const char* name, QWidget* parent, const char* table,
 
 }  // namespace
 
-TOtherItemsPage::TOtherItemsPage(QWidget* parent, RequestFormEditorFn formEditor)
+OtherItemsPage::OtherItemsPage(QWidget* parent, RequestFormEditorFn formEditor)
     : QWidget(parent), m_formEditor(std::move(formEditor))
 {
     auto* layout = new QVBoxLayout(this);
@@ -99,9 +99,9 @@ TOtherItemsPage::TOtherItemsPage(QWidget* parent, RequestFormEditorFn formEditor
     buildGrids();
 }
 
-TOtherItemsPage::~TOtherItemsPage() = default;
+OtherItemsPage::~OtherItemsPage() = default;
 
-void TOtherItemsPage::buildPanel()
+void OtherItemsPage::buildPanel()
 {
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("PnlQtxmHeader"));
@@ -166,7 +166,7 @@ void TOtherItemsPage::buildPanel()
     });
 }
 
-void TOtherItemsPage::buildGrids()
+void OtherItemsPage::buildGrids()
 {
     DBgEHYW = new TDBGridEh(this);
     DBgEHYW->setObjectName(QStringLiteral("DBgEHYW"));
@@ -206,7 +206,7 @@ void TOtherItemsPage::buildGrids()
     });
 }
 
-void TOtherItemsPage::buildLookups()
+void OtherItemsPage::buildLookups()
 {
     IptEdtZLXMMC = pageLookup("IptEdtZLXMMC", DBgEHYW->viewport(), "VW_BQ_FBFYYZ", kItemColumns, "ZLXMBH", "ZLXMJC",
                               "PYSM00", "WBSM00");
@@ -235,19 +235,19 @@ void TOtherItemsPage::buildLookups()
     edtBWMC->installEventFilter(this);
 }
 
-void TOtherItemsPage::buildMenu()
+void OtherItemsPage::buildMenu()
 {
     PMenuYj = new QMenu(this);
     PMenuYj->setObjectName(QStringLiteral("PMenuYj"));
-    m_commonItems = new TCommonItemsMenu(this, [this] { ApplyItemScope(); });
+    m_commonItems = new CommonItemsPopup(this, [this] { ApplyItemScope(); });
 }
 
-void TOtherItemsPage::Attach(IEncounterFrame* frame)
+void OtherItemsPage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
-    m_items = std::make_unique<TOtherItems>(frame->Session(), WsParams);
-    m_save = std::make_unique<TOtherItemsSave>(*m_items, m_procs);
-    m_forms = std::make_unique<TRequestForms>(frame->Session(), m_formEditor);
+    m_items = std::make_unique<OtherItems>(frame->Session(), WsParams);
+    m_save = std::make_unique<OtherItemsSave>(*m_items, m_procs);
+    m_forms = std::make_unique<RequestForms>(frame->Session(), m_formEditor);
     DBgEHYW->setModel(&m_items->open());
     DbgEHYZXXM->setModel(&m_items->closed());
     for (TDBGridEh* g : {DBgEHYW, DbgEHYZXXM}) {
@@ -277,14 +277,14 @@ void TOtherItemsPage::Attach(IEncounterFrame* frame)
     buildMenu();
 }
 
-void TOtherItemsPage::ApplySettings(const EncounterPageSettings& settings)
+void OtherItemsPage::ApplySettings(const EncounterPageSettings& settings)
 {
     m_settings = settings;
     if (!m_items)
         return;
     if (!m_classesBuilt)
         BuildItemCategoryTree();
-    const TCachedRowsModel& m = m_items->open();
+    const CachedRowsModel& m = m_items->open();
     for (int c = 0; c < m.columnCount(); ++c) {
         const QString field = m.columns().at(c).field;
         bool hidden = settings.otherGridHiddenColumns.contains(field) || field == QLatin1String("SQZT00");
@@ -304,17 +304,17 @@ void TOtherItemsPage::ApplySettings(const EncounterPageSettings& settings)
     EComboYJSQD->setVisible(settings.requestFormButton);
 }
 
-TRequestVisit TOtherItemsPage::CurrentVisit() const
+RequestVisit OtherItemsPage::CurrentVisit() const
 {
-    return m_frame ? RequestVisitOf(m_frame->Visit()) : TRequestVisit{};
+    return m_frame ? RequestVisitOf(m_frame->Visit()) : RequestVisit{};
 }
 
-int TOtherItemsPage::EditFlag() const
+int OtherItemsPage::EditFlag() const
 {
     return m_frame ? m_frame->Visit().EditFlagOther : 0;
 }
 
-void TOtherItemsPage::TemplateItemsWritten(const QStringList& written)
+void OtherItemsPage::TemplateItemsWritten(const QStringList& written)
 {
     if (EditFlag() != 0)
         return;
@@ -323,19 +323,19 @@ void TOtherItemsPage::TemplateItemsWritten(const QStringList& written)
         ExecuteOwnDepartmentItems();
 }
 
-int TOtherItemsPage::currentRow() const
+int OtherItemsPage::currentRow() const
 {
     const QModelIndex i = DBgEHYW->currentIndex();
     return i.isValid() && i.row() < m_items->open().rowCount() ? i.row() : -1;
 }
 
-QString TOtherItemsPage::currentField() const
+QString OtherItemsPage::currentField() const
 {
     const QModelIndex i = DBgEHYW->currentIndex();
     return i.isValid() ? m_items->open().columns().value(i.column()).field : QString();
 }
 
-void TOtherItemsPage::goTo(int row, const QString& field)
+void OtherItemsPage::goTo(int row, const QString& field)
 {
     const int col = m_items->open().columnOf(field);
     if (row < 0 || col < 0)
@@ -344,7 +344,7 @@ void TOtherItemsPage::goTo(int row, const QString& field)
     DBgEHYW->setFocus(Qt::OtherFocusReason);
 }
 
-void TOtherItemsPage::showCurrentLine()
+void OtherItemsPage::showCurrentLine()
 {
     const int row = currentRow();
     const QString number = m_items->Number(row);
@@ -362,14 +362,14 @@ void TOtherItemsPage::showCurrentLine()
     m_frame->Visit().CurOperYwdh.OtherYJDJH0 = number;
 }
 
-void TOtherItemsPage::fillSpecialDiseases()
+void OtherItemsPage::fillSpecialDiseases()
 {
     const QSignalBlocker quiet(EcmbQtTsbz);
     EcmbQtTsbz->clear();
     EcmbQtTsbz->Values.clear();
     EcmbQtTsbz->addItem(QString());
     EcmbQtTsbz->Values << QString();
-    const TLookupSource s = TOtherItems::SpecialDiseaseLookup(CurrentVisit());
+    const LookupSource s = OtherItems::SpecialDiseaseLookup(CurrentVisit());
     auto q = m_frame->Session().exec(
         {QStringLiteral("select MC0000, BH0000 from BM_TSBZB0 where ") + s.filter + QStringLiteral(" order by PXZD00"),
          s.values});
@@ -383,7 +383,7 @@ void TOtherItemsPage::fillSpecialDiseases()
     InputEditBDE1->setQueryOption(o);
 }
 
-void TOtherItemsPage::fillFormTypes()
+void OtherItemsPage::fillFormTypes()
 {
     if (!WsParams.YS_YSXMSQD || EComboYJSQD->count() > 0)
         return;
@@ -398,12 +398,12 @@ void TOtherItemsPage::fillFormTypes()
 
 // ---- show, load, new, modify -----------------------------------------------------------
 
-void TOtherItemsPage::ShowPage()
+void OtherItemsPage::ShowPage()
 {
     tsQTXMShow();
 }
 
-void TOtherItemsPage::ApplyItemScope()
+void OtherItemsPage::ApplyItemScope()
 {
     if (!m_frame)
         return;
@@ -419,7 +419,7 @@ void TOtherItemsPage::ApplyItemScope()
     ApplyItemPickerFilter(IptEdtZLXMMC, ExamItemPickerFilter(in));
 }
 
-void TOtherItemsPage::BuildItemCategoryTree()
+void OtherItemsPage::BuildItemCategoryTree()
 {
     if (!m_frame)
         return;
@@ -433,12 +433,12 @@ void TOtherItemsPage::BuildItemCategoryTree()
     m_classesBuilt = true;
 }
 
-void TOtherItemsPage::TCMB_XMFLChange()
+void OtherItemsPage::TCMB_XMFLChange()
 {
     ApplyItemScope();
 }
 
-void TOtherItemsPage::ResetItemCategory()
+void OtherItemsPage::ResetItemCategory()
 {
     if (TCMB_XMFL->count() == 0)
         return;
@@ -449,7 +449,7 @@ void TOtherItemsPage::ResetItemCategory()
     ApplyItemScope();
 }
 
-void TOtherItemsPage::tsQTXMShow()
+void OtherItemsPage::tsQTXMShow()
 {
     if (!m_frame)
         return;
@@ -467,11 +467,11 @@ void TOtherItemsPage::tsQTXMShow()
     m_frame->FocusCardNumber();
 }
 
-void TOtherItemsPage::LoadOtherItemRequests()
+void OtherItemsPage::LoadOtherItemRequests()
 {
     fillSpecialDiseases();
     fillFormTypes();
-    const TRequestVisit visit = CurrentVisit();
+    const RequestVisit visit = CurrentVisit();
     if (!visit.isOpen() || EditFlag() != 0)
         return;
     using C = EncounterCommand;
@@ -511,7 +511,7 @@ void TOtherItemsPage::LoadOtherItemRequests()
     DBgEHYW->setFocus(Qt::OtherFocusReason);
 }
 
-void TOtherItemsPage::ResetPage()
+void OtherItemsPage::ResetPage()
 {
     m_items->SetEditing(false, Login().CurEmpNo);
     m_items->open().load(DbResult());
@@ -521,7 +521,7 @@ void TOtherItemsPage::ResetPage()
     EditCFLSH->clear();
 }
 
-void TOtherItemsPage::setEditing(int flag)
+void OtherItemsPage::setEditing(int flag)
 {
     m_frame->Visit().EditFlagOther = flag;
     m_items->SetEditing(flag != 0, Login().CurEmpNo);
@@ -529,16 +529,16 @@ void TOtherItemsPage::setEditing(int flag)
     DBgEHYW->setSelectionMode(flag != 0 ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
 }
 
-void TOtherItemsPage::NewDocument()
+void OtherItemsPage::NewDocument()
 {
     NewOtherItemsRequest();
 }
 
-void TOtherItemsPage::Quote(bool next)
+void OtherItemsPage::Quote(bool next)
 {
     if (!m_frame || EditFlag() == 0)
         return;
-    const DbId found = StepQuoteVisit(*m_frame, next, TQuoteKind::Exam, WsParams.YS_JCYPCZLXMLB, true);
+    const DbId found = StepQuoteVisit(*m_frame, next, QuoteKind::Exam, WsParams.YS_JCYPCZLXMLB, true);
     const VisitContext& v = m_frame->Visit();
     // A patient without a record number, or a visit without a category, takes nothing in.
     if (found.isNone() || v.CurBrxx.BRBLH0.trimmed().isEmpty() || v.CurGhxx.GHLBMC.trimmed().isEmpty())
@@ -550,11 +550,11 @@ void TOtherItemsPage::Quote(bool next)
     }
 }
 
-void TOtherItemsPage::NewOtherItemsRequest()
+void OtherItemsPage::NewOtherItemsRequest()
 {
     if (!m_frame || (m_frame->IsAnyPageEditing() && EditFlag() == 0))
         return;
-    const TRequestVisit visit = CurrentVisit();
+    const RequestVisit visit = CurrentVisit();
     if (!visit.isOpen())
         return;
     using C = EncounterCommand;
@@ -582,12 +582,12 @@ void TOtherItemsPage::NewOtherItemsRequest()
     showCurrentLine();
 }
 
-void TOtherItemsPage::BeginEdit()
+void OtherItemsPage::BeginEdit()
 {
     BeginOtherItemsEdit();
 }
 
-void TOtherItemsPage::reloadOn(const QString& number)
+void OtherItemsPage::reloadOn(const QString& number)
 {
     m_items->Load(CurrentVisit());
     for (int r = 0; r < m_items->open().rowCount(); ++r)
@@ -598,7 +598,7 @@ void TOtherItemsPage::reloadOn(const QString& number)
     showCurrentLine();
 }
 
-void TOtherItemsPage::BeginOtherItemsEdit()
+void OtherItemsPage::BeginOtherItemsEdit()
 {
     if (!m_frame || m_frame->IsAnyPageEditing() || m_items->open().rowCount() == 0)
         return;
@@ -624,7 +624,7 @@ void TOtherItemsPage::BeginOtherItemsEdit()
     goTo(std::max(currentRow(), 0), QStringLiteral("ZLXMJC"));
 }
 
-void TOtherItemsPage::CancelEdit(bool activePage)
+void OtherItemsPage::CancelEdit(bool activePage)
 {
     for (TInputEditBDE* e : {IptEdtZLXMMC, IptEdtBWMC, IptEdtXMZDMC, IptEdtYJKS, IptEdtZS, IptEdtTSBS, InputEditBDE1})
         if (e)
@@ -637,23 +637,23 @@ void TOtherItemsPage::CancelEdit(bool activePage)
     tsQTXMShow();
 }
 
-void TOtherItemsPage::SetReadOnly(bool readOnly)
+void OtherItemsPage::SetReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
     DBMemoYwsm->setReadOnly(readOnly);
     EcmbQtTsbz->setEnabled(!readOnly);
 }
 
-void TOtherItemsPage::ApplyButtonState(int mode)
+void OtherItemsPage::ApplyButtonState(int mode)
 {
     BtnSQ->setEnabled(mode == OperMode::Browse && WsParams.YS_YSXMSQD);
 }
 
 // ---- pricing, detail items, forms, cancellation, deletion -------------------------------------
 
-TRequestFormLine TOtherItemsPage::formLine(int row) const
+RequestFormLine OtherItemsPage::formLine(int row) const
 {
-    TRequestFormLine l;
+    RequestFormLine l;
     auto t = [&](const char* f) { return m_items->text(row, f); };
     l.YJDJH0 = t("YJDJH0");
     l.ZLXMID = t("ZLXMID");
@@ -669,7 +669,7 @@ TRequestFormLine TOtherItemsPage::formLine(int row) const
     return l;
 }
 
-void TOtherItemsPage::DBgEHYWDblClick()
+void OtherItemsPage::DBgEHYWDblClick()
 {
     const int row = currentRow();
     if (EditFlag() != 0 || row < 0)
@@ -689,7 +689,7 @@ void TOtherItemsPage::DBgEHYWDblClick()
     }
 }
 
-void TOtherItemsPage::PricingClick()
+void OtherItemsPage::PricingClick()
 {
     const int row = currentRow();
     if (row < 0)
@@ -710,7 +710,7 @@ void TOtherItemsPage::PricingClick()
     }
 }
 
-void TOtherItemsPage::DetailItemsClick()
+void OtherItemsPage::DetailItemsClick()
 {
     const int row = currentRow();
     if (row < 0 || m_items->text(row, "ZLXMID").isEmpty()) {
@@ -719,7 +719,7 @@ void TOtherItemsPage::DetailItemsClick()
     }
     const QString number = m_items->Number(row);
     const bool editing = EditFlag() != 0;
-    const bool wasNew = m_items->open().state(row) == TCachedRowsModel::Inserted;
+    const bool wasNew = m_items->open().state(row) == CachedRowsModel::Inserted;
     if (editing && (!saveVisit || !saveVisit()))
         return;
     m_frame->State().FDetailMaintenanceActive = true;
@@ -740,7 +740,7 @@ void TOtherItemsPage::DetailItemsClick()
     }
 }
 
-void TOtherItemsPage::MYllsqdClick()
+void OtherItemsPage::MYllsqdClick()
 {
     const int row = DbgEHYZXXM->currentIndex().row();
     if (row < 0)
@@ -749,19 +749,19 @@ void TOtherItemsPage::MYllsqdClick()
 }
 
 namespace {
-TOwnExecRow otherItemsExecRow(const TOtherItems& items, int row, bool closed)
+OwnExecRow otherItemsExecRow(const OtherItems& items, int row, bool closed)
 {
     const auto field = [&](const char* f) { return closed ? items.closedText(row, f) : items.text(row, f); };
     return {field("YJDJH0"), field("XMZT00"), field("YJKSBH"), field("ZLXMJC"), field("SL0000"), field("ZJE000")};
 }
 }  // namespace
 
-TOwnExecContext TOtherItemsPage::executionContext() const
+OwnExecContext OtherItemsPage::executionContext() const
 {
     return {CurrentVisit(), Login().LoginUserCode, window()->windowTitle(), WsParams};
 }
 
-void TOtherItemsPage::closeExecution(const QString& number)
+void OtherItemsPage::closeExecution(const QString& number)
 {
     if (refreshBalance)
         refreshBalance();
@@ -780,18 +780,18 @@ void TOtherItemsPage::closeExecution(const QString& number)
     showCurrentLine();
 }
 
-void TOtherItemsPage::MYwzxClick()
+void OtherItemsPage::MYwzxClick()
 {
     const int row = DbgEHYZXXM->currentIndex().row();
     if (!m_frame || EditFlag() != 0 || row < 0 || row >= m_items->closed().rowCount())
         return;
-    const TOwnExecOutcome out = ExecuteChosenRequests(
-        m_frame->Session(), executionContext(), {otherItemsExecRow(*m_items, row, true)}, TOwnExecGrid::OtherClosed);
+    const OwnExecOutcome out = ExecuteChosenRequests(
+        m_frame->Session(), executionContext(), {otherItemsExecRow(*m_items, row, true)}, OwnExecGrid::OtherClosed);
     if (out.closing())
         closeExecution(out.last);
 }
 
-void TOtherItemsPage::MYjZxClick()
+void OtherItemsPage::MYjZxClick()
 {
     if (!m_frame || EditFlag() != 0 || m_items->open().rowCount() == 0)
         return;
@@ -803,45 +803,45 @@ void TOtherItemsPage::MYjZxClick()
     } else if (currentRow() >= 0) {
         rows.push_back(currentRow());
     }
-    std::vector<TOwnExecRow> chosen;
+    std::vector<OwnExecRow> chosen;
     for (int r : rows)
         chosen.push_back(otherItemsExecRow(*m_items, r, false));
-    const TOwnExecOutcome out =
-        ExecuteChosenRequests(m_frame->Session(), executionContext(), chosen, TOwnExecGrid::OtherOpen);
+    const OwnExecOutcome out =
+        ExecuteChosenRequests(m_frame->Session(), executionContext(), chosen, OwnExecGrid::OtherOpen);
     if (out.closing())
         closeExecution(out.last);
 }
 
-bool TOtherItemsPage::HasLines() const
+bool OtherItemsPage::HasLines() const
 {
     return m_items && m_items->open().rowCount() > 0;
 }
 
-void TOtherItemsPage::ExecuteOwnDepartmentItems()
+void OtherItemsPage::ExecuteOwnDepartmentItems()
 {
     if (!m_frame || EditFlag() != 0)
         return;
-    std::vector<TOwnExecRow> rows;
+    std::vector<OwnExecRow> rows;
     for (int r = 0; r < m_items->open().rowCount(); ++r)
         rows.push_back(otherItemsExecRow(*m_items, r, false));
-    const TOwnExecOutcome out = ExecuteOwnDepartmentRows(m_frame->Session(), executionContext(), rows);
+    const OwnExecOutcome out = ExecuteOwnDepartmentRows(m_frame->Session(), executionContext(), rows);
     if (out.closing())
         closeExecution(out.last);
 }
 
-bool TOtherItemsPage::patientCardPresented(const QString& refusal)
+bool OtherItemsPage::patientCardPresented(const QString& refusal)
 {
     return CardPresentedForCancel(m_frame->Session(), CurrentVisit(), refusal);
 }
 
-void TOtherItemsPage::TBtnCXCFClick()
+void OtherItemsPage::TBtnCXCFClick()
 {
     const int row = DbgEHYZXXM->currentIndex().row();
     if (!m_closedFocused || row < 0 || row >= m_items->closed().rowCount())
         return;
     if (!patientCardPresented(QStringLiteral("无卡不能冲销！")))
         return;
-    TCancelLine line;
+    CancelLine line;
     line.YJDJH0 = m_items->closedText(row, "YJDJH0");
     line.ZLXMJC = m_items->closedText(row, "ZLXMJC");
     line.ZXSL00 = m_items->closedText(row, "ZXSL00");
@@ -851,7 +851,7 @@ void TOtherItemsPage::TBtnCXCFClick()
     tsQTXMShow();
 }
 
-bool TOtherItemsPage::FunctionKey(int key)
+bool OtherItemsPage::FunctionKey(int key)
 {
     TDBGridEh* grid = key == Qt::Key_F4 ? DBgEHYW : key == Qt::Key_F5 ? DbgEHYZXXM : nullptr;
     if (!grid)
@@ -864,7 +864,7 @@ bool TOtherItemsPage::FunctionKey(int key)
     return true;
 }
 
-bool TOtherItemsPage::DeleteCurrent()
+bool OtherItemsPage::DeleteCurrent()
 {
     if (EditFlag() != 0 || m_items->open().rowCount() == 0)
         return true;
@@ -885,7 +885,7 @@ bool TOtherItemsPage::DeleteCurrent()
 
 // ---- the save ------------------------------------------------------------------------------------
 
-bool TOtherItemsPage::SaveCheck(const TRequestVisit& visit, const QString& caption)
+bool OtherItemsPage::SaveCheck(const RequestVisit& visit, const QString& caption)
 {
     for (TInputEditBDE* e : {IptEdtZLXMMC, IptEdtBWMC, IptEdtXMZDMC, IptEdtYJKS, IptEdtZS, IptEdtTSBS, InputEditBDE1})
         leaveLookup(e, true);
@@ -896,25 +896,25 @@ bool TOtherItemsPage::SaveCheck(const TRequestVisit& visit, const QString& capti
     m_rowAtSave = currentRow();
     const bool ok = m_save->CheckBeforeSave(visit, caption);
     if (!ok) {
-        const TLineProblem problem = m_items->CheckRequestGridLines(visit);
+        const RequestLineProblem problem = m_items->CheckRequestGridLines(visit);
         if (!problem.message.isEmpty())
             goTo(problem.row, problem.field);
     }
     return ok;
 }
 
-std::vector<IVisitSavePart*> TOtherItemsPage::SaveParts()
+std::vector<IVisitSavePart*> OtherItemsPage::SaveParts()
 {
     if (!m_frame)
         return {};
     if (!m_savePart) {
-        m_savePart = std::make_unique<TOtherItemsSavePart>(*this);
-        m_restrictionPart = std::make_unique<TRequestRestrictionSavePart>(m_frame->Visit());
+        m_savePart = std::make_unique<OtherItemsSavePart>(*this);
+        m_restrictionPart = std::make_unique<RequestRestrictionSavePart>(m_frame->Visit());
     }
     return {m_savePart.get(), m_restrictionPart.get()};
 }
 
-void TOtherItemsPage::SaveAfterCommit(const TRequestVisit& visit)
+void OtherItemsPage::SaveAfterCommit(const RequestVisit& visit)
 {
     // The line the doctor was on stays the current one after the page is read again, so
     // that the request number shown is the one just stored for it; a line the save left
@@ -943,7 +943,7 @@ void TOtherItemsPage::SaveAfterCommit(const TRequestVisit& visit)
     }
 }
 
-void TOtherItemsPage::showStoredLine()
+void OtherItemsPage::showStoredLine()
 {
     const QString keep = m_numberAfterSave;
     for (int r = 0; r < m_items->open().rowCount(); ++r)
@@ -955,11 +955,11 @@ void TOtherItemsPage::showStoredLine()
         }
 }
 
-void TOtherItemsPage::SaveFollowUps(const TRequestVisit& visit)
+void OtherItemsPage::SaveFollowUps(const RequestVisit& visit)
 {
     const QStringList candidates = m_save->FormCandidates();
-    if (!candidates.isEmpty() && TRequestForms::DepartmentTakesPart(visit.deptId)) {
-        const TRecordTexts record = ReadRecordTexts(m_frame->Session(), visit.GHID00);
+    if (!candidates.isEmpty() && RequestForms::DepartmentTakesPart(visit.deptId)) {
+        const RecordTexts record = ReadRecordTexts(m_frame->Session(), visit.GHID00);
         for (const QString& number : candidates) {
             int row = -1;
             for (int r = 0; r < m_items->open().rowCount(); ++r)
@@ -995,9 +995,9 @@ void TOtherItemsPage::SaveFollowUps(const TRequestVisit& visit)
     }
 }
 
-TRequestMenuLine TOtherItemsPage::menuLine(bool closed, int row) const
+RequestMenuLine OtherItemsPage::menuLine(bool closed, int row) const
 {
-    const TCachedRowsModel& m = closed ? m_items->closed() : m_items->open();
+    const CachedRowsModel& m = closed ? m_items->closed() : m_items->open();
     if (row < 0 || row >= m.rowCount())
         return {};
     auto t = [&](const char* f) { return closed ? m_items->closedText(row, f) : m_items->text(row, f); };
@@ -1005,7 +1005,7 @@ TRequestMenuLine TOtherItemsPage::menuLine(bool closed, int row) const
             t("KDYS00"), t("LBBH00"), t("SL0000"), t("ZJE000")};
 }
 
-void TOtherItemsPage::reportAction(const std::function<void()>& open)
+void OtherItemsPage::reportAction(const std::function<void()>& open)
 {
     if (!m_frame)
         return;
@@ -1016,11 +1016,11 @@ void TOtherItemsPage::reportAction(const std::function<void()>& open)
     }
 }
 
-void TOtherItemsPage::DbgEHYZXXMDblClick()
+void OtherItemsPage::DbgEHYZXXMDblClick()
 {
     const int row = DbgEHYZXXM->currentIndex().row();
     if (!m_frame || row < 0 || row >= m_items->closed().rowCount() || m_items->closedText(row, "XMZT00") != u"4")
         return;
-    TRequestReportWindows windows(this);
+    RequestReportWindows windows(this);
     reportAction([&] { OpenExamReport(m_frame->Session(), windows, m_items->closedText(row, "YJDJH0")); });
 }

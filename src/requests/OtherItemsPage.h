@@ -23,27 +23,27 @@ class QPushButton;
 class TDBGridEh;
 class TExpandComboBox;
 class TInputEditBDE;
-class TOtherItemsSavePart;
-class TCommonItemsMenu;
-class TRequestRestrictionSavePart;
+class OtherItemsSavePart;
+class CommonItemsPopup;
+class RequestRestrictionSavePart;
 
 // The other-items page "检查手术治疗等(&6) " (tsQTXM, tag 6) of the encounter window: the
 // visit's exams, operations, treatments and other items that are not lab tests, edited in
 // place as lines of the grid DBgEHYW, with the closed requests in DbgEHYZXXM below. Its
-// rules are TOtherItems; it draws, lays the lookups over the cells and asks the rules.
-class TOtherItemsPage : public QWidget, public IEncounterPage, public IItemTemplatePage, public IRequestLinesPage {
+// rules are OtherItems; it draws, lays the lookups over the cells and asks the rules.
+class OtherItemsPage : public QWidget, public IEncounterPage, public IItemTemplatePage, public IRequestLinesPage {
     Q_OBJECT
 public:
-    explicit TOtherItemsPage(QWidget* parent = nullptr, RequestFormEditorFn formEditor = RunRequestFormEditor);
-    ~TOtherItemsPage() override;
+    explicit OtherItemsPage(QWidget* parent = nullptr, RequestFormEditorFn formEditor = RunRequestFormEditor);
+    ~OtherItemsPage() override;
 
-    TOtherItems& Items() { return *m_items; }
+    OtherItems& Items() { return *m_items; }
     // Whether the page holds request lines (written or being written).
     bool HasLines() const override;
-    TOtherItemsSave& SaveShare() { return *m_save; }
-    TRequestProcs& Procs() { return m_procs; }
+    OtherItemsSave& SaveShare() { return *m_save; }
+    RequestProcs& Procs() { return m_procs; }
     // The visit as the page's rules take it, from the open visit and the login.
-    TRequestVisit CurrentVisit() const;
+    RequestVisit CurrentVisit() const;
 
     // ---- IEncounterPage ----------------------------------------------------------------
     PageTag Tag() const override { return PageTag::Other; }
@@ -82,13 +82,13 @@ public:
     // ---- the page's share of the visit's save -------------------------------------------
     // The checks before the unit (false refuses, the message shown, the cell of a line
     // problem focused).
-    bool SaveCheck(const TRequestVisit& visit, const QString& caption);
+    bool SaveCheck(const RequestVisit& visit, const QString& caption);
     // After the commit: the page read again in browse mode, the open requests removed
     // when the save charges, the hand pricing of several requests.
-    void SaveAfterCommit(const TRequestVisit& visit);
+    void SaveAfterCommit(const RequestVisit& visit);
     // Once the window has shown the saved visit: the request forms of the lines saved and
     // the own department's execution.
-    void SaveFollowUps(const TRequestVisit& visit);
+    void SaveFollowUps(const RequestVisit& visit);
 
     // The visit's one save as the window runs it (TBtnSave): true when it went through.
     // The page saves before the detail items of a line it is entering are maintained.
@@ -142,7 +142,7 @@ private:
     IEncounterFrame* frame() const { return m_frame; }
     int currentRow() const;
     // A line of the open (closed false) or the closed grid as the shared popup items read it.
-    TRequestMenuLine menuLine(bool closed, int row) const;
+    RequestMenuLine menuLine(bool closed, int row) const;
     // A report item's opening, its database error shown.
     void reportAction(const std::function<void()>& open);
     QString currentField() const;
@@ -166,11 +166,11 @@ private:
     void leaveCheckList();
     void reloadOn(const QString& number);
     void closeExecution(const QString& number);
-    TOwnExecContext executionContext() const;
+    OwnExecContext executionContext() const;
     bool patientCardPresented(const QString& refusal);
     void fillSpecialDiseases();
     void fillFormTypes();
-    TRequestFormLine formLine(int row) const;
+    RequestFormLine formLine(int row) const;
 
     // ---- widgets, by their names (tests find them by these object names)
     // ----------------------------------------------------------
@@ -197,13 +197,13 @@ private:
 
     IEncounterFrame* m_frame = nullptr;
     EncounterPageSettings m_settings;
-    TCommonItemsMenu* m_commonItems = nullptr;  // the popup's common-dictionary items
-    TRequestProcs m_procs;
-    std::unique_ptr<TOtherItems> m_items;
-    std::unique_ptr<TOtherItemsSave> m_save;
-    std::unique_ptr<TRequestForms> m_forms;
-    std::unique_ptr<TOtherItemsSavePart> m_savePart;
-    std::unique_ptr<TRequestRestrictionSavePart> m_restrictionPart;
+    CommonItemsPopup* m_commonItems = nullptr;  // the popup's common-dictionary items
+    RequestProcs m_procs;
+    std::unique_ptr<OtherItems> m_items;
+    std::unique_ptr<OtherItemsSave> m_save;
+    std::unique_ptr<RequestForms> m_forms;
+    std::unique_ptr<OtherItemsSavePart> m_savePart;
+    std::unique_ptr<RequestRestrictionSavePart> m_restrictionPart;
     RequestFormEditorFn m_formEditor;
     QList<TZLXMInfo> m_classNodes;
     bool m_classesBuilt = false;

@@ -73,7 +73,7 @@ bool passedOver(const QString& field, const QString& lbbh00)
 
 // ---- the grid's keys ------------------------------------------------------------------------
 
-bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
+bool OtherItemsPage::eventFilter(QObject* watched, QEvent* e)
 {
     auto* edit = qobject_cast<TInputEditBDE*>(watched);
     if (edit && edit->parentWidget() == DBgEHYW->viewport()) {
@@ -129,23 +129,23 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
         if (!closed && EditFlag() == 0 && m_items->open().rowCount() > 0 &&
             QFileInfo::exists(ProgramFile(QStringLiteral("诊疗申请单.fr3"))) &&
             !m_items->text(std::max(DBgEHYW->currentIndex().row(), 0), "ZLXMID").trimmed().isEmpty())
-            PMenuYj->addAction(QStringLiteral("诊疗申请单打印"), this, &TOtherItemsPage::pZLSQDDYClick)
+            PMenuYj->addAction(QStringLiteral("诊疗申请单打印"), this, &OtherItemsPage::pZLSQDDYClick)
                 ->setObjectName(QStringLiteral("pZLSQDDY"));
         if (!closed && m_items->open().rowCount() > 0) {
-            PMenuYj->addAction(QStringLiteral("诊疗申请单估价"), this, &TOtherItemsPage::PricingClick);
-            PMenuYj->addAction(QStringLiteral("诊疗申请单明细维护"), this, &TOtherItemsPage::DetailItemsClick);
+            PMenuYj->addAction(QStringLiteral("诊疗申请单估价"), this, &OtherItemsPage::PricingClick);
+            PMenuYj->addAction(QStringLiteral("诊疗申请单明细维护"), this, &OtherItemsPage::DetailItemsClick);
         }
         if (closed && WsParams.YS_YSXMSQD && m_items->closed().rowCount() > 0 &&
             m_items->closedText(std::max(DbgEHYZXXM->currentIndex().row(), 0), "KDYS00") ==
                 QString::number(Login().CurEmpNo))
-            PMenuYj->addAction(QStringLiteral("浏览申请单"), this, &TOtherItemsPage::MYllsqdClick);
+            PMenuYj->addAction(QStringLiteral("浏览申请单"), this, &OtherItemsPage::MYllsqdClick);
         // The open grid's execution is offered for a line the login department carries out
         // (charged, or priced under registration class "1"); the closed grid's always.
         const int openRow = currentRow();
         if (EditFlag() == 0 && closed && m_items->closed().rowCount() > 0)
-            PMenuYj->addAction(QStringLiteral("执行诊疗申请"), this, &TOtherItemsPage::MYwzxClick);
+            PMenuYj->addAction(QStringLiteral("执行诊疗申请"), this, &OtherItemsPage::MYwzxClick);
         if (EditFlag() == 0 && !closed && openRow >= 0 && OwnExecutionOffered(menuLine(false, openRow), CurrentVisit()))
-            PMenuYj->addAction(QStringLiteral("执行诊疗申请"), this, &TOtherItemsPage::MYjZxClick);
+            PMenuYj->addAction(QStringLiteral("执行诊疗申请"), this, &OtherItemsPage::MYjZxClick);
         const int closedRow = DbgEHYZXXM->currentIndex().row();
         if (closed && closedRow >= 0 && menuLine(true, closedRow).reported()) {
             const QString number = menuLine(true, closedRow).YJDJH0;
@@ -162,7 +162,7 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
             });
         }
         if (EditFlag() == 0)
-            PMenuYj->addAction(QStringLiteral("执行本科室项目"), this, &TOtherItemsPage::N_ZXBKSXMClick);
+            PMenuYj->addAction(QStringLiteral("执行本科室项目"), this, &OtherItemsPage::N_ZXBKSXMClick);
         PMenuYj->addAction(QStringLiteral("检查治疗预约"), this, [this] { OpenExamAppointment(CurrentVisit()); });
         const QString item = closed ? (closedRow >= 0 ? menuLine(true, closedRow).ZLXMID : QString())
                                     : (openRow >= 0 ? menuLine(false, openRow).ZLXMID : QString());
@@ -177,10 +177,10 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
-void TOtherItemsPage::pZLSQDDYClick()
+void OtherItemsPage::pZLSQDDYClick()
 {
     QFile file(ProgramFile(QStringLiteral("诊疗申请单.fr3")));
-    TReportEngine report;
+    ReportEngine report;
     if (!file.open(QIODevice::ReadOnly) || !report.LoadFromStream(file.readAll(), QStringLiteral("诊疗申请单"))) {
         MessageBoxes().msgBox(QStringLiteral("”诊疗申请单“模板文件不存在，请和管理员联系！"), IMessageBoxes::Plain,
                               ApplicationTitle());
@@ -194,19 +194,19 @@ void TOtherItemsPage::pZLSQDDYClick()
         return;
     // Any failure on the way leaves the form unprinted without a word, as a slip would.
     try {
-        auto data = std::make_shared<TTemplateDataset>();
+        auto data = std::make_shared<TemplateDataset>();
         data->open(m_frame->Session(), QStringLiteral("select * from VW_YS_GETJCSSZLXX where YJDJH0=?"), {number});
         if (data->totalRowCount() == 0)
             return;
         // The layout takes the request's columns by name, as texts of the form.
-        report.SetDataset(TReportEngine::MainDatasetName(), data);
-        report.SetDataset(TReportEngine::TitleDatasetName(), data);
+        report.SetDataset(ReportEngine::MainDatasetName(), data);
+        report.SetDataset(ReportEngine::TitleDatasetName(), data);
         report.ShowReport(window());
     } catch (const DbError&) {
     }
 }
 
-bool TOtherItemsPage::gridKey(QKeyEvent* e)
+bool OtherItemsPage::gridKey(QKeyEvent* e)
 {
     if (EditFlag() == 0)
         return false;
@@ -251,7 +251,7 @@ bool TOtherItemsPage::gridKey(QKeyEvent* e)
         if (!(c.isDigit() || c == u'.'))
             return true;
         if (!m_items->QuantityKeyAllowed(row, c)) {
-            ShowWarning(TOtherItems::OnceADayQuantityRefusal());
+            ShowWarning(OtherItems::OnceADayQuantityRefusal());
             return true;
         }
         return false;
@@ -287,12 +287,12 @@ bool TOtherItemsPage::gridKey(QKeyEvent* e)
     return false;
 }
 
-void TOtherItemsPage::enterNext()
+void OtherItemsPage::enterNext()
 {
     const QModelIndex cur = DBgEHYW->currentIndex();
     if (!cur.isValid())
         return;
-    const TCachedRowsModel& m = m_items->open();
+    const CachedRowsModel& m = m_items->open();
     auto col = [&](const char* f) { return m.columnOf(QString::fromLatin1(f)); };
     const int here = cur.column();
     int next = here + 1;
@@ -314,7 +314,7 @@ void TOtherItemsPage::enterNext()
         DBgEHYW->setCurrentIndex(m.index(cur.row(), next));
         return;
     }
-    const TLineProblem problem = m_items->CheckRequestGridLines(CurrentVisit());
+    const RequestLineProblem problem = m_items->CheckRequestGridLines(CurrentVisit());
     if (!problem.message.isEmpty()) {
         ShowWarning(problem.message);
         goTo(problem.row, problem.field);
@@ -342,12 +342,12 @@ void TOtherItemsPage::enterNext()
     NewOtherItemsRequest();
 }
 
-void TOtherItemsPage::tabTo(bool back)
+void OtherItemsPage::tabTo(bool back)
 {
     const QModelIndex cur = DBgEHYW->currentIndex();
     if (!cur.isValid())
         return;
-    const TCachedRowsModel& m = m_items->open();
+    const CachedRowsModel& m = m_items->open();
     int row = cur.row(), col = cur.column();
     for (int guard = 0; guard < m.columnCount() * (m.rowCount() + 1); ++guard) {
         col += back ? -1 : 1;
@@ -367,13 +367,13 @@ void TOtherItemsPage::tabTo(bool back)
 
 // ---- the lookups over the cells ---------------------------------------------------------------
 
-void TOtherItemsPage::openLookup(TInputEditBDE* edit, const QString& typed)
+void OtherItemsPage::openLookup(TInputEditBDE* edit, const QString& typed)
 {
     const int row = currentRow();
     if (row < 0)
         return;
     m_lookupRow = row;
-    const TRequestVisit visit = CurrentVisit();
+    const RequestVisit visit = CurrentVisit();
     const QString item = m_items->text(row, "ZLXMID");
     TQueryOption o = edit->QueryOption();
     try {
@@ -383,13 +383,13 @@ void TOtherItemsPage::openLookup(TInputEditBDE* edit, const QString& typed)
             o.FilterStr = all ? QString() : QStringLiteral(" JCLBID=0 or JCLBID=?");
             o.FilterValues = all ? QVariantList() : QVariantList{category};
         } else if (edit == IptEdtYJKS) {
-            const TLookupSource s = m_items->DepartmentLookup(item, visit);
+            const LookupSource s = m_items->DepartmentLookup(item, visit);
             o.TableName = s.table;
             o.FilterStr = s.filter;
             o.FilterValues = s.values;
             edit->OrderField = s.order;
         } else if (edit == IptEdtZS || edit == IptEdtTSBS) {
-            const TLookupSource s = m_items->PhraseLookup(item, visit, edit == IptEdtTSBS);
+            const LookupSource s = m_items->PhraseLookup(item, visit, edit == IptEdtTSBS);
             o.FilterStr = s.filter;
             o.FilterValues = s.values;
         }
@@ -407,7 +407,7 @@ void TOtherItemsPage::openLookup(TInputEditBDE* edit, const QString& typed)
     edit->setFocus(Qt::OtherFocusReason);
 }
 
-void TOtherItemsPage::leaveLookup(TInputEditBDE* edit, bool choose)
+void OtherItemsPage::leaveLookup(TInputEditBDE* edit, bool choose)
 {
     if (!edit->isVisible())
         return;
@@ -417,13 +417,13 @@ void TOtherItemsPage::leaveLookup(TInputEditBDE* edit, bool choose)
     if (choose && row >= 0 && row < m_items->open().rowCount()) {
         if (!chosen.isEmpty() && !empty) {
             if (edit == IptEdtZLXMMC) {
-                TItemPick pick{chosen.value(1), chosen.value(0),  chosen.value(2),
-                               chosen.value(7), chosen.value(13), chosen.value(14)};
+                ItemPick pick{chosen.value(1), chosen.value(0),  chosen.value(2),
+                              chosen.value(7), chosen.value(13), chosen.value(14)};
                 try {
-                    const TOtherItems::ChooseOutcome out = m_items->ChooseItem(
+                    const OtherItems::ChooseOutcome out = m_items->ChooseItem(
                         row, pick, CurrentVisit(), EcmbQtTsbz->currentValue(),
                         EcmbQtTsbz->currentValue().isEmpty() ? QString() : EcmbQtTsbz->currentText());
-                    if (out.result == TOtherItems::ChooseResult::OnceADayRefused) {
+                    if (out.result == OtherItems::ChooseResult::OnceADayRefused) {
                         ShowWarning(QStringLiteral("该项目病人一天只能收一次费用，不能再增加，请重新输入！"));
                         edit->clear();
                         edit->SelectedValues.clear();
@@ -457,9 +457,9 @@ void TOtherItemsPage::leaveLookup(TInputEditBDE* edit, bool choose)
     DBgEHYW->setFocus(Qt::OtherFocusReason);
 }
 
-void TOtherItemsPage::takeLookupChoice(TInputEditBDE* edit, int row, const QStringList& values)
+void OtherItemsPage::takeLookupChoice(TInputEditBDE* edit, int row, const QStringList& values)
 {
-    TCachedRowsModel& m = m_items->open();
+    CachedRowsModel& m = m_items->open();
     if (edit == IptEdtBWMC) {
         m.setValue(row, QStringLiteral("BWMC00"), AppendListEntry(m_items->text(row, "BWMC00"), values.value(0)));
         m.setValue(row, QStringLiteral("BWBH00"), AppendListEntry(m_items->text(row, "BWBH00"), values.value(1)));
@@ -479,7 +479,7 @@ void TOtherItemsPage::takeLookupChoice(TInputEditBDE* edit, int row, const QStri
     }
 }
 
-void TOtherItemsPage::openCheckList()
+void OtherItemsPage::openCheckList()
 {
     const int row = currentRow();
     if (row < 0)
@@ -503,7 +503,7 @@ void TOtherItemsPage::openCheckList()
     edtBWMC->setFocus(Qt::OtherFocusReason);
 }
 
-void TOtherItemsPage::leaveCheckList()
+void OtherItemsPage::leaveCheckList()
 {
     if (!edtBWMC->isVisible())
         return;
@@ -520,7 +520,7 @@ void TOtherItemsPage::leaveCheckList()
     edtBWMC->hide();
 }
 
-void TOtherItemsPage::ShowBodyPartChoiceWindow()
+void OtherItemsPage::ShowBodyPartChoiceWindow()
 {
     const int row = currentRow();
     if (row < 0)

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QTimer>
 
-TOverlayLookup::TOverlayLookup(QLineEdit* target, const char* name, const QString& table,
-                               std::initializer_list<TLookupColumn> columns, const char* codeField, int codeColumn,
-                               std::function<bool()> allowed)
+OverlayLookup::OverlayLookup(QLineEdit* target, const char* name, const QString& table,
+                             std::initializer_list<LookupColumn> columns, const char* codeField, int codeColumn,
+                             std::function<bool()> allowed)
     : QObject(target), m_target(target), m_allowed(std::move(allowed)), m_codeColumn(codeColumn)
 {
     // The overlay and its lookup go by the same name: a reader finds either by it.
@@ -45,28 +45,28 @@ TOverlayLookup::TOverlayLookup(QLineEdit* target, const char* name, const QStrin
     });
 }
 
-void TOverlayLookup::setSession(DbSession* db)
+void OverlayLookup::setSession(DbSession* db)
 {
     m_lookup->setSession(db);
 }
 
-void TOverlayLookup::setFilter(const QString& filter)
+void OverlayLookup::setFilter(const QString& filter)
 {
     m_lookup->QueryOption().FilterStr = filter;
 }
 
-QString TOverlayLookup::Code() const
+QString OverlayLookup::Code() const
 {
     return !m_name.isEmpty() && m_target->text().trimmed() == m_name.trimmed() ? m_code : QString();
 }
 
-void TOverlayLookup::SetChosen(const QString& name, const QString& code)
+void OverlayLookup::SetChosen(const QString& name, const QString& code)
 {
     m_name = name;
     m_code = code;
 }
 
-void TOverlayLookup::Clear()
+void OverlayLookup::Clear()
 {
     m_name.clear();
     m_code.clear();
@@ -75,7 +75,7 @@ void TOverlayLookup::Clear()
     m_lookup->hide();
 }
 
-void TOverlayLookup::show()
+void OverlayLookup::show()
 {
     m_lookup->SelectedValues.clear();
     m_lookup->setGeometry(m_target->geometry());
@@ -86,7 +86,7 @@ void TOverlayLookup::show()
     m_lookup->setCursorPosition(1);
 }
 
-void TOverlayLookup::take()
+void OverlayLookup::take()
 {
     const QStringList values = m_lookup->SelectedValues;
     if (!m_lookup->text().trimmed().isEmpty() && !values.isEmpty()) {
@@ -97,7 +97,7 @@ void TOverlayLookup::take()
     m_lookup->hide();
 }
 
-bool TOverlayLookup::eventFilter(QObject* watched, QEvent* e)
+bool OverlayLookup::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_target && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);

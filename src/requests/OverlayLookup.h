@@ -7,7 +7,7 @@
 class DbSession;
 class QLineEdit;
 class TInputEditBDE;
-struct TLookupColumn;
+struct LookupColumn;
 
 // A dictionary lookup laid over a plain edit of a request panel (the diagnosis and the
 // body-part note): a space typed into the edit while Allowed() holds lays the lookup
@@ -15,14 +15,14 @@ struct TLookupColumn;
 // Choosing a row (Enter on the chosen row) or leaving the lookup with a chosen row copies
 // the chosen name into the edit; the lookup is hidden on every exit and OnChosen runs
 // after a choice. The edit keeps what the doctor types himself.
-class TOverlayLookup : public QObject {
+class OverlayLookup : public QObject {
     Q_OBJECT
 public:
     // Columns as the lookup lists them; the first is the name, CodeColumn (-1 none) the
     // code that Code() hands on.
-    TOverlayLookup(QLineEdit* target, const char* name, const QString& table,
-                   std::initializer_list<TLookupColumn> columns, const char* codeField, int codeColumn,
-                   std::function<bool()> allowed);
+    OverlayLookup(QLineEdit* target, const char* name, const QString& table,
+                  std::initializer_list<LookupColumn> columns, const char* codeField, int codeColumn,
+                  std::function<bool()> allowed);
 
     TInputEditBDE* Lookup() const { return m_lookup; }
     void setSession(DbSession* db);

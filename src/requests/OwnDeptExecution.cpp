@@ -11,7 +11,7 @@
 
 namespace {
 
-bool ownExecAmountZero(const TOwnExecRow& row)
+bool ownExecAmountZero(const OwnExecRow& row)
 {
     return row.ZJE000.trimmed().toDouble() == 0;
 }
@@ -33,7 +33,7 @@ void ownExecPrintSheet(const QString& number)
 }
 
 // Runs one execution; on failure the work is rolled back and the detail box shown.
-bool ownExecRun(DbSession& db, const TOwnExecRow& row, const TOwnExecContext& ctx)
+bool ownExecRun(DbSession& db, const OwnExecRow& row, const OwnExecContext& ctx)
 {
     try {
         ExecuteOwnDeptRequest(db, row, ctx);
@@ -46,7 +46,7 @@ bool ownExecRun(DbSession& db, const TOwnExecRow& row, const TOwnExecContext& ct
 
 }  // namespace
 
-bool OwnExecCardPresented(DbSession& db, const TOwnExecContext& ctx)
+bool OwnExecCardPresented(DbSession& db, const OwnExecContext& ctx)
 {
     if (!ctx.settings.OwnExecutionAsksCard)
         return true;
@@ -55,11 +55,11 @@ bool OwnExecCardPresented(DbSession& db, const TOwnExecContext& ctx)
     return CardPresentedForCancel(db, ctx.visit, QStringLiteral("无卡不能执行！"));
 }
 
-QString OwnExecRefusal(const TOwnExecRow& row, TOwnExecGrid grid, const TOwnExecContext& ctx, bool prefixed)
+QString OwnExecRefusal(const OwnExecRow& row, OwnExecGrid grid, const OwnExecContext& ctx, bool prefixed)
 {
     const QString state = row.XMZT00.trimmed();
     bool accepted = state == QLatin1String("2");
-    if (grid != TOwnExecGrid::OtherClosed && state == QLatin1String("1") &&
+    if (grid != OwnExecGrid::OtherClosed && state == QLatin1String("1") &&
         ctx.visit.LBBH00.trimmed() == QLatin1String("1"))
         accepted = true;
     const QString prefix = prefixed ? row.ZLXMJC.trimmed() : QString();
@@ -67,12 +67,12 @@ QString OwnExecRefusal(const TOwnExecRow& row, TOwnExecGrid grid, const TOwnExec
         return prefix + QStringLiteral("不是已收费的诊疗申请单，不能执行");
     if (row.YJKSBH.trimmed() != QString::number(ctx.visit.deptId))
         return prefix + QStringLiteral("不是本科室执行的诊疗申请单");
-    if (grid == TOwnExecGrid::OtherOpen && ownExecAmountRule(ctx.settings) && ownExecAmountZero(row))
+    if (grid == OwnExecGrid::OtherOpen && ownExecAmountRule(ctx.settings) && ownExecAmountZero(row))
         return prefixed ? prefix + QStringLiteral("的金额为0不能执行") : QStringLiteral("不能执行金额为0的诊疗申请单");
     return {};
 }
 
-bool OwnExecTakesRow(const TOwnExecRow& row, const TOwnExecContext& ctx)
+bool OwnExecTakesRow(const OwnExecRow& row, const OwnExecContext& ctx)
 {
     // A request without a state is a requested one, as the execution procedure reads it.
     const QString state = row.XMZT00.trimmed().isEmpty() ? QStringLiteral("0") : row.XMZT00.trimmed();
@@ -83,7 +83,7 @@ bool OwnExecTakesRow(const TOwnExecRow& row, const TOwnExecContext& ctx)
     return !(ownExecAmountRule(ctx.settings) && ownExecAmountZero(row));
 }
 
-void ExecuteOwnDeptRequest(DbSession& db, const TOwnExecRow& row, const TOwnExecContext& ctx)
+void ExecuteOwnDeptRequest(DbSession& db, const OwnExecRow& row, const OwnExecContext& ctx)
 {
     TStoredProc& p = frmDB->SProcYWZX;
     UnitOfWork work(db);
@@ -97,16 +97,16 @@ void ExecuteOwnDeptRequest(DbSession& db, const TOwnExecRow& row, const TOwnExec
     work.commit();
 }
 
-TOwnExecOutcome ExecuteChosenRequests(DbSession& db, const TOwnExecContext& ctx, const std::vector<TOwnExecRow>& rows,
-                                      TOwnExecGrid grid)
+OwnExecOutcome ExecuteChosenRequests(DbSession& db, const OwnExecContext& ctx, const std::vector<OwnExecRow>& rows,
+                                     OwnExecGrid grid)
 {
-    TOwnExecOutcome out;
+    OwnExecOutcome out;
     if (rows.empty())
         return out;
     if (!OwnExecCardPresented(db, ctx))
         return out;
     const bool several = rows.size() > 1;
-    for (const TOwnExecRow& row : rows) {
+    for (const OwnExecRow& row : rows) {
         const QString refusal = OwnExecRefusal(row, grid, ctx, several);
         if (!refusal.isEmpty()) {
             ShowWarning(refusal);
@@ -126,7 +126,7 @@ TOwnExecOutcome ExecuteChosenRequests(DbSession& db, const TOwnExecContext& ctx,
         }
         ++out.executed;
         out.last = row.YJDJH0.trimmed();
-        if (grid == TOwnExecGrid::OtherOpen)
+        if (grid == OwnExecGrid::OtherOpen)
             ownExecPrintSheet(out.last);
     }
     if (out.closing())
@@ -140,10 +140,9 @@ bool OwnExecClosingShown(const QString& hospitalName, const QString& quietSite)
     return site.isEmpty() || hospitalName.trimmed() != site;
 }
 
-TOwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const TOwnExecContext& ctx,
-                                         const std::vector<TOwnExecRow>& rows)
+OwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const OwnExecContext& ctx, const std::vector<OwnExecRow>& rows)
 {
-    TOwnExecOutcome out;
+    OwnExecOutcome out;
     if (!ctx.settings.YS_BCWZLXMSFZX)
         return out;
     if (!ShowYesNo(QStringLiteral("是否执行本科室项目?"), QStringLiteral("询问")))
@@ -152,7 +151,7 @@ TOwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const TOwnExecContext& c
         return out;
     if (!OwnExecCardPresented(db, ctx))
         return out;
-    for (const TOwnExecRow& row : rows) {
+    for (const OwnExecRow& row : rows) {
         if (!OwnExecTakesRow(row, ctx))
             continue;
         if (!ownExecRun(db, row, ctx)) {

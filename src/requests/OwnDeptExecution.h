@@ -11,10 +11,10 @@ struct RequestsParams;
 // out itself, without the department's work list. The pages hand over their rows as plain
 // values; the rules check, ask, execute each request in a unit of work of its own and show
 // their messages. The page then does the closing steps it owns (balance, reload, locate)
-// when TOwnExecOutcome::closing() says so.
+// when OwnExecOutcome::closing() says so.
 
 // One request row as a page shows it.
-struct TOwnExecRow {
+struct OwnExecRow {
     QString YJDJH0;
     QString XMZT00;
     QString YJKSBH;
@@ -25,7 +25,7 @@ struct TOwnExecRow {
 
 // Which grid a single execution comes from: what state it accepts and whether the rule of
 // the amount 0 applies.
-enum class TOwnExecGrid {
+enum class OwnExecGrid {
     OtherClosed,  // the closed list of the other-items page: charged only, no amount rule
     Exam,         // the exam pages: charged, or priced when the registration's class is "1"
     OtherOpen,    // the open grid of the other-items page: as the exam page, with the amount rule
@@ -33,14 +33,14 @@ enum class TOwnExecGrid {
 
 // What the execution needs of the visit and the login, and the requests settings its
 // rules read (the process's WsParams in the program).
-struct TOwnExecContext {
-    TRequestVisit visit;             // GHH000, LBBH00 (the registration's class), BRID00, deptId
+struct OwnExecContext {
+    RequestVisit visit;              // GHH000, LBBH00 (the registration's class), BRID00, deptId
     QString userCode;                // LoginUserCode, the staff card number in upper case
     QString caption;                 // the window's caption, for the detail box of a failure
     const RequestsParams& settings;  // the card check, the amount rule, the closing notice
 };
 
-struct TOwnExecOutcome {
+struct OwnExecOutcome {
     int executed = 0;      // requests the procedure executed
     QString last;          // the last of them
     bool stopped = false;  // a failure ended the action (rolled back, shown)
@@ -52,27 +52,27 @@ struct TOwnExecOutcome {
 // The card check, first step of every execution: with "YS_XMZXSFDK" "Y", a card not last
 // read as a magnetic card and a registration not of class "0", a patient whose valid card
 // is an IC card must present it ("无卡不能执行！"). False refuses (the warning shown).
-bool OwnExecCardPresented(DbSession& db, const TOwnExecContext& ctx);
+bool OwnExecCardPresented(DbSession& db, const OwnExecContext& ctx);
 
 // Why a row chosen on a grid may not be executed, or empty. With prefixed true the texts
 // are those of a multiple choice (the item name first, "的金额为0不能执行").
-QString OwnExecRefusal(const TOwnExecRow& row, TOwnExecGrid grid, const TOwnExecContext& ctx, bool prefixed);
+QString OwnExecRefusal(const OwnExecRow& row, OwnExecGrid grid, const OwnExecContext& ctx, bool prefixed);
 
 // Whether the whole-page execution takes a row: its state below "3", executed by the login
 // department and, with the amount rule (YS_JCSSZLDBCHSFZDTCGJCK "Y"), an amount other than 0.
-bool OwnExecTakesRow(const TOwnExecRow& row, const TOwnExecContext& ctx);
+bool OwnExecTakesRow(const OwnExecRow& row, const OwnExecContext& ctx);
 
 // SP_YJ_YWZX00 for the whole quantity of one request in a unit of work of its own,
 // committed. Throws DbError (the work rolled back, nothing charged).
-void ExecuteOwnDeptRequest(DbSession& db, const TOwnExecRow& row, const TOwnExecContext& ctx);
+void ExecuteOwnDeptRequest(DbSession& db, const OwnExecRow& row, const OwnExecContext& ctx);
 
 // "执行诊疗申请": the chosen rows of one grid (the current row, or the selected rows of the
 // other-items page's open grid). One row: checks, "是否执行项目:…?", execution, "执行完毕";
 // several rows: the prefixed refusals, one question per row, "执行完毕" after the last. The
 // execution sheet follows each execution on the other-items page's open grid. A failure
 // rolls back, shows the detail box and ends the action.
-TOwnExecOutcome ExecuteChosenRequests(DbSession& db, const TOwnExecContext& ctx, const std::vector<TOwnExecRow>& rows,
-                                      TOwnExecGrid grid);
+OwnExecOutcome ExecuteChosenRequests(DbSession& db, const OwnExecContext& ctx, const std::vector<OwnExecRow>& rows,
+                                     OwnExecGrid grid);
 
 // Whether the walk over every row of a page closes with "执行完毕": not at the one site
 // named by the system parameter "YS_ZXWBBTSYY" (compared with the login hospital's full
@@ -84,5 +84,4 @@ bool OwnExecClosingShown(const QString& hospitalName, const QString& quietSite);
 // page takes executed with its execution sheet; "执行完毕" after the last when something
 // was executed (unless OwnExecClosingShown says no). A failure rolls back, shows the detail box and ends the walk
 // (requests executed before it stay executed).
-TOwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const TOwnExecContext& ctx,
-                                         const std::vector<TOwnExecRow>& rows);
+OwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const OwnExecContext& ctx, const std::vector<OwnExecRow>& rows);

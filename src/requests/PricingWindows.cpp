@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::initializer_list<TLookupColumn> kChargeItemColumns = {
+const std::initializer_list<LookupColumn> kChargeItemColumns = {
     {"XMMC00", "收费项目名称", 180, true}, {"BH0000", "编码", 70, true},    {"PYSM00", "拼音", 60, true},
     {"WBSM00", "五笔", 60, true},          {"SFXMID", "SFXMID", 40, false}, {"SFJE00", "收费金额", 70, true},
     {"GJBM00", "国家编码", 90, true},      {"JSXM00", "标志", 40, true}};
@@ -106,7 +106,7 @@ void TfrmYs_XmjjBase::FormShow()
     try {
         m_lines.Load(m_db, m_requests);
         TQueryOption o = InpEdtSfxm->QueryOption();
-        const TPriceLines::PickerFilter filter = m_lines.ChargeItemFilter(m_db);
+        const PriceLines::PickerFilter filter = m_lines.ChargeItemFilter(m_db);
         o.FilterStr = filter.filter;
         o.FilterValues = filter.values;
         // Charge items of the login department's hospital, or of every hospital.
@@ -130,7 +130,7 @@ void TfrmYs_XmjjBase::TBtnSaveClick()
 {
     CommitGridEditor(DBGridEhYwmx);
     leavePicker(true);
-    const TPriceLines::Problem problem = m_lines.CheckLines();
+    const PriceLines::Problem problem = m_lines.CheckLines();
     if (!problem.message.isEmpty()) {
         ShowInfo(problem.message);
         const int amount = m_lines.model().columnOf(QStringLiteral("JJJE00"));
@@ -209,7 +209,7 @@ bool TfrmYs_XmjjBase::gridKey(QKeyEvent* e)
 void TfrmYs_XmjjBase::moveAfterEnter()
 {
     const QModelIndex cur = DBGridEhYwmx->currentIndex();
-    TCachedRowsModel& m = m_lines.model();
+    CachedRowsModel& m = m_lines.model();
     int row = cur.isValid() ? cur.row() : 0;
     int col = cur.isValid() ? cur.column() + 1 : 0;
     for (;;) {
@@ -353,19 +353,19 @@ void TfrmYJ_Ywmx::FormActivate()
         return;
     }
     fillGrid();
-    if (m_items.access() == TDetailItems::Access::Missing)
+    if (m_items.access() == DetailItems::Access::Missing)
         ShowWarning(QStringLiteral("找不到单据号为\"%1\"的诊疗申请单").arg(m_request));
-    if (m_items.access() != TDetailItems::Access::Writable)
+    if (m_items.access() != DetailItems::Access::Writable)
         BtnConfirm->setEnabled(false);
 }
 
 void TfrmYJ_Ywmx::fillGrid()
 {
     const QSignalBlocker quiet(DBGridEh1);
-    const bool writable = m_items.access() == TDetailItems::Access::Writable;
+    const bool writable = m_items.access() == DetailItems::Access::Writable;
     DBGridEh1->setRowCount(int(m_items.items().size()));
     int row = 0;
-    for (const TDetailItem& d : m_items.items()) {
+    for (const DetailItem& d : m_items.items()) {
         auto* tick = new QTableWidgetItem;
         tick->setFlags(writable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable
                                 : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -381,7 +381,7 @@ void TfrmYJ_Ywmx::fillGrid()
 void TfrmYJ_Ywmx::BtnConfirmClick()
 {
     QString step;
-    TDetailItems::SaveResult result;
+    DetailItems::SaveResult result;
     try {
         result = m_items.Save(m_db, m_procs.SP_YJ_YWJJ00, &step);
     } catch (const DbError& e) {
@@ -392,16 +392,16 @@ void TfrmYJ_Ywmx::BtnConfirmClick()
         return;
     }
     switch (result) {
-    case TDetailItems::SaveResult::NothingTicked:
+    case DetailItems::SaveResult::NothingTicked:
         ShowMsgBox(QStringLiteral("请选择项目!"), IMessageBoxes::Plain);
         return;
-    case TDetailItems::SaveResult::Missing:
+    case DetailItems::SaveResult::Missing:
         ShowWarning(QStringLiteral("找不到单据号为\"%1\"的诊疗申请单").arg(m_request));
         return;
-    case TDetailItems::SaveResult::Closed:
+    case DetailItems::SaveResult::Closed:
         ShowWarning(QStringLiteral("单据号为\"%1\"的诊疗申请单已经收过费或作废，不能修改").arg(m_request));
         return;
-    case TDetailItems::SaveResult::Saved:
+    case DetailItems::SaveResult::Saved:
         accept();
         return;
     }

@@ -20,7 +20,7 @@ class TInputEditBDE;
 class TfrmYs_XmjjBase : public QDialog {
     Q_OBJECT
 public:
-    TPriceLines& Lines() { return m_lines; }
+    PriceLines& Lines() { return m_lines; }
 
     // Reads the lines (and, with WsParams.YS_XMJJCLFXZ "Y", the picker's filter).
     void FormShow();
@@ -42,8 +42,8 @@ protected:
     QPushButton* TBtnCharge = nullptr;  // "恢复(&F)", the single window only
 
     DbSession& m_db;
-    TRequestProcs m_procs;
-    TPriceLines m_lines;
+    RequestProcs m_procs;
+    PriceLines m_lines;
     QStringList m_requests;
 
 private:
@@ -81,7 +81,7 @@ public:
 
     void FormActivate();
     void BtnConfirmClick();
-    TDetailItems& Items() { return m_items; }
+    DetailItems& Items() { return m_items; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -95,8 +95,8 @@ private:
     QPushButton* BtnExit = nullptr;     // "取消(&X)"
 
     DbSession& m_db;
-    TRequestProcs m_procs;
-    TDetailItems m_items;
+    RequestProcs m_procs;
+    DetailItems m_items;
     QString m_request;
     bool m_shown = false;
 };

@@ -11,12 +11,12 @@
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
 
-bool ExecutedElsewhere(const TCancelLine& line, int deptId)
+bool ExecutedElsewhere(const CancelLine& line, int deptId)
 {
     return line.ZXSL00.trimmed().toDouble() > 0 && line.YJKSBH.trimmed() != QString::number(deptId);
 }
 
-void RecordCancellation(DbSession& db, TRequestProcs& procs, const QString& YJDJH0, int doctor, int deptId)
+void RecordCancellation(DbSession& db, RequestProcs& procs, const QString& YJDJH0, int doctor, int deptId)
 {
     UnitOfWork work(db);
     procs.SP_YJ_YWCX.setParam(QStringLiteral("PYJDJH0"), YJDJH0.trimmed());
@@ -26,7 +26,7 @@ void RecordCancellation(DbSession& db, TRequestProcs& procs, const QString& YJDJ
     work.commit();
 }
 
-QString CopyCancelledRequest(DbSession& db, TRequestProcs& procs, const QString& YJDJH0)
+QString CopyCancelledRequest(DbSession& db, RequestProcs& procs, const QString& YJDJH0)
 {
     const QString cancelled = YJDJH0.trimmed();
     QString copy;
@@ -78,7 +78,7 @@ QString CopyCancelledRequest(DbSession& db, TRequestProcs& procs, const QString&
     return copy;
 }
 
-bool CancelOtherItemRequest(DbSession& db, TRequestProcs& procs, const TCancelLine& line, int doctor, int deptId)
+bool CancelOtherItemRequest(DbSession& db, RequestProcs& procs, const CancelLine& line, int doctor, int deptId)
 {
     if (line.YJDJH0.trimmed().isEmpty())
         return false;
@@ -100,7 +100,7 @@ bool CancelOtherItemRequest(DbSession& db, TRequestProcs& procs, const TCancelLi
     return true;
 }
 
-bool CancelExamRequest(DbSession& db, TRequestProcs& procs, const TCancelLine& line, int doctor, int deptId)
+bool CancelExamRequest(DbSession& db, RequestProcs& procs, const CancelLine& line, int doctor, int deptId)
 {
     if (line.YJDJH0.trimmed().isEmpty())
         return false;
@@ -137,7 +137,7 @@ bool CancelExamRequest(DbSession& db, TRequestProcs& procs, const TCancelLine& l
     return true;
 }
 
-bool CancelRequestAndCopy(DbSession& db, TRequestProcs& procs, const QString& YJDJH0, bool copy, int doctor, int deptId)
+bool CancelRequestAndCopy(DbSession& db, RequestProcs& procs, const QString& YJDJH0, bool copy, int doctor, int deptId)
 {
     try {
         RecordCancellation(db, procs, YJDJH0, doctor, deptId);
@@ -150,7 +150,7 @@ bool CancelRequestAndCopy(DbSession& db, TRequestProcs& procs, const QString& YJ
     return true;
 }
 
-bool CardPresentedForCancel(DbSession& db, const TRequestVisit& visit, const QString& refusal)
+bool CardPresentedForCancel(DbSession& db, const RequestVisit& visit, const QString& refusal)
 {
     // A visit opened from a magnetic card has shown the card already.
     if (visit.cardRead == CardSource::Magnetic)
@@ -170,8 +170,8 @@ bool CardPresentedForCancel(DbSession& db, const TRequestVisit& visit, const QSt
     return true;
 }
 
-bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QString& CFLSH0, PageTag tag,
-                                const TRequestVisit& visit, const QString& caption)
+bool CancelPrescriptionDocument(DbSession& db, RequestProcs& procs, const QString& CFLSH0, PageTag tag,
+                                const RequestVisit& visit, const QString& caption)
 {
     const QString no = CFLSH0.trimmed();
     if (no.isEmpty())
@@ -253,7 +253,7 @@ bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QStri
         return true;
     // The requests derived from the western prescription go with it; only charged ones
     // can be cancelled (an uncharged one is deleted with the prescription instead).
-    QList<TCancelLine> derived;
+    QList<CancelLine> derived;
     try {
         auto r =
             db.exec({QStringLiteral("select YJDJH0, ZLXMJC, ZXSL00, YJKSBH, XMZT00 from YJ_YW0000 where zyhghh=(select "
@@ -261,12 +261,12 @@ bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QStri
                                     "('2','3','4') and SL0000>0 order by YJDJH0"),
                      {PadKey(no, 16), no}});
         while (r.next())
-            derived << TCancelLine{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4)};
+            derived << CancelLine{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4)};
     } catch (const DbError& e) {
         ShowDBError(caption, e);
         return true;
     }
-    for (const TCancelLine& line : derived) {
+    for (const CancelLine& line : derived) {
         const bool executed = line.ZXSL00.trimmed().toDouble() >= 1;
         CancelRequestAndCopy(db, procs, line.YJDJH0,
                              copy && (!executed || line.YJKSBH.trimmed() == QString::number(visit.deptId)),
@@ -292,8 +292,8 @@ QString CancelledDocument(DbSession& db, const QString& CFLSH0, bool prescriptio
     return q.next() ? q.text(0).trimmed() : QString();
 }
 
-bool WithdrawRequestCancellation(DbSession& db, TRequestProcs& procs, const SummaryLine& line, int doctor, int deptId,
-                                 const QString& caption, const TLisLink* lab, const QString& cardFaceNo)
+bool WithdrawRequestCancellation(DbSession& db, RequestProcs& procs, const SummaryLine& line, int doctor, int deptId,
+                                 const QString& caption, const LisConnection* lab, const QString& cardFaceNo)
 {
     if (!ShowYesNo(QStringLiteral("是否真的要撤销“") + line.CFMC00.trimmed() + QStringLiteral("”的冲消申请"),
                    QStringLiteral("撤销冲销申请确认")))
@@ -312,7 +312,7 @@ bool WithdrawRequestCancellation(DbSession& db, TRequestProcs& procs, const Summ
         return true;
     }
     ILisObjects* lis = lab && line.CFLB00.trimmed() == QLatin1String("4") ? lab->connected() : nullptr;
-    TRequestVisit visit;
+    RequestVisit visit;
     visit.GHH000 = line.ZYHGHH.trimmed();
     visit.KMH000 = cardFaceNo;
     visit.doctorId = doctor;

@@ -5,7 +5,7 @@
 #include <QString>
 
 class DbSession;
-struct TLisLink;
+struct LisConnection;
 
 // Cancellation (冲销) of charged requests at the doctor's desk: the cancellation request
 // recorded by SP_YS_YJYWCX (the charging desk completes it with the refund), an optional
@@ -13,7 +13,7 @@ struct TLisLink;
 // completed it. Charged documents are never changed in place.
 
 // One closed line of a request page as the cancellation needs it.
-struct TCancelLine {
+struct CancelLine {
     QString YJDJH0;
     QString ZLXMJC;
     QString ZXSL00;  // executed quantity
@@ -23,11 +23,11 @@ struct TCancelLine {
 
 // A line executed by another department than the login department can be cancelled only
 // at that department's request.
-bool ExecutedElsewhere(const TCancelLine& line, int deptId);
+bool ExecutedElsewhere(const CancelLine& line, int deptId);
 
 // SP_YS_YJYWCX for the request and "commit", in a unit of work. Database errors reach the
 // caller with nothing written.
-void RecordCancellation(DbSession& db, TRequestProcs& procs, const QString& YJDJH0, int doctor, int deptId);
+void RecordCancellation(DbSession& db, RequestProcs& procs, const QString& YJDJH0, int doctor, int deptId);
 
 // The other-items copy of a cancelled request (CancelRequestAndCopy steps 4.1 to 4.5): a
 // new number; the request row copied in state "0" with CXDJH0 = the cancelled request;
@@ -35,13 +35,13 @@ void RecordCancellation(DbSession& db, TRequestProcs& procs, const QString& YJDJ
 // the copy records the one it replaces; one unit of work ending with commit. A failure
 // is shown under the text of the step that failed (copy, detail items, pricing), so the
 // doctor knows how far it came, and leaves nothing. Returns the copy's number or empty.
-QString CopyCancelledRequest(DbSession& db, TRequestProcs& procs, const QString& YJDJH0);
+QString CopyCancelledRequest(DbSession& db, RequestProcs& procs, const QString& YJDJH0);
 
 // The 冲销 of the other-items page's closed line: the executed-elsewhere refusal, the
 // question, the cancellation (a database refusal shown as already cancelled), then with
 // WsParams.MZYS_CXSFTSFZ "Y" the offer of a copy. The card check comes first and is the
 // caller's. True when the cancellation was recorded.
-bool CancelOtherItemRequest(DbSession& db, TRequestProcs& procs, const TCancelLine& line, int doctor, int deptId);
+bool CancelOtherItemRequest(DbSession& db, RequestProcs& procs, const CancelLine& line, int doctor, int deptId);
 
 // The 冲销 of the exam page's current request: the executed-elsewhere refusal; nothing for
 // a request below "2"; the doctor asked to confirm; the cancellation and its success
@@ -49,17 +49,16 @@ bool CancelOtherItemRequest(DbSession& db, TRequestProcs& procs, const TCancelLi
 // "Y" and the doctor's Yes the replacement copy (SP_YJ_JYFZ00) committed on its own, so a
 // failed copy leaves the cancellation standing (the failure shown as the cancellation's
 // error). The card check is the caller's. True when the cancellation was recorded.
-bool CancelExamRequest(DbSession& db, TRequestProcs& procs, const TCancelLine& line, int doctor, int deptId);
+bool CancelExamRequest(DbSession& db, RequestProcs& procs, const CancelLine& line, int doctor, int deptId);
 
 // TfrmYS_CFLR.CancelRequestAndCopy: the cancellation of one request (a failure shown as
 // already cancelled) and, with Copy, its other-items copy.
-bool CancelRequestAndCopy(DbSession& db, TRequestProcs& procs, const QString& YJDJH0, bool copy, int doctor,
-                          int deptId);
+bool CancelRequestAndCopy(DbSession& db, RequestProcs& procs, const QString& YJDJH0, bool copy, int doctor, int deptId);
 
 // The card check of every 冲销: unless the patient's card was last read as a magnetic card
 // or the registration is of class "0", a patient whose valid card is a chip card must
 // present it; otherwise Refusal is shown and false given.
-bool CardPresentedForCancel(DbSession& db, const TRequestVisit& visit, const QString& refusal);
+bool CardPresentedForCancel(DbSession& db, const RequestVisit& visit, const QString& refusal);
 
 // The 冲销 of a prescription page (tag 1 western, 2 herbal, 3 narcotic) for the page's
 // current prescription: only its prescribing doctor, only while charged and not dispensed,
@@ -68,8 +67,8 @@ bool CardPresentedForCancel(DbSession& db, const TRequestVisit& visit, const QSt
 // told (YS_SFSYDTPASSXT "M"); on the western page the charged requests derived from the
 // prescription cancelled too, copied when a copy was asked for (an executed one only when
 // the login department executed it). Shows its messages; true when recorded.
-bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QString& CFLSH0, PageTag tag,
-                                const TRequestVisit& visit, const QString& caption);
+bool CancelPrescriptionDocument(DbSession& db, RequestProcs& procs, const QString& CFLSH0, PageTag tag,
+                                const RequestVisit& visit, const QString& caption);
 
 // A line of the visit summary that a withdrawal acts on.
 struct SummaryLine {
@@ -97,5 +96,6 @@ bool WithdrawalOffered(const SummaryLine& line, int doctor);
 // replacement copy leaves the laboratory first, a removal it may refuse (the withdrawal is
 // then not made), and the request's own group is sent again after the commit. CardFaceNo
 // is the patient's KMH000. True when withdrawn.
-bool WithdrawRequestCancellation(DbSession& db, TRequestProcs& procs, const SummaryLine& line, int doctor, int deptId,
-                                 const QString& caption, const TLisLink* lab = nullptr, const QString& cardFaceNo = {});
+bool WithdrawRequestCancellation(DbSession& db, RequestProcs& procs, const SummaryLine& line, int doctor, int deptId,
+                                 const QString& caption, const LisConnection* lab = nullptr,
+                                 const QString& cardFaceNo = {});

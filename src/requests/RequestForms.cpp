@@ -54,9 +54,9 @@ QString RequestFormFileName(const QString& workFolder, const QString& patientNam
     return folder + safeFilePart(patientName) + QStringLiteral("__") + safeFilePart(itemName) + QStringLiteral(".XML");
 }
 
-TRecordTexts ReadRecordTexts(DbSession& db, DbId GHID00)
+RecordTexts ReadRecordTexts(DbSession& db, DbId GHID00)
 {
-    TRecordTexts t;
+    RecordTexts t;
     if (GHID00.isNone())
         return t;
     auto q = db.exec({QStringLiteral("select ZS0000, BS0000, SYSJC0, ZDCLNR, TGJC00 from YS_BRBQB0 where GHID00=? "
@@ -72,8 +72,8 @@ TRecordTexts ReadRecordTexts(DbSession& db, DbId GHID00)
     return t;
 }
 
-QList<QPair<QString, QString>> PrepareRequestFormValues(DbSession& db, const TRequestVisit& visit,
-                                                        const TRequestFormLine& line, const TRecordTexts& record,
+QList<QPair<QString, QString>> PrepareRequestFormValues(DbSession& db, const RequestVisit& visit,
+                                                        const RequestFormLine& line, const RecordTexts& record,
                                                         bool otherItems)
 {
     // The patient row as a whole: the hospital's tables differ in the optional columns.
@@ -174,7 +174,7 @@ QList<QPair<QString, QString>> PrepareRequestFormValues(DbSession& db, const TRe
 
 // ---- the editor ---------------------------------------------------------------------------
 
-bool RunRequestFormEditor(const TRequestFormEdit& edit)
+bool RunRequestFormEditor(const RequestFormEdit& edit)
 {
     TfrmYS_XMLSQD editor;
     TRequestFormVars vars;
@@ -200,9 +200,9 @@ bool RunRequestFormEditor(const TRequestFormEdit& edit)
 
 // ---- the form operations ------------------------------------------------------------------
 
-TRequestForms::TRequestForms(DbSession& db, RequestFormEditorFn editor) : m_db(db), m_editor(std::move(editor)) {}
+RequestForms::RequestForms(DbSession& db, RequestFormEditorFn editor) : m_db(db), m_editor(std::move(editor)) {}
 
-bool TRequestForms::DepartmentTakesPart(int deptId)
+bool RequestForms::DepartmentTakesPart(int deptId)
 {
     const QString all = WsParams.YS_KZDZJCSQKS.trimmed();
     if (all.startsWith(u'Y'))
@@ -210,14 +210,14 @@ bool TRequestForms::DepartmentTakesPart(int deptId)
     return (u',' + WsParams.YS_KZDZJCSQKS_LIST + u',').contains(u',' + QString::number(deptId) + u',');
 }
 
-bool TRequestForms::VisitHasForm(DbId GHID00, const QString& SQDID0)
+bool RequestForms::VisitHasForm(DbId GHID00, const QString& SQDID0)
 {
     auto q = m_db.exec(
         {QStringLiteral("select 1 from YS_XMSQD0 where ghid00=?  and SQDID0=?"), {GHID00.toDb(), SQDID0.trimmed()}});
     return q.next();
 }
 
-bool TRequestForms::writeStoredForm(const QByteArray& stored, const QString& fileName)
+bool RequestForms::writeStoredForm(const QByteArray& stored, const QString& fileName)
 {
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QByteArray document;
@@ -239,8 +239,8 @@ bool TRequestForms::writeStoredForm(const QByteArray& stored, const QString& fil
     return true;
 }
 
-bool TRequestForms::storeForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record,
-                              bool plainCopy)
+bool RequestForms::storeForm(const RequestVisit& visit, const RequestFormLine& line, const RecordTexts& record,
+                             bool plainCopy)
 {
     try {
         QFile file(m_context.fileName);
@@ -284,8 +284,8 @@ bool TRequestForms::storeForm(const TRequestVisit& visit, const TRequestFormLine
     return false;
 }
 
-bool TRequestForms::OpenLineForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record,
-                                 const QString& state, const QString& orderedBy, bool labVariant)
+bool RequestForms::OpenLineForm(const RequestVisit& visit, const RequestFormLine& line, const RecordTexts& record,
+                                const QString& state, const QString& orderedBy, bool labVariant)
 {
     if (orderedBy.trimmed() != QString::number(visit.doctorId)) {
         ShowWarning(QStringLiteral("不是医师本人自己开的项目，不能增加或修改申请单"));
@@ -340,7 +340,7 @@ bool TRequestForms::OpenLineForm(const TRequestVisit& visit, const TRequestFormL
         ShowWarning(QStringLiteral("保存失败") + e.text());
         return false;
     }
-    TRequestFormEdit edit;
+    RequestFormEdit edit;
     edit.fileName = m_context.fileName;
     edit.caption = visit.BRXM00 + QStringLiteral("__") + line.ZLXMJC.trimmed();
     edit.editable = editable;
@@ -350,8 +350,7 @@ bool TRequestForms::OpenLineForm(const TRequestVisit& visit, const TRequestFormL
     return storeForm(visit, line, record, labVariant);
 }
 
-bool TRequestForms::EditRequestForm(const TRequestVisit& visit, const TRequestFormLine& line,
-                                    const TRecordTexts& record)
+bool RequestForms::EditRequestForm(const RequestVisit& visit, const RequestFormLine& line, const RecordTexts& record)
 {
     if (!WsParams.YS_YSXMSQD)
         return true;
@@ -403,7 +402,7 @@ bool TRequestForms::EditRequestForm(const TRequestVisit& visit, const TRequestFo
         ShowWarning(QStringLiteral("保存失败") + e.text());
         return false;
     }
-    TRequestFormEdit edit;
+    RequestFormEdit edit;
     edit.fileName = m_context.fileName;
     edit.caption = visit.BRXM00 + QStringLiteral("__") + m_context.itemName;
     edit.silentSave = true;
@@ -413,7 +412,7 @@ bool TRequestForms::EditRequestForm(const TRequestVisit& visit, const TRequestFo
     return storeForm(visit, line, record, false);
 }
 
-void TRequestForms::BrowseForm(const TRequestVisit& visit, const QString& YJDJH0)
+void RequestForms::BrowseForm(const RequestVisit& visit, const QString& YJDJH0)
 {
     try {
         const QString formId =
@@ -437,7 +436,7 @@ void TRequestForms::BrowseForm(const TRequestVisit& visit, const QString& YJDJH0
         m_context.fileName = RequestFormFileName(Program().TemplateDir, patient, m_context.itemName);
         if (!writeStoredForm(f.value(2).toByteArray(), m_context.fileName))
             return;
-        TRequestFormEdit edit;
+        RequestFormEdit edit;
         edit.fileName = m_context.fileName;
         edit.caption = patient + QStringLiteral("__") + m_context.itemName;
         edit.fillPatientData = false;

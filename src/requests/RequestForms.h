@@ -34,7 +34,7 @@ struct TRequestFormContext {
 QString RequestFormFileName(const QString& workFolder, const QString& patientName, const QString& itemName);
 
 // A line of a request page as the form values need it.
-struct TRequestFormLine {
+struct RequestFormLine {
     QString YJDJH0;
     QString ZLXMID;
     QString ZLXMJC;
@@ -50,7 +50,7 @@ struct TRequestFormLine {
 
 // The record's texts that fill the forms (chief complaint, history, auxiliary exams,
 // handling, physical exam), as the visit's record holds them.
-struct TRecordTexts {
+struct RecordTexts {
     QString complaint;
     QString history;
     QString auxiliary;
@@ -58,17 +58,17 @@ struct TRecordTexts {
     QString physical;
 };
 // The visit's stored record (YS_BRBQB0) as plain texts. Database errors reach the caller.
-TRecordTexts ReadRecordTexts(DbSession& db, DbId GHID00);
+RecordTexts ReadRecordTexts(DbSession& db, DbId GHID00);
 
 // PrepareRequestFormValues: the 36 placeholder values for a line of the other-items page
 // (otherItems true: with its body parts and, under the form parameters, its own complaint
 // and history) or of the lab page. Database errors reach the caller.
-QList<QPair<QString, QString>> PrepareRequestFormValues(DbSession& db, const TRequestVisit& visit,
-                                                        const TRequestFormLine& line, const TRecordTexts& record,
+QList<QPair<QString, QString>> PrepareRequestFormValues(DbSession& db, const RequestVisit& visit,
+                                                        const RequestFormLine& line, const RecordTexts& record,
                                                         bool otherItems);
 
 // What a page asks of the form editor (TfrmYS_XMLSQD).
-struct TRequestFormEdit {
+struct RequestFormEdit {
     QString fileName;
     QString caption;
     bool fillPatientData = true;
@@ -77,17 +77,17 @@ struct TRequestFormEdit {
     const TRequestFormContext* context = nullptr;
 };
 // Runs the editor; true when the document was saved into its file.
-using RequestFormEditorFn = std::function<bool(const TRequestFormEdit&)>;
+using RequestFormEditorFn = std::function<bool(const RequestFormEdit&)>;
 
 // The program's editor: the request-form editor of the templates (TfrmYS_XMLSQD) run
 // modally through the modal-dialog seam, or, for the unattended save, filled, saved and
 // closed without being shown.
-bool RunRequestFormEditor(const TRequestFormEdit& edit);
+bool RunRequestFormEditor(const RequestFormEdit& edit);
 
 // The form operations of the request pages.
-class TRequestForms {
+class RequestForms {
 public:
-    explicit TRequestForms(DbSession& db, RequestFormEditorFn editor = RunRequestFormEditor);
+    explicit RequestForms(DbSession& db, RequestFormEditorFn editor = RunRequestFormEditor);
 
     // Whether the login department fills forms (WsParams.YS_KZDZJCSQKS: "Y…" every
     // department, otherwise its list).
@@ -100,13 +100,13 @@ public:
     // one unit of work that ends with commit. Shows its messages; true when stored.
     // LabVariant (MyJysqdClick, the lab pages' "申请单"): the lab placeholder values, the
     // editor always editable, and the saved form stored also as plain XML (PACSQD).
-    bool OpenLineForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record,
+    bool OpenLineForm(const RequestVisit& visit, const RequestFormLine& line, const RecordTexts& record,
                       const QString& state, const QString& orderedBy, bool labVariant = false);
     // EditRequestForm: the form made and stored without the doctor (the editor in silent
     // mode). True when a form was stored or nothing was to be done.
-    bool EditRequestForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record);
+    bool EditRequestForm(const RequestVisit& visit, const RequestFormLine& line, const RecordTexts& record);
     // MYllsqdClick: the request's form shown read-only without filling.
-    void BrowseForm(const TRequestVisit& visit, const QString& YJDJH0);
+    void BrowseForm(const RequestVisit& visit, const QString& YJDJH0);
     // Whether the visit has a form of the type (the form combo's button "修改"/"申请").
     bool VisitHasForm(DbId GHID00, const QString& SQDID0);
 
@@ -115,8 +115,7 @@ public:
 private:
     // The stored form into the file; asks for an empty one. False: nothing to edit.
     bool writeStoredForm(const QByteArray& stored, const QString& fileName);
-    bool storeForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record,
-                   bool plainCopy);
+    bool storeForm(const RequestVisit& visit, const RequestFormLine& line, const RecordTexts& record, bool plainCopy);
 
     DbSession& m_db;
     RequestFormEditorFn m_editor;

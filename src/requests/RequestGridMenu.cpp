@@ -19,19 +19,19 @@
 #include <QMenu>
 #include <QAbstractItemView>
 
-bool TRequestMenuLine::reported() const
+bool RequestMenuLine::reported() const
 {
     const QString s = XMZT00.trimmed();
     return s == u"2" || s == u"3" || s == u"4";
 }
 
-bool LisReportOffered(const TRequestMenuLine& line, bool labOnly)
+bool LisReportOffered(const RequestMenuLine& line, bool labOnly)
 {
     const bool viewer = WsParams.YS_SFXSLISCXJG || WsParams.LabVendorCode >= QStringLiteral("4");
     return viewer && !line.isEmpty() && line.reported() && (!labOnly || line.LBBH00.trimmed() == u"4");
 }
 
-void OpenLisRequestReport(DbSession& db, const TRequestVisit& visit, const QString& YJDJH0)
+void OpenLisRequestReport(DbSession& db, const RequestVisit& visit, const QString& YJDJH0)
 {
     ResultRequest request;
     request.visitId = visit.GHID00.toString();
@@ -40,7 +40,7 @@ void OpenLisRequestReport(DbSession& db, const TRequestVisit& visit, const QStri
     OpenLabReport(db, request);
 }
 
-void OpenRequestImages(DbSession& db, const TRequestVisit& visit, const QString& YJDJH0, const QString& kind)
+void OpenRequestImages(DbSession& db, const RequestVisit& visit, const QString& YJDJH0, const QString& kind)
 {
     ResultRequest request;
     request.visitId = visit.GHID00.toString();
@@ -54,11 +54,11 @@ void OpenRequestImages(DbSession& db, const TRequestVisit& visit, const QString&
 
 void OpenRequestTextReport(DbSession& db, const QString& YJDJH0, QWidget* owner)
 {
-    TRequestReportWindows windows(owner);
+    RequestReportWindows windows(owner);
     OpenTextReport(db, windows, YJDJH0.trimmed());
 }
 
-void OpenExamAppointment(const TRequestVisit& visit)
+void OpenExamAppointment(const RequestVisit& visit)
 {
     if (!visit.isOpen()) {
         MessageBoxes().msgBox(QStringLiteral("本操作只针对已经开具的单据进行预约,请先读卡!"),
@@ -76,7 +76,7 @@ void OpenItemKnowledgeBase(DbSession& db, const QString& ZLXMID)
         ShowKnowledgeBase(db, 1, item, -1);
 }
 
-bool OwnExecutionOffered(const TRequestMenuLine& line, const TRequestVisit& visit)
+bool OwnExecutionOffered(const RequestMenuLine& line, const RequestVisit& visit)
 {
     if (line.isEmpty() || line.YJKSBH.trimmed() != QString::number(visit.deptId))
         return false;
@@ -84,7 +84,7 @@ bool OwnExecutionOffered(const TRequestMenuLine& line, const TRequestVisit& visi
     return s == u"2" || (s == u"1" && visit.LBBH00.trimmed() == u"1");
 }
 
-bool PriceRequestLine(DbSession& db, const TRequestMenuLine& line, const TRequestVisit& visit, const QString& kind,
+bool PriceRequestLine(DbSession& db, const RequestMenuLine& line, const RequestVisit& visit, const QString& kind,
                       const QString& chargedText, QWidget* owner)
 {
     if (line.isEmpty())
@@ -102,7 +102,7 @@ bool PriceRequestLine(DbSession& db, const TRequestMenuLine& line, const TReques
     return RunModal(&window) == QDialog::Accepted;
 }
 
-bool MaintainRequestDetails(DbSession& db, const TRequestMenuLine& line, QWidget* owner)
+bool MaintainRequestDetails(DbSession& db, const RequestMenuLine& line, QWidget* owner)
 {
     if (line.ZLXMID.trimmed().isEmpty() || line.ZLXMID.trimmed() == u"0") {
         ShowWarning(QStringLiteral("诊疗项目不完整不能进行明细维护"));
@@ -116,27 +116,27 @@ bool MaintainRequestDetails(DbSession& db, const TRequestMenuLine& line, QWidget
 
 // ---- the catalogue pages' popup -------------------------------------------------------------
 
-TCatalogueRequestMenu::TCatalogueRequestMenu(QAbstractItemView* grid, Hooks hooks)
+CatalogueRequestMenu::CatalogueRequestMenu(QAbstractItemView* grid, Hooks hooks)
     : QObject(grid), m_grid(grid), m_hooks(std::move(hooks)), m_menu(new QMenu(grid))
 {
     m_menu->setObjectName(QStringLiteral("PMenuYj_LN"));
     auto frame = [this] { return m_hooks.frame ? m_hooks.frame() : nullptr; };
     add("MYwgj_LN", QStringLiteral("诊疗申请单估价"), [this, frame] {
-        const TRequestMenuLine l = m_hooks.current();
+        const RequestMenuLine l = m_hooks.current();
         if (PriceRequestLine(frame()->Session(), l, m_hooks.visit(), QStringLiteral("项目申请单"),
                              QStringLiteral("该项目已经收费或已执行,不能估价！"), m_grid->window()))
             m_hooks.reload(l.YJDJH0);
     });
     add("MYwmxwh_LN", QStringLiteral("诊疗申请单明细维护"), [this, frame] {
-        const TRequestMenuLine l = m_hooks.current();
+        const RequestMenuLine l = m_hooks.current();
         if (MaintainRequestDetails(frame()->Session(), l, m_grid->window()))
             m_hooks.reload(l.YJDJH0);
     });
     add("MJczx_LN", QStringLiteral("执行诊疗申请"), [this, frame] {
-        const TRequestMenuLine l = m_hooks.current();
-        const TOwnExecContext ctx{m_hooks.visit(), Login().LoginUserCode, m_grid->window()->windowTitle(), WsParams};
-        const TOwnExecRow row{l.YJDJH0, l.XMZT00, l.YJKSBH, l.ZLXMJC, l.SL0000, l.ZJE000};
-        if (!ExecuteChosenRequests(frame()->Session(), ctx, {row}, TOwnExecGrid::Exam).closing())
+        const RequestMenuLine l = m_hooks.current();
+        const OwnExecContext ctx{m_hooks.visit(), Login().LoginUserCode, m_grid->window()->windowTitle(), WsParams};
+        const OwnExecRow row{l.YJDJH0, l.XMZT00, l.YJKSBH, l.ZLXMJC, l.SL0000, l.ZJE000};
+        if (!ExecuteChosenRequests(frame()->Session(), ctx, {row}, OwnExecGrid::Exam).closing())
             return;
         if (m_hooks.executed)
             m_hooks.executed();
@@ -177,7 +177,7 @@ TCatalogueRequestMenu::TCatalogueRequestMenu(QAbstractItemView* grid, Hooks hook
     });
 }
 
-QAction* TCatalogueRequestMenu::add(const char* name, const QString& caption, std::function<void()> run)
+QAction* CatalogueRequestMenu::add(const char* name, const QString& caption, std::function<void()> run)
 {
     QAction* a = m_menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
@@ -193,15 +193,15 @@ QAction* TCatalogueRequestMenu::add(const char* name, const QString& caption, st
     return a;
 }
 
-QAction* TCatalogueRequestMenu::item(const char* name) const
+QAction* CatalogueRequestMenu::item(const char* name) const
 {
     return m_menu->findChild<QAction*>(QString::fromLatin1(name));
 }
 
-void TCatalogueRequestMenu::Prepare()
+void CatalogueRequestMenu::Prepare()
 {
-    const TRequestMenuLine l = m_hooks.current ? m_hooks.current() : TRequestMenuLine{};
-    const TRequestVisit v = m_hooks.visit ? m_hooks.visit() : TRequestVisit{};
+    const RequestMenuLine l = m_hooks.current ? m_hooks.current() : RequestMenuLine{};
+    const RequestVisit v = m_hooks.visit ? m_hooks.visit() : RequestVisit{};
     const bool line = !l.isEmpty();
     const bool pricing = line && (l.LBBH00.trimmed() != u"4" || WsParams.YS_JYXMGJ);
     item("MYwgj_LN")->setVisible(pricing);

@@ -3,7 +3,7 @@
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
 
-TRequestListGrid::TRequestListGrid(const QStringList& captions, QWidget* parent)
+RequestListGrid::RequestListGrid(const QStringList& captions, QWidget* parent)
     : TDBGridEh(parent), m_rows(new QStandardItemModel(0, int(captions.size()), this))
 {
     m_rows->setHorizontalHeaderLabels(captions);
@@ -18,33 +18,33 @@ TRequestListGrid::TRequestListGrid(const QStringList& captions, QWidget* parent)
             [this](const QModelIndex& at) { emit cellDoubleClicked(at.row(), at.column()); });
 }
 
-int TRequestListGrid::rowCount() const
+int RequestListGrid::rowCount() const
 {
     return m_rows->rowCount();
 }
 
-void TRequestListGrid::setRowCount(int rows)
+void RequestListGrid::setRowCount(int rows)
 {
     m_rows->setRowCount(rows);
 }
 
-QStandardItem* TRequestListGrid::item(int row, int column) const
+QStandardItem* RequestListGrid::item(int row, int column) const
 {
     return m_rows->item(row, column);
 }
 
-void TRequestListGrid::setItem(int row, int column, QStandardItem* cell)
+void RequestListGrid::setItem(int row, int column, QStandardItem* cell)
 {
     m_rows->setItem(row, column, cell);
 }
 
-int TRequestListGrid::currentRow() const
+int RequestListGrid::currentRow() const
 {
     const QModelIndex at = currentIndex();
     return at.isValid() ? at.row() : -1;
 }
 
-void TRequestListGrid::setCurrentCell(int row, int column)
+void RequestListGrid::setCurrentCell(int row, int column)
 {
     setCurrentIndex(row < 0 ? QModelIndex() : m_rows->index(row, column));
 }

@@ -13,10 +13,10 @@ class QStandardItemModel;
 //
 // The page reaches the rows by row and column, and hears of a change of the current row
 // (the old and the new) and of a double click on a row.
-class TRequestListGrid : public TDBGridEh {
+class RequestListGrid : public TDBGridEh {
     Q_OBJECT
 public:
-    TRequestListGrid(const QStringList& captions, QWidget* parent);
+    RequestListGrid(const QStringList& captions, QWidget* parent);
 
     int rowCount() const;
     void setRowCount(int rows);

@@ -5,19 +5,19 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 
-QStringList LookupFieldList(std::initializer_list<TLookupColumn> columns)
+QStringList LookupFieldList(std::initializer_list<LookupColumn> columns)
 {
     QStringList list;
-    for (const TLookupColumn& c : columns)
+    for (const LookupColumn& c : columns)
         list << QString::fromLatin1(c.field) << QString::fromUtf8(c.caption) << QString::number(c.width)
              << (c.shown ? QStringLiteral("是") : QStringLiteral("否"));
     return list;
 }
 
-QStringList LookupFields(std::initializer_list<TLookupColumn> columns)
+QStringList LookupFields(std::initializer_list<LookupColumn> columns)
 {
     QStringList fields;
-    for (const TLookupColumn& c : columns)
+    for (const LookupColumn& c : columns)
         fields << QString::fromLatin1(c.field);
     return fields;
 }
@@ -45,7 +45,7 @@ void CommitGridEditor(QAbstractItemView* grid)
 }
 
 TInputEditBDE* NewPinyinLookup(QWidget* parent, const char* name, const QString& table, const QString& filter,
-                               std::initializer_list<TLookupColumn> columns, const char* codeField,
+                               std::initializer_list<LookupColumn> columns, const char* codeField,
                                const char* nameField)
 {
     auto* edit = new TInputEditBDE(parent);

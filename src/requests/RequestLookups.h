@@ -4,16 +4,16 @@
 #include <initializer_list>
 
 // One column of a lookup edit's hint list.
-struct TLookupColumn {
+struct LookupColumn {
     const char* field;
     const char* caption;
     int width;
     bool shown;
 };
 // The FieldList of a lookup edit (four lines per column: field, caption, width, "是"/"否").
-QStringList LookupFieldList(std::initializer_list<TLookupColumn> columns);
+QStringList LookupFieldList(std::initializer_list<LookupColumn> columns);
 // The fields of those columns in order: the positions of TInputEditBDE::SelectedValues.
-QStringList LookupFields(std::initializer_list<TLookupColumn> columns);
+QStringList LookupFields(std::initializer_list<LookupColumn> columns);
 
 class QWidget;
 class TInputEditBDE;
@@ -21,7 +21,7 @@ class TInputEditBDE;
 // all) of "His_DB", typed by pinyin initials: the columns listed, a typed code matched on
 // codeField, a name on nameField, the initials on PYSM00 and WBSM00.
 TInputEditBDE* NewPinyinLookup(QWidget* parent, const char* name, const QString& table, const QString& filter,
-                               std::initializer_list<TLookupColumn> columns, const char* codeField,
+                               std::initializer_list<LookupColumn> columns, const char* codeField,
                                const char* nameField);
 
 class QAbstractItemView;

@@ -34,71 +34,71 @@ bool RequestListLoadAllowed(const std::function<void(const QString& origin)>& or
     return true;
 }
 
-TRequestPageBase::TRequestPageBase(const char* objectName, QWidget* parent) : QWidget(parent)
+RequestPageBase::RequestPageBase(const char* objectName, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QString::fromLatin1(objectName));
 }
 
-TRequestPageBase::~TRequestPageBase() = default;
+RequestPageBase::~RequestPageBase() = default;
 
-TRequestVisit TRequestPageBase::CurrentVisit() const
+RequestVisit RequestPageBase::CurrentVisit() const
 {
-    return m_frame ? RequestVisitOf(m_frame->Visit()) : TRequestVisit{};
+    return m_frame ? RequestVisitOf(m_frame->Visit()) : RequestVisit{};
 }
 
-TRequestPage::TRequestPage(TRequestKind kind, const char* objectName, QWidget* parent)
-    : TRequestPageBase(objectName, parent), m_kind(kind)
+RequestPage::RequestPage(RequestKind kind, const char* objectName, QWidget* parent)
+    : RequestPageBase(objectName, parent), m_kind(kind)
 {
 }
 
-TRequestPage::~TRequestPage() = default;
+RequestPage::~RequestPage() = default;
 
-PageTag TRequestPage::Tag() const
+PageTag RequestPage::Tag() const
 {
-    return m_kind == TRequestKind::Exam ? PageTag::Exam : PageTag::Lab;
+    return m_kind == RequestKind::Exam ? PageTag::Exam : PageTag::Lab;
 }
 
-void TRequestPage::Attach(IEncounterFrame* frame)
+void RequestPage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
     AttachKind(*frame);
-    m_rules = std::make_unique<TOtherItems>(frame->Session(), WsParams);
+    m_rules = std::make_unique<OtherItems>(frame->Session(), WsParams);
     if (m_itemPicker)
         m_itemPicker->setSession(&frame->Session());
     if (m_diagnosis)
         m_diagnosis->setSession(&frame->Session());
 }
 
-int TRequestPage::EditFlag() const
+int RequestPage::EditFlag() const
 {
     if (!m_frame)
         return 0;
-    return m_kind == TRequestKind::Exam ? m_frame->Visit().EditFlagExam : m_frame->Visit().EditFlagLab;
+    return m_kind == RequestKind::Exam ? m_frame->Visit().EditFlagExam : m_frame->Visit().EditFlagLab;
 }
 
-TInputEditBDE* TRequestPage::NewItemPicker(const char* name, std::initializer_list<TLookupColumn> columns)
+TInputEditBDE* RequestPage::NewItemPicker(const char* name, std::initializer_list<LookupColumn> columns)
 {
     // The item category of the kind: "3" exams and treatments, "4" laboratory tests.
     m_itemPicker =
         NewPinyinLookup(this, name, QStringLiteral("VW_YS_FBFYYZ"),
-                        m_kind == TRequestKind::Exam ? QStringLiteral("LBBH00='3'") : QStringLiteral("LBBH00='4'"),
+                        m_kind == RequestKind::Exam ? QStringLiteral("LBBH00='3'") : QStringLiteral("LBBH00='4'"),
                         columns, "ZLXMBH", "ZLXMJC");
     return m_itemPicker;
 }
 
-TOverlayLookup* TRequestPage::NewDiagnosisLookup(QLineEdit* edit, const char* name, QWidget* next)
+OverlayLookup* RequestPage::NewDiagnosisLookup(QLineEdit* edit, const char* name, QWidget* next)
 {
-    m_diagnosis = new TOverlayLookup(edit, name, QStringLiteral("vw_XT_ICD900"),
-                                     {{"ZDMC00", "诊断名称", 180, true},
-                                      {"ICD100", "ICD10编码", 80, true},
-                                      {"PYSM00", "拼音首码", 60, false},
-                                      {"WBSM00", "五笔首码", 60, false}},
-                                     "ICD100", 1, [this] { return EditFlag() != 0; });
+    m_diagnosis = new OverlayLookup(edit, name, QStringLiteral("vw_XT_ICD900"),
+                                    {{"ZDMC00", "诊断名称", 180, true},
+                                     {"ICD100", "ICD10编码", 80, true},
+                                     {"PYSM00", "拼音首码", 60, false},
+                                     {"WBSM00", "五笔首码", 60, false}},
+                                    "ICD100", 1, [this] { return EditFlag() != 0; });
     m_diagnosis->OnChosen = [next] { next->setFocus(Qt::OtherFocusReason); };
     return m_diagnosis;
 }
 
-QTableWidget* TRequestPage::NewDetailGrid(const char* name, const QString& caption)
+QTableWidget* RequestPage::NewDetailGrid(const char* name, const QString& caption)
 {
     m_details = new QTableWidget(0, 2, this);
     m_details->setObjectName(QString::fromLatin1(name));
@@ -108,28 +108,28 @@ QTableWidget* TRequestPage::NewDetailGrid(const char* name, const QString& capti
     return m_details;
 }
 
-TRequestListGrid* TRequestPage::NewRequestList(const char* name, const QStringList& captions)
+RequestListGrid* RequestPage::NewRequestList(const char* name, const QStringList& captions)
 {
-    auto* list = new TRequestListGrid(captions, this);
+    auto* list = new RequestListGrid(captions, this);
     list->setObjectName(QString::fromLatin1(name));
     return list;
 }
 
-QStandardItem* TRequestPage::ListCell(const QString& text)
+QStandardItem* RequestPage::ListCell(const QString& text)
 {
     auto* item = new QStandardItem(text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     return item;
 }
 
-QTableWidgetItem* TRequestPage::Cell(const QString& text)
+QTableWidgetItem* RequestPage::Cell(const QString& text)
 {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     return item;
 }
 
-void TRequestPage::ShowDetails(const std::vector<TLabDetail>& details)
+void RequestPage::ShowDetails(const std::vector<LabDetail>& details)
 {
     m_details->setRowCount(int(details.size()));
     for (int r = 0; r < int(details.size()); ++r) {
@@ -142,11 +142,11 @@ void TRequestPage::ShowDetails(const std::vector<TLabDetail>& details)
     }
 }
 
-std::vector<TLabDetail> TRequestPage::PanelDetails() const
+std::vector<LabDetail> RequestPage::PanelDetails() const
 {
-    std::vector<TLabDetail> out;
+    std::vector<LabDetail> out;
     for (int r = 0; r < m_details->rowCount(); ++r) {
-        TLabDetail d;
+        LabDetail d;
         d.ZLXMID = m_details->item(r, 0)->data(Qt::UserRole).toString();
         d.ZLXMJC = m_details->item(r, 1)->text();
         d.picked = m_details->item(r, 0)->checkState() == Qt::Checked;
@@ -155,9 +155,9 @@ std::vector<TLabDetail> TRequestPage::PanelDetails() const
     return out;
 }
 
-void TRequestPage::FillDepartments(QComboBox* box, const QString& itemId, const QString& keep)
+void RequestPage::FillDepartments(QComboBox* box, const QString& itemId, const QString& keep)
 {
-    const TExecDepartment dept = m_rules->GetItemExecutionDepartment(itemId, CurrentVisit());
+    const ExecDepartment dept = m_rules->GetItemExecutionDepartment(itemId, CurrentVisit());
     box->clear();
     for (int i = 0; i < dept.candidateIds.size(); ++i)
         box->addItem(dept.candidateNames.value(i), dept.candidateIds[i]);
@@ -169,7 +169,7 @@ void TRequestPage::FillDepartments(QComboBox* box, const QString& itemId, const 
     box->setCurrentIndex(at >= 0 ? at : (box->count() == 1 ? 0 : -1));
 }
 
-void TRequestPage::EnableBrowseCommands(bool anyLines, bool cancelOut)
+void RequestPage::EnableBrowseCommands(bool anyLines, bool cancelOut)
 {
     using C = EncounterCommand;
     m_frame->SetCommandEnabled(C::TBtnAdd, true);
@@ -185,12 +185,12 @@ void TRequestPage::EnableBrowseCommands(bool anyLines, bool cancelOut)
     m_frame->SetCommandEnabled(C::TBtnLast, false);
 }
 
-void TRequestPage::AskSpecialDiseaseOnShow()
+void RequestPage::AskSpecialDiseaseOnShow()
 {
     // Exams ask under switch "D", laboratory tests under "YD"; each kind once while the
     // doctor stays on its page, asked again after the other kind's page was shown.
-    const bool exam = m_kind == TRequestKind::Exam;
-    TEncounterState& state = m_frame->State();
+    const bool exam = m_kind == RequestKind::Exam;
+    EncounterWindowState& state = m_frame->State();
     bool& asked = exam ? state.FExamSpecialDiseaseAsked : state.FLabSpecialDiseaseAsked;
     VisitContext& visit = m_frame->Visit();
     if (WsParams.YS_LXLRJCJYSFBDCTCTSBZTS && !asked &&

@@ -17,11 +17,11 @@ class QLineEdit;
 class QTableWidget;
 class QTableWidgetItem;
 class QStandardItem;
-class TRequestListGrid;
+class RequestListGrid;
 class TInputEditBDE;
-class TOtherItems;
-class TOverlayLookup;
-struct TLookupColumn;
+class OtherItems;
+class OverlayLookup;
+struct LookupColumn;
 
 // The order gate asked before a request page loads its list: false when it refused (it
 // showed its refusal) or its question failed on the database (the error shown), and the
@@ -33,16 +33,16 @@ bool RequestListLoadAllowed(const std::function<void(const QString& origin)>& or
 // take it, what the window hands it at composition (its order gate, the special-disease
 // window, the balance shown again), and the window's commands it has no part in. Each
 // page is told when an order template's items were written for the visit.
-class TRequestPageBase : public QWidget, public IEncounterPage, public IItemTemplatePage {
+class RequestPageBase : public QWidget, public IEncounterPage, public IItemTemplatePage {
     Q_OBJECT
 public:
-    ~TRequestPageBase() override;
+    ~RequestPageBase() override;
 
     void ApplyButtonState(int) override {}
     void Browse(bool) override {}
     void EditedPageActivated() override {}
     // The visit as the page's rules take it, from the open visit and the login.
-    TRequestVisit CurrentVisit() const;
+    RequestVisit CurrentVisit() const;
 
     // The special-disease window (handed by the encounter window; none: never offered).
     std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
@@ -55,14 +55,14 @@ public:
     std::function<void()> refreshBalance;
 
 protected:
-    TRequestPageBase(const char* objectName, QWidget* parent);
+    RequestPageBase(const char* objectName, QWidget* parent);
 
     IEncounterFrame* m_frame = nullptr;
 };
 
 // The kind of requests a request page writes: exams, operations and treatments (tag 4)
 // or laboratory tests (tag 5).
-enum class TRequestKind { Exam, Lab };
+enum class RequestKind { Exam, Lab };
 
 // What the exam and lab pages of the encounter window share: an entry panel (the item
 // picker over the kind's items, the executing department, the diagnosis lookup, the ticked
@@ -72,10 +72,10 @@ enum class TRequestKind { Exam, Lab };
 // What varies is said by each page: the kind (given here), the list's columns and how a
 // line fills them, the save step (SaveStep: its part of the visit's one save), and for the
 // laboratory the send of the saved requests (the lab page's LIS link).
-class TRequestPage : public TRequestPageBase {
+class RequestPage : public RequestPageBase {
     Q_OBJECT
 public:
-    ~TRequestPage() override;
+    ~RequestPage() override;
 
     PageTag Tag() const override;
     // Takes the frame, makes the kind's records and save step (AttachKind) and hands the
@@ -91,7 +91,7 @@ public:
     std::function<void()> saveVisit;
 
 protected:
-    TRequestPage(TRequestKind kind, const char* objectName, QWidget* parent);
+    RequestPage(RequestKind kind, const char* objectName, QWidget* parent);
 
     // The kind's records and save step, made when the page is attached.
     virtual void AttachKind(IEncounterFrame& frame) = 0;
@@ -99,19 +99,19 @@ protected:
 
     // ---- the pieces of the panel and the list ------------------------------------------
     // The item picker over VW_YS_FBFYYZ's items of the kind, with the columns given.
-    TInputEditBDE* NewItemPicker(const char* name, std::initializer_list<TLookupColumn> columns);
+    TInputEditBDE* NewItemPicker(const char* name, std::initializer_list<LookupColumn> columns);
     // The ICD lookup laid over the diagnosis edit; Enter on a choice goes to next.
-    TOverlayLookup* NewDiagnosisLookup(QLineEdit* edit, const char* name, QWidget* next);
+    OverlayLookup* NewDiagnosisLookup(QLineEdit* edit, const char* name, QWidget* next);
     // The detail items: a tick and the name under the caption given.
     QTableWidget* NewDetailGrid(const char* name, const QString& caption);
     // The visit's requests, rows selected whole, under the captions given; its footer row
     // is set by the page.
-    TRequestListGrid* NewRequestList(const char* name, const QStringList& captions);
+    RequestListGrid* NewRequestList(const char* name, const QStringList& captions);
     // A read-only cell of the grids, and of the request list.
     static QTableWidgetItem* Cell(const QString& text);
     static QStandardItem* ListCell(const QString& text);
-    void ShowDetails(const std::vector<TLabDetail>& details);
-    std::vector<TLabDetail> PanelDetails() const;
+    void ShowDetails(const std::vector<LabDetail>& details);
+    std::vector<LabDetail> PanelDetails() const;
     // The item's executing departments in the box: the one to keep if listed, else the
     // item's own, else the only one.
     void FillDepartments(QComboBox* box, const QString& itemId, const QString& keep);
@@ -122,11 +122,11 @@ protected:
     // for it; then the card number has the focus.
     void AskSpecialDiseaseOnShow();
 
-    std::unique_ptr<TOtherItems> m_rules;
+    std::unique_ptr<OtherItems> m_rules;
 
 private:
-    const TRequestKind m_kind;
+    const RequestKind m_kind;
     TInputEditBDE* m_itemPicker = nullptr;
-    TOverlayLookup* m_diagnosis = nullptr;
+    OverlayLookup* m_diagnosis = nullptr;
     QTableWidget* m_details = nullptr;
 };

@@ -13,7 +13,7 @@
 void AddRequestPages(IEncounterPageHost& host)
 {
     // The sheet is the page and goes with the window.
-    auto* other = new TOtherItemsPage;
+    auto* other = new OtherItemsPage;
     host.AddPage(other, other);
     // The detail items of a line being entered are maintained on the saved request.
     other->saveVisit = [&host] {
@@ -28,18 +28,18 @@ void AddRequestPages(IEncounterPageHost& host)
     const auto gateOf = [&host](PageTag tag) {
         return [&host, tag](const QString& origin) { host.CheckNewOrderAllowedFor(tag, origin); };
     };
-    auto* exam = new TExamPage;
+    auto* exam = new ExamPage;
     host.AddPage(exam, exam);
     exam->orderGate = gateOf(PageTag::Exam);
     exam->refreshBalance = other->refreshBalance;
     exam->specialDiseaseChoice = specialDisease;
     exam->saveVisit = [&host] { host.PressSaveButton(); };
-    auto* examCatalogue = new TExamCataloguePage;
+    auto* examCatalogue = new ExamCataloguePage;
     host.AddPage(examCatalogue, examCatalogue);
     examCatalogue->specialDiseaseChoice = specialDisease;
     examCatalogue->orderGate = gateOf(PageTag::ExamLN);
     examCatalogue->refreshBalance = other->refreshBalance;
-    auto* lab = new TLabPage;
+    auto* lab = new LabPage;
     host.AddPage(lab, lab);
     lab->saveVisit = [&host] {
         host.Visit().State.LabKeySavePending = true;
@@ -52,7 +52,7 @@ void AddRequestPages(IEncounterPageHost& host)
     lab->lisLink = ConnectedLisLink();
     QWidget* window = host.HostWindow();
     lab->printSheets = [&host, window](const QStringList& groups) { PrintLabSheets(host.Session(), groups, window); };
-    auto* labCatalogue = new TLabCataloguePage;
+    auto* labCatalogue = new LabCataloguePage;
     host.AddPage(labCatalogue, labCatalogue);
     labCatalogue->printSheets = lab->printSheets;
     labCatalogue->lisLink = lab->lisLink;

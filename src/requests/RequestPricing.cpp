@@ -10,11 +10,11 @@ namespace {
 const char* const kLineFields[] = {"XMMC00", "SFJE00", "JJJE00", "SFCS00", "SL0000", "SFXX00", "SFSX00",
                                    "ZFJE00", "JZJE00", "GFJE00", "YBBZ00", "GJBM00", "SFLB00", "YJDJH0"};
 
-QList<TCachedRowsModel::Column> priceLineColumns()
+QList<CachedRowsModel::Column> priceLineColumns()
 {
-    QList<TCachedRowsModel::Column> c;
+    QList<CachedRowsModel::Column> c;
     auto add = [&](const char* field, const char* title, bool readOnly) {
-        TCachedRowsModel::Column col;
+        CachedRowsModel::Column col;
         col.field = QString::fromLatin1(field);
         col.title = QString::fromUtf8(title);
         col.readOnly = readOnly;
@@ -57,12 +57,12 @@ bool handPriced(const QString& price)
 }
 
 // The lines' cell rules live with the lines; the grid asks the model.
-class PriceLinesModel : public TCachedRowsModel {
+class PriceLinesModel : public CachedRowsModel {
 public:
-    explicit PriceLinesModel(const TPriceLines& owner) : m_owner(owner) {}
+    explicit PriceLinesModel(const PriceLines& owner) : m_owner(owner) {}
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
-        Qt::ItemFlags f = TCachedRowsModel::flags(index);
+        Qt::ItemFlags f = CachedRowsModel::flags(index);
         if (index.isValid() && index.column() < columns().size() &&
             !m_owner.CellEditable(index.row(), columns().at(index.column()).field))
             f &= ~Qt::ItemIsEditable;
@@ -70,24 +70,24 @@ public:
     }
 
 private:
-    const TPriceLines& m_owner;
+    const PriceLines& m_owner;
 };
 
 }  // namespace
 
-TPriceLines::TPriceLines(bool single) : m_model(std::make_unique<PriceLinesModel>(*this)), m_single(single)
+PriceLines::PriceLines(bool single) : m_model(std::make_unique<PriceLinesModel>(*this)), m_single(single)
 {
     m_model->setColumns(priceLineColumns());
 }
 
-TPriceLines::~TPriceLines() = default;
+PriceLines::~PriceLines() = default;
 
-QString TPriceLines::text(int row, const char* field) const
+QString PriceLines::text(int row, const char* field) const
 {
     return m_model->text(row, QString::fromLatin1(field)).trimmed();
 }
 
-void TPriceLines::Load(DbSession& db, const QStringList& requests)
+void PriceLines::Load(DbSession& db, const QStringList& requests)
 {
     m_requests = requests;
     m_model->load(db.exec(
@@ -102,7 +102,7 @@ void TPriceLines::Load(DbSession& db, const QStringList& requests)
     m_model->setEditable(true);
 }
 
-bool TPriceLines::CellEditable(int row, const QString& field) const
+bool PriceLines::CellEditable(int row, const QString& field) const
 {
     if (row < 0 || row >= lineCount())
         return false;
@@ -115,12 +115,12 @@ bool TPriceLines::CellEditable(int row, const QString& field) const
     return false;
 }
 
-bool TPriceLines::LineRemovable(int row) const
+bool PriceLines::LineRemovable(int row) const
 {
     return m_single && row >= 0 && row < lineCount() && text(row, "GDBZ00") != QLatin1String("Y");
 }
 
-int TPriceLines::AppendLine()
+int PriceLines::AppendLine()
 {
     const int row = m_model->appendRow();
     m_model->setValue(row, QStringLiteral("SFCS00"), QStringLiteral("1"));
@@ -129,7 +129,7 @@ int TPriceLines::AppendLine()
     return row;
 }
 
-bool TPriceLines::FillChargeItem(DbSession& db, int row, const QString& SFXMID)
+bool PriceLines::FillChargeItem(DbSession& db, int row, const QString& SFXMID)
 {
     if (!m_single || row < 0 || row >= lineCount())
         return false;
@@ -154,7 +154,7 @@ bool TPriceLines::FillChargeItem(DbSession& db, int row, const QString& SFXMID)
     return true;
 }
 
-TPriceLines::Problem TPriceLines::CheckLines()
+PriceLines::Problem PriceLines::CheckLines()
 {
     for (int row = 0; row < lineCount();) {
         if (text(row, "SFXMID").isEmpty()) {
@@ -177,13 +177,13 @@ TPriceLines::Problem TPriceLines::CheckLines()
     return {};
 }
 
-void TPriceLines::Save(DbSession& db)
+void PriceLines::Save(DbSession& db)
 {
     UnitOfWork work(db);
     QHash<QString, QVariant> groups;
     QVariant item;
     int found = 0;
-    for (const TLockedRequest& r : LockRequests(db, m_requests)) {
+    for (const LockedRequest& r : LockRequests(db, m_requests)) {
         ++found;
         if (!IsOpenRequestState(r.XMZT00))
             throw DbError(QStringLiteral("单据号为\"%1\"的诊疗申请单已经收过费或作废，不能修改").arg(r.YJDJH0),
@@ -194,20 +194,20 @@ void TPriceLines::Save(DbSession& db)
     if (found < m_requests.size())
         throw DbError(QStringLiteral("找不到单据号为\"%1\"的诊疗申请单").arg(m_requests.join(u',')),
                       QStringLiteral("P0001"));
-    for (const TCachedRowsModel::Change& c : m_model->pendingChanges()) {
+    for (const CachedRowsModel::Change& c : m_model->pendingChanges()) {
         auto v = [&](const char* f) { return c.values.value(QString::fromLatin1(f)); };
         switch (c.kind) {
-        case TCachedRowsModel::Change::Delete:
+        case CachedRowsModel::Change::Delete:
             db.exec(
                 {QStringLiteral("delete from YJ_YWJJ00 where ID0000=?"), {c.original.value(QStringLiteral("ID0000"))}});
             break;
-        case TCachedRowsModel::Change::Modify:
+        case CachedRowsModel::Change::Modify:
             db.exec({QStringLiteral("update YJ_YWJJ00 set SFXMID=?, SFXX00=?, SFCS00=?, GDBZ00=?, SFLB00=?, GJBM00=?, "
                                     "JJJE00=?, SFSX00=?, YBBZ00=?, SL0000=?, MXID00=? where ID0000=?"),
                      {v("SFXMID"), v("SFXX00"), v("SFCS00"), v("GDBZ00"), v("SFLB00"), v("GJBM00"), v("JJJE00"),
                       v("SFSX00"), v("YBBZ00"), v("SL0000"), v("MXID00"), c.original.value(QStringLiteral("ID0000"))}});
             break;
-        case TCachedRowsModel::Change::Insert: {
+        case CachedRowsModel::Change::Insert: {
             // A hand-added line belongs to the request's group as its other lines do, so
             // that the group's return or re-pricing takes it along.
             const QString no =
@@ -245,7 +245,7 @@ void TPriceLines::Save(DbSession& db)
     Load(db, m_requests);
 }
 
-void TPriceLines::Restore(DbSession& db, TStoredProc& SP_YJ_YWJJ00)
+void PriceLines::Restore(DbSession& db, TStoredProc& SP_YJ_YWJJ00)
 {
     {
         UnitOfWork work(db);
@@ -257,7 +257,7 @@ void TPriceLines::Restore(DbSession& db, TStoredProc& SP_YJ_YWJJ00)
     Load(db, m_requests);
 }
 
-QString TPriceLines::LinesWithoutAmount() const
+QString PriceLines::LinesWithoutAmount() const
 {
     QString names;
     for (int row = 0; row < lineCount(); ++row)
@@ -266,7 +266,7 @@ QString TPriceLines::LinesWithoutAmount() const
     return names;
 }
 
-TPriceLines::PickerFilter TPriceLines::ChargeItemFilter(DbSession& db) const
+PriceLines::PickerFilter PriceLines::ChargeItemFilter(DbSession& db) const
 {
     if (!WsParams.YS_XMJJCLFXZ)
         return {};
@@ -319,7 +319,7 @@ bool RequestNeedsPricing(DbSession& db, const QString& KDYS00, const QString& XM
 
 // ---- detail items --------------------------------------------------------------------------
 
-void TDetailItems::Load(DbSession& db, const QString& YJDJH0)
+void DetailItems::Load(DbSession& db, const QString& YJDJH0)
 {
     m_request = YJDJH0.trimmed();
     m_items.clear();
@@ -330,7 +330,7 @@ void TDetailItems::Load(DbSession& db, const QString& YJDJH0)
                                      "where a.sjxmid=(select zlxmid from yj_yw0000 where yjdjh0=?) order by a.zxmbh0"),
                       {m_request, m_request}});
     while (q.next()) {
-        TDetailItem d;
+        DetailItem d;
         d.ZLXMJC = q.text(0);
         d.ZLXMID = q.text(1).trimmed();
         d.present = d.ticked = q.text(2) == QLatin1String("Y");
@@ -348,11 +348,11 @@ void TDetailItems::Load(DbSession& db, const QString& YJDJH0)
     }
 }
 
-TDetailItems::SaveResult TDetailItems::Save(DbSession& db, TStoredProc& SP_YJ_YWJJ00, QString* step)
+DetailItems::SaveResult DetailItems::Save(DbSession& db, TStoredProc& SP_YJ_YWJJ00, QString* step)
 {
     bool anyTicked = false;
     QStringList removals, additions;
-    for (const TDetailItem& d : m_items) {
+    for (const DetailItem& d : m_items) {
         anyTicked = anyTicked || d.ticked;
         if (d.present && !d.ticked)
             removals << d.ZLXMID;
@@ -365,7 +365,7 @@ TDetailItems::SaveResult TDetailItems::Save(DbSession& db, TStoredProc& SP_YJ_YW
         *step = QStringLiteral("detail");
     UnitOfWork work(db);
     if (!removals.isEmpty() || !additions.isEmpty()) {
-        const std::vector<TLockedRequest> locked = LockRequests(db, {m_request});
+        const std::vector<LockedRequest> locked = LockRequests(db, {m_request});
         if (locked.empty())
             return SaveResult::Missing;
         const QString state = locked.front().XMZT00;
@@ -386,7 +386,7 @@ TDetailItems::SaveResult TDetailItems::Save(DbSession& db, TStoredProc& SP_YJ_YW
     SP_YJ_YWJJ00.setParam(QStringLiteral("PCXJJ00"), 1);
     SP_YJ_YWJJ00.ExecProc(db);
     work.commit();
-    for (TDetailItem& d : m_items)
+    for (DetailItem& d : m_items)
         d.present = d.ticked;
     return SaveResult::Saved;
 }

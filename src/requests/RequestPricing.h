@@ -15,13 +15,13 @@ class TStoredProc;
 // doctor fills in the amounts of charge items without a dictionary price within their
 // limits, adds and removes lines of the single request and saves; a saved request is
 // priced ("1"). The model keeps the lines with their changes until the save applies them.
-class TPriceLines {
+class PriceLines {
 public:
-    explicit TPriceLines(bool single);
-    ~TPriceLines();
+    explicit PriceLines(bool single);
+    ~PriceLines();
 
-    TCachedRowsModel& model() { return *m_model; }
-    const TCachedRowsModel& model() const { return *m_model; }
+    CachedRowsModel& model() { return *m_model; }
+    const CachedRowsModel& model() const { return *m_model; }
     bool single() const { return m_single; }
     // The requests whose lines are held (one for the single window).
     const QStringList& requests() const { return m_requests; }
@@ -86,7 +86,7 @@ public:
     PickerFilter ChargeItemFilter(DbSession& db) const;
 
 private:
-    std::unique_ptr<TCachedRowsModel> m_model;
+    std::unique_ptr<CachedRowsModel> m_model;
     bool m_single;
     QStringList m_requests;
 };
@@ -101,7 +101,7 @@ bool RequestNeedsPricing(DbSession& db, const QString& KDYS00, const QString& XM
 
 // One possible detail item of a request's item: ticked (GDXMBZ) and already present
 // (YYXM00), with its name, result text, unit and reference value.
-struct TDetailItem {
+struct DetailItem {
     QString ZLXMID;
     QString ZLXMJC;
     bool ticked = false;
@@ -111,13 +111,13 @@ struct TDetailItem {
     QString CKZ000;
 };
 
-class TDetailItems {
+class DetailItems {
 public:
     enum class Access { Writable, Missing, Closed };
     // Reads the request's possible detail items in their order, ticked where the request
     // has them, and whether the request may be changed. Database errors reach the caller.
     void Load(DbSession& db, const QString& YJDJH0);
-    std::vector<TDetailItem>& items() { return m_items; }
+    std::vector<DetailItem>& items() { return m_items; }
     Access access() const { return m_access; }
     const QString& request() const { return m_request; }
 
@@ -131,7 +131,7 @@ public:
     SaveResult Save(DbSession& db, TStoredProc& SP_YJ_YWJJ00, QString* step = nullptr);
 
 private:
-    std::vector<TDetailItem> m_items;
+    std::vector<DetailItem> m_items;
     Access m_access = Access::Missing;
     QString m_request;
 };

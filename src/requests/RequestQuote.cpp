@@ -8,9 +8,9 @@
 namespace {
 
 // The item classes of the exam lists, or the lab class, as a condition on c.LBBH00.
-QString quoteKindCondition(TQuoteKind kind, const QStringList& excludedKinds, QVariantList& values)
+QString quoteKindCondition(QuoteKind kind, const QStringList& excludedKinds, QVariantList& values)
 {
-    if (kind == TQuoteKind::Lab)
+    if (kind == QuoteKind::Lab)
         return QStringLiteral("c.LBBH00='4'");
     values << QVariant(excludedKinds);
     return QStringLiteral("COALESCE(c.LBBH00,'') <> ALL(CAST(? AS text[]))");
@@ -18,7 +18,7 @@ QString quoteKindCondition(TQuoteKind kind, const QStringList& excludedKinds, QV
 
 }  // namespace
 
-DbId NeighbourRequestVisit(DbSession& db, DbId patient, DbId from, bool next, TQuoteKind kind,
+DbId NeighbourRequestVisit(DbSession& db, DbId patient, DbId from, bool next, QuoteKind kind,
                            const QStringList& excludedKinds, DbId skip)
 {
     QVariantList values{patient.toDb()};
@@ -36,11 +36,11 @@ DbId NeighbourRequestVisit(DbSession& db, DbId patient, DbId from, bool next, TQ
     return DbId::fromDb(db.scalar({sql, values}));
 }
 
-DbId StepQuoteVisit(IEncounterFrame& frame, bool next, TQuoteKind kind, const QStringList& excludedKinds,
+DbId StepQuoteVisit(IEncounterFrame& frame, bool next, QuoteKind kind, const QStringList& excludedKinds,
                     bool skipRecordVisit)
 {
     VisitContext& v = frame.Visit();
-    TEncounterState& st = frame.State();
+    EncounterWindowState& st = frame.State();
     if (v.CurOperYwdh.RecordId.isNone())
         v.CurOperYwdh.RecordId = v.CurGhxx.GHID00;
     if (st.FQuoteVisitId.isNone())
@@ -63,15 +63,15 @@ QString RegistrationNumberOf(DbSession& db, DbId visit)
         .trimmed();
 }
 
-void RemoveQuotedRequestLines(TOtherItems& items)
+void RemoveQuotedRequestLines(OtherItems& items)
 {
-    TCachedRowsModel& lines = items.open();
+    CachedRowsModel& lines = items.open();
     for (int r = lines.rowCount() - 1; r >= 0; --r)
         if (items.text(r, "ZLXMID").isEmpty() || items.text(r, "YJMXZT") == QLatin1String("1"))
             lines.deleteRow(r);
 }
 
-int QuoteOtherItems(TOtherItems& items, DbId visit, const TRequestVisit& open, const QStringList& excludedKinds,
+int QuoteOtherItems(OtherItems& items, DbId visit, const RequestVisit& open, const QStringList& excludedKinds,
                     QString& firstNumber, QString& firstDoctor)
 {
     DbSession& db = items.db();
@@ -80,7 +80,7 @@ int QuoteOtherItems(TOtherItems& items, DbId visit, const TRequestVisit& open, c
         "select a.*, b.BMMC00 BMMC, COALESCE(NULLIF(trim(a.JCQZY0),''), c.JCQZYSX) JCQZYSX, "
         "round(COALESCE(a.ZJE000,0)/a.SL0000, 4) DJ0000 from YJ_YW0000 a "
         "join BM_BMBM00 b on a.YJKSBH=b.BMBH00 join BM_ZLZD00 c on a.ZLXMID=c.ZLXMID where a.MZZYBZ='0' and ");
-    sql += quoteKindCondition(TQuoteKind::Exam, excludedKinds, values);
+    sql += quoteKindCondition(QuoteKind::Exam, excludedKinds, values);
     sql += QStringLiteral(" and a.ZYGHID=? and a.SL0000>0 and a.XMZT00<>'6' and not exists (select 1 from YJ_YW0000 d "
                           "where d.CXDJH0=a.YJDJH0 and d.ZYGHID=?) order by a.YJDJH0");
     values << visit.toDb() << visit.toDb();
@@ -89,7 +89,7 @@ int QuoteOtherItems(TOtherItems& items, DbId visit, const TRequestVisit& open, c
         return 0;
 
     RemoveQuotedRequestLines(items);
-    TCachedRowsModel& lines = items.open();
+    CachedRowsModel& lines = items.open();
     firstNumber = source.text(QStringLiteral("YJDJH0")).trimmed();
     firstDoctor = source.text(QStringLiteral("KDYSXM")).trimmed();
     static const char* const copied[] = {"YJDJH0", "ZLXMJC", "ZLXMID", "DW0000",  "ZJE000", "BRID00", "ZYGHID",
@@ -107,7 +107,7 @@ int QuoteOtherItems(TOtherItems& items, DbId visit, const TRequestVisit& open, c
         }
         lines.setValue(row, QStringLiteral("XGBZ00"), QStringLiteral("0"));
         lines.setValue(row, QStringLiteral("YJMXZT"), QStringLiteral("1"));
-        const TExecDepartment dept =
+        const ExecDepartment dept =
             items.GetItemExecutionDepartment(source.text(QStringLiteral("ZLXMID")).trimmed(), open);
         lines.setValue(row, QStringLiteral("YJKSBH"), dept.id);
         lines.setValue(row, QStringLiteral("BMMC"), dept.name);

@@ -62,7 +62,7 @@ namespace {
 using RP = TStoredProc;
 }
 
-TRequestProcs::TRequestProcs()
+RequestProcs::RequestProcs()
     : SP_YS_JYSQWH_JZ(
           QStringLiteral("SP_YS_JYSQWH_JZ"), "SP_YS_JYSQWH_JZ", false,
           {{"PYJDJH0", RP::InOut, RP::Text}, {"PDTZYJD", RP::In, RP::Text},   {"PZLXMID", RP::In, RP::Number},
@@ -172,20 +172,20 @@ TRequestProcs::TRequestProcs()
     SP_YS_YJTSXZ.setOpensTransaction(false);
 }
 
-std::vector<TStoredProc*> TRequestProcs::all()
+std::vector<TStoredProc*> RequestProcs::all()
 {
     return {&SP_YS_JYSQWH_JZ, &SP_YS_JYSQWH, &SP_YS_JCSQWH_SF, &SP_YS_JCSQWH, &SP_YS_YJ_YWJJ00,
             &SP_YS_UPDTSBZ,   &SProcYwjj,    &SP_YJ_YWJJ00,    &SP_YS_YJTSXZ, &SP_YS_ZLMBYY_Single,
             &SP_YJ_YWCX,      &SP_YJ_CXCX00, &sp_yj_jyfz00,    &SP_YS_CFTY,   &sp_ys_cfcxcx};
 }
 
-TRestrictionAnswer AskRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0)
+RestrictionAnswer AskRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0)
 {
     proc.clearValues();
     proc.setParam(QStringLiteral("V_GHID00"), GHID00.toDb());
     proc.setParam(QStringLiteral("V_YJDJH0"), YJDJH0.trimmed().isEmpty() ? QStringLiteral("0") : YJDJH0.trimmed());
     proc.ExecProc(db);
-    TRestrictionAnswer a;
+    RestrictionAnswer a;
     a.code = int(proc.ParamByName(QStringLiteral("V_RETURN")).asInteger());
     a.text = proc.ParamByName(QStringLiteral("V_ERROR0")).asString();
     return a;
@@ -240,11 +240,11 @@ QStringList ChargedRequestsOf(DbResult& read)
 
 namespace {
 
-std::vector<TLockedRequest> lockedRows(DbResult q)
+std::vector<LockedRequest> lockedRows(DbResult q)
 {
-    std::vector<TLockedRequest> rows;
+    std::vector<LockedRequest> rows;
     while (q.next()) {
-        TLockedRequest r;
+        LockedRequest r;
         r.YJDJH0 = q.text(0).trimmed();
         r.XMZT00 = q.text(1).trimmed();
         r.ZLXMJC = q.text(2).trimmed();
@@ -261,7 +261,7 @@ const QString kLockedColumns = QStringLiteral(
 
 }  // namespace
 
-std::vector<TLockedRequest> LockRequests(DbSession& db, const QStringList& numbers)
+std::vector<LockedRequest> LockRequests(DbSession& db, const QStringList& numbers)
 {
     QStringList keys;
     for (const QString& n : numbers)
@@ -276,7 +276,7 @@ std::vector<TLockedRequest> LockRequests(DbSession& db, const QStringList& numbe
                  {keys}}));
 }
 
-std::vector<TLockedRequest> LockRequestGroup(DbSession& db, const QString& YJDJH0, qint64 group)
+std::vector<LockedRequest> LockRequestGroup(DbSession& db, const QString& YJDJH0, qint64 group)
 {
     if (group <= 0)
         return LockRequests(db, {YJDJH0});
@@ -311,12 +311,12 @@ void ReturnRequestAsDoubtful(DbSession& db, const QString& YJDJH0)
 {
     const QString no = YJDJH0.trimmed();
     UnitOfWork work(db);
-    const std::vector<TLockedRequest> own = LockRequests(db, {no});
+    const std::vector<LockedRequest> own = LockRequests(db, {no});
     if (own.empty())
         throw DbError(QStringLiteral("找不到单据号为\"%1\"的诊疗申请单").arg(no), QStringLiteral("P0001"));
     const qint64 group = own.front().YJFZH0;
     // The group's price lines are the group's: none goes while a request of it is charged.
-    for (const TLockedRequest& r : LockRequestGroup(db, no, group)) {
+    for (const LockedRequest& r : LockRequestGroup(db, no, group)) {
         const bool self = r.YJDJH0 == no;
         if ((self && r.XMZT00 != RequestState::Requested && r.XMZT00 != RequestState::Priced) ||
             (!self && IsChargedRequestState(r.XMZT00)))
@@ -330,9 +330,9 @@ void ReturnRequestAsDoubtful(DbSession& db, const QString& YJDJH0)
     work.commit();
 }
 
-TRequestVisit RequestVisitOf(const VisitContext& visit)
+RequestVisit RequestVisitOf(const VisitContext& visit)
 {
-    TRequestVisit v;
+    RequestVisit v;
     v.GHID00 = visit.CurGhxx.GHID00;
     v.GHH000 = visit.CurGhxx.GHH000;
     v.GHLBMC = visit.CurGhxx.GHLBMC;

@@ -16,7 +16,7 @@ class DbSession;
 
 // The visit a request page works on, as plain values taken from the encounter's visit
 // when an action starts: the rules never read the visit's records themselves.
-struct TRequestVisit {
+struct RequestVisit {
     DbId GHID00;     // the registration row of the visit
     QString GHH000;  // its number
     QString GHLBMC;  // its category name
@@ -48,7 +48,7 @@ class VisitContext;
 
 // The open visit as every request page writes it: its registration, patient and the
 // logged-in doctor and department.
-TRequestVisit RequestVisitOf(const VisitContext& visit);
+RequestVisit RequestVisitOf(const VisitContext& visit);
 
 // ---- states ------------------------------------------------------------------------------
 
@@ -86,9 +86,9 @@ QString NewRequestNumber(DbSession& db);
 // The stored-procedure components of the request pages, declared as the database's
 // routines take them. The encounter's pages and the pricing and cancellation windows each
 // hold one set; a component keeps nothing of one call for the next.
-class TRequestProcs {
+class RequestProcs {
 public:
-    TRequestProcs();
+    RequestProcs();
     // Lab request write, delete (POPFLAG 3) and the exam counterparts.
     TStoredProc SP_YS_JYSQWH_JZ;
     TStoredProc SP_YS_JYSQWH;
@@ -119,12 +119,12 @@ public:
 // ---- checks -----------------------------------------------------------------------------
 
 // What SP_YS_YJTSXZ answered for a visit (request "0") or one request.
-struct TRestrictionAnswer {
+struct RestrictionAnswer {
     int code = 0;  // 1, 3 notice; 2 refusal; 4 question; anything else passes
     QString text;
 };
 // Asks the restriction procedure. Database errors reach the caller.
-TRestrictionAnswer AskRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0);
+RestrictionAnswer AskRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0);
 
 // SF_YS_JYDCXMDEL: the refusal text when the request may not be edited (mode 1) or deleted
 // (mode 0); empty allows, and an empty number allows without asking the database.
@@ -145,7 +145,7 @@ QStringList ChargedRequestsOf(DbResult& read);
 // ---- decisions by a request's state ------------------------------------------------------
 
 // A request's row as it stands under its lock.
-struct TLockedRequest {
+struct LockedRequest {
     QString YJDJH0;
     QString XMZT00;  // "0" when the row has none
     QString ZLXMJC;
@@ -159,9 +159,9 @@ struct TLockedRequest {
 // two workstations never wait on each other crosswise, and read as they stand after any
 // charge or execution that another workstation committed while this one waited. Numbers
 // not found are left out. Database errors (a lock waited for too long) reach the caller.
-std::vector<TLockedRequest> LockRequests(DbSession& db, const QStringList& numbers);
+std::vector<LockedRequest> LockRequests(DbSession& db, const QStringList& numbers);
 // The same for a request and, when Group is above 0, every request of its group.
-std::vector<TLockedRequest> LockRequestGroup(DbSession& db, const QString& YJDJH0, qint64 group);
+std::vector<LockedRequest> LockRequestGroup(DbSession& db, const QString& YJDJH0, qint64 group);
 
 // ---- writes outside the pages' save -----------------------------------------------------
 

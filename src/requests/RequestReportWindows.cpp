@@ -2,14 +2,14 @@
 #include "core_ui/ModalDialogs.h"
 #include "widgets/ResultWindows.h"
 
-void TRequestReportWindows::ShowTextReport(const TTextReport& report)
+void RequestReportWindows::ShowTextReport(const StoredTextReport& report)
 {
     TFrmYs_wzbg window(m_owner);
     window.ShowReport(report.findings, report.conclusion, report.report);
     RunModal(&window);
 }
 
-void TRequestReportWindows::ShowExamReport(const TTextReport& report)
+void RequestReportWindows::ShowExamReport(const StoredTextReport& report)
 {
     TfrmYs_JCBG window(m_owner);
     window.ShowReport(report.report);

@@ -5,11 +5,11 @@ class QWidget;
 
 // The report windows of the request pages ("文字报告", "检查结果报告单"), run modally over
 // the page that opens them.
-class TRequestReportWindows : public IResultWindows {
+class RequestReportWindows : public IResultWindows {
 public:
-    explicit TRequestReportWindows(QWidget* owner) : m_owner(owner) {}
-    void ShowTextReport(const TTextReport& report) override;
-    void ShowExamReport(const TTextReport& report) override;
+    explicit RequestReportWindows(QWidget* owner) : m_owner(owner) {}
+    void ShowTextReport(const StoredTextReport& report) override;
+    void ShowExamReport(const StoredTextReport& report) override;
 
 private:
     QWidget* m_owner;

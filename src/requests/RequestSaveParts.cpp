@@ -6,7 +6,7 @@
 #include "requests/OtherItemsPage.h"
 #include "widgets/CachedRowsModel.h"
 
-TRequestVisit RequestVisitOf(const TSaveVisit& save, TRequestVisit base)
+RequestVisit RequestVisitOf(const SaveVisitValues& save, RequestVisit base)
 {
     base.GHID00 = save.GHID00;
     base.GHH000 = save.GHH000;
@@ -28,24 +28,24 @@ TRequestVisit RequestVisitOf(const TSaveVisit& save, TRequestVisit base)
     return base;
 }
 
-bool TOtherItemsSavePart::TakesPart(const SaveRun&) const
+bool OtherItemsSavePart::TakesPart(const SaveRun&) const
 {
     return m_page.EditFlag() != 0;
 }
 
-void TOtherItemsSavePart::AskBeforeChecks(SaveRun&)
+void OtherItemsSavePart::AskBeforeChecks(SaveRun&)
 {
     m_page.SaveShare().AskChargedBeforeCheck();
 }
 
-bool TOtherItemsSavePart::CheckBeforeSave(SaveRun& run)
+bool OtherItemsSavePart::CheckBeforeSave(SaveRun& run)
 {
     return m_page.SaveCheck(RequestVisitOf(run.visit(), m_page.CurrentVisit()), run.visit().windowCaption);
 }
 
-void TOtherItemsSavePart::VisitRegistered(SaveRun& run, const TSaveVisit& before)
+void OtherItemsSavePart::VisitRegistered(SaveRun& run, const SaveVisitValues& before)
 {
-    TCachedRowsModel& rows = m_page.Items().open();
+    CachedRowsModel& rows = m_page.Items().open();
     const QString oldNumber = before.GHH000.trimmed();
     for (int r = 0; r < rows.rowCount(); ++r) {
         rows.setValue(r, QStringLiteral("ZYGHID"), run.visit().GHID00.toDb());
@@ -55,36 +55,36 @@ void TOtherItemsSavePart::VisitRegistered(SaveRun& run, const TSaveVisit& before
     }
 }
 
-void TOtherItemsSavePart::Write(UnitOfWork&, SaveRun& run)
+void OtherItemsSavePart::Write(UnitOfWork&, SaveRun& run)
 {
     m_page.SaveShare().Write(RequestVisitOf(run.visit(), m_page.CurrentVisit()), run.visit().windowCaption,
                              run.answers());
 }
 
-void TOtherItemsSavePart::AfterCommit(SaveRun& run)
+void OtherItemsSavePart::AfterCommit(SaveRun& run)
 {
     m_page.SaveAfterCommit(RequestVisitOf(run.visit(), m_page.CurrentVisit()));
 }
 
-void TOtherItemsSavePart::AfterVisitShown(SaveRun& run)
+void OtherItemsSavePart::AfterVisitShown(SaveRun& run)
 {
     m_page.SaveFollowUps(RequestVisitOf(run.visit(), m_page.CurrentVisit()));
 }
 
-bool TRequestRestrictionSavePart::TakesPart(const SaveRun& run) const
+bool RequestRestrictionSavePart::TakesPart(const SaveRun& run) const
 {
     return m_visit.EditFlagOther != 0 || m_visit.EditFlagLab != 0 || m_visit.EditFlagExam != 0 ||
            run.activeTag() == PageTag::LabLN || run.activeTag() == PageTag::ExamLN;
 }
 
-void TRequestRestrictionSavePart::Write(UnitOfWork&, SaveRun& run)
+void RequestRestrictionSavePart::Write(UnitOfWork&, SaveRun& run)
 {
     m_notices.clear();
     CheckVisitRequestRestriction(run.db(), m_procs.SP_YS_YJTSXZ, run.visit().GHID00, run.visit().windowCaption,
                                  m_notices, run.answers());
 }
 
-void TRequestRestrictionSavePart::AfterCommit(SaveRun&)
+void RequestRestrictionSavePart::AfterCommit(SaveRun&)
 {
     for (const QString& text : m_notices)
         ShowWarning(text);

@@ -27,14 +27,14 @@
 
 namespace {
 
-const std::initializer_list<TLookupColumn> kTransfusionStaffColumns = {{"ZWXM00", "姓名", 80, true},
-                                                                       {"XKH000", "工号", 80, true},
-                                                                       {"YGBH00", "编号", 60, false},
-                                                                       {"PYSM00", "拼音首码", 60, false}};
-const std::initializer_list<TLookupColumn> kTransfusionDiagnosisColumns = {{"ZDMC00", "诊断名称", 180, true},
-                                                                           {"ICD100", "ICD10编码", 80, true},
-                                                                           {"PYSM00", "拼音首码", 60, false},
-                                                                           {"WBSM00", "五笔首码", 60, false}};
+const std::initializer_list<LookupColumn> kTransfusionStaffColumns = {{"ZWXM00", "姓名", 80, true},
+                                                                      {"XKH000", "工号", 80, true},
+                                                                      {"YGBH00", "编号", 60, false},
+                                                                      {"PYSM00", "拼音首码", 60, false}};
+const std::initializer_list<LookupColumn> kTransfusionDiagnosisColumns = {{"ZDMC00", "诊断名称", 180, true},
+                                                                          {"ICD100", "ICD10编码", 80, true},
+                                                                          {"PYSM00", "拼音首码", 60, false},
+                                                                          {"WBSM00", "五笔首码", 60, false}};
 
 QLineEdit* transfusionEdit(QWidget* parent, const char* name, bool readOnly = false)
 {
@@ -60,13 +60,13 @@ QString transfusionDay(const QDate& d)
 
 }  // namespace
 
-TFrmZS_SXSQ00::TFrmZS_SXSQ00(DbSession& db, QWidget* parent, TTransfusionRequests::Bridge bridge)
+TFrmZS_SXSQ00::TFrmZS_SXSQ00(DbSession& db, QWidget* parent, TransfusionRequests::Bridge bridge)
     : TfrmQueryModel(parent), m_db(db), m_bridge(std::move(bridge))
 {
     setObjectName(QStringLiteral("FrmZS_SXSQ00"));
     setWindowTitle(QStringLiteral("输血申请单"));
     build();
-    m_rules = std::make_unique<TTransfusionRequests>(m_db, TTransfusionSettings{}, m_bridge);
+    m_rules = std::make_unique<TransfusionRequests>(m_db, TransfusionSettings{}, m_bridge);
     setBrowse();
 }
 
@@ -204,19 +204,19 @@ void TFrmZS_SXSQ00::build()
     outer->addLayout(body, 1);
 
     const auto entering = [this] { return Mode != QLatin1String("BROWSE"); };
-    SQYSLookup = new TOverlayLookup(DBEditSQYS, "edSQYSXM", QStringLiteral("BM_YGBM00"), kTransfusionStaffColumns,
-                                    "YGBH00", 2, entering);
+    SQYSLookup = new OverlayLookup(DBEditSQYS, "edSQYSXM", QStringLiteral("BM_YGBM00"), kTransfusionStaffColumns,
+                                   "YGBH00", 2, entering);
     SQYSLookup->setFilter(QStringLiteral("strpos(ygxz00,'1')>0 and czbz00<>'2'"));
-    SHYSLookup = new TOverlayLookup(DBEditSHYS, "edSHYSXM", QStringLiteral("BM_YGBM00"), kTransfusionStaffColumns,
-                                    "YGBH00", 2, entering);
+    SHYSLookup = new OverlayLookup(DBEditSHYS, "edSHYSXM", QStringLiteral("BM_YGBM00"), kTransfusionStaffColumns,
+                                   "YGBH00", 2, entering);
     SHYSLookup->setFilter(QStringLiteral("strpos(ygxz00,'1')>0 and czbz00<>'2'"));
     SHYSLookup->OnChosen = [this] { ComboBoxSXXZ->setFocus(Qt::OtherFocusReason); };
-    CollectorLookup = new TOverlayLookup(InputEditBDE1, "InputEditBDE1Lookup", QStringLiteral("BM_YGBM00"),
-                                         kTransfusionStaffColumns, "YGBH00", 2, entering);
+    CollectorLookup = new OverlayLookup(InputEditBDE1, "InputEditBDE1Lookup", QStringLiteral("BM_YGBM00"),
+                                        kTransfusionStaffColumns, "YGBH00", 2, entering);
     CollectorLookup->setFilter(QStringLiteral("czbz00<>'2'"));
-    ZDXXLookup = new TOverlayLookup(DBEditZDXX, "IedtZDM000", QStringLiteral("vw_XT_ICD900"),
-                                    kTransfusionDiagnosisColumns, "ICD100", 1, entering);
-    for (TOverlayLookup* l : {SQYSLookup, SHYSLookup, CollectorLookup, ZDXXLookup})
+    ZDXXLookup = new OverlayLookup(DBEditZDXX, "IedtZDM000", QStringLiteral("vw_XT_ICD900"),
+                                   kTransfusionDiagnosisColumns, "ICD100", 1, entering);
+    for (OverlayLookup* l : {SQYSLookup, SHYSLookup, CollectorLookup, ZDXXLookup})
         l->setSession(&m_db);
 }
 
@@ -231,7 +231,7 @@ bool TFrmZS_SXSQ00::FormShow()
     for (QDateEdit* d : {DateTimePickerQRQ, DateTimePickerZRQ, DateTimePickerSXRQ})
         d->setDate(today);
     ComboBoxSXDW->setCurrentIndex(0);
-    m_rules = std::make_unique<TTransfusionRequests>(m_db, TTransfusionSettings::Read(), m_bridge);
+    m_rules = std::make_unique<TransfusionRequests>(m_db, TransfusionSettings::Read(), m_bridge);
     try {
         ComboBoxSxCF->clear();
         auto c = m_db.exec(QStringLiteral("SELECT SXCFMC FROM VW_XK_SXCFBM ORDER BY SXCFBM"));
@@ -303,7 +303,7 @@ void TFrmZS_SXSQ00::ToolBtnqryClick()
     fillList({});
 }
 
-const TTransfusionRequest* TFrmZS_SXSQ00::Current() const
+const TransfusionRequest* TFrmZS_SXSQ00::Current() const
 {
     const int row = currentRow();
     return row >= 0 && row < int(m_list.size()) ? &m_list[size_t(row)] : nullptr;
@@ -320,7 +320,7 @@ void TFrmZS_SXSQ00::fillList(const QString& locate)
     DBGridEh1->setRowCount(int(m_list.size()));
     int at = m_list.empty() ? -1 : 0;
     for (int r = 0; r < int(m_list.size()); ++r) {
-        const TTransfusionRequest& q = m_list[size_t(r)];
+        const TransfusionRequest& q = m_list[size_t(r)];
         const QString stateName = q.SQZT00 == u"1"   ? QStringLiteral("申请")
                                   : q.SQZT00 == u"2" ? QStringLiteral("配血")
                                   : q.SQZT00 == u"3" ? QStringLiteral("发血")
@@ -339,7 +339,7 @@ void TFrmZS_SXSQ00::fillList(const QString& locate)
     QuerySXSQAfterScroll();
 }
 
-void TFrmZS_SXSQ00::showRequest(const TTransfusionRequest& r)
+void TFrmZS_SXSQ00::showRequest(const TransfusionRequest& r)
 {
     EditBRXM->setText(r.BRXM00);
     EditXB->setText(r.XB0000);
@@ -372,7 +372,7 @@ void TFrmZS_SXSQ00::showRequest(const TTransfusionRequest& r)
     Edit_SQZT->setText(stateName);
 }
 
-void TFrmZS_SXSQ00::showResults(const std::vector<TTransfusionResult>& lines)
+void TFrmZS_SXSQ00::showResults(const std::vector<TransfusionResult>& lines)
 {
     m_results = lines;
     DBGridEh2->setRowCount(int(lines.size()));
@@ -386,7 +386,7 @@ void TFrmZS_SXSQ00::showResults(const std::vector<TTransfusionResult>& lines)
 
 void TFrmZS_SXSQ00::QuerySXSQAfterScroll()
 {
-    const TTransfusionRequest* r = Current();
+    const TransfusionRequest* r = Current();
     if (!r)
         return;
     if (r->SQDH00 == QLatin1String("-1"))
@@ -416,7 +416,7 @@ void TFrmZS_SXSQ00::setBrowse()
     PanelEntry->setEnabled(false);
     for (QPushButton* b : {ToolBtnqry, ToolBtnAdd, ToolBtnEdit, ToolBtnDelete, ToolBtnExit, ToolBtnPrint})
         b->setEnabled(true);
-    const TTransfusionRequest* r = Current();
+    const TransfusionRequest* r = Current();
     ToolBtnSend->setEnabled(r && r->SQZT00 == QLatin1String("0"));
     ToolBtnCancle->setEnabled(false);
     ToolBtnSave->setEnabled(false);
@@ -441,7 +441,7 @@ void TFrmZS_SXSQ00::ToolBtnAddClick()
         setBrowse();
         return;
     }
-    TTransfusionRequest r;
+    TransfusionRequest r;
     r.BRXM00 = EditBRXM->text();
     r.XB0000 = EditXB->text();
     r.NL0000 = EditNL->text();
@@ -475,7 +475,7 @@ void TFrmZS_SXSQ00::ToolBtnAddClick()
 
 void TFrmZS_SXSQ00::ToolBtnEditClick()
 {
-    const TTransfusionRequest* r = Current();
+    const TransfusionRequest* r = Current();
     if (!r || r->SQDH00 == QLatin1String("-1"))
         return;
     setEntryMode(QStringLiteral("EDIT"));
@@ -484,7 +484,7 @@ void TFrmZS_SXSQ00::ToolBtnEditClick()
 
 void TFrmZS_SXSQ00::ToolBtnCancleClick()
 {
-    const TTransfusionRequest* r = Current();
+    const TransfusionRequest* r = Current();
     const QString number = r ? r->SQDH00 : QString();
     if (Mode == QLatin1String("ADD")) {
         if (!m_list.empty() && m_list.back().SQDH00 == QLatin1String("-1"))
@@ -497,9 +497,9 @@ void TFrmZS_SXSQ00::ToolBtnCancleClick()
     fillList(number);
 }
 
-TTransfusionRequest TFrmZS_SXSQ00::entered() const
+TransfusionRequest TFrmZS_SXSQ00::entered() const
 {
-    TTransfusionRequest r = Current() ? *Current() : TTransfusionRequest{};
+    TransfusionRequest r = Current() ? *Current() : TransfusionRequest{};
     r.BRXM00 = EditBRXM->text().trimmed();
     r.XB0000 = EditXB->text().trimmed();
     r.MRN000 = EditMRN->text().trimmed();
@@ -528,9 +528,9 @@ TTransfusionRequest TFrmZS_SXSQ00::entered() const
     return r;
 }
 
-std::vector<TTransfusionResult> TFrmZS_SXSQ00::resultLines() const
+std::vector<TransfusionResult> TFrmZS_SXSQ00::resultLines() const
 {
-    std::vector<TTransfusionResult> lines = m_results;
+    std::vector<TransfusionResult> lines = m_results;
     for (int r = 0; r < int(lines.size()) && r < DBGridEh2->rowCount(); ++r)
         if (QTableWidgetItem* item = DBGridEh2->item(r, 1))
             lines[size_t(r)].JYJG00 = item->text().trimmed();
@@ -541,15 +541,15 @@ void TFrmZS_SXSQ00::ToolBtnSaveClick()
 {
     if (Mode == QLatin1String("BROWSE"))
         return;
-    const TTransfusionRequest r = entered();
-    const TTransfusionRequests::Missing missing = TTransfusionRequests::SaveCheck(r);
+    const TransfusionRequest r = entered();
+    const TransfusionRequests::Missing missing = TransfusionRequests::SaveCheck(r);
     if (!missing.message.isEmpty()) {
         ShowWarning(missing.message);
         if (auto* box = findChild<QWidget*>(missing.box))
             box->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const std::vector<TTransfusionResult> results = resultLines();
+    const std::vector<TransfusionResult> results = resultLines();
     const QString number = m_rules->Save(r, Mode == QLatin1String("ADD"), Editing ? &results : nullptr, m_loginDept,
                                          m_empName, windowTitle());
     if (number.isEmpty())
@@ -560,7 +560,7 @@ void TFrmZS_SXSQ00::ToolBtnSaveClick()
 
 void TFrmZS_SXSQ00::ToolBtnDeleteClick()
 {
-    const TTransfusionRequest* r = Current();
+    const TransfusionRequest* r = Current();
     if (!r || r->SQDH00 == QLatin1String("-1"))
         return;
     if (m_rules->Delete(r->SQDH00, m_loginDept, windowTitle()))
@@ -569,7 +569,7 @@ void TFrmZS_SXSQ00::ToolBtnDeleteClick()
 
 void TFrmZS_SXSQ00::ToolBtnSendClick()
 {
-    const TTransfusionRequest* r = Current();
+    const TransfusionRequest* r = Current();
     if (!r || r->SQDH00 == QLatin1String("-1"))
         return;
     const QString number = r->SQDH00;
@@ -581,7 +581,7 @@ void TFrmZS_SXSQ00::ToolBtnSendClick()
 
 void TFrmZS_SXSQ00::ToolBtnPrintClick()
 {
-    const TTransfusionRequest* r = Current();
+    const TransfusionRequest* r = Current();
     if (!r || r->SQDH00 == QLatin1String("-1"))
         return;
     const QString name = QStringLiteral("输血申请单.fr3");
@@ -591,14 +591,14 @@ void TFrmZS_SXSQ00::ToolBtnPrintClick()
         return;
     }
     try {
-        TReportEngine report;
+        ReportEngine report;
         if (!report.LoadFromStream(file.readAll(), name)) {
             ShowWarning(report.LastError());
             return;
         }
-        auto row = std::make_shared<TTemplateDataset>();
+        auto row = std::make_shared<TemplateDataset>();
         row->open(m_db, QStringLiteral("select * from VW_XK_SXSQ00 where SQDH00=?"), {r->SQDH00});
-        const TTransfusionRequest q = m_rules->Read(r->SQDH00);
+        const TransfusionRequest q = m_rules->Read(r->SQDH00);
         QString lines;
         auto res =
             m_db.exec({QStringLiteral("SELECT B.JYXMMC, A.JYJG00 FROM XK_JYBGXM B LEFT JOIN XK_SQDJG0 A "
@@ -634,13 +634,13 @@ void TFrmZS_SXSQ00::ToolBtnPrintClick()
                                 q.SXCF00,
                                 q.SXSL00 + QLatin1Char(' ') + q.SXDW00,
                                 lines};
-        std::vector<TTemplateDataset::Value> values;
+        std::vector<TemplateDataset::Value> values;
         for (const QString& t : texts)
-            values.push_back({TTemplateDataset::Text, t});
-        auto memos = std::make_shared<TTemplateDataset>();
+            values.push_back({TemplateDataset::Text, t});
+        auto memos = std::make_shared<TemplateDataset>();
         memos->setRows(fields, {values});
-        report.SetDataset(TReportEngine::MainDatasetName(), row);
-        report.SetDataset(TReportEngine::TitleDatasetName(), memos);
+        report.SetDataset(ReportEngine::MainDatasetName(), row);
+        report.SetDataset(ReportEngine::TitleDatasetName(), memos);
         report.ShowReport(this);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
@@ -649,7 +649,7 @@ void TFrmZS_SXSQ00::ToolBtnPrintClick()
 
 void TFrmZS_SXSQ00::BitBtn1Click()
 {
-    const TTransfusionRequest* r = Current();
+    const TransfusionRequest* r = Current();
     const DbId visit = r && !r->ZYID00.isNone() ? r->ZYID00 : VisitId;
     try {
         showResults(m_rules->LabResults(visit));

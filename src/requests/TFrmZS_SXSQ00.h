@@ -11,15 +11,15 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QTimeEdit;
-class TOverlayLookup;
+class OverlayLookup;
 
 // "输血申请单": the blood transfusion requests of the visit open in the encounter window,
 // with the recipient's pre-transfusion lab results. Browse, add and modify modes; every
-// step (save, delete, send) commits on its own. The rules are TTransfusionRequests.
+// step (save, delete, send) commits on its own. The rules are TransfusionRequests.
 class TFrmZS_SXSQ00 : public TfrmQueryModel {
     Q_OBJECT
 public:
-    explicit TFrmZS_SXSQ00(DbSession& db, QWidget* parent = nullptr, TTransfusionRequests::Bridge bridge = {});
+    explicit TFrmZS_SXSQ00(DbSession& db, QWidget* parent = nullptr, TransfusionRequests::Bridge bridge = {});
     ~TFrmZS_SXSQ00() override;
 
     // The encounter window's opening: the show steps (false: refused with its message, the
@@ -47,22 +47,22 @@ public:
     DbId PatientId;
     QString Mode = QStringLiteral("BROWSE");
     bool Editing = false;
-    TTransfusionRequests& Rules() { return *m_rules; }
+    TransfusionRequests& Rules() { return *m_rules; }
     // The request on the list's current row ("-1": the new one being added).
-    const TTransfusionRequest* Current() const;
+    const TransfusionRequest* Current() const;
 
     // The lookups laid over the entry's doctor, collector and diagnosis boxes.
-    TOverlayLookup *SQYSLookup = nullptr, *SHYSLookup = nullptr, *CollectorLookup = nullptr, *ZDXXLookup = nullptr;
+    OverlayLookup *SQYSLookup = nullptr, *SHYSLookup = nullptr, *CollectorLookup = nullptr, *ZDXXLookup = nullptr;
 
 private:
     void build();
     void setBrowse();
     void setEntryMode(const QString& mode);
     void fillList(const QString& locate);
-    void showRequest(const TTransfusionRequest& r);
-    void showResults(const std::vector<TTransfusionResult>& lines);
-    TTransfusionRequest entered() const;
-    std::vector<TTransfusionResult> resultLines() const;
+    void showRequest(const TransfusionRequest& r);
+    void showResults(const std::vector<TransfusionResult>& lines);
+    TransfusionRequest entered() const;
+    std::vector<TransfusionResult> resultLines() const;
     int currentRow() const;
 
     // ---- widgets, by their names (tests find them by these object names) ----------------
@@ -88,11 +88,11 @@ private:
     QWidget* PanelEntry = nullptr;
 
     DbSession& m_db;
-    TTransfusionRequests::Bridge m_bridge;
-    std::unique_ptr<TTransfusionRequests> m_rules;
-    TTransfusionPatient m_patient;
-    std::vector<TTransfusionRequest> m_list;
-    std::vector<TTransfusionResult> m_results;
+    TransfusionRequests::Bridge m_bridge;
+    std::unique_ptr<TransfusionRequests> m_rules;
+    TransfusionPatient m_patient;
+    std::vector<TransfusionRequest> m_list;
+    std::vector<TransfusionResult> m_results;
     int m_loginDept = 0;
     QString m_empName;
 };

@@ -15,10 +15,10 @@ namespace {
 
 // What the visit's restriction answered once the lines are committed (nothing is locked
 // then): notices are shown; a refusal or a No stops.
-bool templateRestrictionPasses(DbSession& db, TRequestProcs& procs, const TRequestVisit& v, const QString& number,
+bool templateRestrictionPasses(DbSession& db, RequestProcs& procs, const RequestVisit& v, const QString& number,
                                QStringList& notices)
 {
-    const TRestrictionAnswer a = AskRequestRestriction(db, procs.SP_YS_YJTSXZ, v.GHID00, number);
+    const RestrictionAnswer a = AskRequestRestriction(db, procs.SP_YS_YJTSXZ, v.GHID00, number);
     switch (a.code) {
     case 1:
     case 3:
@@ -35,10 +35,10 @@ bool templateRestrictionPasses(DbSession& db, TRequestProcs& procs, const TReque
 }
 
 // One lab item of the template as a request of the visit (no commit): its number.
-QString writeTemplateLabLine(DbSession& db, TRequestProcs& procs, TOtherItems& items, const QString& itemId,
-                             const QString& quantity, const TTemplateLabContext& c)
+QString writeTemplateLabLine(DbSession& db, RequestProcs& procs, OtherItems& items, const QString& itemId,
+                             const QString& quantity, const TemplateLabContext& c)
 {
-    const TExecDepartment dept = items.GetItemExecutionDepartment(itemId, c.visit);
+    const ExecDepartment dept = items.GetItemExecutionDepartment(itemId, c.visit);
     TStoredProc& p = procs.SP_YS_JYSQWH_JZ;
     p.clearValues();
     p.setParam(QStringLiteral("PZLXMID"), itemId);
@@ -62,7 +62,7 @@ QString writeTemplateLabLine(DbSession& db, TRequestProcs& procs, TOtherItems& i
 
 // One other item line of the template written by SP_YS_ZLMBYY_SINGLE as a request of
 // the visit (no commit): its number.
-QString writeTemplateItemLine(DbSession& db, TRequestProcs& procs, const QString& lineId, const TTemplateLabContext& c)
+QString writeTemplateItemLine(DbSession& db, RequestProcs& procs, const QString& lineId, const TemplateLabContext& c)
 {
     TStoredProc& p = procs.SP_YS_ZLMBYY_Single;
     p.clearValues();
@@ -78,11 +78,11 @@ QString writeTemplateItemLine(DbSession& db, TRequestProcs& procs, const QString
 
 }  // namespace
 
-TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, const QStringList& lineIds,
-                                          const TTemplateLabContext& c)
+TemplateLabOutcome ApplyTemplateLabItems(DbSession& db, RequestProcs& procs, const QStringList& lineIds,
+                                         const TemplateLabContext& c)
 {
-    TTemplateLabOutcome out;
-    TOtherItems items(db, WsParams);
+    TemplateLabOutcome out;
+    OtherItems items(db, WsParams);
     QStringList notices;
     auto showNotices = [&notices] {
         for (const QString& n : notices)
@@ -120,8 +120,8 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
             QStringList lineNotices;
             bool written = false;
             // The laboratory hears of the request from the line's own unit, after its commit.
-            TLisOutbox outbox;
-            TLabRequestSend send;
+            LisOutbox outbox;
+            LabRequestSendResult send;
             try {
                 written = WriteAskingOutside(db, answers, [&](UnitOfWork& work) {
                     lineNotices.clear();

@@ -11,8 +11,8 @@ class ILisObjects;
 // use on the request pages): each chosen line is one request of its own, written and
 // committed by itself; a lab request is then handed to the laboratory when its interface
 // is on.
-struct TTemplateLabContext {
-    TRequestVisit visit;
+struct TemplateLabContext {
+    RequestVisit visit;
     QString specialDisease;        // PBH0000
     ILisObjects* lis = nullptr;    // null: the laboratory's request interface is off
     QString operatorCard;          // the login card
@@ -20,7 +20,7 @@ struct TTemplateLabContext {
     bool visitRestriction = true;  // the visit's restriction after the lines
 };
 
-struct TTemplateLabOutcome {
+struct TemplateLabOutcome {
     QStringList written;   // the requests committed, in order
     bool stopped = false;  // a database error or the restriction ended the walk
 };
@@ -34,5 +34,5 @@ struct TTemplateLabOutcome {
 // shown, but the request stays). After the lines, the visit's restriction (unless
 // visitRestriction is false). A database error rolls the line back, is shown under the
 // caption and ends the walk.
-TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, const QStringList& lineIds,
-                                          const TTemplateLabContext& c);
+TemplateLabOutcome ApplyTemplateLabItems(DbSession& db, RequestProcs& procs, const QStringList& lineIds,
+                                         const TemplateLabContext& c);

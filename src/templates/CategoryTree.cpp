@@ -2,7 +2,7 @@
 
 #include <QDropEvent>
 
-TCategoryTree::TCategoryTree(QWidget* parent) : QTreeWidget(parent)
+CategoryTree::CategoryTree(QWidget* parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setDragEnabled(true);
@@ -11,7 +11,7 @@ TCategoryTree::TCategoryTree(QWidget* parent) : QTreeWidget(parent)
     setDefaultDropAction(Qt::MoveAction);
 }
 
-void TCategoryTree::dropEvent(QDropEvent* e)
+void CategoryTree::dropEvent(QDropEvent* e)
 {
     // The window moves the category and rebuilds the tree; the tree moves nothing itself.
     QTreeWidgetItem* target = itemAt(e->position().toPoint());

@@ -4,10 +4,10 @@
 
 // The category tree of the template windows: a drag from itself dropped on a node asks
 // the window to move the dragged category there (the window decides, then rebuilds).
-class TCategoryTree : public QTreeWidget {
+class CategoryTree : public QTreeWidget {
     Q_OBJECT
 public:
-    explicit TCategoryTree(QWidget* parent = nullptr);
+    explicit CategoryTree(QWidget* parent = nullptr);
     std::function<void(QTreeWidgetItem* dragged, QTreeWidgetItem* target)> onMove;
 
 protected:

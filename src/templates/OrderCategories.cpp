@@ -25,12 +25,12 @@ TStoredProc NewSP_ZS_YZMBLBWH()
                         {"PFYID00", P::In, P::Text}});
 }
 
-TOrderCategories::TOrderCategories(DbSession& db, TOrderScope scope, const QString& caption)
+OrderCategories::OrderCategories(DbSession& db, OrderScope scope, const QString& caption)
     : m_db(db), m_scope(scope), m_caption(caption), m_proc(NewSP_ZS_YZMBLBWH())
 {
 }
 
-bool TOrderCategories::EnsureRoot()
+bool OrderCategories::EnsureRoot()
 {
     const QString root = ScopeRootCode(m_scope);
     try {
@@ -42,18 +42,18 @@ bool TOrderCategories::EnsureRoot()
         if (m_db.scalar({count, values}).toInt() > 0)
             return true;
         switch (m_scope) {
-        case TOrderScope::Personal:
+        case OrderScope::Personal:
             m_db.exec({QStringLiteral("insert into xt_yzmblb (mblbid,mblbbh,symbys,symbks,mbgs00,mblbmc,czy000,cjrq00,"
                                       "cjsj00) values (nextval('sq_xt_yzmblb_mblbid'),'00',?,0,'0',?,?,"
                                       "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
                        {Login().CurEmpNo, Login().CurEmpName + QStringLiteral("医嘱模板"), Login().CurEmpNo}});
             break;
-        case TOrderScope::Department:
+        case OrderScope::Department:
             m_db.exec({QStringLiteral("insert into xt_yzmblb (mblbbh,symbys,symbks,mbgs00,mblbmc,czy000) "
                                       "values ('01',0,?,'1',?,?)"),
                        {Login().CurDeptNo, Login().CurDeptName + QStringLiteral("医嘱模板"), Login().CurEmpNo}});
             break;
-        case TOrderScope::Hospital:
+        case OrderScope::Hospital:
             m_db.exec({QStringLiteral("insert into xt_yzmblb (mblbbh,symbys,symbks,mbgs00,mblbmc,czy000) "
                                       "values ('02',0,0,'2',?,?)"),
                        {Login().HospitalShortName + QStringLiteral("医嘱模板"), Login().CurEmpNo}});
@@ -67,18 +67,18 @@ bool TOrderCategories::EnsureRoot()
     }
 }
 
-QString TOrderCategories::TreeSql(QVariantList& values, const QString& branch) const
+QString OrderCategories::TreeSql(QVariantList& values, const QString& branch) const
 {
     values = ScopeOwnerValues(m_scope);
     QString sql = QStringLiteral("Select * from xt_yzmblb where ") + ScopeOwnerCondition(m_scope);
-    if (m_scope == TOrderScope::Hospital) {
+    if (m_scope == OrderScope::Hospital) {
         sql += QStringLiteral("\nand (rpad(coalesce(FYID00,'0'),6,' ')=rpad(?,6,' '))");
         values << (branch.trimmed().isEmpty() ? SharedBranchCode() : branch.trimmed());
     }
     return sql;
 }
 
-QString TOrderCategories::FreeBranchRootCode()
+QString OrderCategories::FreeBranchRootCode()
 {
     const QVariant code = m_db.scalar(
         QStringLiteral("select min(BH0000) BH0000 from (select 'Y'||n BH0000 from generate_series(1,9) n) c "
@@ -87,12 +87,12 @@ QString TOrderCategories::FreeBranchRootCode()
     return code.isNull() ? QString() : code.toString().trimmed();
 }
 
-DbResult TOrderCategories::LoadRows(const QString& branch, const QString& branchName)
+DbResult OrderCategories::LoadRows(const QString& branch, const QString& branchName)
 {
     QVariantList values;
     const QString sql = TreeSql(values, branch);
     DbResult rows = m_db.exec({sql, values});
-    if (m_scope != TOrderScope::Hospital || rows.size() > 0)
+    if (m_scope != OrderScope::Hospital || rows.size() > 0)
         return rows;
     try {
         UnitOfWork uow(m_db);
@@ -112,8 +112,8 @@ DbResult TOrderCategories::LoadRows(const QString& branch, const QString& branch
     return m_db.exec({sql, values});
 }
 
-bool TOrderCategories::RunProcedure(const QString& op, const QString& source, const QString& target,
-                                    const QString& name, const QString& branch)
+bool OrderCategories::RunProcedure(const QString& op, const QString& source, const QString& target, const QString& name,
+                                   const QString& branch)
 {
     try {
         // The procedure commits nothing itself; the unit of work keeps its change whole.
@@ -127,7 +127,7 @@ bool TOrderCategories::RunProcedure(const QString& op, const QString& source, co
         m_proc.setParam(QStringLiteral("POPNAME"), op);
         m_proc.setParam(QStringLiteral("PCZY000"), Login().CurEmpNo);
         m_proc.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
-        if (m_scope != TOrderScope::Personal && op != QStringLiteral("M"))
+        if (m_scope != OrderScope::Personal && op != QStringLiteral("M"))
             m_proc.setParam(QStringLiteral("PFYID00"), branch.trimmed());
         m_proc.ExecProc(m_db);
         uow.commit();
@@ -143,22 +143,22 @@ bool TOrderCategories::RunProcedure(const QString& op, const QString& source, co
     }
 }
 
-bool TOrderCategories::Add(const QString& parentCode, const QString& name, const QString& branch)
+bool OrderCategories::Add(const QString& parentCode, const QString& name, const QString& branch)
 {
     return RunProcedure(QStringLiteral("A"), parentCode, {}, name, branch);
 }
 
-bool TOrderCategories::Rename(const QString& code, const QString& name, const QString& branch)
+bool OrderCategories::Rename(const QString& code, const QString& name, const QString& branch)
 {
     return RunProcedure(QStringLiteral("E"), code, {}, name, branch);
 }
 
-bool TOrderCategories::Move(const QString& code, const QString& target)
+bool OrderCategories::Move(const QString& code, const QString& target)
 {
     return RunProcedure(QStringLiteral("M"), code, target, {}, {});
 }
 
-TCategoryDelete TOrderCategories::Delete(const QString& code, const TCategoriesBelow& named)
+CategoryDelete OrderCategories::Delete(const QString& code, const CategoriesBelow& named)
 {
     bool gone = false;
     try {
@@ -174,28 +174,28 @@ TCategoryDelete TOrderCategories::Delete(const QString& code, const TCategoriesB
             {QStringLiteral("select mblbid from xt_yzmblb where ") + subtree + QStringLiteral(" for update"), values});
         gone = locked.size() == 0;
         if (!gone) {
-            const TCategoriesBelow now = Below(code);
+            const CategoriesBelow now = Below(code);
             if (now.categories != named.categories || now.templates != named.templates || HasTemplates(code))
-                return TCategoryDelete::Changed;
+                return CategoryDelete::Changed;
             const DbResult deleted = m_db.exec(
                 {QStringLiteral("Delete from xt_yzmblb Where ") + subtree + QStringLiteral(" returning mblbid"),
                  values});
             // A category created below meanwhile, after the count, would go unnamed too.
             if (deleted.size() != named.categories + 1)
-                return TCategoryDelete::Changed;
+                return CategoryDelete::Changed;
             uow.commit();
-            return TCategoryDelete::Deleted;
+            return CategoryDelete::Deleted;
         }
     } catch (const DbError& e) {
         ShowDBError(m_caption, e, {}, true);
-        return TCategoryDelete::Failed;
+        return CategoryDelete::Failed;
     }
     // Another desk deleted it: said, never reported as deleted here.
     ShowWarning(QStringLiteral("该医嘱模板类别已被删除，请刷新后再试！"));
-    return TCategoryDelete::Failed;
+    return CategoryDelete::Failed;
 }
 
-QString TOrderCategories::TemplateListSql(QVariantList& values, const QString& code) const
+QString OrderCategories::TemplateListSql(QVariantList& values, const QString& code) const
 {
     values = {code};
     values << ScopeOwnerValues(m_scope);
@@ -204,7 +204,7 @@ QString TOrderCategories::TemplateListSql(QVariantList& values, const QString& c
            ScopeOwnerCondition(m_scope) + QStringLiteral(") order by mbmc00");
 }
 
-TCategoriesBelow TOrderCategories::Below(const QString& code)
+CategoriesBelow OrderCategories::Below(const QString& code)
 {
     QVariantList values{code, code, code};
     values << ScopeOwnerValues(m_scope);
@@ -213,7 +213,7 @@ TCategoriesBelow TOrderCategories::Below(const QString& code)
                                            "where left(mblbbh,length(CAST(? AS text)))=? and mblbbh<>? and ") +
                                 ScopeOwnerCondition(m_scope),
                             values});
-    TCategoriesBelow r;
+    CategoriesBelow r;
     if (q.next()) {
         r.categories = q.value(0).toInt();
         r.templates = q.value(1).toInt();
@@ -221,7 +221,7 @@ TCategoriesBelow TOrderCategories::Below(const QString& code)
     return r;
 }
 
-bool TOrderCategories::HasTemplates(const QString& code)
+bool OrderCategories::HasTemplates(const QString& code)
 {
     QVariantList values{code};
     values << ScopeOwnerValues(m_scope);
@@ -268,7 +268,7 @@ bool CanRenameCategory(bool nodeSelected)
 }
 
 bool ConfirmDeleteCategory(bool nodeSelected, bool firstTopNode, bool holdsTemplates, const QString& nodeText,
-                           const TCategoriesBelow& below, const QString& caption)
+                           const CategoriesBelow& below, const QString& caption)
 {
     if (!nodeSelected) {
         ShowWarning(QStringLiteral("没有选中药品模板类别，不能删除"));

@@ -19,20 +19,20 @@ constexpr int kMaxCategoryLevels = 7;
 // rename, move, delete), each its own unit of work. The operations show their own
 // messages (caption: the window's) and answer whether they succeeded.
 // What a category's delete takes along: the categories below it and their templates.
-struct TCategoriesBelow {
+struct CategoriesBelow {
     int categories = 0;
     int templates = 0;
 };
 
 // How a category's delete ended: deleted; not done because what goes with it is no longer
 // what the question named (ask again with the new counts); failed (the error was shown).
-enum class TCategoryDelete { Deleted, Changed, Failed };
+enum class CategoryDelete { Deleted, Changed, Failed };
 
-class TOrderCategories {
+class OrderCategories {
 public:
-    TOrderCategories(DbSession& db, TOrderScope scope, const QString& caption);
+    OrderCategories(DbSession& db, OrderScope scope, const QString& caption);
 
-    TOrderScope scope() const { return m_scope; }
+    OrderScope scope() const { return m_scope; }
     DbSession& session() const { return m_db; }
 
     // Creates the scope's root ('00', '01', '02') when the owner has none. A failure shows
@@ -59,7 +59,7 @@ public:
     // Deletes the category with the categories below it and their templates, when these
     // are still those the question named (counted again under the subtree's lock; the
     // category itself must still hold no template).
-    TCategoryDelete Delete(const QString& code, const TCategoriesBelow& named);
+    CategoryDelete Delete(const QString& code, const CategoriesBelow& named);
 
     // The template list of a category, ordered by name.
     QString TemplateListSql(QVariantList& values, const QString& code) const;
@@ -67,14 +67,14 @@ public:
     bool HasTemplates(const QString& code);
     // The categories below the category (of the same owner) and the templates they hold:
     // what its delete takes along. Throws DbError.
-    TCategoriesBelow Below(const QString& code);
+    CategoriesBelow Below(const QString& code);
 
 private:
     bool RunProcedure(const QString& op, const QString& source, const QString& target, const QString& name,
                       const QString& branch);
 
     DbSession& m_db;
-    TOrderScope m_scope;
+    OrderScope m_scope;
     QString m_caption;
     TStoredProc m_proc;
 };
@@ -88,7 +88,7 @@ bool CanRenameCategory(bool nodeSelected);
 // asks the question of the delete with the window caption. The categories below and their
 // templates go with the category: the question names how many (below, when any).
 bool ConfirmDeleteCategory(bool nodeSelected, bool firstTopNode, bool holdsTemplates, const QString& nodeText,
-                           const TCategoriesBelow& below, const QString& caption);
+                           const CategoriesBelow& below, const QString& caption);
 // The information after a category operation: "模板类别", the name in double quotes and
 // what was done ("增加成功!", "修改成功!", "移动成功!", "删除成功!").
 QString CategoryDoneText(const QString& name, const QString& done);

@@ -10,9 +10,9 @@
 
 namespace {
 
-void addHerbalUsage(TOrderLinePages& p, QVBoxLayout* layout)
+void addHerbalUsage(OrderLinePages& p, QVBoxLayout* layout)
 {
-    QWidget* page = p.pages[TOrderLinePages::Herbal];
+    QWidget* page = p.pages[OrderLinePages::Herbal];
     auto* row = new QHBoxLayout;
     p.usage = new TExpandComboBox(page);
     p.usage->setObjectName(QStringLiteral("ECmbZjyf"));
@@ -31,24 +31,24 @@ void addHerbalUsage(TOrderLinePages& p, QVBoxLayout* layout)
 
 }  // namespace
 
-TOrderLinePages BuildOrderLinePages(
-    QWidget* parent, const TOrderLinePageNames& names,
-    const std::function<QTableWidget*(TOrderLinePages::Kind, const char* name, QWidget* page)>& makeGrid)
+OrderLinePages
+BuildOrderLinePages(QWidget* parent, const OrderLinePageNames& names,
+                    const std::function<QTableWidget*(OrderLinePages::Kind, const char* name, QWidget* page)>& makeGrid)
 {
     static const char* const captions[3] = {"西成药", "诊疗", "中药"};
-    TOrderLinePages p;
+    OrderLinePages p;
     p.tabs = new QTabWidget(parent);
     p.tabs->setObjectName(QString::fromLatin1(names.tabs));
-    for (int k = TOrderLinePages::Western; k <= TOrderLinePages::Herbal; ++k) {
+    for (int k = OrderLinePages::Western; k <= OrderLinePages::Herbal; ++k) {
         p.pages[k] = new QWidget;
         p.pages[k]->setObjectName(QString::fromLatin1(names.pages[k]));
-        p.grids[k] = makeGrid(TOrderLinePages::Kind(k), names.grids[k], p.pages[k]);
+        p.grids[k] = makeGrid(OrderLinePages::Kind(k), names.grids[k], p.pages[k]);
         auto* layout = new QVBoxLayout(p.pages[k]);
         layout->addWidget(p.grids[k]);
-        if (k == TOrderLinePages::Herbal && names.herbalUsage)
+        if (k == OrderLinePages::Herbal && names.herbalUsage)
             addHerbalUsage(p, layout);
     }
-    for (int k = TOrderLinePages::Western; k <= TOrderLinePages::Herbal; ++k)
+    for (int k = OrderLinePages::Western; k <= OrderLinePages::Herbal; ++k)
         p.tabs->addTab(p.pages[k], QString::fromUtf8(captions[k]));
     return p;
 }

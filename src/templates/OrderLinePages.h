@@ -10,7 +10,7 @@ class TExpandComboBox;
 // The three pages an order template's lines show on in the chooser and the save-as
 // dialog: western drugs (西成药), treatment items (诊疗), herbal drugs (中药), each a grid;
 // below the herbal grid, where asked for, the whole prescription's usage.
-struct TOrderLinePages {
+struct OrderLinePages {
     enum Kind { Western, Items, Herbal };
     QTabWidget* tabs = nullptr;
     QWidget* pages[3] = {};
@@ -21,7 +21,7 @@ struct TOrderLinePages {
 };
 
 // The object names of the tab widget, its pages and their grids, by Kind.
-struct TOrderLinePageNames {
+struct OrderLinePageNames {
     const char* tabs;
     const char* pages[3];
     const char* grids[3];
@@ -29,6 +29,6 @@ struct TOrderLinePageNames {
 };
 
 // Builds the pages under parent; makeGrid makes each page's grid (its object name given).
-TOrderLinePages BuildOrderLinePages(
-    QWidget* parent, const TOrderLinePageNames& names,
-    const std::function<QTableWidget*(TOrderLinePages::Kind, const char* name, QWidget* page)>& makeGrid);
+OrderLinePages BuildOrderLinePages(
+    QWidget* parent, const OrderLinePageNames& names,
+    const std::function<QTableWidget*(OrderLinePages::Kind, const char* name, QWidget* page)>& makeGrid);

@@ -18,21 +18,21 @@ TStoredProc NewSP_YS_YZMBFZ()
                         {"PCOMMIT", P::In, P::Text}});
 }
 
-TOrderTemplateCopy::TOrderTemplateCopy(DbSession& db, bool departmentRight, bool hospitalRight, const QString& caption)
+OrderTemplateCopy::OrderTemplateCopy(DbSession& db, bool departmentRight, bool hospitalRight, const QString& caption)
     : m_db(db), m_department(departmentRight), m_hospital(hospitalRight), m_caption(caption), m_proc(NewSP_YS_YZMBFZ())
 {
 }
 
-void TOrderTemplateCopy::EnsureRoots()
+void OrderTemplateCopy::EnsureRoots()
 {
-    TOrderCategories(m_db, TOrderScope::Personal, m_caption).EnsureRoot();
+    OrderCategories(m_db, OrderScope::Personal, m_caption).EnsureRoot();
     if (m_department)
-        TOrderCategories(m_db, TOrderScope::Department, m_caption).EnsureRoot();
+        OrderCategories(m_db, OrderScope::Department, m_caption).EnsureRoot();
     if (m_hospital)
-        TOrderCategories(m_db, TOrderScope::Hospital, m_caption).EnsureRoot();
+        OrderCategories(m_db, OrderScope::Hospital, m_caption).EnsureRoot();
 }
 
-QString TOrderTemplateCopy::TreeSql(QVariantList& values) const
+QString OrderTemplateCopy::TreeSql(QVariantList& values) const
 {
     values = {Login().CurEmpNo};
     QString sql = QStringLiteral("Select * from xt_yzmblb where (symbys=? and mbgs00='0')");
@@ -46,14 +46,14 @@ QString TOrderTemplateCopy::TreeSql(QVariantList& values) const
     return sql;
 }
 
-DbResult TOrderTemplateCopy::TreeRows()
+DbResult OrderTemplateCopy::TreeRows()
 {
     QVariantList values;
     const QString sql = TreeSql(values);
     return m_db.exec({sql, values});
 }
 
-bool TOrderTemplateCopy::Copy(const QList<qint64>& ids, const QString& target)
+bool OrderTemplateCopy::Copy(const QList<qint64>& ids, const QString& target)
 {
     try {
         UnitOfWork uow(m_db);

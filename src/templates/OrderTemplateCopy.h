@@ -14,9 +14,9 @@ TStoredProc NewSP_YS_YZMBFZ();
 // Copying order templates into a category of any scope the doctor may keep: the personal
 // tree always, the department and hospital-wide trees with their rights. One tree holds
 // all three scopes, since their root codes differ.
-class TOrderTemplateCopy {
+class OrderTemplateCopy {
 public:
-    TOrderTemplateCopy(DbSession& db, bool departmentRight, bool hospitalRight, const QString& caption);
+    OrderTemplateCopy(DbSession& db, bool departmentRight, bool hospitalRight, const QString& caption);
 
     // Creates the missing roots of the reachable scopes; a failure shows
     // "生成根类别时发生错误！" and the others are still tried.

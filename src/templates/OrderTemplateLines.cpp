@@ -12,16 +12,16 @@
 
 // ---- the model -------------------------------------------------------------------------
 
-TTemplateLinesModel::TTemplateLinesModel(QObject* parent) : TCachedRowsModel(parent) {}
+TemplateLinesModel::TemplateLinesModel(QObject* parent) : CachedRowsModel(parent) {}
 
-bool TTemplateLinesModel::cellLocked(int row, int column) const
+bool TemplateLinesModel::cellLocked(int row, int column) const
 {
     if (column < 0 || column >= columns().size() || groupLockedFields.isEmpty())
         return false;
     return groupLockedFields.contains(columns().at(column).field, Qt::CaseInsensitive) && IsGroupMember(*this, row);
 }
 
-QVariant TTemplateLinesModel::data(const QModelIndex& index, int role) const
+QVariant TemplateLinesModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
@@ -38,10 +38,10 @@ QVariant TTemplateLinesModel::data(const QModelIndex& index, int role) const
             return readOnlyColour.isValid() ? QVariant(readOnlyColour) : QVariant();
         return {};
     }
-    return TCachedRowsModel::data(index, role);
+    return CachedRowsModel::data(index, role);
 }
 
-bool TTemplateLinesModel::setData(const QModelIndex& index, const QVariant& value, int role)
+bool TemplateLinesModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     const bool check = !checkField.isEmpty() && index.isValid() &&
                        columns().value(index.column()).field.compare(checkField, Qt::CaseInsensitive) == 0;
@@ -57,12 +57,12 @@ bool TTemplateLinesModel::setData(const QModelIndex& index, const QVariant& valu
     }
     if (cellLocked(index.row(), index.column()))
         return false;
-    return TCachedRowsModel::setData(index, value, role);
+    return CachedRowsModel::setData(index, value, role);
 }
 
-Qt::ItemFlags TTemplateLinesModel::flags(const QModelIndex& index) const
+Qt::ItemFlags TemplateLinesModel::flags(const QModelIndex& index) const
 {
-    Qt::ItemFlags f = TCachedRowsModel::flags(index);
+    Qt::ItemFlags f = CachedRowsModel::flags(index);
     if (!index.isValid())
         return f;
     if (!checkField.isEmpty() && columns().value(index.column()).field.compare(checkField, Qt::CaseInsensitive) == 0) {
@@ -80,7 +80,7 @@ Qt::ItemFlags TTemplateLinesModel::flags(const QModelIndex& index) const
 
 namespace {
 
-using LineColumn = TCachedRowsModel::Column;
+using LineColumn = CachedRowsModel::Column;
 
 LineColumn lineColumn(const char* field, const QString& title, bool readOnly = false, int width = 0)
 {
@@ -92,7 +92,7 @@ LineColumn lineColumn(const char* field, const QString& title, bool readOnly = f
     return c;
 }
 
-QString lineText(const TCachedRowsModel& m, int row, const QString& field)
+QString lineText(const CachedRowsModel& m, int row, const QString& field)
 {
     return m.text(row, field).trimmed();
 }
@@ -169,9 +169,9 @@ DbResult ReadItemLines(DbSession& db, const QString& templateId)
     return db.exec({ItemLinesSql(), {templateId.trimmed().isEmpty() ? QVariant(-1) : QVariant(templateId)}});
 }
 
-QList<TCachedRowsModel::Column> WesternColumns(TOrderScope scope)
+QList<CachedRowsModel::Column> WesternColumns(OrderScope scope)
 {
-    const bool personal = scope == TOrderScope::Personal;
+    const bool personal = scope == OrderScope::Personal;
     return {lineColumn("ZB0000", QStringLiteral("组")),
             lineColumn("YPMC00", QStringLiteral("药品名称")),
             lineColumn("YPGG00", QStringLiteral("规格"), true),
@@ -186,7 +186,7 @@ QList<TCachedRowsModel::Column> WesternColumns(TOrderScope scope)
             lineColumn("YYZF00", QStringLiteral("嘱咐"), false, 100)};
 }
 
-QList<TCachedRowsModel::Column> ItemColumns()
+QList<CachedRowsModel::Column> ItemColumns()
 {
     LineColumn kind = lineColumn("CLBZ00", QStringLiteral("长/临"));
     kind.pickCodes = {QStringLiteral("0"), QStringLiteral("1")};
@@ -227,9 +227,9 @@ QStringList ItemLookupFields()
     return {QStringLiteral("ZLXMJC"), QStringLiteral("PCMC00")};
 }
 
-QString TotalField(TOrderScope scope)
+QString TotalField(OrderScope scope)
 {
-    return scope == TOrderScope::Personal ? QStringLiteral("MZDWSL") : QStringLiteral("ZSL000");
+    return scope == OrderScope::Personal ? QStringLiteral("MZDWSL") : QStringLiteral("ZSL000");
 }
 
 // ---- values of a line ----------------------------------------------------------------------
@@ -253,7 +253,7 @@ QString CycleUnitText(const QString& cycleLength, const QString& cycleUnit)
     return length < 2 ? cycleUnit.trimmed() : numberText(length) + cycleUnit.trimmed();
 }
 
-double LineNumber(const TCachedRowsModel& m, int row, const QString& field)
+double LineNumber(const CachedRowsModel& m, int row, const QString& field)
 {
     const QVariant v = m.value(row, field);
     if (v.isNull())
@@ -270,7 +270,7 @@ double RoundTotalUp(double value)
     return std::nearbyint(value + 0.499999999);
 }
 
-bool ComputeTotalQuantity(TCachedRowsModel& m, int row, TOrderScope scope)
+bool ComputeTotalQuantity(CachedRowsModel& m, int row, OrderScope scope)
 {
     const double dose = LineNumber(m, row, QStringLiteral("JL0000"));
     const double times = LineNumber(m, row, QStringLiteral("ZQCS00"));
@@ -278,7 +278,7 @@ bool ComputeTotalQuantity(TCachedRowsModel& m, int row, TOrderScope scope)
     const double factor = LineNumber(m, row, QStringLiteral("ZHL000"));
     if (dose <= 0 || times <= 0 || course <= 0 || factor <= 0)
         return false;
-    const double divisor = scope == TOrderScope::Personal ? LineNumber(m, row, QStringLiteral("M2J000")) : factor;
+    const double divisor = scope == OrderScope::Personal ? LineNumber(m, row, QStringLiteral("M2J000")) : factor;
     if (divisor <= 0)
         return false;
     const QString expression =
@@ -288,9 +288,9 @@ bool ComputeTotalQuantity(TCachedRowsModel& m, int row, TOrderScope scope)
     return true;
 }
 
-TGroupHead RememberGroupHead(const TCachedRowsModel& m, int row)
+GroupHead RememberGroupHead(const CachedRowsModel& m, int row)
 {
-    TGroupHead h;
+    GroupHead h;
     h.pcid = m.value(row, QStringLiteral("PCID00"));
     h.pcmc = m.value(row, QStringLiteral("PCMC00"));
     h.zqcs = m.value(row, QStringLiteral("ZQCS00"));
@@ -301,12 +301,12 @@ TGroupHead RememberGroupHead(const TCachedRowsModel& m, int row)
     return h;
 }
 
-bool IsGroupMember(const TCachedRowsModel& m, int row)
+bool IsGroupMember(const CachedRowsModel& m, int row)
 {
     return lineText(m, row, QStringLiteral("ZB0000")) == QStringLiteral("1");
 }
 
-void ApplyGroupHead(TCachedRowsModel& m, int row, const TGroupHead& head, const QString& column, TOrderScope scope)
+void ApplyGroupHead(CachedRowsModel& m, int row, const GroupHead& head, const QString& column, OrderScope scope)
 {
     const QString c = column.toUpper();
     const bool all = c.isEmpty();
@@ -332,16 +332,16 @@ void ApplyGroupHead(TCachedRowsModel& m, int row, const TGroupHead& head, const 
     ComputeTotalQuantity(m, row, scope);
 }
 
-void CopyGroupHeadDown(TCachedRowsModel& m, int row, const QString& column, TOrderScope scope)
+void CopyGroupHeadDown(CachedRowsModel& m, int row, const QString& column, OrderScope scope)
 {
     if (row < 0 || row >= m.rowCount() || IsGroupMember(m, row))
         return;
-    const TGroupHead head = RememberGroupHead(m, row);
+    const GroupHead head = RememberGroupHead(m, row);
     for (int r = row + 1; r < m.rowCount() && IsGroupMember(m, r); ++r)
         ApplyGroupHead(m, r, head, column, scope);
 }
 
-void SetGroupMark(TCachedRowsModel& m, int row, bool member, TOrderScope scope)
+void SetGroupMark(CachedRowsModel& m, int row, bool member, OrderScope scope)
 {
     if (row < 0 || row >= m.rowCount())
         return;
@@ -350,14 +350,14 @@ void SetGroupMark(TCachedRowsModel& m, int row, bool member, TOrderScope scope)
         m.setValue(row, QStringLiteral("ZB0000"), QStringLiteral("0"));
         return;
     }
-    const TGroupHead head = RememberGroupHead(m, row - 1);
+    const GroupHead head = RememberGroupHead(m, row - 1);
     m.setValue(row, QStringLiteral("ZB0000"), QStringLiteral("1"));
     ApplyGroupHead(m, row, head, {}, scope);
     for (int r = row + 1; r < m.rowCount() && IsGroupMember(m, r); ++r)
         ApplyGroupHead(m, r, head, {}, scope);
 }
 
-QStringList UnitPickList(const TCachedRowsModel& m, int row)
+QStringList UnitPickList(const CachedRowsModel& m, int row)
 {
     QStringList units;
     const QString outpatient = lineText(m, row, QStringLiteral("MZFYDW"));
@@ -368,7 +368,7 @@ QStringList UnitPickList(const TCachedRowsModel& m, int row)
     return units;
 }
 
-void ChooseTotalUnit(TCachedRowsModel& m, int row, const QString& unit, TOrderScope scope)
+void ChooseTotalUnit(CachedRowsModel& m, int row, const QString& unit, OrderScope scope)
 {
     const QString u = unit.trimmed();
     m.setValue(row, QStringLiteral("ZLDW00"), u);
@@ -393,11 +393,11 @@ QString PersonalDrugName(const TLookupRow& r, YesNoM nameMode)
     return first;
 }
 
-void FillDrugFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r, TOrderScope scope, YesNoM nameMode)
+void FillDrugFromLookup(CachedRowsModel& m, int row, const TLookupRow& r, OrderScope scope, YesNoM nameMode)
 {
     m.setValue(row, QStringLiteral("YPNM00"), rowValue(r, "YPNM00"));
     m.setValue(row, QStringLiteral("YPMC00"),
-               scope == TOrderScope::Personal ? QVariant(PersonalDrugName(r, nameMode)) : rowValue(r, "YPMC00"));
+               scope == OrderScope::Personal ? QVariant(PersonalDrugName(r, nameMode)) : rowValue(r, "YPMC00"));
     for (const char* f : {"YPGG00", "MZFYDW", "ZYFYDW", "KCDW00", "M2J000", "Z2J000", "K2J000", "JLDW00", "QZFS00"})
         m.setValue(row, QString::fromLatin1(f), rowValue(r, f));
     m.setValue(row, QStringLiteral("JL0000"), rowValue(r, "CYL000"));
@@ -406,7 +406,7 @@ void FillDrugFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r, TOrde
     ComputeTotalQuantity(m, row, scope);
 }
 
-void FillFrequencyFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r, TOrderScope scope)
+void FillFrequencyFromLookup(CachedRowsModel& m, int row, const TLookupRow& r, OrderScope scope)
 {
     m.setValue(row, QStringLiteral("PCID00"), rowValue(r, "PCID00"));
     m.setValue(row, QStringLiteral("PCMC00"), rowValue(r, "PCMC00"));
@@ -419,26 +419,26 @@ void FillFrequencyFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r, 
     CopyGroupHeadDown(m, row, QStringLiteral("YYSJ00"), scope);
 }
 
-void FillUsageFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r, TOrderScope scope)
+void FillUsageFromLookup(CachedRowsModel& m, int row, const TLookupRow& r, OrderScope scope)
 {
     m.setValue(row, QStringLiteral("YFID00"), rowValue(r, "YFID00"));
     m.setValue(row, QStringLiteral("YPYFMC"), rowValue(r, "YPYFMC"));
     CopyGroupHeadDown(m, row, QStringLiteral("YPYFMC"), scope);
 }
 
-void FillInstructionsFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r)
+void FillInstructionsFromLookup(CachedRowsModel& m, int row, const TLookupRow& r)
 {
     m.setValue(row, QStringLiteral("YYZF00"), rowValue(r, "YFSMMC"));
 }
 
-void FillItemFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r)
+void FillItemFromLookup(CachedRowsModel& m, int row, const TLookupRow& r)
 {
     m.setValue(row, QStringLiteral("ZLXMJC"), rowValue(r, "ZLXMJC"));
     m.setValue(row, QStringLiteral("ZLXMID"), rowValue(r, "ZLXMID"));
     m.setValue(row, QStringLiteral("DW0000"), rowValue(r, "DW0000"));
 }
 
-void FillItemFrequencyFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r)
+void FillItemFrequencyFromLookup(CachedRowsModel& m, int row, const TLookupRow& r)
 {
     m.setValue(row, QStringLiteral("PCID00"), rowValue(r, "PCID00"));
     m.setValue(row, QStringLiteral("PCMC00"), rowValue(r, "PCMC00"));
@@ -446,14 +446,14 @@ void FillItemFrequencyFromLookup(TCachedRowsModel& m, int row, const TLookupRow&
                CycleUnitText(rowValue(r, "ZQCD00").toString(), rowValue(r, "ZQDW00").toString()));
 }
 
-void BlankUsage(TCachedRowsModel& m, int row, TOrderScope scope)
+void BlankUsage(CachedRowsModel& m, int row, OrderScope scope)
 {
     m.setValue(row, QStringLiteral("YPYFMC"), QString());
     m.setValue(row, QStringLiteral("YFID00"), QString());
     CopyGroupHeadDown(m, row, QStringLiteral("YPYFMC"), scope);
 }
 
-void BlankFrequency(TCachedRowsModel& m, int row, TOrderScope scope)
+void BlankFrequency(CachedRowsModel& m, int row, OrderScope scope)
 {
     m.setValue(row, QStringLiteral("PCID00"), QString());
     m.setValue(row, QStringLiteral("PCMC00"), QString());
@@ -461,7 +461,7 @@ void BlankFrequency(TCachedRowsModel& m, int row, TOrderScope scope)
     CopyGroupHeadDown(m, row, QStringLiteral("PCMC00"), scope);
 }
 
-void WesternValueTyped(TCachedRowsModel& m, int row, const QString& field, TOrderScope scope)
+void WesternValueTyped(CachedRowsModel& m, int row, const QString& field, OrderScope scope)
 {
     const QString f = field.toUpper();
     if (f == QStringLiteral("JL0000")) {
@@ -476,13 +476,13 @@ void WesternValueTyped(TCachedRowsModel& m, int row, const QString& field, TOrde
 
 // ---- herbal lines ---------------------------------------------------------------------
 
-THerbalLines ReadHerbalLines(DbSession& db, const QString& templateId)
+HerbalTemplateLines ReadHerbalLines(DbSession& db, const QString& templateId)
 {
-    THerbalLines lines;
+    HerbalTemplateLines lines;
     DbResult q = db.exec({HerbalLinesSql(), {templateId.trimmed().isEmpty() ? QVariant(-1) : QVariant(templateId)}});
     bool first = true;
     while (q.next()) {
-        THerbalSlot s;
+        HerbalSlot s;
         s.name = q.text(QStringLiteral("ypmc00"));
         s.drugId = q.text(QStringLiteral("ypnm00")).trimmed();
         s.quantity = q.isNull(QStringLiteral("jl0000")) ? QString() : q.value(QStringLiteral("jl0000")).toString();
@@ -500,7 +500,7 @@ THerbalLines ReadHerbalLines(DbSession& db, const QString& templateId)
     return lines;
 }
 
-bool CheckHerbalLines(const THerbalLines& lines)
+bool CheckHerbalLines(const HerbalTemplateLines& lines)
 {
     bool ok = false;
     lines.doseCount.trimmed().toInt(&ok);
@@ -516,7 +516,7 @@ bool CheckHerbalLines(const THerbalLines& lines)
             if (i >= lines.herbs.size() || !lines.herbs[i].filled())
                 continue;
             anyDrug = true;
-            const THerbalSlot& s = lines.herbs[i];
+            const HerbalSlot& s = lines.herbs[i];
             if (s.quantity.trimmed().isEmpty()) {
                 ShowWarning(QStringLiteral("必须填写中药\"") + s.name + QStringLiteral("\"的每帖用量"));
                 return false;
@@ -536,19 +536,19 @@ bool CheckHerbalLines(const THerbalLines& lines)
     return true;
 }
 
-QStringList HerbalDrugIds(const THerbalLines& lines)
+QStringList HerbalDrugIds(const HerbalTemplateLines& lines)
 {
     QStringList ids;
-    for (const THerbalSlot& s : lines.herbs)
+    for (const HerbalSlot& s : lines.herbs)
         if (s.filled() && !s.drugId.trimmed().isEmpty())
             ids << s.drugId.trimmed();
     return ids;
 }
 
-void SaveHerbalLines(DbSession& db, const QString& templateId, const THerbalLines& lines, bool personal)
+void SaveHerbalLines(DbSession& db, const QString& templateId, const HerbalTemplateLines& lines, bool personal)
 {
     db.exec({QStringLiteral("delete from xt_ypmbmx where mbid00=? and yplb00='1'"), {templateId}});
-    for (const THerbalSlot& s : lines.herbs) {
+    for (const HerbalSlot& s : lines.herbs) {
         if (personal ? s.name.trimmed().isEmpty() : s.name.isEmpty())
             continue;
         const QVariant rounding =
@@ -563,7 +563,7 @@ void SaveHerbalLines(DbSession& db, const QString& templateId, const THerbalLine
 
 // ---- before the save ---------------------------------------------------------------------
 
-void NumberWesternGroups(TCachedRowsModel& m)
+void NumberWesternGroups(CachedRowsModel& m)
 {
     int group = 0;
     int place = 0;
@@ -590,14 +590,14 @@ void NumberWesternGroups(TCachedRowsModel& m)
     }
 }
 
-bool PrepareWesternLines(TCachedRowsModel& m, const QString& templateId, TOrderScope scope, int& failedRow)
+bool PrepareWesternLines(CachedRowsModel& m, const QString& templateId, OrderScope scope, int& failedRow)
 {
     failedRow = -1;
     for (int r = m.rowCount() - 1; r >= 0; --r)
         if (lineText(m, r, QStringLiteral("YPMC00")).isEmpty())
             m.deleteRow(r);
     const QString total = TotalField(scope);
-    const QString factor = scope == TOrderScope::Personal ? QStringLiteral("M2J000") : QStringLiteral("ZHL000");
+    const QString factor = scope == OrderScope::Personal ? QStringLiteral("M2J000") : QStringLiteral("ZHL000");
     for (int r = 0; r < m.rowCount(); ++r) {
         if (lineText(m, r, QStringLiteral("MBID00")).isEmpty())
             m.setValue(r, QStringLiteral("MBID00"), templateId);
@@ -611,7 +611,7 @@ bool PrepareWesternLines(TCachedRowsModel& m, const QString& templateId, TOrderS
         // The total is shown as YPZSL0 divided by the factor, to four places: read back
         // and multiplied again it would no longer be the stored quantity (100 would come
         // back as 100.0008). A line whose total and factor are as read keeps its own.
-        if (m.state(r) != TCachedRowsModel::Inserted && sameNumber(m.value(r, total), m.originalValue(r, total)) &&
+        if (m.state(r) != CachedRowsModel::Inserted && sameNumber(m.value(r, total), m.originalValue(r, total)) &&
             sameNumber(m.value(r, factor), m.originalValue(r, factor)))
             continue;
         const double t = LineNumber(m, r, total);
@@ -622,7 +622,7 @@ bool PrepareWesternLines(TCachedRowsModel& m, const QString& templateId, TOrderS
     return true;
 }
 
-void PrepareItemLines(TCachedRowsModel& m, const QString& templateId)
+void PrepareItemLines(CachedRowsModel& m, const QString& templateId)
 {
     for (int r = m.rowCount() - 1; r >= 0; --r)
         if (lineText(m, r, QStringLiteral("ZLXMJC")).isEmpty())
@@ -639,7 +639,7 @@ void PrepareItemLines(TCachedRowsModel& m, const QString& templateId)
     }
 }
 
-QStringList WesternDrugIds(const TCachedRowsModel& m)
+QStringList WesternDrugIds(const CachedRowsModel& m)
 {
     QStringList ids;
     for (int r = 0; r < m.rowCount(); ++r) {
@@ -654,25 +654,25 @@ namespace {
 
 // The statements that write one kind of line, and the fields they bind in order (the
 // update binds the line's id after them).
-struct TLineStatements {
+struct LineStatements {
     QString remove, modify, insert;
     std::vector<const char*> fields;
 };
 
-void ApplyLineChanges(DbSession& db, const TCachedRowsModel& m, const TLineStatements& sql)
+void ApplyLineChanges(DbSession& db, const CachedRowsModel& m, const LineStatements& sql)
 {
-    for (const TCachedRowsModel::Change& c : m.pendingChanges()) {
+    for (const CachedRowsModel::Change& c : m.pendingChanges()) {
         QVariantList values;
         for (const char* field : sql.fields)
             values << boundCell(c.values, field);
         switch (c.kind) {
-        case TCachedRowsModel::Change::Delete:
+        case CachedRowsModel::Change::Delete:
             db.exec({sql.remove, {boundCell(c.original, "MXID00")}});
             break;
-        case TCachedRowsModel::Change::Modify:
+        case CachedRowsModel::Change::Modify:
             db.exec({sql.modify, values + QVariantList{boundCell(c.original, "MXID00")}});
             break;
-        case TCachedRowsModel::Change::Insert:
+        case CachedRowsModel::Change::Insert:
             db.exec({sql.insert, values});
             break;
         }
@@ -681,10 +681,10 @@ void ApplyLineChanges(DbSession& db, const TCachedRowsModel& m, const TLineState
 
 }  // namespace
 
-void ApplyWesternChanges(DbSession& db, const TCachedRowsModel& m, TOrderScope scope)
+void ApplyWesternChanges(DbSession& db, const CachedRowsModel& m, OrderScope scope)
 {
     // The personal page keeps the total's unit in the clinic's unit field.
-    const char* unitField = scope == TOrderScope::Personal ? "MZFYDW" : "ZLDW00";
+    const char* unitField = scope == OrderScope::Personal ? "MZFYDW" : "ZLDW00";
     ApplyLineChanges(db, m,
                      {QStringLiteral("delete from xt_ypmbmx where MXID00=?"),
                       QStringLiteral("update xt_ypmbmx set MBID00=?,YPNM00=?,YFID00=?,PCID00=?,JL0000=?,YPZSL0=?,"
@@ -697,7 +697,7 @@ void ApplyWesternChanges(DbSession& db, const TCachedRowsModel& m, TOrderScope s
                        "ZB0000", "YYZF00", "ZNXH00", "ZBBH00", "YPMC00", "QZFS00"}});
 }
 
-void ApplyItemChanges(DbSession& db, const TCachedRowsModel& m)
+void ApplyItemChanges(DbSession& db, const CachedRowsModel& m)
 {
     ApplyLineChanges(db, m,
                      {QStringLiteral("delete from xt_zlmbmx where MXID00=?"),

@@ -21,10 +21,10 @@ class DbSession;
 // The cached lines of a page. The group mark ZB0000 of the western lines is a check box;
 // a member of a group (mark "1") takes its frequency, usage and course from the group's
 // head, so those cells are locked and painted in the read-only colour.
-class TTemplateLinesModel : public TCachedRowsModel {
+class TemplateLinesModel : public CachedRowsModel {
     Q_OBJECT
 public:
-    explicit TTemplateLinesModel(QObject* parent = nullptr);
+    explicit TemplateLinesModel(QObject* parent = nullptr);
 
     QString checkField;             // "ZB0000" on the western page
     QStringList groupLockedFields;  // locked on a member line
@@ -55,8 +55,8 @@ DbResult ReadWesternLines(DbSession& db, const QString& templateId);
 DbResult ReadItemLines(DbSession& db, const QString& templateId);
 
 // The grid columns of the pages.
-QList<TCachedRowsModel::Column> WesternColumns(TOrderScope scope);
-QList<TCachedRowsModel::Column> ItemColumns();
+QList<CachedRowsModel::Column> WesternColumns(OrderScope scope);
+QList<CachedRowsModel::Column> ItemColumns();
 // The fields the models keep beside their columns.
 QStringList WesternExtraFields();
 QStringList ItemExtraFields();
@@ -64,7 +64,7 @@ QStringList ItemExtraFields();
 QStringList WesternLookupFields();
 QStringList ItemLookupFields();
 // The field holding a western line's total: MZDWSL (personal) or ZSL000.
-QString TotalField(TOrderScope scope);
+QString TotalField(OrderScope scope);
 
 // ---- values of a line --------------------------------------------------------------------
 
@@ -77,59 +77,59 @@ TLookupRow LookupRowOf(const QStringList& fieldNames, const QStringList& values)
 QString CycleUnitText(const QString& cycleLength, const QString& cycleUnit);
 
 // A number of a cell (empty or not a number: 0).
-double LineNumber(const TCachedRowsModel& m, int row, const QString& field);
+double LineNumber(const CachedRowsModel& m, int row, const QString& field);
 
 // The total of a western line in whole units of its total unit: times per cycle × dose ×
 // course ÷ the factor (M2J000 personal, ZHL000 others), rounded up (fractions of at most
 // one billionth dropped). Needs dose, times, course and factor above 0; returns whether
 // it was worked out.
-bool ComputeTotalQuantity(TCachedRowsModel& m, int row, TOrderScope scope);
+bool ComputeTotalQuantity(CachedRowsModel& m, int row, OrderScope scope);
 // The rounding of the total.
 double RoundTotalUp(double value);
 
 // The group values of a line: frequency, usage and course.
-struct TGroupHead {
+struct GroupHead {
     QVariant pcid, pcmc, zqcs;
     QVariant yfid, ypyfmc;
     QVariant yysj, yysjdw;
 };
-TGroupHead RememberGroupHead(const TCachedRowsModel& m, int row);
+GroupHead RememberGroupHead(const CachedRowsModel& m, int row);
 // Writes the head's values of one column ("PCMC00" frequency, "YYSJ00" course, "YPYFMC"
 // usage, empty: all) into a line and works out its total again.
-void ApplyGroupHead(TCachedRowsModel& m, int row, const TGroupHead& head, const QString& column, TOrderScope scope);
+void ApplyGroupHead(CachedRowsModel& m, int row, const GroupHead& head, const QString& column, OrderScope scope);
 // On a head or own line: the column's values copied into each following member line.
-void CopyGroupHeadDown(TCachedRowsModel& m, int row, const QString& column, TOrderScope scope);
+void CopyGroupHeadDown(CachedRowsModel& m, int row, const QString& column, OrderScope scope);
 // Ticks or clears the group mark of a line. Ticking takes the values of the line above
 // into this line and the members below it; the first line stays a line of its own.
-void SetGroupMark(TCachedRowsModel& m, int row, bool member, TOrderScope scope);
-bool IsGroupMember(const TCachedRowsModel& m, int row);
+void SetGroupMark(CachedRowsModel& m, int row, bool member, OrderScope scope);
+bool IsGroupMember(const CachedRowsModel& m, int row);
 
 // The units a western line's total can be given in: the outpatient unit, then the
 // inpatient unit when it differs.
-QStringList UnitPickList(const TCachedRowsModel& m, int row);
+QStringList UnitPickList(const CachedRowsModel& m, int row);
 // Gives the total in another unit (department and hospital-wide windows): the factor
 // follows the unit and the total is worked out again.
-void ChooseTotalUnit(TCachedRowsModel& m, int row, const QString& unit, TOrderScope scope);
+void ChooseTotalUnit(CachedRowsModel& m, int row, const QString& unit, OrderScope scope);
 
 // The look-up rows written into lines.
-void FillDrugFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r, TOrderScope scope, YesNoM nameMode);
+void FillDrugFromLookup(CachedRowsModel& m, int row, const TLookupRow& r, OrderScope scope, YesNoM nameMode);
 // The drug name a personal look-up row gives by the name mode (WsParams.YS_XSYPBM).
 QString PersonalDrugName(const TLookupRow& r, YesNoM nameMode);
-void FillFrequencyFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r, TOrderScope scope);
-void FillUsageFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r, TOrderScope scope);
-void FillInstructionsFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r);
-void FillItemFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r);
-void FillItemFrequencyFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r);
+void FillFrequencyFromLookup(CachedRowsModel& m, int row, const TLookupRow& r, OrderScope scope);
+void FillUsageFromLookup(CachedRowsModel& m, int row, const TLookupRow& r, OrderScope scope);
+void FillInstructionsFromLookup(CachedRowsModel& m, int row, const TLookupRow& r);
+void FillItemFromLookup(CachedRowsModel& m, int row, const TLookupRow& r);
+void FillItemFrequencyFromLookup(CachedRowsModel& m, int row, const TLookupRow& r);
 // A blanked usage or frequency: the coded value goes with the name, down the group too.
-void BlankUsage(TCachedRowsModel& m, int row, TOrderScope scope);
-void BlankFrequency(TCachedRowsModel& m, int row, TOrderScope scope);
+void BlankUsage(CachedRowsModel& m, int row, OrderScope scope);
+void BlankFrequency(CachedRowsModel& m, int row, OrderScope scope);
 // A typed dose, course or total of a western line.
-void WesternValueTyped(TCachedRowsModel& m, int row, const QString& field, TOrderScope scope);
+void WesternValueTyped(CachedRowsModel& m, int row, const QString& field, OrderScope scope);
 
 // ---- herbal lines ----------------------------------------------------------------------
 
 // One slot of the herbal grid.
-struct THerbalSlot {
+struct HerbalSlot {
     QString name;      // 药品名称
     QString drugId;    // YPNM00
     QString quantity;  // 数量 per dose
@@ -139,8 +139,8 @@ struct THerbalSlot {
 };
 // The herbal lines of a template: slots in grid order (row by row, three to a row) and
 // the values of the whole prescription.
-struct THerbalLines {
-    QList<THerbalSlot> herbs;
+struct HerbalTemplateLines {
+    QList<HerbalSlot> herbs;
     QString doseCount = QStringLiteral("3");  // 帖数
     QString usageCode;                        // 整剂用法 (YFID00)
     QString instructions;                     // 嘱咐
@@ -149,14 +149,14 @@ constexpr int kHerbalSlotsPerRow = 3;
 constexpr int kHerbalRows = 10;
 
 // The herbal lines stored with a template (the whole-prescription values from the first).
-THerbalLines ReadHerbalLines(DbSession& db, const QString& templateId);
+HerbalTemplateLines ReadHerbalLines(DbSession& db, const QString& templateId);
 // The checks before a save, with their warnings.
-bool CheckHerbalLines(const THerbalLines& lines);
+bool CheckHerbalLines(const HerbalTemplateLines& lines);
 // The drug ids of the filled slots.
-QStringList HerbalDrugIds(const THerbalLines& lines);
+QStringList HerbalDrugIds(const HerbalTemplateLines& lines);
 // Replaces the template's herbal lines by the filled slots, in grid order, inside the
 // caller's unit of work (personal window: a name of blanks is no drug). Throws DbError.
-void SaveHerbalLines(DbSession& db, const QString& templateId, const THerbalLines& lines, bool personal);
+void SaveHerbalLines(DbSession& db, const QString& templateId, const HerbalTemplateLines& lines, bool personal);
 
 // ---- before the save -----------------------------------------------------------------------
 
@@ -164,20 +164,20 @@ void SaveHerbalLines(DbSession& db, const QString& templateId, const THerbalLine
 // and the group marks set, each line's total in dose units, groups numbered in grid order
 // (ZBBH00 / ZNXH00, a group's head before its members). A line with neither dose nor total
 // stops it with "剂量或总量必须填写其中一个！"; failedRow then names it.
-bool PrepareWesternLines(TCachedRowsModel& m, const QString& templateId, TOrderScope scope, int& failedRow);
+bool PrepareWesternLines(CachedRowsModel& m, const QString& templateId, OrderScope scope, int& failedRow);
 // The numbering alone.
-void NumberWesternGroups(TCachedRowsModel& m);
+void NumberWesternGroups(CachedRowsModel& m);
 // The item lines readied: lines without an item dropped, the template id set, and lines
 // without a place numbered after the others in grid order.
-void PrepareItemLines(TCachedRowsModel& m, const QString& templateId);
+void PrepareItemLines(CachedRowsModel& m, const QString& templateId);
 // The drug ids of the western lines.
-QStringList WesternDrugIds(const TCachedRowsModel& m);
+QStringList WesternDrugIds(const CachedRowsModel& m);
 
 // Writes the pending changes of the lines inside the caller's unit of work (deletions,
 // changes, new lines). The personal window keeps the outpatient unit as the total's unit.
 // Throws DbError.
-void ApplyWesternChanges(DbSession& db, const TCachedRowsModel& m, TOrderScope scope);
-void ApplyItemChanges(DbSession& db, const TCachedRowsModel& m);
+void ApplyWesternChanges(DbSession& db, const CachedRowsModel& m, OrderScope scope);
+void ApplyItemChanges(DbSession& db, const CachedRowsModel& m);
 
 // ---- stored lines ------------------------------------------------------------------------
 

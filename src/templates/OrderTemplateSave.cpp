@@ -31,20 +31,20 @@ void ShowTemplateSaveError(const QString& caption, const DbError& e)
 
 }  // namespace
 
-TSaveOutcome SaveOrderTemplate(DbSession& db, TTemplateSaveInput& in)
+SaveOutcome SaveOrderTemplate(DbSession& db, TemplateSaveInput& in)
 {
-    TSaveOutcome out;
-    TTemplateHeader& header = *in.header;
+    SaveOutcome out;
+    TemplateHeader& header = *in.header;
     switch (CheckTemplateHeader(header)) {
-    case THeaderField::None:
+    case HeaderField::None:
         break;
-    case THeaderField::Name:
+    case HeaderField::Name:
         out.stop = SaveStop::HeaderName;
         return out;
-    case THeaderField::Pinyin:
+    case HeaderField::Pinyin:
         out.stop = SaveStop::HeaderPinyin;
         return out;
-    case THeaderField::Wubi:
+    case HeaderField::Wubi:
         out.stop = SaveStop::HeaderWubi;
         return out;
     }
@@ -100,7 +100,7 @@ TSaveOutcome SaveOrderTemplate(DbSession& db, TTemplateSaveInput& in)
     }
     if (in.herbalTouched) {
         try {
-            SaveHerbalLines(db, header.id, *in.herbal, in.scope == TOrderScope::Personal);
+            SaveHerbalLines(db, header.id, *in.herbal, in.scope == OrderScope::Personal);
         } catch (const DbError& e) {
             uow.rollback();
             ShowDBError(in.caption, e);

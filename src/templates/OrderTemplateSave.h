@@ -7,17 +7,17 @@ class DbSession;
 // What the save of a template works on: the header being added or changed, the category
 // it goes into, and the three line pages with their touched flags (only touched pages are
 // checked and readied; the herbal lines are rewritten only when touched).
-struct TTemplateSaveInput {
-    TOrderScope scope = TOrderScope::Personal;
+struct TemplateSaveInput {
+    OrderScope scope = OrderScope::Personal;
     bool adding = false;
     QString categoryCode;
     QString caption;  // of the window, for the database messages
-    TTemplateHeader* header = nullptr;
-    TCachedRowsModel* western = nullptr;
+    TemplateHeader* header = nullptr;
+    CachedRowsModel* western = nullptr;
     bool westernTouched = false;
-    TCachedRowsModel* items = nullptr;
+    CachedRowsModel* items = nullptr;
     bool itemsTouched = false;
-    THerbalLines* herbal = nullptr;
+    HerbalTemplateLines* herbal = nullptr;
     bool herbalTouched = false;
 };
 
@@ -32,7 +32,7 @@ enum class SaveStop {
     Pharmacy,      // the one-pharmacy rule
     Database       // the database refused; its message was shown
 };
-struct TSaveOutcome {
+struct SaveOutcome {
     SaveStop stop = SaveStop::None;
     int failedRow = -1;
     bool saved() const { return stop == SaveStop::None; }
@@ -44,4 +44,4 @@ struct TSaveOutcome {
 // herbal lines. Every refusal shows its message. On success the cached line changes are
 // marked as stored; on a failure they stay pending, so the user can correct and save
 // again.
-TSaveOutcome SaveOrderTemplate(DbSession& db, TTemplateSaveInput& in);
+SaveOutcome SaveOrderTemplate(DbSession& db, TemplateSaveInput& in);

@@ -21,24 +21,24 @@ TStoredProc NewSP_YS_SAVEMB()
                         {"PCOMMIT", P::In, P::Text}});
 }
 
-TTemplateSaveAs::TTemplateSaveAs(DbSession& db, bool departmentRight, bool hospitalRight, const QString& caption)
+TemplateSaveAs::TemplateSaveAs(DbSession& db, bool departmentRight, bool hospitalRight, const QString& caption)
     : m_db(db), m_scopes(db, departmentRight, hospitalRight, caption), m_caption(caption), m_proc(NewSP_YS_SAVEMB())
 {
 }
 
-void TTemplateSaveAs::EnsureRoots()
+void TemplateSaveAs::EnsureRoots()
 {
     m_scopes.EnsureRoots();
 }
 
-DbResult TTemplateSaveAs::CategoryRows()
+DbResult TemplateSaveAs::CategoryRows()
 {
     QVariantList values;
     const QString sql = m_scopes.TreeSql(values);
     return m_db.read({sql, values});
 }
 
-DbResult TTemplateSaveAs::TemplatesOf(const QString& categoryCode)
+DbResult TemplateSaveAs::TemplatesOf(const QString& categoryCode)
 {
     return m_db.read({QStringLiteral("Select * from vw_xt_yzmb00 where mblbid in (select mblbid from xt_yzmblb "
                                      "where mblbbh=? and ((symbys=?) or (symbks=?) or (symbys=0 and symbks=0)))"
@@ -46,7 +46,7 @@ DbResult TTemplateSaveAs::TemplatesOf(const QString& categoryCode)
                       {categoryCode, Login().CurEmpNo, Login().CurDeptNo}});
 }
 
-DbResult TTemplateSaveAs::WesternLines(const QString& templateId)
+DbResult TemplateSaveAs::WesternLines(const QString& templateId)
 {
     return m_db.read(
         {QStringLiteral("select m.MXID00, m.ZB0000, m.YPMC00, y.YPGG00, m.JL0000, y.JLDW00, f.YPYFMC, p.PCMC00, "
@@ -59,13 +59,13 @@ DbResult TTemplateSaveAs::WesternLines(const QString& templateId)
          {NumberOrNull(templateId)}});
 }
 
-DbResult TTemplateSaveAs::ItemLines(const QString& templateId)
+DbResult TemplateSaveAs::ItemLines(const QString& templateId)
 {
     return m_db.read(
         {QStringLiteral("select * from xt_zlmbmx where MBID00=? order by xsxh00, mxid00"), {NumberOrNull(templateId)}});
 }
 
-DbResult TTemplateSaveAs::HerbalLines(const QString& templateId)
+DbResult TemplateSaveAs::HerbalLines(const QString& templateId)
 {
     return m_db.read({QStringLiteral("select m.MXID00, m.YPNM00, m.YPMC00, m.JL0000, y.JLDW00, m.XMYFMC, m.TS0000, "
                                      "m.YYZF00, trim(m.YFID00) YFID00 from xt_ypmbmx m"
@@ -74,10 +74,10 @@ DbResult TTemplateSaveAs::HerbalLines(const QString& templateId)
                       {NumberOrNull(templateId)}});
 }
 
-bool TTemplateSaveAs::Save(int kind, const QString& source, const QString& categoryCode, bool append,
-                           const QString& targetId, TTemplateHeader& header, THeaderField& refused)
+bool TemplateSaveAs::Save(int kind, const QString& source, const QString& categoryCode, bool append,
+                          const QString& targetId, TemplateHeader& header, HeaderField& refused)
 {
-    refused = THeaderField::None;
+    refused = HeaderField::None;
     m_savedId.clear();
     if (categoryCode.isEmpty()) {
         ShowWarning(QStringLiteral("没有选中医嘱模板类别，不能保存"));
@@ -89,7 +89,7 @@ bool TTemplateSaveAs::Save(int kind, const QString& source, const QString& categ
     }
     if (!append) {
         refused = CheckTemplateHeader(header);
-        if (refused != THeaderField::None)
+        if (refused != HeaderField::None)
             return false;
     }
     try {

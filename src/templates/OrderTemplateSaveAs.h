@@ -20,9 +20,9 @@ enum TTemplateSaveKind { SaveWestern = 0, SaveHerbal = 2, SaveRequests = 3 };
 // doctor may write to (their missing roots made first), the templates of a category with
 // a preview of their lines, and the save: a new template (its header written here) or the
 // template in focus, the order's lines appended by SP_YS_SAVEMB, all in one unit of work.
-class TTemplateSaveAs {
+class TemplateSaveAs {
 public:
-    TTemplateSaveAs(DbSession& db, bool departmentRight, bool hospitalRight, const QString& caption);
+    TemplateSaveAs(DbSession& db, bool departmentRight, bool hospitalRight, const QString& caption);
 
     // Creates the missing roots ("生成根类别时发生错误！" for one that fails; the others are
     // still tried) and reads the tree's rows.
@@ -44,14 +44,14 @@ public:
     // shown with " 可能是模版名称太长" after it; a duplicate key and a missing value have
     // their own detail boxes. True when saved and committed.
     bool Save(int kind, const QString& source, const QString& categoryCode, bool append, const QString& targetId,
-              TTemplateHeader& header, THeaderField& refused);
+              TemplateHeader& header, HeaderField& refused);
 
     // The id the last save wrote to (the new template's, or the target's).
     const QString& SavedId() const { return m_savedId; }
 
 private:
     DbSession& m_db;
-    TOrderTemplateCopy m_scopes;
+    OrderTemplateCopy m_scopes;
     QString m_caption;
     TStoredProc m_proc;
     QString m_savedId;

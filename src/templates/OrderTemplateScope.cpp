@@ -2,53 +2,53 @@
 
 #include "login/Session.h"
 
-QString ScopeMbgs(TOrderScope scope)
+QString ScopeMbgs(OrderScope scope)
 {
     switch (scope) {
-    case TOrderScope::Personal:
+    case OrderScope::Personal:
         return QStringLiteral("0");
-    case TOrderScope::Department:
+    case OrderScope::Department:
         return QStringLiteral("1");
-    case TOrderScope::Hospital:
+    case OrderScope::Hospital:
         break;
     }
     return QStringLiteral("2");
 }
 
-QString ScopeRootCode(TOrderScope scope)
+QString ScopeRootCode(OrderScope scope)
 {
     return QStringLiteral("0") + ScopeMbgs(scope);
 }
 
-int ScopeOwner(TOrderScope scope)
+int ScopeOwner(OrderScope scope)
 {
     switch (scope) {
-    case TOrderScope::Personal:
+    case OrderScope::Personal:
         return Login().CurEmpNo;
-    case TOrderScope::Department:
+    case OrderScope::Department:
         return Login().CurDeptNo;
-    case TOrderScope::Hospital:
+    case OrderScope::Hospital:
         break;
     }
     return 0;
 }
 
-QString ScopeOwnerCondition(TOrderScope scope)
+QString ScopeOwnerCondition(OrderScope scope)
 {
     switch (scope) {
-    case TOrderScope::Personal:
+    case OrderScope::Personal:
         return QStringLiteral("symbys=? and mbgs00='0'");
-    case TOrderScope::Department:
+    case OrderScope::Department:
         return QStringLiteral("symbks=? and mbgs00='1'");
-    case TOrderScope::Hospital:
+    case OrderScope::Hospital:
         break;
     }
     return QStringLiteral("symbys=0 and symbks=0 and mbgs00='2'");
 }
 
-QVariantList ScopeOwnerValues(TOrderScope scope)
+QVariantList ScopeOwnerValues(OrderScope scope)
 {
-    if (scope == TOrderScope::Hospital)
+    if (scope == OrderScope::Hospital)
         return {};
     return {ScopeOwner(scope)};
 }

@@ -36,9 +36,9 @@ const QString kItemColumns = QStringLiteral(
 
 }  // namespace
 
-TTemplateChooserSettings ReadTemplateChooserSettings()
+TemplateChooserSettings ReadTemplateChooserSettings()
 {
-    TTemplateChooserSettings s;
+    TemplateChooserSettings s;
     s.tickSelection = WsParams.TemplateTickSelection;
     s.itemTickDefault = WsParams.TemplateItemsTicked ? QStringLiteral("1") : QStringLiteral("0");
     return s;
@@ -50,40 +50,40 @@ bool TemplateDrugLineUsable(const QString& TZRQ00, const QString& ZTBZ00, const 
            PDXH00.trimmed() != QLatin1String("0");
 }
 
-TTemplateChooser::TTemplateChooser(DbSession& db, const QString& pageKind, const QString& pharmacyCode)
+TemplateChooser::TemplateChooser(DbSession& db, const QString& pageKind, const QString& pharmacyCode)
     : m_db(db), m_kind(pageKind.trimmed()), m_pharmacy(pharmacyCode.trimmed())
 {
 }
 
-bool TTemplateChooser::ShowsWestern() const
+bool TemplateChooser::ShowsWestern() const
 {
     return m_kind.isEmpty() || m_kind == QLatin1String("0") || m_kind == QLatin1String("1") ||
            m_kind == QLatin1String("6") || m_kind == QLatin1String("7");
 }
 
-bool TTemplateChooser::ShowsItems() const
+bool TemplateChooser::ShowsItems() const
 {
     return m_kind.isEmpty() || m_kind == QLatin1String("3") || m_kind == QLatin1String("4") ||
            m_kind == QLatin1String("5");
 }
 
-bool TTemplateChooser::ShowsHerbal() const
+bool TemplateChooser::ShowsHerbal() const
 {
     return m_kind.isEmpty() || m_kind == QLatin1String("2") || m_kind == QLatin1String("7");
 }
 
-bool TTemplateChooser::ChoosingHidden() const
+bool TemplateChooser::ChoosingHidden() const
 {
     return m_kind == QLatin1String("3");
 }
 
-QVariant TTemplateChooser::pharmacy() const
+QVariant TemplateChooser::pharmacy() const
 {
     // A code that is not a number names no pharmacy: no line is in its stock.
     return NumberOrNull(m_pharmacy);
 }
 
-QString TTemplateChooser::templateFilter(const QString& alias) const
+QString TemplateChooser::templateFilter(const QString& alias) const
 {
     const QString a = alias.isEmpty() ? QString() : alias + u'.';
     if (m_kind == QLatin1String("0") || m_kind == QLatin1String("1") || m_kind == QLatin1String("6"))
@@ -95,7 +95,7 @@ QString TTemplateChooser::templateFilter(const QString& alias) const
     return {};
 }
 
-QString TTemplateChooser::drugFilter(bool herbal) const
+QString TemplateChooser::drugFilter(bool herbal) const
 {
     const QString ordinary = QStringLiteral(" and not exists(") + kNarcoticDrug + u')';
     if (m_kind == QLatin1String("7"))
@@ -110,7 +110,7 @@ QString TTemplateChooser::drugFilter(bool herbal) const
     return QStringLiteral(" and y.LBBH00 in ('1','0','3')") + ordinary;
 }
 
-DbResult TTemplateChooser::CategoryRows()
+DbResult TemplateChooser::CategoryRows()
 {
     return m_db.read({QStringLiteral("select * from xt_yzmblb where (symbys=? and mbgs00='0')"
                                      " or (symbks=? and mbgs00='1')"
@@ -119,7 +119,7 @@ DbResult TTemplateChooser::CategoryRows()
                       {Login().CurEmpNo, Login().CurDeptNo}});
 }
 
-DbResult TTemplateChooser::TemplatesOf(const QString& categoryCode)
+DbResult TemplateChooser::TemplatesOf(const QString& categoryCode)
 {
     return m_db.read({QStringLiteral("select * from vw_xt_yzmb00 where mblbid in (select mblbid from xt_yzmblb "
                                      "where mblbbh=? and ((symbys=?) or (symbks=?) or (symbys=0 and symbks=0)))") +
@@ -127,7 +127,7 @@ DbResult TTemplateChooser::TemplatesOf(const QString& categoryCode)
                       {categoryCode, Login().CurEmpNo, Login().CurDeptNo}});
 }
 
-DbResult TTemplateChooser::AllTemplates()
+DbResult TemplateChooser::AllTemplates()
 {
     return m_db.read({QStringLiteral("select b.* from xt_yzmblb a, vw_xt_yzmb00 b where a.mblbid=b.mblbid and "
                                      "((a.symbys=? and a.mbgs00='0') or (a.symbks=? and a.mbgs00='1') or "
@@ -136,7 +136,7 @@ DbResult TTemplateChooser::AllTemplates()
                       {Login().CurEmpNo, Login().CurDeptNo}});
 }
 
-DbResult TTemplateChooser::WesternLines(const QString& templateId)
+DbResult TemplateChooser::WesternLines(const QString& templateId)
 {
     return m_db.read({kWesternSelect + kStockColumns + kWesternFrom +
                           QStringLiteral(" where m.MBID00=? and m.YPLB00='0'") + drugFilter(false) +
@@ -144,7 +144,7 @@ DbResult TTemplateChooser::WesternLines(const QString& templateId)
                       {pharmacy(), pharmacy(), NumberOrNull(templateId)}});
 }
 
-DbResult TTemplateChooser::HerbalLines(const QString& templateId)
+DbResult TemplateChooser::HerbalLines(const QString& templateId)
 {
     return m_db.read({kHerbalSelect + kStockColumns + kHerbalFrom +
                           QStringLiteral(" where m.MBID00=? and m.YPLB00='1'") + drugFilter(true) +
@@ -152,7 +152,7 @@ DbResult TTemplateChooser::HerbalLines(const QString& templateId)
                       {pharmacy(), pharmacy(), NumberOrNull(templateId)}});
 }
 
-DbResult TTemplateChooser::ItemLines(const QString& templateId, const QString& tick)
+DbResult TemplateChooser::ItemLines(const QString& templateId, const QString& tick)
 {
     return m_db.read({QStringLiteral("select CAST(? AS varchar) FLAG00, ") + kItemColumns +
                           QStringLiteral(" from vw_xt_zlmbmx a where a.MBID00=?"
@@ -161,7 +161,7 @@ DbResult TTemplateChooser::ItemLines(const QString& templateId, const QString& t
                       {tick, NumberOrNull(templateId), Login().DeptHospitalID.trimmed()}});
 }
 
-DbResult TTemplateChooser::ChosenWesternLines(const QStringList& ids)
+DbResult TemplateChooser::ChosenWesternLines(const QStringList& ids)
 {
     return m_db.read({kWesternSelect + QStringLiteral("'0' ZTBZ00, '1' PDXH00") + kWesternFrom +
                           QStringLiteral(" where m.MXID00 = ANY(?::numeric[]) and m.YPLB00='0'"
@@ -169,7 +169,7 @@ DbResult TTemplateChooser::ChosenWesternLines(const QStringList& ids)
                       {ids}});
 }
 
-DbResult TTemplateChooser::ChosenHerbalLines(const QStringList& ids)
+DbResult TemplateChooser::ChosenHerbalLines(const QStringList& ids)
 {
     return m_db.read({kHerbalSelect + QStringLiteral("'0' ZTBZ00, '1' PDXH00") + kHerbalFrom +
                           QStringLiteral(" where m.MXID00 = ANY(?::numeric[]) and m.YPLB00='1'"
@@ -177,7 +177,7 @@ DbResult TTemplateChooser::ChosenHerbalLines(const QStringList& ids)
                       {ids}});
 }
 
-DbResult TTemplateChooser::ChosenItemLines(const QStringList& ids)
+DbResult TemplateChooser::ChosenItemLines(const QStringList& ids)
 {
     return m_db.read({QStringLiteral("select '1' FLAG00, ") + kItemColumns +
                           QStringLiteral(" from vw_xt_zlmbmx a where a.MXID00 = ANY(?::numeric[])"
@@ -185,14 +185,14 @@ DbResult TTemplateChooser::ChosenItemLines(const QStringList& ids)
                       {ids}});
 }
 
-void TTemplateChooser::RemoveLine(const QString& lineId)
+void TemplateChooser::RemoveLine(const QString& lineId)
 {
     const qsizetype at = SelectedLines.indexOf(lineId);
     if (at >= 0)
         SelectedLines.removeAt(at);
 }
 
-bool TTemplateChooser::IsBranchCatalogueDrug(const QString& name, const QString& drugId)
+bool TemplateChooser::IsBranchCatalogueDrug(const QString& name, const QString& drugId)
 {
     const QString key = Login().DeptHospitalID.trimmed() + u':' + drugId.trimmed() + u'/';
     return m_db
@@ -202,8 +202,8 @@ bool TTemplateChooser::IsBranchCatalogueDrug(const QString& name, const QString&
         .next();
 }
 
-bool TTemplateChooser::OfferStoppedDrugSubstitute(const QString& drugId, const QString& lineId,
-                                                  const QString& lineDrugName)
+bool TemplateChooser::OfferStoppedDrugSubstitute(const QString& drugId, const QString& lineId,
+                                                 const QString& lineDrugName)
 {
     // A stopped drug is one the dictionary has taken out of use.
     const QString usableStock =

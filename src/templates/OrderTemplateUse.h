@@ -19,20 +19,20 @@ class DbSession;
 // program's own statement texts.
 
 // The parameters of the chooser, read when it is created.
-struct TTemplateChooserSettings {
+struct TemplateChooserSettings {
     bool tickSelection = false;                     // YS_MBYYSFYGXKJXXZYY "Y": item lines chosen by their ticks
     QString itemTickDefault = QStringLiteral("1");  // YS_YJMBSFMRQX: "1" ticked, "0" not
 };
-TTemplateChooserSettings ReadTemplateChooserSettings();
+TemplateChooserSettings ReadTemplateChooserSettings();
 
 // A drug line can be given from the pharmacy: its drug is not stopped and the pharmacy's
 // stock row is neither blocked (ZTBZ00 "1") nor unstocked (PDXH00 "0"); a drug without a
 // stock row there counts as blocked.
 bool TemplateDrugLineUsable(const QString& TZRQ00, const QString& ZTBZ00, const QString& PDXH00);
 
-class TTemplateChooser {
+class TemplateChooser {
 public:
-    TTemplateChooser(DbSession& db, const QString& pageKind, const QString& pharmacyCode);
+    TemplateChooser(DbSession& db, const QString& pageKind, const QString& pharmacyCode);
 
     const QString& PageKind() const { return m_kind; }
     const QString& PharmacyCode() const { return m_pharmacy; }

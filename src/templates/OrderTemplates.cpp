@@ -22,23 +22,23 @@ QString ValidFlagName(const QString& code)
     return code.trimmed() == QStringLiteral("1") ? QStringLiteral("有效") : QStringLiteral("无效");
 }
 
-THeaderField CheckTemplateHeader(TTemplateHeader& header)
+HeaderField CheckTemplateHeader(TemplateHeader& header)
 {
     if (header.name.trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("模板名称必须填写！"));
-        return THeaderField::Name;
+        return HeaderField::Name;
     }
     if (header.pinyin.trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("拼音首码必须填写！"));
-        return THeaderField::Pinyin;
+        return HeaderField::Pinyin;
     }
     if (header.wubi.trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("五笔首码必须填写！"));
-        return THeaderField::Wubi;
+        return HeaderField::Wubi;
     }
     if (header.valid.trimmed().isEmpty())
         header.valid = QStringLiteral("1");
-    return THeaderField::None;
+    return HeaderField::None;
 }
 
 void TemplateNameCodes(DbSession& db, const QString& name, QString& pinyin, QString& wubi)
@@ -63,7 +63,7 @@ QString NewTemplateId(DbSession& db)
     return db.scalar(QStringLiteral("select nextval('SQ_XT_YZMB00_MBID00')")).toString();
 }
 
-void WriteTemplateHeader(DbSession& db, TOrderScope scope, bool adding, const TTemplateHeader& header,
+void WriteTemplateHeader(DbSession& db, OrderScope scope, bool adding, const TemplateHeader& header,
                          const QString& categoryCode)
 {
     const QVariant id = header.id.trimmed();
@@ -83,19 +83,19 @@ void WriteTemplateHeader(DbSession& db, TOrderScope scope, bool adding, const TT
     QString sql;
     QVariantList values{id, name, Login().CurEmpNo, pinyin, wubi, valid, remark, categoryCode};
     switch (scope) {
-    case TOrderScope::Personal:
+    case OrderScope::Personal:
         sql = QStringLiteral("insert into XT_yzmb00 (MBID00, MBLBID, MBMC00, CZY000, PYSM00, WBSM00, YXBZ00,BZ0000,"
                              "cjrq00,cjsj00) select ?,mblbid,?,?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),"
                              "to_char(localtimestamp,'HH24:MI:SS') from xt_yzmblb where mblbbh=? and mbgs00='0' "
                              "and symbys=?");
         values << Login().CurEmpNo;
         break;
-    case TOrderScope::Department:
+    case OrderScope::Department:
         sql = QStringLiteral("insert into XT_yzmb00 (MBID00, MBLBID, MBMC00, CZY000, PYSM00, WBSM00, YXBZ00,BZ0000) "
                              "select ?,mblbid,?,?,?,?,?,? from xt_yzmblb where mblbbh=? and mbgs00='1' and symbks=?");
         values << Login().CurDeptNo;
         break;
-    case TOrderScope::Hospital:
+    case OrderScope::Hospital:
         sql = QStringLiteral("insert into XT_yzmb00 (MBID00, MBLBID, MBMC00, CZY000, PYSM00, WBSM00, YXBZ00,BZ0000) "
                              "select ?,mblbid,?,?,?,?,?,? from xt_yzmblb where mblbbh=? and mbgs00='2' "
                              "and symbys=0 and symbks=0");

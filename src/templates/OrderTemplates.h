@@ -8,7 +8,7 @@ class DbSession;
 class TExpandComboBox;
 
 // The header of an order template (XT_YZMB00) as the maintenance windows edit it.
-struct TTemplateHeader {
+struct TemplateHeader {
     QString id;      // MBID00 as text; empty for a template not stored yet
     QString name;    // MBMC00
     QString pinyin;  // PYSM00
@@ -24,10 +24,10 @@ QStringList ValidFlagCodes();  // "1", "0"
 QString ValidFlagName(const QString& code);
 
 // The editor that failed the header check (the window puts the focus there).
-enum class THeaderField { None, Name, Pinyin, Wubi };
+enum class HeaderField { None, Name, Pinyin, Wubi };
 // The checks before a save, stopping at the first failure with its warning; a header
 // without a chosen valid flag is taken as valid ("1").
-THeaderField CheckTemplateHeader(TTemplateHeader& header);
+HeaderField CheckTemplateHeader(TemplateHeader& header);
 
 // The pinyin and wubi initials of a template name as the database makes them; both
 // empty for an empty name. Throws DbError.
@@ -40,7 +40,7 @@ QString NewTemplateId(DbSession& db);
 // category of the scope with that code, or the changed values of a stored one. The values
 // are written trimmed; the personal scope stamps the creation date and time. Throws
 // DbError, also when no row was written (the category or the template is gone).
-void WriteTemplateHeader(DbSession& db, TOrderScope scope, bool adding, const TTemplateHeader& header,
+void WriteTemplateHeader(DbSession& db, OrderScope scope, bool adding, const TemplateHeader& header,
                          const QString& categoryCode);
 
 // Deletes templates (headers, and their lines with them) in one unit of work. Throws DbError.

@@ -21,9 +21,9 @@
 
 namespace {
 
-const TScopeTreeFamily& PhraseFamily()
+const ScopeTreeFamily& PhraseFamily()
 {
-    static const TScopeTreeFamily family{
+    static const ScopeTreeFamily family{
         "YS_BLDY00",
         "DYBH00",
         "DYMC00",
@@ -40,9 +40,9 @@ const TScopeTreeFamily& PhraseFamily()
     return family;
 }
 
-const TScopeTreeFamily& ExamItemFamily()
+const ScopeTreeFamily& ExamItemFamily()
 {
-    static const TScopeTreeFamily family{
+    static const ScopeTreeFamily family{
         "XT_TJXM00",
         "TJXMBH",
         "TJXMMC",
@@ -63,8 +63,8 @@ const TScopeTreeFamily& ExamItemFamily()
 
 // ---- phrases -----------------------------------------------------------------------------
 
-TPhraseWindow::TPhraseWindow(DbSession& db, const TScopeTreeMember& member, QWidget* parent)
-    : TScopeTreeWindow(db, PhraseFamily(), member, "TrVwDy", "EdtDymc", QStringLiteral("短语类别："), parent)
+PhraseWindow::PhraseWindow(DbSession& db, const ScopeTreeMember& member, QWidget* parent)
+    : ScopeTreeWindow(db, PhraseFamily(), member, "TrVwDy", "EdtDymc", QStringLiteral("短语类别："), parent)
 {
     m_cancelEditSelect = Reselect::FirstTop;
     m_refreshSelect = Reselect::FirstTop;
@@ -82,17 +82,17 @@ TPhraseWindow::TPhraseWindow(DbSession& db, const TScopeTreeMember& member, QWid
     SetContent(right);
 }
 
-void TPhraseWindow::CreateRootNode()
+void PhraseWindow::CreateRootNode()
 {
-    const TScopeTreeMember& m = Member();
+    const ScopeTreeMember& m = Member();
     try {
-        TRecordTemplateStore(Db()).EnsurePhraseRoot(m.owner, m.scope, m.rootName);
+        RecordTemplateStore(Db()).EnsurePhraseRoot(m.owner, m.scope, m.rootName);
     } catch (const DbError&) {
         ShowWarning(m.rootWarning);
     }
 }
 
-void TPhraseWindow::NodeChanged(QTreeWidgetItem* node, const QString& code)
+void PhraseWindow::NodeChanged(QTreeWidgetItem* node, const QString& code)
 {
     // A category just added, still without a name, keeps the phrases shown before.
     if (!node || node->text(0).isEmpty() || code.isEmpty())
@@ -101,14 +101,14 @@ void TPhraseWindow::NodeChanged(QTreeWidgetItem* node, const QString& code)
     LoadPhraseTexts();
 }
 
-void TPhraseWindow::LoadPhraseTexts()
+void PhraseWindow::LoadPhraseTexts()
 {
     m_ui.DBGridEhDynr->setRowCount(0);
     m_removed.clear();
     if (m_category.isEmpty())
         return;
     try {
-        for (const QString& phrase : TRecordTemplateStore(Db()).PhrasesOf(m_category, Member().owner)) {
+        for (const QString& phrase : RecordTemplateStore(Db()).PhrasesOf(m_category, Member().owner)) {
             const int r = m_ui.DBGridEhDynr->rowCount();
             m_ui.DBGridEhDynr->insertRow(r);
             auto* item = new QTableWidgetItem(phrase);
@@ -122,7 +122,7 @@ void TPhraseWindow::LoadPhraseTexts()
         m_ui.DBGridEhDynr->setCurrentCell(0, 0);
 }
 
-void TPhraseWindow::SetEditorsEditable(bool editable)
+void PhraseWindow::SetEditorsEditable(bool editable)
 {
     const bool texts = editable && TextsMode;
     m_ui.DBGridEhDynr->setEditTriggers(texts ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
@@ -131,12 +131,12 @@ void TPhraseWindow::SetEditorsEditable(bool editable)
     ui().Sb->showMessage(TextsMode ? QStringLiteral("操作短语内容") : QStringLiteral("操作短语类别"));
 }
 
-void TPhraseWindow::DeleteAlso(DbSession& db, const QString& code)
+void PhraseWindow::DeleteAlso(DbSession& db, const QString& code)
 {
-    TRecordTemplateStore(db).DeletePhrasesBelow(code, Member().owner);
+    RecordTemplateStore(db).DeletePhrasesBelow(code, Member().owner);
 }
 
-bool TPhraseWindow::eventFilter(QObject* watched, QEvent* e)
+bool PhraseWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_ui.DBGridEhDynr && e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(e)->key();
@@ -145,7 +145,7 @@ bool TPhraseWindow::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
     }
-    return TScopeTreeWindow::eventFilter(watched, e);
+    return ScopeTreeWindow::eventFilter(watched, e);
 }
 
 namespace {
@@ -156,7 +156,7 @@ bool PhraseGridFocused(QTableWidget* grid)
 }
 }  // namespace
 
-void TPhraseWindow::AppendPhraseRow()
+void PhraseWindow::AppendPhraseRow()
 {
     const int r = m_ui.DBGridEhDynr->rowCount();
     m_ui.DBGridEhDynr->insertRow(r);
@@ -165,11 +165,11 @@ void TPhraseWindow::AppendPhraseRow()
     m_ui.DBGridEhDynr->editItem(m_ui.DBGridEhDynr->item(r, 0));
 }
 
-void TPhraseWindow::TBtnAddClick()
+void PhraseWindow::TBtnAddClick()
 {
     TextsMode = PhraseGridFocused(m_ui.DBGridEhDynr);
     if (!TextsMode) {
-        TScopeTreeWindow::TBtnAddClick();
+        ScopeTreeWindow::TBtnAddClick();
         return;
     }
     if (m_category.isEmpty())
@@ -178,11 +178,11 @@ void TPhraseWindow::TBtnAddClick()
     AppendPhraseRow();
 }
 
-void TPhraseWindow::TBtnEditClick()
+void PhraseWindow::TBtnEditClick()
 {
     TextsMode = PhraseGridFocused(m_ui.DBGridEhDynr);
     if (!TextsMode) {
-        TScopeTreeWindow::TBtnEditClick();
+        ScopeTreeWindow::TBtnEditClick();
         return;
     }
     if (m_category.isEmpty())
@@ -192,11 +192,11 @@ void TPhraseWindow::TBtnEditClick()
         m_ui.DBGridEhDynr->editItem(item);
 }
 
-void TPhraseWindow::TBtnDeleteClick()
+void PhraseWindow::TBtnDeleteClick()
 {
     TextsMode = PhraseGridFocused(m_ui.DBGridEhDynr);
     if (!TextsMode) {
-        TScopeTreeWindow::TBtnDeleteClick();
+        ScopeTreeWindow::TBtnDeleteClick();
         return;
     }
     if (m_category.isEmpty())
@@ -219,7 +219,7 @@ void TPhraseWindow::TBtnDeleteClick()
     if (!ShowYesNo(QStringLiteral("您确定要删除短语\"") + phrase + QStringLiteral("\"？"), windowTitle()))
         return;
     try {
-        TRecordTemplateStore(Db()).DeletePhrase(m_category, phrase, Member().owner);
+        RecordTemplateStore(Db()).DeletePhrase(m_category, phrase, Member().owner);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e, {}, true);
         return;
@@ -227,27 +227,27 @@ void TPhraseWindow::TBtnDeleteClick()
     LoadPhraseTexts();
 }
 
-void TPhraseWindow::TBtnSaveClick()
+void PhraseWindow::TBtnSaveClick()
 {
     if (!TextsMode) {
-        TScopeTreeWindow::TBtnSaveClick();
+        ScopeTreeWindow::TBtnSaveClick();
         return;
     }
     SaveTexts();
 }
 
-void TPhraseWindow::SaveTexts()
+void PhraseWindow::SaveTexts()
 {
     // A cell still being typed in keeps its text.
     const int keepRow = m_ui.DBGridEhDynr->currentRow();
     m_ui.DBGridEhDynr->setCurrentIndex(QModelIndex());
-    QList<TRecordTemplateStore::PhraseEdit> rows;
+    QList<RecordTemplateStore::PhraseEdit> rows;
     for (int r = 0; r < m_ui.DBGridEhDynr->rowCount(); ++r) {
         QTableWidgetItem* item = m_ui.DBGridEhDynr->item(r, 0);
         rows.append({item ? item->text() : QString(), item ? item->data(Qt::UserRole) : QVariant()});
     }
     try {
-        TRecordTemplateStore(Db()).SavePhrases(m_category, Member().owner, m_removed, rows);
+        RecordTemplateStore(Db()).SavePhrases(m_category, Member().owner, m_removed, rows);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         if (keepRow >= 0 && keepRow < m_ui.DBGridEhDynr->rowCount())
@@ -258,10 +258,10 @@ void TPhraseWindow::SaveTexts()
     LoadPhraseTexts();
 }
 
-void TPhraseWindow::TBtnCancelClick()
+void PhraseWindow::TBtnCancelClick()
 {
     if (!TextsMode) {
-        TScopeTreeWindow::TBtnCancelClick();
+        ScopeTreeWindow::TBtnCancelClick();
         return;
     }
     LoadPhraseTexts();
@@ -269,33 +269,33 @@ void TPhraseWindow::TBtnCancelClick()
 }
 
 TfrmYs_GrBldywh::TfrmYs_GrBldywh(DbSession& db, QWidget* parent)
-    : TPhraseWindow(db,
-                    {QStringLiteral("个人病历短语维护"), QStringLiteral("frmYs_Grbldywh"), QStringLiteral("0"),
-                     Login().CurEmpNo, Login().CurEmpName, QStringLiteral("生成个人短语类别时发生错误！")},
-                    parent)
+    : PhraseWindow(db,
+                   {QStringLiteral("个人病历短语维护"), QStringLiteral("frmYs_Grbldywh"), QStringLiteral("0"),
+                    Login().CurEmpNo, Login().CurEmpName, QStringLiteral("生成个人短语类别时发生错误！")},
+                   parent)
 {
 }
 
 TfrmYs_KsBldywh::TfrmYs_KsBldywh(DbSession& db, QWidget* parent)
-    : TPhraseWindow(db,
-                    {QStringLiteral("科室病历短语维护"), QStringLiteral("frmYs_Ksbldywh"), QStringLiteral("1"),
-                     Login().CurDeptNo, Login().CurDeptName, QStringLiteral("生成科室短语类别时发生错误！")},
-                    parent)
+    : PhraseWindow(db,
+                   {QStringLiteral("科室病历短语维护"), QStringLiteral("frmYs_Ksbldywh"), QStringLiteral("1"),
+                    Login().CurDeptNo, Login().CurDeptName, QStringLiteral("生成科室短语类别时发生错误！")},
+                   parent)
 {
 }
 
 TfrmYs_QyBldywh::TfrmYs_QyBldywh(DbSession& db, QWidget* parent)
-    : TPhraseWindow(db,
-                    {QStringLiteral("全院病历短语维护"), QStringLiteral("frmYs_Qybldywh"), QStringLiteral("2"), 0,
-                     Login().HospitalShortName, QStringLiteral("生成全院短语类别时发生错误！")},
-                    parent)
+    : PhraseWindow(db,
+                   {QStringLiteral("全院病历短语维护"), QStringLiteral("frmYs_Qybldywh"), QStringLiteral("2"), 0,
+                    Login().HospitalShortName, QStringLiteral("生成全院短语类别时发生错误！")},
+                   parent)
 {
 }
 
 // ---- physical-exam items -----------------------------------------------------------------
 
-TExamItemWindow::TExamItemWindow(DbSession& db, const TScopeTreeMember& member, QWidget* parent)
-    : TScopeTreeWindow(db, ExamItemFamily(), member, "TrVwTjxm", "EdtTjxmmc", QStringLiteral("项目名称："), parent)
+ExamItemWindow::ExamItemWindow(DbSession& db, const ScopeTreeMember& member, QWidget* parent)
+    : ScopeTreeWindow(db, ExamItemFamily(), member, "TrVwTjxm", "EdtTjxmmc", QStringLiteral("项目名称："), parent)
 {
     m_cancelEditSelect = Reselect::None;
     m_refreshSelect = Reselect::None;
@@ -304,30 +304,30 @@ TExamItemWindow::TExamItemWindow(DbSession& db, const TScopeTreeMember& member, 
     SetContent(spacer);
 }
 
-void TExamItemWindow::CreateRootNode()
+void ExamItemWindow::CreateRootNode()
 {
-    const TScopeTreeMember& m = Member();
+    const ScopeTreeMember& m = Member();
     try {
-        TRecordTemplateStore(Db()).EnsureExamItemRoot(m.owner, m.scope, m.rootName);
+        RecordTemplateStore(Db()).EnsureExamItemRoot(m.owner, m.scope, m.rootName);
     } catch (const DbError&) {
         ShowWarning(m.rootWarning);
     }
 }
 
 TfrmYs_KsTjxmwh::TfrmYs_KsTjxmwh(DbSession& db, QWidget* parent)
-    : TExamItemWindow(db,
-                      {QStringLiteral("科室体检项目维护"), QStringLiteral("frmYs_Kstjxmwh"), QStringLiteral("1"),
-                       Login().CurDeptNo, Login().CurDeptName + QStringLiteral("体检项目"),
-                       QStringLiteral("生成科室体检项目时发生错误！")},
-                      parent)
+    : ExamItemWindow(db,
+                     {QStringLiteral("科室体检项目维护"), QStringLiteral("frmYs_Kstjxmwh"), QStringLiteral("1"),
+                      Login().CurDeptNo, Login().CurDeptName + QStringLiteral("体检项目"),
+                      QStringLiteral("生成科室体检项目时发生错误！")},
+                     parent)
 {
 }
 
 TfrmYs_QyTjxmwh::TfrmYs_QyTjxmwh(DbSession& db, QWidget* parent)
-    : TExamItemWindow(db,
-                      {QStringLiteral("全院体检项目维护"), QStringLiteral("frmYs_QYtjxmwh"), QStringLiteral("2"), 0,
-                       Login().HospitalShortName + QStringLiteral("体检项目"),
-                       QStringLiteral("生成全院体检项目时发生错误！")},
-                      parent)
+    : ExamItemWindow(db,
+                     {QStringLiteral("全院体检项目维护"), QStringLiteral("frmYs_QYtjxmwh"), QStringLiteral("2"), 0,
+                      Login().HospitalShortName + QStringLiteral("体检项目"),
+                      QStringLiteral("生成全院体检项目时发生错误！")},
+                     parent)
 {
 }

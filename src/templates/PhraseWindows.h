@@ -10,10 +10,10 @@ class QTableWidget;
 // focus work on the phrases (the texts mode), otherwise on the categories; Save and Cancel
 // act in the mode of the last of them. The phrases' changes stay in the grid until Save
 // writes them in one unit of work.
-class TPhraseWindow : public TScopeTreeWindow {
+class PhraseWindow : public ScopeTreeWindow {
     Q_OBJECT
 public:
-    TPhraseWindow(DbSession& db, const TScopeTreeMember& member, QWidget* parent);
+    PhraseWindow(DbSession& db, const ScopeTreeMember& member, QWidget* parent);
 
     bool TextsMode = false;
 
@@ -45,19 +45,19 @@ private:
     QStringList m_removed;  // phrases loaded and taken out of the grid, written at Save
 };
 
-class TfrmYs_GrBldywh : public TPhraseWindow {
+class TfrmYs_GrBldywh : public PhraseWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_GrBldywh(DbSession& db, QWidget* parent = nullptr);
     explicit TfrmYs_GrBldywh(QWidget* parent = nullptr) : TfrmYs_GrBldywh(TemplateSession(), parent) {}
 };
-class TfrmYs_KsBldywh : public TPhraseWindow {
+class TfrmYs_KsBldywh : public PhraseWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_KsBldywh(DbSession& db, QWidget* parent = nullptr);
     explicit TfrmYs_KsBldywh(QWidget* parent = nullptr) : TfrmYs_KsBldywh(TemplateSession(), parent) {}
 };
-class TfrmYs_QyBldywh : public TPhraseWindow {
+class TfrmYs_QyBldywh : public PhraseWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_QyBldywh(DbSession& db, QWidget* parent = nullptr);
@@ -67,23 +67,23 @@ public:
 // The physical-exam item windows: the item tree of the login department (codes "1…") or
 // of the hospital ("2…", owner 0) in XT_TJXM00; an item is its name, nothing more. The
 // record page's exam dictionary reads both trees.
-class TExamItemWindow : public TScopeTreeWindow {
+class ExamItemWindow : public ScopeTreeWindow {
     Q_OBJECT
 public:
-    TExamItemWindow(DbSession& db, const TScopeTreeMember& member, QWidget* parent);
+    ExamItemWindow(DbSession& db, const ScopeTreeMember& member, QWidget* parent);
 
 protected:
     void CreateRootNode() override;
     QString CommitFlag() const override { return QStringLiteral("Y"); }
 };
 
-class TfrmYs_KsTjxmwh : public TExamItemWindow {
+class TfrmYs_KsTjxmwh : public ExamItemWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_KsTjxmwh(DbSession& db, QWidget* parent = nullptr);
     explicit TfrmYs_KsTjxmwh(QWidget* parent = nullptr) : TfrmYs_KsTjxmwh(TemplateSession(), parent) {}
 };
-class TfrmYs_QyTjxmwh : public TExamItemWindow {
+class TfrmYs_QyTjxmwh : public ExamItemWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_QyTjxmwh(DbSession& db, QWidget* parent = nullptr);

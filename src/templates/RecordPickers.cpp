@@ -57,9 +57,9 @@ QString RpkText(const DbResult& q, const char* column)
 
 // ---- record pickers -----------------------------------------------------------------------
 
-TRecordPickerBase::TRecordPickerBase(DbSession& db, QWidget* parent) : QDialog(parent), m_store(db)
+RecordPickerBase::RecordPickerBase(DbSession& db, QWidget* parent) : QDialog(parent), m_store(db)
 {
-    m_ui.Form = new TRecordTemplateForm(db, false, this);
+    m_ui.Form = new RecordTemplateForm(db, false, this);
     m_ui.Form->SetEditorsEditable(false);
     // No check boxes for the follow-up examination and diagnosis correction here.
     m_ui.Form->HideFollowUpChecks();
@@ -71,7 +71,7 @@ TRecordPickerBase::TRecordPickerBase(DbSession& db, QWidget* parent) : QDialog(p
     showContent(RecordContent{}, false);
 }
 
-void TRecordPickerBase::showContent(const RecordContent& content, bool found)
+void RecordPickerBase::showContent(const RecordContent& content, bool found)
 {
     m_content = content;
     if (!found)
@@ -79,7 +79,7 @@ void TRecordPickerBase::showContent(const RecordContent& content, bool found)
     m_ui.Form->ShowContent(m_content, found);
 }
 
-void TRecordPickerBase::BtnConfirmClick()
+void RecordPickerBase::BtnConfirmClick()
 {
     if (!confirmable())
         return;
@@ -95,7 +95,7 @@ void TRecordPickerBase::BtnConfirmClick()
     done(1);
 }
 
-TfrmYS_Blwzmbyy::TfrmYS_Blwzmbyy(DbSession& db, QWidget* parent) : TRecordPickerBase(db, parent)
+TfrmYS_Blwzmbyy::TfrmYS_Blwzmbyy(DbSession& db, QWidget* parent) : RecordPickerBase(db, parent)
 {
     setObjectName(QStringLiteral("TfrmYS_Blwzmbyy"));
     setWindowTitle(QStringLiteral("引用完整病历模板"));
@@ -128,7 +128,7 @@ void TfrmYS_Blwzmbyy::LoadSelectedTemplate()
     showContent(c, saved);
 }
 
-TfrmYS_Jwblyy::TfrmYS_Jwblyy(DbSession& db, QWidget* parent) : TRecordPickerBase(db, parent)
+TfrmYS_Jwblyy::TfrmYS_Jwblyy(DbSession& db, QWidget* parent) : RecordPickerBase(db, parent)
 {
     setObjectName(QStringLiteral("TfrmYS_Jwblyy"));
     setWindowTitle(QStringLiteral("既往病历引用"));
@@ -298,7 +298,7 @@ bool TfrmYS_Jwblyy::eventFilter(QObject* watched, QEvent* e)
             }
         }
     }
-    return TRecordPickerBase::eventFilter(watched, e);
+    return RecordPickerBase::eventFilter(watched, e);
 }
 
 void TfrmYS_Jwblyy::SetRecordNumber(const QString& recordNo)
@@ -362,7 +362,7 @@ void TfrmYS_Jwblyy::EditGHHKeyDown()
 
 void TfrmYS_Jwblyy::ShowPatient(const QVariant& patientId)
 {
-    const TPastPatient p = Store().Patient(patientId);
+    const PastPatient p = Store().Patient(patientId);
     if (p.id.isEmpty())
         return;
     m_patient = p.id;
@@ -402,7 +402,7 @@ void TfrmYS_Jwblyy::ShowVisit(int row)
         showContent(RecordContent{}, false);
         return;
     }
-    const TPastVisitRecord r = Store().VisitRecord(m_ui.DBGridEhGh->item(row, 0)->data(Qt::UserRole));
+    const PastVisitRecord r = Store().VisitRecord(m_ui.DBGridEhGh->item(row, 0)->data(Qt::UserRole));
     ClearRecord();
     if (r.found) {
         m_ui.MEdtJzrq->setText(r.time);

@@ -17,7 +17,7 @@
 
 namespace {
 
-const TPickerShape kPhrasePicker{
+const PickerShape kPhrasePicker{
     .objectName = "TfrmYs_Dyzdyy",
     .title = "引用短语字典",
     .size = {720, 480},
@@ -32,7 +32,7 @@ const TPickerShape kPhrasePicker{
     .exitCaption = "退出(&X)",
 };
 
-const TPickerShape kExamItemPicker{
+const PickerShape kExamItemPicker{
     .objectName = "TfrmYs_Tjzdyy",
     .title = "引用体检字典",
     .size = {560, 460},
@@ -47,7 +47,7 @@ const TPickerShape kExamItemPicker{
     .exitCaption = "退出(&X)",
 };
 
-const TPickerShape kPalettePicker{
+const PickerShape kPalettePicker{
     .objectName = "TfrmYs_Tszfyy",
     .title = "特殊字符引用",
     .size = {520, 360},
@@ -56,7 +56,7 @@ const TPickerShape kPalettePicker{
     .confirmCaption = "确定(&Q)",
 };
 
-const TPickerShape kSectionPicker{
+const PickerShape kSectionPicker{
     .objectName = "TfrmYs_Bldxmbyy",
     .title = "引用病历单项模板",
     .size = {760, 480},
@@ -78,7 +78,7 @@ void RtdAddNodeName(QTextEdit* text, QTreeWidgetItem* item)
 
 }  // namespace
 
-TScopeRights RecordTemplateSaveRights(const char* departmentCommand, const char* hospitalCommand)
+ScopeRights RecordTemplateSaveRights(const char* departmentCommand, const char* hospitalCommand)
 {
     return {MainCommandEnabled(QString::fromLatin1(departmentCommand)),
             MainCommandEnabled(QString::fromLatin1(hospitalCommand))};
@@ -93,7 +93,7 @@ void EnsureRecordTemplateRoots(DbSession& db)
     } roots[] = {{"0", Login().CurEmpNo, Login().CurEmpName},
                  {"1", Login().CurDeptNo, Login().CurDeptName},
                  {"2", 0, Login().HospitalShortName}};
-    TRecordTemplateStore store(db);
+    RecordTemplateStore store(db);
     for (const auto& r : roots) {
         try {
             store.EnsureWholeRecordRoot(r.owner, QString::fromLatin1(r.scope), r.name + QStringLiteral("病历模板"));
@@ -113,7 +113,7 @@ void EnsureSectionTemplateFrames(DbSession& db)
     } trees[] = {{"0", Login().CurEmpNo, Login().CurEmpName, "生成个人单项模板时发生错误！"},
                  {"1", Login().CurDeptNo, Login().CurDeptName, "生成科室单项模板时发生错误！"},
                  {"2", 0, Login().HospitalShortName, "生成医院单项模板时发生错误！"}};
-    TRecordTemplateStore store(db);
+    RecordTemplateStore store(db);
     for (const auto& t : trees) {
         try {
             store.EnsureSectionTree(t.owner, QString::fromLatin1(t.scope), t.name + QStringLiteral("单项模板"));
@@ -126,7 +126,7 @@ void EnsureSectionTemplateFrames(DbSession& db)
 // ---- phrases ------------------------------------------------------------------------------
 
 TfrmYs_Dyzdyy::TfrmYs_Dyzdyy(DbSession& db, QWidget* parent)
-    : TTemplatePicker(kPhrasePicker, makeGrid(), 0, parent), m_store(db)
+    : TemplatePicker(kPhrasePicker, makeGrid(), 0, parent), m_store(db)
 {
     m_ui.DBGridEh1 = findChild<QTableWidget*>(QStringLiteral("DBGridEh1"));
     m_ui.DBGridEh1->installEventFilter(this);
@@ -216,14 +216,14 @@ bool TfrmYs_Dyzdyy::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
     }
-    return TTemplatePicker::eventFilter(watched, e);
+    return TemplatePicker::eventFilter(watched, e);
 }
 
 // ---- physical-exam items ------------------------------------------------------------------
 
-TfrmYs_Tjzdyy::TfrmYs_Tjzdyy(DbSession& db, QWidget* parent) : TTemplatePicker(kExamItemPicker, nullptr, 0, parent)
+TfrmYs_Tjzdyy::TfrmYs_Tjzdyy(DbSession& db, QWidget* parent) : TemplatePicker(kExamItemPicker, nullptr, 0, parent)
 {
-    showTree(TRecordTemplateStore(db).ExamItems(Login().CurDeptNo), QStringLiteral("TJXMMC"), QStringLiteral("TJXMBH"));
+    showTree(RecordTemplateStore(db).ExamItems(Login().CurDeptNo), QStringLiteral("TJXMMC"), QStringLiteral("TJXMBH"));
 }
 
 void TfrmYs_Tjzdyy::AddNodeText(QTreeWidgetItem* item)
@@ -253,10 +253,10 @@ void TfrmYs_Tjzdyy::exit()
 
 // ---- special characters -------------------------------------------------------------------
 
-TfrmYs_Tszfyy::TfrmYs_Tszfyy(DbSession& db, QWidget* parent) : TTemplatePicker(kPalettePicker, nullptr, 0, parent)
+TfrmYs_Tszfyy::TfrmYs_Tszfyy(DbSession& db, QWidget* parent) : TemplatePicker(kPalettePicker, nullptr, 0, parent)
 {
     text()->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    if (const auto palette = TRecordTemplateStore(db).Palette())
+    if (const auto palette = RecordTemplateStore(db).Palette())
         RtfToDocument(*palette, *text()->document());
 }
 
@@ -271,7 +271,7 @@ void TfrmYs_Tszfyy::BtnConfirmClick()
 // ---- single-section templates ------------------------------------------------------------
 
 TfrmYs_Bldxmbyy::TfrmYs_Bldxmbyy(DbSession& db, QWidget* parent)
-    : TTemplatePicker(kSectionPicker, nullptr, 0, parent), m_store(db)
+    : TemplatePicker(kSectionPicker, nullptr, 0, parent), m_store(db)
 {
 }
 

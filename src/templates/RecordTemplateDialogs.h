@@ -9,7 +9,7 @@
 #include <functional>
 
 class DbSession;
-class TRecordTemplateForm;
+class RecordTemplateForm;
 class QCheckBox;
 class QLayout;
 class QLineEdit;
@@ -29,7 +29,7 @@ class QTreeWidgetItem;
 // the text collected in REdtDynr. Enter or a double click on a category adds its name (a
 // category without sub-categories followed by "，"), on a phrase a blank and the phrase.
 // "确定(Q)" hands over the text, every line ending in a line break; "退出(&X)" nothing.
-class TfrmYs_Dyzdyy : public TTemplatePicker, public IDictionaryTextDialog {
+class TfrmYs_Dyzdyy : public TemplatePicker, public IDictionaryTextDialog {
     Q_OBJECT
 public:
     explicit TfrmYs_Dyzdyy(DbSession& db, QWidget* parent = nullptr);
@@ -57,14 +57,14 @@ private:
     };
     static QTableWidget* makeGrid();
     Ui m_ui;
-    TRecordTemplateStore m_store;
+    RecordTemplateStore m_store;
     QString m_result;
 };
 
 // "引用体检字典": the physical-exam items of the login department and the hospital in a
 // tree; Enter on an item adds its name to REdtTjnr (an item without sub-items followed by
 // "，"). "确定" hands over the lines joined without line breaks; "退出(&X)" nothing.
-class TfrmYs_Tjzdyy : public TTemplatePicker, public IDictionaryTextDialog {
+class TfrmYs_Tjzdyy : public TemplatePicker, public IDictionaryTextDialog {
     Q_OBJECT
 public:
     explicit TfrmYs_Tjzdyy(DbSession& db, QWidget* parent = nullptr);
@@ -85,7 +85,7 @@ private:
 
 // "特殊字符引用": the hospital's palette (XT_TSZF00) read-only; "确定(&Q)" with characters
 // selected copies them, formatting and all, to the clipboard and closes.
-class TfrmYs_Tszfyy : public TTemplatePicker {
+class TfrmYs_Tszfyy : public TemplatePicker {
     Q_OBJECT
 public:
     explicit TfrmYs_Tszfyy(DbSession& db, QWidget* parent = nullptr);
@@ -98,7 +98,7 @@ protected:
 
 // "引用病历单项模板": the section's templates of the three trees; the one chosen shows in
 // REdtdxmbnr; "确定(&Q)" confirms it when it has text.
-class TfrmYs_Bldxmbyy : public TTemplatePicker, public ISectionTemplateDialog {
+class TfrmYs_Bldxmbyy : public TemplatePicker, public ISectionTemplateDialog {
     Q_OBJECT
 public:
     explicit TfrmYs_Bldxmbyy(DbSession& db, QWidget* parent = nullptr);
@@ -117,7 +117,7 @@ protected:
     void exit() override { close(); }
 
 private:
-    TRecordTemplateStore m_store;
+    RecordTemplateStore m_store;
     int m_section = 0;
     bool m_chosen = false;
 };
@@ -127,10 +127,10 @@ private:
 // read-only in the record's own layout (PgConBl with its pages TsCz and TsFz), on its
 // first-visit or follow-up page; "引用(&R)" refuses a record of the other kind than the
 // one being written and otherwise closes with result 1.
-class TRecordPickerBase : public QDialog, public IRecordPickerDialog {
+class RecordPickerBase : public QDialog, public IRecordPickerDialog {
     Q_OBJECT
 public:
-    TRecordPickerBase(DbSession& db, QWidget* parent);
+    RecordPickerBase(DbSession& db, QWidget* parent);
 
     void SetRecordPosition(int position) override { m_position = position; }
     RecordContent PickedContent() const override { return m_content; }
@@ -138,12 +138,12 @@ public:
 
 protected:
     struct Ui {
-        TRecordTemplateForm* Form = nullptr;
+        RecordTemplateForm* Form = nullptr;
         QPushButton* BtnConfirm = nullptr;
         QPushButton* TBtnExit = nullptr;
     };
     const Ui& ui() const { return m_ui; }
-    TRecordTemplateStore& Store() { return m_store; }
+    RecordTemplateStore& Store() { return m_store; }
     // Shows a record (nothing shown: an empty follow-up page).
     void showContent(const RecordContent& content, bool found);
     // Whether something may be confirmed at all.
@@ -153,10 +153,10 @@ protected:
 
 private:
     Ui m_ui;
-    TRecordTemplateStore m_store;
+    RecordTemplateStore m_store;
 };
 
-class TfrmYS_Blwzmbyy : public TRecordPickerBase {
+class TfrmYS_Blwzmbyy : public RecordPickerBase {
     Q_OBJECT
 public:
     explicit TfrmYS_Blwzmbyy(DbSession& db, QWidget* parent = nullptr);
@@ -172,7 +172,7 @@ private:
     QStringList m_codes;
 };
 
-class TfrmYS_Jwblyy : public TRecordPickerBase {
+class TfrmYS_Jwblyy : public RecordPickerBase {
     Q_OBJECT
 public:
     explicit TfrmYS_Jwblyy(DbSession& db, QWidget* parent = nullptr);
@@ -250,11 +250,11 @@ private:
     struct Ui {
         QTreeWidget* TrVwBlmb = nullptr;
         QLineEdit* EdtMbmc = nullptr;
-        TRecordTemplateForm* Form = nullptr;
+        RecordTemplateForm* Form = nullptr;
         QPushButton* BtnSave = nullptr;
     };
     Ui m_ui;
-    TRecordTemplateStore m_store;
+    RecordTemplateStore m_store;
     QStringList m_codes;
 };
 
@@ -281,7 +281,7 @@ private:
         QPushButton* TBtnExit = nullptr;
     };
     Ui m_ui;
-    TRecordTemplateStore m_store;
+    RecordTemplateStore m_store;
     int m_section = 0;
     QStringList m_codes;
 };
@@ -292,6 +292,6 @@ private:
 void EnsureRecordTemplateRoots(DbSession& db);
 void EnsureSectionTemplateFrames(DbSession& db);
 // The rights that decide which scopes a save-as dialog offers.
-TScopeRights RecordTemplateSaveRights(const char* departmentCommand, const char* hospitalCommand);
+ScopeRights RecordTemplateSaveRights(const char* departmentCommand, const char* hospitalCommand);
 
 void RegisterRecordTemplateDialogs();

@@ -214,7 +214,7 @@ void WrtAppendDiagnosis(QStandardItemModel* model, bool western, const QString& 
 
 }  // namespace
 
-TRecordTemplateForm::TRecordTemplateForm(DbSession& db, bool withToolbar, QWidget* parent) : QWidget(parent)
+RecordTemplateForm::RecordTemplateForm(DbSession& db, bool withToolbar, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("RecordForm"));
     m_ui.QueryXyzd = new QStandardItemModel(0, WrtColumns, this);
@@ -228,7 +228,7 @@ TRecordTemplateForm::TRecordTemplateForm(DbSession& db, bool withToolbar, QWidge
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(2, 2, 2, 2);
     if (withToolbar) {
-        m_ui.RichBar = new TRichTextToolbar(this);
+        m_ui.RichBar = new RichTextToolbar(this);
         l->addWidget(m_ui.RichBar);
     }
     m_ui.PgConBl = new QTabWidget(this);
@@ -261,7 +261,7 @@ TRecordTemplateForm::TRecordTemplateForm(DbSession& db, bool withToolbar, QWidge
     buildLookups();
 }
 
-void TRecordTemplateForm::buildLookups()
+void RecordTemplateForm::buildLookups()
 {
     auto fields = [](std::initializer_list<std::array<const char*, 4>> rows) {
         QStringList list;
@@ -293,8 +293,8 @@ void TRecordTemplateForm::buildLookups()
         {QStringLiteral("ZHBH00"), QStringLiteral("ZHMC00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")});
 }
 
-TInputEditBDE* TRecordTemplateForm::makeLookup(const char* name, const QString& table, const QStringList& fields,
-                                               const QStringList& search)
+TInputEditBDE* RecordTemplateForm::makeLookup(const char* name, const QString& table, const QStringList& fields,
+                                              const QStringList& search)
 {
     auto* e = new TInputEditBDE(this);
     e->setObjectName(QString::fromLatin1(name));
@@ -318,7 +318,7 @@ TInputEditBDE* TRecordTemplateForm::makeLookup(const char* name, const QString& 
     return e;
 }
 
-void TRecordTemplateForm::ShowDiagnosisLookup(QTableView* grid)
+void RecordTemplateForm::ShowDiagnosisLookup(QTableView* grid)
 {
     auto* model = static_cast<QStandardItemModel*>(grid->model());
     const QModelIndex at = grid->currentIndex();
@@ -342,7 +342,7 @@ void TRecordTemplateForm::ShowDiagnosisLookup(QTableView* grid)
     edit->end(false);
 }
 
-void TRecordTemplateForm::closeLookup(TInputEditBDE* edit, bool keepChoice)
+void RecordTemplateForm::closeLookup(TInputEditBDE* edit, bool keepChoice)
 {
     if (!edit->isVisible())
         return;
@@ -364,13 +364,13 @@ void TRecordTemplateForm::closeLookup(TInputEditBDE* edit, bool keepChoice)
     }
 }
 
-QList<QTextEdit*> TRecordTemplateForm::richEdits() const
+QList<QTextEdit*> RecordTemplateForm::richEdits() const
 {
     return {m_ui.REdtBs, m_ui.REdtTgjc, m_ui.REdtJyjc, m_ui.REdtCl, m_ui.REdtBqbh, m_ui.REdtFztgjc, m_ui.REdtFzcl};
 }
 
-QTableView* TRecordTemplateForm::diagnosisGrid(QWidget* parent, const char* name, QStandardItemModel* model,
-                                               bool western)
+QTableView* RecordTemplateForm::diagnosisGrid(QWidget* parent, const char* name, QStandardItemModel* model,
+                                              bool western)
 {
     auto* g = new QTableView(parent);
     g->setObjectName(QLatin1String(name));
@@ -386,7 +386,7 @@ QTableView* TRecordTemplateForm::diagnosisGrid(QWidget* parent, const char* name
     return g;
 }
 
-void TRecordTemplateForm::buildFirstVisitPage()
+void RecordTemplateForm::buildFirstVisitPage()
 {
     auto* scroll = new QScrollArea(m_ui.TsCz);
     scroll->setWidgetResizable(true);
@@ -453,7 +453,7 @@ void TRecordTemplateForm::buildFirstVisitPage()
     l->addWidget(scroll);
 }
 
-void TRecordTemplateForm::buildFollowUpPage()
+void RecordTemplateForm::buildFollowUpPage()
 {
     auto* scroll = new QScrollArea(m_ui.TsFz);
     scroll->setWidgetResizable(true);
@@ -521,7 +521,7 @@ void TRecordTemplateForm::buildFollowUpPage()
     l->addWidget(scroll);
 }
 
-void TRecordTemplateForm::fillDictionaryBoxes(DbSession& db)
+void RecordTemplateForm::fillDictionaryBoxes(DbSession& db)
 {
     const struct {
         const char* list;
@@ -535,7 +535,7 @@ void TRecordTemplateForm::fillDictionaryBoxes(DbSession& db)
         b.first->addItem(QString());
         b.second->addItem(QString());
         try {
-            for (const auto& [code, name] : TRecordTemplateStore(db).DictionaryEntries(QString::fromLatin1(b.list))) {
+            for (const auto& [code, name] : RecordTemplateStore(db).DictionaryEntries(QString::fromLatin1(b.list))) {
                 b.first->addItem(name, code);
                 b.second->addItem(name, code);
             }
@@ -545,24 +545,24 @@ void TRecordTemplateForm::fillDictionaryBoxes(DbSession& db)
     }
 }
 
-void TRecordTemplateForm::ShowTcmPanels(bool tcmRows)
+void RecordTemplateForm::ShowTcmPanels(bool tcmRows)
 {
     const bool on = WsParams.YS_ZYGSBL || tcmRows;
     for (QWidget* w : {m_ui.PnlZyzd, m_ui.PnlFzZyzd, m_ui.PnlSxmx, m_ui.PnlFzSxmx})
         w->setVisible(on);
 }
 
-bool TRecordTemplateForm::TcmShown() const
+bool RecordTemplateForm::TcmShown() const
 {
     return !m_ui.PnlZyzd->isHidden();
 }
 
-bool TRecordTemplateForm::FirstVisitShown() const
+bool RecordTemplateForm::FirstVisitShown() const
 {
     return m_ui.PgConBl->currentWidget() != m_ui.TsFz;
 }
 
-void TRecordTemplateForm::ClearEditors()
+void RecordTemplateForm::ClearEditors()
 {
     for (QTextEdit* e : richEdits())
         e->clear();
@@ -576,7 +576,7 @@ void TRecordTemplateForm::ClearEditors()
     m_ui.QueryZyzd->setRowCount(0);
 }
 
-void TRecordTemplateForm::ShowTemplate(const RecordContent& content, bool saved)
+void RecordTemplateForm::ShowTemplate(const RecordContent& content, bool saved)
 {
     ShowContent(content, saved);
     if (!saved) {
@@ -586,19 +586,19 @@ void TRecordTemplateForm::ShowTemplate(const RecordContent& content, bool saved)
     }
 }
 
-void TRecordTemplateForm::ShowBothPages()
+void RecordTemplateForm::ShowBothPages()
 {
     m_ui.PgConBl->setTabVisible(0, true);
     m_ui.PgConBl->setTabVisible(1, true);
 }
 
-void TRecordTemplateForm::HideFollowUpChecks()
+void RecordTemplateForm::HideFollowUpChecks()
 {
     m_ui.ChkTgjc->hide();
     m_ui.ChkBczd->hide();
 }
 
-void TRecordTemplateForm::UsePickerCaptions(bool auxiliaryAsLaboratory)
+void RecordTemplateForm::UsePickerCaptions(bool auxiliaryAsLaboratory)
 {
     for (QLabel* unit : m_pressureUnits)
         unit->setText(QStringLiteral("KPa"));
@@ -606,14 +606,14 @@ void TRecordTemplateForm::UsePickerCaptions(bool auxiliaryAsLaboratory)
         m_auxiliaryLabel->setText(QStringLiteral("实验\n室检\n查："));
 }
 
-void TRecordTemplateForm::ShowFollowUpPanels()
+void RecordTemplateForm::ShowFollowUpPanels()
 {
     m_ui.PnlFzTgjc->show();
     m_ui.PnlFzzd->show();
 }
 
-void TRecordTemplateForm::ConnectToolbar(std::function<void(int, int)> caret, std::function<void(bool)> modified,
-                                         std::function<void()> specialCharacters, bool saveButton)
+void RecordTemplateForm::ConnectToolbar(std::function<void(int, int)> caret, std::function<void(bool)> modified,
+                                        std::function<void()> specialCharacters, bool saveButton)
 {
     if (!m_ui.RichBar)
         return;
@@ -626,7 +626,7 @@ void TRecordTemplateForm::ConnectToolbar(std::function<void(int, int)> caret, st
     m_ui.RichBar->runSpecialCharacters = std::move(specialCharacters);
 }
 
-void TRecordTemplateForm::ShowContent(const RecordContent& content, bool found)
+void RecordTemplateForm::ShowContent(const RecordContent& content, bool found)
 {
     ClearEditors();
     const bool first = found && content.firstVisit;
@@ -669,7 +669,7 @@ void TRecordTemplateForm::ShowContent(const RecordContent& content, bool found)
     ShowTcmPanels(!content.tcm.isEmpty());
 }
 
-void TRecordTemplateForm::SetEditorsEditable(bool editable)
+void RecordTemplateForm::SetEditorsEditable(bool editable)
 {
     m_editable = editable;
     const QColor base =
@@ -694,7 +694,7 @@ void TRecordTemplateForm::SetEditorsEditable(bool editable)
     }
 }
 
-bool TRecordTemplateForm::CheckDiagnoses()
+bool RecordTemplateForm::CheckDiagnoses()
 {
     // Rows without a name go; a name needs a category; one main western diagnosis at most.
     int mains = 0;
@@ -725,13 +725,13 @@ bool TRecordTemplateForm::CheckDiagnoses()
     return true;
 }
 
-void TRecordTemplateForm::FinishGridEdits()
+void RecordTemplateForm::FinishGridEdits()
 {
     for (QTableView* g : {m_ui.DbgridEhXyzd, m_ui.DbGridEhZyzd, m_ui.DBGridEhFzxyzd, m_ui.DbGridEhFzzyzd})
         g->setCurrentIndex(QModelIndex());
 }
 
-void TRecordTemplateForm::FocusFirstEditor()
+void RecordTemplateForm::FocusFirstEditor()
 {
     if (FirstVisitShown())
         m_ui.REdtZs->setFocus();
@@ -739,7 +739,7 @@ void TRecordTemplateForm::FocusFirstEditor()
         m_ui.REdtBqbh->setFocus();
 }
 
-bool TRecordTemplateForm::eventFilter(QObject* watched, QEvent* e)
+bool RecordTemplateForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::FocusIn) {
         if (auto* edit = qobject_cast<QTextEdit*>(watched); m_ui.RichBar && edit && richEdits().contains(edit))
@@ -761,7 +761,7 @@ bool TRecordTemplateForm::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
-bool TRecordTemplateForm::editorKey(QObject* watched, QKeyEvent* k)
+bool RecordTemplateForm::editorKey(QObject* watched, QKeyEvent* k)
 {
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (!enter)
@@ -790,7 +790,7 @@ bool TRecordTemplateForm::editorKey(QObject* watched, QKeyEvent* k)
     return false;
 }
 
-bool TRecordTemplateForm::gridKey(QTableView* grid, QKeyEvent* k)
+bool RecordTemplateForm::gridKey(QTableView* grid, QKeyEvent* k)
 {
     if (k->key() == Qt::Key_Insert)
         return true;
@@ -824,7 +824,7 @@ bool TRecordTemplateForm::gridKey(QTableView* grid, QKeyEvent* k)
     return false;
 }
 
-bool TRecordTemplateForm::chooseWesternList(QKeyEvent* k)
+bool RecordTemplateForm::chooseWesternList(QKeyEvent* k)
 {
     // The list the western lookup searches: the doctor's own diagnoses, the department's,
     // or every one made by the doctor, the department or for all.
@@ -845,7 +845,7 @@ bool TRecordTemplateForm::chooseWesternList(QKeyEvent* k)
     return true;
 }
 
-void TRecordTemplateForm::tabOutOfGrid(QTableView* grid, bool back)
+void RecordTemplateForm::tabOutOfGrid(QTableView* grid, bool back)
 {
     // Out of the grids along the record: TCM → western → handling, and back.
     const bool western = grid->model() == m_ui.QueryXyzd;
@@ -867,7 +867,7 @@ void TRecordTemplateForm::tabOutOfGrid(QTableView* grid, bool back)
         next->setFocus(Qt::TabFocusReason);
 }
 
-RecordContent TRecordTemplateForm::ActiveContent() const
+RecordContent RecordTemplateForm::ActiveContent() const
 {
     RecordContent c;
     c.firstVisit = FirstVisitShown();
@@ -900,9 +900,9 @@ RecordContent TRecordTemplateForm::ActiveContent() const
     return c;
 }
 
-void ShowRecordTemplateWriteError(const QString& caption, const DbError& e, TRecordTemplateStore::WriteStep step)
+void ShowRecordTemplateWriteError(const QString& caption, const DbError& e, RecordTemplateStore::WriteStep step)
 {
-    if (step == TRecordTemplateStore::WriteStep::Diagnoses) {
+    if (step == RecordTemplateStore::WriteStep::Diagnoses) {
         const int key = ShowDBError(caption, e, {}, true);
         if (key == 1)
             ShowDetailMessage(caption, QStringLiteral("诊断名称不能重复！"), e.text(), false);

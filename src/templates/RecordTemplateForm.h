@@ -17,7 +17,7 @@ class QTabWidget;
 class QTableView;
 class QTextEdit;
 class TInputEditBDE;
-class TRichTextToolbar;
+class RichTextToolbar;
 
 // The record laid out as a record is written, shared by the whole-record template windows,
 // the save-as dialog and the two record pickers: the first-visit page "初诊" (complaint,
@@ -28,12 +28,12 @@ class TRichTextToolbar;
 // template windows (Enter or Down below the last row adds one, the space bar opens the
 // diagnosis lookup over the name cell, Ctrl+1/2/Q chooses the western list, Tab leaves
 // along the record); read-only, every editor is painted in the read-only colour.
-class TRecordTemplateForm : public QWidget {
+class RecordTemplateForm : public QWidget {
     Q_OBJECT
 public:
     // With a toolbar: the rich-text toolbar above the pages follows the rich edit in focus.
     // The tongue, coating and pulse lists are read from db.
-    TRecordTemplateForm(DbSession& db, bool withToolbar, QWidget* parent = nullptr);
+    RecordTemplateForm(DbSession& db, bool withToolbar, QWidget* parent = nullptr);
 
     // Empties the editors and the diagnosis lists.
     void ClearEditors();
@@ -81,7 +81,7 @@ protected:
 
 private:
     struct Ui {
-        TRichTextToolbar* RichBar = nullptr;  // none without a toolbar
+        RichTextToolbar* RichBar = nullptr;  // none without a toolbar
         QTabWidget* PgConBl = nullptr;
         QWidget* TsCz = nullptr;
         QWidget* TsFz = nullptr;
@@ -156,4 +156,4 @@ private:
 
 // A database error of a template's write told as the template windows tell it: a
 // duplicate or missing diagnosis by its own words, anything else cleaned.
-void ShowRecordTemplateWriteError(const QString& caption, const DbError& e, TRecordTemplateStore::WriteStep step);
+void ShowRecordTemplateWriteError(const QString& caption, const DbError& e, RecordTemplateStore::WriteStep step);

@@ -93,7 +93,7 @@ TfrmYs_SaveAsBlwzmb::TfrmYs_SaveAsBlwzmb(DbSession& db, QWidget* parent) : QDial
     nameBox->addStretch(1);
     tl->addLayout(nameBox, 1);
     // The record handed over, editable in its own layout until it is saved.
-    m_ui.Form = new TRecordTemplateForm(db, true, split);
+    m_ui.Form = new RecordTemplateForm(db, true, split);
     m_ui.Form->ConnectToolbar(
         {}, {}, [this] { RunSpecialCharacterPicker(m_store.Session(), this); }, false);
     split->setStretchFactor(1, 1);
@@ -138,7 +138,7 @@ void TfrmYs_SaveAsBlwzmb::BtnSaveClick()
     if (!m_ui.Form->CheckDiagnoses())
         return;
     bool writing = false;
-    TRecordTemplateStore::WriteStep step = TRecordTemplateStore::WriteStep::Diagnoses;
+    RecordTemplateStore::WriteStep step = RecordTemplateStore::WriteStep::Diagnoses;
     try {
         m_store.SaveWholeRecordAs(code, name, m_ui.Form->ActiveContent(), m_ui.Form->TcmShown(), writing, step);
     } catch (const DbError& e) {

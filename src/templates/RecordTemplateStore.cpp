@@ -32,7 +32,7 @@ QString RtsVisitTime(const QString& digits)
 }
 
 // The other scopes a save-as tree shows beside the doctor's own.
-void RtsRightScopes(QString& scopes, QVariantList& values, qint64 dept, TScopeRights rights, bool scopeFirst)
+void RtsRightScopes(QString& scopes, QVariantList& values, qint64 dept, ScopeRights rights, bool scopeFirst)
 {
     if (rights.department) {
         scopes += scopeFirst ? QStringLiteral(" or (YXFW00='1' and SYDXBH=?)")
@@ -45,7 +45,7 @@ void RtsRightScopes(QString& scopes, QVariantList& values, qint64 dept, TScopeRi
 
 }  // namespace
 
-TTemplateOwner TemplateOwnerOfCode(const QString& code)
+TemplateOwner TemplateOwnerOfCode(const QString& code)
 {
     const QChar first = code.isEmpty() ? QChar(u'2') : code.at(0);
     if (first == u'0')
@@ -88,13 +88,13 @@ QList<RecordContentDiagnosis> RecordDiagnosesOf(DbResult q)
 
 // ---- roots ---------------------------------------------------------------------------------
 
-QStringList TRecordTemplateStore::SectionNames()
+QStringList RecordTemplateStore::SectionNames()
 {
     return {QStringLiteral("病史(初诊)"), QStringLiteral("体格检查"), QStringLiteral("辅助检查"),
             QStringLiteral("处理"), QStringLiteral("病情变化(复诊)")};
 }
 
-void TRecordTemplateStore::EnsureWholeRecordRoot(qint64 owner, const QString& scope, const QString& name)
+void RecordTemplateStore::EnsureWholeRecordRoot(qint64 owner, const QString& scope, const QString& name)
 {
     UnitOfWork work(m_db);
     // The owner's tree changes one at a time (the lock the tree's procedure takes): a
@@ -114,8 +114,8 @@ void TRecordTemplateStore::EnsureWholeRecordRoot(qint64 owner, const QString& sc
     work.commit();
 }
 
-void TRecordTemplateStore::ensureSectionRow(qint64 owner, const QString& scope, const QString& code,
-                                            const QString& name, const QString& section)
+void RecordTemplateStore::ensureSectionRow(qint64 owner, const QString& scope, const QString& code, const QString& name,
+                                           const QString& section)
 {
     // One statement on the row's key: a second session creating the same node at the same
     // moment waits for the first one's row and then leaves it as it is.
@@ -125,15 +125,15 @@ void TRecordTemplateStore::ensureSectionRow(qint64 owner, const QString& scope, 
                {code, owner, name, Login().CurEmpNo, scope, section}});
 }
 
-void TRecordTemplateStore::EnsureSectionNode(qint64 owner, const QString& scope, const QString& code,
-                                             const QString& name, const QString& section)
+void RecordTemplateStore::EnsureSectionNode(qint64 owner, const QString& scope, const QString& code,
+                                            const QString& name, const QString& section)
 {
     UnitOfWork work(m_db);
     ensureSectionRow(owner, scope, code, name, section);
     work.commit();
 }
 
-void TRecordTemplateStore::EnsureSectionTree(qint64 owner, const QString& scope, const QString& rootName)
+void RecordTemplateStore::EnsureSectionTree(qint64 owner, const QString& scope, const QString& rootName)
 {
     UnitOfWork work(m_db);
     ensureSectionRow(owner, scope, scope, rootName, scope);
@@ -143,7 +143,7 @@ void TRecordTemplateStore::EnsureSectionTree(qint64 owner, const QString& scope,
     work.commit();
 }
 
-void TRecordTemplateStore::EnsurePhraseRoot(qint64 owner, const QString& scope, const QString& name)
+void RecordTemplateStore::EnsurePhraseRoot(qint64 owner, const QString& scope, const QString& name)
 {
     UnitOfWork work(m_db);
     m_db.exec({QStringLiteral(
@@ -154,7 +154,7 @@ void TRecordTemplateStore::EnsurePhraseRoot(qint64 owner, const QString& scope, 
     work.commit();
 }
 
-void TRecordTemplateStore::EnsureExamItemRoot(qint64 owner, const QString& scope, const QString& name)
+void RecordTemplateStore::EnsureExamItemRoot(qint64 owner, const QString& scope, const QString& name)
 {
     UnitOfWork work(m_db);
     m_db.exec(
@@ -165,14 +165,14 @@ void TRecordTemplateStore::EnsureExamItemRoot(qint64 owner, const QString& scope
 
 // ---- whole-record templates ------------------------------------------------------------------
 
-DbResult TRecordTemplateStore::WholeRecordTree(qint64 dept, qint64 emp)
+DbResult RecordTemplateStore::WholeRecordTree(qint64 dept, qint64 emp)
 {
     return m_db.exec({QStringLiteral("Select MBBH00,MBMC00 from YS_BQMB00 where (YXFW00='2' or (YXFW00='1' and"
                                      " SYDXBH=?) or (YXFW00='0' and SYDXBH=?)) order by MBBH00"),
                       {dept, emp}});
 }
 
-DbResult TRecordTemplateStore::WholeRecordSaveTree(qint64 dept, qint64 emp, TScopeRights rights)
+DbResult RecordTemplateStore::WholeRecordSaveTree(qint64 dept, qint64 emp, ScopeRights rights)
 {
     QString scopes = QStringLiteral("(SYDXBH=? and YXFW00='0')");
     QVariantList values{emp};
@@ -182,10 +182,10 @@ DbResult TRecordTemplateStore::WholeRecordSaveTree(qint64 dept, qint64 emp, TSco
          values});
 }
 
-RecordContent TRecordTemplateStore::WholeRecordOfNode(const QString& code, bool& saved)
+RecordContent RecordTemplateStore::WholeRecordOfNode(const QString& code, bool& saved)
 {
     saved = false;
-    const TTemplateOwner o = TemplateOwnerOfCode(code);
+    const TemplateOwner o = TemplateOwnerOfCode(code);
     DbResult q = m_db.exec(
         {QStringLiteral("select * from YS_BQMB00 where MBBH00=? and SYDXBH=? and YXFW00=?"), {code, o.owner, o.scope}});
     if (!q.next()) {
@@ -204,13 +204,13 @@ RecordContent TRecordTemplateStore::WholeRecordOfNode(const QString& code, bool&
     return c;
 }
 
-QVariant TRecordTemplateStore::WholeRecordId(const QString& scope, qint64 owner, const QString& code)
+QVariant RecordTemplateStore::WholeRecordId(const QString& scope, qint64 owner, const QString& code)
 {
     return m_db.scalar({QStringLiteral("select MBID00 from YS_BQMB00 where YXFW00=? and SYDXBH=? and MBBH00=?"),
                         {scope, owner, code}});
 }
 
-RecordContent TRecordTemplateStore::WholeRecordOfId(const QVariant& id, bool& saved)
+RecordContent RecordTemplateStore::WholeRecordOfId(const QVariant& id, bool& saved)
 {
     const QString diagnoses = QStringLiteral(
         "select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_ZDMB00 where MBID00=? and SFXYZD=? order by ZDID00");
@@ -222,7 +222,7 @@ RecordContent TRecordTemplateStore::WholeRecordOfId(const QVariant& id, bool& sa
     return c;
 }
 
-void TRecordTemplateStore::WriteWholeRecord(const QVariant& id, const RecordContent& content, bool tcm, WriteStep& step)
+void RecordTemplateStore::WriteWholeRecord(const QVariant& id, const RecordContent& content, bool tcm, WriteStep& step)
 {
     step = WriteStep::Diagnoses;
     // The lists replace what the template held (the TCM rows only while they are shown).
@@ -257,10 +257,10 @@ void TRecordTemplateStore::WriteWholeRecord(const QVariant& id, const RecordCont
     }
 }
 
-void TRecordTemplateStore::SaveWholeRecordAs(const QString& code, const QString& name, const RecordContent& content,
-                                             bool tcm, bool& writing, WriteStep& step)
+void RecordTemplateStore::SaveWholeRecordAs(const QString& code, const QString& name, const RecordContent& content,
+                                            bool tcm, bool& writing, WriteStep& step)
 {
-    const TTemplateOwner o = TemplateOwnerOfCode(code);
+    const TemplateOwner o = TemplateOwnerOfCode(code);
     writing = false;
     UnitOfWork work(m_db);
     const QVariant id = m_db.scalar({QStringLiteral("select PZXJG00 from SP_YS_BLMBWH(?,?,NULL,?,?,'A',?,'N')"),
@@ -272,7 +272,7 @@ void TRecordTemplateStore::SaveWholeRecordAs(const QString& code, const QString&
 
 // ---- single-section templates ----------------------------------------------------------------
 
-DbResult TRecordTemplateStore::SectionTree(qint64 dept, qint64 emp, int section)
+DbResult RecordTemplateStore::SectionTree(qint64 dept, qint64 emp, int section)
 {
     return m_db.exec(
         {QStringLiteral("Select MBBH00,MBMC00 from YS_BQDXMB where (YXFW00='2' or (YXFW00='1' and SYDXBH=?) or"
@@ -280,7 +280,7 @@ DbResult TRecordTemplateStore::SectionTree(qint64 dept, qint64 emp, int section)
          {dept, emp, QString::number(section)}});
 }
 
-DbResult TRecordTemplateStore::SectionSaveTree(qint64 dept, qint64 emp, TScopeRights rights, int section)
+DbResult RecordTemplateStore::SectionSaveTree(qint64 dept, qint64 emp, ScopeRights rights, int section)
 {
     QString scopes = QStringLiteral("(YXFW00='0' and SYDXBH=?)");
     QVariantList values{emp};
@@ -291,16 +291,16 @@ DbResult TRecordTemplateStore::SectionSaveTree(qint64 dept, qint64 emp, TScopeRi
                       values});
 }
 
-QByteArray TRecordTemplateStore::SectionOfNode(const QString& code)
+QByteArray RecordTemplateStore::SectionOfNode(const QString& code)
 {
-    const TTemplateOwner o = TemplateOwnerOfCode(code);
+    const TemplateOwner o = TemplateOwnerOfCode(code);
     const QVariant content =
         m_db.scalar({QStringLiteral("select MBNR00 from YS_BQDXMB where MBBH00=? and SYDXBH=? and YXFW00=?"),
                      {code, o.owner, o.scope}});
     return content.isNull() ? QByteArray() : content.toByteArray();
 }
 
-QByteArray TRecordTemplateStore::SectionText(const QString& scope, qint64 owner, const QString& code)
+QByteArray RecordTemplateStore::SectionText(const QString& scope, qint64 owner, const QString& code)
 {
     DbResult q = m_db.exec({QStringLiteral("select MBNR00 from YS_BQDXMB where YXFW00=? and SYDXBH=? and MBBH00=?"),
                             {scope, owner, code}});
@@ -309,16 +309,16 @@ QByteArray TRecordTemplateStore::SectionText(const QString& scope, qint64 owner,
     return {};
 }
 
-void TRecordTemplateStore::WriteSectionText(const QString& code, qint64 owner, const QString& scope,
-                                            const QByteArray& rtf)
+void RecordTemplateStore::WriteSectionText(const QString& code, qint64 owner, const QString& scope,
+                                           const QByteArray& rtf)
 {
     m_db.exec({QStringLiteral("update YS_BQDXMB set MBNR00=? where MBBH00=? and SYDXBH=? and YXFW00=?"),
                {rtf, code, owner, scope}});
 }
 
-void TRecordTemplateStore::SaveSectionAs(const QString& code, const QString& name, const QByteArray& rtf)
+void RecordTemplateStore::SaveSectionAs(const QString& code, const QString& name, const QByteArray& rtf)
 {
-    const TTemplateOwner o = TemplateOwnerOfCode(code);
+    const TemplateOwner o = TemplateOwnerOfCode(code);
     UnitOfWork work(m_db);
     const QString added = m_db.scalar({QStringLiteral("select PZXJG00 from SP_YS_DXMBWH(?,?,NULL,?,?,'A',?,'N')"),
                                        {o.owner, code, name, o.scope, Login().CurEmpNo}})
@@ -334,14 +334,14 @@ namespace {
 const char* const kRtsPhraseRow = "select ctid from YS_BLDYNR where rtrim(DYBH00)=? and DYMC00=? and SYDXBH=? limit 1";
 }  // namespace
 
-DbResult TRecordTemplateStore::PhraseCategories(qint64 dept, qint64 emp)
+DbResult RecordTemplateStore::PhraseCategories(qint64 dept, qint64 emp)
 {
     return m_db.exec({QStringLiteral("Select DYBH00,DYMC00 from YS_BLDY00 where (YXFW00='2' or (YXFW00='1' and"
                                      " SYDXBH=?) or (YXFW00='0' and SYDXBH=?)) order by DYBH00"),
                       {dept, emp}});
 }
 
-QStringList TRecordTemplateStore::PhrasesForLogin(const QString& category, qint64 dept, qint64 emp)
+QStringList RecordTemplateStore::PhrasesForLogin(const QString& category, qint64 dept, qint64 emp)
 {
     DbResult q = m_db.exec({QStringLiteral("Select DYMC00 from YS_BLDYNR where trim(DYBH00)=? and (SYDXBH=0 or"
                                            " SYDXBH=? or SYDXBH=?) order by DYMC00"),
@@ -352,7 +352,7 @@ QStringList TRecordTemplateStore::PhrasesForLogin(const QString& category, qint6
     return phrases;
 }
 
-QStringList TRecordTemplateStore::PhrasesOf(const QString& category, qint64 owner)
+QStringList RecordTemplateStore::PhrasesOf(const QString& category, qint64 owner)
 {
     DbResult q = m_db.exec(
         {QStringLiteral("select DYMC00 from YS_BLDYNR where rtrim(DYBH00)=? and SYDXBH=?"), {category, owner}});
@@ -362,7 +362,7 @@ QStringList TRecordTemplateStore::PhrasesOf(const QString& category, qint64 owne
     return phrases;
 }
 
-void TRecordTemplateStore::DeletePhrase(const QString& category, const QString& phrase, qint64 owner)
+void RecordTemplateStore::DeletePhrase(const QString& category, const QString& phrase, qint64 owner)
 {
     UnitOfWork work(m_db);
     m_db.exec({QStringLiteral("delete from YS_BLDYNR where rtrim(DYBH00)=? and DYMC00=? and SYDXBH=?"),
@@ -370,14 +370,14 @@ void TRecordTemplateStore::DeletePhrase(const QString& category, const QString& 
     work.commit();
 }
 
-void TRecordTemplateStore::DeletePhrasesBelow(const QString& code, qint64 owner)
+void RecordTemplateStore::DeletePhrasesBelow(const QString& code, qint64 owner)
 {
     m_db.exec({QStringLiteral("delete from YS_BLDYNR where left(rtrim(DYBH00),length(?))=? and SYDXBH=?"),
                {code, code, owner}});
 }
 
-void TRecordTemplateStore::SavePhrases(const QString& category, qint64 owner, const QStringList& removed,
-                                       const QList<PhraseEdit>& rows)
+void RecordTemplateStore::SavePhrases(const QString& category, qint64 owner, const QStringList& removed,
+                                      const QList<PhraseEdit>& rows)
 {
     UnitOfWork work(m_db);
     const QString one = QString::fromLatin1(kRtsPhraseRow);
@@ -402,14 +402,14 @@ void TRecordTemplateStore::SavePhrases(const QString& category, qint64 owner, co
 
 // ---- physical-exam items, the palette, dictionaries ----------------------------------------
 
-DbResult TRecordTemplateStore::ExamItems(qint64 dept)
+DbResult RecordTemplateStore::ExamItems(qint64 dept)
 {
     return m_db.exec(
         {QStringLiteral("Select TJXMBH,TJXMMC,KSBMBH from XT_TJXM00 where (KSBMBH=? or KSBMBH=0) order by TJXMBH"),
          {dept}});
 }
 
-std::optional<QByteArray> TRecordTemplateStore::Palette()
+std::optional<QByteArray> RecordTemplateStore::Palette()
 {
     DbResult q = m_db.exec(QStringLiteral("select ZFJ000 from XT_TSZF00 limit 1"));
     if (q.next() && !q.value(0).isNull())
@@ -417,7 +417,7 @@ std::optional<QByteArray> TRecordTemplateStore::Palette()
     return std::nullopt;
 }
 
-void TRecordTemplateStore::SavePalette(const QByteArray& rtf)
+void RecordTemplateStore::SavePalette(const QByteArray& rtf)
 {
     UnitOfWork work(m_db);
     if (m_db.scalar(QStringLiteral("select count(*) from XT_TSZF00")).toInt() <= 0)
@@ -427,7 +427,7 @@ void TRecordTemplateStore::SavePalette(const QByteArray& rtf)
     work.commit();
 }
 
-QList<QPair<QString, QString>> TRecordTemplateStore::DictionaryEntries(const QString& list)
+QList<QPair<QString, QString>> RecordTemplateStore::DictionaryEntries(const QString& list)
 {
     DbResult q =
         m_db.exec({QStringLiteral("select DM0000,VALUE0 from XT_ZD0000 where ZDBM00=? order by DM0000"), {list}});
@@ -439,18 +439,18 @@ QList<QPair<QString, QString>> TRecordTemplateStore::DictionaryEntries(const QSt
 
 // ---- past records ----------------------------------------------------------------------------
 
-QVariant TRecordTemplateStore::PatientOfRecordNo(const QString& number)
+QVariant RecordTemplateStore::PatientOfRecordNo(const QString& number)
 {
     return m_db.scalar(
         {QStringLiteral("select BRID00 from VW_YS_BRXXB0 where trim(BRBLH0)=? and trim(BRBLH0)<>'0'"), {number}});
 }
 
-QVariant TRecordTemplateStore::PatientOfRegistrationNo(const QString& number)
+QVariant RecordTemplateStore::PatientOfRegistrationNo(const QString& number)
 {
     return m_db.scalar({QStringLiteral("select BRID00 from SF_BRXXB0 where GHH000=trim(?)::bpchar"), {number}});
 }
 
-QVariant TRecordTemplateStore::PatientOfCard(const QString& patientId)
+QVariant RecordTemplateStore::PatientOfCard(const QString& patientId)
 {
     // Typed as the key so that the lookup uses its index; a card value that is no number finds nobody.
     bool number = false;
@@ -462,10 +462,10 @@ QVariant TRecordTemplateStore::PatientOfCard(const QString& patientId)
     return q.value(0);
 }
 
-TPastPatient TRecordTemplateStore::Patient(const QVariant& patientId)
+PastPatient RecordTemplateStore::Patient(const QVariant& patientId)
 {
     DbResult q = m_db.exec({QStringLiteral("select * from VW_YS_BRXXB0 where BRID00=?"), {patientId}});
-    TPastPatient p;
+    PastPatient p;
     if (!q.next())
         return p;
     p.id = RtsText(q, "BRID00");
@@ -478,7 +478,7 @@ TPastPatient TRecordTemplateStore::Patient(const QVariant& patientId)
     return p;
 }
 
-DbResult TRecordTemplateStore::Visits(const QString& patientId)
+DbResult RecordTemplateStore::Visits(const QString& patientId)
 {
     // Every registration of the patient with a known treating department, the open one too.
     return m_db.exec({QStringLiteral("select a.GHH000,a.GHRQ00,b.BMMC00,a.GHID00 from SF_BRXXB0 a,BM_BMBM00 b"
@@ -487,9 +487,9 @@ DbResult TRecordTemplateStore::Visits(const QString& patientId)
                       {patientId}});
 }
 
-TPastVisitRecord TRecordTemplateStore::VisitRecord(const QVariant& visitId)
+PastVisitRecord RecordTemplateStore::VisitRecord(const QVariant& visitId)
 {
-    TPastVisitRecord r;
+    PastVisitRecord r;
     DbResult q = m_db.exec({QStringLiteral("select * from YS_BRBQB0 where GHID00=?"), {visitId}});
     r.found = q.next();
     if (r.found) {

@@ -12,21 +12,21 @@ class DbSession;
 
 // The owner and scope a tree code stands for: its first character "0" the doctor, "1" the
 // login department, any other the hospital (0).
-struct TTemplateOwner {
+struct TemplateOwner {
     qint64 owner = 0;
     QString scope;
 };
-TTemplateOwner TemplateOwnerOfCode(const QString& code);
+TemplateOwner TemplateOwnerOfCode(const QString& code);
 
 // Which scopes beside the doctor's own a save-as dialog offers (the rights of the
 // department's and the hospital's maintenance windows).
-struct TScopeRights {
+struct ScopeRights {
     bool department = false;
     bool hospital = false;
 };
 
 // The patient a past record is searched for, as the past-record picker shows it.
-struct TPastPatient {
+struct PastPatient {
     QString id;        // BRID00 (empty: not found)
     QString recordNo;  // BRBLH0
     QString feeClass;  // FBMC00
@@ -34,7 +34,7 @@ struct TPastPatient {
 };
 
 // A past visit's record as the picker shows it.
-struct TPastVisitRecord {
+struct PastVisitRecord {
     bool found = false;  // the visit has a case row
     QString time;        // its date and hour as the date box shows them
     QString doctor;
@@ -47,9 +47,9 @@ struct TPastVisitRecord {
 // physical-exam items (XT_TJXM00), the special-character palette (XT_TSZF00), and the
 // past records of a patient. Writes that stand alone are their own unit of work;
 // database errors reach the caller, the unit rolled back.
-class TRecordTemplateStore {
+class RecordTemplateStore {
 public:
-    explicit TRecordTemplateStore(DbSession& db) : m_db(db) {}
+    explicit RecordTemplateStore(DbSession& db) : m_db(db) {}
     DbSession& Session() const { return m_db; }
 
     // ---- roots: each made when missing and committed
@@ -68,7 +68,7 @@ public:
     // The trees of the login (department dept, doctor emp), every scope / the scopes the
     // doctor may save to.
     DbResult WholeRecordTree(qint64 dept, qint64 emp);
-    DbResult WholeRecordSaveTree(qint64 dept, qint64 emp, TScopeRights rights);
+    DbResult WholeRecordSaveTree(qint64 dept, qint64 emp, ScopeRights rights);
     // The template of a node as the record picker quotes it (saved: it holds a record).
     RecordContent WholeRecordOfNode(const QString& code, bool& saved);
     // The key of the node code of the owner's tree (null: none).
@@ -87,7 +87,7 @@ public:
 
     // ---- single-section templates
     DbResult SectionTree(qint64 dept, qint64 emp, int section);
-    DbResult SectionSaveTree(qint64 dept, qint64 emp, TScopeRights rights, int section);
+    DbResult SectionSaveTree(qint64 dept, qint64 emp, ScopeRights rights, int section);
     // The stored text of a node (empty: none).
     QByteArray SectionOfNode(const QString& code);
     QByteArray SectionText(const QString& scope, qint64 owner, const QString& code);
@@ -129,11 +129,11 @@ public:
     QVariant PatientOfRecordNo(const QString& number);
     QVariant PatientOfRegistrationNo(const QString& number);
     QVariant PatientOfCard(const QString& patientId);
-    TPastPatient Patient(const QVariant& patientId);
+    PastPatient Patient(const QVariant& patientId);
     // The patient's registrations with a known treating department, the latest first
     // (GHH000, GHRQ00, BMMC00, GHID00).
     DbResult Visits(const QString& patientId);
-    TPastVisitRecord VisitRecord(const QVariant& visitId);
+    PastVisitRecord VisitRecord(const QVariant& visitId);
 
 private:
     void ensureSectionRow(qint64 owner, const QString& scope, const QString& code, const QString& name,

@@ -46,7 +46,7 @@ public:
     }
 
     // A row of the grid as the window keeps it.
-    using Kind = TRequestFormKind;
+    using Kind = RequestFormKind;
 
     QString CurrentState;
     QList<Kind> Kinds;
@@ -96,7 +96,7 @@ private:
     // The kind's blank form stored from the file; false: refused (told).
     bool storeKindForm(const QVariant& kind, const QString& file);
     Ui m_ui;
-    TRequestFormStore m_store;
+    RequestFormStore m_store;
     std::shared_ptr<IWordProcessor> m_word;
     bool m_shown = false;
     bool m_filling = false;

@@ -83,7 +83,7 @@ bool StoreRequestFormTemplate(DbSession& db, TBrimoReport* report, const QString
 
 // ---- templates -------------------------------------------------------------------------------
 
-DbResult TRequestFormStore::TemplateTree(qint64 dept, qint64 emp, qint64 kind)
+DbResult RequestFormStore::TemplateTree(qint64 dept, qint64 emp, qint64 kind)
 {
     return m_db.exec(
         {QStringLiteral("Select mbbh00,mbmc00 from YS_SQDMB0 where (yxfw00='2' or (yxfw00='1' and  sydxbh=?) or "
@@ -92,7 +92,7 @@ DbResult TRequestFormStore::TemplateTree(qint64 dept, qint64 emp, qint64 kind)
          {dept, emp, QString::number(kind)}});
 }
 
-DbResult TRequestFormStore::TemplateSaveTree(qint64 dept, qint64 emp, TScopeRights rights, qint64 kind)
+DbResult RequestFormStore::TemplateSaveTree(qint64 dept, qint64 emp, ScopeRights rights, qint64 kind)
 {
     QString scopes = QStringLiteral("(yxfw00='0' and  sydxbh=?)");
     QVariantList values{emp};
@@ -108,7 +108,7 @@ DbResult TRequestFormStore::TemplateSaveTree(qint64 dept, qint64 emp, TScopeRigh
                       values});
 }
 
-bool TRequestFormStore::LoadTemplate(const QString& scope, qint64 owner, const QString& code, const QString& workFile)
+bool RequestFormStore::LoadTemplate(const QString& scope, qint64 owner, const QString& code, const QString& workFile)
 {
     const StoredDocumentRow row =
         scope.isEmpty()
@@ -121,10 +121,10 @@ bool TRequestFormStore::LoadTemplate(const QString& scope, qint64 owner, const Q
     return LoadRequestFormFile(m_db, row, workFile, QStringLiteral("MBNR00"));
 }
 
-void TRequestFormStore::SaveTemplateAs(const QString& code, const QString& name, TBrimoReport* report,
-                                       const QString& workFile)
+void RequestFormStore::SaveTemplateAs(const QString& code, const QString& name, TBrimoReport* report,
+                                      const QString& workFile)
 {
-    const TTemplateOwner o = TemplateOwnerOfCode(code);
+    const TemplateOwner o = TemplateOwnerOfCode(code);
     UnitOfWork work(m_db);
     const QString added = m_db.scalar({QStringLiteral("select PZXJG00 from SP_YS_SQDMBWH(?,?,NULL,?,?,'A',?,'N')"),
                                        {o.owner, code, name, o.scope, Login().CurEmpNo}})
@@ -138,12 +138,12 @@ void TRequestFormStore::SaveTemplateAs(const QString& code, const QString& name,
 
 // ---- kinds -----------------------------------------------------------------------------------
 
-QList<TRequestFormKind> TRequestFormStore::Kinds()
+QList<RequestFormKind> RequestFormStore::Kinds()
 {
-    QList<TRequestFormKind> kinds;
+    QList<RequestFormKind> kinds;
     DbResult q = m_db.exec(QStringLiteral("select SQDID0,SQDH00,SQDMC0,SYBZ00 from YS_SQDGS0 order by SQDID0"));
     while (q.next()) {
-        TRequestFormKind k;
+        RequestFormKind k;
         k.SQDID0 = q.value(0);
         k.SQDH00 = k.oldSQDH00 = RfsText(q.value(1));
         k.SQDMC0 = k.oldSQDMC0 = RfsText(q.value(2));
@@ -153,10 +153,10 @@ QList<TRequestFormKind> TRequestFormStore::Kinds()
     return kinds;
 }
 
-void TRequestFormStore::SaveKinds(const QList<TRequestFormKind>& kinds)
+void RequestFormStore::SaveKinds(const QList<RequestFormKind>& kinds)
 {
     UnitOfWork work(m_db);
-    for (const TRequestFormKind& k : kinds) {
+    for (const RequestFormKind& k : kinds) {
         // A new row without a name is dropped; a stored kind cannot lose its name (the
         // database refuses it and the whole save fails).
         if (k.isNew) {
@@ -174,7 +174,7 @@ void TRequestFormStore::SaveKinds(const QList<TRequestFormKind>& kinds)
     work.commit();
 }
 
-std::optional<QByteArray> TRequestFormStore::KindForm(const QVariant& kind)
+std::optional<QByteArray> RequestFormStore::KindForm(const QVariant& kind)
 {
     DbResult q = m_db.exec({QStringLiteral("select SQDNR0 from YS_SQDGS0 where SQDID0=?"), {kind}});
     if (q.next() && !q.isNull(0) && !q.value(0).toByteArray().isEmpty())
@@ -182,7 +182,7 @@ std::optional<QByteArray> TRequestFormStore::KindForm(const QVariant& kind)
     return std::nullopt;
 }
 
-void TRequestFormStore::StoreKindForm(const QVariant& kind, const QString& file)
+void RequestFormStore::StoreKindForm(const QVariant& kind, const QString& file)
 {
     const QByteArray content = RfsCompressedFile(file);
     UnitOfWork work(m_db);

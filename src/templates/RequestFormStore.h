@@ -31,7 +31,7 @@ bool StoreRequestFormTemplate(DbSession& db, TBrimoReport* report, const QString
 
 // A request-form kind (YS_SQDGS0) as the kinds window keeps it: the stored key (empty for
 // a new row) and the values as read, to tell what changed.
-struct TRequestFormKind {
+struct RequestFormKind {
     QVariant SQDID0;
     QString SQDH00, SQDMC0, SYBZ00;
     QString oldSQDH00, oldSQDMC0, oldSYBZ00;
@@ -40,15 +40,15 @@ struct TRequestFormKind {
 
 // What the request-form template windows and the kinds window read and write. Writes are
 // their own unit of work; database errors reach the caller, the unit rolled back.
-class TRequestFormStore {
+class RequestFormStore {
 public:
-    explicit TRequestFormStore(DbSession& db) : m_db(db) {}
+    explicit RequestFormStore(DbSession& db) : m_db(db) {}
     DbSession& Session() const { return m_db; }
 
     // ---- templates
     // The templates of a kind the login may quote (every scope) / may save to.
     DbResult TemplateTree(qint64 dept, qint64 emp, qint64 kind);
-    DbResult TemplateSaveTree(qint64 dept, qint64 emp, TScopeRights rights, qint64 kind);
+    DbResult TemplateSaveTree(qint64 dept, qint64 emp, ScopeRights rights, qint64 kind);
     // The document of a node into the work file (false: none stored). node: the owner's
     // tree by scope when scope is given, else by owner alone.
     bool LoadTemplate(const QString& scope, qint64 owner, const QString& code, const QString& workFile);
@@ -57,10 +57,10 @@ public:
     void SaveTemplateAs(const QString& code, const QString& name, TBrimoReport* report, const QString& workFile);
 
     // ---- kinds
-    QList<TRequestFormKind> Kinds();
+    QList<RequestFormKind> Kinds();
     // The kinds applied in one unit of work: new ones with a name added, changed ones
     // changed (a stored kind cannot lose its name).
-    void SaveKinds(const QList<TRequestFormKind>& kinds);
+    void SaveKinds(const QList<RequestFormKind>& kinds);
     // A kind's blank form as stored (compressed; none: nothing stored).
     std::optional<QByteArray> KindForm(const QVariant& kind);
     // The file stored, compressed, as the kind's blank form in one unit of work; a kind not

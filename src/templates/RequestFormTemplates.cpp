@@ -33,10 +33,10 @@
 
 namespace {
 
-const TScopeTreeFamily& RequestFormFamily()
+const ScopeTreeFamily& RequestFormFamily()
 {
-    static const TScopeTreeFamily family{"YS_SQDMB0", "MBBH00",        "MBMC00", "SYDXBH",
-                                         "YXFW00",    "SP_YS_SQDMBWH", 6,        RecordTemplateTexts()};
+    static const ScopeTreeFamily family{"YS_SQDMB0", "MBBH00",        "MBMC00", "SYDXBH",
+                                        "YXFW00",    "SP_YS_SQDMBWH", 6,        RecordTemplateTexts()};
     return family;
 }
 
@@ -50,8 +50,8 @@ QString RftWork(const char* name)
 
 // ---- the maintenance windows ----------------------------------------------------------------
 
-TRequestFormTemplateWindow::TRequestFormTemplateWindow(DbSession& db, const TScopeTreeMember& member, QWidget* parent)
-    : TScopeTreeWindow(db, RequestFormFamily(), member, "TrVwDxmb", "EdtMbmc", QStringLiteral("模板名称："), parent)
+RequestFormTemplateWindow::RequestFormTemplateWindow(DbSession& db, const ScopeTreeMember& member, QWidget* parent)
+    : ScopeTreeWindow(db, RequestFormFamily(), member, "TrVwDxmb", "EdtMbmc", QStringLiteral("模板名称："), parent)
 {
     ui().NameBox->setMaxLength(100);
     m_ui.btnOpen = new QToolButton(ui().ToolBar1);
@@ -68,12 +68,12 @@ TRequestFormTemplateWindow::TRequestFormTemplateWindow(DbSession& db, const TSco
     connect(ui().TBtnSaveAs, &QToolButton::clicked, this, [this] { TBtnSaveAsClick(); });
 }
 
-QString TRequestFormTemplateWindow::WorkFile()
+QString RequestFormTemplateWindow::WorkFile()
 {
     return RftWork("SQDMB0.XML");
 }
 
-void TRequestFormTemplateWindow::CreateRootNode()
+void RequestFormTemplateWindow::CreateRootNode()
 {
     try {
         CreateRequestFormRootNodes(Db(), Member().scope, Member().owner, Member().rootName, Member().rootWarning);
@@ -82,12 +82,12 @@ void TRequestFormTemplateWindow::CreateRootNode()
     }
 }
 
-void TRequestFormTemplateWindow::NodeChanged(QTreeWidgetItem* node, const QString& code)
+void RequestFormTemplateWindow::NodeChanged(QTreeWidgetItem* node, const QString& code)
 {
     if (!node || node->text(0).isEmpty() || code.isEmpty() || TreeLevel(node) == 0)
         return;
     try {
-        if (TRequestFormStore(Db()).LoadTemplate(Member().scope, Member().owner, code, WorkFile()))
+        if (RequestFormStore(Db()).LoadTemplate(Member().scope, Member().owner, code, WorkFile()))
             m_ui.BrimoReport1->LoadFromFile(WorkFile());
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
@@ -95,19 +95,19 @@ void TRequestFormTemplateWindow::NodeChanged(QTreeWidgetItem* node, const QStrin
     m_ui.BrimoReport1->SetEditMode(false);
 }
 
-void TRequestFormTemplateWindow::SetEditorsEditable(bool editable)
+void RequestFormTemplateWindow::SetEditorsEditable(bool editable)
 {
     m_ui.BrimoReport1->SetEditMode(editable);
     m_ui.btnOpen->setEnabled(editable);
 }
 
-bool TRequestFormTemplateWindow::SaveContent(DbSession& db, const QString& result)
+bool RequestFormTemplateWindow::SaveContent(DbSession& db, const QString& result)
 {
     // The node's document, from the control through the work file.
     return StoreRequestFormTemplate(db, m_ui.BrimoReport1, WorkFile(), Member().scope, Member().owner, result);
 }
 
-void TRequestFormTemplateWindow::TBtnSaveClick()
+void RequestFormTemplateWindow::TBtnSaveClick()
 {
     QTreeWidgetItem* node = SelectedNode();
     if (!node) {
@@ -128,7 +128,7 @@ void TRequestFormTemplateWindow::TBtnSaveClick()
     SelectNodeAt(at);
 }
 
-void TRequestFormTemplateWindow::btnOpenClick()
+void RequestFormTemplateWindow::btnOpenClick()
 {
     if (!Editing())
         return;
@@ -137,7 +137,7 @@ void TRequestFormTemplateWindow::btnOpenClick()
         m_ui.BrimoReport1->LoadFromFile(file);
 }
 
-void TRequestFormTemplateWindow::TBtnSaveAsClick()
+void RequestFormTemplateWindow::TBtnSaveAsClick()
 {
     const QString chosen = ChooseRequestFormFile(this, true);
     if (!chosen.isEmpty())
@@ -145,31 +145,31 @@ void TRequestFormTemplateWindow::TBtnSaveAsClick()
 }
 
 TfrmYs_Grsqdmbwh::TfrmYs_Grsqdmbwh(DbSession& db, QWidget* parent)
-    : TRequestFormTemplateWindow(db,
-                                 {QStringLiteral("个人申请单模板维护"), QStringLiteral("frmYs_Grsqdmbwh"),
-                                  QStringLiteral("0"), Login().CurEmpNo,
-                                  Login().CurEmpName + QStringLiteral("申请单模板"),
-                                  QStringLiteral("生成个人申请单模板时发生错误！")},
-                                 parent)
+    : RequestFormTemplateWindow(db,
+                                {QStringLiteral("个人申请单模板维护"), QStringLiteral("frmYs_Grsqdmbwh"),
+                                 QStringLiteral("0"), Login().CurEmpNo,
+                                 Login().CurEmpName + QStringLiteral("申请单模板"),
+                                 QStringLiteral("生成个人申请单模板时发生错误！")},
+                                parent)
 {
 }
 
 TfrmYs_Kssqdmbwh::TfrmYs_Kssqdmbwh(DbSession& db, QWidget* parent)
-    : TRequestFormTemplateWindow(db,
-                                 {QStringLiteral("科室申请单模板维护"), QStringLiteral("frmYs_Kssqdmbwh"),
-                                  QStringLiteral("1"), Login().CurDeptNo,
-                                  Login().CurDeptName + QStringLiteral(" 申请单模板"),
-                                  QStringLiteral("生成科室申请单模板时发生错误！")},
-                                 parent)
+    : RequestFormTemplateWindow(db,
+                                {QStringLiteral("科室申请单模板维护"), QStringLiteral("frmYs_Kssqdmbwh"),
+                                 QStringLiteral("1"), Login().CurDeptNo,
+                                 Login().CurDeptName + QStringLiteral(" 申请单模板"),
+                                 QStringLiteral("生成科室申请单模板时发生错误！")},
+                                parent)
 {
 }
 
 TfrmYs_Qysqdmbwh::TfrmYs_Qysqdmbwh(DbSession& db, QWidget* parent)
-    : TRequestFormTemplateWindow(db,
-                                 {QStringLiteral("全院申请单模板维护"), QStringLiteral("frmYs_Qysqdmbwh"),
-                                  QStringLiteral("2"), 0, Login().HospitalShortName + QStringLiteral("申请单模板"),
-                                  QStringLiteral("生成全院申请单模板时发生错误！")},
-                                 parent)
+    : RequestFormTemplateWindow(db,
+                                {QStringLiteral("全院申请单模板维护"), QStringLiteral("frmYs_Qysqdmbwh"),
+                                 QStringLiteral("2"), 0, Login().HospitalShortName + QStringLiteral("申请单模板"),
+                                 QStringLiteral("生成全院申请单模板时发生错误！")},
+                                parent)
 {
 }
 
@@ -177,7 +177,7 @@ TfrmYs_Qysqdmbwh::TfrmYs_Qysqdmbwh(DbSession& db, QWidget* parent)
 
 namespace {
 
-const TPickerShape kRequestFormPicker{
+const PickerShape kRequestFormPicker{
     .objectName = "TfrmYs_Sqdmbyy",
     .title = "引用申请单模板",
     .size = {1000, 680},
@@ -191,7 +191,7 @@ const TPickerShape kRequestFormPicker{
 }  // namespace
 
 TfrmYs_Sqdmbyy::TfrmYs_Sqdmbyy(DbSession& db, QWidget* parent)
-    : TTemplatePicker(kRequestFormPicker, makeContentPanel(), 3, parent), m_store(db)
+    : TemplatePicker(kRequestFormPicker, makeContentPanel(), 3, parent), m_store(db)
 {
     m_ui.BrimoReport1 = findChild<TBrimoReport*>(QStringLiteral("BrimoReport1"));
 }
@@ -326,8 +326,8 @@ void TfrmYs_SaveAsSqdmb::LoadTree()
 {
     // The doctor's own tree always; the department's and the hospital's only for who may
     // keep request-form templates of that scope (the rights of their maintenance windows).
-    const TScopeRights rights{MainCommandEnabled(QStringLiteral("YS_S_KSSQDMBWH")),
-                              MainCommandEnabled(QStringLiteral("YS_S_QYSQDMBWH"))};
+    const ScopeRights rights{MainCommandEnabled(QStringLiteral("YS_S_KSSQDMBWH")),
+                             MainCommandEnabled(QStringLiteral("YS_S_QYSQDMBWH"))};
     const DbResult q = m_store.TemplateSaveTree(Login().CurDeptNo, Login().CurEmpNo, rights, m_kind);
     const QSignalBlocker block(m_ui.TrVwDxmb);
     CreateTreeView(q, QStringLiteral("MBMC00"), false, false, m_codes, m_ui.TrVwDxmb, {}, {}, QStringLiteral("MBBH00"));

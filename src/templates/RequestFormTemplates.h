@@ -16,10 +16,10 @@ class TBrimoReport;
 
 // The maintenance windows, one per scope: the tree, the name box, the selected node's
 // document in the report control.
-class TRequestFormTemplateWindow : public TScopeTreeWindow {
+class RequestFormTemplateWindow : public ScopeTreeWindow {
     Q_OBJECT
 public:
-    TRequestFormTemplateWindow(DbSession& db, const TScopeTreeMember& member, QWidget* parent);
+    RequestFormTemplateWindow(DbSession& db, const ScopeTreeMember& member, QWidget* parent);
 
     void TBtnSaveClick() override;
     void btnOpenClick();
@@ -42,19 +42,19 @@ private:
     Ui m_ui;
 };
 
-class TfrmYs_Grsqdmbwh : public TRequestFormTemplateWindow {
+class TfrmYs_Grsqdmbwh : public RequestFormTemplateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Grsqdmbwh(DbSession& db, QWidget* parent = nullptr);
     explicit TfrmYs_Grsqdmbwh(QWidget* parent = nullptr) : TfrmYs_Grsqdmbwh(TemplateSession(), parent) {}
 };
-class TfrmYs_Kssqdmbwh : public TRequestFormTemplateWindow {
+class TfrmYs_Kssqdmbwh : public RequestFormTemplateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Kssqdmbwh(DbSession& db, QWidget* parent = nullptr);
     explicit TfrmYs_Kssqdmbwh(QWidget* parent = nullptr) : TfrmYs_Kssqdmbwh(TemplateSession(), parent) {}
 };
-class TfrmYs_Qysqdmbwh : public TRequestFormTemplateWindow {
+class TfrmYs_Qysqdmbwh : public RequestFormTemplateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Qysqdmbwh(DbSession& db, QWidget* parent = nullptr);
@@ -64,7 +64,7 @@ public:
 // "引用申请单模板": the doctor's own, the login department's and the hospital's templates of
 // one kind; the selected template shown; "确定(&Q)" leaves it in the work file
 // "YYMBNR.XML" for the editor and closes with OK, "退出(&X)" with Cancel.
-class TfrmYs_Sqdmbyy : public TTemplatePicker {
+class TfrmYs_Sqdmbyy : public TemplatePicker {
     Q_OBJECT
 public:
     explicit TfrmYs_Sqdmbyy(DbSession& db, QWidget* parent = nullptr);
@@ -86,7 +86,7 @@ private:
     };
     static QWidget* makeContentPanel();
     Ui m_ui;
-    TRequestFormStore m_store;
+    RequestFormStore m_store;
     qint64 m_kind = 0;
     bool m_shown = false;
 };
@@ -117,7 +117,7 @@ private:
         QPushButton* TBtnExit = nullptr;
     };
     Ui m_ui;
-    TRequestFormStore m_store;
+    RequestFormStore m_store;
     qint64 m_kind = 0;
     bool m_shown = false;
     QStringList m_codes;

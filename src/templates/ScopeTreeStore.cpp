@@ -13,12 +13,12 @@ qint64 ScopeOwner(const QString& scope)
     return 0;
 }
 
-TScopeTreeStore::TScopeTreeStore(DbSession& db, const TScopeTreeFamily& family, const TScopeTreeMember& member)
+ScopeTreeStore::ScopeTreeStore(DbSession& db, const ScopeTreeFamily& family, const ScopeTreeMember& member)
     : m_db(db), m_family(family), m_member(member)
 {
 }
 
-QString TScopeTreeStore::OwnerCondition(QVariantList& values) const
+QString ScopeTreeStore::OwnerCondition(QVariantList& values) const
 {
     values = {m_member.owner, m_member.scope};
     if (!m_family.scopeColumn.isEmpty())
@@ -28,8 +28,8 @@ QString TScopeTreeStore::OwnerCondition(QVariantList& values) const
            QStringLiteral(",1)=?");
 }
 
-QString TScopeTreeStore::RunProcedure(const QString& op, const QString& source, const QString& destination,
-                                      const QVariant& name, const QString& commit)
+QString ScopeTreeStore::RunProcedure(const QString& op, const QString& source, const QString& destination,
+                                     const QVariant& name, const QString& commit)
 {
     const QString sql =
         QStringLiteral("select PZXJG00 from ") + m_family.procedure.text() + QStringLiteral("(?,?,?,?,?,?,?,?)");
@@ -39,7 +39,7 @@ QString TScopeTreeStore::RunProcedure(const QString& op, const QString& source, 
         .trimmed();
 }
 
-DbResult TScopeTreeStore::Nodes()
+DbResult ScopeTreeStore::Nodes()
 {
     QVariantList values;
     const QString sql = QStringLiteral("select ") + m_family.codeColumn.text() + QStringLiteral(",") +
@@ -48,8 +48,8 @@ DbResult TScopeTreeStore::Nodes()
     return m_db.exec({sql, values});
 }
 
-std::optional<QString> TScopeTreeStore::SaveNode(bool renaming, const QString& code, const QString& name,
-                                                 const QString& commitFlag, const SaveAlso& also)
+std::optional<QString> ScopeTreeStore::SaveNode(bool renaming, const QString& code, const QString& name,
+                                                const QString& commitFlag, const SaveAlso& also)
 {
     UnitOfWork work(m_db);
     const QString result =
@@ -60,14 +60,14 @@ std::optional<QString> TScopeTreeStore::SaveNode(bool renaming, const QString& c
     return result;
 }
 
-void TScopeTreeStore::MoveNode(const QString& code, const QString& target)
+void ScopeTreeStore::MoveNode(const QString& code, const QString& target)
 {
     UnitOfWork work(m_db);
     RunProcedure(QStringLiteral("M"), code, target, QVariant(QMetaType(QMetaType::QString)), QStringLiteral("Y"));
     work.commit();
 }
 
-void TScopeTreeStore::DeleteSubtree(const QString& code, const std::function<void(DbSession& db)>& also)
+void ScopeTreeStore::DeleteSubtree(const QString& code, const std::function<void(DbSession& db)>& also)
 {
     UnitOfWork work(m_db);
     QVariantList values;

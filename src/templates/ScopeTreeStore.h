@@ -18,7 +18,7 @@ class DbSession;
 // the same owner whose code begins with its code.
 
 // The words one family shows.
-struct TScopeTreeTexts {
+struct ScopeTreeTexts {
     QString noNodeAdd;     // no node selected at Add
     QString tooDeep;       // Add below the deepest level
     QString noNodeEdit;    // no node selected at Edit
@@ -35,7 +35,7 @@ struct TScopeTreeTexts {
 
 // What tells one family's table and procedure apart. Table and column names are the
 // family's constants, never input.
-struct TScopeTreeFamily {
+struct ScopeTreeFamily {
     SqlIdentifier table;
     SqlIdentifier codeColumn;
     SqlIdentifier nameColumn;
@@ -43,11 +43,11 @@ struct TScopeTreeFamily {
     SqlIdentifier scopeColumn;  // YXFW00, or none: the scope is the code's first character
     SqlIdentifier procedure;    // (owner, source, destination, name, scope, op, operator, commit)
     int depthLimit;             // levels a tree holds, the root counted
-    TScopeTreeTexts texts;
+    ScopeTreeTexts texts;
 };
 
 // One member of a family: its scope, owner and root.
-struct TScopeTreeMember {
+struct ScopeTreeMember {
     QString caption;
     QString objectName;
     QString scope;  // "0", "1", "2"
@@ -63,9 +63,9 @@ qint64 ScopeOwner(const QString& scope);
 // The rows of one member's tree and the node operations. Add, rename and move go through
 // the family's procedure; the delete removes the node's subtree itself. Each operation is
 // its own unit of work; database errors reach the caller after it was rolled back.
-class TScopeTreeStore {
+class ScopeTreeStore {
 public:
-    TScopeTreeStore(DbSession& db, const TScopeTreeFamily& family, const TScopeTreeMember& member);
+    ScopeTreeStore(DbSession& db, const ScopeTreeFamily& family, const ScopeTreeMember& member);
 
     DbSession& Session() const { return m_db; }
 
@@ -92,6 +92,6 @@ public:
 
 private:
     DbSession& m_db;
-    TScopeTreeFamily m_family;
-    TScopeTreeMember m_member;
+    ScopeTreeFamily m_family;
+    ScopeTreeMember m_member;
 };

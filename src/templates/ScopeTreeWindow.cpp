@@ -35,9 +35,9 @@ void StwColour(QWidget* w, bool readOnly)
 
 }  // namespace
 
-TScopeTreeWindow::TScopeTreeWindow(DbSession& db, const TScopeTreeFamily& family, const TScopeTreeMember& member,
-                                   const char* treeName, const char* nameBoxName, const QString& nameLabel,
-                                   QWidget* parent)
+ScopeTreeWindow::ScopeTreeWindow(DbSession& db, const ScopeTreeFamily& family, const ScopeTreeMember& member,
+                                 const char* treeName, const char* nameBoxName, const QString& nameLabel,
+                                 QWidget* parent)
     : TfrmOperateModel(parent), m_family(family), m_member(member), m_store(db, family, member)
 {
     setObjectName(member.objectName);
@@ -56,7 +56,7 @@ TScopeTreeWindow::TScopeTreeWindow(DbSession& db, const TScopeTreeFamily& family
     m_ui.NameBox->setAttribute(Qt::WA_InputMethodEnabled, true);
     nameRow->addWidget(m_ui.NameBox, 1);
     m_left->addLayout(nameRow);
-    m_ui.Tree = new TCategoryTree(left);
+    m_ui.Tree = new CategoryTree(left);
     m_ui.Tree->setObjectName(QString::fromLatin1(treeName));
     m_ui.Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_left->addWidget(m_ui.Tree, 1);
@@ -77,7 +77,7 @@ TScopeTreeWindow::TScopeTreeWindow(DbSession& db, const TScopeTreeFamily& family
     m_ui.NameBox->installEventFilter(this);
 }
 
-void TScopeTreeWindow::buildToolBar()
+void ScopeTreeWindow::buildToolBar()
 {
     Ui& u = m_ui;
     u.ToolBar1 = new QToolBar(this);
@@ -106,7 +106,7 @@ void TScopeTreeWindow::buildToolBar()
     connect(u.TBtnExit, &QToolButton::clicked, this, [this] { TBtnExitClick(); });
 }
 
-void TScopeTreeWindow::SetContent(QWidget* content)
+void ScopeTreeWindow::SetContent(QWidget* content)
 {
     content->setParent(m_body);
     m_body->addWidget(content);
@@ -114,7 +114,7 @@ void TScopeTreeWindow::SetContent(QWidget* content)
     m_body->setStretchFactor(1, 3);
 }
 
-void TScopeTreeWindow::ShowSaveAsButton(const QString& caption, QToolButton* before)
+void ScopeTreeWindow::ShowSaveAsButton(const QString& caption, QToolButton* before)
 {
     m_ui.TBtnSaveAs->setText(caption);
     for (QAction* a : m_ui.ToolBar1->actions())
@@ -125,14 +125,14 @@ void TScopeTreeWindow::ShowSaveAsButton(const QString& caption, QToolButton* bef
         }
 }
 
-QString TScopeTreeWindow::Quoted(const QString& noun, const QString& name, const QString& done)
+QString ScopeTreeWindow::Quoted(const QString& noun, const QString& name, const QString& done)
 {
     return noun + QStringLiteral("\"") + name + QStringLiteral("\"") + done;
 }
 
 // ---- opening -----------------------------------------------------------------------------
 
-void TScopeTreeWindow::showEvent(QShowEvent* e)
+void ScopeTreeWindow::showEvent(QShowEvent* e)
 {
     TfrmOperateModel::showEvent(e);
     if (e->spontaneous() || m_shown)
@@ -141,7 +141,7 @@ void TScopeTreeWindow::showEvent(QShowEvent* e)
     FormShow();
 }
 
-void TScopeTreeWindow::FormShow()
+void ScopeTreeWindow::FormShow()
 {
     CreateRootNode();
     reloadTree();
@@ -150,7 +150,7 @@ void TScopeTreeWindow::FormShow()
     SetState(QStringLiteral("cancel"));
 }
 
-bool TScopeTreeWindow::reloadTree()
+bool ScopeTreeWindow::reloadTree()
 {
     try {
         LoadTree();
@@ -161,7 +161,7 @@ bool TScopeTreeWindow::reloadTree()
     return true;
 }
 
-void TScopeTreeWindow::LoadTree()
+void ScopeTreeWindow::LoadTree()
 {
     DbResult q = m_store.Nodes();
     const QSignalBlocker block(m_ui.Tree);
@@ -170,24 +170,24 @@ void TScopeTreeWindow::LoadTree()
     m_ui.Tree->setCurrentItem(nullptr);
 }
 
-QTreeWidgetItem* TScopeTreeWindow::SelectedNode() const
+QTreeWidgetItem* ScopeTreeWindow::SelectedNode() const
 {
     return m_ui.Tree->currentItem();
 }
 
-QString TScopeTreeWindow::NodeCode(const QTreeWidgetItem* node) const
+QString ScopeTreeWindow::NodeCode(const QTreeWidgetItem* node) const
 {
     const int i = TreeAbsoluteIndex(node);
     return i >= 0 && i < NodeCodes.size() ? NodeCodes.at(i) : QString();
 }
 
-void TScopeTreeWindow::SelectNodeAt(int absoluteIndex)
+void ScopeTreeWindow::SelectNodeAt(int absoluteIndex)
 {
     if (QTreeWidgetItem* node = TreeItemAt(m_ui.Tree, absoluteIndex))
         m_ui.Tree->setCurrentItem(node);
 }
 
-void TScopeTreeWindow::TreeChange()
+void ScopeTreeWindow::TreeChange()
 {
     QTreeWidgetItem* node = m_ui.Tree->currentItem();
     if (node)
@@ -197,18 +197,18 @@ void TScopeTreeWindow::TreeChange()
     NodeChanged(node, added ? QString() : NodeCode(node));
 }
 
-void TScopeTreeWindow::NodeChanged(QTreeWidgetItem*, const QString&) {}
+void ScopeTreeWindow::NodeChanged(QTreeWidgetItem*, const QString&) {}
 
-void TScopeTreeWindow::SetEditorsEditable(bool) {}
+void ScopeTreeWindow::SetEditorsEditable(bool) {}
 
-bool TScopeTreeWindow::SaveContent(DbSession&, const QString&)
+bool ScopeTreeWindow::SaveContent(DbSession&, const QString&)
 {
     return true;
 }
 
-void TScopeTreeWindow::DeleteAlso(DbSession&, const QString&) {}
+void ScopeTreeWindow::DeleteAlso(DbSession&, const QString&) {}
 
-void TScopeTreeWindow::ShowSaveError(const DbError& e)
+void ScopeTreeWindow::ShowSaveError(const DbError& e)
 {
     if (ShowDBError(windowTitle(), e, {}, true) == 1)
         ShowDetailMessage(windowTitle(), m_family.texts.uniqueKey, e.text(), false);
@@ -216,7 +216,7 @@ void TScopeTreeWindow::ShowSaveError(const DbError& e)
 
 // ---- the state ---------------------------------------------------------------------------
 
-void TScopeTreeWindow::SetState(const QString& state)
+void ScopeTreeWindow::SetState(const QString& state)
 {
     const QString w = state.toUpper();
     bool editing;
@@ -240,7 +240,7 @@ void TScopeTreeWindow::SetState(const QString& state)
 
 // ---- the operations ----------------------------------------------------------------------
 
-void TScopeTreeWindow::TBtnAddClick()
+void ScopeTreeWindow::TBtnAddClick()
 {
     QTreeWidgetItem* node = SelectedNode();
     if (!node) {
@@ -260,7 +260,7 @@ void TScopeTreeWindow::TBtnAddClick()
     m_ui.NameBox->setFocus();
 }
 
-void TScopeTreeWindow::TBtnEditClick()
+void ScopeTreeWindow::TBtnEditClick()
 {
     QTreeWidgetItem* node = SelectedNode();
     if (!node) {
@@ -272,7 +272,7 @@ void TScopeTreeWindow::TBtnEditClick()
     m_ui.NameBox->setFocus();
 }
 
-void TScopeTreeWindow::TBtnSaveClick()
+void ScopeTreeWindow::TBtnSaveClick()
 {
     QTreeWidgetItem* node = SelectedNode();
     if (!node) {
@@ -298,7 +298,7 @@ void TScopeTreeWindow::TBtnSaveClick()
     SetState(QStringLiteral("save"));
 }
 
-bool TScopeTreeWindow::WriteNode(QTreeWidgetItem* node, const QString& typed)
+bool ScopeTreeWindow::WriteNode(QTreeWidgetItem* node, const QString& typed)
 {
     const bool renaming = CurrentState == QStringLiteral("EDIT");
     const QString source = renaming ? NodeCode(node) : NodeCode(node->parent());
@@ -312,7 +312,7 @@ bool TScopeTreeWindow::WriteNode(QTreeWidgetItem* node, const QString& typed)
     }
 }
 
-void TScopeTreeWindow::TBtnCancelClick()
+void ScopeTreeWindow::TBtnCancelClick()
 {
     if (CurrentState == QStringLiteral("EDIT")) {
         const int at = TreeAbsoluteIndex(m_ui.Tree->currentItem());
@@ -333,7 +333,7 @@ void TScopeTreeWindow::TBtnCancelClick()
     SetState(QStringLiteral("Cancel"));
 }
 
-void TScopeTreeWindow::TBtnRefreshClick()
+void ScopeTreeWindow::TBtnRefreshClick()
 {
     if (!reloadTree())
         return;
@@ -341,7 +341,7 @@ void TScopeTreeWindow::TBtnRefreshClick()
         m_ui.Tree->setCurrentItem(m_ui.Tree->topLevelItem(0));
 }
 
-void TScopeTreeWindow::TBtnDeleteClick()
+void ScopeTreeWindow::TBtnDeleteClick()
 {
     QTreeWidgetItem* node = SelectedNode();
     if (!node) {
@@ -370,7 +370,7 @@ void TScopeTreeWindow::TBtnDeleteClick()
     RemoveNode(node);
 }
 
-void TScopeTreeWindow::RemoveNode(QTreeWidgetItem* node)
+void ScopeTreeWindow::RemoveNode(QTreeWidgetItem* node)
 {
     const int at = TreeAbsoluteIndex(node);
     const int size = TreeSubtreeSize(node);
@@ -379,7 +379,7 @@ void TScopeTreeWindow::RemoveNode(QTreeWidgetItem* node)
     delete node;
 }
 
-void TScopeTreeWindow::TreeDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
+void ScopeTreeWindow::TreeDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
 {
     if (!dragged || !target || dragged == target || Editing())
         return;
@@ -396,20 +396,20 @@ void TScopeTreeWindow::TreeDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* t
     SelectNodeAt(at);
 }
 
-void TScopeTreeWindow::TBtnExitClick()
+void ScopeTreeWindow::TBtnExitClick()
 {
     close();
 }
 
 // ---- keys --------------------------------------------------------------------------------
 
-void TScopeTreeWindow::NameBoxEnter()
+void ScopeTreeWindow::NameBoxEnter()
 {
     if (m_ui.TBtnSave->isEnabled())
         TBtnSaveClick();
 }
 
-bool TScopeTreeWindow::eventFilter(QObject* watched, QEvent* e)
+bool ScopeTreeWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_ui.NameBox && e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(e)->key();
@@ -421,7 +421,7 @@ bool TScopeTreeWindow::eventFilter(QObject* watched, QEvent* e)
     return TfrmOperateModel::eventFilter(watched, e);
 }
 
-bool TScopeTreeWindow::FormKeyDown(QKeyEvent* e)
+bool ScopeTreeWindow::FormKeyDown(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1)
         return true;

@@ -15,7 +15,7 @@ class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
 class QVBoxLayout;
-class TCategoryTree;
+class CategoryTree;
 
 // The maintenance window of one member of a scope-tree family (ScopeTreeStore.h says how
 // the trees are kept). The window keeps the tree and beside it the codes of its nodes in
@@ -23,14 +23,14 @@ class TCategoryTree;
 // is added or given a new name, "SAVE", "CANCEL", "REFRESH" while browsing) decides which
 // buttons work and whether the family's editors are editable. Each operation is one unit
 // of work that commits or rolls back before any box is shown.
-class TScopeTreeWindow : public TfrmOperateModel {
+class ScopeTreeWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    TScopeTreeWindow(DbSession& db, const TScopeTreeFamily& family, const TScopeTreeMember& member,
-                     const char* treeName, const char* nameBoxName, const QString& nameLabel, QWidget* parent);
+    ScopeTreeWindow(DbSession& db, const ScopeTreeFamily& family, const ScopeTreeMember& member, const char* treeName,
+                    const char* nameBoxName, const QString& nameLabel, QWidget* parent);
 
-    const TScopeTreeMember& Member() const { return m_member; }
-    const TScopeTreeFamily& Family() const { return m_family; }
+    const ScopeTreeMember& Member() const { return m_member; }
+    const ScopeTreeFamily& Family() const { return m_family; }
 
     // ---- state
     QString CurrentState;
@@ -66,12 +66,12 @@ protected:
         QToolButton* TBtnCancel = nullptr;
         QToolButton* TBtnSaveAs = nullptr;  // hidden unless the family uses it
         QToolButton* TBtnExit = nullptr;
-        TCategoryTree* Tree = nullptr;
+        CategoryTree* Tree = nullptr;
         QLineEdit* NameBox = nullptr;
         QStatusBar* Sb = nullptr;
     };
     const Ui& ui() const { return m_ui; }
-    TScopeTreeStore& Store() { return m_store; }
+    ScopeTreeStore& Store() { return m_store; }
     DbSession& Db() const { return m_store.Session(); }
 
     // What selection a cancelled rename and a refresh leave: the same place, the first top
@@ -129,9 +129,9 @@ private:
     void TreeChange();
     void RemoveNode(QTreeWidgetItem* node);
 
-    TScopeTreeFamily m_family;
-    TScopeTreeMember m_member;
-    TScopeTreeStore m_store;
+    ScopeTreeFamily m_family;
+    ScopeTreeMember m_member;
+    ScopeTreeStore m_store;
     Ui m_ui;
     QSplitter* m_body = nullptr;
     QVBoxLayout* m_left = nullptr;

@@ -28,10 +28,10 @@
 
 namespace {
 
-const TScopeTreeFamily& SectionFamily()
+const ScopeTreeFamily& SectionFamily()
 {
-    static const TScopeTreeFamily family{"YS_BQDXMB", "MBBH00",       "MBMC00", "SYDXBH",
-                                         "YXFW00",    "SP_YS_DXMBWH", 6,        RecordTemplateTexts()};
+    static const ScopeTreeFamily family{"YS_BQDXMB", "MBBH00",       "MBMC00", "SYDXBH",
+                                        "YXFW00",    "SP_YS_DXMBWH", 6,        RecordTemplateTexts()};
     return family;
 }
 
@@ -51,7 +51,7 @@ QLabel* SecPanel(QStatusBar* bar, int i)
 
 }  // namespace
 
-TScopeTreeTexts RecordTemplateTexts()
+ScopeTreeTexts RecordTemplateTexts()
 {
     return {QStringLiteral("未选中具体的模板，不能增加！"),
             QStringLiteral("模板深度最多为6级，不能增加！"),
@@ -84,16 +84,16 @@ void RunSpecialCharacterPicker(DbSession& db, QWidget* parent)
     RunModal(&picker);
 }
 
-TSectionTemplateWindow::TSectionTemplateWindow(DbSession& db, const TScopeTreeMember& member,
-                                               const QString& saveAsCaption, QWidget* parent)
-    : TScopeTreeWindow(db, SectionFamily(), member, "TrVwDxmb", "EdtMbmc", QStringLiteral("模板名称："), parent)
+SectionTemplateWindow::SectionTemplateWindow(DbSession& db, const ScopeTreeMember& member, const QString& saveAsCaption,
+                                             QWidget* parent)
+    : ScopeTreeWindow(db, SectionFamily(), member, "TrVwDxmb", "EdtMbmc", QStringLiteral("模板名称："), parent)
 {
     ShowSaveAsButton(saveAsCaption);
 
     auto* right = new QWidget;
     auto* l = new QVBoxLayout(right);
     l->setContentsMargins(2, 2, 2, 2);
-    m_ui.RichBar = new TRichTextToolbar(right);
+    m_ui.RichBar = new RichTextToolbar(right);
     m_ui.RichBar->ShowSaveButton(true);
     l->addWidget(m_ui.RichBar);
     m_ui.REdtMbnr = new QTextEdit(right);
@@ -122,10 +122,10 @@ TSectionTemplateWindow::TSectionTemplateWindow(DbSession& db, const TScopeTreeMe
     REdtMbnr = m_ui.REdtMbnr;
 }
 
-void TSectionTemplateWindow::CreateRootNode()
+void SectionTemplateWindow::CreateRootNode()
 {
-    const TScopeTreeMember& m = Member();
-    TRecordTemplateStore store(Db());
+    const ScopeTreeMember& m = Member();
+    RecordTemplateStore store(Db());
     auto ensure = [&](const QString& code, const QString& name, const QString& section) {
         try {
             store.EnsureSectionNode(m.owner, m.scope, code, name, section);
@@ -134,12 +134,12 @@ void TSectionTemplateWindow::CreateRootNode()
         }
     };
     ensure(m.scope, m.rootName, QStringLiteral("0"));
-    const QStringList sections = TRecordTemplateStore::SectionNames();
+    const QStringList sections = RecordTemplateStore::SectionNames();
     for (int i = 0; i < sections.size(); ++i)
         ensure(m.scope + QString::number(i), sections.at(i), QString::number(i));
 }
 
-void TSectionTemplateWindow::NodeChanged(QTreeWidgetItem* node, const QString& code)
+void SectionTemplateWindow::NodeChanged(QTreeWidgetItem* node, const QString& code)
 {
     if (!node || node->text(0).isEmpty() || code.isEmpty())
         return;
@@ -147,7 +147,7 @@ void TSectionTemplateWindow::NodeChanged(QTreeWidgetItem* node, const QString& c
     try {
         // The template's text is kept byte for byte until it is edited: a rename or a save
         // without an edit stores what another program wrote.
-        const QByteArray stored = TRecordTemplateStore(Db()).SectionText(Member().scope, Member().owner, code);
+        const QByteArray stored = RecordTemplateStore(Db()).SectionText(Member().scope, Member().owner, code);
         LoadStoredRtf(*m_ui.REdtMbnr->document(), stored);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
@@ -155,12 +155,12 @@ void TSectionTemplateWindow::NodeChanged(QTreeWidgetItem* node, const QString& c
     m_ui.REdtMbnr->document()->setModified(false);
 }
 
-void TSectionTemplateWindow::ClearEditors()
+void SectionTemplateWindow::ClearEditors()
 {
     m_ui.REdtMbnr->clear();
 }
 
-void TSectionTemplateWindow::SetEditorsEditable(bool editable)
+void SectionTemplateWindow::SetEditorsEditable(bool editable)
 {
     m_ui.REdtMbnr->setReadOnly(!editable);
     QPalette p = m_ui.REdtMbnr->palette();
@@ -169,26 +169,26 @@ void TSectionTemplateWindow::SetEditorsEditable(bool editable)
     m_ui.REdtMbnr->setPalette(p);
 }
 
-bool TSectionTemplateWindow::SaveContent(DbSession& db, const QString& result)
+bool SectionTemplateWindow::SaveContent(DbSession& db, const QString& result)
 {
-    TRecordTemplateStore(db).WriteSectionText(result, Member().owner, Member().scope,
-                                              StoredRtf(*m_ui.REdtMbnr->document()));
+    RecordTemplateStore(db).WriteSectionText(result, Member().owner, Member().scope,
+                                             StoredRtf(*m_ui.REdtMbnr->document()));
     return true;
 }
 
-void TSectionTemplateWindow::NameBoxEnter()
+void SectionTemplateWindow::NameBoxEnter()
 {
     m_ui.REdtMbnr->setFocus();
 }
 
-bool TSectionTemplateWindow::eventFilter(QObject* watched, QEvent* e)
+bool SectionTemplateWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_ui.REdtMbnr && e->type() == QEvent::FocusIn)
         m_ui.RichBar->SetTarget(m_ui.REdtMbnr);
-    return TScopeTreeWindow::eventFilter(watched, e);
+    return ScopeTreeWindow::eventFilter(watched, e);
 }
 
-void TSectionTemplateWindow::TBtnSaveAsClick()
+void SectionTemplateWindow::TBtnSaveAsClick()
 {
     QTreeWidgetItem* node = ui().Tree->currentItem();
     const QString code = node ? NodeCode(node) : QString();
@@ -204,28 +204,28 @@ void TSectionTemplateWindow::TBtnSaveAsClick()
 }
 
 TfrmYs_GrBldxmbwh::TfrmYs_GrBldxmbwh(DbSession& db, QWidget* parent)
-    : TSectionTemplateWindow(db,
-                             {QStringLiteral("个人病历单项模板维护"), QStringLiteral("frmYs_GrBldxmbwh"),
-                              QStringLiteral("0"), Login().CurEmpNo, Login().CurEmpName + QStringLiteral("单项模板"),
-                              QStringLiteral("生成个人单项模板时发生错误！")},
-                             QStringLiteral("另存(&K)"), parent)
+    : SectionTemplateWindow(db,
+                            {QStringLiteral("个人病历单项模板维护"), QStringLiteral("frmYs_GrBldxmbwh"),
+                             QStringLiteral("0"), Login().CurEmpNo, Login().CurEmpName + QStringLiteral("单项模板"),
+                             QStringLiteral("生成个人单项模板时发生错误！")},
+                            QStringLiteral("另存(&K)"), parent)
 {
 }
 
 TfrmYs_KsBldxmbwh::TfrmYs_KsBldxmbwh(DbSession& db, QWidget* parent)
-    : TSectionTemplateWindow(db,
-                             {QStringLiteral("科室病历单项模板维护"), QStringLiteral("frmYs_KsBldxmbwh"),
-                              QStringLiteral("1"), Login().CurDeptNo, Login().CurDeptName + QStringLiteral("单项模板"),
-                              QStringLiteral("生成科室单项模板时发生错误！")},
-                             QStringLiteral("另存为(&K)"), parent)
+    : SectionTemplateWindow(db,
+                            {QStringLiteral("科室病历单项模板维护"), QStringLiteral("frmYs_KsBldxmbwh"),
+                             QStringLiteral("1"), Login().CurDeptNo, Login().CurDeptName + QStringLiteral("单项模板"),
+                             QStringLiteral("生成科室单项模板时发生错误！")},
+                            QStringLiteral("另存为(&K)"), parent)
 {
 }
 
 TfrmYs_QyBldxmbwh::TfrmYs_QyBldxmbwh(DbSession& db, QWidget* parent)
-    : TSectionTemplateWindow(db,
-                             {QStringLiteral("全院病历单项模板维护"), QStringLiteral("frmYs_QyBldxmbwh"),
-                              QStringLiteral("2"), 0, Login().HospitalShortName + QStringLiteral("单项模板"),
-                              QStringLiteral("生成医院单项模板时发生错误！")},
-                             QStringLiteral("另存为(&K)"), parent)
+    : SectionTemplateWindow(db,
+                            {QStringLiteral("全院病历单项模板维护"), QStringLiteral("frmYs_QyBldxmbwh"),
+                             QStringLiteral("2"), 0, Login().HospitalShortName + QStringLiteral("单项模板"),
+                             QStringLiteral("生成医院单项模板时发生错误！")},
+                            QStringLiteral("另存为(&K)"), parent)
 {
 }

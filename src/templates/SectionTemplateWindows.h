@@ -4,7 +4,7 @@
 
 class QLabel;
 class QTextEdit;
-class TRichTextToolbar;
+class RichTextToolbar;
 
 // The status bar of a template editor: the caret's line and column, the modified mark.
 void ShowEditorCaret(QStatusBar* bar, int line, int column);
@@ -17,16 +17,15 @@ void RunSpecialCharacterPicker(DbSession& db, QWidget* parent);
 // "病情变化(复诊)"); a node's content is the formatted text in REdtMbnr (YS_BQDXMB.MBNR00,
 // RTF), which the record page's section picker quotes. "另存为" hands a node's text to
 // the save-as dialog of the record page.
-class TSectionTemplateWindow : public TScopeTreeWindow {
+class SectionTemplateWindow : public ScopeTreeWindow {
     Q_OBJECT
 public:
-    TSectionTemplateWindow(DbSession& db, const TScopeTreeMember& member, const QString& saveAsCaption,
-                           QWidget* parent);
+    SectionTemplateWindow(DbSession& db, const ScopeTreeMember& member, const QString& saveAsCaption, QWidget* parent);
 
     void TBtnSaveAsClick();
 
     // The widgets the record page's tests reach as members; the rest are found by name.
-    TCategoryTree* Tree = nullptr;
+    CategoryTree* Tree = nullptr;
     QToolButton* TBtnAdd = nullptr;
     QToolButton* TBtnSave = nullptr;
     QLineEdit* EdtMbmc = nullptr;
@@ -44,24 +43,24 @@ protected:
 private:
     struct Ui {
         QTextEdit* REdtMbnr = nullptr;
-        TRichTextToolbar* RichBar = nullptr;
+        RichTextToolbar* RichBar = nullptr;
     };
     Ui m_ui;
 };
 
-class TfrmYs_GrBldxmbwh : public TSectionTemplateWindow {
+class TfrmYs_GrBldxmbwh : public SectionTemplateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_GrBldxmbwh(DbSession& db, QWidget* parent = nullptr);
     explicit TfrmYs_GrBldxmbwh(QWidget* parent = nullptr) : TfrmYs_GrBldxmbwh(TemplateSession(), parent) {}
 };
-class TfrmYs_KsBldxmbwh : public TSectionTemplateWindow {
+class TfrmYs_KsBldxmbwh : public SectionTemplateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_KsBldxmbwh(DbSession& db, QWidget* parent = nullptr);
     explicit TfrmYs_KsBldxmbwh(QWidget* parent = nullptr) : TfrmYs_KsBldxmbwh(TemplateSession(), parent) {}
 };
-class TfrmYs_QyBldxmbwh : public TSectionTemplateWindow {
+class TfrmYs_QyBldxmbwh : public SectionTemplateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_QyBldxmbwh(DbSession& db, QWidget* parent = nullptr);
@@ -69,4 +68,4 @@ public:
 };
 
 // The words of the record-template families (whole-record and single-section).
-TScopeTreeTexts RecordTemplateTexts();
+ScopeTreeTexts RecordTemplateTexts();

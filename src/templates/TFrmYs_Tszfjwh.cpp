@@ -18,7 +18,7 @@ TFrmYs_Tszfjwh::TFrmYs_Tszfjwh(DbSession& db, QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("特殊字符集维护"));
     resize(640, 420);
     auto* layout = new QVBoxLayout(this);
-    m_ui.RichBar = new TRichTextToolbar(this);
+    m_ui.RichBar = new RichTextToolbar(this);
     // The palette keeps fonts and styles only: no alignment, bullets or palette of its own.
     m_ui.RichBar->HideParagraphButtons();
     m_ui.RichBar->SetFontSizeValue(12);
@@ -39,7 +39,7 @@ TFrmYs_Tszfjwh::TFrmYs_Tszfjwh(DbSession& db, QWidget* parent) : QDialog(parent)
     connect(m_ui.SaveButton, &QToolButton::clicked, this, [this] { SaveButtonClick(); });
     connect(m_ui.SaveAsButton, &QToolButton::clicked, this, [this] { SaveAsButtonClick(); });
     // The palette is kept byte for byte until it is edited.
-    if (const auto stored = TRecordTemplateStore(m_db).Palette())
+    if (const auto stored = RecordTemplateStore(m_db).Palette())
         LoadStoredRtf(*m_ui.PublicREdit->document(), *stored);
     m_ui.PublicREdit->setCurrentCharFormat(f);
     m_ui.PublicREdit->document()->setModified(false);
@@ -49,7 +49,7 @@ void TFrmYs_Tszfjwh::SaveButtonClick()
 {
     const QByteArray palette = StoredRtf(*m_ui.PublicREdit->document());
     try {
-        TRecordTemplateStore(m_db).SavePalette(palette);
+        RecordTemplateStore(m_db).SavePalette(palette);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }

@@ -6,7 +6,7 @@
 class DbSession;
 class QTextEdit;
 class QToolButton;
-class TRichTextToolbar;
+class RichTextToolbar;
 
 // "特殊字符集维护": the hospital's one palette of special characters (XT_TSZF00.ZFJ000, an
 // RTF document in the first row) edited with the fonts and styles the characters keep;
@@ -25,7 +25,7 @@ public:
 private:
     struct Ui {
         QTextEdit* PublicREdit = nullptr;
-        TRichTextToolbar* RichBar = nullptr;
+        RichTextToolbar* RichBar = nullptr;
         QToolButton* SaveButton = nullptr;
         QToolButton* SaveAsButton = nullptr;
     };

@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TTemplatePicker::TTemplatePicker(const TPickerShape& shape, QWidget* beside, int besideStretch, QWidget* parent)
+TemplatePicker::TemplatePicker(const PickerShape& shape, QWidget* beside, int besideStretch, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QLatin1String(shape.objectName));
@@ -57,7 +57,7 @@ TTemplatePicker::TTemplatePicker(const TPickerShape& shape, QWidget* beside, int
     }
 }
 
-QWidget* TTemplatePicker::buildTree(const TPickerShape& shape, QWidget* parent)
+QWidget* TemplatePicker::buildTree(const PickerShape& shape, QWidget* parent)
 {
     QWidget* host = parent;
     QVBoxLayout* panel = nullptr;
@@ -79,7 +79,7 @@ QWidget* TTemplatePicker::buildTree(const TPickerShape& shape, QWidget* parent)
     return panel ? host : m_ui.tree;
 }
 
-QTextEdit* TTemplatePicker::buildText(const TPickerShape& shape, QWidget* parent)
+QTextEdit* TemplatePicker::buildText(const PickerShape& shape, QWidget* parent)
 {
     m_ui.text = new QTextEdit(parent);
     m_ui.text->setObjectName(QLatin1String(shape.textName));
@@ -91,24 +91,24 @@ QTextEdit* TTemplatePicker::buildText(const TPickerShape& shape, QWidget* parent
     return m_ui.text;
 }
 
-void TTemplatePicker::showTree(const DbResult& rows, const QString& nameColumn, const QString& codeColumn, bool quiet)
+void TemplatePicker::showTree(const DbResult& rows, const QString& nameColumn, const QString& codeColumn, bool quiet)
 {
     const QSignalBlocker block(quiet ? m_ui.tree : nullptr);
     CreateTreeView(rows, nameColumn, false, false, m_codes, m_ui.tree, {}, {}, codeColumn);
 }
 
-QString TTemplatePicker::codeOf(const QTreeWidgetItem* node) const
+QString TemplatePicker::codeOf(const QTreeWidgetItem* node) const
 {
     const int i = TreeAbsoluteIndex(node);
     return i >= 0 && i < m_codes.size() ? m_codes.at(i) : QString();
 }
 
-QString TTemplatePicker::currentCode() const
+QString TemplatePicker::currentCode() const
 {
     return codeOf(m_ui.tree ? m_ui.tree->currentItem() : nullptr);
 }
 
-bool TTemplatePicker::eventFilter(QObject* watched, QEvent* e)
+bool TemplatePicker::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_ui.tree && e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(e)->key();

@@ -13,7 +13,7 @@ class QTreeWidgetItem;
 // picker shows a tree of codes (none for the palette), beside it what the node chosen
 // holds, a text the choice collects, and a confirm and an exit button; what it does with
 // a node and at confirm is its own.
-struct TPickerShape {
+struct PickerShape {
     const char* objectName;
     const char* title;
     QSize size;
@@ -32,12 +32,12 @@ struct TPickerShape {
     const char* exitCaption = nullptr;  // none: no exit button
 };
 
-class TTemplatePicker : public QDialog {
+class TemplatePicker : public QDialog {
     Q_OBJECT
 public:
     // beside: what stands beside the tree (made without a parent; none: nothing), with the
     // share of the width it takes.
-    TTemplatePicker(const TPickerShape& shape, QWidget* beside, int besideStretch, QWidget* parent);
+    TemplatePicker(const PickerShape& shape, QWidget* beside, int besideStretch, QWidget* parent);
 
 protected:
     QTreeWidget* tree() const { return m_ui.tree; }
@@ -68,8 +68,8 @@ private:
         QPushButton* BtnConfirm = nullptr;
         QPushButton* BtnExit = nullptr;
     };
-    QWidget* buildTree(const TPickerShape& shape, QWidget* parent);
-    QTextEdit* buildText(const TPickerShape& shape, QWidget* parent);
+    QWidget* buildTree(const PickerShape& shape, QWidget* parent);
+    QTextEdit* buildText(const PickerShape& shape, QWidget* parent);
     Ui m_ui;
     QStringList m_codes;
 };

@@ -95,17 +95,17 @@ template <size_t N> void chooserColumns(QTableWidget* g, const ChooserColumn (&c
 // Every row of a result as field → value.
 // A grid of the line pages: the western and item grids with their columns, the herbal
 // grid with its three drug slots (the drug's id hidden), chosen cell by cell.
-QTableWidget* chooserPageGrid(TOrderLinePages::Kind kind, const char* name, QWidget* page)
+QTableWidget* chooserPageGrid(OrderLinePages::Kind kind, const char* name, QWidget* page)
 {
     QTableWidget* g = chooserGrid(name, page);
     switch (kind) {
-    case TOrderLinePages::Western:
+    case OrderLinePages::Western:
         chooserColumns(g, kChooserWesternColumns);
         break;
-    case TOrderLinePages::Items:
+    case OrderLinePages::Items:
         chooserColumns(g, kChooserItemColumns);
         break;
-    case TOrderLinePages::Herbal:
+    case OrderLinePages::Herbal:
         g->setSelectionBehavior(QAbstractItemView::SelectItems);
         g->setColumnCount(15);
         for (int i = 0; i < 3; ++i)
@@ -222,16 +222,16 @@ void TfrmYJ_Cfmbyy::buildTemplatePages(QWidget* parent)
 
 void TfrmYJ_Cfmbyy::buildLinePages(QWidget* parent)
 {
-    const TOrderLinePages p = BuildOrderLinePages(
+    const OrderLinePages p = BuildOrderLinePages(
         parent, {"PageControl2", {"TsXymx", "TsZlmx", "TsCymx"}, {"DBGridEhXYmx", "DBGridEhZlmx", "TsGridCymx"}, true},
         chooserPageGrid);
     m_ui.PageControl2 = p.tabs;
-    m_ui.TsXymx = p.pages[TOrderLinePages::Western];
-    m_ui.TsZlmx = p.pages[TOrderLinePages::Items];
-    m_ui.TsCymx = p.pages[TOrderLinePages::Herbal];
-    m_ui.DBGridEhXYmx = p.grids[TOrderLinePages::Western];
-    m_ui.DBGridEhZlmx = p.grids[TOrderLinePages::Items];
-    m_ui.TsGridCymx = p.grids[TOrderLinePages::Herbal];
+    m_ui.TsXymx = p.pages[OrderLinePages::Western];
+    m_ui.TsZlmx = p.pages[OrderLinePages::Items];
+    m_ui.TsCymx = p.pages[OrderLinePages::Herbal];
+    m_ui.DBGridEhXYmx = p.grids[OrderLinePages::Western];
+    m_ui.DBGridEhZlmx = p.grids[OrderLinePages::Items];
+    m_ui.TsGridCymx = p.grids[OrderLinePages::Herbal];
     m_ui.ECmbZjyf = p.usage;
     m_ui.ECmbZjyf->setEnabled(false);
     m_ui.EdtTs = p.doses;
@@ -271,21 +271,21 @@ QLayout* TfrmYJ_Cfmbyy::buildButtons()
 
 void TfrmYJ_Cfmbyy::buildChosenPages(QWidget* parent)
 {
-    const TOrderLinePages p = BuildOrderLinePages(parent,
-                                                  {"PageControl3",
-                                                   {"TsSelXymx", "TsSelZlmx", "TsSelCymx"},
-                                                   {"DBGridEhSelXYmx", "DBGridEhSelZlmx", "TsGridSelCymx"},
-                                                   false},
-                                                  chooserPageGrid);
+    const OrderLinePages p = BuildOrderLinePages(parent,
+                                                 {"PageControl3",
+                                                  {"TsSelXymx", "TsSelZlmx", "TsSelCymx"},
+                                                  {"DBGridEhSelXYmx", "DBGridEhSelZlmx", "TsGridSelCymx"},
+                                                  false},
+                                                 chooserPageGrid);
     m_ui.PageControl3 = p.tabs;
     m_ui.PageControl3->tabBar()->hide();
-    m_ui.TsSelXymx = p.pages[TOrderLinePages::Western];
-    m_ui.TsSelZlmx = p.pages[TOrderLinePages::Items];
-    m_ui.TsSelCymx = p.pages[TOrderLinePages::Herbal];
-    m_ui.DBGridEhSelXYmx = p.grids[TOrderLinePages::Western];
-    m_ui.DBGridEhSelZlmx = p.grids[TOrderLinePages::Items];
+    m_ui.TsSelXymx = p.pages[OrderLinePages::Western];
+    m_ui.TsSelZlmx = p.pages[OrderLinePages::Items];
+    m_ui.TsSelCymx = p.pages[OrderLinePages::Herbal];
+    m_ui.DBGridEhSelXYmx = p.grids[OrderLinePages::Western];
+    m_ui.DBGridEhSelZlmx = p.grids[OrderLinePages::Items];
     m_ui.DBGridEhSelZlmx->setColumnHidden(0, true);
-    m_ui.TsGridSelCymx = p.grids[TOrderLinePages::Herbal];
+    m_ui.TsGridSelCymx = p.grids[OrderLinePages::Herbal];
     m_ui.PageControl3->setMinimumHeight(120);
 }
 

@@ -45,7 +45,7 @@ public:
     // panel (the alternative layout of some installations).
     void OpenOnListPage(int selectedPanelHeight);
 
-    TTemplateChooser& Rules() { return m_rules; }
+    TemplateChooser& Rules() { return m_rules; }
     QString CurrentTemplateId;
     QString ItemTickDefault;
     QStringList CategoryCodes;
@@ -132,8 +132,8 @@ private:
 
     Ui m_ui;
     QStandardItemModel* m_allTemplates = nullptr;
-    TTemplateChooser m_rules;
-    TTemplateChooserSettings m_settings;
+    TemplateChooser m_rules;
+    TemplateChooserSettings m_settings;
     Lines m_lines;
     Lines m_selected;
     QStringList m_chosen;

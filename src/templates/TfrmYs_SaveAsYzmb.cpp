@@ -214,12 +214,12 @@ void TfrmYs_SaveAsYzmb::buildHeader(QWidget* right)
 
 void TfrmYs_SaveAsYzmb::buildLinePages(QWidget* right)
 {
-    const TOrderLinePages p = BuildOrderLinePages(
+    const OrderLinePages p = BuildOrderLinePages(
         right, {"PageControl1", {"TsXymx", "TsZlmx", "TsCymx"}, {"DBGridEhXYmx", "DBGridEhZlmx", "TsGridCymx"}, true},
-        [](TOrderLinePages::Kind kind, const char* name, QWidget* page) -> QTableWidget* {
-            if (kind == TOrderLinePages::Western)
+        [](OrderLinePages::Kind kind, const char* name, QWidget* page) -> QTableWidget* {
+            if (kind == OrderLinePages::Western)
                 return saveAsGrid(name, page, kSaveAsWesternColumns);
-            if (kind == TOrderLinePages::Items)
+            if (kind == OrderLinePages::Items)
                 return saveAsGrid(name, page, kSaveAsItemColumns);
             // Three drug slots a row, the drug's id hidden.
             auto* herbal = new QTableWidget(0, 15, page);
@@ -231,12 +231,12 @@ void TfrmYs_SaveAsYzmb::buildLinePages(QWidget* right)
         });
     m_ui.PageControl1 = p.tabs;
     m_ui.PageControl1->tabBar()->hide();
-    m_ui.TsXymx = p.pages[TOrderLinePages::Western];
-    m_ui.TsZlmx = p.pages[TOrderLinePages::Items];
-    m_ui.TsCymx = p.pages[TOrderLinePages::Herbal];
-    m_ui.DBGridEhXYmx = p.grids[TOrderLinePages::Western];
-    m_ui.DBGridEhZlmx = p.grids[TOrderLinePages::Items];
-    m_ui.TsGridCymx = p.grids[TOrderLinePages::Herbal];
+    m_ui.TsXymx = p.pages[OrderLinePages::Western];
+    m_ui.TsZlmx = p.pages[OrderLinePages::Items];
+    m_ui.TsCymx = p.pages[OrderLinePages::Herbal];
+    m_ui.DBGridEhXYmx = p.grids[OrderLinePages::Western];
+    m_ui.DBGridEhZlmx = p.grids[OrderLinePages::Items];
+    m_ui.TsGridCymx = p.grids[OrderLinePages::Herbal];
     m_ui.ECmbZjyf = p.usage;
     EdtTs = p.doses;
     m_ui.EdtYyzf = p.advice;
@@ -442,7 +442,7 @@ bool TfrmYs_SaveAsYzmb::eventFilter(QObject* watched, QEvent* e)
 
 void TfrmYs_SaveAsYzmb::BtnSaveClick()
 {
-    TTemplateHeader header;
+    TemplateHeader header;
     header.name = EdtMbmc->text();
     header.pinyin = m_ui.EdtPysm->text();
     header.wubi = m_ui.EdtWbsm->text();
@@ -450,7 +450,7 @@ void TfrmYs_SaveAsYzmb::BtnSaveClick()
     header.remark = m_ui.EdtBz->text();
     const bool append = m_ui.RadioAppend->isChecked();
     const QString category = TrVwYzMblb->currentItem() ? CurrentCategoryCode : QString();
-    THeaderField refused = THeaderField::None;
+    HeaderField refused = HeaderField::None;
     if (m_rules.Save(m_kind, m_source, category, append, currentTemplateId(), header, refused)) {
         accept();
         return;
@@ -458,16 +458,16 @@ void TfrmYs_SaveAsYzmb::BtnSaveClick()
     if (!header.valid.isEmpty())
         m_ui.ECmbYxbz->selectValue(header.valid);
     switch (refused) {
-    case THeaderField::Name:
+    case HeaderField::Name:
         EdtMbmc->setFocus();
         break;
-    case THeaderField::Pinyin:
+    case HeaderField::Pinyin:
         m_ui.EdtPysm->setFocus();
         break;
-    case THeaderField::Wubi:
+    case HeaderField::Wubi:
         m_ui.EdtWbsm->setFocus();
         break;
-    case THeaderField::None:
+    case HeaderField::None:
         break;
     }
 }

@@ -40,7 +40,7 @@ public:
     const QString& SaveSource() const { return m_source; }
     QStringList CategoryCodes;
     QString CurrentCategoryCode;
-    TTemplateSaveAs& Rules() { return m_rules; }
+    TemplateSaveAs& Rules() { return m_rules; }
 
     void FormShow();
     void TrVwYzMblbChange(QTreeWidgetItem* node);
@@ -99,7 +99,7 @@ private:
     DbSession& m_db;
     int m_kind;
     QString m_source;
-    TTemplateSaveAs m_rules;
+    TemplateSaveAs m_rules;
     bool m_shown = false;
     bool m_filling = false;
 };

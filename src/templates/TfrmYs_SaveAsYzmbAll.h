@@ -36,7 +36,7 @@ private:
     void TrVwYzMblbChange(QTreeWidgetItem* item);
 
     Ui m_ui;
-    TOrderTemplateCopy m_copy;
+    OrderTemplateCopy m_copy;
     QString m_target;
     QList<qint64> m_copyIds;
     bool m_shown = false;

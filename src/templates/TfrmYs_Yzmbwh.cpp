@@ -153,7 +153,7 @@ void TemplateColour(QWidget* w, bool readOnly)
 
 // ---- the window --------------------------------------------------------------------------
 
-TOrderTemplateWindow::TOrderTemplateWindow(DbSession& db, TOrderScope scope, const QString& caption, QWidget* parent)
+OrderTemplateWindow::OrderTemplateWindow(DbSession& db, OrderScope scope, const QString& caption, QWidget* parent)
     : TfrmOperateModel(parent), m_db(db), m_scope(scope), m_categories(db, scope, caption), m_queryYzmb(&db)
 {
     setWindowTitle(caption);
@@ -181,9 +181,9 @@ TOrderTemplateWindow::TOrderTemplateWindow(DbSession& db, TOrderScope scope, con
     BuildLookups();
 }
 
-TOrderTemplateWindow::~TOrderTemplateWindow() = default;
+OrderTemplateWindow::~OrderTemplateWindow() = default;
 
-void TOrderTemplateWindow::BuildToolBar()
+void OrderTemplateWindow::BuildToolBar()
 {
     m_ui.ToolBar1 = new QToolBar(this);
     m_ui.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -217,28 +217,28 @@ void TOrderTemplateWindow::BuildToolBar()
     m_ui.TBtnExit =
         TemplateToolButton(m_ui.ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
 
-    connect(m_ui.TBtnAdd, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnAddClick);
-    connect(m_ui.TBtnInsert, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnInsertClick);
-    connect(m_ui.TBtnDelete, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnDeleteClick);
-    connect(m_ui.TBtnEdit, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnEditClick);
-    connect(m_ui.TBtnUp, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnUpClick);
-    connect(m_ui.TBtnDown, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnDownClick);
-    connect(m_ui.TBtnFilter, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnFilterClick);
-    connect(m_ui.TBtnOption, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnOptionClick);
-    connect(m_ui.TBtnRefresh, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnRefreshClick);
-    connect(m_ui.TBtnSave, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnSaveClick);
-    connect(m_ui.TBtnCancel, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnCancelClick);
-    connect(m_ui.TBtnSaveAs, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnSaveAsClick);
+    connect(m_ui.TBtnAdd, &QToolButton::clicked, this, &OrderTemplateWindow::TBtnAddClick);
+    connect(m_ui.TBtnInsert, &QToolButton::clicked, this, &OrderTemplateWindow::TBtnInsertClick);
+    connect(m_ui.TBtnDelete, &QToolButton::clicked, this, &OrderTemplateWindow::TBtnDeleteClick);
+    connect(m_ui.TBtnEdit, &QToolButton::clicked, this, &OrderTemplateWindow::TBtnEditClick);
+    connect(m_ui.TBtnUp, &QToolButton::clicked, this, &OrderTemplateWindow::TBtnUpClick);
+    connect(m_ui.TBtnDown, &QToolButton::clicked, this, &OrderTemplateWindow::TBtnDownClick);
+    connect(m_ui.TBtnFilter, &QToolButton::clicked, this, &OrderTemplateWindow::TBtnFilterClick);
+    connect(m_ui.TBtnOption, &QToolButton::clicked, this, &OrderTemplateWindow::TBtnOptionClick);
+    connect(m_ui.TBtnRefresh, &QToolButton::clicked, this, &OrderTemplateWindow::TBtnRefreshClick);
+    connect(m_ui.TBtnSave, &QToolButton::clicked, this, &OrderTemplateWindow::TBtnSaveClick);
+    connect(m_ui.TBtnCancel, &QToolButton::clicked, this, &OrderTemplateWindow::TBtnCancelClick);
+    connect(m_ui.TBtnSaveAs, &QToolButton::clicked, this, &OrderTemplateWindow::TBtnSaveAsClick);
     if (m_ui.TBtnPrint)
-        connect(m_ui.TBtnPrint, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnPrintClick);
-    connect(m_ui.TBtnExit, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnExitClick);
+        connect(m_ui.TBtnPrint, &QToolButton::clicked, this, &OrderTemplateWindow::TBtnPrintClick);
+    connect(m_ui.TBtnExit, &QToolButton::clicked, this, &OrderTemplateWindow::TBtnExitClick);
 }
 
-void TOrderTemplateWindow::BuildCategoryPanel(QWidget* host)
+void OrderTemplateWindow::BuildCategoryPanel(QWidget* host)
 {
     auto* l = new QVBoxLayout(host);
     l->setContentsMargins(2, 2, 2, 2);
-    if (m_scope == TOrderScope::Hospital) {
+    if (m_scope == OrderScope::Hospital) {
         auto* row = new QHBoxLayout;
         auto* label = new QLabel(QStringLiteral("使用医院"), host);
         label->setObjectName(QStringLiteral("LblSYYY"));
@@ -252,7 +252,7 @@ void TOrderTemplateWindow::BuildCategoryPanel(QWidget* host)
     m_ui.EdtYzlbmc = TemplateEdit(host, "EdtYzlbmc");
     TemplateImeEditor(m_ui.EdtYzlbmc);
     m_ui.EdtYzlbmc->installEventFilter(this);
-    m_ui.TrVwYzMblb = new TCategoryTree(host);
+    m_ui.TrVwYzMblb = new CategoryTree(host);
     m_ui.TrVwYzMblb->setObjectName(QStringLiteral("TrVwYzMblb"));
     m_ui.TrVwYzMblb->installEventFilter(this);
     m_ui.TrVwYzMblb->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -273,7 +273,7 @@ void TOrderTemplateWindow::BuildCategoryPanel(QWidget* host)
     l->addWidget(m_ui.TrVwYzMblb, 1);
 }
 
-void TOrderTemplateWindow::BuildTemplatePanel(QWidget* host)
+void OrderTemplateWindow::BuildTemplatePanel(QWidget* host)
 {
     auto* l = new QVBoxLayout(host);
     l->setContentsMargins(2, 2, 2, 2);
@@ -284,7 +284,7 @@ void TOrderTemplateWindow::BuildTemplatePanel(QWidget* host)
     l->addWidget(m_ui.Label8);
 }
 
-void TOrderTemplateWindow::BuildTemplateList(QWidget* host)
+void OrderTemplateWindow::BuildTemplateList(QWidget* host)
 {
     m_ui.DBGridEhYzmb = new QTableView(host);
     m_ui.DBGridEhYzmb->setObjectName(QStringLiteral("DBGridEhYzmb"));
@@ -313,7 +313,7 @@ void TOrderTemplateWindow::BuildTemplateList(QWidget* host)
     // The list's columns, every time its rows are read again.
     connect(m_queryYzmb.model(), &QAbstractItemModel::modelReset, this,
             [this] { TemplateListLayout(m_ui.DBGridEhYzmb, m_queryYzmb.model()); });
-    if (m_scope != TOrderScope::Personal) {
+    if (m_scope != OrderScope::Personal) {
         // Title clicks sort the list by that column, the next click the other way.
         connect(m_ui.DBGridEhYzmb->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
             const TGridTitleMarker now = GridTitleMarker(m_ui.DBGridEhYzmb, column);
@@ -333,7 +333,7 @@ void TOrderTemplateWindow::BuildTemplateList(QWidget* host)
     }
 }
 
-void TOrderTemplateWindow::BuildTemplateHeader(QWidget* host)
+void OrderTemplateWindow::BuildTemplateHeader(QWidget* host)
 {
     m_ui.PnlYzmb = new QWidget(host);
     m_ui.PnlYzmb->setObjectName(QStringLiteral("PnlYzmb"));
@@ -341,7 +341,7 @@ void TOrderTemplateWindow::BuildTemplateHeader(QWidget* host)
     g->setContentsMargins(0, 0, 0, 0);
     QStringList titles{QStringLiteral("内容"), QStringLiteral("模板名称"), QStringLiteral("拼音码"),
                        QStringLiteral("五笔码"), QStringLiteral("有效")};
-    if (m_scope == TOrderScope::Department)
+    if (m_scope == OrderScope::Department)
         titles << QStringLiteral("备注");
     for (int i = 0; i < titles.size(); ++i) {
         auto* t = new QLabel(titles[i], m_ui.PnlYzmb);
@@ -363,7 +363,7 @@ void TOrderTemplateWindow::BuildTemplateHeader(QWidget* host)
     g->addWidget(m_ui.ECmbYxbz, 1, 4);
     m_ui.Label8 = new QLabel(host);
     m_ui.Label8->setObjectName(QStringLiteral("Label8"));
-    if (m_scope == TOrderScope::Department) {
+    if (m_scope == OrderScope::Department) {
         auto* remark = TemplateEdit(m_ui.PnlYzmb, "EdtBz");
         m_ui.EdtBz = remark;
         g->addWidget(remark, 1, 5);
@@ -388,7 +388,7 @@ void TOrderTemplateWindow::BuildTemplateHeader(QWidget* host)
 
 // ---- opening and the state ---------------------------------------------------------------
 
-void TOrderTemplateWindow::showEvent(QShowEvent* e)
+void OrderTemplateWindow::showEvent(QShowEvent* e)
 {
     TfrmOperateModel::showEvent(e);
     if (e->spontaneous() || m_shown)
@@ -397,7 +397,7 @@ void TOrderTemplateWindow::showEvent(QShowEvent* e)
     FormShow();
 }
 
-void TOrderTemplateWindow::FormShow()
+void OrderTemplateWindow::FormShow()
 {
     TemplateColour(m_ui.EdtYzlbmc, true);
     FWesternTouched = FItemsTouched = FHerbalTouched = false;
@@ -442,7 +442,7 @@ void TOrderTemplateWindow::FormShow()
     }
 }
 
-void TOrderTemplateWindow::SetState(const QString& state)
+void OrderTemplateWindow::SetState(const QString& state)
 {
     const QString w = state.toUpper();
     bool saveOn;
@@ -494,7 +494,7 @@ void TOrderTemplateWindow::SetState(const QString& state)
     UpdateOrderButtons();
 }
 
-void TOrderTemplateWindow::ApplyHerbalEditorState()
+void OrderTemplateWindow::ApplyHerbalEditorState()
 {
     if (!Personal()) {
         m_ui.ECmbZjyf->setEnabled(true);
@@ -510,7 +510,7 @@ void TOrderTemplateWindow::ApplyHerbalEditorState()
     TemplateColour(m_ui.EdtYyzf, !on);
 }
 
-void TOrderTemplateWindow::UpdateOrderButtons()
+void OrderTemplateWindow::UpdateOrderButtons()
 {
     // Reordering stores the order at once and reads the lines again: never while lines
     // are being edited, whose changes it would drop.
@@ -519,7 +519,7 @@ void TOrderTemplateWindow::UpdateOrderButtons()
     m_ui.TBtnDown->setEnabled(on);
 }
 
-bool TOrderTemplateWindow::CategoryFocus() const
+bool OrderTemplateWindow::CategoryFocus() const
 {
     const QWidget* f = focusWidget();
     return f == m_ui.TrVwYzMblb || f == m_ui.EdtYzlbmc;
@@ -527,41 +527,41 @@ bool TOrderTemplateWindow::CategoryFocus() const
 
 // ---- the category side ---------------------------------------------------------------------
 
-QTreeWidgetItem* TOrderTemplateWindow::SelectedNode() const
+QTreeWidgetItem* OrderTemplateWindow::SelectedNode() const
 {
     return m_ui.TrVwYzMblb->currentItem();
 }
 
-QString TOrderTemplateWindow::NodeCode(QTreeWidgetItem* node) const
+QString OrderTemplateWindow::NodeCode(QTreeWidgetItem* node) const
 {
     const int i = TreeAbsoluteIndex(node);
     return i >= 0 && i < CategoryCodes.size() ? CategoryCodes.at(i) : QString();
 }
 
-void TOrderTemplateWindow::SelectNodeAt(int absoluteIndex)
+void OrderTemplateWindow::SelectNodeAt(int absoluteIndex)
 {
     SelectNode(TreeItemAt(m_ui.TrVwYzMblb, absoluteIndex));
 }
 
-QString TOrderTemplateWindow::BranchCode() const
+QString OrderTemplateWindow::BranchCode() const
 {
     return m_ui.EcombSYYY ? m_ui.EcombSYYY->currentValue().trimmed() : QString();
 }
 
-QString TOrderTemplateWindow::BranchForAdd() const
+QString OrderTemplateWindow::BranchForAdd() const
 {
     switch (m_scope) {
-    case TOrderScope::Personal:
+    case OrderScope::Personal:
         return {};
-    case TOrderScope::Department:
+    case OrderScope::Department:
         return Login().DeptHospitalID;
-    case TOrderScope::Hospital:
+    case OrderScope::Hospital:
         break;
     }
     return BranchCode();
 }
 
-void TOrderTemplateWindow::LoadTree()
+void OrderTemplateWindow::LoadTree()
 {
     m_loadingTree = true;
     try {
@@ -585,7 +585,7 @@ void TOrderTemplateWindow::LoadTree()
     }
 }
 
-void TOrderTemplateWindow::TrVwYzMblbChange(QTreeWidgetItem* node)
+void OrderTemplateWindow::TrVwYzMblbChange(QTreeWidgetItem* node)
 {
     if (m_loadingTree)
         return;
@@ -596,7 +596,7 @@ void TOrderTemplateWindow::TrVwYzMblbChange(QTreeWidgetItem* node)
     OpenTemplateList();
 }
 
-void TOrderTemplateWindow::TrVwYzMblbDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
+void OrderTemplateWindow::TrVwYzMblbDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
 {
     if (!m_ui.TrVwYzMblb->isEnabled() || !dragged || !target || dragged != SelectedNode() || dragged == target)
         return;
@@ -609,7 +609,7 @@ void TOrderTemplateWindow::TrVwYzMblbDragDrop(QTreeWidgetItem* dragged, QTreeWid
     SelectNodeAt(targetIndex);
 }
 
-void TOrderTemplateWindow::TBtnAddClick()
+void OrderTemplateWindow::TBtnAddClick()
 {
     if (CategoryFocus()) {
         FTarget = CategorySide;
@@ -644,7 +644,7 @@ void TOrderTemplateWindow::TBtnAddClick()
     m_ui.Label8->clear();
 }
 
-void TOrderTemplateWindow::TBtnEditClick()
+void OrderTemplateWindow::TBtnEditClick()
 {
     if (CategoryFocus()) {
         FTarget = CategorySide;
@@ -666,7 +666,7 @@ void TOrderTemplateWindow::TBtnEditClick()
         g->setFocus();
 }
 
-void TOrderTemplateWindow::TBtnDeleteClick()
+void OrderTemplateWindow::TBtnDeleteClick()
 {
     if (CategoryFocus() && !Editing()) {
         FTarget = CategorySide;
@@ -677,7 +677,7 @@ void TOrderTemplateWindow::TBtnDeleteClick()
         // Asked again, with the counts of the moment, when another desk changed what goes
         // with the category between the question and the delete.
         for (;;) {
-            TCategoriesBelow below;
+            CategoriesBelow below;
             try {
                 if (node && !first && !holds)
                     below = m_categories.Below(NodeCode(node));
@@ -688,10 +688,10 @@ void TOrderTemplateWindow::TBtnDeleteClick()
             if (!ConfirmDeleteCategory(node != nullptr, first, holds, node ? node->text(0) : QString(), below,
                                        windowTitle()))
                 return;
-            const TCategoryDelete done = m_categories.Delete(NodeCode(node), below);
-            if (done == TCategoryDelete::Failed)
+            const CategoryDelete done = m_categories.Delete(NodeCode(node), below);
+            if (done == CategoryDelete::Failed)
                 return;
-            if (done == TCategoryDelete::Deleted)
+            if (done == CategoryDelete::Deleted)
                 break;
             try {
                 holds = m_categories.HasTemplates(NodeCode(node));
@@ -723,7 +723,7 @@ void TOrderTemplateWindow::TBtnDeleteClick()
     DeleteLine();
 }
 
-void TOrderTemplateWindow::TBtnSaveClick()
+void OrderTemplateWindow::TBtnSaveClick()
 {
     if (!m_ui.TBtnSave->isEnabled())
         return;
@@ -733,7 +733,7 @@ void TOrderTemplateWindow::TBtnSaveClick()
         SaveTemplate();
 }
 
-void TOrderTemplateWindow::SaveCategory()
+void OrderTemplateWindow::SaveCategory()
 {
     QTreeWidgetItem* node = SelectedNode();
     const QString name = m_ui.EdtYzlbmc->text().trimmed();
@@ -757,7 +757,7 @@ void TOrderTemplateWindow::SaveCategory()
     SetState(QStringLiteral("SAVE"));
 }
 
-void TOrderTemplateWindow::TBtnCancelClick()
+void OrderTemplateWindow::TBtnCancelClick()
 {
     if (FTarget == CategorySide)
         CancelCategory();
@@ -765,7 +765,7 @@ void TOrderTemplateWindow::TBtnCancelClick()
         CancelTemplate();
 }
 
-void TOrderTemplateWindow::CancelCategory()
+void OrderTemplateWindow::CancelCategory()
 {
     if (FState == QStringLiteral("ADD")) {
         QTreeWidgetItem* node = SelectedNode();
@@ -781,7 +781,7 @@ void TOrderTemplateWindow::CancelCategory()
     LoadTree();
 }
 
-void TOrderTemplateWindow::SelectNode(QTreeWidgetItem* node)
+void OrderTemplateWindow::SelectNode(QTreeWidgetItem* node)
 {
     if (!node)
         return;
@@ -791,7 +791,7 @@ void TOrderTemplateWindow::SelectNode(QTreeWidgetItem* node)
         m_ui.TrVwYzMblb->setCurrentItem(node);
 }
 
-void TOrderTemplateWindow::TBtnRefreshClick()
+void OrderTemplateWindow::TBtnRefreshClick()
 {
     if (m_lastTarget == TemplateSide) {
         m_ui.DbGridEhFilter1->ClearFilter();
@@ -805,27 +805,27 @@ void TOrderTemplateWindow::TBtnRefreshClick()
 
 // ---- the template side ------------------------------------------------------------------
 
-void TOrderTemplateWindow::TBtnFilterClick()
+void OrderTemplateWindow::TBtnFilterClick()
 {
     m_ui.DbGridEhFilter1->FilterCurrentColumn();
 }
 
-void TOrderTemplateWindow::TBtnOptionClick()
+void OrderTemplateWindow::TBtnOptionClick()
 {
     m_ui.DBgridEhAgent1->Execute();
 }
 
-void TOrderTemplateWindow::TBtnPrintClick()
+void OrderTemplateWindow::TBtnPrintClick()
 {
     ShowGridReport(m_ui.DBGridEhYzmb, windowTitle(), {}, {});
 }
 
-void TOrderTemplateWindow::TBtnExitClick()
+void OrderTemplateWindow::TBtnExitClick()
 {
     close();
 }
 
-void TOrderTemplateWindow::closeEvent(QCloseEvent* e)
+void OrderTemplateWindow::closeEvent(QCloseEvent* e)
 {
     // Pending line changes go with the window.
     TfrmOperateModel::closeEvent(e);
@@ -833,7 +833,7 @@ void TOrderTemplateWindow::closeEvent(QCloseEvent* e)
 
 // ---- keys and focus ----------------------------------------------------------------------
 
-bool TOrderTemplateWindow::eventFilter(QObject* watched, QEvent* e)
+bool OrderTemplateWindow::eventFilter(QObject* watched, QEvent* e)
 {
     const QEvent::Type t = e->type();
     if (watched == m_ui.TrVwYzMblb || watched == m_ui.EdtYzlbmc) {
@@ -900,7 +900,7 @@ bool TOrderTemplateWindow::eventFilter(QObject* watched, QEvent* e)
     return HerbalOrLookupFilter(watched, e) || TfrmOperateModel::eventFilter(watched, e);
 }
 
-bool TOrderTemplateWindow::FormKeyDown(QKeyEvent* e)
+bool OrderTemplateWindow::FormKeyDown(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1)
         return true;
@@ -919,19 +919,19 @@ bool TOrderTemplateWindow::FormKeyDown(QKeyEvent* e)
 // ---- the family --------------------------------------------------------------------------
 
 TfrmYs_Gryzmbwh::TfrmYs_Gryzmbwh(DbSession& db, QWidget* parent)
-    : TOrderTemplateWindow(db, TOrderScope::Personal, QStringLiteral("个人医嘱模板维护"), parent)
+    : OrderTemplateWindow(db, OrderScope::Personal, QStringLiteral("个人医嘱模板维护"), parent)
 {
     setObjectName(QStringLiteral("frmYs_Gryzmbwh"));
 }
 
 TfrmYs_Ksyzmbwh::TfrmYs_Ksyzmbwh(DbSession& db, QWidget* parent)
-    : TOrderTemplateWindow(db, TOrderScope::Department, QStringLiteral("科室医嘱模板维护"), parent)
+    : OrderTemplateWindow(db, OrderScope::Department, QStringLiteral("科室医嘱模板维护"), parent)
 {
     setObjectName(QStringLiteral("frmYs_Ksyzmbwh"));
 }
 
 TfrmYs_Qyyzmbwh::TfrmYs_Qyyzmbwh(DbSession& db, QWidget* parent)
-    : TOrderTemplateWindow(db, TOrderScope::Hospital, QStringLiteral("全院医嘱模板维护"), parent)
+    : OrderTemplateWindow(db, OrderScope::Hospital, QStringLiteral("全院医嘱模板维护"), parent)
 {
     setObjectName(QStringLiteral("frmYs_Qyyzmbwh"));
 }

@@ -22,7 +22,7 @@ class QToolBar;
 class QToolButton;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
-class TDictGrid;
+class DictGrid;
 class TExpandComboBox;
 class TInputEditBDE;
 class TUserMaskEdit;
@@ -31,17 +31,17 @@ class TUserMaskEdit;
 // tree of the scope; right the template list with the header editors below it; at the
 // bottom the line pages 西成药, 诊疗 and 中药. The window keeps a state word (ADD, EDIT,
 // SAVE, CANCEL, REFRESH) and the side the buttons act on (the categories or the
-// templates); the rules live in TOrderCategories and the template and line routines.
-class TOrderTemplateWindow : public TfrmOperateModel {
+// templates); the rules live in OrderCategories and the template and line routines.
+class OrderTemplateWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
     enum TTarget { CategorySide, TemplateSide };
 
-    TOrderTemplateWindow(DbSession& db, TOrderScope scope, const QString& caption, QWidget* parent);
-    ~TOrderTemplateWindow() override;
+    OrderTemplateWindow(DbSession& db, OrderScope scope, const QString& caption, QWidget* parent);
+    ~OrderTemplateWindow() override;
 
-    TOrderScope Scope() const { return m_scope; }
-    bool Personal() const { return m_scope == TOrderScope::Personal; }
+    OrderScope Scope() const { return m_scope; }
+    bool Personal() const { return m_scope == OrderScope::Personal; }
 
     // ---- state
     QString FState;
@@ -52,7 +52,7 @@ public:
     bool FWesternTouched = false;
     bool FItemsTouched = false;
     bool FHerbalTouched = false;
-    TGroupHead FGroupHead;
+    GroupHead FGroupHead;
 
     // ---- the operations, as the buttons and keys run them
     void FormShow();
@@ -91,17 +91,17 @@ public:
     // The grid of the active page (the herbal grid on 中药).
     QWidget* ActivePageGrid() const;
     // The herbal page as slots and its editors.
-    THerbalLines ReadHerbalGrid() const;
-    void FillHerbalGrid(const THerbalLines& lines);
+    HerbalTemplateLines ReadHerbalGrid() const;
+    void FillHerbalGrid(const HerbalTemplateLines& lines);
     // The remark editor's text (a rich edit or a single line by the member).
     QString RemarkText() const;
     void SetRemarkText(const QString& text);
-    TTemplateHeader HeaderFromEditors() const;
+    TemplateHeader HeaderFromEditors() const;
 
-    TTemplateLinesModel* WesternModel() const { return m_western; }
-    TTemplateLinesModel* ItemModel() const { return m_items; }
-    TOrderCategories& Categories() { return m_categories; }
-    TGridQuery& QueryYzmb() { return m_queryYzmb; }
+    TemplateLinesModel* WesternModel() const { return m_western; }
+    TemplateLinesModel* ItemModel() const { return m_items; }
+    OrderCategories& Categories() { return m_categories; }
+    GridQuery& QueryYzmb() { return m_queryYzmb; }
 
     bool FormKeyDown(QKeyEvent* e) override;
 
@@ -131,7 +131,7 @@ private:
         QToolButton* TBtnExit = nullptr;
 
         QLineEdit* EdtYzlbmc = nullptr;
-        TCategoryTree* TrVwYzMblb = nullptr;
+        CategoryTree* TrVwYzMblb = nullptr;
         QMenu* PopupMenuTree = nullptr;
         TExpandComboBox* EcombSYYY = nullptr;  // hospital-wide
         TInputEditBDE* InpEdtLBMC = nullptr;
@@ -152,8 +152,8 @@ private:
         QWidget* TabCy = nullptr;
         TExpandComboBox* ExpComYFBM = nullptr;
         TExpandComboBox* ExpComYFBM1 = nullptr;
-        TDictGrid* DBGridXymx = nullptr;
-        TDictGrid* DBGridZlmx = nullptr;
+        DictGrid* DBGridXymx = nullptr;
+        DictGrid* DBGridZlmx = nullptr;
         QTableWidget* TsGridCymx = nullptr;
         TExpandComboBox* ECmbZjyf = nullptr;
         QLineEdit* EdtYyzf = nullptr;
@@ -209,13 +209,13 @@ private:
     // The line pages.
     void DeleteLine();
     void MoveLine(bool up);
-    bool GridKey(TDictGrid* grid, QKeyEvent* e);
+    bool GridKey(DictGrid* grid, QKeyEvent* e);
     bool HerbalKey(QKeyEvent* e);
-    void EnterNextColumn(TDictGrid* grid);
-    void TabColumn(TDictGrid* grid, int step);
-    void AppendLine(TDictGrid* grid);
+    void EnterNextColumn(DictGrid* grid);
+    void TabColumn(DictGrid* grid, int step);
+    void AppendLine(DictGrid* grid);
     void OpenLookup(TInputEditBDE* edit, QWidget* over, const QRect& cell, const QString& text);
-    void OpenGridLookup(TDictGrid* grid, const QString& field, const QString& text);
+    void OpenGridLookup(DictGrid* grid, const QString& field, const QString& text);
     void LookupEnter(TInputEditBDE* edit);
     void LookupLeft(TInputEditBDE* edit);
     void ReturnFromLookup(TInputEditBDE* edit, bool keepChoice);
@@ -236,12 +236,12 @@ private:
 
     Ui m_ui;
     DbSession& m_db;
-    TOrderScope m_scope;
-    TOrderCategories m_categories;
-    TGridQuery m_queryYzmb;
+    OrderScope m_scope;
+    OrderCategories m_categories;
+    GridQuery m_queryYzmb;
     QAbstractItemModel* m_listCaptions = nullptr;
-    TTemplateLinesModel* m_western = nullptr;
-    TTemplateLinesModel* m_items = nullptr;
+    TemplateLinesModel* m_western = nullptr;
+    TemplateLinesModel* m_items = nullptr;
     bool m_shown = false;
     bool m_loadingTree = false;
     bool m_listing = false;
@@ -260,7 +260,7 @@ private:
 };
 
 // "个人医嘱模板维护": the doctor's own templates (S_Mbsz "医师处方模板(&M)").
-class TfrmYs_Gryzmbwh : public TOrderTemplateWindow {
+class TfrmYs_Gryzmbwh : public OrderTemplateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Gryzmbwh(DbSession& db, QWidget* parent = nullptr);
@@ -268,7 +268,7 @@ public:
 };
 
 // "科室医嘱模板维护": the login department's templates (YS_S_KSCFMBWH "科室处方模板").
-class TfrmYs_Ksyzmbwh : public TOrderTemplateWindow {
+class TfrmYs_Ksyzmbwh : public OrderTemplateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Ksyzmbwh(DbSession& db, QWidget* parent = nullptr);
@@ -277,7 +277,7 @@ public:
 
 // "全院医嘱模板维护": the hospital-wide templates of a branch hospital (YS_S_QYCFMBWH
 // "全院处方模板").
-class TfrmYs_Qyyzmbwh : public TOrderTemplateWindow {
+class TfrmYs_Qyyzmbwh : public OrderTemplateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_Qyyzmbwh(DbSession& db, QWidget* parent = nullptr);

@@ -19,8 +19,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-TInputEditBDE* TOrderTemplateWindow::MakeLookup(const char* name, const QString& table, const QStringList& fields,
-                                                const QStringList& searchFields, const QString& filter)
+TInputEditBDE* OrderTemplateWindow::MakeLookup(const char* name, const QString& table, const QStringList& fields,
+                                               const QStringList& searchFields, const QString& filter)
 {
     auto* e = new TInputEditBDE(this);
     e->setObjectName(QString::fromLatin1(name));
@@ -42,7 +42,7 @@ TInputEditBDE* TOrderTemplateWindow::MakeLookup(const char* name, const QString&
     return e;
 }
 
-void TOrderTemplateWindow::BuildLookups()
+void OrderTemplateWindow::BuildLookups()
 {
     const QStringList disease = TemplateFieldList({{"JBMC00", "疾病名称", "200", "是"},
                                                    {"ICD900", "诊断码", "80", "是"},
@@ -137,7 +137,7 @@ void TOrderTemplateWindow::BuildLookups()
                                            {"ZLXMBH", "编号", "70", "是"},
                                            {"PYSM00", "拼音码", "60", "是"},
                                            {"WBSM00", "五笔码", "60", "是"}});
-    if (m_scope != TOrderScope::Hospital)
+    if (m_scope != OrderScope::Hospital)
         items << TemplateFieldList({{"SFJE00", "单价", "60", "是"}});
     items << TemplateFieldList(
         {{"FYMC00", "使用医院", "90", "是"}, {"ZLXMID", "ZLXMID", "0", "否"}, {"DW0000", "DW0000", "0", "否"}});
@@ -146,7 +146,7 @@ void TOrderTemplateWindow::BuildLookups()
         {QStringLiteral("ZLXMBH"), QStringLiteral("ZLXMJC"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00")}, {});
 }
 
-bool TOrderTemplateWindow::GridKey(TDictGrid* grid, QKeyEvent* e)
+bool OrderTemplateWindow::GridKey(DictGrid* grid, QKeyEvent* e)
 {
     if (!EditingTemplate())
         return false;
@@ -177,7 +177,7 @@ bool TOrderTemplateWindow::GridKey(TDictGrid* grid, QKeyEvent* e)
     return true;
 }
 
-void TOrderTemplateWindow::OpenGridLookup(TDictGrid* grid, const QString& field, const QString& text)
+void OrderTemplateWindow::OpenGridLookup(DictGrid* grid, const QString& field, const QString& text)
 {
     auto* m = grid == m_ui.DBGridXymx ? m_western : m_items;
     TInputEditBDE* edit = nullptr;
@@ -209,7 +209,7 @@ void TOrderTemplateWindow::OpenGridLookup(TDictGrid* grid, const QString& field,
     OpenLookup(edit, grid->viewport(), grid->visualRect(current), text);
 }
 
-void TOrderTemplateWindow::OpenLookup(TInputEditBDE* edit, QWidget* over, const QRect& cell, const QString& text)
+void OrderTemplateWindow::OpenLookup(TInputEditBDE* edit, QWidget* over, const QRect& cell, const QString& text)
 {
     edit->SelectedValues.clear();
     const QPoint at = over->mapTo(this, cell.topLeft());
@@ -226,12 +226,12 @@ void TOrderTemplateWindow::OpenLookup(TInputEditBDE* edit, QWidget* over, const 
     }
 }
 
-bool TOrderTemplateWindow::IsOwnLookup(const TInputEditBDE* edit) const
+bool OrderTemplateWindow::IsOwnLookup(const TInputEditBDE* edit) const
 {
     return m_lookups.contains(const_cast<TInputEditBDE*>(edit));
 }
 
-void TOrderTemplateWindow::SetDrugLookupFilter(TInputEditBDE* edit, bool herbal)
+void OrderTemplateWindow::SetDrugLookupFilter(TInputEditBDE* edit, bool herbal)
 {
     TExpandComboBox* box = herbal ? m_ui.ExpComYFBM1 : m_ui.ExpComYFBM;
     const QString pharmacy = box ? box->currentValue().trimmed() : QString();
@@ -252,15 +252,15 @@ void TOrderTemplateWindow::SetDrugLookupFilter(TInputEditBDE* edit, bool herbal)
     edit->QueryOption().FilterValues = {pharmacy};
 }
 
-void TOrderTemplateWindow::SetItemLookupFilter()
+void OrderTemplateWindow::SetItemLookupFilter()
 {
     TQueryOption& o = m_ui.InpEdtZl->QueryOption();
     o.FilterValues.clear();
     o.FilterStr.clear();
-    if (m_scope == TOrderScope::Department) {
+    if (m_scope == OrderScope::Department) {
         o.FilterStr = QStringLiteral(" (FYID00=rpad(?,6,' ') or FYID00=rpad('0',6,' ') )");
         o.FilterValues = {Login().DeptHospitalID.trimmed()};
-    } else if (m_scope == TOrderScope::Hospital) {
+    } else if (m_scope == OrderScope::Hospital) {
         const QString branch = BranchCode();
         if (branch.isEmpty() || branch == QStringLiteral("0")) {
             o.FilterStr = QStringLiteral(" FYID00=rpad(?,6,' ')");
@@ -272,14 +272,14 @@ void TOrderTemplateWindow::SetItemLookupFilter()
     }
 }
 
-void TOrderTemplateWindow::LookupEnter(TInputEditBDE* edit)
+void OrderTemplateWindow::LookupEnter(TInputEditBDE* edit)
 {
     if (!edit->isVisible())
         return;
     ReturnFromLookup(edit, true);
 }
 
-void TOrderTemplateWindow::LookupLeft(TInputEditBDE* edit)
+void OrderTemplateWindow::LookupLeft(TInputEditBDE* edit)
 {
     if (m_returning == edit || !edit->isVisible())
         return;
@@ -290,7 +290,7 @@ void TOrderTemplateWindow::LookupLeft(TInputEditBDE* edit)
     edit->hide();
 }
 
-void TOrderTemplateWindow::ReturnFromLookup(TInputEditBDE* edit, bool keepChoice)
+void OrderTemplateWindow::ReturnFromLookup(TInputEditBDE* edit, bool keepChoice)
 {
     m_returning = edit;
     if (keepChoice && !edit->SelectedValues.isEmpty() && !edit->text().trimmed().isEmpty())
@@ -320,7 +320,7 @@ void TOrderTemplateWindow::ReturnFromLookup(TInputEditBDE* edit, bool keepChoice
             m_ui.TsGridCymx->setCurrentCell(r, c);
         }
     } else {
-        TDictGrid* grid = (edit == m_ui.InpEdtZl || edit == m_ui.InpEdtZlpc) ? m_ui.DBGridZlmx : m_ui.DBGridXymx;
+        DictGrid* grid = (edit == m_ui.InpEdtZl || edit == m_ui.InpEdtZlpc) ? m_ui.DBGridZlmx : m_ui.DBGridXymx;
         auto* m = grid == m_ui.DBGridXymx ? m_western : m_items;
         grid->setFocus();
         // A blank left by the look-up's space goes again.
@@ -348,7 +348,7 @@ void TOrderTemplateWindow::ReturnFromLookup(TInputEditBDE* edit, bool keepChoice
     m_returning = nullptr;
 }
 
-void TOrderTemplateWindow::WriteLookupRow(TInputEditBDE* edit)
+void OrderTemplateWindow::WriteLookupRow(TInputEditBDE* edit)
 {
     const TLookupRow r = LookupRowOf(edit->QueryOption().fieldNames(), edit->SelectedValues);
     if (edit == m_ui.InpEdtLBMC) {
@@ -406,7 +406,7 @@ void TOrderTemplateWindow::WriteLookupRow(TInputEditBDE* edit)
         FillItemFrequencyFromLookup(*m_items, row, r);
 }
 
-void TOrderTemplateWindow::EnterNextColumn(TDictGrid* grid)
+void OrderTemplateWindow::EnterNextColumn(DictGrid* grid)
 {
     auto* m = grid == m_ui.DBGridXymx ? m_western : m_items;
     const QModelIndex current = grid->currentIndex();
@@ -424,7 +424,7 @@ void TOrderTemplateWindow::EnterNextColumn(TDictGrid* grid)
     grid->GoTo(row + 1, 0);
 }
 
-void TOrderTemplateWindow::TabColumn(TDictGrid* grid, int step)
+void OrderTemplateWindow::TabColumn(DictGrid* grid, int step)
 {
     auto* m = grid == m_ui.DBGridXymx ? m_western : m_items;
     const QModelIndex current = grid->currentIndex();
@@ -444,13 +444,13 @@ void TOrderTemplateWindow::TabColumn(TDictGrid* grid, int step)
     grid->GoTo(row, column);
 }
 
-bool TOrderTemplateWindow::HerbalKey(QKeyEvent* e)
+bool OrderTemplateWindow::HerbalKey(QKeyEvent* e)
 {
     if (!EditingTemplate())
         return false;
     const int c = m_ui.TsGridCymx->currentColumn();
     const int r = m_ui.TsGridCymx->currentRow();
-    if (m_scope == TOrderScope::Hospital && !e->text().isEmpty())
+    if (m_scope == OrderScope::Hospital && !e->text().isEmpty())
         TouchHerbal();
     if (!TemplateEntryKey(e, false) || r < 0)
         return false;
@@ -467,7 +467,7 @@ bool TOrderTemplateWindow::HerbalKey(QKeyEvent* e)
     return true;
 }
 
-bool TOrderTemplateWindow::HerbalOrLookupFilter(QObject* watched, QEvent* e)
+bool OrderTemplateWindow::HerbalOrLookupFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_ui.TsGridCymx && e->type() == QEvent::KeyPress)
         return HerbalKey(static_cast<QKeyEvent*>(e));

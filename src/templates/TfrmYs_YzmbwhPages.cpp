@@ -29,11 +29,10 @@ namespace {
 
 // The editors of the line grids: the total's unit picked from the line's own units, the
 // look-up columns never taking typed text (only a blanked cell, which clears the value).
-class TemplateLineDelegate : public TDictCellDelegate {
+class TemplateLineDelegate : public DictCellDelegate {
 public:
-    TemplateLineDelegate(TTemplateLinesModel* model, QStringList lookupFields, bool unitPick, QObject* parent)
-        : TDictCellDelegate(model, parent), m_lines(model), m_lookupFields(std::move(lookupFields)),
-          m_unitPick(unitPick)
+    TemplateLineDelegate(TemplateLinesModel* model, QStringList lookupFields, bool unitPick, QObject* parent)
+        : DictCellDelegate(model, parent), m_lines(model), m_lookupFields(std::move(lookupFields)), m_unitPick(unitPick)
     {
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -44,7 +43,7 @@ public:
             box->addItems(UnitPickList(*m_lines, index.row()));
             return box;
         }
-        return TDictCellDelegate::createEditor(parent, option, index);
+        return DictCellDelegate::createEditor(parent, option, index);
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
@@ -52,7 +51,7 @@ public:
             box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString().trimmed()));
             return;
         }
-        TDictCellDelegate::setEditorData(editor, index);
+        DictCellDelegate::setEditorData(editor, index);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
@@ -68,7 +67,7 @@ public:
                 model->setData(index, QString(), Qt::EditRole);
             return;
         }
-        TDictCellDelegate::setModelData(editor, model, index);
+        DictCellDelegate::setModelData(editor, model, index);
     }
 
 private:
@@ -76,7 +75,7 @@ private:
     {
         return m_unitPick && m_lines->columns().value(index.column()).field.toUpper() == QStringLiteral("ZLDW00");
     }
-    TTemplateLinesModel* m_lines;
+    TemplateLinesModel* m_lines;
     QStringList m_lookupFields;
     bool m_unitPick;
 };
@@ -85,7 +84,7 @@ private:
 
 // ---- layout ----------------------------------------------------------------------------------
 
-void TOrderTemplateWindow::BuildLinePages(QWidget* host)
+void OrderTemplateWindow::BuildLinePages(QWidget* host)
 {
     auto* l = new QVBoxLayout(host);
     l->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +105,7 @@ void TOrderTemplateWindow::BuildLinePages(QWidget* host)
 }
 
 // 西成药
-void TOrderTemplateWindow::BuildWesternPage(const QColor& readOnly)
+void OrderTemplateWindow::BuildWesternPage(const QColor& readOnly)
 {
     m_ui.TabXcy = new QWidget(m_ui.PageControl1);
     m_ui.TabXcy->setObjectName(QStringLiteral("TabXcy"));
@@ -118,7 +117,7 @@ void TOrderTemplateWindow::BuildWesternPage(const QColor& readOnly)
     xtop->addWidget(m_ui.ExpComYFBM);
     xtop->addStretch(1);
     xl->addLayout(xtop);
-    m_western = new TTemplateLinesModel(this);
+    m_western = new TemplateLinesModel(this);
     m_western->setObjectName(QStringLiteral("QueryXymx"));
     m_western->setColumns(WesternColumns(m_scope));
     for (const QString& f : WesternExtraFields())
@@ -143,7 +142,7 @@ void TOrderTemplateWindow::BuildWesternPage(const QColor& readOnly)
             WesternValueTyped(*m_western, row, field, m_scope);
         }
     };
-    m_ui.DBGridXymx = new TDictGrid(m_ui.TabXcy);
+    m_ui.DBGridXymx = new DictGrid(m_ui.TabXcy);
     m_ui.DBGridXymx->setObjectName(QStringLiteral("DBGridXymx"));
     m_ui.DBGridXymx->setModel(m_western);
     m_ui.DBGridXymx->setItemDelegate(
@@ -152,18 +151,18 @@ void TOrderTemplateWindow::BuildWesternPage(const QColor& readOnly)
     m_ui.DBGridXymx->onEditorEnter = [this] { EnterNextColumn(m_ui.DBGridXymx); };
     m_ui.DBGridXymx->onEditorTab = [this](int step) { TabColumn(m_ui.DBGridXymx, step); };
     connect(m_ui.DBGridXymx->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TOrderTemplateWindow::WesternCellChanged);
+            &OrderTemplateWindow::WesternCellChanged);
     xl->addWidget(m_ui.DBGridXymx, 1);
     m_ui.PageControl1->addTab(m_ui.TabXcy, QStringLiteral("西成药"));
 }
 
 // 诊疗
-void TOrderTemplateWindow::BuildItemPage(const QColor& readOnly)
+void OrderTemplateWindow::BuildItemPage(const QColor& readOnly)
 {
     m_ui.TabZl = new QWidget(m_ui.PageControl1);
     m_ui.TabZl->setObjectName(QStringLiteral("TabZl"));
     auto* zl = new QVBoxLayout(m_ui.TabZl);
-    m_items = new TTemplateLinesModel(this);
+    m_items = new TemplateLinesModel(this);
     m_items->setObjectName(QStringLiteral("QueryZlmx"));
     m_items->setColumns(ItemColumns());
     for (const QString& f : ItemExtraFields())
@@ -176,7 +175,7 @@ void TOrderTemplateWindow::BuildItemPage(const QColor& readOnly)
         else if (field == QStringLiteral("PCMC00") && m_items->text(row, field).trimmed().isEmpty())
             m_items->setValue(row, QStringLiteral("PCID00"), QString());
     };
-    m_ui.DBGridZlmx = new TDictGrid(m_ui.TabZl);
+    m_ui.DBGridZlmx = new DictGrid(m_ui.TabZl);
     m_ui.DBGridZlmx->setObjectName(QStringLiteral("DBGridZlmx"));
     m_ui.DBGridZlmx->setModel(m_items);
     m_ui.DBGridZlmx->setItemDelegate(new TemplateLineDelegate(m_items, ItemLookupFields(), false, m_ui.DBGridZlmx));
@@ -188,7 +187,7 @@ void TOrderTemplateWindow::BuildItemPage(const QColor& readOnly)
 }
 
 // 中药
-void TOrderTemplateWindow::BuildHerbalPage()
+void OrderTemplateWindow::BuildHerbalPage()
 {
     m_ui.TabCy = new QWidget(m_ui.PageControl1);
     m_ui.TabCy->setObjectName(QStringLiteral("TabCy"));
@@ -214,7 +213,7 @@ void TOrderTemplateWindow::BuildHerbalPage()
     connect(m_ui.TsGridCymx, &QTableWidget::currentCellChanged, this, [this](int, int, int oldRow, int) {
         // Moving between herbal cells while editing counts as working on the herbal lines
         // (the hospital-wide window counts keys only).
-        if (oldRow >= 0 && !m_fillingHerbal && EditingTemplate() && m_scope != TOrderScope::Hospital)
+        if (oldRow >= 0 && !m_fillingHerbal && EditingTemplate() && m_scope != OrderScope::Hospital)
             TouchHerbal();
     });
     cl->addWidget(m_ui.TsGridCymx, 1);
@@ -248,7 +247,7 @@ void TOrderTemplateWindow::BuildHerbalPage()
 
 // ---- the pages ----------------------------------------------------------------------------
 
-QWidget* TOrderTemplateWindow::ActivePageGrid() const
+QWidget* OrderTemplateWindow::ActivePageGrid() const
 {
     QWidget* page = m_ui.PageControl1 ? m_ui.PageControl1->currentWidget() : nullptr;
     if (page == m_ui.TabXcy)
@@ -260,7 +259,7 @@ QWidget* TOrderTemplateWindow::ActivePageGrid() const
     return nullptr;
 }
 
-void TOrderTemplateWindow::ShowTemplateLines()
+void OrderTemplateWindow::ShowTemplateLines()
 {
     m_ui.DBGridXymx->PostEditor();
     m_ui.DBGridZlmx->PostEditor();
@@ -268,7 +267,7 @@ void TOrderTemplateWindow::ShowTemplateLines()
     try {
         m_western->load(ReadWesternLines(m_db, FTemplateId.trimmed()));
         if (m_western->rowCount() == 0)
-            FGroupHead = TGroupHead();
+            FGroupHead = GroupHead();
         m_items->load(ReadItemLines(m_db, FTemplateId.trimmed()));
         FillHerbalGrid(ReadHerbalLines(m_db, FTemplateId));
     } catch (const DbError& e) {
@@ -282,12 +281,12 @@ void TOrderTemplateWindow::ShowTemplateLines()
     SelectPageWithLines();
 }
 
-void TOrderTemplateWindow::SelectPageWithLines()
+void OrderTemplateWindow::SelectPageWithLines()
 {
     const bool western = m_western->rowCount() > 0;
     const bool items = m_items->rowCount() > 0;
     bool herbal = false;
-    for (const THerbalSlot& s : ReadHerbalGrid().herbs)
+    for (const HerbalSlot& s : ReadHerbalGrid().herbs)
         herbal = herbal || s.filled();
     QWidget* page = m_ui.PageControl1->currentWidget();
     if (page == m_ui.TabXcy && !western)
@@ -300,22 +299,22 @@ void TOrderTemplateWindow::SelectPageWithLines()
 
 // ---- the herbal grid -------------------------------------------------------------------------
 
-bool TOrderTemplateWindow::HerbalNameColumn(int column) const
+bool OrderTemplateWindow::HerbalNameColumn(int column) const
 {
     return column >= 0 && column % kHerbalColumnsPerSlot == 0;
 }
 
-bool TOrderTemplateWindow::HerbalQuantityColumn(int column) const
+bool OrderTemplateWindow::HerbalQuantityColumn(int column) const
 {
     return column >= 0 && column % kHerbalColumnsPerSlot == 2;
 }
 
-bool TOrderTemplateWindow::HerbalUsageColumn(int column) const
+bool OrderTemplateWindow::HerbalUsageColumn(int column) const
 {
     return column >= 0 && column % kHerbalColumnsPerSlot == 4;
 }
 
-void TOrderTemplateWindow::ClearHerbalGrid()
+void OrderTemplateWindow::ClearHerbalGrid()
 {
     if (!m_ui.TsGridCymx)
         return;
@@ -337,7 +336,7 @@ void TOrderTemplateWindow::ClearHerbalGrid()
     m_fillingHerbal = false;
 }
 
-void TOrderTemplateWindow::FillHerbalGrid(const THerbalLines& lines)
+void OrderTemplateWindow::FillHerbalGrid(const HerbalTemplateLines& lines)
 {
     ClearHerbalGrid();
     m_fillingHerbal = true;
@@ -345,7 +344,7 @@ void TOrderTemplateWindow::FillHerbalGrid(const THerbalLines& lines)
     if (lines.herbs.size() > capacity)
         m_ui.TsGridCymx->setRowCount(int((lines.herbs.size() + kHerbalSlotsPerRow - 1) / kHerbalSlotsPerRow));
     for (int i = 0; i < lines.herbs.size(); ++i) {
-        const THerbalSlot& s = lines.herbs.at(i);
+        const HerbalSlot& s = lines.herbs.at(i);
         const int row = i / kHerbalSlotsPerRow;
         const int base = (i % kHerbalSlotsPerRow) * kHerbalColumnsPerSlot;
         if (!m_ui.TsGridCymx->item(row, base)) {
@@ -372,9 +371,9 @@ void TOrderTemplateWindow::FillHerbalGrid(const THerbalLines& lines)
     m_fillingHerbal = false;
 }
 
-THerbalLines TOrderTemplateWindow::ReadHerbalGrid() const
+HerbalTemplateLines OrderTemplateWindow::ReadHerbalGrid() const
 {
-    THerbalLines lines;
+    HerbalTemplateLines lines;
     auto cell = [this](int r, int c) {
         const QTableWidgetItem* item = m_ui.TsGridCymx->item(r, c);
         return item ? item->text() : QString();
@@ -382,7 +381,7 @@ THerbalLines TOrderTemplateWindow::ReadHerbalGrid() const
     for (int r = 0; r < m_ui.TsGridCymx->rowCount(); ++r)
         for (int k = 0; k < kHerbalSlotsPerRow; ++k) {
             const int base = k * kHerbalColumnsPerSlot;
-            THerbalSlot s;
+            HerbalSlot s;
             s.name = cell(r, base);
             s.drugId = cell(r, base + 1).trimmed();
             s.quantity = cell(r, base + 2).trimmed();
@@ -398,17 +397,17 @@ THerbalLines TOrderTemplateWindow::ReadHerbalGrid() const
 
 // ---- touched pages -------------------------------------------------------------------------
 
-void TOrderTemplateWindow::TouchWestern()
+void OrderTemplateWindow::TouchWestern()
 {
     FWesternTouched = true;
 }
 
-void TOrderTemplateWindow::TouchItems()
+void OrderTemplateWindow::TouchItems()
 {
     FItemsTouched = true;
 }
 
-void TOrderTemplateWindow::TouchHerbal()
+void OrderTemplateWindow::TouchHerbal()
 {
     if (!EditingTemplate())
         return;
@@ -420,7 +419,7 @@ void TOrderTemplateWindow::TouchHerbal()
 
 // ---- lines ---------------------------------------------------------------------------------
 
-void TOrderTemplateWindow::AppendLine(TDictGrid* grid)
+void OrderTemplateWindow::AppendLine(DictGrid* grid)
 {
     auto* m = grid == m_ui.DBGridXymx ? m_western : m_items;
     const int row = m->appendRow();
@@ -432,7 +431,7 @@ void TOrderTemplateWindow::AppendLine(TDictGrid* grid)
     grid->GoTo(row, m->columnOf(first));
 }
 
-void TOrderTemplateWindow::TBtnInsertClick()
+void OrderTemplateWindow::TBtnInsertClick()
 {
     if (!EditingTemplate() || m_ui.PageControl1->currentWidget() != m_ui.TabXcy || m_western->rowCount() == 0)
         return;
@@ -445,13 +444,13 @@ void TOrderTemplateWindow::TBtnInsertClick()
     m_ui.DBGridXymx->GoTo(row, m_western->columnOf(QStringLiteral("YPMC00")));
 }
 
-void TOrderTemplateWindow::WesternCellChanged(const QModelIndex& now, const QModelIndex& before)
+void OrderTemplateWindow::WesternCellChanged(const QModelIndex& now, const QModelIndex& before)
 {
     if (before.isValid() && before.row() != now.row() && before.row() < m_western->rowCount())
         FGroupHead = RememberGroupHead(*m_western, before.row());
 }
 
-void TOrderTemplateWindow::DeleteLine()
+void OrderTemplateWindow::DeleteLine()
 {
     QWidget* page = m_ui.PageControl1->currentWidget();
     // On the herbal page, the slot of the cell in focus.
@@ -463,7 +462,7 @@ void TOrderTemplateWindow::DeleteLine()
     const int base = (m_ui.TsGridCymx->currentColumn() / kHerbalColumnsPerSlot) * kHerbalColumnsPerSlot;
     if (EditingTemplate()) {
         if (page == m_ui.TabXcy || page == m_ui.TabZl) {
-            TDictGrid* grid = page == m_ui.TabXcy ? m_ui.DBGridXymx : m_ui.DBGridZlmx;
+            DictGrid* grid = page == m_ui.TabXcy ? m_ui.DBGridXymx : m_ui.DBGridZlmx;
             auto* m = page == m_ui.TabXcy ? m_western : m_items;
             grid->PostEditor();
             const int row = grid->currentIndex().row();
@@ -485,7 +484,7 @@ void TOrderTemplateWindow::DeleteLine()
     try {
         if (page == m_ui.TabXcy || page == m_ui.TabZl) {
             const bool western = page == m_ui.TabXcy;
-            TDictGrid* grid = western ? m_ui.DBGridXymx : m_ui.DBGridZlmx;
+            DictGrid* grid = western ? m_ui.DBGridXymx : m_ui.DBGridZlmx;
             auto* m = western ? m_western : m_items;
             const int row = grid->currentIndex().row();
             if (row < 0 || row >= m->rowCount())
@@ -517,14 +516,14 @@ void TOrderTemplateWindow::DeleteLine()
     }
 }
 
-void TOrderTemplateWindow::MoveLine(bool up)
+void OrderTemplateWindow::MoveLine(bool up)
 {
     QWidget* page = m_ui.PageControl1->currentWidget();
     // The herbal page has no stored line under its cursor: nothing to move there.
     if (page != m_ui.TabXcy && page != m_ui.TabZl)
         return;
     const bool western = page == m_ui.TabXcy;
-    TDictGrid* grid = western ? m_ui.DBGridXymx : m_ui.DBGridZlmx;
+    DictGrid* grid = western ? m_ui.DBGridXymx : m_ui.DBGridZlmx;
     auto* m = western ? m_western : m_items;
     if (m->rowCount() <= 1)
         return;
@@ -547,12 +546,12 @@ void TOrderTemplateWindow::MoveLine(bool up)
             grid->GoTo(r, std::max(0, grid->currentIndex().column()));
 }
 
-void TOrderTemplateWindow::TBtnUpClick()
+void OrderTemplateWindow::TBtnUpClick()
 {
     MoveLine(true);
 }
 
-void TOrderTemplateWindow::TBtnDownClick()
+void OrderTemplateWindow::TBtnDownClick()
 {
     MoveLine(false);
 }

@@ -25,7 +25,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
-void TOrderTemplateWindow::DeleteTemplates()
+void OrderTemplateWindow::DeleteTemplates()
 {
     if (!m_queryYzmb.Active() || m_queryYzmb.IsEmpty())
         return;
@@ -53,7 +53,7 @@ void TOrderTemplateWindow::DeleteTemplates()
     OpenTemplateList();
 }
 
-int TOrderTemplateWindow::CurrentListRow() const
+int OrderTemplateWindow::CurrentListRow() const
 {
     const QModelIndex current = m_ui.DBGridEhYzmb->currentIndex();
     if (!current.isValid())
@@ -61,12 +61,12 @@ int TOrderTemplateWindow::CurrentListRow() const
     return TemplateSourceRow(m_ui.DBGridEhYzmb, current.row());
 }
 
-int TOrderTemplateWindow::ListRowCount() const
+int OrderTemplateWindow::ListRowCount() const
 {
     return m_ui.DBGridEhYzmb->model()->rowCount();
 }
 
-QString TOrderTemplateWindow::ListValue(int row, const QString& field) const
+QString OrderTemplateWindow::ListValue(int row, const QString& field) const
 {
     const DbResult& rows = m_queryYzmb.model()->result();
     const int c = rows.indexOf(field);
@@ -76,7 +76,7 @@ QString TOrderTemplateWindow::ListValue(int row, const QString& field) const
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
-void TOrderTemplateWindow::OpenTemplateList()
+void OrderTemplateWindow::OpenTemplateList()
 {
     // Closing the list closes the lines too.
     m_western->load(DbResult());
@@ -98,7 +98,7 @@ void TOrderTemplateWindow::OpenTemplateList()
         ShowTemplate();
 }
 
-void TOrderTemplateWindow::SelectTemplateId(const QString& id)
+void OrderTemplateWindow::SelectTemplateId(const QString& id)
 {
     QAbstractItemModel* m = m_ui.DBGridEhYzmb->model();
     for (int r = 0; r < m->rowCount(); ++r) {
@@ -114,13 +114,13 @@ void TOrderTemplateWindow::SelectTemplateId(const QString& id)
     }
 }
 
-void TOrderTemplateWindow::ShowTemplate()
+void OrderTemplateWindow::ShowTemplate()
 {
     ShowTemplateHeader();
     ShowTemplateLines();
 }
 
-void TOrderTemplateWindow::ShowTemplateHeader()
+void OrderTemplateWindow::ShowTemplateHeader()
 {
     const int row = CurrentListRow();
     FTemplateId = ListValue(row, QStringLiteral("MBID00"));
@@ -130,20 +130,20 @@ void TOrderTemplateWindow::ShowTemplateHeader()
     const QString remark = ListValue(row, QStringLiteral("BZ0000"));
     SetRemarkText(remark);
     m_ui.ECmbYxbz->setCurrentIndex(ListValue(row, QStringLiteral("YXBZ00")) == QStringLiteral("1") ? 0 : 1);
-    if (m_scope != TOrderScope::Department) {
+    if (m_scope != OrderScope::Department) {
         m_ui.DBGridEhYzmb->setToolTip(remark);
         m_ui.Label8->setText(remark);
     }
 }
 
-QString TOrderTemplateWindow::RemarkText() const
+QString OrderTemplateWindow::RemarkText() const
 {
     if (auto* e = qobject_cast<QLineEdit*>(m_ui.EdtBz))
         return e->text();
     return static_cast<QTextEdit*>(m_ui.EdtBz)->toPlainText();
 }
 
-void TOrderTemplateWindow::SetRemarkText(const QString& text)
+void OrderTemplateWindow::SetRemarkText(const QString& text)
 {
     if (auto* e = qobject_cast<QLineEdit*>(m_ui.EdtBz)) {
         e->setText(text);
@@ -155,9 +155,9 @@ void TOrderTemplateWindow::SetRemarkText(const QString& text)
         memo->setPlainText(text);
 }
 
-TTemplateHeader TOrderTemplateWindow::HeaderFromEditors() const
+TemplateHeader OrderTemplateWindow::HeaderFromEditors() const
 {
-    TTemplateHeader h;
+    TemplateHeader h;
     h.id = FTemplateId;
     h.name = m_ui.EdtMbmc->text();
     h.pinyin = m_ui.EdtPysm->text();
@@ -167,7 +167,7 @@ TTemplateHeader TOrderTemplateWindow::HeaderFromEditors() const
     return h;
 }
 
-void TOrderTemplateWindow::ClearTemplateEditors()
+void OrderTemplateWindow::ClearTemplateEditors()
 {
     m_ui.EdtMbmc->clear();
     m_ui.EdtPysm->clear();
@@ -184,7 +184,7 @@ void TOrderTemplateWindow::ClearTemplateEditors()
     FTemplateId.clear();
 }
 
-void TOrderTemplateWindow::HeaderNameEdited()
+void OrderTemplateWindow::HeaderNameEdited()
 {
     QString pinyin, wubi;
     try {
@@ -197,15 +197,15 @@ void TOrderTemplateWindow::HeaderNameEdited()
     m_ui.EdtPysm->setText(pinyin);
 }
 
-void TOrderTemplateWindow::SaveTemplate()
+void OrderTemplateWindow::SaveTemplate()
 {
     if (QWidget* g = ActivePageGrid())
         g->setFocus();
     m_ui.DBGridXymx->PostEditor();
     m_ui.DBGridZlmx->PostEditor();
-    TTemplateHeader header = HeaderFromEditors();
-    THerbalLines herbal = ReadHerbalGrid();
-    TTemplateSaveInput in;
+    TemplateHeader header = HeaderFromEditors();
+    HerbalTemplateLines herbal = ReadHerbalGrid();
+    TemplateSaveInput in;
     in.scope = m_scope;
     in.adding = FState == QStringLiteral("ADD");
     in.categoryCode = FCategoryCode;
@@ -217,7 +217,7 @@ void TOrderTemplateWindow::SaveTemplate()
     in.itemsTouched = FItemsTouched;
     in.herbal = &herbal;
     in.herbalTouched = FHerbalTouched;
-    const TSaveOutcome out = SaveOrderTemplate(m_db, in);
+    const SaveOutcome out = SaveOrderTemplate(m_db, in);
     // A new template keeps the id it was given, so a second save does not take another.
     FTemplateId = header.id;
     if (header.valid != m_ui.ECmbYxbz->currentValue())
@@ -255,7 +255,7 @@ void TOrderTemplateWindow::SaveTemplate()
     ApplyHerbalEditorState();
 }
 
-void TOrderTemplateWindow::CancelTemplate()
+void OrderTemplateWindow::CancelTemplate()
 {
     if (QWidget* g = ActivePageGrid())
         g->setFocus();
@@ -272,7 +272,7 @@ void TOrderTemplateWindow::CancelTemplate()
     SetState(QStringLiteral("CANCEL"));
 }
 
-void TOrderTemplateWindow::TBtnSaveAsClick()
+void OrderTemplateWindow::TBtnSaveAsClick()
 {
     if (!m_queryYzmb.Active() || m_ui.DBGridEhYzmb->selectionModel()->selectedRows().isEmpty())
         return;

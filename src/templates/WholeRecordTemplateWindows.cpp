@@ -20,17 +20,17 @@
 
 namespace {
 
-const TScopeTreeFamily& WholeRecordFamily()
+const ScopeTreeFamily& WholeRecordFamily()
 {
-    static const TScopeTreeFamily family{"YS_BQMB00", "MBBH00",       "MBMC00", "SYDXBH",
-                                         "YXFW00",    "SP_YS_BLMBWH", 6,        RecordTemplateTexts()};
+    static const ScopeTreeFamily family{"YS_BQMB00", "MBBH00",       "MBMC00", "SYDXBH",
+                                        "YXFW00",    "SP_YS_BLMBWH", 6,        RecordTemplateTexts()};
     return family;
 }
 
 }  // namespace
 
-TWholeRecordTemplateWindow::TWholeRecordTemplateWindow(DbSession& db, const TScopeTreeMember& member, QWidget* parent)
-    : TScopeTreeWindow(db, WholeRecordFamily(), member, "TrVwBlmb", "EdtMbmc", QStringLiteral("模板名称："), parent)
+WholeRecordTemplateWindow::WholeRecordTemplateWindow(DbSession& db, const ScopeTreeMember& member, QWidget* parent)
+    : ScopeTreeWindow(db, WholeRecordFamily(), member, "TrVwBlmb", "EdtMbmc", QStringLiteral("模板名称："), parent)
 {
     m_cancelEditSelect = Reselect::SameIndex;
     m_refreshSelect = Reselect::None;
@@ -38,7 +38,7 @@ TWholeRecordTemplateWindow::TWholeRecordTemplateWindow(DbSession& db, const TSco
         ui().TBtnSaveAs->setObjectName(QStringLiteral("ToolButton2"));
     ShowSaveAsButton(QStringLiteral("另存为(&K)"));
 
-    m_ui.Form = new TRecordTemplateForm(db, true);
+    m_ui.Form = new RecordTemplateForm(db, true);
     SetContent(m_ui.Form);
     m_ui.Form->ConnectToolbar([this](int line, int column) { ShowEditorCaret(ui().Sb, line, column); },
                               [this](bool modified) { ShowEditorModified(ui().Sb, modified); },
@@ -48,23 +48,23 @@ TWholeRecordTemplateWindow::TWholeRecordTemplateWindow(DbSession& db, const TSco
 
 // ---- the tree's part -------------------------------------------------------------------------
 
-void TWholeRecordTemplateWindow::CreateRootNode()
+void WholeRecordTemplateWindow::CreateRootNode()
 {
-    const TScopeTreeMember& m = Member();
+    const ScopeTreeMember& m = Member();
     try {
-        TRecordTemplateStore(Db()).EnsureWholeRecordRoot(m.owner, m.scope, m.rootName);
+        RecordTemplateStore(Db()).EnsureWholeRecordRoot(m.owner, m.scope, m.rootName);
     } catch (const DbError&) {
         ShowWarning(m.rootWarning);
     }
 }
 
-void TWholeRecordTemplateWindow::ClearEditors()
+void WholeRecordTemplateWindow::ClearEditors()
 {
     m_ui.Form->ClearEditors();
     m_shownId.clear();
 }
 
-void TWholeRecordTemplateWindow::NodeChanged(QTreeWidgetItem* node, const QString& code)
+void WholeRecordTemplateWindow::NodeChanged(QTreeWidgetItem* node, const QString& code)
 {
     if (!node)
         return;
@@ -74,7 +74,7 @@ void TWholeRecordTemplateWindow::NodeChanged(QTreeWidgetItem* node, const QStrin
         return;
     }
     try {
-        const QVariant id = TRecordTemplateStore(Db()).WholeRecordId(Member().scope, Member().owner, code);
+        const QVariant id = RecordTemplateStore(Db()).WholeRecordId(Member().scope, Member().owner, code);
         if (id.isValid() && !id.isNull())
             ShowTemplate(id);
     } catch (const DbError& e) {
@@ -82,56 +82,56 @@ void TWholeRecordTemplateWindow::NodeChanged(QTreeWidgetItem* node, const QStrin
     }
 }
 
-void TWholeRecordTemplateWindow::ShowTemplate(const QVariant& id)
+void WholeRecordTemplateWindow::ShowTemplate(const QVariant& id)
 {
     m_shownId = id.toString();
     bool saved = false;
-    const RecordContent content = TRecordTemplateStore(Db()).WholeRecordOfId(id, saved);
+    const RecordContent content = RecordTemplateStore(Db()).WholeRecordOfId(id, saved);
     m_ui.Form->ShowTemplate(content, saved);
 }
 
-void TWholeRecordTemplateWindow::SetEditorsEditable(bool editable)
+void WholeRecordTemplateWindow::SetEditorsEditable(bool editable)
 {
     m_ui.Form->SetEditorsEditable(editable);
 }
 
-void TWholeRecordTemplateWindow::NameBoxEnter()
+void WholeRecordTemplateWindow::NameBoxEnter()
 {
     m_ui.Form->FocusFirstEditor();
 }
 
-bool TWholeRecordTemplateWindow::CheckBeforeSave()
+bool WholeRecordTemplateWindow::CheckBeforeSave()
 {
     m_ui.Form->FinishGridEdits();
     return m_ui.Form->CheckDiagnoses();
 }
 
-bool TWholeRecordTemplateWindow::SaveContent(DbSession& db, const QString& result)
+bool WholeRecordTemplateWindow::SaveContent(DbSession& db, const QString& result)
 {
     m_writing = true;
-    TRecordTemplateStore(db).WriteWholeRecord(result, m_ui.Form->ActiveContent(), m_ui.Form->TcmShown(), m_failedStep);
+    RecordTemplateStore(db).WriteWholeRecord(result, m_ui.Form->ActiveContent(), m_ui.Form->TcmShown(), m_failedStep);
     m_writing = false;
     return true;
 }
 
-void TWholeRecordTemplateWindow::ShowSaveError(const DbError& e)
+void WholeRecordTemplateWindow::ShowSaveError(const DbError& e)
 {
     const bool writing = m_writing;
     m_writing = false;
     if (writing)
         ShowRecordTemplateWriteError(windowTitle(), e, m_failedStep);
     else
-        TScopeTreeWindow::ShowSaveError(e);
+        ScopeTreeWindow::ShowSaveError(e);
 }
 
 // ---- save as -------------------------------------------------------------------------------
 
-RecordContent TWholeRecordTemplateWindow::ActiveContent() const
+RecordContent WholeRecordTemplateWindow::ActiveContent() const
 {
     return m_ui.Form->ActiveContent();
 }
 
-void TWholeRecordTemplateWindow::TBtnSaveAsClick()
+void WholeRecordTemplateWindow::TBtnSaveAsClick()
 {
     TfrmYs_SaveAsBlwzmb dialog(Db(), this);
     dialog.SetContent(ActiveContent());
@@ -140,16 +140,16 @@ void TWholeRecordTemplateWindow::TBtnSaveAsClick()
 }
 
 TfrmYs_GrBlmbwh::TfrmYs_GrBlmbwh(DbSession& db, QWidget* parent)
-    : TWholeRecordTemplateWindow(
-          db,
-          {QStringLiteral("个人病历模板维护"), QStringLiteral("frmYs_GrBlmbwh"), QStringLiteral("0"), Login().CurEmpNo,
-           Login().CurEmpName + QStringLiteral("病历模板"), QStringLiteral("生成个人病历模板时发生错误！")},
-          parent)
+    : WholeRecordTemplateWindow(db,
+                                {QStringLiteral("个人病历模板维护"), QStringLiteral("frmYs_GrBlmbwh"),
+                                 QStringLiteral("0"), Login().CurEmpNo, Login().CurEmpName + QStringLiteral("病历模板"),
+                                 QStringLiteral("生成个人病历模板时发生错误！")},
+                                parent)
 {
 }
 
 TfrmYs_KsBlmbwh::TfrmYs_KsBlmbwh(DbSession& db, QWidget* parent)
-    : TWholeRecordTemplateWindow(
+    : WholeRecordTemplateWindow(
           db,
           {QStringLiteral("科室病历模板维护"), QStringLiteral("frmYs_KsBlmbwh"), QStringLiteral("1"), Login().CurDeptNo,
            Login().CurDeptName + QStringLiteral("病历模板"), QStringLiteral("生成科室病历模板时发生错误！")},
@@ -158,10 +158,10 @@ TfrmYs_KsBlmbwh::TfrmYs_KsBlmbwh(DbSession& db, QWidget* parent)
 }
 
 TfrmYs_QyBlmbwh::TfrmYs_QyBlmbwh(DbSession& db, QWidget* parent)
-    : TWholeRecordTemplateWindow(db,
-                                 {QStringLiteral("全院病历模板维护"), QStringLiteral("frmYs_QyBlmbwh"),
-                                  QStringLiteral("2"), 0, Login().HospitalShortName + QStringLiteral("病历模板"),
-                                  QStringLiteral("生成全院病历模板时发生错误！")},
-                                 parent)
+    : WholeRecordTemplateWindow(db,
+                                {QStringLiteral("全院病历模板维护"), QStringLiteral("frmYs_QyBlmbwh"),
+                                 QStringLiteral("2"), 0, Login().HospitalShortName + QStringLiteral("病历模板"),
+                                 QStringLiteral("生成全院病历模板时发生错误！")},
+                                parent)
 {
 }

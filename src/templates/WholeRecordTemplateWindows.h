@@ -11,10 +11,10 @@
 // (YS_ZDMB00). The page in front when saving decides the kind. The record page's
 // whole-record picker quotes these templates; "另存为" hands the one shown to the save-as
 // dialog of the record page.
-class TWholeRecordTemplateWindow : public TScopeTreeWindow {
+class WholeRecordTemplateWindow : public ScopeTreeWindow {
     Q_OBJECT
 public:
-    TWholeRecordTemplateWindow(DbSession& db, const TScopeTreeMember& member, QWidget* parent);
+    WholeRecordTemplateWindow(DbSession& db, const ScopeTreeMember& member, QWidget* parent);
 
     // The template's key shown (empty: none).
     QString ShownId() const { return m_shownId; }
@@ -36,27 +36,27 @@ protected:
 private:
     struct Ui {
         // The record of the node shown, in the record's own layout.
-        TRecordTemplateForm* Form = nullptr;
+        RecordTemplateForm* Form = nullptr;
     };
     Ui m_ui;
-    TRecordTemplateStore::WriteStep m_failedStep = TRecordTemplateStore::WriteStep::Diagnoses;
+    RecordTemplateStore::WriteStep m_failedStep = RecordTemplateStore::WriteStep::Diagnoses;
     bool m_writing = false;
     QString m_shownId;
 };
 
-class TfrmYs_GrBlmbwh : public TWholeRecordTemplateWindow {
+class TfrmYs_GrBlmbwh : public WholeRecordTemplateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_GrBlmbwh(DbSession& db, QWidget* parent = nullptr);
     explicit TfrmYs_GrBlmbwh(QWidget* parent = nullptr) : TfrmYs_GrBlmbwh(TemplateSession(), parent) {}
 };
-class TfrmYs_KsBlmbwh : public TWholeRecordTemplateWindow {
+class TfrmYs_KsBlmbwh : public WholeRecordTemplateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_KsBlmbwh(DbSession& db, QWidget* parent = nullptr);
     explicit TfrmYs_KsBlmbwh(QWidget* parent = nullptr) : TfrmYs_KsBlmbwh(TemplateSession(), parent) {}
 };
-class TfrmYs_QyBlmbwh : public TWholeRecordTemplateWindow {
+class TfrmYs_QyBlmbwh : public WholeRecordTemplateWindow {
     Q_OBJECT
 public:
     explicit TfrmYs_QyBlmbwh(DbSession& db, QWidget* parent = nullptr);

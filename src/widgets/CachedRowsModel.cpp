@@ -2,9 +2,9 @@
 
 #include "db/DbResult.h"
 
-TCachedRowsModel::TCachedRowsModel(QObject* parent) : QAbstractTableModel(parent) {}
+CachedRowsModel::CachedRowsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TCachedRowsModel::setColumns(const QList<Column>& columns)
+void CachedRowsModel::setColumns(const QList<Column>& columns)
 {
     beginResetModel();
     m_columns = columns;
@@ -20,7 +20,7 @@ void TCachedRowsModel::setColumns(const QList<Column>& columns)
     endResetModel();
 }
 
-int TCachedRowsModel::columnOf(const QString& field) const
+int CachedRowsModel::columnOf(const QString& field) const
 {
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
@@ -28,7 +28,7 @@ int TCachedRowsModel::columnOf(const QString& field) const
     return -1;
 }
 
-int TCachedRowsModel::fieldIndex(const QString& field) const
+int CachedRowsModel::fieldIndex(const QString& field) const
 {
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].compare(field, Qt::CaseInsensitive) == 0)
@@ -36,7 +36,7 @@ int TCachedRowsModel::fieldIndex(const QString& field) const
     return -1;
 }
 
-void TCachedRowsModel::addField(const QString& field)
+void CachedRowsModel::addField(const QString& field)
 {
     if (fieldIndex(field) >= 0)
         return;
@@ -48,7 +48,7 @@ void TCachedRowsModel::addField(const QString& field)
         }
 }
 
-void TCachedRowsModel::load(DbResult result)
+void CachedRowsModel::load(DbResult result)
 {
     beginResetModel();
     QStringList fields;
@@ -86,7 +86,7 @@ void TCachedRowsModel::load(DbResult result)
     endResetModel();
 }
 
-void TCachedRowsModel::setEditable(bool on)
+void CachedRowsModel::setEditable(bool on)
 {
     if (m_editable == on)
         return;
@@ -95,7 +95,7 @@ void TCachedRowsModel::setEditable(bool on)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-QVariant TCachedRowsModel::value(int row, const QString& field) const
+QVariant CachedRowsModel::value(int row, const QString& field) const
 {
     const int f = fieldIndex(field);
     if (row < 0 || row >= rowCount() || f < 0)
@@ -103,13 +103,13 @@ QVariant TCachedRowsModel::value(int row, const QString& field) const
     return m_rows[size_t(row)].values.value(f);
 }
 
-QString TCachedRowsModel::text(int row, const QString& field) const
+QString CachedRowsModel::text(int row, const QString& field) const
 {
     const QVariant v = value(row, field);
     return v.isNull() ? QString() : v.toString();
 }
 
-QVariant TCachedRowsModel::originalValue(int row, const QString& field) const
+QVariant CachedRowsModel::originalValue(int row, const QString& field) const
 {
     const int f = fieldIndex(field);
     if (row < 0 || row >= rowCount() || f < 0)
@@ -117,17 +117,17 @@ QVariant TCachedRowsModel::originalValue(int row, const QString& field) const
     return m_rows[size_t(row)].original.value(f);
 }
 
-TCachedRowsModel::RowState TCachedRowsModel::state(int row) const
+CachedRowsModel::RowState CachedRowsModel::state(int row) const
 {
     return row >= 0 && row < rowCount() ? m_rows[size_t(row)].state : Unchanged;
 }
 
-bool TCachedRowsModel::touched(int row) const
+bool CachedRowsModel::touched(int row) const
 {
     return row >= 0 && row < rowCount() && m_rows[size_t(row)].touched;
 }
 
-void TCachedRowsModel::setField(int row, int f, const QVariant& value)
+void CachedRowsModel::setField(int row, int f, const QVariant& value)
 {
     Row& r = m_rows[size_t(row)];
     r.values[f] = value;
@@ -140,7 +140,7 @@ void TCachedRowsModel::setField(int row, int f, const QVariant& value)
     emit headerDataChanged(Qt::Vertical, row, row);
 }
 
-void TCachedRowsModel::setValue(int row, const QString& field, const QVariant& value)
+void CachedRowsModel::setValue(int row, const QString& field, const QVariant& value)
 {
     const int f = fieldIndex(field);
     if (row < 0 || row >= rowCount() || f < 0)
@@ -148,7 +148,7 @@ void TCachedRowsModel::setValue(int row, const QString& field, const QVariant& v
     setField(row, f, value);
 }
 
-void TCachedRowsModel::setInitial(int row, const QString& field, const QVariant& value)
+void CachedRowsModel::setInitial(int row, const QString& field, const QVariant& value)
 {
     const int f = fieldIndex(field);
     if (row < 0 || row >= rowCount() || f < 0)
@@ -159,7 +159,7 @@ void TCachedRowsModel::setInitial(int row, const QString& field, const QVariant&
     r.touched = wasTouched;
 }
 
-void TCachedRowsModel::setColumnReadOnly(int column, bool readOnly)
+void CachedRowsModel::setColumnReadOnly(int column, bool readOnly)
 {
     if (column < 0 || column >= m_columns.size() || m_columns[column].readOnly == readOnly)
         return;
@@ -168,7 +168,7 @@ void TCachedRowsModel::setColumnReadOnly(int column, bool readOnly)
         emit dataChanged(index(0, column), index(rowCount() - 1, column));
 }
 
-int TCachedRowsModel::insertRowBefore(int row)
+int CachedRowsModel::insertRowBefore(int row)
 {
     row = dropUntouched(row);
     if (row < 0 || row > rowCount())
@@ -186,13 +186,13 @@ int TCachedRowsModel::insertRowBefore(int row)
     return row;
 }
 
-int TCachedRowsModel::appendRow()
+int CachedRowsModel::appendRow()
 {
     dropUntouched();
     return insertRowBefore(rowCount());
 }
 
-void TCachedRowsModel::deleteRow(int row)
+void CachedRowsModel::deleteRow(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
@@ -204,7 +204,7 @@ void TCachedRowsModel::deleteRow(int row)
     endRemoveRows();
 }
 
-int TCachedRowsModel::dropUntouched(int keepRow)
+int CachedRowsModel::dropUntouched(int keepRow)
 {
     // A view that moves its cursor while a row leaves may ask again from inside.
     if (m_dropping)
@@ -225,7 +225,7 @@ int TCachedRowsModel::dropUntouched(int keepRow)
     return kept;
 }
 
-bool TCachedRowsModel::hasPendingChanges() const
+bool CachedRowsModel::hasPendingChanges() const
 {
     if (!m_deleted.empty())
         return true;
@@ -235,7 +235,7 @@ bool TCachedRowsModel::hasPendingChanges() const
     return false;
 }
 
-TCachedRowsModel::Change TCachedRowsModel::changeOf(const Row& r, Change::Kind kind) const
+CachedRowsModel::Change CachedRowsModel::changeOf(const Row& r, Change::Kind kind) const
 {
     Change c;
     c.kind = kind;
@@ -248,7 +248,7 @@ TCachedRowsModel::Change TCachedRowsModel::changeOf(const Row& r, Change::Kind k
     return c;
 }
 
-QList<TCachedRowsModel::Change> TCachedRowsModel::pendingChanges() const
+QList<CachedRowsModel::Change> CachedRowsModel::pendingChanges() const
 {
     QList<Change> out;
     for (const Row& r : m_deleted)
@@ -262,7 +262,7 @@ QList<TCachedRowsModel::Change> TCachedRowsModel::pendingChanges() const
     return out;
 }
 
-int TCachedRowsModel::abandonChange(int uid)
+int CachedRowsModel::abandonChange(int uid)
 {
     for (size_t i = 0; i < m_rows.size(); ++i) {
         Row& r = m_rows[i];
@@ -297,7 +297,7 @@ int TCachedRowsModel::abandonChange(int uid)
     return -1;
 }
 
-void TCachedRowsModel::cancelUpdates()
+void CachedRowsModel::cancelUpdates()
 {
     beginResetModel();
     m_rows = m_snapshot;
@@ -305,7 +305,7 @@ void TCachedRowsModel::cancelUpdates()
     endResetModel();
 }
 
-void TCachedRowsModel::commitUpdates()
+void CachedRowsModel::commitUpdates()
 {
     m_deleted.clear();
     for (Row& r : m_rows) {
@@ -318,17 +318,17 @@ void TCachedRowsModel::commitUpdates()
         emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
 }
 
-int TCachedRowsModel::rowCount(const QModelIndex& parent) const
+int CachedRowsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int TCachedRowsModel::columnCount(const QModelIndex& parent) const
+int CachedRowsModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-QString TCachedRowsModel::displayText(int column, const QVariant& value) const
+QString CachedRowsModel::displayText(int column, const QVariant& value) const
 {
     if (column < 0 || column >= m_columns.size())
         return {};
@@ -347,7 +347,7 @@ QString TCachedRowsModel::displayText(int column, const QVariant& value) const
     return raw;
 }
 
-QVariant TCachedRowsModel::data(const QModelIndex& index, int role) const
+QVariant CachedRowsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
@@ -368,7 +368,7 @@ QVariant TCachedRowsModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-bool TCachedRowsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+bool CachedRowsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
@@ -387,7 +387,7 @@ bool TCachedRowsModel::setData(const QModelIndex& index, const QVariant& value, 
     return true;
 }
 
-Qt::ItemFlags TCachedRowsModel::flags(const QModelIndex& index) const
+Qt::ItemFlags CachedRowsModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
@@ -397,7 +397,7 @@ Qt::ItemFlags TCachedRowsModel::flags(const QModelIndex& index) const
     return f;
 }
 
-QVariant TCachedRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant CachedRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal) {
         if (section < 0 || section >= m_columns.size())

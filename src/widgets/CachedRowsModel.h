@@ -17,7 +17,7 @@ class DbResult;
 //
 // A new row that nobody has typed into yet is not a change: it disappears when the
 // cursor leaves it (dropUntouched), as a blank line the user only passed through.
-class TCachedRowsModel : public QAbstractTableModel {
+class CachedRowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // One grid column: the field it shows and edits, its title, and, for a column that
@@ -49,7 +49,7 @@ public:
         int uid = 0;
     };
 
-    explicit TCachedRowsModel(QObject* parent = nullptr);
+    explicit CachedRowsModel(QObject* parent = nullptr);
 
     void setColumns(const QList<Column>& columns);
     const QList<Column>& columns() const { return m_columns; }

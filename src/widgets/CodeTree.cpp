@@ -20,10 +20,10 @@ struct TreeSortRow {
 
 }  // namespace
 
-std::vector<TTreeNode> BuildTreeNodes(const QList<QPair<QString, QString>>& codeAndName, bool showCode,
-                                      bool caseSensitive, const QString& rootCode, const QString& rootName)
+std::vector<TreeNode> BuildTreeNodes(const QList<QPair<QString, QString>>& codeAndName, bool showCode,
+                                     bool caseSensitive, const QString& rootCode, const QString& rootName)
 {
-    std::vector<TTreeNode> nodes;
+    std::vector<TreeNode> nodes;
     auto textOf = [showCode](const QString& name, const QString& code) {
         return showCode ? name + QStringLiteral("&&") + code : name;
     };
@@ -90,11 +90,11 @@ void CreateTreeView(const DbResult& query, const QString& nameField, bool showCo
                 {code.isNull() ? QString() : code.toString().trimmed(), name.isNull() ? QString() : name.toString()});
         }
     }
-    const std::vector<TTreeNode> nodes = BuildTreeNodes(rows, showCode, caseSensitive, rootCode, rootName);
+    const std::vector<TreeNode> nodes = BuildTreeNodes(rows, showCode, caseSensitive, rootCode, rootName);
     const QIcon closed = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
     std::vector<QTreeWidgetItem*> items;
     items.reserve(nodes.size());
-    for (const TTreeNode& n : nodes) {
+    for (const TreeNode& n : nodes) {
         QTreeWidgetItem* item = n.parent < 0 ? new QTreeWidgetItem(tree) : new QTreeWidgetItem(items[size_t(n.parent)]);
         item->setText(0, n.text);
         item->setIcon(0, closed);

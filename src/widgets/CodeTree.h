@@ -14,7 +14,7 @@ class QTreeWidgetItem;
 // whole tree); every operation finds a node's code through it.
 
 // One node as the tree builder lays it out, in absolute-index order.
-struct TTreeNode {
+struct TreeNode {
     QString text;
     QString code;
     int parent = -1;  // absolute index of the parent node; -1 for a top node
@@ -23,8 +23,8 @@ struct TTreeNode {
 // The nodes built from (code, name) rows. With showCode a node's text is the name, "&&"
 // and the code; without caseSensitive codes are compared upper-cased. A root code and a
 // root name, when both are given, add one fixed top node above every row.
-std::vector<TTreeNode> BuildTreeNodes(const QList<QPair<QString, QString>>& codeAndName, bool showCode,
-                                      bool caseSensitive, const QString& rootCode = {}, const QString& rootName = {});
+std::vector<TreeNode> BuildTreeNodes(const QList<QPair<QString, QString>>& codeAndName, bool showCode,
+                                     bool caseSensitive, const QString& rootCode = {}, const QString& rootName = {});
 
 // Rebuilds Tree and Codes from the rows of a query (its position is kept): name field,
 // show-code flag, case flag, code list, tree, optional fixed root, code field. The first

@@ -523,7 +523,7 @@ bool cellNumber(const QVariant& cell, double* v)
 const DbResultModel* sourceResult(const QAbstractItemModel* m, QList<const QAbstractProxyModel*>& chain)
 {
     while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(m)) {
-        if (!dynamic_cast<const TSourceValuesProxy*>(proxy))
+        if (!dynamic_cast<const SourceValuesProxy*>(proxy))
             return nullptr;
         chain << proxy;
         m = proxy->sourceModel();

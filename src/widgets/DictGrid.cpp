@@ -9,7 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-TDictGrid::TDictGrid(QWidget* parent) : QTableView(parent)
+DictGrid::DictGrid(QWidget* parent) : QTableView(parent)
 {
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -19,21 +19,21 @@ TDictGrid::TDictGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->setFixedWidth(18);
 }
 
-void TDictGrid::keyPressEvent(QKeyEvent* e)
+void DictGrid::keyPressEvent(QKeyEvent* e)
 {
     if (onKey && onKey(e))
         return;
     QTableView::keyPressEvent(e);
 }
 
-bool TDictGrid::focusNextPrevChild(bool next)
+bool DictGrid::focusNextPrevChild(bool next)
 {
     if (onTabOut && onTabOut(next ? +1 : -1))
         return true;
     return QTableView::focusNextPrevChild(next);
 }
 
-void TDictGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+void DictGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     const bool tab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
     if (tab && onEditorTab) {
@@ -46,7 +46,7 @@ void TDictGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
         onEditorEnter();
 }
 
-void TDictGrid::PostEditor()
+void DictGrid::PostEditor()
 {
     if (state() != QAbstractItemView::EditingState)
         return;
@@ -59,7 +59,7 @@ void TDictGrid::PostEditor()
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-void TDictGrid::GoTo(int row, int column)
+void DictGrid::GoTo(int row, int column)
 {
     if (!model() || row < 0 || row >= model()->rowCount())
         return;
@@ -69,13 +69,13 @@ void TDictGrid::GoTo(int row, int column)
     scrollTo(ix);
 }
 
-TDictCellDelegate::TDictCellDelegate(TCachedRowsModel* model, QObject* parent)
+DictCellDelegate::DictCellDelegate(CachedRowsModel* model, QObject* parent)
     : QStyledItemDelegate(parent), m_model(model)
 {
 }
 
-QWidget* TDictCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                         const QModelIndex& index) const
+QWidget* DictCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
 {
     const auto& col = m_model->columns().at(index.column());
     if (!col.pickCodes.isEmpty()) {
@@ -93,7 +93,7 @@ QWidget* TDictCellDelegate::createEditor(QWidget* parent, const QStyleOptionView
     return edit;
 }
 
-void TDictCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+void DictCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     const QString value = index.data(Qt::EditRole).toString();
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
@@ -108,7 +108,7 @@ void TDictCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void TDictCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void DictCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     const auto& col = m_model->columns().at(index.column());
     if (auto* box = qobject_cast<QComboBox*>(editor)) {

@@ -3,15 +3,15 @@
 #include <QTableView>
 #include <functional>
 
-class TCachedRowsModel;
+class CachedRowsModel;
 
 // The editable grid of the maintenance windows (dictionaries, template lines): its keys
 // go to the window first (Enter, Down, Insert, Ctrl+Del …); Enter that closes a cell's
 // editor reaches the window too.
-class TDictGrid : public QTableView {
+class DictGrid : public QTableView {
     Q_OBJECT
 public:
-    explicit TDictGrid(QWidget* parent = nullptr);
+    explicit DictGrid(QWidget* parent = nullptr);
 
     // The window's key handler: true when it took the key.
     std::function<bool(QKeyEvent*)> onKey;
@@ -35,14 +35,14 @@ protected:
 
 // The editors of the grid's columns: a drop-down list for a picked column, a line edit
 // limited to the field's width (and its input mask) for the others.
-class TDictCellDelegate : public QStyledItemDelegate {
+class DictCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    TDictCellDelegate(TCachedRowsModel* model, QObject* parent);
+    DictCellDelegate(CachedRowsModel* model, QObject* parent);
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 private:
-    TCachedRowsModel* m_model;
+    CachedRowsModel* m_model;
 };

@@ -25,9 +25,9 @@ namespace {
 const QString kDate = QStringLiteral("yyyy.MM.dd");
 const QString kDateTime = QStringLiteral("yyyy.MM.dd HH:mm:ss");
 
-QList<TGridFilterModel*>& liveModels()
+QList<GridFilterProxy*>& liveModels()
 {
-    static QList<TGridFilterModel*> models;
+    static QList<GridFilterProxy*> models;
     return models;
 }
 
@@ -191,45 +191,45 @@ bool ConditionHolds(const TFieldList& c, const QVariant& value)
     return false;
 }
 
-// ---------------------------------------------------------------- TGridFilterModel
+// ---------------------------------------------------------------- GridFilterProxy
 
-TGridFilterModel::TGridFilterModel(QObject* parent) : QSortFilterProxyModel(parent)
+GridFilterProxy::GridFilterProxy(QObject* parent) : QSortFilterProxyModel(parent)
 {
     liveModels().append(this);
 }
 
-TGridFilterModel::~TGridFilterModel()
+GridFilterProxy::~GridFilterProxy()
 {
     liveModels().removeAll(this);
 }
 
-void TGridFilterModel::Refilter()
+void GridFilterProxy::Refilter()
 {
     invalidateFilter();
 }
 
-void TGridFilterModel::RefilterAll()
+void GridFilterProxy::RefilterAll()
 {
-    for (TGridFilterModel* m : liveModels())
+    for (GridFilterProxy* m : liveModels())
         m->Refilter();
 }
 
-bool TGridFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+bool GridFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     const QAbstractItemModel* source = sourceModel();
     return !source || rowMeetsConditions(source, sourceRow, sourceParent, OwnerName, DataSetName);
 }
 
-TGridFilterModel* GridFilterModel(QTableView* grid)
+GridFilterProxy* GridFilterModel(QTableView* grid)
 {
     if (!grid)
         return nullptr;
-    if (auto* m = qobject_cast<TGridFilterModel*>(grid->model()))
+    if (auto* m = qobject_cast<GridFilterProxy*>(grid->model()))
         return m;
     QAbstractItemModel* rows = grid->model();
     if (!rows)
         return nullptr;
-    auto* m = new TGridFilterModel(grid);
+    auto* m = new GridFilterProxy(grid);
     m->setSourceModel(rows);
     // Column order, widths and visibility belong to the header and survive the new model.
     QHeaderView* h = grid->horizontalHeader();
@@ -244,7 +244,7 @@ TGridFilterModel* GridFilterModel(QTableView* grid)
 
 // ---------------------------------------------------------------- TFrmLookFor_GridEh
 
-TFrmLookFor_GridEh::TFrmLookFor_GridEh(TLookForState& state, QWidget* parent) : QDialog(parent), m_state(state)
+TFrmLookFor_GridEh::TFrmLookFor_GridEh(LookForValues& state, QWidget* parent) : QDialog(parent), m_state(state)
 {
     setObjectName(QStringLiteral("FrmLookFor_GridEh"));
     setWindowTitle(QStringLiteral("查询条件"));
@@ -322,7 +322,7 @@ void TFrmLookFor_GridEh::showEvent(QShowEvent* e)
 
 void TFrmLookFor_GridEh::FormShow()
 {
-    const TLookForState& st = m_state;
+    const LookForValues& st = m_state;
     LblNotString->setText(QStringLiteral("请输入您要查找的  ") + st.Caption + QStringLiteral("  范围:"));
     Lblstring->setText(QStringLiteral("输入在\"") + st.Caption + QStringLiteral("\"字段中查找的关键字符:"));
     if (isTextKind(st.Kind)) {
@@ -358,7 +358,7 @@ void TFrmLookFor_GridEh::FormShow()
 
 void TFrmLookFor_GridEh::BtnOKClick()
 {
-    TLookForState& st = m_state;
+    LookForValues& st = m_state;
     if (isTextKind(st.Kind)) {
         st.Lower = EdtString->text();
         if (st.Lower.isEmpty())
@@ -464,7 +464,7 @@ QString TDbGridEhFilter::dataSetNameOf(const QTableView* grid) const
     if (!grid)
         return {};
     QAbstractItemModel* m = grid->model();
-    if (auto* f = qobject_cast<TGridFilterModel*>(m))
+    if (auto* f = qobject_cast<GridFilterProxy*>(m))
         m = f->sourceModel();
     if (m && !m->objectName().isEmpty())
         return m->objectName();
@@ -485,7 +485,7 @@ bool AskGridCondition(QWidget* dialogParent, const QAbstractItemModel* rows, con
         text = dateTimeText(readDateTime(value));
     else if (!value.isNull())
         text = value.toString();
-    TLookForState st{text, text, kind, conditionField(rows, cell.column()), caption};
+    LookForValues st{text, text, kind, conditionField(rows, cell.column()), caption};
 
     auto* dialog = new TFrmLookFor_GridEh(st, dialogParent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -525,7 +525,7 @@ void TDbGridEhFilter::FilterCurrentColumn()
         refilterTables();
         return;
     }
-    TGridFilterModel* model = GridFilterModel(DbGridEh);
+    GridFilterProxy* model = GridFilterModel(DbGridEh);
     if (!model || !model->sourceModel())
         return;
     const QModelIndex current = DbGridEh->currentIndex();
@@ -571,7 +571,7 @@ QString TDbGridEhFilter::GetFilterText() const
 void TDbGridEhFilter::ClearFilter()
 {
     GridFilterConditions().clear();
-    TGridFilterModel::RefilterAll();
+    GridFilterProxy::RefilterAll();
     refilterTables();
 }
 

@@ -19,7 +19,7 @@ class QWidget;
 
 // The grid filter and the column chooser: both work on the rows a grid has already
 // fetched. Every grid of the program is served by the same code: the filter runs in a
-// TGridFilterModel between the grid and the model of its rows.
+// GridFilterProxy between the grid and the model of its rows.
 
 // ---- conditions -------------------------------------------------------------------------
 // One condition on one field of one row model ("dataset"): it applies to the rows of the
@@ -34,7 +34,7 @@ struct TFieldList {
     QString DataSetName;
     QString Lower;
     QString Upper;
-    QString Kind;  // the field kind, as in TLookForState
+    QString Kind;  // the field kind, as in LookForValues
 };
 // The conditions of the whole program, in the order they were made.
 std::vector<TFieldList>& GridFilterConditions();
@@ -53,11 +53,11 @@ QString GridFieldKind(const QAbstractItemModel* model, int column);
 bool ConditionHolds(const TFieldList& condition, const QVariant& value);
 
 // ---- the model between a grid and its rows ------------------------------------------------
-class TGridFilterModel : public QSortFilterProxyModel {
+class GridFilterProxy : public QSortFilterProxyModel {
     Q_OBJECT
 public:
-    explicit TGridFilterModel(QObject* parent = nullptr);
-    ~TGridFilterModel() override;
+    explicit GridFilterProxy(QObject* parent = nullptr);
+    ~GridFilterProxy() override;
     // The names a condition is matched by.
     QString OwnerName;
     QString DataSetName;
@@ -72,12 +72,12 @@ protected:
 
 // The filter model of a grid: the grid's own when it shows one; otherwise one is put
 // between the grid and its model.
-TGridFilterModel* GridFilterModel(QTableView* grid);
+GridFilterProxy* GridFilterModel(QTableView* grid);
 
 // ---- the dialog --------------------------------------------------------------------------
 // The state passed between the filter and its dialog: the asker fills it, hands it to the
 // dialog it opens and reads the answer from it when the dialog closes.
-struct TLookForState {
+struct LookForValues {
     QString Lower;  // the value, or the lower bound; GiveUpFlag when the user gave up
     QString Upper;
     QString Kind;
@@ -91,7 +91,7 @@ class TFrmLookFor_GridEh : public QDialog {
     Q_OBJECT
 public:
     // The dialog over the state it is handed, which outlives it.
-    explicit TFrmLookFor_GridEh(TLookForState& state, QWidget* parent = nullptr);
+    explicit TFrmLookFor_GridEh(LookForValues& state, QWidget* parent = nullptr);
 
     // Fills the dialog from its state.
     void FormShow();
@@ -104,7 +104,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    TLookForState& m_state;
+    LookForValues& m_state;
     QStackedWidget* m_pages;
     bool m_shown = false;
 

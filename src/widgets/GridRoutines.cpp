@@ -88,14 +88,14 @@ QList<int> visibleColumns(const QTableView* grid)
 
 }  // namespace
 
-// ---------------------------------------------------------------- TGridQuery
+// ---------------------------------------------------------------- GridQuery
 
 namespace {
 
 // The rows of a query grid with the edit state of the old data sets: a value set on a
 // cell (the lookup edit blanking the cell it covers) is kept until the query is read
 // again; nothing is written to the database.
-class TGridQueryModel : public DbResultModel {
+class GridQueryModel : public DbResultModel {
 public:
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -123,41 +123,41 @@ private:
 
 }  // namespace
 
-TGridQuery::TGridQuery(DbSession* session)
-    : m_session(session), m_model(new TGridQueryModel), m_view(new TGridSortProxy(m_model))
+GridQuery::GridQuery(DbSession* session)
+    : m_session(session), m_model(new GridQueryModel), m_view(new GridSortProxy(m_model))
 {
     m_view->setSourceModel(m_model);
 }
 
-TGridQuery::~TGridQuery()
+GridQuery::~GridQuery()
 {
     delete m_model;
 }  // the view goes with it
 
-void TGridQuery::Open()
+void GridQuery::Open()
 {
     DbSession* s = sessionOr(m_session);
     if (!s)
         throw DbError(QStringLiteral("数据库没有连接"), {}, SQL);
     m_model->setResult(s->exec({SQL, Params}));
-    static_cast<TGridQueryModel*>(m_model)->forgetEdits();
+    static_cast<GridQueryModel*>(m_model)->forgetEdits();
     m_active = true;
 }
 
-void TGridQuery::Open(DbSession& session)
+void GridQuery::Open(DbSession& session)
 {
     m_session = &session;
     Open();
 }
 
-void TGridQuery::Close()
+void GridQuery::Close()
 {
     m_model->clear();
-    static_cast<TGridQueryModel*>(m_model)->forgetEdits();
+    static_cast<GridQueryModel*>(m_model)->forgetEdits();
     m_active = false;
 }
 
-bool TGridQuery::IsEmpty() const
+bool GridQuery::IsEmpty() const
 {
     return m_model->rowCount() == 0;
 }
@@ -456,7 +456,7 @@ int compareAsTheDatabase(const QVariant& a, const QVariant& b)
 
 }  // namespace
 
-void TGridSortProxy::setSortKeys(const QList<Key>& keys)
+void GridSortProxy::setSortKeys(const QList<Key>& keys)
 {
     m_keys = keys;
     if (m_keys.isEmpty()) {
@@ -468,7 +468,7 @@ void TGridSortProxy::setSortKeys(const QList<Key>& keys)
     sort(0, Qt::AscendingOrder);
 }
 
-bool TGridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+bool GridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     const QAbstractItemModel* m = sourceModel();
     for (const Key& k : m_keys) {
@@ -482,13 +482,13 @@ bool TGridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right)
     return false;  // equal in every key: the stable sort keeps the statement's order
 }
 
-void SortQueryByGridTitles(QTableView* grid, TGridQuery& query)
+void SortQueryByGridTitles(QTableView* grid, GridQuery& query)
 {
     if (!grid || !query.Active() || query.IsEmpty())
         return;
     if (grid->model() == query.model())
         grid->setModel(query.view());
-    QList<TGridSortProxy::Key> keys;
+    QList<GridSortProxy::Key> keys;
     const QHeaderView* h = grid->horizontalHeader();
     for (int v = 0; v < h->count(); ++v) {
         const int c = h->logicalIndex(v);

@@ -27,7 +27,7 @@ class TInputEditBDE;
 // database compares them: numbers as numbers, texts by code point, NULL after every
 // value when ascending and before every value when descending. A reopened source is
 // sorted again by the same keys.
-class TGridSortProxy : public QSortFilterProxyModel, public TSourceValuesProxy {
+class GridSortProxy : public QSortFilterProxyModel, public SourceValuesProxy {
     Q_OBJECT
 public:
     struct Key {
@@ -50,12 +50,12 @@ private:
 // always go in bound. The model takes values set on its cells (setData), for the marks
 // a window keeps on its rows, and keeps them until the query is read again; they never
 // reach the database.
-class TGridQuery {
+class GridQuery {
 public:
-    explicit TGridQuery(DbSession* session = nullptr);
-    ~TGridQuery();
-    TGridQuery(const TGridQuery&) = delete;
-    TGridQuery& operator=(const TGridQuery&) = delete;
+    explicit GridQuery(DbSession* session = nullptr);
+    ~GridQuery();
+    GridQuery(const GridQuery&) = delete;
+    GridQuery& operator=(const GridQuery&) = delete;
 
     QString SQL;
     QVariantList Params;
@@ -63,7 +63,7 @@ public:
     // The rows in the statement's order.
     DbResultModel* model() const { return m_model; }
     // What a grid of the query shows: the rows sorted by its title markers.
-    TGridSortProxy* view() const { return m_view; }
+    GridSortProxy* view() const { return m_view; }
     void Open();  // throws DbError
     // Opens on another session (a window's reads on the report session), which the query
     // keeps for its later openings.
@@ -75,7 +75,7 @@ public:
 private:
     DbSession* m_session;
     DbResultModel* m_model;
-    TGridSortProxy* m_view;
+    GridSortProxy* m_view;
     bool m_active = false;
 };
 
@@ -134,4 +134,4 @@ void GridEnterNextEditableColumn(QTableView* grid, const QString& keyField, int 
 // The rows are sorted where they are, in the query's view: the statement is not run
 // again and its text never changes. A grid that shows the query's model is given the
 // view. Nothing happens while the query is closed or empty.
-void SortQueryByGridTitles(QTableView* grid, TGridQuery& query);
+void SortQueryByGridTitles(QTableView* grid, GridQuery& query);

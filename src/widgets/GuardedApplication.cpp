@@ -28,12 +28,12 @@ void endFailedActionWork(DbSession* db, bool busyBefore)
 
 }  // namespace
 
-TGuardedApplication::TGuardedApplication(int& argc, char** argv, WorkingSessionSource working)
+GuardedApplication::GuardedApplication(int& argc, char** argv, WorkingSessionSource working)
     : QApplication(argc, argv), m_working(std::move(working))
 {
 }
 
-bool TGuardedApplication::notify(QObject* receiver, QEvent* event)
+bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
     const bool busyBefore = workingConnectionBusy(m_working ? m_working() : nullptr);
     // The session is asked again after the handler: the action may have made the one

@@ -12,13 +12,13 @@ class DbSession;
 // left to its own handler), then a database error is shown with ShowDBError and any
 // other error with the error box; a SilentAbort (the user cancelled) shows nothing. The
 // program goes on with the next event.
-class TGuardedApplication : public QApplication {
+class GuardedApplication : public QApplication {
 public:
     // Where the working session is: asked at every event, since the one who owns it makes
     // it after the application object and may replace it (null while there is none).
     using WorkingSessionSource = std::function<DbSession*()>;
 
-    TGuardedApplication(int& argc, char** argv, WorkingSessionSource working);
+    GuardedApplication(int& argc, char** argv, WorkingSessionSource working);
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:

@@ -30,12 +30,12 @@ bool TUserMaskEdit::eventFilter(QObject* watched, QEvent* event)
     return QLineEdit::eventFilter(watched, event);
 }
 
-void TUserMaskEdit::setUserMaskType(const TUserMaskSet& wanted)
+void TUserMaskEdit::setUserMaskType(const UserMaskSet& wanted)
 {
-    TUserMaskSet s = wanted;
-    const TUserMaskSet old = m_mask;
+    UserMaskSet s = wanted;
+    const UserMaskSet old = m_mask;
     auto keepNumbersAnd = [&](TUserMaskValue v) {
-        TUserMaskSet k;
+        UserMaskSet k;
         for (auto n : {uvInt, uvMinusInt, uvFloat, uvMinusFloat})
             if (s.contains(n))
                 k.insert(n);
@@ -54,7 +54,7 @@ void TUserMaskEdit::setUserMaskType(const TUserMaskSet& wanted)
             s.remove(uvDate);
             break;
         case uvDate:
-            s = TUserMaskSet{uvDate};
+            s = UserMaskSet{uvDate};
             break;
         case uvLetter:
         case uvLowerLetter:

@@ -24,10 +24,10 @@ public:
 enum TUserMaskValue { uvInt, uvMinusInt, uvFloat, uvMinusFloat, uvDate, uvLetter, uvLowerLetter, uvUperLetter };
 
 // A set of keystroke kinds.
-class TUserMaskSet {
+class UserMaskSet {
 public:
-    TUserMaskSet() = default;
-    TUserMaskSet(std::initializer_list<TUserMaskValue> l)
+    UserMaskSet() = default;
+    UserMaskSet(std::initializer_list<TUserMaskValue> l)
     {
         for (auto v : l)
             insert(v);
@@ -37,7 +37,7 @@ public:
     void remove(TUserMaskValue v) { m_bits &= ~bit(v); }
     bool isEmpty() const { return m_bits == 0; }
     unsigned bits() const { return m_bits; }
-    bool operator==(const TUserMaskSet& o) const { return m_bits == o.m_bits; }
+    bool operator==(const UserMaskSet& o) const { return m_bits == o.m_bits; }
 
 private:
     static unsigned bit(TUserMaskValue v) { return 1u << unsigned(v); }
@@ -51,8 +51,8 @@ class TUserMaskEdit : public QLineEdit {
 public:
     explicit TUserMaskEdit(QWidget* parent = nullptr);
 
-    TUserMaskSet UserMaskType() const { return m_mask; }
-    void setUserMaskType(const TUserMaskSet& s);
+    UserMaskSet UserMaskType() const { return m_mask; }
+    void setUserMaskType(const UserMaskSet& s);
     // The picker that the double click opens over the edit.
     QDateEdit* DatePicker() const { return m_picker; }
     // Takes the picked date into the edit (when the calendar closes).
@@ -64,7 +64,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TUserMaskSet m_mask;
+    UserMaskSet m_mask;
     QDateEdit* m_picker;
     QWidget* m_calendarPopup = nullptr;  // the picker's drop-down calendar window
 };

@@ -25,7 +25,7 @@ bool numberCell(const QAbstractItemView* view)
         index = proxy->mapToSource(index);
         model = proxy->sourceModel();
     }
-    const auto* rows = qobject_cast<const TCachedRowsModel*>(model);
+    const auto* rows = qobject_cast<const CachedRowsModel*>(model);
     if (!rows || !index.isValid() || index.column() >= rows->columns().size())
         return false;
     return rows->columns().at(index.column()).number;

@@ -16,7 +16,7 @@ namespace RecordForm {
 namespace {
 
 // "T_____℃,P____次/分,R____次/分,BP____/____<unit>", the edits on the blanks.
-QWidget* vitalsLine(QWidget* parent, const QString& prefix, const TRecordFormLook& look, TVitalEdits& edits)
+QWidget* vitalsLine(QWidget* parent, const QString& prefix, const RecordFormLook& look, VitalEdits& edits)
 {
     auto* line = new QWidget(parent);
     auto* row = new QHBoxLayout(line);
@@ -52,9 +52,9 @@ struct ExaminationNames {
 
 // The vitals line, "舌质 … 舌苔 … 脉 …" on its panel, and the examination text, one under
 // the other in the container given.
-TExamination examination(QWidget* container, const ExaminationNames& n, const TRecordFormLook& look)
+Examination examination(QWidget* container, const ExaminationNames& n, const RecordFormLook& look)
 {
-    TExamination exam;
+    Examination exam;
     auto* rows = new QVBoxLayout(container);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->addWidget(vitalsLine(container, QString::fromLatin1(n.vitalsPrefix), look, exam.vitals));
@@ -101,7 +101,7 @@ QWidget* sheetBody(QTabWidget* tabs, const char* pageName, const QString& scroll
 // The first visit's sections one under the other, each under its caption or beside it.
 class SectionColumn {
 public:
-    SectionColumn(QWidget* body, const TRecordFormLook& look) : m_body(body), m_look(look)
+    SectionColumn(QWidget* body, const RecordFormLook& look) : m_body(body), m_look(look)
     {
         if (look.captionsBeside) {
             m_grid = new QGridLayout(body);
@@ -175,7 +175,7 @@ private:
     QLabel* label(const QString& caption) const { return new QLabel(caption + m_look.captionEnd, m_body); }
 
     QWidget* m_body;
-    const TRecordFormLook& m_look;
+    const RecordFormLook& m_look;
     QGridLayout* m_grid = nullptr;
     QVBoxLayout* m_column = nullptr;
     int m_row = 0;
@@ -183,9 +183,9 @@ private:
 
 }  // namespace
 
-TFirstVisitSheet AddFirstVisitSheet(QTabWidget* tabs, const TRecordFormLook& look)
+FirstVisitSheet AddFirstVisitSheet(QTabWidget* tabs, const RecordFormLook& look)
 {
-    TFirstVisitSheet sheet;
+    FirstVisitSheet sheet;
     QWidget* body = sheetBody(tabs, "TsCz", look.firstVisitScrollName, &sheet.page, &sheet.scroll);
     SectionColumn column(body, look);
 
@@ -212,9 +212,9 @@ TFirstVisitSheet AddFirstVisitSheet(QTabWidget* tabs, const TRecordFormLook& loo
     return sheet;
 }
 
-TFollowUpSheet AddFollowUpSheet(QTabWidget* tabs, const TRecordFormLook& look)
+FollowUpSheet AddFollowUpSheet(QTabWidget* tabs, const RecordFormLook& look)
 {
-    TFollowUpSheet sheet;
+    FollowUpSheet sheet;
     QWidget* body = sheetBody(tabs, "TsFz", look.followUpScrollName, &sheet.page, &sheet.scroll);
     auto* column = new QVBoxLayout(body);
 

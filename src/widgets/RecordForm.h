@@ -17,13 +17,13 @@ class QWidget;
 // The outpatient record's form as the record page of the encounter window and the history
 // windows' record tab both show it: the first-visit sheet TsCz "初诊" and the follow-up sheet
 // TsFz "复诊" with their sections, vital signs, tongue and pulse. The sheets are built once
-// here; each user says in a TRecordFormLook what differs: how its editors are made, the
+// here; each user says in a RecordFormLook what differs: how its editors are made, the
 // captions and heights, the complaint field, what stands beside the complaint and beside
 // the diagnosis caption, the panels the diagnoses sit in and the sheets' last row.
 namespace RecordForm {
 
 // The five edits of a vitals line, in the order they stand.
-struct TVitalEdits {
+struct VitalEdits {
     QLineEdit* temperature = nullptr;  // T, "<prefix>Wd"
     QLineEdit* pulse = nullptr;        // P, "<prefix>Xl"
     QLineEdit* breathing = nullptr;    // R, "<prefix>Hx"
@@ -41,7 +41,7 @@ using SectionMaker = std::function<QTextEdit*(QWidget* parent, const char* name,
 using RowFiller = std::function<void(QWidget* parent, QHBoxLayout* row, bool firstVisit)>;
 
 // What differs between the users of the form.
-struct TRecordFormLook {
+struct RecordFormLook {
     // The first visit's captions in a column beside their sections (true) or above them;
     // the follow-up's always stand above.
     bool captionsBeside = false;
@@ -76,8 +76,8 @@ struct TRecordFormLook {
 };
 
 // The examination of a sheet: vital signs, tongue and pulse (their panel), the text.
-struct TExamination {
-    TVitalEdits vitals;
+struct Examination {
+    VitalEdits vitals;
     QWidget* tonguePanel = nullptr;
     QComboBox* tongue = nullptr;
     QComboBox* coating = nullptr;
@@ -85,42 +85,42 @@ struct TExamination {
     QTextEdit* text = nullptr;
 };
 
-struct TFirstVisitSheet {
+struct FirstVisitSheet {
     QWidget* page = nullptr;  // TsCz
     QScrollArea* scroll = nullptr;
     QWidget* complaint = nullptr;    // REdtZs, as the look made it
     QTextEdit* history = nullptr;    // REdtBs
-    TExamination examination;        // UEdt*, PnlSxmx, ECmbSz, ECmbSt, EcmbMx, REdtTgjc
+    Examination examination;         // UEdt*, PnlSxmx, ECmbSz, ECmbSt, EcmbMx, REdtTgjc
     QWidget* diagnoses = nullptr;    // as the look made it
     QTextEdit* auxiliary = nullptr;  // REdtJyjc
     QTextEdit* handling = nullptr;   // REdtCl
 };
 
-struct TFollowUpSheet {
+struct FollowUpSheet {
     QWidget* page = nullptr;  // TsFz
     QScrollArea* scroll = nullptr;
     QTextEdit* change = nullptr;           // REdtBqbh
     QCheckBox* examinationTick = nullptr;  // ChkTgjc "体格检查"
     QCheckBox* diagnosesTick = nullptr;    // ChkBczd "补充更正诊断"
     QWidget* examinationPanel = nullptr;   // PnlFzTgjc, hidden
-    TExamination examination;              // UEdtFz*, PnlFzSxmx, ECmbFzSz, ECmbFzst, ECmbFzMx, REdtFztgjc
+    Examination examination;               // UEdtFz*, PnlFzSxmx, ECmbFzSz, ECmbFzst, ECmbFzMx, REdtFztgjc
     QWidget* diagnoses = nullptr;          // as the look made it, hidden
     QTextEdit* handling = nullptr;         // REdtFzcl
 };
 
 // The sheets, added to the tabs in this order.
-TFirstVisitSheet AddFirstVisitSheet(QTabWidget* tabs, const TRecordFormLook& look);
-TFollowUpSheet AddFollowUpSheet(QTabWidget* tabs, const TRecordFormLook& look);
+FirstVisitSheet AddFirstVisitSheet(QTabWidget* tabs, const RecordFormLook& look);
+FollowUpSheet AddFollowUpSheet(QTabWidget* tabs, const RecordFormLook& look);
 
 // The sheets' widgets into a user's Ui struct, which calls them by the form's component
 // names (TsCz, REdtBs, UEdtWd … REdtFzcl); its combos are of the class its look's combo
 // maker makes. The complaint, the scroll areas and the diagnoses are the user's to take.
-template <typename Ui> void TakeSheets(Ui& ui, const TFirstVisitSheet& first, const TFollowUpSheet& followUp)
+template <typename Ui> void TakeSheets(Ui& ui, const FirstVisitSheet& first, const FollowUpSheet& followUp)
 {
     using Combo = std::remove_pointer_t<decltype(ui.ECmbSz)>;
     ui.TsCz = first.page;
     ui.REdtBs = first.history;
-    const TExamination& e = first.examination;
+    const Examination& e = first.examination;
     ui.UEdtWd = e.vitals.temperature;
     ui.UEdtXl = e.vitals.pulse;
     ui.UEdtHx = e.vitals.breathing;
@@ -139,7 +139,7 @@ template <typename Ui> void TakeSheets(Ui& ui, const TFirstVisitSheet& first, co
     ui.ChkTgjc = followUp.examinationTick;
     ui.ChkBczd = followUp.diagnosesTick;
     ui.PnlFzTgjc = followUp.examinationPanel;
-    const TExamination& f = followUp.examination;
+    const Examination& f = followUp.examination;
     ui.UEdtFzWd = f.vitals.temperature;
     ui.UEdtFzXl = f.vitals.pulse;
     ui.UEdtFzHx = f.vitals.breathing;

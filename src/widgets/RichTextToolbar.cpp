@@ -43,7 +43,7 @@ QStringList RttFilters()
 
 }  // namespace
 
-TRichTextToolbar::TRichTextToolbar(QWidget* parent) : QWidget(parent)
+RichTextToolbar::RichTextToolbar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PnlBtn"));
     auto* row = new QHBoxLayout(this);
@@ -58,7 +58,7 @@ TRichTextToolbar::TRichTextToolbar(QWidget* parent) : QWidget(parent)
     connectFormatButtons();
 }
 
-void TRichTextToolbar::buildButtons()
+void RichTextToolbar::buildButtons()
 {
     QToolBar* bar = StandardToolBar;
     OpenButton = RttButton(bar, "OpenButton", QStringLiteral("打开文件"), QStringLiteral("打开"));
@@ -102,7 +102,7 @@ void TRichTextToolbar::buildButtons()
     SpecCharButton = RttButton(bar, "SpecCharButton", QStringLiteral("特殊字符"), QStringLiteral("Ω"));
 }
 
-void TRichTextToolbar::connectEditButtons()
+void RichTextToolbar::connectEditButtons()
 {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ActionList2Update(); });
     connect(OpenButton, &QToolButton::clicked, this, [this] { OpenButtonClick(); });
@@ -126,7 +126,7 @@ void TRichTextToolbar::connectEditButtons()
     connect(SelectFont, &QToolButton::clicked, this, [this] { SelectFontClick(); });
 }
 
-void TRichTextToolbar::connectFormatButtons()
+void RichTextToolbar::connectFormatButtons()
 {
     // A change the toolbar makes itself while it follows the cursor applies nothing.
     auto guarded = [this](const std::function<void()>& f) {
@@ -191,14 +191,14 @@ void TRichTextToolbar::connectFormatButtons()
             }));
 }
 
-void TRichTextToolbar::ShowSaveButton(bool on)
+void RichTextToolbar::ShowSaveButton(bool on)
 {
     for (QAction* a : StandardToolBar->actions())
         if (StandardToolBar->widgetForAction(a) == SaveButton)
             a->setVisible(on);
 }
 
-void TRichTextToolbar::HideParagraphButtons()
+void RichTextToolbar::HideParagraphButtons()
 {
     for (QToolButton* b : {LeftAlign, CenterAlign, RightAlign, BulletsButton, SpecCharButton})
         for (QAction* a : StandardToolBar->actions())
@@ -206,17 +206,17 @@ void TRichTextToolbar::HideParagraphButtons()
                 a->setVisible(false);
 }
 
-int TRichTextToolbar::FontSizeValue() const
+int RichTextToolbar::FontSizeValue() const
 {
     return FontSize->value();
 }
 
-void TRichTextToolbar::SetFontSizeValue(int size)
+void RichTextToolbar::SetFontSizeValue(int size)
 {
     FontSize->setValue(size);
 }
 
-QToolButton* TRichTextToolbar::NewBarButton(const QString& name, const QString& text)
+QToolButton* RichTextToolbar::NewBarButton(const QString& name, const QString& text)
 {
     auto* b = new QToolButton(StandardToolBar);
     b->setObjectName(name);
@@ -225,14 +225,14 @@ QToolButton* TRichTextToolbar::NewBarButton(const QString& name, const QString& 
     return b;
 }
 
-void TRichTextToolbar::InsertAfterOpen(const QList<QToolButton*>& buttons)
+void RichTextToolbar::InsertAfterOpen(const QList<QToolButton*>& buttons)
 {
     QAction* first = StandardToolBar->actions().value(1);
     for (QToolButton* b : buttons)
         StandardToolBar->insertWidget(first, b);
 }
 
-bool TRichTextToolbar::writable() const
+bool RichTextToolbar::writable() const
 {
     return FCurRichEdit && !FCurRichEdit->isReadOnly();
 }
@@ -255,7 +255,7 @@ void SetRecordEditMargins(QTextEdit* edit)
     (edit->*margins)(6, 0, 6, 0);
 }
 
-void TRichTextToolbar::SetTarget(QTextEdit* edit)
+void RichTextToolbar::SetTarget(QTextEdit* edit)
 {
     if (edit == FCurRichEdit) {
         SelectionChange();
@@ -279,7 +279,7 @@ void TRichTextToolbar::SetTarget(QTextEdit* edit)
     ActionList2Update();
 }
 
-void TRichTextToolbar::ActionList2Update()
+void RichTextToolbar::ActionList2Update()
 {
     // Cut and copy while text is selected; undo while the target can undo; paste while
     // the clipboard holds what it can take.
@@ -290,7 +290,7 @@ void TRichTextToolbar::ActionList2Update()
     PasteButton->setEnabled(FCurRichEdit && FCurRichEdit->canPaste());
 }
 
-void TRichTextToolbar::applyCharFormat(const std::function<void(QTextCharFormat&)>& change)
+void RichTextToolbar::applyCharFormat(const std::function<void(QTextCharFormat&)>& change)
 {
     if (!FCurRichEdit)
         return;
@@ -303,7 +303,7 @@ void TRichTextToolbar::applyCharFormat(const std::function<void(QTextCharFormat&
     FCurRichEdit->mergeCurrentCharFormat(f);
 }
 
-void TRichTextToolbar::SelectionChange()
+void RichTextToolbar::SelectionChange()
 {
     if (!FCurRichEdit)
         return;
@@ -342,7 +342,7 @@ void TRichTextToolbar::SelectionChange()
     ShowCaretPos();
 }
 
-void TRichTextToolbar::ShowCaretPos()
+void RichTextToolbar::ShowCaretPos()
 {
     if (!FCurRichEdit || !showCaret)
         return;
@@ -350,7 +350,7 @@ void TRichTextToolbar::ShowCaretPos()
     showCaret(c.blockNumber() + 1, c.positionInBlock() + 1);
 }
 
-void TRichTextToolbar::LoadRichFile(const QString& fileName)
+void RichTextToolbar::LoadRichFile(const QString& fileName)
 {
     if (!FCurRichEdit)
         return;
@@ -367,7 +367,7 @@ void TRichTextToolbar::LoadRichFile(const QString& fileName)
         showModified(false);
 }
 
-void TRichTextToolbar::OpenButtonClick()
+void RichTextToolbar::OpenButtonClick()
 {
     if (!writable())
         return;
@@ -384,7 +384,7 @@ void TRichTextToolbar::OpenButtonClick()
         FCurRichEdit->setReadOnly(true);
 }
 
-bool TRichTextToolbar::SaveRichFile(const QString& fileName)
+bool RichTextToolbar::SaveRichFile(const QString& fileName)
 {
     if (!FCurRichEdit)
         return false;
@@ -400,7 +400,7 @@ bool TRichTextToolbar::SaveRichFile(const QString& fileName)
     return true;
 }
 
-void TRichTextToolbar::SaveButtonClick(const QString& defaultSuffix)
+void RichTextToolbar::SaveButtonClick(const QString& defaultSuffix)
 {
     if (!FCurRichEdit)
         return;
@@ -423,7 +423,7 @@ void TRichTextToolbar::SaveButtonClick(const QString& defaultSuffix)
     SaveRichFile(file);
 }
 
-void TRichTextToolbar::SelectFontClick()
+void RichTextToolbar::SelectFontClick()
 {
     if (!writable())
         return;
@@ -438,7 +438,7 @@ void TRichTextToolbar::SelectFontClick()
     FCurRichEdit->setFocus();
 }
 
-void TRichTextToolbar::SpecCharButtonClick()
+void RichTextToolbar::SpecCharButtonClick()
 {
     if (!writable())
         return;

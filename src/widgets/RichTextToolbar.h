@@ -24,10 +24,10 @@ void SetRecordEditMargins(QTextEdit* edit);
 // attributes at the caret. Nothing that changes text or format works while the target is
 // read-only, and the format handlers write nothing back while the toolbar is being
 // brought in line with the target.
-class TRichTextToolbar : public QWidget {
+class RichTextToolbar : public QWidget {
     Q_OBJECT
 public:
-    explicit TRichTextToolbar(QWidget* parent = nullptr);
+    explicit RichTextToolbar(QWidget* parent = nullptr);
 
     // The editor the commands act on; a window sets it when one of its editors gets the
     // focus (SelectionChange follows).

@@ -43,13 +43,13 @@ void selectCardType(TExpandComboBox* box, const QString& text)
     box->setCurrentIndex(i >= 0 ? i : (box->count() > 0 ? 0 : -1));
 }
 
-void fillCodeNames(TExpandComboBox* box, const std::vector<TCodeName>& rows,
-                   const std::function<bool(const TCodeName&)>& take)
+void fillCodeNames(TExpandComboBox* box, const std::vector<CodeName>& rows,
+                   const std::function<bool(const CodeName&)>& take)
 {
     const QSignalBlocker block(box);
     box->clear();
     box->Values.clear();
-    for (const TCodeName& r : rows) {
+    for (const CodeName& r : rows) {
         if (!take(r))
             continue;
         box->addItem(r.name);
@@ -71,18 +71,18 @@ int ReaderPortItem(int reader, int count, int& port)
     return 0;
 }
 
-std::vector<TCodeName> ReaderModels(DbSession& db)
+std::vector<CodeName> ReaderModels(DbSession& db)
 {
-    std::vector<TCodeName> rows;
+    std::vector<CodeName> rows;
     auto q = db.exec(QStringLiteral("select KJDH00,KJMC00 from IC_KJDM00 where SYBZ00 <> 0 order by SYBZ00"));
     while (q.next())
         rows.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), {}});
     return rows;
 }
 
-std::vector<TCodeName> CardTypesInUse(DbSession& db)
+std::vector<CodeName> CardTypesInUse(DbSession& db)
 {
-    std::vector<TCodeName> rows;
+    std::vector<CodeName> rows;
     auto q = db.exec(QStringLiteral("select KLDH00,KLWBMC,KLLB00 from IC_KLDM00 where SYBZ00 <> 0 order by SYBZ00"));
     while (q.next())
         rows.push_back(
@@ -90,14 +90,14 @@ std::vector<TCodeName> CardTypesInUse(DbSession& db)
     return rows;
 }
 
-bool ApplyCardReaderSettings(const TIckChoice& choice)
+bool ApplyCardReaderSettings(const IckChoice& choice)
 {
     const int count = std::clamp(choice.count, 1, 4);
     Program().IckSettings.COMIN = choice.portHeld ? QStringLiteral("1") : QStringLiteral("0");
     CardReaderState().CardReaderCount = count;
     QString com, models, types;
     for (int k = 0; k < count; ++k) {
-        const TCardReaderChoice& r = choice.readers[size_t(k)];
+        const CardReaderChoice& r = choice.readers[size_t(k)];
         com += QString::number(r.port) + u';';
         models += r.model + u';';
         types += r.cardType + u';';
@@ -121,9 +121,9 @@ bool ApplyCardReaderSettings(const TIckChoice& choice)
     return ini.save(LoginIniPath());
 }
 
-// ---------------------------------------------------------------- TRadioGroup
+// ---------------------------------------------------------------- RadioGroup
 
-TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
+RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
     : QGroupBox(caption, parent), m_group(new QButtonGroup(this)), m_items(items)
 {
     auto* layout = new QHBoxLayout(this);
@@ -132,15 +132,15 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
         m_group->addButton(b, i);
         layout->addWidget(b);
     }
-    connect(m_group, &QButtonGroup::idClicked, this, &TRadioGroup::itemClicked);
+    connect(m_group, &QButtonGroup::idClicked, this, &RadioGroup::itemClicked);
 }
 
-int TRadioGroup::ItemIndex() const
+int RadioGroup::ItemIndex() const
 {
     return m_group->checkedId();
 }
 
-void TRadioGroup::setItemIndex(int index)
+void RadioGroup::setItemIndex(int index)
 {
     if (QAbstractButton* b = m_group->button(index))
         b->setChecked(true);
@@ -157,11 +157,11 @@ TfrmICK_DKJXX::TfrmICK_DKJXX(DbSession& db, QWidget* parent) : QWidget(parent), 
     setAttribute(Qt::WA_DeleteOnClose);
 
     RdGroupCOMIN =
-        new TRadioGroup(QStringLiteral("串口占用状态"), {QStringLiteral("关闭"), QStringLiteral("占用")}, this);
+        new RadioGroup(QStringLiteral("串口占用状态"), {QStringLiteral("关闭"), QStringLiteral("占用")}, this);
     RdGroupCOMIN->setObjectName(QStringLiteral("RdGroupCOMIN"));
     RdGroupKJS =
-        new TRadioGroup(QStringLiteral("卡具数"),
-                        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, this);
+        new RadioGroup(QStringLiteral("卡具数"),
+                       {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, this);
     RdGroupKJS->setObjectName(QStringLiteral("RdGroupKJS"));
 
     PageControl1 = new QTabWidget(this);
@@ -173,7 +173,7 @@ TfrmICK_DKJXX::TfrmICK_DKJXX(DbSession& db, QWidget* parent) : QWidget(parent), 
         auto* page = new QWidget(PageControl1);
         page->setObjectName(QStringLiteral("TabSheetKJ") + n);
         TabSheetKJ[size_t(k)] = page;
-        auto* port = new TRadioGroup(QStringLiteral("串口"), ports, page);
+        auto* port = new RadioGroup(QStringLiteral("串口"), ports, page);
         port->setObjectName(QStringLiteral("RadioGroupKJ") + n);
         RadioGroupKJ[size_t(k)] = port;
         auto* model = new TExpandComboBox(page);
@@ -216,7 +216,7 @@ TfrmICK_DKJXX::TfrmICK_DKJXX(DbSession& db, QWidget* parent) : QWidget(parent), 
     layout->addLayout(cards);
     layout->addLayout(buttons);
 
-    connect(RdGroupKJS, &TRadioGroup::itemClicked, this, [this] { RdGroupKJSClick(); });
+    connect(RdGroupKJS, &RadioGroup::itemClicked, this, [this] { RdGroupKJSClick(); });
     connect(BitBtn3, &QPushButton::clicked, this, &TfrmICK_DKJXX::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TfrmICK_DKJXX::BitBtn4Click);
 }
@@ -253,15 +253,15 @@ void TfrmICK_DKJXX::FormShow()
     for (int k = 0; k < 4; ++k) {
         TExpandComboBox* box = EpCmbBoxKJ[size_t(k)];
         // The insurance reader can only be the last one.
-        fillCodeNames(box, m_models, [&](const TCodeName& m) { return !isInsuranceReader(m.code) || count <= k + 1; });
+        fillCodeNames(box, m_models, [&](const CodeName& m) { return !isInsuranceReader(m.code) || count <= k + 1; });
         const QSignalBlocker block(box);
         const int i = int(box->Values.indexOf(CardReaderState().CardReaders[size_t(k)].trimmed()));
         box->setCurrentIndex(i >= 0 ? i : (box->count() > 0 ? 0 : -1));
         fillTypes(k);
     }
-    fillCodeNames(EpCmbBoxYBKL, m_types, [](const TCodeName& t) { return t.kind == QLatin1String("1"); });
+    fillCodeNames(EpCmbBoxYBKL, m_types, [](const CodeName& t) { return t.kind == QLatin1String("1"); });
     EpCmbBoxYBKL->selectValue(Program().IckSettings.YBKL.trimmed());
-    fillCodeNames(EpCmbBoxYGKL, m_types, [](const TCodeName&) { return true; });
+    fillCodeNames(EpCmbBoxYGKL, m_types, [](const CodeName&) { return true; });
     EpCmbBoxYGKL->selectValue(Program().IckSettings.YGKL.trimmed());
     PageControl1->setCurrentIndex(0);
 }
@@ -270,7 +270,7 @@ void TfrmICK_DKJXX::fillTypes(int reader)
 {
     TExpandComboBox* types = EpCmbBoxBRKL[size_t(reader)];
     const bool insuranceOnly = isInsuranceReader(EpCmbBoxKJ[size_t(reader)]->currentValue());
-    fillCodeNames(types, m_types, [&](const TCodeName& t) { return !insuranceOnly || t.kind == QLatin1String("1"); });
+    fillCodeNames(types, m_types, [&](const CodeName& t) { return !insuranceOnly || t.kind == QLatin1String("1"); });
     selectCardType(types, CardReaderState().CardTypeTexts[size_t(reader)]);
 }
 
@@ -289,7 +289,7 @@ void TfrmICK_DKJXX::RdGroupKJSClick()
 
 void TfrmICK_DKJXX::BitBtn3Click()
 {
-    TIckChoice choice;
+    IckChoice choice;
     choice.portHeld = RdGroupCOMIN->ItemIndex() == 1;
     choice.count = RdGroupKJS->ItemIndex() + 1;
     for (int k = 0; k < 4; ++k) {

@@ -28,24 +28,24 @@ inline constexpr const char* InsuranceReaderModel = "BRIM-750";
 int ReaderPortItem(int reader, int count, int& port);
 
 // One row of IC_KJDM00 or IC_KLDM00 in use, in display order.
-struct TCodeName {
+struct CodeName {
     QString code;
     QString name;
     QString kind;  // IC_KLDM00.KLLB00: "1" an insurance card
 };
-std::vector<TCodeName> ReaderModels(DbSession& db);
-std::vector<TCodeName> CardTypesInUse(DbSession& db);
+std::vector<CodeName> ReaderModels(DbSession& db);
+std::vector<CodeName> CardTypesInUse(DbSession& db);
 
 // What the window holds when OK is pressed.
-struct TCardReaderChoice {
+struct CardReaderChoice {
     int port = 1;
     QString model;
     QString cardType;
 };
-struct TIckChoice {
+struct IckChoice {
     bool portHeld = false;  // "占用"
     int count = 1;
-    std::array<TCardReaderChoice, 4> readers;
+    std::array<CardReaderChoice, 4> readers;
     QString staffType;
     QString insuranceType;
 };
@@ -53,14 +53,14 @@ struct TIckChoice {
 // BuildCardSettings makes of them) and writes Login.INI [ICK] COM, ICKJ, BRKL (without
 // their last ";"), YGKL, YGKL2 (only when set) and YBKL; COMIN stays a run-time value.
 // False when Login.INI cannot be written (the run-time settings hold all the same).
-bool ApplyCardReaderSettings(const TIckChoice& choice);
+bool ApplyCardReaderSettings(const IckChoice& choice);
 
 // ---- the window -------------------------------------------------------------------------
 // A group of radio buttons with an item index: the stored settings are item numbers.
-class TRadioGroup : public QGroupBox {
+class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
-    TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr);
+    RadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr);
     int ItemIndex() const;
     void setItemIndex(int index);
     int count() const { return int(m_items.size()); }
@@ -79,11 +79,11 @@ class TfrmICK_DKJXX : public QWidget {
 public:
     explicit TfrmICK_DKJXX(DbSession& db, QWidget* parent = nullptr);
 
-    TRadioGroup* RdGroupCOMIN;
-    TRadioGroup* RdGroupKJS;
+    RadioGroup* RdGroupCOMIN;
+    RadioGroup* RdGroupKJS;
     QTabWidget* PageControl1;
     std::array<QWidget*, 4> TabSheetKJ{};
-    std::array<TRadioGroup*, 4> RadioGroupKJ{};
+    std::array<RadioGroup*, 4> RadioGroupKJ{};
     std::array<TExpandComboBox*, 4> EpCmbBoxKJ{};
     std::array<TExpandComboBox*, 4> EpCmbBoxBRKL{};
     TExpandComboBox* EpCmbBoxYGKL;
@@ -107,7 +107,7 @@ private:
     void fillTypes(int reader);
 
     DbSession& m_db;
-    std::vector<TCodeName> m_models;
-    std::vector<TCodeName> m_types;
+    std::vector<CodeName> m_models;
+    std::vector<CodeName> m_types;
     bool m_shown = false;
 };

@@ -11,17 +11,17 @@ namespace {
 
 using LoginTest = LoginDb;
 
-QStringList names(const std::vector<TLoginDept>& depts)
+QStringList names(const std::vector<LoginDept>& depts)
 {
     QStringList r;
-    for (const TLoginDept& d : depts)
+    for (const LoginDept& d : depts)
         r << d.BMMC00;
     return r;
 }
 
 TEST_F(LoginTest, TheDemoAccountLogsInAndLeavesTheSessionBehind)
 {
-    TLoginLogic login;
+    LoginLogic login;
     EXPECT_FALSE(login.Show()) << "no automatic login";
     EXPECT_TRUE(login.QueryWarning.isEmpty());
     EXPECT_EQ(login.PollInterval, 0) << "mode 0 reads no card";
@@ -99,7 +99,7 @@ TEST_F(LoginTest, TheFirstConnectionOpenedAheadServesTheLoginOrIsReplacedWhenLos
                 if (!before.count(fd))
                     ::shutdown(fd, SHUT_RDWR);
         }
-        TLoginLogic login;
+        LoginLogic login;
         login.Show();
         login.CheckPassword("1001", "1234");
         EXPECT_EQ(login.Status, QString());
@@ -119,25 +119,25 @@ TEST_F(LoginTest, RefusedChecksSayWhyAndSetTheFields)
         const char* status;
         const char* loginMode;
         bool userReadOnly;
-        TLoginLogic::Focus focus;
+        LoginLogic::Focus focus;
         int poll;
     };
     const Case cases[] = {
-        {"0", "1001", "wrong", "密码错误！", "0", false, TLoginLogic::FocusUser, 0},
-        {"0", "1001", "", "密码错误！", "0", false, TLoginLogic::FocusUser, 0},
-        {"0", "9999", "1234", "用户名或密码错误！", "0", false, TLoginLogic::FocusUser, 0},
-        {"0", "QVSYS", "1234", "该系统不能以\"超级用户\"的身份登录！", "0", false, TLoginLogic::FocusNone, 0},
-        {"0", "qvsys", "1234", "该系统不能以\"超级用户\"的身份登录！", "0", false, TLoginLogic::FocusNone, 0},
-        {"7", "1001", "1234", "用户名错误！", "0", false, TLoginLogic::FocusUser, 0},
-        {"1", "1001", "1234", "不是合法的员工卡！", "1", true, TLoginLogic::FocusPassword, 300},
-        {"2", "1001", "wrong", "不是合法的员工卡！", "2", true, TLoginLogic::FocusPassword, 300},
+        {"0", "1001", "wrong", "密码错误！", "0", false, LoginLogic::FocusUser, 0},
+        {"0", "1001", "", "密码错误！", "0", false, LoginLogic::FocusUser, 0},
+        {"0", "9999", "1234", "用户名或密码错误！", "0", false, LoginLogic::FocusUser, 0},
+        {"0", "QVSYS", "1234", "该系统不能以\"超级用户\"的身份登录！", "0", false, LoginLogic::FocusNone, 0},
+        {"0", "qvsys", "1234", "该系统不能以\"超级用户\"的身份登录！", "0", false, LoginLogic::FocusNone, 0},
+        {"7", "1001", "1234", "用户名错误！", "0", false, LoginLogic::FocusUser, 0},
+        {"1", "1001", "1234", "不是合法的员工卡！", "1", true, LoginLogic::FocusPassword, 300},
+        {"2", "1001", "wrong", "不是合法的员工卡！", "2", true, LoginLogic::FocusPassword, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("mode ") + c.mode + " user " + c.user + " password " + c.password);
         setLoginMode(c.mode);
         if (std::string(c.mode) == "1")
             admin.exec("UPDATE IC_YHXX00 SET ZT0000 = '3' WHERE YGBH00 = 1001");  // no valid card
-        TLoginLogic login;
+        LoginLogic login;
         login.Show();
         login.CheckPassword(c.user, c.password);
         EXPECT_EQ(login.Status.toStdString(), std::string(c.status));
@@ -159,7 +159,7 @@ TEST_F(LoginTest, RefusedChecksSayWhyAndSetTheFields)
 
 TEST_F(LoginTest, TheSixthFailedAttemptEndsTheProgramUnchecked)
 {
-    TLoginLogic login;
+    LoginLogic login;
     login.Show();
     login.CheckPassword("1001", "");  // an empty password does not count
     for (int i = 1; i <= 5; ++i) {
@@ -218,7 +218,7 @@ TEST_F(LoginTest, DepartmentListFollowsRightsKindsAndLoginIniFilters)
 TEST_F(LoginTest, SeveralDepartmentsAreChosenAndLoginIniNarrowsThem)
 {
     {
-        TLoginLogic login;
+        LoginLogic login;
         login.Show();
         login.CheckPassword("1002", "1234");
         ASSERT_TRUE(login.FPasswordChecked);
@@ -228,7 +228,7 @@ TEST_F(LoginTest, SeveralDepartmentsAreChosenAndLoginIniNarrowsThem)
         EXPECT_FALSE(login.Ok("1002", "1234", "西药房"));
         EXPECT_EQ(login.Status, QString("请选择正确的部门！"));
         EXPECT_FALSE(login.Ok("1002", "1234", ""));
-        EXPECT_EQ(login.FocusTo, TLoginLogic::FocusUser);
+        EXPECT_EQ(login.FocusTo, LoginLogic::FocusUser);
         ASSERT_TRUE(login.Ok("1002", "1234", "外科"));
         EXPECT_EQ(Login().CurDeptNo, 102);
         EXPECT_EQ(Login().CurDeptName, QString("外科"));
@@ -238,7 +238,7 @@ TEST_F(LoginTest, SeveralDepartmentsAreChosenAndLoginIniNarrowsThem)
     dm.CloseAll();
     Login().IsLoggedIn = false;
     writeLoginIni({{"OTHER/DeptOnly", "103"}});
-    TLoginLogic login;
+    LoginLogic login;
     login.Show();
     login.CheckPassword("1002", "1234");
     EXPECT_EQ(login.DeptNames, QStringList{"儿科"});
@@ -250,7 +250,7 @@ TEST_F(LoginTest, RightsOlderPasswordsAndChangedPasswords)
 {
     {
         SCOPED_TRACE("no rights to the program");
-        TLoginLogic login;
+        LoginLogic login;
         login.Show();
         login.CheckPassword("1004", "1234");
         ASSERT_TRUE(login.FPasswordChecked);
@@ -260,7 +260,7 @@ TEST_F(LoginTest, RightsOlderPasswordsAndChangedPasswords)
     }
     {
         SCOPED_TRACE("a password changed after the check");
-        TLoginLogic login;
+        LoginLogic login;
         login.Show();
         login.CheckPassword("1001", "1234");
         ASSERT_TRUE(login.FPasswordChecked);
@@ -270,7 +270,7 @@ TEST_F(LoginTest, RightsOlderPasswordsAndChangedPasswords)
     }
     {
         SCOPED_TRACE("the older stored form is moved on at the first login");
-        TLoginLogic login;
+        LoginLogic login;
         login.Show();
         login.CheckPassword("1003", "1234");
         const auto box = boxes.expectOne(IMessageBoxes::Information, "用户1003 已经启用新密码算法，密码不变。");
@@ -287,7 +287,7 @@ TEST_F(LoginTest, StaffCardFillsTheBadgeAndLogsInByTheLoginMode)
         setLoginMode("2");
         Login().LoginMode = QStringLiteral("2");
         cards.cards = {1002};
-        TLoginLogic login;
+        LoginLogic login;
         login.Show();
         login.PollCard();
         EXPECT_EQ(Login().LoginMode, QString("2"));
@@ -308,10 +308,10 @@ TEST_F(LoginTest, StaffCardFillsTheBadgeAndLogsInByTheLoginMode)
         SCOPED_TRACE("mode 1: the card and the password");
         setLoginMode("1");
         Login().LoginMode = QStringLiteral("1");
-        TLoginLogic login;
+        LoginLogic login;
         login.Show();
         EXPECT_EQ(login.PollInterval, 300);
-        EXPECT_EQ(login.FocusTo, TLoginLogic::FocusPassword);
+        EXPECT_EQ(login.FocusTo, LoginLogic::FocusPassword);
         login.PollCard();
         EXPECT_EQ(login.PollInterval, 2000) << "no card: read again later";
         EXPECT_FALSE(login.OkEnabled);
@@ -334,13 +334,13 @@ TEST_F(LoginTest, StaffCardFillsTheBadgeAndLogsInByTheLoginMode)
         SCOPED_TRACE("mode 0: the poll gives way to typing");
         setLoginMode("0");
         Login().LoginMode = QStringLiteral("1");
-        TLoginLogic login;
+        LoginLogic login;
         login.Show();
         const int reads = cards.reads;
         login.PollCard();
         EXPECT_EQ(Login().LoginMode, QString("0"));
         EXPECT_FALSE(login.UserReadOnly);
-        EXPECT_EQ(login.FocusTo, TLoginLogic::FocusUser);
+        EXPECT_EQ(login.FocusTo, LoginLogic::FocusUser);
         EXPECT_EQ(login.PollInterval, 0);
         EXPECT_EQ(cards.reads, reads) << "no card is read";
     }
@@ -361,7 +361,7 @@ TEST_F(LoginTest, QueryDatabaseWarningAndDoctorsShifts)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.server) + " / " + c.query);
         writeLoginIni({{"MAIN/SERVERNAME", c.server}, {"MAIN/CXKSERVERNAME", c.query}});
-        TLoginLogic login;
+        LoginLogic login;
         login.Show();
         EXPECT_EQ(login.QueryWarning, c.warns ? QString("请注意：您当前登录的是查询库!") : QString());
     }
@@ -369,13 +369,13 @@ TEST_F(LoginTest, QueryDatabaseWarningAndDoctorsShifts)
 
     // Login by shift: no shift now, no department.
     admin.exec("UPDATE XT_XTCS00 SET VALUE0 = 'Y' WHERE NAME00 = 'XT_MZYSPBDL'");
-    TLoginLogic login;
+    LoginLogic login;
     login.Show();
     login.CheckPassword("1002", "1234");
     EXPECT_EQ(login.Status, QString("当前时间没有您的班,无法登陆!"));
     EXPECT_TRUE(login.DeptNames.isEmpty());
     EXPECT_FALSE(login.Ok("1002", "1234", ""));
-    EXPECT_EQ(login.FocusTo, TLoginLogic::FocusUser);
+    EXPECT_EQ(login.FocusTo, LoginLogic::FocusUser);
 
     // A shift now in 儿科 chooses it; with YS_PBSJZDLPBKS "Y" it is the only department.
     admin.exec("INSERT INTO SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHMZSJ, GHQSSJ, GHJSSJ, TZBZ00) VALUES "

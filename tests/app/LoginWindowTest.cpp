@@ -187,7 +187,7 @@ TEST_F(LoginWindowTest, TheStartRoutineEndsUnlessTheLoginSucceeds)
 
     SetLoginWindowRunner([&] {
         ++shown;
-        TLoginLogic login;
+        LoginLogic login;
         login.Show();
         login.CheckPassword("1001", "1234");
         login.Ok("1001", "1234", "内科");

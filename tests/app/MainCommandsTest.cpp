@@ -192,14 +192,14 @@ public:
     NamedDialog(QWidget* parent, const QString& name) : QDialog(parent) { setObjectName(name); }
 };
 
-class ModeChild : public TfrmQueryModel, public TRegistrationModeWindow {
+class ModeChild : public TfrmQueryModel, public RegistrationModeWindow {
 public:
     using TfrmQueryModel::TfrmQueryModel;
     void SetMode(const QString& m) override { mode = m; }
     QString mode;
 };
 
-class QueryModeChild : public TfrmQueryModel, public THistoryQueryModeWindow {
+class QueryModeChild : public TfrmQueryModel, public HistoryQueryModeWindow {
 public:
     using TfrmQueryModel::TfrmQueryModel;
     void SetQueryMode(const QString& m) override { mode = m; }
@@ -207,7 +207,7 @@ public:
 };
 
 // Takes the scope as the diagnosis windows do before they show.
-class ScopeChild : public TfrmQueryModel, public TDiagnosisScopeWindow {
+class ScopeChild : public TfrmQueryModel, public DiagnosisScopeWindow {
 public:
     using TfrmQueryModel::TfrmQueryModel;
     void SetDiagnosisScope(const QString& s) override { scope = s; }

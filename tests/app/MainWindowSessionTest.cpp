@@ -678,7 +678,7 @@ TEST_F(MainWindowSessionTest, TheLogoutWindowPollsCardsOnlyIntoAnEmptyFieldAndRe
 TEST_F(MainWindowSessionTest, TheTabBarFollowsTheChildWindows)
 {
     showMain();
-    TWindowTabBar* bar = main->WindowTabBar();
+    ChildWindowTabs* bar = main->WindowTabBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->Timer->interval(), 200);
     main->OpenWindow("frmA");
@@ -715,7 +715,7 @@ TEST_F(MainWindowSessionTest, EachNewInstanceWindowHasATabOfItsOwn)
 {
     RegisterWindowClass(QStringLiteral("TfrmYS_QYBscx"), [](QWidget* p) { return new Child(p, "frmYS_QYBscx", "全院病史查询"); });
     showMain();
-    TWindowTabBar* bar = main->WindowTabBar();
+    ChildWindowTabs* bar = main->WindowTabBar();
     ASSERT_NE(bar, nullptr);
     QAction* command = main->action(QStringLiteral("YS_Q_BSCX"));
     ASSERT_NE(command, nullptr);

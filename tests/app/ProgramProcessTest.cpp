@@ -107,9 +107,9 @@ TEST_F(ProgramProcessTest, AloneItClearsScratchFilesAndStopsAtTheLogin)
 TEST_F(ProgramProcessTest, WhileACopyRunsASecondEndsAtOnceAndRaisesIt)
 {
     // This test is the running copy: it holds the guard under the program's guard name.
-    TSingleInstanceGuard running(guardName);
+    ProgramCopyGuard running(guardName);
     ASSERT_TRUE(running.acquire());
-    QSignalSpy raised(&running, &TSingleInstanceGuard::raiseRequested);
+    QSignalSpy raised(&running, &ProgramCopyGuard::raiseRequested);
 
     QElapsedTimer clock;
     clock.start();
@@ -127,7 +127,7 @@ TEST_F(ProgramProcessTest, LoginIniMayAllowASecondCopy)
 {
     writeFile(QStringLiteral("Login.INI"),
               QByteArray("[MAIN]\r\nSERVERNAME=mzys-no-such-service\r\n[OTHER]\r\nSFDXTYX=Y\r\n") + kAutoLogin);
-    TSingleInstanceGuard running(guardName);
+    ProgramCopyGuard running(guardName);
     ASSERT_TRUE(running.acquire());
 
     const ProgramRun r = start();

@@ -30,7 +30,7 @@ protected:
             shown << ModalDialogName(w);
             if (auto* p = qobject_cast<TFrm_Tpl_Preview*>(w)) {
                 title = p->windowTitle();
-                const TPageDocument& doc = p->Document();
+                const PageDocument& doc = p->Document();
                 if (doc.pageCount() > 0 && !doc.page(0).empty())
                     firstText = doc.page(0).front().text;
             }

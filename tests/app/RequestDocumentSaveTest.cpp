@@ -15,9 +15,9 @@ namespace {
 // The document window of the request pages as the main window sees it.
 class DocumentWindow : public QWidget, public IInPlaceDocumentWindow {
 public:
-    TRequestDocument& RequestDocument() override { return document; }
+    EditedRequestDocument& RequestDocument() override { return document; }
 
-    TRequestDocument document;
+    EditedRequestDocument document;
     QByteArray content = "request document, first version";
     bool failing = false;
     QStringList savedTo;

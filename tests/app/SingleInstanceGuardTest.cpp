@@ -25,18 +25,18 @@ using SingleInstanceGuard = TestEnvironment;
 TEST_F(SingleInstanceGuard, ASecondGuardOfTheSameNameIsRefusedAndRaisesTheFirst)
 {
     const QString name = uniqueGuardName();
-    TSingleInstanceGuard first(name);
+    ProgramCopyGuard first(name);
     ASSERT_TRUE(first.acquire());
-    QSignalSpy raised(&first, &TSingleInstanceGuard::raiseRequested);
+    QSignalSpy raised(&first, &ProgramCopyGuard::raiseRequested);
 
-    TSingleInstanceGuard second(name);
+    ProgramCopyGuard second(name);
     EXPECT_FALSE(second.acquire());
     EXPECT_FALSE(second.isHeld());
     EXPECT_TRUE(second.notifyRunningCopy());
     ASSERT_TRUE(raised.wait(kGuardWaitMs));
     EXPECT_EQ(raised.count(), 1);
 
-    TSingleInstanceGuard other(uniqueGuardName());
+    ProgramCopyGuard other(uniqueGuardName());
     EXPECT_TRUE(other.acquire()) << "another name is another guard";
     EXPECT_NE(other.key(), first.key());
 
@@ -46,7 +46,7 @@ TEST_F(SingleInstanceGuard, ASecondGuardOfTheSameNameIsRefusedAndRaisesTheFirst)
 
 TEST_F(SingleInstanceGuard, NobodyToNotifyWhenNoCopyRuns)
 {
-    TSingleInstanceGuard lone(uniqueGuardName());
+    ProgramCopyGuard lone(uniqueGuardName());
     EXPECT_FALSE(lone.notifyRunningCopy());
 }
 
@@ -89,17 +89,17 @@ TEST_F(SingleInstanceGuard, OneCopyPerLoginSessionAndDisplay)
     env.set("DISPLAY", QStringLiteral(":1"));
     const QString name = uniqueGuardName();
 
-    TSingleInstanceGuard first(name);
+    ProgramCopyGuard first(name);
     ASSERT_TRUE(first.acquire());
     EXPECT_EQ(QFileInfo(first.lockFilePath()).absolutePath(), QDir(runtime.path()).absolutePath());
     EXPECT_TRUE(QFileInfo::exists(first.lockFilePath()));
     EXPECT_TRUE(QFileInfo::exists(first.socketPath())) << "the socket lies beside the lock";
-    TSingleInstanceGuard sameSession(name);
+    ProgramCopyGuard sameSession(name);
     EXPECT_FALSE(sameSession.acquire());
 
     // The same user on another display: a session of its own.
     env.set("DISPLAY", QStringLiteral(":2"));
-    TSingleInstanceGuard otherDisplay(name);
+    ProgramCopyGuard otherDisplay(name);
     EXPECT_NE(otherDisplay.key(), first.key());
     EXPECT_TRUE(otherDisplay.acquire());
     otherDisplay.release();
@@ -110,14 +110,14 @@ TEST_F(SingleInstanceGuard, OneCopyPerLoginSessionAndDisplay)
     ASSERT_TRUE(QFile::setPermissions(otherRuntime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                                QFileDevice::ExeOwner));
     env.set("XDG_RUNTIME_DIR", otherRuntime.path());
-    TSingleInstanceGuard otherSession(name);
+    ProgramCopyGuard otherSession(name);
     EXPECT_TRUE(otherSession.acquire());
     otherSession.release();
 
     // No runtime folder, or one that others may read: the temporary folder.
     for (const QString& folder : {QString(), runtime.filePath(QStringLiteral("missing")), QStringLiteral("/tmp")}) {
         env.set("XDG_RUNTIME_DIR", folder);
-        EXPECT_EQ(TSingleInstanceGuard::folder(), QDir::tempPath()) << folder.toStdString();
+        EXPECT_EQ(ProgramCopyGuard::folder(), QDir::tempPath()) << folder.toStdString();
     }
 }
 
@@ -128,7 +128,7 @@ TEST(SingleInstanceGuardHelper, DISABLED_HoldUntilKilled)
 {
     const QString name = qEnvironmentVariable("MZYS_GUARD_HELPER_NAME");
     ASSERT_FALSE(name.isEmpty());
-    TSingleInstanceGuard guard(name);
+    ProgramCopyGuard guard(name);
     ASSERT_TRUE(guard.acquire());
     std::cout << "held" << std::endl;
     std::string line;
@@ -151,7 +151,7 @@ TEST_F(SingleInstanceGuard, ACrashedCopyDoesNotBlockTheNextStart)
         out += holder.readAllStandardOutput();
     ASSERT_TRUE(out.contains("held\n")) << out.toStdString();
 
-    TSingleInstanceGuard probe(name);
+    ProgramCopyGuard probe(name);
     EXPECT_FALSE(probe.acquire()) << "a live copy in another process holds the guard";
 
     holder.kill();
@@ -159,10 +159,10 @@ TEST_F(SingleInstanceGuard, ACrashedCopyDoesNotBlockTheNextStart)
     ASSERT_TRUE(QFileInfo::exists(probe.lockFilePath())) << "the crash leaves its lock file behind";
     ASSERT_TRUE(QFileInfo::exists(probe.socketPath())) << "and its socket";
 
-    TSingleInstanceGuard next(name);
+    ProgramCopyGuard next(name);
     ASSERT_TRUE(next.acquire()) << "the dead copy's lock is stale";
-    QSignalSpy raised(&next, &TSingleInstanceGuard::raiseRequested);
-    TSingleInstanceGuard later(name);
+    QSignalSpy raised(&next, &ProgramCopyGuard::raiseRequested);
+    ProgramCopyGuard later(name);
     EXPECT_FALSE(later.acquire());
     EXPECT_TRUE(later.notifyRunningCopy()) << "the old socket was replaced by the new copy's";
     EXPECT_TRUE(raised.wait(kGuardWaitMs));

@@ -133,15 +133,15 @@ TEST_F(StartupTest, TheFirstCopyReachesTheLoginStepAndReleasesTheGuard)
     EXPECT_EQ(boxes.pending(), 0u);
     ASSERT_NE(frmDB, nullptr) << "the data module exists from the start on";
     EXPECT_FALSE(frmDB->DBHis.isOpen());
-    TSingleInstanceGuard again(guardName);
+    ProgramCopyGuard again(guardName);
     EXPECT_TRUE(again.acquire()) << "the guard is released when the start ends";
 }
 
 TEST_F(StartupTest, ASecondCopyIsRefusedWithoutTouchingTheDatabase)
 {
-    TSingleInstanceGuard running(guardName);
+    ProgramCopyGuard running(guardName);
     ASSERT_TRUE(running.acquire());
-    QSignalSpy raised(&running, &TSingleInstanceGuard::raiseRequested);
+    QSignalSpy raised(&running, &ProgramCopyGuard::raiseRequested);
 
     LogCapture log;
     RunApplication();
@@ -195,9 +195,9 @@ TEST_F(StartupTest, AnExposedAutomaticLoginPasswordIsWarnedAbout)
 
 TEST_F(StartupTest, SeveralCopiesWhenLoginIniAllowsThem)
 {
-    TSingleInstanceGuard running(guardName);
+    ProgramCopyGuard running(guardName);
     ASSERT_TRUE(running.acquire());
-    QSignalSpy raised(&running, &TSingleInstanceGuard::raiseRequested);
+    QSignalSpy raised(&running, &ProgramCopyGuard::raiseRequested);
     writeIni("[other]\nSFDXTYX=Y\n");
 
     LogCapture log;

@@ -39,7 +39,7 @@ TEST(PickerScopeFilters, DiagnosisScopeChangesOnlyTheView)
 {
     for (const auto& [scope, view] : {std::pair{u'0', "vw_ys_jbzdzd"}, std::pair{u'1', "vw_ys_ksjbzd"},
                                       std::pair{u'2', "vw_ys_ysjbzd"}, std::pair{u'x', "vw_ys_jbzdzd"}}) {
-        const TDiagnosisPickerFilter f = DiagnosisPickerFilter(QChar(scope), 1001, 101);
+        const DiagnosisPickerSource f = DiagnosisPickerFilter(QChar(scope), 1001, 101);
         EXPECT_EQ(f.table.toStdString(), view);
         EXPECT_EQ(f.filter.toStdString(), "(cjr000=? or cjks00=? or yxfw00='2')");
         EXPECT_EQ(f.values, (QVariantList{1001, 101}));

@@ -169,7 +169,7 @@ protected:
     }
 
     QString file;
-    TRequestDocument doc;
+    EditedRequestDocument doc;
     TestSession check{"reqdoc_check", true};
 };
 

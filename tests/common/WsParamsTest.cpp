@@ -578,7 +578,7 @@ TEST_F(WsParamsLoad, AnAddressOrNForNoneIsReadAsAnOptionalText)
     // YS_SFTSYSYBZ through the cache, YS_JCJYJGDZ and YS_KJYGQXZB through the statement,
     // YY_JKZLIP as a setting read by name.
     const auto read = [] {
-        return std::array<const TOptionalText*, 4>{&WsParams.YS_SFTSYSYBZ, &WsParams.YS_JCJYJGDZ,
+        return std::array<const OptionalText*, 4>{&WsParams.YS_SFTSYSYBZ, &WsParams.YS_JCJYJGDZ,
                                                    &WsParams.YS_KJYGQXZB, &WsParams.HealthRecordAddress};
     };
     for (const auto& c : cases) {
@@ -588,7 +588,7 @@ TEST_F(WsParamsLoad, AnAddressOrNForNoneIsReadAsAnOptionalText)
             for (const char* key : {"YS_SFTSYSYBZ", "YS_JCJYJGDZ", "YS_KJYGQXZB", "YY_JKZLIP"})
                 parameter(key, c.stored);
         ASSERT_NO_THROW(loadSystem());
-        for (const TOptionalText* v : read()) {
+        for (const OptionalText* v : read()) {
             EXPECT_EQ(bool(*v), c.present);
             EXPECT_EQ(v->text(), QString::fromUtf8(c.text));
             EXPECT_EQ(v->stored(), c.present ? QString::fromUtf8(c.text) : QStringLiteral("N"));
@@ -751,7 +751,7 @@ TEST_F(WsParamsLoad, SettingsReadByNameFollowTheLoginCacheByKind)
 
     // Without a cache every setting is at its default.
     LoadCachedSettings(nullptr);
-    const TWsParams defaults;
+    const WorkstationParams defaults;
     EXPECT_FALSE(WsParams.ComplaintBeforeDocuments);
     for (const QString& name : WsParamNames()) {
         if (SettingStoredKey(name)) {
@@ -792,7 +792,7 @@ TEST_F(WsParamsLoad, AnEmptyTableLeavesEveryGlobalAtItsDefault)
 
     clear();
     loadSystem();
-    const TWsParams defaults;
+    const WorkstationParams defaults;
     const QStringList names = WsParamNames();
     ASSERT_GT(names.size(), 300);
     for (const QString& name : names)
@@ -848,7 +848,7 @@ TEST_F(WsParamsLoad, EveryGlobalIsKnownByItsName)
                              "YS_brcx", "ys_THBZPD", "YS_JCDXZ0"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
     EXPECT_FALSE(WsParamText(WsParams, "YS_NO_SUCH_KEY").has_value());
-    const TWsParams fresh;
+    const WorkstationParams fresh;
     EXPECT_EQ(WsParamText(fresh, "YF_CFDYGSCS_ITEMS"), "171|102|10|10|5|5|82|135|宋体|10|7|14|Y|10|5|Y|N|N");
     EXPECT_EQ(fresh.YF_TDGSW7DCS_ITEMS[0], "") << "slot 0 is never used";
     EXPECT_EQ(fresh.YS_READONLYCOLOR, 0xE8F3FF);

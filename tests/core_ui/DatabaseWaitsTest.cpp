@@ -72,7 +72,7 @@ TEST_F(DatabaseWaitsTest, ALongWaitShowsTheBusyCursorAndWhatItWaitsForUntilTheAn
 TEST_F(DatabaseWaitsTest, ALongRunStopsBeforeTheStepAfterCancel)
 {
     QWidget parent;
-    TLongRun run(&parent, QStringLiteral("导出病历"), 5);
+    LongRun run(&parent, QStringLiteral("导出病历"), 5);
     ASSERT_NE(run.Dialog(), nullptr);
     EXPECT_EQ(run.Dialog()->labelText(), QStringLiteral("导出病历"));
     int steps = 0;

@@ -213,14 +213,14 @@ TEST_F(AdmissionRequests, WhoMayBeRequestedFollowsTheStayTheRegistrationAndTheCa
         setParameter("YS_MYGHHSFRYSQ", c.registrationRule);
         WsParams.YS_ZYSQSFXYDK = c.cardRule;
         const QString recordNo = committed("SELECT BRBLH0 FROM BM_BRXXB0 WHERE BRID00 = ?", {c.patient});
-        const TAdmissionPatient p = CheckAdmissionPatient(frmDB->DBHis, recordNo, c.applying, c.byCard,
-                                                          TAdmissionRules::Current(), &PatientHasCard);
+        const AdmissionPatient p = CheckAdmissionPatient(frmDB->DBHis, recordNo, c.applying, c.byCard,
+                                                          AdmissionRules::Current(), &PatientHasCard);
         EXPECT_EQ(s(p.Warning), c.warning) << c.name;
         if (p.ok()) {
             EXPECT_EQ(p.PatientId, c.patient) << c.name;
         }
     }
-    EXPECT_EQ(s(CheckAdmissionPatient(frmDB->DBHis, "NOSUCH", true, false, TAdmissionRules::Current(), nullptr).Warning),
+    EXPECT_EQ(s(CheckAdmissionPatient(frmDB->DBHis, "NOSUCH", true, false, AdmissionRules::Current(), nullptr).Warning),
               "该病历号病人不存在！");
 }
 

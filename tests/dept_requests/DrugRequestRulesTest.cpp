@@ -44,7 +44,7 @@ TEST_F(RequestUnitPrices, StockPricesConvertToTheUnitsExactly)
 
 TEST_F(RequestUnitPrices, F12GoesRoundTheDrugsUnitsAndSkipsTheUnitInUse)
 {
-    const TDrugUnits capsule{"盒", "板", "粒", "3", "1", "0.5", "10.00", "8.00"};
+    const DrugUnits capsule{"盒", "板", "粒", "3", "1", "0.5", "10.00", "8.00"};
     t_CKDWXX u = UnitsOfPickedDrug(capsule);
     ASSERT_TRUE(u.Filled);
     EXPECT_EQ(u.Index, 0);
@@ -75,7 +75,7 @@ TEST_F(RequestUnitPrices, F12GoesRoundTheDrugsUnitsAndSkipsTheUnitInUse)
 
 TEST_F(RequestUnitPrices, TheModifyWindowFindsTheLinesUnitByName)
 {
-    const TDrugUnits capsule{"盒", "板", "粒", "3", "1", "0.5", "10.00", "8.00"};
+    const DrugUnits capsule{"盒", "板", "粒", "3", "1", "0.5", "10.00", "8.00"};
     EXPECT_EQ(UnitsOfDictionaryDrug(capsule, QStringLiteral("盒"), 0).Index, 1);
     EXPECT_EQ(UnitsOfDictionaryDrug(capsule, QStringLiteral("粒"), 0).Index, 2);
     EXPECT_EQ(UnitsOfDictionaryDrug(capsule, QStringLiteral("板"), 2).Index, 0);
@@ -85,9 +85,9 @@ TEST_F(RequestUnitPrices, TheModifyWindowFindsTheLinesUnitByName)
 
 class DrugRequestRules : public RequestDb {
 protected:
-    TRequestLinesModel* linesOf(const TDrugRequestFamily& f)
+    RequestLinesModel* linesOf(const DrugRequestFamilyTraits& f)
     {
-        return new TRequestLinesModel(f, {{QStringLiteral("YPMC00"), QStringLiteral("药品名称"), true},
+        return new RequestLinesModel(f, {{QStringLiteral("YPMC00"), QStringLiteral("药品名称"), true},
                                           {f.QuantityField.text(), QStringLiteral("申请数量"), false}},
                                       &owner);
     }
@@ -112,14 +112,14 @@ TEST_F(DrugRequestRules, TheCheckBeforeSavingStopsAtTheFirstIncompleteLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TRequestLinesModel* lines = linesOf(BorrowingFamily());
+        RequestLinesModel* lines = linesOf(BorrowingFamily());
         lines->appendLine();  // a complete line first: the check goes on to the next
         lines->setValue(0, "YPMC00", QStringLiteral("头孢片"));
         lines->setValue(0, "CKSL00", QStringLiteral("1"));
         const int row = lines->appendLine();
         lines->setValue(row, "YPMC00", QString::fromUtf8(c.name));
         lines->setValue(row, "CKSL00", QString::fromUtf8(c.quantity));
-        const TLineProblem p = CheckRequestLines(*lines, QStringLiteral("0000000000000077"));
+        const LineProblem p = CheckRequestLines(*lines, QStringLiteral("0000000000000077"));
         if (*c.field == 0) {
             EXPECT_EQ(p.Row, -1);
         } else {
@@ -139,7 +139,7 @@ TEST_F(DrugRequestRules, TheListShowsTheWardsDocumentsOfTheTickedDates)
     addBorrowing("B3", day(-5), "1", Ward, day(-4));
     addBorrowing("B4", today(), "0", OtherWard);
     addClaim("C1", today());
-    auto numbers = [&](const TDrugRequestFamily& f, const TRequestListFilter& filter) {
+    auto numbers = [&](const DrugRequestFamilyTraits& f, const RequestListFilter& filter) {
         DbResult q = LoadRequestList(db, f, Ward, filter);
         QStringList out;
         while (q.next())
@@ -148,7 +148,7 @@ TEST_F(DrugRequestRules, TheListShowsTheWardsDocumentsOfTheTickedDates)
         return out.join(u',');
     };
     const QDate t = QDate::fromString(today(), "yyyyMMdd");
-    TRequestListFilter todayOnly{true, t, t, false, {}, {}};
+    RequestListFilter todayOnly{true, t, t, false, {}, {}};
     EXPECT_EQ(s(numbers(BorrowingFamily(), todayOnly)), "B1");
     EXPECT_EQ(s(numbers(BorrowingFamily(), {false, t, t, false, {}, {}})), "B1,B2,B3");
     EXPECT_EQ(s(numbers(BorrowingFamily(), {false, {}, {}, true, t.addDays(-4), t})), "B2,B3");
@@ -164,18 +164,18 @@ TEST_F(DrugRequestRules, ADeletionTakesLinesAndHeaderOrNothing)
     addBorrowing("B2", today(), "1");
     addBorrowingLine("B2", Capsule, "3");
 
-    EXPECT_EQ(DeleteRequest(db, BorrowingFamily(), "B1"), TRequestDeletion::Deleted);
+    EXPECT_EQ(DeleteRequest(db, BorrowingFamily(), "B1"), RequestDeletion::Deleted);
     EXPECT_EQ(count("SELECT count(*) FROM YF_YPCKD0 WHERE CKDH00 = 'B1'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM YF_YPCKMX WHERE CKDH00 = 'B1'"), 0);
     // Confirmed by the pharmacy: the lines stay with their header.
-    EXPECT_EQ(DeleteRequest(db, BorrowingFamily(), "B2"), TRequestDeletion::Confirmed);
+    EXPECT_EQ(DeleteRequest(db, BorrowingFamily(), "B2"), RequestDeletion::Confirmed);
     EXPECT_EQ(count("SELECT count(*) FROM YF_YPCKMX WHERE CKDH00 = 'B2'"), 1);
-    EXPECT_EQ(DeleteRequest(db, BorrowingFamily(), "B9"), TRequestDeletion::Missing);
+    EXPECT_EQ(DeleteRequest(db, BorrowingFamily(), "B9"), RequestDeletion::Missing);
     EXPECT_FALSE(db.inTransaction());
 
     addClaim("C1", today());
     addClaimLine("C1", Cefalo, "4");
-    EXPECT_EQ(DeleteRequest(db, ClaimFamily(), "C1"), TRequestDeletion::Deleted);
+    EXPECT_EQ(DeleteRequest(db, ClaimFamily(), "C1"), RequestDeletion::Deleted);
     EXPECT_EQ(count("SELECT count(*) FROM YK_YPQLMX"), 0);
 }
 
@@ -184,7 +184,7 @@ TEST_F(DrugRequestRules, ANewBorrowingIsWrittenUnconfirmedWithItsLines)
     const QString number = NewRequestNumber(db, BorrowingFamily());
     EXPECT_EQ(number.size(), 16);
     EXPECT_FALSE(db.inTransaction()) << "a number needs no transaction";
-    TRequestLinesModel* lines = linesOf(BorrowingFamily());
+    RequestLinesModel* lines = linesOf(BorrowingFamily());
     for (int drug : {Capsule, Cefalo}) {
         const int row = lines->appendLine();
         lines->setValue(row, "YPNM00", QString::number(drug));
@@ -195,7 +195,7 @@ TEST_F(DrugRequestRules, ANewBorrowingIsWrittenUnconfirmedWithItsLines)
         lines->setValue(row, "CKSL00", QStringLiteral("6"));
     }
     ASSERT_EQ(CheckRequestLines(*lines, number).Row, -1);
-    const TRequestHeader header{number, QString::number(Central), Ward, 1001};
+    const RequestHeader header{number, QString::number(Central), Ward, 1001};
     EXPECT_EQ(s(SaveRequest(db, BorrowingFamily(), false, header, *lines)), "");
     EXPECT_FALSE(db.inTransaction());
 
@@ -206,13 +206,13 @@ TEST_F(DrugRequestRules, ANewBorrowingIsWrittenUnconfirmedWithItsLines)
     EXPECT_EQ(count("SELECT count(*) FROM YF_YPCKMX WHERE CKDH00 = ? AND CXBZ00 = 'Z' AND CKSL00 = 6 AND LSDJ00 = 3.34",
                     {number}),
               2);
-    EXPECT_EQ(lines->state(0), TRequestLinesModel::Unchanged);
+    EXPECT_EQ(lines->state(0), RequestLinesModel::Unchanged);
     EXPECT_EQ(lines->oldId(0).toString(),
               committed("SELECT min(YPCKPC) FROM YF_YPCKMX WHERE CKDH00 = ?", {number}))
         << "the new lines take their ids from the sequence";
 
     // A save without lines writes the header alone.
-    TRequestLinesModel* none = linesOf(ClaimFamily());
+    RequestLinesModel* none = linesOf(ClaimFamily());
     const QString claim = NewRequestNumber(db, ClaimFamily());
     EXPECT_EQ(s(SaveRequest(db, ClaimFamily(), false, {claim, QString::number(Western), Ward, 1001}, *none)), "");
     EXPECT_EQ(s(committed("SELECT YKBMBH || '|' || CKQXBH || '|' || CKLXBH || '|' || QLZT00 || '|' || CZYBH0 "
@@ -228,7 +228,7 @@ TEST_F(DrugRequestRules, AModificationRewritesAnOpenDocumentAndLeavesAConfirmedO
     addClaim("C1", day(-2));
     addClaimLine("C1", Capsule, "2");
     addClaimLine("C1", Cefalo, "4");
-    TRequestLinesModel* lines = linesOf(ClaimFamily());
+    RequestLinesModel* lines = linesOf(ClaimFamily());
     lines->load(LoadRequestLines(db, ClaimFamily(), "C1"));
     ASSERT_EQ(lines->lineCount(), 2);
     lines->setValue(0, "QLSL00", QStringLiteral("5"));

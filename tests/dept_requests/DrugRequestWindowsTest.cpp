@@ -8,8 +8,8 @@
 #include "dept_requests/DeptRequestsWindows.h"
 #include "dept_requests/DrugRequestLines.h"
 #include "dept_requests/RequestGrids.h"
-#include "dept_requests/TDrugRequestEditWindow.h"
-#include "dept_requests/TDrugRequestListWindow.h"
+#include "dept_requests/DrugRequestEditWindow.h"
+#include "dept_requests/DrugRequestListWindow.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "widgets/InputControls.h"
 #include "widgets/GridFilter.h"
@@ -37,8 +37,8 @@ protected:
     void SetUp() override
     {
         RequestWindowsDb::SetUp();
-        ChosenDocumentNumber(TDrugRequestKind::Borrowing).clear();
-        ChosenDocumentNumber(TDrugRequestKind::Claim).clear();
+        ChosenDocumentNumber(DrugRequestKind::Borrowing).clear();
+        ChosenDocumentNumber(DrugRequestKind::Claim).clear();
     }
 
     template <typename W>
@@ -77,7 +77,7 @@ protected:
     }
     // Picks the drug the initials find, in the name cell of the line, as the user does:
     // the first letter in the grid opens the lookup, the rest goes into its list.
-    static void pick(TDrugRequestEditWindow* w, int row, const QString& initials)
+    static void pick(DrugRequestEditWindow* w, int row, const QString& initials)
     {
         Find<QTableView>(w, "gridLines")->setFocus();
         Find<QTableView>(w, "gridLines")->setCurrentIndex(w->Lines()->index(row, 0));
@@ -92,14 +92,14 @@ protected:
         QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
-    static void goTo(TDrugRequestEditWindow* w, int row, const QString& field)
+    static void goTo(DrugRequestEditWindow* w, int row, const QString& field)
     {
         Find<QTableView>(w, "gridLines")->setFocus();
         Find<QTableView>(w, "gridLines")->setCurrentIndex(w->Lines()->index(row, w->Lines()->columnOf(field)));
     }
-    static QString line(TDrugRequestEditWindow* w, int row)
+    static QString line(DrugRequestEditWindow* w, int row)
     {
-        const TRequestLinesModel* m = w->Lines();
+        const RequestLinesModel* m = w->Lines();
         const QString unit = w->Family().UnitField.text();
         const QString price = w->Family().PriceField.text();
         return m->text(row, "YPMC00") + u'|' + m->text(row, unit) + u'|' + m->text(row, "ZHL000") + u'|' +
@@ -115,17 +115,17 @@ TEST_F(DrugRequestWindows, TheListShowsTodaysDocumentsOfTheWardAndAllOnesWithout
     addBorrowingLine("B1", Cefalo, "1");
     addBorrowing("B2", day(-1), "1", Ward, day(-1));
     addBorrowing("B3", today(), "0", OtherWard);
-    auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
+    auto* list = open<DrugRequestListWindow>("frmBQ_JYSQWH");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(s(list->windowTitle()), "借药申请维护");
     EXPECT_TRUE(Find<QCheckBox>(list, "cbApplication")->isChecked());
     EXPECT_FALSE(Find<QCheckBox>(list, "cbConfirmation")->isChecked());
     EXPECT_FALSE(Find<QDateEdit>(list, "dtpConfirmation1")->isEnabled());
     EXPECT_EQ(column(Find<QTableView>(list, "gridHeaders"), 0), QStringList{"B1"});
-    EXPECT_EQ(s(Find<TGridFooter>(list, "footerHeaders")->columnText(0)), "合计:");
-    EXPECT_EQ(s(Find<TGridFooter>(list, "footerHeaders")->columnText(1)), "1");
+    EXPECT_EQ(s(Find<GridFooter>(list, "footerHeaders")->columnText(0)), "合计:");
+    EXPECT_EQ(s(Find<GridFooter>(list, "footerHeaders")->columnText(1)), "1");
     EXPECT_EQ(column(Find<QTableView>(list, "gridLines"), 0), (QStringList{"测试胶囊", "头孢片"}));
-    EXPECT_EQ(s(Find<TGridFooter>(list, "footerLines")->columnText(1)), "2");
+    EXPECT_EQ(s(Find<GridFooter>(list, "footerLines")->columnText(1)), "2");
     EXPECT_FALSE(Find<QToolButton>(list, "tbSave")->isVisible()) << "the design's save and cancel are hidden";
     EXPECT_FALSE(Find<QToolButton>(list, "tbCancel")->isVisible());
 
@@ -150,7 +150,7 @@ TEST_F(DrugRequestWindows, TheColumnFilterNarrowsTheDocumentsUntilRefresh)
     addBorrowing("B12", today());
     addBorrowingLine("B12", Cefalo, "1");
     addBorrowing("B21", today(), "1", Ward, today());
-    auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
+    auto* list = open<DrugRequestListWindow>("frmBQ_JYSQWH");
     QStringList all = column(Find<QTableView>(list, "gridHeaders"), 0);
     all.sort();
     ASSERT_EQ(all, (QStringList{"B11", "B12", "B21"}));
@@ -169,7 +169,7 @@ TEST_F(DrugRequestWindows, TheColumnFilterNarrowsTheDocumentsUntilRefresh)
     all = column(Find<QTableView>(list, "gridHeaders"), 0);
     all.sort();
     EXPECT_EQ(all, (QStringList{"B11", "B12"}));
-    EXPECT_EQ(s(Find<TGridFooter>(list, "footerHeaders")->columnText(1)), "2");
+    EXPECT_EQ(s(Find<GridFooter>(list, "footerHeaders")->columnText(1)), "2");
     // The lines and the buttons follow the rows as shown.
     selectRow(Find<QTableView>(list, "gridHeaders"), "B12");
     EXPECT_EQ(s(list->CurrentNumber()), "B12");
@@ -192,7 +192,7 @@ TEST_F(DrugRequestWindows, TheListIsWorkedByKeys)
     addBorrowing("B31", today());
     addBorrowingLine("B31", Capsule, "2");
     addBorrowing("B32", today());
-    auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
+    auto* list = open<DrugRequestListWindow>("frmBQ_JYSQWH");
     ASSERT_NE(list, nullptr);
     const auto focusIn = [](QWidget* w) {
         QWidget* f = QApplication::focusWidget();
@@ -237,7 +237,7 @@ TEST_F(DrugRequestWindows, AConfirmedDocumentIsNeitherChangedNorDeleted)
     addBorrowing("B2", today(), "1", Ward, today());
     addBorrowingLine("B2", Capsule, "2");
     addClaim("C2", today(), "2");
-    auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
+    auto* list = open<DrugRequestListWindow>("frmBQ_JYSQWH");
     QTest::mouseClick(Find<QToolButton>(list, "tbModify"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "该B2号借药单已确定，不能修改");
     EXPECT_EQ(FindMdiChild(area, "frmBQ_JYSQXG"), nullptr);
@@ -245,7 +245,7 @@ TEST_F(DrugRequestWindows, AConfirmedDocumentIsNeitherChangedNorDeleted)
     boxes.expectOne(IMessageBoxes::Warning, "该借药单已确认，不能删除！");
     EXPECT_EQ(count("SELECT count(*) FROM YF_YPCKMX WHERE CKDH00 = 'B2'"), 1);
 
-    auto* claims = open<TDrugRequestListWindow>("frmBQ_LYSQWH");
+    auto* claims = open<DrugRequestListWindow>("frmBQ_LYSQWH");
     ASSERT_NE(claims, nullptr);
     EXPECT_EQ(column(Find<QTableView>(claims, "gridHeaders"), 0), QStringList{"C2"});
     QTest::mouseClick(Find<QToolButton>(claims, "tbModify"), Qt::LeftButton);
@@ -260,7 +260,7 @@ TEST_F(DrugRequestWindows, DeletingAsksFirstAndTakesTheWholeDocument)
     addClaim("C1", today());
     addClaimLine("C1", Capsule, "2");
     addClaimLine("C1", Cefalo, "3");
-    auto* list = open<TDrugRequestListWindow>("frmBQ_LYSQWH");
+    auto* list = open<DrugRequestListWindow>("frmBQ_LYSQWH");
     boxes.answer(IMessageBoxes::No);
     QTest::mouseClick(Find<QToolButton>(list, "tbDelete"), Qt::LeftButton);
     const auto asked = boxes.expectOne(IMessageBoxes::Question, "确认删除该C1号领药申请单吗？");
@@ -292,11 +292,11 @@ TEST_F(DrugRequestWindows, TheModifyWindowOpensOnceWithTheDocumentItHolds)
     addBorrowing("B1", today());
     addBorrowingLine("B1", Capsule, "2");
     addBorrowing("B4", today());
-    auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
+    auto* list = open<DrugRequestListWindow>("frmBQ_JYSQWH");
     selectRow(Find<QTableView>(list, "gridHeaders"), "B1");
     QTest::mouseClick(Find<QToolButton>(list, "tbModify"), Qt::LeftButton);
     QCoreApplication::processEvents();
-    auto* modify = openWindow<TDrugRequestEditWindow>("frmBQ_JYSQXG");
+    auto* modify = openWindow<DrugRequestEditWindow>("frmBQ_JYSQXG");
     ASSERT_NE(modify, nullptr);
     EXPECT_EQ(s(modify->windowTitle()), "借药申请单修改");
     EXPECT_EQ(s(Find<QLineEdit>(modify, "edtNumber")->text()), "B1");
@@ -307,17 +307,17 @@ TEST_F(DrugRequestWindows, TheModifyWindowOpensOnceWithTheDocumentItHolds)
     selectRow(Find<QTableView>(list, "gridHeaders"), "B4");
     QTest::mouseClick(Find<QToolButton>(list, "tbModify"), Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(openWindow<TDrugRequestEditWindow>("frmBQ_JYSQXG"), modify);
+    EXPECT_EQ(openWindow<DrugRequestEditWindow>("frmBQ_JYSQXG"), modify);
     EXPECT_EQ(s(Find<QLineEdit>(modify, "edtNumber")->text()), "B1") << "brought forward with the document it holds";
     EXPECT_EQ(area->activeSubWindow()->widget(), modify);
 }
 
 TEST_F(DrugRequestWindows, ANewBorrowingIsPickedSwitchedSavedAndListedAtOnce)
 {
-    auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
+    auto* list = open<DrugRequestListWindow>("frmBQ_JYSQWH");
     QTest::mouseClick(Find<QToolButton>(list, "tbAdd"), Qt::LeftButton);
     QCoreApplication::processEvents();
-    auto* entry = openWindow<TDrugRequestEditWindow>("frmBQ_JYSQLR");
+    auto* entry = openWindow<DrugRequestEditWindow>("frmBQ_JYSQLR");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(s(entry->windowTitle()), "借药申请录入");
     EXPECT_EQ(s(Find<QLabel>(entry, "lblTitle")->text()), "借药申请单");
@@ -380,8 +380,8 @@ TEST_F(DrugRequestWindows, ARemovedLineIsAskedForAndGoesAtTheSave)
     addClaim("C5", today());
     addClaimLine("C5", Capsule, "4");
     addClaimLine("C5", Cefalo, "1");
-    ChosenDocumentNumber(TDrugRequestKind::Claim) = "C5";
-    auto* modify = open<TDrugRequestEditWindow>("frmBQ_LYSQXG");
+    ChosenDocumentNumber(DrugRequestKind::Claim) = "C5";
+    auto* modify = open<DrugRequestEditWindow>("frmBQ_LYSQXG");
     ASSERT_NE(modify, nullptr);
     ASSERT_EQ(modify->Lines()->lineCount(), 2);
 
@@ -412,7 +412,7 @@ TEST_F(DrugRequestWindows, ARemovedLineIsAskedForAndGoesAtTheSave)
 
 TEST_F(DrugRequestWindows, AnotherPharmacyEmptiesANewDocumentButNotAChangedOne)
 {
-    auto* entry = open<TDrugRequestEditWindow>("frmBQ_JYSQLR");
+    auto* entry = open<DrugRequestEditWindow>("frmBQ_JYSQLR");
     QTest::mouseClick(Find<QToolButton>(entry, "tbAdd"), Qt::LeftButton);
     pick(entry, 0, "tb");
     ASSERT_EQ(entry->Lines()->lineCount(), 1);
@@ -423,8 +423,8 @@ TEST_F(DrugRequestWindows, AnotherPharmacyEmptiesANewDocumentButNotAChangedOne)
 
     addBorrowing("B1", today());
     addBorrowingLine("B1", Cefalo, "2", "片", "0.25", "2.97");
-    ChosenDocumentNumber(TDrugRequestKind::Borrowing) = "B1";
-    auto* modify = open<TDrugRequestEditWindow>("frmBQ_JYSQXG");
+    ChosenDocumentNumber(DrugRequestKind::Borrowing) = "B1";
+    auto* modify = open<DrugRequestEditWindow>("frmBQ_JYSQXG");
     ASSERT_EQ(modify->Lines()->lineCount(), 1);
     Find<TExpandComboBox>(modify, "cbSource")->setCurrentIndex(Find<TExpandComboBox>(modify, "cbSource")->findText("急诊药房"));
     EXPECT_EQ(modify->Lines()->lineCount(), 1);
@@ -448,7 +448,7 @@ TEST_F(DrugRequestWindows, AnotherPharmacyEmptiesANewDocumentButNotAChangedOne)
 
 TEST_F(DrugRequestWindows, QuantitiesStopAt999999)
 {
-    auto* entry = open<TDrugRequestEditWindow>("frmBQ_JYSQLR");
+    auto* entry = open<DrugRequestEditWindow>("frmBQ_JYSQLR");
     QTest::mouseClick(Find<QToolButton>(entry, "tbAdd"), Qt::LeftButton);
     pick(entry, 0, "tb");
     goTo(entry, 0, "CKSL00");
@@ -465,7 +465,7 @@ TEST_F(DrugRequestWindows, QuantitiesStopAt999999)
     EXPECT_EQ(s(entry->Lines()->text(0, "CKSL00")), "9") << "only digits go into the quantity";
     entry->close();
 
-    auto* claim = open<TDrugRequestEditWindow>("frmBQ_LYSQLR");
+    auto* claim = open<DrugRequestEditWindow>("frmBQ_LYSQLR");
     EXPECT_EQ(s(claim->windowTitle()), "药品领药申请录入");
     EXPECT_EQ(s(Find<TExpandComboBox>(claim, "cbSource")->currentText()), "西药库");
     QTest::mouseClick(Find<QToolButton>(claim, "tbAdd"), Qt::LeftButton);
@@ -499,7 +499,7 @@ TEST_F(DrugRequestWindows, QuantitiesStopAt999999)
 
 TEST_F(DrugRequestWindows, TheEntryWindowIsWorkedByKeys)
 {
-    auto* claim = open<TDrugRequestEditWindow>("frmBQ_LYSQLR");
+    auto* claim = open<DrugRequestEditWindow>("frmBQ_LYSQLR");
     ASSERT_NE(claim, nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::AltModifier);
     ASSERT_EQ(QApplication::focusWidget(), Find<TExpandComboBox>(claim, "cbSource"));
@@ -535,7 +535,7 @@ TEST_F(DrugRequestWindows, TheEntryWindowIsWorkedByKeys)
 
 TEST_F(DrugRequestWindows, MissingNamesAndFailingSavesLeaveNothingWritten)
 {
-    auto* entry = open<TDrugRequestEditWindow>("frmBQ_JYSQLR");
+    auto* entry = open<DrugRequestEditWindow>("frmBQ_JYSQLR");
     const QString number = Find<QLineEdit>(entry, "edtNumber")->text();
     QTest::mouseClick(Find<QToolButton>(entry, "tbAdd"), Qt::LeftButton);
     QTest::mouseClick(Find<QToolButton>(entry, "tbSave"), Qt::LeftButton);
@@ -568,8 +568,8 @@ TEST_F(DrugRequestWindows, MissingNamesAndFailingSavesLeaveNothingWritten)
 
 TEST_F(DrugRequestWindows, TheModifyWindowsReadTheirDocument)
 {
-    ChosenDocumentNumber(TDrugRequestKind::Claim) = "C9";
-    auto* missing = open<TDrugRequestEditWindow>("frmBQ_LYSQXG");
+    ChosenDocumentNumber(DrugRequestKind::Claim) = "C9";
+    auto* missing = open<DrugRequestEditWindow>("frmBQ_LYSQXG");
     boxes.expectOne(IMessageBoxes::Error, "该C9号领药单不存在");
     EXPECT_EQ(missing->Lines()->lineCount(), 0);
     missing->close();
@@ -577,8 +577,8 @@ TEST_F(DrugRequestWindows, TheModifyWindowsReadTheirDocument)
     // A line in boxes: F12 re-reads the drug, whose prices are then not rounded again.
     addBorrowing("B1", today());
     addBorrowingLine("B1", Capsule, "2", "盒", "3", "10.00");
-    ChosenDocumentNumber(TDrugRequestKind::Borrowing) = "B1";
-    auto* modify = open<TDrugRequestEditWindow>("frmBQ_JYSQXG");
+    ChosenDocumentNumber(DrugRequestKind::Borrowing) = "B1";
+    auto* modify = open<DrugRequestEditWindow>("frmBQ_JYSQXG");
     ASSERT_NE(Find<QToolButton>(modify, "tbRefresh"), nullptr);
     goTo(modify, 0, "CKDW00");
     key(Qt::Key_F12);

@@ -89,7 +89,7 @@ protected:
     }
     static QString line(TfrmYF_YPCK* w, int row)
     {
-        const TRequestLinesModel* m = w->Lines();
+        const RequestLinesModel* m = w->Lines();
         auto shown = [m, row](const char* f) {
             return m->index(row, m->columnOf(QString::fromLatin1(f))).data().toString();
         };
@@ -208,7 +208,7 @@ TEST_F(DrugRequisitions, TheCheckRefusesMissingNamesQuantitiesOutOfRangeAndShort
         {0, "1", "药品名称不能为空!"},
     };
     for (const Case& c : cases) {
-        TRequestLinesModel lines(BorrowingFamily(), {{QStringLiteral("YPMC00"), QStringLiteral("药品名称"), true}});
+        RequestLinesModel lines(BorrowingFamily(), {{QStringLiteral("YPMC00"), QStringLiteral("药品名称"), true}});
         const int row = lines.appendLine();
         if (c.drug) {
             lines.setValue(row, "YPNM00", QString::number(c.drug));
@@ -216,16 +216,16 @@ TEST_F(DrugRequisitions, TheCheckRefusesMissingNamesQuantitiesOutOfRangeAndShort
             lines.setValue(row, "ZHL000", "3");
         }
         lines.setValue(row, "CKSL00", QString::fromLatin1(c.quantity));
-        const TRequisitionProblem p = CheckRequisitionLines(frmDB->DBHis, lines, "403", TBatchMode::None);
+        const RequisitionProblem p = CheckRequisitionLines(frmDB->DBHis, lines, "403", BatchMode::None);
         EXPECT_EQ(s(p.Message), c.message) << c.quantity;
     }
     // Above the pharmacy's stock but not checked where the stock mode says so.
-    TRequestLinesModel lines(BorrowingFamily(), {{QStringLiteral("YPMC00"), QStringLiteral("药品名称"), true}});
+    RequestLinesModel lines(BorrowingFamily(), {{QStringLiteral("YPMC00"), QStringLiteral("药品名称"), true}});
     const int row = lines.appendLine();
     for (auto [f, v] : {std::pair{"YPNM00", "9001"}, {"YPMC00", "测试胶囊"}, {"ZHL000", "3"}, {"CKSL00", "50"}})
         lines.setValue(row, f, v);
-    EXPECT_EQ(CheckRequisitionLines(frmDB->DBHis, lines, "403", TBatchMode::Unchecked).Row, -1);
-    EXPECT_EQ(s(CheckRequisitionLines(frmDB->DBHis, lines, "403", TBatchMode::ByBatch).Message),
+    EXPECT_EQ(CheckRequisitionLines(frmDB->DBHis, lines, "403", BatchMode::Unchecked).Row, -1);
+    EXPECT_EQ(s(CheckRequisitionLines(frmDB->DBHis, lines, "403", BatchMode::ByBatch).Message),
               "测试胶囊 [] 批次库存不足无法出库");
 
     struct Amount {
@@ -242,8 +242,8 @@ TEST_F(DrugRequisitions, TheCheckRefusesMissingNamesQuantitiesOutOfRangeAndShort
 
 TEST_F(DrugRequisitions, F5WalksOneCycleOfUnitsAcrossLinesAndLeavesAllAlikeDrugsAsTheyAre)
 {
-    TUnitCycle cycle;
-    TRequisitionUnit u;
+    UnitCycle cycle;
+    RequisitionUnit u;
     ASSERT_TRUE(NextRequisitionUnit(frmDB->DBHis, cycle, "9001", "盒", u));
     EXPECT_EQ(s(u.Unit + "|" + u.Rate + "|" + u.Retail), "板|1|3.3333") << "rates and prices as the dictionary would write them";
     // The next line goes on from where the cycle stands: the stock unit is the line's own,

@@ -69,7 +69,7 @@ protected:
         admin().exec("DELETE FROM GY_KSWPLY");
         RequestDb::TearDown();
     }
-    QStringList lines(const TLywpcxFilter& f)
+    QStringList lines(const LywpcxFilter& f)
     {
         const SqlStatement st = LywpcxStatement(f);
         DbResult r = db.exec(st);
@@ -93,7 +93,7 @@ TEST_F(RequisitionedGoods, LinesByDateDepartmentNatureAndState)
     const QDate t = date(today()), y = date(day(-1));
     struct Case {
         const char* name;
-        TLywpcxFilter f;
+        LywpcxFilter f;
         QStringList expected;
     };
     const auto boxes = [&](QDate from, QDate to, int deptIndex, const char* dept, int nature, int state) {

@@ -77,7 +77,7 @@ protected:
     static void pick(TfrmGY_WPHSMX* e, int row, char key)
     {
         Find<QTableView>(e, "DBGridEh1")->setFocus();
-        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(row, TRecoveryLinesModel::Name));
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(row, RecoveryLinesModel::Name));
         QTest::keyPress(Find<QTableView>(e, "DBGridEh1"), key);
         QTest::keyRelease(QApplication::focusWidget(), key);
         QCoreApplication::processEvents();
@@ -99,7 +99,7 @@ protected:
     static void quantity(TfrmGY_WPHSMX* e, int row, const QString& text)
     {
         Find<QTableView>(e, "DBGridEh1")->setFocus();
-        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(row, TRecoveryLinesModel::Quantity));
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(row, RecoveryLinesModel::Quantity));
         QTest::keyClick(Find<QTableView>(e, "DBGridEh1"), Qt::Key_F2);
         QCoreApplication::processEvents();
         QApplication::focusWidget()->setProperty("text", QString());
@@ -176,7 +176,7 @@ TEST_F(SupplyRecovery, ANewRequestAsksOnceForTheNatureAndTheEntryGoesOnUnderAFre
         EXPECT_EQ(s(e->Lines()->line(0).Name), "换药包");
         EXPECT_EQ(s(e->Lines()->line(0).Quantity), "1");
         EXPECT_EQ(s(e->Lines()->line(0).Recovery), "");
-        EXPECT_EQ(Find<QTableView>(e, "DBGridEh1")->currentIndex().column(), int(TRecoveryLinesModel::Quantity));
+        EXPECT_EQ(Find<QTableView>(e, "DBGridEh1")->currentIndex().column(), int(RecoveryLinesModel::Quantity));
         // Enter past the nature opens the next line, which takes another good.
         QTest::keyClick(Find<QTableView>(e, "DBGridEh1"), Qt::Key_Return);
         QTest::keyClick(Find<QTableView>(e, "DBGridEh1"), Qt::Key_Return);
@@ -219,7 +219,7 @@ TEST_F(SupplyRecovery, ANewRequestAsksOnceForTheNatureAndTheEntryGoesOnUnderAFre
     QTest::mouseClick(Find<QToolButton>(list, "TBtnRefresh"), Qt::LeftButton);
     ASSERT_EQ(list->Requests()->rowCount(), 1);
     EXPECT_EQ(s(list->Requests()->text(0, "ZTMC00")), "申请");
-    EXPECT_EQ(s(Find<TGridFooter>(list, "Footer1")->columnText(1)), "1");
+    EXPECT_EQ(s(Find<GridFooter>(list, "Footer1")->columnText(1)), "1");
     EXPECT_EQ(list->RequestLines()->rowCount(), 2);
     EXPECT_EQ(s(list->RequestLines()->data(list->RequestLines()->index(0, 5)).toString()), "正常用过");
 }
@@ -248,7 +248,7 @@ TEST_F(SupplyRecovery, TheEntryRefusesLinesWithoutGoodsOrNatureAndAnEmptyRequest
         boxes.expectOne(IMessageBoxes::Warning, "SQSL00不能为空!");
         quantity(e, 0, "4");
         // A new line without a nature, answered No: the cursor waits on its nature.
-        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(0, TRecoveryLinesModel::Recovery));
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(0, RecoveryLinesModel::Recovery));
         QTest::keyClick(Find<QTableView>(e, "DBGridEh1"), Qt::Key_Return);
         EXPECT_EQ(e->Lines()->rowCount(), 2);
         pick(e, 1, 'x');
@@ -257,7 +257,7 @@ TEST_F(SupplyRecovery, TheEntryRefusesLinesWithoutGoodsOrNatureAndAnEmptyRequest
         boxes.answer(IMessageBoxes::No);
         QTest::mouseClick(Find<QToolButton>(e, "TBtnSave"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Question, "有某些记录没有选择回收性质，是否要继续？如果继续将默认正常用过回收");
-        EXPECT_EQ(Find<QTableView>(e, "DBGridEh1")->currentIndex(), e->Lines()->index(1, TRecoveryLinesModel::Recovery));
+        EXPECT_EQ(Find<QTableView>(e, "DBGridEh1")->currentIndex(), e->Lines()->index(1, RecoveryLinesModel::Recovery));
         EXPECT_EQ(count("SELECT count(*) FROM GY_WPHSMX WHERE HSDH00 = '5'"), 1) << "nothing written";
         // Yes gives every line without a nature "0", asking once.
         boxes.answer(IMessageBoxes::Yes);

@@ -61,7 +61,7 @@ protected:
     static void quantity(TfrmGY_WPLYMX* e, int row, const QString& text)
     {
         Find<QTableView>(e, "DBGridEh1")->setFocus();
-        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(row, TSupplyLinesModel::Quantity));
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(row, SupplyLinesModel::Quantity));
         // F2 opens the cell's editor, as the user may; what is typed goes into it.
         QTest::keyClick(Find<QTableView>(e, "DBGridEh1"), Qt::Key_F2);
         QCoreApplication::processEvents();
@@ -100,7 +100,7 @@ TEST_F(SupplyRequisitions, ANewRequisitionTakesTheStandingListAndAPickedGoodAndK
         quantity(e, 1, "");
         const int fresh = e->Lines()->rowCount() - 1;
         EXPECT_EQ(fresh, 2);
-        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(fresh, TSupplyLinesModel::Name));
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(fresh, SupplyLinesModel::Name));
         QTest::keyPress(Find<QTableView>(e, "DBGridEh1"), 'x');
         QTest::keyRelease(QApplication::focusWidget(), 'x');
         QCoreApplication::processEvents();
@@ -108,7 +108,7 @@ TEST_F(SupplyRequisitions, ANewRequisitionTakesTheStandingListAndAPickedGoodAndK
         QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->SearchEdit(), Qt::Key_Escape);
         QCoreApplication::processEvents();
         Find<QTableView>(e, "DBGridEh1")->setFocus();
-        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(fresh, TSupplyLinesModel::Name));
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(fresh, SupplyLinesModel::Name));
         QTest::keyPress(Find<QTableView>(e, "DBGridEh1"), 'y');
         QTest::keyRelease(QApplication::focusWidget(), 'y');
         QCoreApplication::processEvents();

@@ -47,11 +47,11 @@ protected:
     }
     // A key on the cell opens its lookup empty; the initials typed into its list find the
     // entry, Enter takes it.
-    static void choose(TDictStateWindow* w, int row, int column, TInputEditBDE* edit, const QString& initials)
+    static void choose(DictStateWindow* w, int row, int column, TInputEditBDE* edit, const QString& initials)
     {
-        FindOnly<TDictGrid>(w)->GoTo(row, column);
-        FindOnly<TDictGrid>(w)->setFocus();
-        QTest::keyClick(FindOnly<TDictGrid>(w), 'a');
+        FindOnly<DictGrid>(w)->GoTo(row, column);
+        FindOnly<DictGrid>(w)->setFocus();
+        QTest::keyClick(FindOnly<DictGrid>(w), 'a');
         QCoreApplication::processEvents();
         ASSERT_TRUE(edit->isVisible()) << edit->objectName().toStdString();
         EXPECT_TRUE(edit->text().isEmpty()) << "the typed key is not carried over";
@@ -66,11 +66,11 @@ protected:
         QCoreApplication::processEvents();
     }
     // How many entries the lookup of a cell lists for initials.
-    static int offered(TDictStateWindow* w, int row, int column, TInputEditBDE* edit, const QString& initials)
+    static int offered(DictStateWindow* w, int row, int column, TInputEditBDE* edit, const QString& initials)
     {
-        FindOnly<TDictGrid>(w)->GoTo(row, column);
-        FindOnly<TDictGrid>(w)->setFocus();
-        QTest::keyClick(FindOnly<TDictGrid>(w), 'a');
+        FindOnly<DictGrid>(w)->GoTo(row, column);
+        FindOnly<DictGrid>(w)->setFocus();
+        QTest::keyClick(FindOnly<DictGrid>(w), 'a');
         QCoreApplication::processEvents();
         QTest::keyClicks(edit, initials.left(1));
         QCoreApplication::processEvents();
@@ -82,7 +82,7 @@ protected:
         const int n = hint->rowCount();
         QTest::keyClick(hint->SearchEdit(), Qt::Key_Escape);
         QCoreApplication::processEvents();
-        FindOnly<TDictGrid>(w)->setFocus();
+        FindOnly<DictGrid>(w)->setFocus();
         QCoreApplication::processEvents();
         return n;
     }
@@ -113,7 +113,7 @@ TEST_F(CarriedDrugsTest, ASkinTestCarriesADrugWithItsTotalInBaseUnits)
     EXPECT_EQ(s(w->Model()->text(0, "YPGG00")), "100ml");
     EXPECT_EQ(s(w->Model()->text(0, "MZFYDW")), "瓶");
     EXPECT_EQ(w->CurrentColumn(), 3) << "Enter goes on to the total";
-    typeCell(FindOnly<TDictGrid>(w), 0, 3, QStringLiteral("2"), false);
+    typeCell(FindOnly<DictGrid>(w), 0, 3, QStringLiteral("2"), false);
     click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w->FState, QStringLiteral("SAVE"));
@@ -146,7 +146,7 @@ TEST_F(CarriedDrugsTest, ASkinTestCarriesADrugOnlyOnce)
         const int r = w->Model()->rowCount() - 1;
         choose(w, r, 0, w->InpEdtPs, QLatin1String(c.secondTest));
         choose(w, r, 1, w->InpEdtYd, QStringLiteral("zsq"));
-        typeCell(FindOnly<TDictGrid>(w), r, 3, QStringLiteral("3"), false);
+        typeCell(FindOnly<DictGrid>(w), r, 3, QStringLiteral("3"), false);
         click(Find<QToolButton>(w, "TBtnSave"));
         if (c.stored) {
             EXPECT_EQ(boxes.pending(), 0u);
@@ -175,7 +175,7 @@ TEST_F(CarriedDrugsTest, ATreatmentItemCarriesDrugsOfOneKindForItsHospital)
     click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("药品总量必须填写！"));
     EXPECT_EQ(w->CurrentColumn(), 3);
-    typeCell(FindOnly<TDictGrid>(w), 0, 3, QStringLiteral("3"), false);
+    typeCell(FindOnly<DictGrid>(w), 0, 3, QStringLiteral("3"), false);
     click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(rows(QStringLiteral("select ZLXMID, YPNM00, YPZSL0::float8, SFKSLY, YYID00 from XT_ZLDCYP"))),
@@ -188,7 +188,7 @@ TEST_F(CarriedDrugsTest, ATreatmentItemCarriesDrugsOfOneKindForItsHospital)
     });
     click(Find<QToolButton>(w, "TBtnPrint"));
     EXPECT_EQ(s(printed.Title), s(Login().HospitalName + QStringLiteral("诊疗项目带出药品")));
-    EXPECT_EQ(printed.Grid.data(), static_cast<QWidget*>(FindOnly<TDictGrid>(w)));
+    EXPECT_EQ(printed.Grid.data(), static_cast<QWidget*>(FindOnly<DictGrid>(w)));
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
@@ -213,8 +213,8 @@ TEST_F(CarriedDrugsTest, AnItemRefusesMixedClassesAndMixedDepartmentFlags)
         click(Find<QToolButton>(w, "TBtnAdd"));
         choose(w, 1, 0, w->InpEdtZlxm, QStringLiteral("jmd"));
         choose(w, 1, 1, w->InpEdtYd, QLatin1String(c.drug));
-        typeCell(FindOnly<TDictGrid>(w), 1, 3, QStringLiteral("1"), false);
-        pickCell(FindOnly<TDictGrid>(w), 1, 5, QString::fromUtf8(c.own));
+        typeCell(FindOnly<DictGrid>(w), 1, 3, QStringLiteral("1"), false);
+        pickCell(FindOnly<DictGrid>(w), 1, 5, QString::fromUtf8(c.own));
         click(Find<QToolButton>(w, "TBtnSave"));
         if (c.message)
             boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.message));

@@ -26,12 +26,12 @@ protected:
     }
     // The first initial on the name cell opens the lookup, the rest goes into its list,
     // Enter takes the first match.
-    static void pickDisease(TCommonDiseaseWindow* w, int row, const QString& initials)
+    static void pickDisease(CommonDiseaseWindow* w, int row, const QString& initials)
     {
-        FindOnly<TDictGrid>(w)->setFocus();
-        FindOnly<TDictGrid>(w)->GoTo(row, 1);
+        FindOnly<DictGrid>(w)->setFocus();
+        FindOnly<DictGrid>(w)->GoTo(row, 1);
         const char first = initials.at(0).toLatin1();
-        QTest::keyPress(FindOnly<TDictGrid>(w), first);
+        QTest::keyPress(FindOnly<DictGrid>(w), first);
         QTest::keyRelease(QApplication::focusWidget(), first);
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = w->IEditJBMC->hintWindow();
@@ -83,7 +83,7 @@ TEST_F(CommonDiseaseListsTest, TheDoctorsListShowsHisOwnRowsAndADiseaseChosenFro
     EXPECT_FALSE(db.inTransaction());
 
     // Delete names owner and disease in its question; No keeps the row.
-    FindOnly<TDictGrid>(w)->GoTo(0, 1);
+    FindOnly<DictGrid>(w)->GoTo(0, 1);
     boxes.answer(IMessageBoxes::No);
     click(w->ToolButtonDelete);
     auto q = boxes.take();
@@ -107,17 +107,17 @@ TEST_F(CommonDiseaseListsTest, TheDepartmentsListIsKeptForTheLoginDepartment)
     EXPECT_EQ(s(w->Model()->text(0, "KSBMMC")), "内科");
     pickDisease(w, 0, QStringLiteral("wy"));
     // Enter through the last column of a complete row appends a row with its owner.
-    FindOnly<TDictGrid>(w)->GoTo(0, 4);
-    key(FindOnly<TDictGrid>(w), Qt::Key_Return);
+    FindOnly<DictGrid>(w)->GoTo(0, 4);
+    key(FindOnly<DictGrid>(w), Qt::Key_Return);
     ASSERT_EQ(w->Model()->rowCount(), 2);
     EXPECT_EQ(s(w->Model()->text(1, "KSBMMC")), "内科");
     EXPECT_EQ(w->CurrentColumn(), 1);
     // The same on the new row, still without a name, is refused.
-    FindOnly<TDictGrid>(w)->GoTo(1, 4);
-    key(FindOnly<TDictGrid>(w), Qt::Key_Return);
+    FindOnly<DictGrid>(w)->GoTo(1, 4);
+    key(FindOnly<DictGrid>(w), Qt::Key_Return);
     boxes.expectOne(IMessageBoxes::Error, QStringLiteral("疾病名称不能为空，请重新输入！"));
     EXPECT_EQ(w->Model()->rowCount(), 2);
-    key(FindOnly<TDictGrid>(w), Qt::Key_Down);
+    key(FindOnly<DictGrid>(w), Qt::Key_Down);
     boxes.expectOne(IMessageBoxes::Error, QStringLiteral("疾病名称不能为空，请重新输入！"));
     click(w->ToolButtonSave);
     EXPECT_EQ(boxes.pending(), 0u) << "the untouched new row is no change";
@@ -135,13 +135,13 @@ TEST_F(CommonDiseaseListsTest, ATypedNameGetsItsInitialsButIsRefusedUntilItsCode
     WsParams.YS_YSCYZDWHSFYXSGSR = true;
     auto* w = open<TfrmBQ_YSCYJBWH>();
     click(w->ToolButtonAdd);
-    FindOnly<TDictGrid>(w)->GoTo(0, 1);
-    FindOnly<TDictGrid>(w)->setFocus();
-    QTest::keyClick(FindOnly<TDictGrid>(w), 'x');
+    FindOnly<DictGrid>(w)->GoTo(0, 1);
+    FindOnly<DictGrid>(w)->setFocus();
+    QTest::keyClick(FindOnly<DictGrid>(w), 'x');
     QCoreApplication::processEvents();
     EXPECT_FALSE(w->IEditJBMC->isVisible()) << "typed names go into the cell";
     QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, FindOnly<TDictGrid>(w));
+    ASSERT_NE(editor, FindOnly<DictGrid>(w));
     auto* line = qobject_cast<QLineEdit*>(editor);
     ASSERT_NE(line, nullptr);
     line->selectAll();
@@ -155,7 +155,7 @@ TEST_F(CommonDiseaseListsTest, ATypedNameGetsItsInitialsButIsRefusedUntilItsCode
     EXPECT_EQ(w->CurrentColumn(), 2);
     EXPECT_EQ(w->FOperMode, 1);
     EXPECT_EQ(count(QStringLiteral("XT_CYJBBM")), 0);
-    typeCell(FindOnly<TDictGrid>(w), 0, 2, QStringLiteral("R07.400"), false);
+    typeCell(FindOnly<DictGrid>(w), 0, 2, QStringLiteral("R07.400"), false);
     click(w->ToolButtonSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(stored(QStringLiteral("true"))), "1001|N|R07.400|胸闷|xm");
@@ -163,9 +163,9 @@ TEST_F(CommonDiseaseListsTest, ATypedNameGetsItsInitialsButIsRefusedUntilItsCode
     // Without the permission a letter on the name opens the lookup instead.
     WsParams.YS_YSCYZDWHSFYXSGSR = false;
     click(w->ToolButtonUpdate);
-    FindOnly<TDictGrid>(w)->GoTo(0, 1);
-    FindOnly<TDictGrid>(w)->setFocus();
-    QTest::keyClick(FindOnly<TDictGrid>(w), 'w');
+    FindOnly<DictGrid>(w)->GoTo(0, 1);
+    FindOnly<DictGrid>(w)->setFocus();
+    QTest::keyClick(FindOnly<DictGrid>(w), 'w');
     QCoreApplication::processEvents();
     EXPECT_TRUE(w->IEditJBMC->isVisible());
     EXPECT_EQ(s(w->Model()->text(0, "JBBMMC")), "胸闷");

@@ -49,14 +49,14 @@ protected:
             ids << r.value(0).toString();
         return ids.join(u',');
     }
-    static QStringList shown(TCommonDrugWindow* w)
+    static QStringList shown(CommonDrugWindow* w)
     {
         QStringList rows;
         for (int r = 0; r < w->RowCount(); ++r)
             rows << w->RowName(r) + (w->RowTicked(r) ? QStringLiteral("✓") : QString());
         return rows;
     }
-    static void tickByClick(TCommonDrugWindow* w, int row)
+    static void tickByClick(CommonDrugWindow* w, int row)
     {
         auto* grid = Find<QTableView>(w, "DBGridEh1");
         const QRect cell = grid->visualRect(grid->model()->index(row, 0));

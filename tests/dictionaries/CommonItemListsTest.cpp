@@ -36,7 +36,7 @@ protected:
                 {today, tomorrow}});
         db.commit();
     }
-    void chooseClass(TCommonItemWindow* w, const QString& code)
+    void chooseClass(CommonItemWindow* w, const QString& code)
     {
         QTreeWidgetItem* node = w->NodeOf(code);
         ASSERT_NE(node, nullptr) << code.toStdString();
@@ -46,7 +46,7 @@ protected:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
         QCoreApplication::processEvents();
     }
-    QStringList shown(TCommonItemWindow* w)
+    QStringList shown(CommonItemWindow* w)
     {
         QStringList rows;
         for (int r = 0; r < w->RowCount(); ++r)

@@ -38,10 +38,10 @@ protected:
     // Opens the ICD lookup on the fifth cell with the first initial and types the rest.
     TfrmdisplayinputBDE* searchIcd(TfrmYs_Zdzdwh* w, int row, const QString& initials)
     {
-        FindOnly<TDictGrid>(w)->setFocus();
-        FindOnly<TDictGrid>(w)->GoTo(row, 4);
+        FindOnly<DictGrid>(w)->setFocus();
+        FindOnly<DictGrid>(w)->GoTo(row, 4);
         const char first = initials.at(0).toLatin1();
-        QTest::keyPress(FindOnly<TDictGrid>(w), first);
+        QTest::keyPress(FindOnly<DictGrid>(w), first);
         QTest::keyRelease(QApplication::focusWidget(), first);
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = w->LookupEdit->hintWindow();
@@ -78,7 +78,7 @@ TEST_F(DiagnosisNamesTest, ANewNameIsHospitalWideValidAndMayTakeAnIcdCodeFromThe
     EXPECT_EQ(s(w->Model()->data(w->Model()->index(r, 5)).toString()), "有效");
     EXPECT_EQ(s(w->Model()->text(r, "ZWXM00")), "张明");
     EXPECT_EQ(s(w->Model()->text(r, "BMMC00")), "内科");
-    typeCell(FindOnly<TDictGrid>(w), r, 0, QStringLiteral("高血压"), false);
+    typeCell(FindOnly<DictGrid>(w), r, 0, QStringLiteral("高血压"), false);
     EXPECT_EQ(s(w->Model()->text(r, "PYSM00")), "gxy");
 
     // Only valid ICD entries are offered: the old code's initials find nothing.
@@ -86,7 +86,7 @@ TEST_F(DiagnosisNamesTest, ANewNameIsHospitalWideValidAndMayTakeAnIcdCodeFromThe
     EXPECT_EQ(hint->rowCount(), 0);
     QTest::keyClick(hint->SearchEdit(), Qt::Key_Escape);
     QCoreApplication::processEvents();
-    FindOnly<TDictGrid>(w)->setFocus();
+    FindOnly<DictGrid>(w)->setFocus();
     QCoreApplication::processEvents();
     hint = searchIcd(w, r, QStringLiteral("yfx"));
     ASSERT_GE(hint->rowCount(), 1);
@@ -114,8 +114,8 @@ TEST_F(DiagnosisNamesTest, ClearingTheIcdCellRemovesTheCodeAndTypingThereChanges
     auto* w = open<TfrmYs_Zdzdwh>();
     ASSERT_EQ(s(w->Model()->text(0, "JBMC00")), "原发性高血压");
     click(Find<QToolButton>(w, "TBtnEdit"));
-    FindOnly<TDictGrid>(w)->GoTo(0, 4);
-    key(FindOnly<TDictGrid>(w), Qt::Key_Delete);
+    FindOnly<DictGrid>(w)->GoTo(0, 4);
+    key(FindOnly<DictGrid>(w), Qt::Key_Delete);
     EXPECT_EQ(w->Model()->text(0, "JBMC00"), QString());
     click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
@@ -128,7 +128,7 @@ TEST_F(DiagnosisNamesTest, ClearingTheIcdCellRemovesTheCodeAndTypingThereChanges
     });
     click(Find<QToolButton>(w, "TBtnPrint"));
     EXPECT_EQ(s(printed.Title), "西医疾病诊断别名设置");
-    EXPECT_EQ(printed.Grid.data(), static_cast<QWidget*>(FindOnly<TDictGrid>(w)));
+    EXPECT_EQ(printed.Grid.data(), static_cast<QWidget*>(FindOnly<DictGrid>(w)));
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
@@ -181,10 +181,10 @@ TEST_F(DiagnosisNamesTest, ARefusedSaveStoresNothingAndKeepsEditing)
                          "(100, '旧名', 1001, 101, '2', '1')"));
     auto* w = open<TfrmYs_Zdzdwh>();
     click(Find<QToolButton>(w, "TBtnAdd"));
-    typeCell(FindOnly<TDictGrid>(w), 1, 0, QStringLiteral("胸痛"), false);
+    typeCell(FindOnly<DictGrid>(w), 1, 0, QStringLiteral("胸痛"), false);
     // A second new row left without a name is dropped, not stored.
-    key(FindOnly<TDictGrid>(w), Qt::Key_Down);
-    typeCell(FindOnly<TDictGrid>(w), 2, 8, QStringLiteral("x"), false);
+    key(FindOnly<DictGrid>(w), Qt::Key_Down);
+    typeCell(FindOnly<DictGrid>(w), 2, 8, QStringLiteral("x"), false);
     click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectDetail(QStringLiteral("诊断编号全院唯一，不能重复！"));
     EXPECT_EQ(w->FState, QStringLiteral("ADD"));

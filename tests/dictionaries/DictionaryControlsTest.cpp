@@ -32,7 +32,7 @@ TEST_F(DictionaryControlsTest, AColumnIsWhatItsLookSays)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const TCachedRowsModel::Column column = DictColumn("ZDMC00", QStringLiteral("诊断名称"), c.look);
+        const CachedRowsModel::Column column = DictColumn("ZDMC00", QStringLiteral("诊断名称"), c.look);
         EXPECT_EQ(column.field, "ZDMC00");
         EXPECT_EQ(column.title, QStringLiteral("诊断名称"));
         EXPECT_EQ(column.readOnly, c.readOnly);

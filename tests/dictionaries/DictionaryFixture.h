@@ -70,7 +70,7 @@ protected:
     static void click(QAbstractButton* b) { clickEnabled(b); }
     // Types a text into a cell as the user does: the editor opens on the cell, the text is
     // typed over what it held, Enter closes it.
-    static void typeCell(TDictGrid* grid, int row, int column, const QString& text, bool enter = true)
+    static void typeCell(DictGrid* grid, int row, int column, const QString& text, bool enter = true)
     {
         QLineEdit* edit = openCellEditor<QLineEdit>(grid, row, column, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
@@ -85,7 +85,7 @@ protected:
     // Typing: ASCII key by key, Chinese as the input method hands it over.
     static void typeText(QWidget* w, const QString& text) { typeAsUser(w, text); }
     // Picks an entry of a cell's drop-down list.
-    static void pickCell(TDictGrid* grid, int row, int column, const QString& name)
+    static void pickCell(DictGrid* grid, int row, int column, const QString& name)
     {
         QComboBox* box = openCellEditor<QComboBox>(grid, row, column, QStringLiteral("PickList"));
         ASSERT_NE(box, nullptr);
@@ -94,7 +94,7 @@ protected:
         box->setCurrentIndex(i);
         QTest::keyClick(box, Qt::Key_Return);
     }
-    static void key(TDictGrid* grid, int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    static void key(DictGrid* grid, int k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key(k), m);

@@ -11,9 +11,9 @@ namespace {
 
 class DictionaryRulesTest : public DictionaryFixture {};
 
-TCachedRowsModel::Column col(const char* field, const char* title)
+CachedRowsModel::Column col(const char* field, const char* title)
 {
-    TCachedRowsModel::Column c;
+    CachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
     c.title = QString::fromUtf8(title);
     return c;
@@ -21,13 +21,13 @@ TCachedRowsModel::Column col(const char* field, const char* title)
 
 TEST_F(DictionaryRulesTest, TheUpdateObjectKeysEveryStatementByTheOldKey)
 {
-    const TDictStatements seq =
+    const DictUpdateStatements seq =
         DictStatements({"BM_ZDMS00", "ZDMSH0", "SQ_BM_ZDMS00_ZDMSH0", {"ZDMSMC", "PYSM00"}});
     EXPECT_EQ(s(seq.modify), "update BM_ZDMS00 set ZDMSH0=?,ZDMSMC=?,PYSM00=? where ZDMSH0=?");
     EXPECT_EQ(s(seq.insert),
               "insert into BM_ZDMS00 (ZDMSH0,ZDMSMC,PYSM00) values (nextval('SQ_BM_ZDMS00_ZDMSH0')::text,?,?)");
     EXPECT_EQ(s(seq.remove), "delete from BM_ZDMS00 where ZDMSH0=?");
-    const TDictStatements typed =
+    const DictUpdateStatements typed =
         DictStatements({"BM_BBZD00", "BBID00", {}, {"BBMC00"}});
     EXPECT_EQ(s(typed.insert), "insert into BM_BBZD00 (BBID00,BBMC00) values (?,?)");
 }
@@ -35,7 +35,7 @@ TEST_F(DictionaryRulesTest, TheUpdateObjectKeysEveryStatementByTheOldKey)
 TEST_F(DictionaryRulesTest, AChangedTypedKeyMovesTheRowAndDeletionsGoFirst)
 {
     given(QStringLiteral("insert into BM_BBZD00 (BBID00, BBMC00) values ('01', '血清'), ('02', '全血')"));
-    TCachedRowsModel m;
+    CachedRowsModel m;
     m.setColumns({col("BBID00", "标本编号"), col("BBMC00", "标本名称")});
     m.addField(QStringLiteral("BZ0000"));
     m.load(db.exec(QStringLiteral("select * from BM_BBZD00 order by BBID00")));
@@ -48,8 +48,8 @@ TEST_F(DictionaryRulesTest, AChangedTypedKeyMovesTheRowAndDeletionsGoFirst)
     m.setData(m.index(added, 1), QStringLiteral("尿液"));
     const auto changes = m.pendingChanges();
     ASSERT_EQ(changes.size(), 3);
-    EXPECT_EQ(changes[0].kind, TCachedRowsModel::Change::Delete);
-    EXPECT_EQ(changes[2].kind, TCachedRowsModel::Change::Insert);
+    EXPECT_EQ(changes[0].kind, CachedRowsModel::Change::Delete);
+    EXPECT_EQ(changes[2].kind, CachedRowsModel::Change::Insert);
     {
         UnitOfWork uow(db);
         ApplyCachedUpdates(db, {"BM_BBZD00", "BBID00", {}, {"BBMC00", "BZ0000"}}, m);
@@ -89,7 +89,7 @@ TEST_F(DictionaryRulesTest, SearchCodesOfNamesWithQuotesAndLongNames)
 TEST_F(DictionaryRulesTest, AFailedChangeIsAbandonedAsTheUpdateErrorHandlerWants)
 {
     given(QStringLiteral("insert into BM_ZDMS00 (ZDMSH0, ZDMSMC) values ('1', '待查'), ('2', '疑似')"));
-    TCachedRowsModel m;
+    CachedRowsModel m;
     m.setColumns({col("ZDMSMC", "辅助医嘱")});
     m.load(db.exec(QStringLiteral("select * from BM_ZDMS00 order by ZDMSH0")));
     m.setEditable(true);

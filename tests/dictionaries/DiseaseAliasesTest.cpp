@@ -36,9 +36,9 @@ TEST_F(DiseaseAliasesTest, AnAliasIsStoredForTheChosenDiseaseAndOwnedByTheDoctor
 
     click(Find<QToolButton>(w, "TBtnAdd"));
     // A letter on the disease cell opens the ICD lookup; the alias cannot be typed there.
-    FindOnly<TDictGrid>(w)->GoTo(1, 0);
-    FindOnly<TDictGrid>(w)->setFocus();
-    QTest::keyPress(FindOnly<TDictGrid>(w), 'y');
+    FindOnly<DictGrid>(w)->GoTo(1, 0);
+    FindOnly<DictGrid>(w)->setFocus();
+    QTest::keyPress(FindOnly<DictGrid>(w), 'y');
     QTest::keyRelease(QApplication::focusWidget(), 'y');
     QCoreApplication::processEvents();
     TfrmdisplayinputBDE* hint = w->EditZDMC->hintWindow();
@@ -50,7 +50,7 @@ TEST_F(DiseaseAliasesTest, AnAliasIsStoredForTheChosenDiseaseAndOwnedByTheDoctor
     QCoreApplication::processEvents();
     EXPECT_EQ(s(w->Model()->text(1, "JBMC")), "原发性高血压");
     EXPECT_EQ(w->CurrentColumn(), 1) << "on to the alias";
-    typeCell(FindOnly<TDictGrid>(w), 1, 1, QStringLiteral("高血压"), false);
+    typeCell(FindOnly<DictGrid>(w), 1, 1, QStringLiteral("高血压"), false);
     EXPECT_EQ(s(w->Model()->text(1, "PYSM00")), "gxy");
     click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
@@ -65,7 +65,7 @@ TEST_F(DiseaseAliasesTest, AnAliasWithoutItsDiseaseIsRefused)
 {
     auto* w = open<TfrmYS_JBBMZD>();
     click(Find<QToolButton>(w, "TBtnAdd"));
-    typeCell(FindOnly<TDictGrid>(w), 0, 1, QStringLiteral("心慌"), false);
+    typeCell(FindOnly<DictGrid>(w), 0, 1, QStringLiteral("心慌"), false);
     click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("疾病名称不能为空!"));
     EXPECT_EQ(w->FOperMode, 1);
@@ -73,8 +73,8 @@ TEST_F(DiseaseAliasesTest, AnAliasWithoutItsDiseaseIsRefused)
     EXPECT_EQ(count(QStringLiteral("BM_JBBMZD")), 0);
     // In browse a letter opens nothing.
     click(Find<QToolButton>(w, "TBtnCancel"));
-    FindOnly<TDictGrid>(w)->setFocus();
-    QTest::keyClick(FindOnly<TDictGrid>(w), 'x');
+    FindOnly<DictGrid>(w)->setFocus();
+    QTest::keyClick(FindOnly<DictGrid>(w), 'x');
     EXPECT_FALSE(w->EditZDMC->isVisible());
 }
 

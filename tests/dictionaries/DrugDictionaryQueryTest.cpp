@@ -78,14 +78,14 @@ protected:
             db.exec(QString::fromUtf8(sql));
         db.commit();
     }
-    static QStringList column(const TCachedRowsModel* rows, const char* field)
+    static QStringList column(const CachedRowsModel* rows, const char* field)
     {
         QStringList out;
         for (int r = 0; r < rows->rowCount(); ++r)
             out << rows->text(r, QString::fromLatin1(field)).trimmed();
         return out;
     }
-    static QStringList titles(const TCachedRowsModel* rows)
+    static QStringList titles(const CachedRowsModel* rows)
     {
         QStringList out;
         for (int c = 0; c < rows->columnCount(); ++c)
@@ -104,7 +104,7 @@ TEST_F(DrugDictionaryQuery, TheCompendiumByClassWithAliasesAndSelfPayShares)
 {
     WsParams.YS_YDCXYBZFBL = true;
     auto* w = open<TfrmYs_YDCX>();
-    auto* grid = Find<TDictGrid>(w, "DBGridEh1");
+    auto* grid = Find<DictGrid>(w, "DBGridEh1");
     auto* notes = Find<QPlainTextEdit>(w, "MemoYPSYSM");
     auto* classes = Find<QComboBox>(w, "ECmb_YPLB");
     auto* pharm = Find<QComboBox>(w, "ECmb_YPYL");
@@ -158,7 +158,7 @@ TEST_F(DrugDictionaryQuery, ThePictureOpensThePrefixJoinedToTheFileName)
     auto* w = open<TfrmYs_YDCX>();
     auto* picture = Find<QToolButton>(w, "TbtnPicture");
     ASSERT_EQ(column(w->Rows(), "YPBM00").value(0), "A8801");
-    Find<TDictGrid>(w, "DBGridEh1")->GoTo(0, 0);
+    Find<DictGrid>(w, "DBGridEh1")->GoTo(0, 0);
     // No prefix configured.
     click(picture);
     boxes.expectOne(IMessageBoxes::Warning, u("还未在数据库中配置药品图文的地址！"));
@@ -178,7 +178,7 @@ TEST_F(DrugDictionaryQuery, ThePictureOpensThePrefixJoinedToTheFileName)
 TEST_F(DrugDictionaryQuery, NewDrugsStoppedOnesTooWithTheNotesOfTheCurrentOne)
 {
     auto* w = open<TfrmYs_YDXYCX>();
-    auto* grid = Find<TDictGrid>(w, "DBGridEh1");
+    auto* grid = Find<DictGrid>(w, "DBGridEh1");
     auto* notes = Find<QPlainTextEdit>(w, "MemoYPSYSM");
     auto* classes = Find<QComboBox>(w, "ECmb_YPLB");
     auto* pharm = Find<QComboBox>(w, "ECmb_YPYL");
@@ -209,7 +209,7 @@ TEST_F(DrugDictionaryQuery, NewDrugsStoppedOnesTooWithTheNotesOfTheCurrentOne)
 TEST_F(DrugDictionaryQuery, StockOfThePharmaciesAndTheDrugStoreWhenConfigured)
 {
     auto* w = open<TfrmBq_QueryYpkc>();
-    auto* grid = Find<TDictGrid>(w, "DBGridEh1");
+    auto* grid = Find<DictGrid>(w, "DBGridEh1");
     auto* stores = Find<QComboBox>(w, "ECmb_YF");
     EXPECT_EQ(s(w->windowTitle()), "药品库存量查询");
     EXPECT_EQ(stores->currentText(), QString());

@@ -9,12 +9,12 @@
 
 namespace {
 
-TInteractionRow interactionRow(bool same, qint64 group, const char* name, qint64 drug = 1)
+InteractionRow interactionRow(bool same, qint64 group, const char* name, qint64 drug = 1)
 {
     return {same, group, QString::fromUtf8(name), QStringLiteral("药"), drug};
 }
 
-QString numbered(QList<TInteractionRow> rows, qint64 counter)
+QString numbered(QList<InteractionRow> rows, qint64 counter)
 {
     const QList<int> dropped = RenumberInteractionGroups(rows, counter);
     QStringList out;
@@ -28,7 +28,7 @@ TEST(InteractionGroupRules, MarksJoinRowsAndUnmarkedRowsStartNewGroups)
 {
     struct Case {
         const char* what;
-        QList<TInteractionRow> rows;
+        QList<InteractionRow> rows;
         qint64 counter;
         const char* expected;
     };
@@ -86,10 +86,10 @@ protected:
     }
     void chooseDrug(TfrmYs_Ypxhzywh* w, int row, const QString& initials)
     {
-        FindOnly<TDictGrid>(w)->GoTo(row, 3);
-        FindOnly<TDictGrid>(w)->setFocus();
+        FindOnly<DictGrid>(w)->GoTo(row, 3);
+        FindOnly<DictGrid>(w)->setFocus();
         const char first = initials.at(0).toLatin1();
-        QTest::keyPress(FindOnly<TDictGrid>(w), first);
+        QTest::keyPress(FindOnly<DictGrid>(w), first);
         QTest::keyRelease(QApplication::focusWidget(), first);
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = w->InpEdtYp->hintWindow();
@@ -119,12 +119,12 @@ TEST_F(DrugInteractionGroupsTest, DrugsAddedWithTheSameGroupMarkShareANewGroup)
     click(Find<QToolButton>(w, "TBtnAdd"));
     EXPECT_FALSE(w->TBtnInsert->isEnabled());
     EXPECT_EQ(s(w->Model()->data(w->Model()->index(1, 0)).toString()), "是") << "an added row joins the group above";
-    typeCell(FindOnly<TDictGrid>(w), 1, 2, QStringLiteral("强心"), false);
+    typeCell(FindOnly<DictGrid>(w), 1, 2, QStringLiteral("强心"), false);
     chooseDrug(w, 1, QStringLiteral("dgx"));
     EXPECT_EQ(w->CurrentRow(), 2) << "a chosen drug moves on to a new row";
     chooseDrug(w, 2, QStringLiteral("adt"));
     // The second drug's row starts a group of its own.
-    pickCell(FindOnly<TDictGrid>(w), 1, 0, QStringLiteral("否"));
+    pickCell(FindOnly<DictGrid>(w), 1, 0, QStringLiteral("否"));
     click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w->FState, QStringLiteral("SAVE"));
@@ -132,7 +132,7 @@ TEST_F(DrugInteractionGroupsTest, DrugsAddedWithTheSameGroupMarkShareANewGroup)
     EXPECT_FALSE(db.inTransaction());
 
     // Deleting in browse asks and keeps the other groups' numbers.
-    FindOnly<TDictGrid>(w)->GoTo(0, 1);
+    FindOnly<DictGrid>(w)->GoTo(0, 1);
     boxes.answer(IMessageBoxes::Yes);
     click(Find<QToolButton>(w, "TBtnDelete"));
     const auto shown = boxes.take();
@@ -157,7 +157,7 @@ TEST_F(DrugInteractionGroupsTest, AFilterShowsTheMatchingRowsUntilARefresh)
     for (QToolButton* b : {Find<QToolButton>(w, "TBtnFilter"), Find<QToolButton>(w, "TBtnSelect"), Find<QToolButton>(w, "TBtnPrint")})
         EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
     EXPECT_FALSE(Find<QToolButton>(w, "TBtnHelp")->isVisible());
-    FindOnly<TDictGrid>(w)->GoTo(1, 2);
+    FindOnly<DictGrid>(w)->GoTo(1, 2);
     dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* d) {
         auto* f = qobject_cast<TFrmLookFor_GridEh*>(d);
         if (!f)

@@ -52,8 +52,8 @@ protected:
 TEST_F(FrequencyQueryTest, TheTimesOfTheCurrentFrequencyAreShownInWords)
 {
     auto* w = open<TfrmYs_Pccx>();
-    auto* frequencies = Find<TDictGrid>(w, "DBGridEhPCWH");
-    auto* times = Find<TDictGrid>(w, "DBGridEhPCMXWH");
+    auto* frequencies = Find<DictGrid>(w, "DBGridEhPCWH");
+    auto* times = Find<DictGrid>(w, "DBGridEhPCMXWH");
     EXPECT_EQ(s(w->windowTitle()), "频次字典查询");
     const int daily = rowOf(w, QStringLiteral("每日三次"));
     const int weekly = rowOf(w, QStringLiteral("每周一次"));

@@ -18,9 +18,9 @@
 
 namespace {
 
-TIcdClassRow classRow(const char* code)
+IcdClassRow classRow(const char* code)
 {
-    TIcdClassRow r;
+    IcdClassRow r;
     r.code = QString::fromLatin1(code);
     r.id = r.code;
     r.caption = r.code;
@@ -31,11 +31,11 @@ TIcdClassRow classRow(const char* code)
 // Each row's parent code and segment, in row order.
 QString placed(std::initializer_list<const char*> codes)
 {
-    QList<TIcdClassRow> rows;
+    QList<IcdClassRow> rows;
     for (const char* c : codes)
         rows.append(classRow(c));
     QStringList out;
-    for (const TIcdClassNode& n : BuildIcdClassNodes(rows))
+    for (const IcdClassNode& n : BuildIcdClassNodes(rows))
         out << (n.record.ParentCode.isEmpty() ? QStringLiteral("root") : n.record.ParentCode) + u'/' + n.record.Segment;
     return out.join(u' ');
 }
@@ -212,7 +212,7 @@ TEST_F(IcdClassTreeTest, AnOwnNodeListsItsCodesAndRefusesACodeTwice)
 {
     auto* w = open<TfrmYS_ICDBMFLWH>();
     auto* tree = Find<QTreeWidget>(w, "fcTreeViewICD");
-    auto* codes = Find<TDictGrid>(w, "DBGridEh1");
+    auto* codes = Find<DictGrid>(w, "DBGridEh1");
     tree->setCurrentItem(nodeOf(w, QStringLiteral("009002")));
     EXPECT_TRUE(Find<QCheckBox>(w, "CheckBoxZDYBZ0")->isChecked());
     EXPECT_TRUE(Find<QGroupBox>(w, "GroupICD")->isEnabled());

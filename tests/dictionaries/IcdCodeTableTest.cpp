@@ -82,14 +82,14 @@ TEST_F(IcdCodeTableTest, ABlockListsTheCodesBetweenItsBoundCategories)
     EXPECT_EQ(listed(w), (QStringList{QStringLiteral("I10.X00"), QStringLiteral("I15")}));
     EXPECT_EQ(s(Find<QLineEdit>(w, "Edit1")->text()), "I10.X00");
     EXPECT_EQ(s(name->text()), "原发性高血压");
-    Find<TDictGrid>(w, "DBGridEh1")->GoTo(1, 0);
+    Find<DictGrid>(w, "DBGridEh1")->GoTo(1, 0);
     EXPECT_EQ(s(name->text()), "继发性高血压");
 }
 
 TEST_F(IcdCodeTableTest, SaveWritesChangesNewRowsAndDeletionsKeyedByTheCodeAsRead)
 {
     auto* w = open<TfrmYS_ICDBM>();
-    auto* grid = Find<TDictGrid>(w, "DBGridEh1");
+    auto* grid = Find<DictGrid>(w, "DBGridEh1");
     Find<QTreeWidget>(w, "fcTreeViewICD")->setCurrentItem(node(w, QStringLiteral("K20-K31")));
     ASSERT_EQ(listed(w), (QStringList{QStringLiteral("K29.700"), QStringLiteral("K29.701")}));
     click(Find<QToolButton>(w, "ToolButton2"));
@@ -132,9 +132,9 @@ TEST_F(IcdCodeTableTest, ADeliveredRowCannotBeDeleted)
         click(Find<QToolButton>(w, "ToolButton2"));
         // Another change travels in the same save.
         const int other = listed(w).indexOf(QLatin1String(c.code)) == 0 ? 1 : 0;
-        typeCell(Find<TDictGrid>(w, "DBGridEh1"), other, 2, QStringLiteral("改名"), false);
-        Find<TDictGrid>(w, "DBGridEh1")->GoTo(listed(w).indexOf(QLatin1String(c.code)), 0);
-        key(Find<TDictGrid>(w, "DBGridEh1"), Qt::Key_Delete, Qt::ControlModifier);
+        typeCell(Find<DictGrid>(w, "DBGridEh1"), other, 2, QStringLiteral("改名"), false);
+        Find<DictGrid>(w, "DBGridEh1")->GoTo(listed(w).indexOf(QLatin1String(c.code)), 0);
+        key(Find<DictGrid>(w, "DBGridEh1"), Qt::Key_Delete, Qt::ControlModifier);
         click(Find<QToolButton>(w, "ToolButton3"));
         if (c.deleted) {
             EXPECT_EQ(boxes.pending(), 0u);

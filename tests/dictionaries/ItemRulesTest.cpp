@@ -34,9 +34,9 @@ protected:
     // takes it.
     static void choose(TfrmBQ_Fjxmgzdy* w, int row, int column, TInputEditBDE* edit, const QString& code)
     {
-        FindOnly<TDictGrid>(w)->GoTo(row, column);
-        FindOnly<TDictGrid>(w)->setFocus();
-        QTest::keyClick(FindOnly<TDictGrid>(w), 'a');
+        FindOnly<DictGrid>(w)->GoTo(row, column);
+        FindOnly<DictGrid>(w)->setFocus();
+        QTest::keyClick(FindOnly<DictGrid>(w), 'a');
         QCoreApplication::processEvents();
         ASSERT_TRUE(edit->isVisible()) << edit->objectName().toStdString();
         EXPECT_TRUE(edit->text().isEmpty()) << "the typed key is not carried over";
@@ -66,7 +66,7 @@ TEST_F(ItemRulesTest, ARuleTakesItsSourceAndItemFromTheLookupsAndIsStored)
     auto* w = open<TfrmBQ_Fjxmgzdy>();
     EXPECT_EQ(s(w->windowTitle()), "附加项目规则定义");
     click(Find<QToolButton>(w, "TBtnAdd"));
-    const TCachedRowsModel* m = w->Model();
+    const CachedRowsModel* m = w->Model();
     EXPECT_EQ(s(m->displayText(TfrmBQ_Fjxmgzdy::ColCsly, m->value(0, "CSLY00"))), "用药");
     EXPECT_EQ(s(m->displayText(TfrmBQ_Fjxmgzdy::ColXmlb, m->value(0, "XMLB00"))), "诊疗项目");
     EXPECT_EQ(s(m->text(0, "SL0000")), "1");
@@ -83,19 +83,19 @@ TEST_F(ItemRulesTest, ARuleTakesItsSourceAndItemFromTheLookupsAndIsStored)
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("采集方式必须填写！"));
     EXPECT_EQ(w->CurrentColumn(), TfrmBQ_Fjxmgzdy::ColCjfs);
     EXPECT_EQ(count(QStringLiteral("MZ_DCXMGZ")), 0);
-    pickCell(FindOnly<TDictGrid>(w), 0, TfrmBQ_Fjxmgzdy::ColCjfs, QStringLiteral("每个一次"));
+    pickCell(FindOnly<DictGrid>(w), 0, TfrmBQ_Fjxmgzdy::ColCjfs, QStringLiteral("每个一次"));
 
     // A second rule for a skin test; switching its kind empties the usage chosen before.
-    key(FindOnly<TDictGrid>(w), Qt::Key_Down);
+    key(FindOnly<DictGrid>(w), Qt::Key_Down);
     choose(w, 1, TfrmBQ_Fjxmgzdy::ColLyxmmc, w->InpEdtYpyf, QStringLiteral("7"));
-    pickCell(FindOnly<TDictGrid>(w), 1, TfrmBQ_Fjxmgzdy::ColCsly, QStringLiteral("皮试"));
+    pickCell(FindOnly<DictGrid>(w), 1, TfrmBQ_Fjxmgzdy::ColCsly, QStringLiteral("皮试"));
     EXPECT_EQ(s(m->text(1, "LYXMMC")), "");
     choose(w, 1, TfrmBQ_Fjxmgzdy::ColLyxmmc, w->InpEdtps, QStringLiteral("3"));
     EXPECT_EQ(s(m->text(1, "LYXMMC")), "青霉素皮试");
     choose(w, 1, TfrmBQ_Fjxmgzdy::ColDcxmmc, w->InpEdtZlxm, QStringLiteral("9602"));
-    pickCell(FindOnly<TDictGrid>(w), 1, TfrmBQ_Fjxmgzdy::ColCjfs, QStringLiteral("每组一次"));
+    pickCell(FindOnly<DictGrid>(w), 1, TfrmBQ_Fjxmgzdy::ColCjfs, QStringLiteral("每组一次"));
     // A third with a source but no extra item is dropped without a word.
-    key(FindOnly<TDictGrid>(w), Qt::Key_Down);
+    key(FindOnly<DictGrid>(w), Qt::Key_Down);
     choose(w, 2, TfrmBQ_Fjxmgzdy::ColLyxmmc, w->InpEdtYpyf, QStringLiteral("7"));
     click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);

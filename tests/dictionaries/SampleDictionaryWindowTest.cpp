@@ -16,7 +16,7 @@ TEST_F(SampleDictionaryWindowTest, BlankRowsAreDroppedAndTakenCodesRefused)
 {
     given(QStringLiteral("insert into BM_BBZD00 (BBID00, BBMC00) values ('01', '血清')"));
     auto* w = open<TfrmBQ_Bbzdwh>();
-    auto* grid = Find<TDictGrid>(w, "DBGrid1");
+    auto* grid = Find<DictGrid>(w, "DBGrid1");
     auto* save = Find<QPushButton>(w, "BtnSave");
     auto* add = Find<QPushButton>(w, "BtnAdd");
     EXPECT_EQ(s(w->windowTitle()), "标本字典维护");
@@ -60,7 +60,7 @@ TEST_F(SampleDictionaryWindowTest, EnterInTheLastColumnReturnsToTheFirstOfTheSam
 {
     given(QStringLiteral("insert into BM_BBZD00 (BBID00, BBMC00) values ('01', '血清')"));
     auto* w = open<TfrmBQ_Bbzdwh>();
-    auto* grid = Find<TDictGrid>(w, "DBGrid1");
+    auto* grid = Find<DictGrid>(w, "DBGrid1");
     click(Find<QPushButton>(w, "BtnEdit"));
     typeCell(grid, 0, 2, QStringLiteral("空腹"));
     EXPECT_EQ(grid->currentIndex().row(), 0);
@@ -74,7 +74,7 @@ TEST_F(SampleDictionaryWindowTest, ATypedValueLongerThanItsColumnIsRefusedAndCle
 {
     given(QStringLiteral("insert into BM_BBZD00 (BBID00, BBMC00) values ('01', '血清')"));
     auto* w = open<TfrmBQ_Bbzdwh>();
-    auto* grid = Find<TDictGrid>(w, "DBGrid1");
+    auto* grid = Find<DictGrid>(w, "DBGrid1");
     click(Find<QPushButton>(w, "BtnAdd"));
     // The code holds five characters: a sixth is not cut off unseen.
     typeCell(grid, 1, 0, QStringLiteral("123456"));
@@ -101,7 +101,7 @@ TEST_F(SampleDictionaryWindowTest, DeletionAsksAndInBrowseIsStoredAtOnce)
     given(QStringLiteral("insert into BM_BBZD00 (BBID00, BBMC00) values ('01', '血清'), ('02', '全血')"));
     click(Find<QPushButton>(w, "BtnRefresh"));
     ASSERT_EQ(w->Model()->rowCount(), 2);
-    Find<TDictGrid>(w, "DBGrid1")->GoTo(1, 0);
+    Find<DictGrid>(w, "DBGrid1")->GoTo(1, 0);
     boxes.answer(IMessageBoxes::Yes);
     click(remove);
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真得要删除记录吗?")).caption.toStdString(),

@@ -29,12 +29,12 @@ TEST_F(SimpleDictionariesTest, ADrugUsageIsStoredWithWhatWasChosenAndItsSearchCo
     EXPECT_EQ(s(w->SBPanel[1]->text()), "增加");
     EXPECT_EQ(s(w->SBPanel[2]->text()), "CTRL+DEL键，删除当前记录！");
     EXPECT_FALSE(Find<QToolButton>(w, "TBtnExit")->isEnabled());
-    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("舌下含服"));
+    typeCell(FindOnly<DictGrid>(w), 0, 0, QStringLiteral("舌下含服"));
     EXPECT_EQ(s(w->Model()->text(0, "PYSM00")), "sxhf") << "the codes follow the typed name";
     EXPECT_EQ(w->CurrentColumn(), 1) << "Enter goes on to the next column";
-    pickCell(FindOnly<TDictGrid>(w), 0, 4, QStringLiteral("注射类"));
-    pickCell(FindOnly<TDictGrid>(w), 0, 3, QStringLiteral("允许"));
-    typeCell(FindOnly<TDictGrid>(w), 0, 8, QStringLiteral("0730"), false);
+    pickCell(FindOnly<DictGrid>(w), 0, 4, QStringLiteral("注射类"));
+    pickCell(FindOnly<DictGrid>(w), 0, 3, QStringLiteral("允许"));
+    typeCell(FindOnly<DictGrid>(w), 0, 8, QStringLiteral("0730"), false);
     click(Find<QToolButton>(w, "TBtnSave"));
     boxes.take();
     EXPECT_EQ(w->FOperMode, 0);
@@ -67,9 +67,9 @@ TEST_F(SimpleDictionariesTest, TheDefaultStartTimeIsCheckedBeforeTheSave)
         SCOPED_TRACE(c.typed);
         auto* w = open<TfrmYS_YPYF>();
         click(Find<QToolButton>(w, "TBtnAdd"));
-        typeCell(FindOnly<TDictGrid>(w), w->CurrentRow(), 0, QStringLiteral("用法%1").arg(++n));
-        pickCell(FindOnly<TDictGrid>(w), w->CurrentRow(), 4, QStringLiteral("口服类"));
-        typeCell(FindOnly<TDictGrid>(w), w->CurrentRow(), 8, QString::fromLatin1(c.typed), false);
+        typeCell(FindOnly<DictGrid>(w), w->CurrentRow(), 0, QStringLiteral("用法%1").arg(++n));
+        pickCell(FindOnly<DictGrid>(w), w->CurrentRow(), 4, QStringLiteral("口服类"));
+        typeCell(FindOnly<DictGrid>(w), w->CurrentRow(), 8, QString::fromLatin1(c.typed), false);
         click(Find<QToolButton>(w, "TBtnSave"));
         if (c.refused) {
             boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("默认起始时间格式不正确,正确格式如\"08:00\"!"));
@@ -97,8 +97,8 @@ TEST_F(SimpleDictionariesTest, ASecondDrugUsageOfTheSameNameIsRefusedAndTheWindo
     db.commit();
     auto* w = open<TfrmYS_YPYF>();
     click(Find<QToolButton>(w, "TBtnAdd"));
-    typeCell(FindOnly<TDictGrid>(w), 1, 0, QStringLiteral("口服"));
-    pickCell(FindOnly<TDictGrid>(w), 1, 4, QStringLiteral("口服类"));
+    typeCell(FindOnly<DictGrid>(w), 1, 0, QStringLiteral("口服"));
+    pickCell(FindOnly<DictGrid>(w), 1, 4, QStringLiteral("口服类"));
     click(Find<QToolButton>(w, "TBtnSave"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
@@ -118,10 +118,10 @@ TEST_F(SimpleDictionariesTest, TypingASkinTestNameMakesItValidAndTheNoneRowNever
     auto* w = open<TfrmYS_PS>();
     ASSERT_EQ(w->Model()->rowCount(), 2) << "the none row stays out of the grid";
     EXPECT_EQ(s(w->Model()->text(0, "PSMC00")), "旧皮试");
-    FindOnly<TDictGrid>(w)->GoTo(0, 0);
+    FindOnly<DictGrid>(w)->GoTo(0, 0);
     click(Find<QToolButton>(w, "TBtnEdit"));
     EXPECT_EQ(s(w->SBPanel[1]->text()), "修改");
-    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("青霉素皮试"));
+    typeCell(FindOnly<DictGrid>(w), 0, 0, QStringLiteral("青霉素皮试"));
     click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(cell(QStringLiteral("select YXBZ00 from BM_PS0000 where PSID00='1'"))), "1");
@@ -129,7 +129,7 @@ TEST_F(SimpleDictionariesTest, TypingASkinTestNameMakesItValidAndTheNoneRowNever
     EXPECT_EQ(w->CurrentRow(), 0) << "the modified row stays current after the refresh";
 
     // Delete asks and stores at once; No keeps the row.
-    FindOnly<TDictGrid>(w)->GoTo(1, 0);
+    FindOnly<DictGrid>(w)->GoTo(1, 0);
     boxes.answer(IMessageBoxes::No);
     click(Find<QToolButton>(w, "TBtnDelete"));
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真的要删除吗?")).caption.toStdString(), "询问");
@@ -152,8 +152,8 @@ TEST_F(SimpleDictionariesTest, ARefusedRowIsDroppedAndTheNextSaveStoresTheRest)
     given(QStringLiteral("select setval('SQ_BM_YPYFSM_YFSMID', 1)"));
     auto* w = open<TfrmYS_YPYFSM>();
     click(Find<QToolButton>(w, "TBtnAdd"));
-    typeCell(FindOnly<TDictGrid>(w), 2, 0, QStringLiteral("睡前"));
-    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("饭前半小时"));
+    typeCell(FindOnly<DictGrid>(w), 2, 0, QStringLiteral("睡前"));
+    typeCell(FindOnly<DictGrid>(w), 0, 0, QStringLiteral("饭前半小时"));
     click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("含有重复记录,自动删除后保存!"));
     EXPECT_EQ(w->FOperMode, 1) << "the failed save keeps its mode";
@@ -178,8 +178,8 @@ TEST_F(SimpleDictionariesTest, AChangeOrDeletionOfARowAnotherWorkstationRemovedI
 
     // The other workstation deletes the row while this one edits it.
     click(Find<QToolButton>(w, "TBtnEdit"));
-    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("饭前半小时"));
-    typeCell(FindOnly<TDictGrid>(w), 1, 0, QStringLiteral("饭后一小时"));
+    typeCell(FindOnly<DictGrid>(w), 0, 0, QStringLiteral("饭前半小时"));
+    typeCell(FindOnly<DictGrid>(w), 1, 0, QStringLiteral("饭后一小时"));
     other.exec("delete from BM_YPYFSM where YFSMID='1'");
     click(Find<QToolButton>(w, "TBtnSave"));
     const auto shown = boxes.take();
@@ -208,7 +208,7 @@ TEST_F(SimpleDictionariesTest, ABlankRequiredColumnStopsTheSave)
     auto* w = open<TfrmYS_ZDMS>();
     click(Find<QToolButton>(w, "TBtnAdd"));
     // A name of no letters has no search codes.
-    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("+++"));
+    typeCell(FindOnly<DictGrid>(w), 0, 0, QStringLiteral("+++"));
     click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("拼音首码不能为空!"));
     EXPECT_EQ(w->CurrentColumn(), 1);
@@ -232,7 +232,7 @@ TEST_F(SimpleDictionariesTest, EditingAHandlingTextsNameMakesTheCurrentDoctorIts
     ASSERT_EQ(w->Model()->rowCount(), 2);
     EXPECT_EQ(s(w->editYSXM->text()), "张明");
     click(Find<QToolButton>(w, "TBtnEdit"));
-    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("踝关节扭伤"));
+    typeCell(FindOnly<DictGrid>(w), 0, 0, QStringLiteral("踝关节扭伤"));
     click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(cell(QStringLiteral("select YSGZH0 || '/' || SSKS00 from YS_ZDCL00 where ZDCLID='1'"))), "1001/101");
@@ -244,7 +244,7 @@ TEST_F(SimpleDictionariesTest, TheGridsKeysAddRowsAndCancelRestoresTheTable)
 {
     given(QStringLiteral("insert into BM_ZDMS00 (ZDMSH0, ZDMSMC, PYSM00, WBSM00) values ('1', '待查', 'dc', 'ts')"));
     auto* w = open<TfrmYS_ZDMS>();
-    TDictGrid* g = FindOnly<TDictGrid>(w);
+    DictGrid* g = FindOnly<DictGrid>(w);
     // Down in the last row appends a row, in browse mode too; passing through leaves it.
     g->GoTo(0, 0);
     key(g, Qt::Key_Down);
@@ -255,13 +255,13 @@ TEST_F(SimpleDictionariesTest, TheGridsKeysAddRowsAndCancelRestoresTheTable)
     EXPECT_EQ(w->Model()->rowCount(), 1) << "Insert adds nothing";
 
     click(Find<QToolButton>(w, "TBtnEdit"));
-    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("疑似"));
+    typeCell(FindOnly<DictGrid>(w), 0, 0, QStringLiteral("疑似"));
     // Enter from the last column appends a new row.
     g->GoTo(0, 2);
     key(g, Qt::Key_Return);
     EXPECT_EQ(w->Model()->rowCount(), 2);
     EXPECT_EQ(w->CurrentRow(), 1);
-    typeCell(FindOnly<TDictGrid>(w), 1, 0, QStringLiteral("复诊"));
+    typeCell(FindOnly<DictGrid>(w), 1, 0, QStringLiteral("复诊"));
     // Ctrl+Del takes the current row out.
     g->GoTo(0, 0);
     key(g, Qt::Key_Delete, Qt::ControlModifier);

@@ -33,12 +33,12 @@ protected:
         DictionaryFixture::TearDown();
     }
     // A letter on the lookup column opens the lookup with it; the rest goes into its list.
-    static void choose(TTcmDictWindow* w, int row, int column, const QString& initials)
+    static void choose(TcmDictWindow* w, int row, int column, const QString& initials)
     {
-        FindOnly<TDictGrid>(w)->GoTo(row, column);
-        FindOnly<TDictGrid>(w)->setFocus();
+        FindOnly<DictGrid>(w)->GoTo(row, column);
+        FindOnly<DictGrid>(w)->setFocus();
         const char first = initials.at(0).toLatin1();
-        QTest::keyPress(FindOnly<TDictGrid>(w), first);
+        QTest::keyPress(FindOnly<DictGrid>(w), first);
         QTest::keyRelease(QApplication::focusWidget(), first);
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = w->LookupEdit->hintWindow();
@@ -58,8 +58,8 @@ TEST_F(TcmDictionariesTest, ADiseaseIsStoredWithItsWesternCodeAndOfferedToThePic
     click(Find<QToolButton>(w, "TBtnAdd"));
     EXPECT_EQ(s(w->Model()->data(w->Model()->index(0, 4)).toString()), "否") << "an entry, not a heading";
     EXPECT_EQ(s(w->Model()->data(w->Model()->index(0, 5)).toString()), "是") << "valid";
-    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("ZJ-1.2"), false);
-    typeCell(FindOnly<TDictGrid>(w), 0, 1, QStringLiteral("咳嗽病"), false);
+    typeCell(FindOnly<DictGrid>(w), 0, 0, QStringLiteral("ZJ-1.2"), false);
+    typeCell(FindOnly<DictGrid>(w), 0, 1, QStringLiteral("咳嗽病"), false);
     EXPECT_EQ(s(w->Model()->text(0, "PYSM00")), "ksb");
     choose(w, 0, 6, QStringLiteral("ks"));
     EXPECT_EQ(s(w->Model()->text(0, "XYJBMC")), "咳嗽");
@@ -75,7 +75,7 @@ TEST_F(TcmDictionariesTest, ADiseaseIsStoredWithItsWesternCodeAndOfferedToThePic
 
     // A heading is kept but not offered.
     click(Find<QToolButton>(w, "TBtnEdit"));
-    pickCell(FindOnly<TDictGrid>(w), 0, 4, QStringLiteral("是"));
+    pickCell(FindOnly<DictGrid>(w), 0, 4, QStringLiteral("是"));
     click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(cell(QStringLiteral("select count(*) from VW_BM_ZYJBZD where JBMC00='咳嗽病'")), QStringLiteral("0"));
 
@@ -109,17 +109,17 @@ TEST_F(TcmDictionariesTest, UsedAndMissingKeysAreRefusedWithTheWindowsWords)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TTcmDictWindow* w = c.alias ? static_cast<TTcmDictWindow*>(open<TfrmYs_Zyzhbmwh>())
-                                    : static_cast<TTcmDictWindow*>(open<TfrmYs_Zyzhzdwh>());
+        TcmDictWindow* w = c.alias ? static_cast<TcmDictWindow*>(open<TfrmYs_Zyzhbmwh>())
+                                    : static_cast<TcmDictWindow*>(open<TfrmYs_Zyzhzdwh>());
         click(Find<QToolButton>(w, "TBtnAdd"));
         const int r = w->Model()->rowCount() - 1;
         if (c.alias) {
-            typeCell(FindOnly<TDictGrid>(w), r, 0, QString::fromUtf8(c.key), false);
+            typeCell(FindOnly<DictGrid>(w), r, 0, QString::fromUtf8(c.key), false);
             choose(w, r, 4, QStringLiteral("fh"));
         } else {
             if (*c.key)
-                typeCell(FindOnly<TDictGrid>(w), r, 0, QLatin1String(c.key), false);
-            typeCell(FindOnly<TDictGrid>(w), r, 1, QStringLiteral("风热犯表"), false);
+                typeCell(FindOnly<DictGrid>(w), r, 0, QLatin1String(c.key), false);
+            typeCell(FindOnly<DictGrid>(w), r, 1, QStringLiteral("风热犯表"), false);
         }
         click(Find<QToolButton>(w, "TBtnSave"));
         boxes.expectDetail(QString::fromUtf8(c.message));
@@ -137,7 +137,7 @@ TEST_F(TcmDictionariesTest, AnAliasNamesItsEntryAndItsMakerAndGoesWithItsEntry)
     auto* w = open<TfrmYs_Zyjbbmwh>();
     click(Find<QToolButton>(w, "TBtnAdd"));
     EXPECT_EQ(s(w->Model()->text(0, "CJRXM0")), "张明");
-    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("伤风"), false);
+    typeCell(FindOnly<DictGrid>(w), 0, 0, QStringLiteral("伤风"), false);
     choose(w, 0, 4, QStringLiteral("gm"));
     click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
@@ -177,7 +177,7 @@ TEST_F(TcmDictionariesTest, TheGridToolsFilterSortAndPrintTheRowsShown)
                 out << w->Model()->text(r, "JBBH00").trimmed();
         return out;
     };
-    QHeaderView* titles = FindOnly<TDictGrid>(w)->horizontalHeader();
+    QHeaderView* titles = FindOnly<DictGrid>(w)->horizontalHeader();
     const auto clickTitle = [titles](int column) {
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
                           QPoint(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
@@ -191,7 +191,7 @@ TEST_F(TcmDictionariesTest, TheGridToolsFilterSortAndPrintTheRowsShown)
     EXPECT_EQ(codes(), (QStringList{"C1", "B1", "A1"})) << "the same title again: the other way round";
 
     // The filter on the name column: the row of 乙病 only, until 刷新.
-    FindOnly<TDictGrid>(w)->GoTo(1, 1);
+    FindOnly<DictGrid>(w)->GoTo(1, 1);
     dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* d) {
         auto* f = qobject_cast<TFrmLookFor_GridEh*>(d);
         if (!f)

@@ -62,7 +62,7 @@ protected:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
         QCoreApplication::processEvents();
     }
-    static QStringList rows(const TCachedRowsModel* m, std::initializer_list<const char*> fields)
+    static QStringList rows(const CachedRowsModel* m, std::initializer_list<const char*> fields)
     {
         QStringList out;
         for (int r = 0; r < m->rowCount(); ++r) {

@@ -467,7 +467,7 @@ TEST_F(DeskMoneyTest, PickupSlipAfterCharging)
         EXPECT_EQ(state("6000000002"), qstrcmp(list, "N") == 0 ? "1" : "0") << "only the listed pharmacies";
         ASSERT_EQ(view.pickupSlips.size(), 1u);
         EXPECT_EQ(view.pickupSlips.front(),
-                  (QList<TPickupRow>{{"6000000001", "7", "西药一号窗", "病人", "西药房"}}))
+                  (QList<PickupRow>{{"6000000001", "7", "西药一号窗", "病人", "西药房"}}))
             << "a pharmacy with its windows closed is left off";
     }
     admin().exec("UPDATE YF_MZCF00 SET CFZT00 = '0', DJH000 = 0");

@@ -138,11 +138,11 @@ protected:
     // (a letter opens the cell, Enter ends it), with its category.
     static void typeWestern(TfrmYs_gh* gh, int row, const QString& name, const QString& category)
     {
-        TCachedRowsModel& list = gh->Diagnoses().Western();
+        CachedRowsModel& list = gh->Diagnoses().Western();
         while (list.rowCount() <= row)
             gh->Diagnoses().AppendWestern();
         list.setValue(row, QStringLiteral("ZZDBZ0"), category);
-        TDictGrid* grid = Find<TDiagnosisGrids>(gh, "Grids")->WesternGrid();
+        DictGrid* grid = Find<DiagnosisGrids>(gh, "Grids")->WesternGrid();
         grid->setFocus();
         grid->GoTo(row, list.columnOf(QStringLiteral("ZDMC00")));
         QCoreApplication::processEvents();
@@ -511,7 +511,7 @@ TEST_F(DeskRegistrationTest, TreatmentItemsOrderedOnAProvisionalRegistrationGoTo
     ASSERT_FALSE(visit().CurGhxx.FeeCollected) << "still provisional";
 
     w.ShowSheet(PageTag::Other);
-    auto* sheet = w.findChild<TOtherItemsPage*>(QStringLiteral("tsQTXM"));
+    auto* sheet = w.findChild<OtherItemsPage*>(QStringLiteral("tsQTXM"));
     ASSERT_NE(sheet, nullptr);
     QTest::mouseClick(w.Button(EncounterCommand::TBtnAdd), Qt::LeftButton);
     ASSERT_EQ(visit().EditFlagOther, 2);
@@ -556,11 +556,11 @@ TEST_F(DeskRegistrationTest, DiagnosesTypedOnAProvisionalRegistrationGoToItsVisi
     ASSERT_GT(reserved, 0);
     ASSERT_EQ(w.ActiveTag(), PageTag::Record);
     DiagnosisLists& lists = PartsOf(w).Diagnoses();
-    auto* grids = w.findChild<TDiagnosisGrids*>();
+    auto* grids = w.findChild<DiagnosisGrids*>();
     // A western diagnosis typed into the record page's western grid in front (the
     // follow-up sheet's for this patient seen before), with its category.
     const auto typeDiagnosis = [&](const QString& name, const QString& category) {
-        TDictGrid* grid = grids->WesternGridInFront();
+        DictGrid* grid = grids->WesternGridInFront();
         // The window in front again after the registration window closed.
         w.activateWindow();
         QApplication::setActiveWindow(&w);
@@ -812,8 +812,8 @@ TEST_F(DeskRegistrationTest, TheLastVisitIsQuotedAndEarlierVisitsAreBrowsed)
     QStringList seen;
     fillRegistration([&](TfrmYs_gh* gh) {
         auto state = [&] {
-            const TCachedRowsModel& west = gh->Diagnoses().Western();
-            const TCachedRowsModel& tcm = gh->Diagnoses().Tcm();
+            const CachedRowsModel& west = gh->Diagnoses().Western();
+            const CachedRowsModel& tcm = gh->Diagnoses().Tcm();
             QStringList t;
             for (int r = 0; r < west.rowCount(); ++r)
                 t << west.value(r, QStringLiteral("ZDMC00")).toString().trimmed();
@@ -881,7 +881,7 @@ TEST_F(DeskRegistrationTest, AnotherDoctorsEarlierDiagnosesAreOnlyShown)
     fillRegistration([&](TfrmYs_gh* gh) {
         auto state = [&] {
             QStringList t;
-            for (const TCachedRowsModel* list : {&gh->Diagnoses().Western(), &gh->Diagnoses().Tcm()})
+            for (const CachedRowsModel* list : {&gh->Diagnoses().Western(), &gh->Diagnoses().Tcm()})
                 for (int r = 0; r < list->rowCount(); ++r)
                     t << list->value(r, QStringLiteral("ZDMC00")).toString().trimmed() + u':' +
                              list->value(r, QStringLiteral("ZZDBZ0")).toString().trimmed();
@@ -940,7 +940,7 @@ TEST_F(DeskRegistrationTest, TheRegistrationWindowAsksForTheDiagnosesItsSettings
                     typeWestern(gh, 0, QString::fromLatin1(c.typed), QStringLiteral("4"));
                 // The confirm is pressed by the fixture; the row the refusal added is read after it.
                 QObject::connect(Find<QPushButton>(gh, "BtnConfirm"), &QPushButton::clicked, gh, [gh, &mainRow] {
-                    const TCachedRowsModel& west = gh->Diagnoses().Western();
+                    const CachedRowsModel& west = gh->Diagnoses().Western();
                     mainRow = west.rowCount() ? west.value(west.rowCount() - 1, QStringLiteral("ZZDBZ0")).toString().trimmed()
                                               : QString();
                 });
@@ -1041,7 +1041,7 @@ TEST_F(DeskRegistrationTest, TheLookupSourcesFollowTheMenuAndF5)
         QCoreApplication::processEvents();
         auto note = [&] {
             tables << gh->WesternLookupTable().toLower() + u'/' +
-                          Find<TDiagnosisGrids>(gh, "Grids")->TcmDiseaseLookup()->QueryOption().TableName.toLower() + u'/' + QString(QLatin1Char(WsParams.YS_XCYCYZD));
+                          Find<DiagnosisGrids>(gh, "Grids")->TcmDiseaseLookup()->QueryOption().TableName.toLower() + u'/' + QString(QLatin1Char(WsParams.YS_XCYCYZD));
         };
         note();
         gh->PMenu_ZDPopup();
@@ -1181,7 +1181,7 @@ TEST_F(DeskRegistrationTest, TheHoursRuleLocksTheVisitKindAndTheRecordIsMarkedRe
             QCoreApplication::processEvents();
             followUp = Find<QCheckBox>(gh, "ChkHz")->isChecked() && !Find<QCheckBox>(gh, "ChkCZ")->isChecked();
             kindEnabled = Find<QCheckBox>(gh, "ChkHz")->isEnabled() || Find<QCheckBox>(gh, "ChkCZ")->isEnabled();
-            TCachedRowsModel& western = gh->Diagnoses().Western();
+            CachedRowsModel& western = gh->Diagnoses().Western();
             categoryFixed = western.columns().at(western.columnOf(QStringLiteral("ZZDBZ0"))).readOnly;
             QTest::mouseClick(Find<QCheckBox>(gh, "ChkCZ"), Qt::LeftButton);  // a disabled box does not change
             typeAsUser(Find<QLineEdit>(gh, "REdtZs"), QStringLiteral("咳嗽标记"));
@@ -1266,9 +1266,9 @@ TEST_F(DeskRegistrationTest, AnAppendedRowFollowsTheCategoryOfTheRowItCameFrom)
         gh->show();
         QApplication::setActiveWindow(gh.get());
         QCoreApplication::processEvents();
-        TCachedRowsModel& list = c.western ? gh->Diagnoses().Western() : gh->Diagnoses().Tcm();
-        TDiagnosisGrids* grids = Find<TDiagnosisGrids>(gh.get(), "Grids");
-        TDictGrid* grid = c.western ? grids->WesternGrid() : grids->TcmGrid();
+        CachedRowsModel& list = c.western ? gh->Diagnoses().Western() : gh->Diagnoses().Tcm();
+        DiagnosisGrids* grids = Find<DiagnosisGrids>(gh.get(), "Grids");
+        DictGrid* grid = c.western ? grids->WesternGrid() : grids->TcmGrid();
         while (list.rowCount() > 1)
             list.deleteRow(list.rowCount() - 1);
         ASSERT_EQ(list.rowCount(), 1);
@@ -1296,7 +1296,7 @@ TEST_F(DeskRegistrationTest, AnAppendedRowFollowsTheCategoryOfTheRowItCameFrom)
 TEST_F(DeskRegistrationTest, TheWalkInGridsShowTheNameSecondAndStartARowThere)
 {
     WsParams.YS_SRZDYZD = QStringLiteral("Y");  // a letter in the name column stays free text
-    auto shownCaptions = [](TDictGrid* grid) {
+    auto shownCaptions = [](DictGrid* grid) {
         QStringList out;
         const QHeaderView* h = grid->horizontalHeader();
         for (int v = 0; v < h->count(); ++v) {
@@ -1324,15 +1324,15 @@ TEST_F(DeskRegistrationTest, TheWalkInGridsShowTheNameSecondAndStartARowThere)
         gh->show();
         QApplication::setActiveWindow(gh.get());
         QCoreApplication::processEvents();
-        EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->WesternGrid()), c.western);
-        EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->TcmGrid()), c.tcm);
+        EXPECT_EQ(shownCaptions(Find<DiagnosisGrids>(gh.get(), "Grids")->WesternGrid()), c.western);
+        EXPECT_EQ(shownCaptions(Find<DiagnosisGrids>(gh.get(), "Grids")->TcmGrid()), c.tcm);
         if (c.walkIn) {
-            EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->WesternGrid(true)), c.western) << "the follow-up sheet alike";
-            TCachedRowsModel& list = gh->Diagnoses().Western();
+            EXPECT_EQ(shownCaptions(Find<DiagnosisGrids>(gh.get(), "Grids")->WesternGrid(true)), c.western) << "the follow-up sheet alike";
+            CachedRowsModel& list = gh->Diagnoses().Western();
             while (list.rowCount() > 1)
                 list.deleteRow(list.rowCount() - 1);
             ASSERT_EQ(list.rowCount(), 1);
-            TDictGrid* grid = Find<TDiagnosisGrids>(gh.get(), "Grids")->WesternGrid();
+            DictGrid* grid = Find<DiagnosisGrids>(gh.get(), "Grids")->WesternGrid();
             grid->setFocus();
             grid->GoTo(0, list.columnOf(QStringLiteral("ZZDBZ0")));
             QTest::keyClick(grid, Qt::Key_Return);
@@ -1429,8 +1429,8 @@ TEST_F(DeskRegistrationTest, ThePositionBodyPartAndRemarkLookupsFillTheirCells)
     gh.show();
     QApplication::setActiveWindow(&gh);
     QCoreApplication::processEvents();
-    TCachedRowsModel& list = gh.Diagnoses().Western();
-    TDictGrid* grid = Find<TDiagnosisGrids>(&gh, "Grids")->WesternGrid();
+    CachedRowsModel& list = gh.Diagnoses().Western();
+    DictGrid* grid = Find<DiagnosisGrids>(&gh, "Grids")->WesternGrid();
     EXPECT_FALSE(grid->isColumnHidden(list.columnOf(QStringLiteral("FWMC00"))));
     EXPECT_FALSE(grid->isColumnHidden(list.columnOf(QStringLiteral("BWMC00"))));
     struct Case {

@@ -72,12 +72,12 @@ protected:
     void open()
     {
         openVisitWindow(saveVisit(),
-                        [](TEncounterState&) {
+                        [](EncounterWindowState&) {
                             // read as the window shows
                             WsParams.YS_ZDFLANSFKJ = true;
                             WsParams.YS_SFQYCRBGKGN = true;
                         });
-        sheet = dynamic_cast<TRecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
+        sheet = dynamic_cast<RecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
         ASSERT_NE(sheet, nullptr);
         sheet->SetCardShower([this](const ReportCardOpening& opening) {
             ++cardsShown;
@@ -133,8 +133,8 @@ protected:
 
     DbSession& journal = module.Journal;
     ScriptedDialogs dialogs;
-    TRecordPage* sheet = nullptr;
-    TDictGrid* grid = nullptr;
+    RecordPage* sheet = nullptr;
+    DictGrid* grid = nullptr;
     int cardsShown = 0;
     QString shownVisit;
     DbId shownCard;
@@ -247,7 +247,7 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
     });
     WsParams.YS_ZYGSBL = true;
     open();
-    TCachedRowsModel& list = PartsOf(window).Diagnoses().Western();
+    CachedRowsModel& list = PartsOf(window).Diagnoses().Western();
     for (const char* f : {"FWMC00", "BWMC00"})
         grid->setColumnHidden(list.columnOf(QString::fromLatin1(f)), false);
     struct Case {
@@ -276,7 +276,7 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
     EXPECT_EQ(grid->currentIndex().row(), 1);
 
     struct Tab {
-        TDictGrid* from;
+        DictGrid* from;
         bool back;
         QWidget* to;
     } tabs[] = {{sheet->Grids()->WesternGrid(), false, Find<QTextEdit>(sheet, "REdtCl")},
@@ -302,11 +302,11 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
 TEST_F(DiagnosisEntryWindowTest, TheFollowUpTcmGridNamesTheSyndromeCategoryZhengHou)
 {
     open();
-    TCachedRowsModel& tcm = PartsOf(window).Diagnoses().Tcm();
+    CachedRowsModel& tcm = PartsOf(window).Diagnoses().Tcm();
     const int r = PartsOf(window).Diagnoses().AppendTcm();
     tcm.setValue(r, QStringLiteral("ZZDBZ0"), QStringLiteral("2"));
     const int c = tcm.columnOf(QStringLiteral("ZZDBZ0"));
-    const std::pair<TDictGrid*, const char*> grids[] = {{sheet->Grids()->TcmGrid(), "证型"},
+    const std::pair<DictGrid*, const char*> grids[] = {{sheet->Grids()->TcmGrid(), "证型"},
                                                         {sheet->Grids()->TcmGrid(true), "证候"}};
     for (const auto& [g, caption] : grids) {
         SCOPED_TRACE(caption);
@@ -351,7 +351,7 @@ TEST_F(DiagnosisEntryWindowTest, TheRecordPagesQuestionsCarryTheEncounterWindows
 TEST_F(DiagnosisEntryWindowTest, EnterTakesTheFirstThreeColumnsEvenLockedAndPassesLockedOnesAfter)
 {
     open();
-    TCachedRowsModel& list = PartsOf(window).Diagnoses().Western();
+    CachedRowsModel& list = PartsOf(window).Diagnoses().Western();
     if (list.rowCount() == 0)
         PartsOf(window).Diagnoses().AppendWestern();
     list.setValue(0, QStringLiteral("ZDMC00"), QStringLiteral("头痛"));
@@ -384,7 +384,7 @@ TEST_F(DiagnosisEntryWindowTest, RedInfectiousRowsTheCategoryLockAndThePopup)
     WsParams.YS_ZDSHBXZZD = true;
     WsParams.YS_SFXSGXZD = Yn::Yes;
     open();
-    TCachedRowsModel& list = PartsOf(window).Diagnoses().Western();
+    CachedRowsModel& list = PartsOf(window).Diagnoses().Western();
     list.setValue(0, QStringLiteral("ZDMC00"), QStringLiteral("感染性腹泻"));
     list.setValue(0, QStringLiteral("SFCRB0"), QStringLiteral("1"));
     const int second = PartsOf(window).Diagnoses().AppendWestern();

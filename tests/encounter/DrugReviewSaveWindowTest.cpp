@@ -99,14 +99,14 @@ protected:
     void open()
     {
         openVisitWindow(saveVisit(),
-                        [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
-        western = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
+                        [](EncounterWindowState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
+        western = dynamic_cast<WesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         showSheet(PageTag::Western);
     }
     void pick(int row, int column, const QString& letters, TInputEditBDE* lookup)
     {
-        TDictGrid* grid = Find<TDictGrid>(western, "DBgEhXYCF");
+        DictGrid* grid = Find<DictGrid>(western, "DBgEhXYCF");
         grid->setFocus();
         grid->GoTo(row, column);
         QTest::keyClick(grid, letters[0].toLatin1());
@@ -122,7 +122,7 @@ protected:
     }
     void typeCell(int row, int column, const QString& text)
     {
-        QLineEdit* edit = openCellEditor<QLineEdit>(Find<TDictGrid>(western, "DBgEhXYCF"), row, column, QStringLiteral("CellEditor"));
+        QLineEdit* edit = openCellEditor<QLineEdit>(Find<DictGrid>(western, "DBgEhXYCF"), row, column, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
         edit->selectAll();
         QTest::keyClicks(edit, text);
@@ -143,8 +143,8 @@ protected:
         click(C::TBtnAdd);
         ASSERT_EQ(visit().EditFlagWestern, 2);
         writeLine(0, "amx", "0.5", "5");
-        Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(0, 9);
-        QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_Return);
+        Find<DictGrid>(western, "DBgEhXYCF")->GoTo(0, 9);
+        QTest::keyClick(Find<DictGrid>(western, "DBgEhXYCF"), Qt::Key_Return);
         ASSERT_EQ(western->Lines().rowCount(), 2);
         writeLine(1, "blf", "0.3", "5");
     }
@@ -153,8 +153,8 @@ protected:
     {
         const int c = western->Lines().columnOf(QStringLiteral("ZB0000"));
         EXPECT_GE(c, 0) << "no light column";
-        EXPECT_EQ(Find<TDictGrid>(western, "DBgEhXYCF")->model(), &western->Lines());
-        return Find<TDictGrid>(western, "DBgEhXYCF")->model()->index(row, c).data(Qt::BackgroundRole).value<QColor>();
+        EXPECT_EQ(Find<DictGrid>(western, "DBgEhXYCF")->model(), &western->Lines());
+        return Find<DictGrid>(western, "DBgEhXYCF")->model()->index(row, c).data(Qt::BackgroundRole).value<QColor>();
     }
     QString one(const QString& sql, const QVariantList& values = {})
     {
@@ -170,7 +170,7 @@ protected:
     }
 
     DbSession& journal = module.Journal;
-    TWesternPrescriptionPage* western = nullptr;
+    WesternPrescriptionPage* western = nullptr;
     QString logFile;
 };
 
@@ -300,9 +300,9 @@ TEST_F(DrugReviewSaveWindowTest, PassItemsOfTheGridMenuFollowItsStates)
     keep("DIFPassDll", QStringLiteral("DIFPassDll.dll"), true);
     open();
     writeTwoLines();
-    TReviewPageTools* tools = western->ReviewTools();
+    ReviewPageTools* tools = western->ReviewTools();
     ASSERT_NE(tools, nullptr);
-    Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(1, 1);
+    Find<DictGrid>(western, "DBgEhXYCF")->GoTo(1, 1);
     // Ready, with the drug-information entry 101 available and 102 not.
     fixture({QStringLiteral("PassGetState 102=0"), QStringLiteral("PassGetWarn 1=2"), QStringLiteral("PassGetWarn 2=4")});
     QFile::remove(logFile);
@@ -431,10 +431,10 @@ TEST_F(DrugReviewSaveWindowTest, DtMSendsItsCommandsAtTheShowAndFromTheGridMenu)
     QFile::remove(logFile);
 
     // The grid's menu: DT's items for "M", the review and the key hint.
-    Find<TDictGrid>(western, "DBgEhXYCF")->setFocus();
-    Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(0, 1);
+    Find<DictGrid>(western, "DBgEhXYCF")->setFocus();
+    Find<DictGrid>(western, "DBgEhXYCF")->GoTo(0, 1);
     western->PCyzdPopup();
-    TReviewPageTools* tools = western->ReviewTools();
+    ReviewPageTools* tools = western->ReviewTools();
     ASSERT_NE(tools, nullptr);
     for (const char* name : {"DTCD10", "DTCD11"})
         EXPECT_TRUE(tools->Item(QString::fromLatin1(name))->isVisible()) << name;

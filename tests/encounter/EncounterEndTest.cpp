@@ -179,11 +179,11 @@ TEST_F(EncounterEndTest, AVisitEndedWithTheEndIsCountedInTheDoctorsWorkload)
                   .toString(),
               QStringLiteral("8100001 换药费 2.00 12.00 1001 101,9999999997 西药费 1.00 30.00 1001 101"));
 
-    TGzlScope scope;
+    GzlScope scope;
     scope.from = scope.to = ServerNow().date();
     scope.doctor = 1001;
     scope.dept = 101;
-    const TGzlSummary sum = GzlSummary(db, scope, false, true, scope.to, {});
+    const GzlFeeSummary sum = GzlSummary(db, scope, false, true, scope.to, {});
     EXPECT_FALSE(sum.preAggregated);
     EXPECT_EQ(sum.drugFees, Money::fromYuan(30)) << "the prescription charged at the end";
     EXPECT_EQ(sum.medicalFees, Money::fromYuan(12)) << "the doctor's item charged at the end";

@@ -36,8 +36,8 @@ protected:
         window->show();
         window->activateWindow();
         QCoreApplication::processEvents();
-        record = dynamic_cast<TRecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
-        other = dynamic_cast<TOtherItemsPage*>(PartsOf(window).Pages().Page(PageTag::Other));
+        record = dynamic_cast<RecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
+        other = dynamic_cast<OtherItemsPage*>(PartsOf(window).Pages().Page(PageTag::Other));
         ASSERT_NE(record, nullptr);
         ASSERT_NE(other, nullptr);
     }
@@ -60,8 +60,8 @@ protected:
         return w ? w->objectName() : QString();
     }
 
-    TRecordPage* record = nullptr;
-    TOtherItemsPage* other = nullptr;
+    RecordPage* record = nullptr;
+    OtherItemsPage* other = nullptr;
 };
 
 TEST_F(EncounterKeysTest, F4AndF5TakeTheOtherRequestsGridsWhileThatPageIsInFrontOrEdited)

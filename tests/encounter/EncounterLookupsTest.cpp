@@ -9,7 +9,7 @@ namespace {
 
 class EncounterLookupsTest : public EncounterFixture {
 protected:
-    TEncounterState& state = visit().State;
+    EncounterWindowState& state = visit().State;
     EncounterLookups lookups{db, visit()};
 };
 

@@ -84,8 +84,8 @@ protected:
     void open()
     {
         openVisitWindow(WindowVisit(SaveGhid, QString::fromLatin1(SaveGhh), SavePatient, QStringLiteral("王小明")),
-                        [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
-        western = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
+                        [](EncounterWindowState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
+        western = dynamic_cast<WesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         PartsOf(window).Rules().ShowActivePage();
         clickSheet(PageTag::Western);
@@ -105,7 +105,7 @@ protected:
     }
 
     DbSession& journal = module.Journal;
-    TWesternPrescriptionPage* western = nullptr;
+    WesternPrescriptionPage* western = nullptr;
 };
 
 TEST_F(EncounterQuoteTest, PreviousQuotesTheEarlierPrescriptionsInTurnAndTheQuoteIsSavedAsAdjusted)
@@ -142,7 +142,7 @@ TEST_F(EncounterQuoteTest, PreviousQuotesTheEarlierPrescriptionsInTurnAndTheQuot
     EXPECT_EQ(lines(), "7101/0.5/1/1 7102/0.3/1/1");
 
     // Esc takes the quoted lines out; Next quotes again from the cursor (7400901).
-    QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_Escape);
+    QTest::keyClick(Find<DictGrid>(western, "DBgEhXYCF"), Qt::Key_Escape);
     EXPECT_EQ(western->Lines().rowCount(), 0);
     click(C::TBtnLast);
     EXPECT_EQ(lines(), "7103/10//1");
@@ -150,7 +150,7 @@ TEST_F(EncounterQuoteTest, PreviousQuotesTheEarlierPrescriptionsInTurnAndTheQuot
     boxes.take();
 
     // The doctor changes a dose and saves.
-    QLineEdit* dose = openCellEditor<QLineEdit>(Find<TDictGrid>(western, "DBgEhXYCF"), 1, 3, QStringLiteral("CellEditor"));
+    QLineEdit* dose = openCellEditor<QLineEdit>(Find<DictGrid>(western, "DBgEhXYCF"), 1, 3, QStringLiteral("CellEditor"));
     ASSERT_NE(dose, nullptr);
     dose->selectAll();
     QTest::keyClicks(dose, QStringLiteral("0.6"));
@@ -180,7 +180,7 @@ TEST_F(EncounterQuoteTest, QuotedGroupsFollowTheGroupsTypedAlreadyAndAStoppedDru
     western->SetValue(typed, QStringLiteral("YPNM00"), QStringLiteral("7104"));
     western->SetValue(typed, QStringLiteral("YPMC00"), QStringLiteral("左氧氟沙星片"));
     western->SetValue(typed, QStringLiteral("ZB0000"), QStringLiteral("3"));
-    Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(typed, 0);
+    Find<DictGrid>(western, "DBgEhXYCF")->GoTo(typed, 0);
     click(C::TBtnPrev);
     click(C::TBtnPrev);
     const auto told = boxes.take();
@@ -188,14 +188,14 @@ TEST_F(EncounterQuoteTest, QuotedGroupsFollowTheGroupsTypedAlreadyAndAStoppedDru
     EXPECT_EQ(s(told[0].text), "药房中没有\"孟鲁司特钠片(7105)\"药品！药品\"布洛芬缓释胶囊(7102)\"被药房停止使用！");
     EXPECT_EQ(lines(), "7104//3/0 7101/0.5/4/1") << "group 1 under base 3; the stopped drug left out";
     // F8 takes no quoted line; Esc leaves the typed one.
-    QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_F8);
+    QTest::keyClick(Find<DictGrid>(western, "DBgEhXYCF"), Qt::Key_F8);
     EXPECT_EQ(western->Lines().rowCount(), 2);
-    QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_Escape);
+    QTest::keyClick(Find<DictGrid>(western, "DBgEhXYCF"), Qt::Key_Escape);
     EXPECT_EQ(lines(), "7104//3/0");
     // 删除 while it is written takes the current line out, nothing of the database.
     click(C::TBtnLast);
     EXPECT_EQ(lines(), "7104//3/0 7103/10//1");
-    Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(1, 0);
+    Find<DictGrid>(western, "DBgEhXYCF")->GoTo(1, 0);
     click(C::TBtnDel);
     EXPECT_EQ(lines(), "7104//3/0") << "the second line was current";
     EXPECT_EQ(boxes.pending(), 0u);

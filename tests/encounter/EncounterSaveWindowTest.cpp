@@ -56,9 +56,9 @@ protected:
     void open()
     {
         openVisitWindow(saveVisit(),
-                        [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
-        western = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
-        sheet = dynamic_cast<TRecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
+                        [](EncounterWindowState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
+        western = dynamic_cast<WesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
+        sheet = dynamic_cast<RecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
         ASSERT_NE(western, nullptr);
         ASSERT_NE(sheet, nullptr);
         // The visit's load shows the page in front, the record sheet.
@@ -67,7 +67,7 @@ protected:
     }
     // A key in a grid cell that opens a look-up, more letters typed into its hint list,
     // Enter on the first match.
-    void pick(TDictGrid* grid, int row, int column, const QString& letters, TInputEditBDE* lookup)
+    void pick(DictGrid* grid, int row, int column, const QString& letters, TInputEditBDE* lookup)
     {
         grid->setFocus();
         grid->GoTo(row, column);
@@ -83,7 +83,7 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_FALSE(lookup->isVisible());
     }
-    void typeCell(TDictGrid* grid, int row, int column, const QString& text)
+    void typeCell(DictGrid* grid, int row, int column, const QString& text)
     {
         QLineEdit* edit = openCellEditor<QLineEdit>(grid, row, column, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
@@ -104,7 +104,7 @@ protected:
     // usage's pinyin is given).
     void writeLine(int row, const char* pinyin, const char* dose, const char* days, const char* usage = "kf")
     {
-        TDictGrid* g = Find<TDictGrid>(western, "DBgEhXYCF");
+        DictGrid* g = Find<DictGrid>(western, "DBgEhXYCF");
         pick(g, row, 1, QString::fromLatin1(pinyin), Find<TInputEditBDE>(western, "IptEdtXyyp"));
         EXPECT_EQ(g->currentIndex().column(), 3) << "on to the dose";
         typeCell(g, row, 3, QString::fromLatin1(dose));
@@ -159,8 +159,8 @@ protected:
 
     DbSession& journal = module.Journal;
     ScriptedDialogs dialogs;
-    TWesternPrescriptionPage* western = nullptr;
-    TRecordPage* sheet = nullptr;
+    WesternPrescriptionPage* western = nullptr;
+    RecordPage* sheet = nullptr;
 };
 
 TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKeysAndSavedWhole)
@@ -181,8 +181,8 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     EXPECT_EQ(cell(0, "ZXCS00"), "15");
     EXPECT_EQ(cell(0, "LSDJ00"), "0.5208");
     // Enter on the total starts the next line.
-    Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(0, 9);
-    QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_Return);
+    Find<DictGrid>(western, "DBgEhXYCF")->GoTo(0, 9);
+    QTest::keyClick(Find<DictGrid>(western, "DBgEhXYCF"), Qt::Key_Return);
     ASSERT_EQ(western->Lines().rowCount(), 2);
     writeLine(1, "blf", "0.3", "5");
     EXPECT_EQ(cell(1, "YPZSL0"), "15");
@@ -192,7 +192,7 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     // mode "N" every key of the name column opens the lookup.
     WsParams.YS_SRZDYZD = QStringLiteral("N");
     clickSheet(PageTag::Record);
-    TDictGrid* dx = sheet->Grids()->WesternGrid();
+    DictGrid* dx = sheet->Grids()->WesternGrid();
     dx->setFocus();
     QTest::keyClick(dx, 'j');  // the first row appears with the first key
     QCoreApplication::processEvents();
@@ -203,7 +203,7 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     ASSERT_EQ(hint->rowCount(), 1);
     QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    TCachedRowsModel& w = PartsOf(window).Diagnoses().Western();
+    CachedRowsModel& w = PartsOf(window).Diagnoses().Western();
     ASSERT_EQ(w.rowCount(), 1);
     EXPECT_EQ(s(w.text(0, QStringLiteral("ZDMC00"))), "急性上呼吸道感染");
     QComboBox* category = openCellEditor<QComboBox>(dx, 0, 0, QStringLiteral("PickList"));
@@ -259,8 +259,8 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
     writeLine(0, "amx", "0.5", "5");
 
     clickSheet(PageTag::Record);
-    TDictGrid* dx = sheet->Grids()->WesternGrid();
-    TCachedRowsModel& w = PartsOf(window).Diagnoses().Western();
+    DictGrid* dx = sheet->Grids()->WesternGrid();
+    CachedRowsModel& w = PartsOf(window).Diagnoses().Western();
     const int nameColumn = w.columnOf(QStringLiteral("ZDMC00"));
     dx->setFocus();
     QTest::keyClick(dx, Qt::Key_Space);  // with entry mode "Y" Space opens the lookup

@@ -373,13 +373,13 @@ using HealthServer = TestEnvironment;
 
 TEST_F(HealthServer, BareHostAndPortOfAnAddress)
 {
-    const THealthServer a = HealthServerOf(QStringLiteral("http://jk.demo-hospital.local:8080/path/x"));
+    const HealthServerAddress a = HealthServerOf(QStringLiteral("http://jk.demo-hospital.local:8080/path/x"));
     EXPECT_EQ(s(a.host), "jk.demo-hospital.local");
     EXPECT_EQ(a.port, 8080);
-    const THealthServer b = HealthServerOf(QStringLiteral("https://secure.local/a"));
+    const HealthServerAddress b = HealthServerOf(QStringLiteral("https://secure.local/a"));
     EXPECT_EQ(s(b.host), "secure.local");
     EXPECT_EQ(b.port, 443);
-    const THealthServer c = HealthServerOf(QStringLiteral("plain.local"));
+    const HealthServerAddress c = HealthServerOf(QStringLiteral("plain.local"));
     EXPECT_EQ(s(c.host), "plain.local");
     EXPECT_EQ(c.port, 80);
 }

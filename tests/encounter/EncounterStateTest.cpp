@@ -123,10 +123,10 @@ TEST_F(EncounterState, SheetsInPageControlOrderWithoutTagNine)
 
 TEST_F(EncounterState, ModeTextsAndEmptyState)
 {
-    EXPECT_EQ(TEncounterState::ModeText(OperMode::Browse).toStdString(), "浏览");
-    EXPECT_EQ(TEncounterState::ModeText(OperMode::Add).toStdString(), "增加");
-    EXPECT_EQ(TEncounterState::ModeText(OperMode::Modify).toStdString(), "修改");
-    const TEncounterState st;
+    EXPECT_EQ(EncounterWindowState::ModeText(OperMode::Browse).toStdString(), "浏览");
+    EXPECT_EQ(EncounterWindowState::ModeText(OperMode::Add).toStdString(), "增加");
+    EXPECT_EQ(EncounterWindowState::ModeText(OperMode::Modify).toStdString(), "修改");
+    const EncounterWindowState st;
     EXPECT_EQ(st.FOperMode, OperMode::Browse);
     EXPECT_EQ(st.FAllowedCfKinds.toStdString(), "012");
     EXPECT_EQ(st.FExcludedItemIds.toStdString(), "-1");

@@ -102,8 +102,8 @@ protected:
     void open(qint64 ghid, const char* ghh, qint64 patient, const QString& name, qint64 card)
     {
         openVisitWindow(WindowVisit(ghid, QString::fromLatin1(ghh), patient, name),
-                        [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
-        western = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
+                        [](EncounterWindowState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
+        western = dynamic_cast<WesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         PartsOf(window).Templates().ReadCard = [card](QString& id) {
             id = QString::number(card);
@@ -151,7 +151,7 @@ protected:
     }
 
     DbSession& journal = module.Journal;
-    TWesternPrescriptionPage* western = nullptr;
+    WesternPrescriptionPage* western = nullptr;
 };
 
 TEST_F(EncounterTemplateTest, ATemplateFillsANewPrescriptionAndItIsSavedAsTyped)
@@ -212,7 +212,7 @@ TEST_F(EncounterTemplateTest, TodaysPrescriptionSavedAsATemplateGivesTheNextPati
     quoteTemplate(QStringLiteral("张明医嘱模板"), QStringLiteral("上感"));
     boxes.take();
     // The doctor changes the dose of the second line before saving.
-    QLineEdit* dose = openCellEditor<QLineEdit>(Find<TDictGrid>(western, "DBgEhXYCF"), 1, 3, QStringLiteral("CellEditor"));
+    QLineEdit* dose = openCellEditor<QLineEdit>(Find<DictGrid>(western, "DBgEhXYCF"), 1, 3, QStringLiteral("CellEditor"));
     ASSERT_NE(dose, nullptr);
     dose->selectAll();
     QTest::keyClicks(dose, QStringLiteral("0.6"));
@@ -332,7 +332,7 @@ TEST_F(EncounterTemplateTest, AHerbalTemplateFillsTheHerbsAndTheDoses)
     clickSheet(PageTag::Herbal);
     click(C::TBtnAdd);
     ASSERT_EQ(visit().EditFlagHerbal, 2);
-    auto* herbal = dynamic_cast<THerbalPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Herbal));
+    auto* herbal = dynamic_cast<HerbalPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Herbal));
     ASSERT_NE(herbal, nullptr);
     dialogs.expect(QStringLiteral("frmYJ_Cfmbyy"), [](QWidget* w) {
         auto* d = static_cast<TfrmYJ_Cfmbyy*>(w);

@@ -95,13 +95,13 @@ protected:
     // department 101 (his home department too) on a paid and valid 普通 registration
     // that no doctor has taken yet. `doctor` sets what the test's doctor has more, before
     // the window shows. No sheet is in front yet: showSheet brings one.
-    void openVisitWindow(const WindowVisit& v, const std::function<void(TEncounterState&)>& doctor = {},
+    void openVisitWindow(const WindowVisit& v, const std::function<void(EncounterWindowState&)>& doctor = {},
                          DbSession* session = nullptr)
     {
         openWindow({}, false, session);
         AddRecordSheet(*window);
         AddPrescriptionPages(*window);
-        TEncounterState& st = window->State();
+        EncounterWindowState& st = window->State();
         st.FDoctorId = QStringLiteral("1001");
         st.FDeptId = QStringLiteral("101");
         st.EmpHomeDeptNo = QStringLiteral("101");

@@ -23,7 +23,7 @@ struct TfrmYS_CFLR::Parts {
     QueueCalls& Queue() const { return *w.m_queue; }
     EncounterEnd& End() const { return *w.m_end; }
     TemplateCommands& Templates() const { return *w.m_templates; }
-    THealthLinks& HealthLinks() const { return *w.m_links; }
+    HealthInfoLinks& HealthLinks() const { return *w.m_links; }
 };
 
 inline TfrmYS_CFLR::Parts PartsOf(TfrmYS_CFLR& window) { return TfrmYS_CFLR::Parts{window}; }

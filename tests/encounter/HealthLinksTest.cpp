@@ -54,9 +54,9 @@ protected:
             return {};
         return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
-    THealthLinkVisit patient() const
+    HealthLinkValues patient() const
     {
-        THealthLinkVisit v;
+        HealthLinkValues v;
         v.BRID00 = QStringLiteral("300001");
         v.FBBH00 = QStringLiteral("1");
         v.ICKH00 = QStringLiteral("0591234567");
@@ -85,7 +85,7 @@ TEST_F(HealthLinksTest, EncodeDigitsGivesThreeDigitsAByteSwappedInPairs)
         {QStringLiteral("中文"), "122480021669"},   // two double-byte characters, twelve digits
     };
     for (const auto& c : cases)
-        EXPECT_EQ(s(THealthLinks::EncodeDigits(c.text)), c.digits) << s(c.text);
+        EXPECT_EQ(s(HealthInfoLinks::EncodeDigits(c.text)), c.digits) << s(c.text);
 }
 
 TEST_F(HealthLinksTest, TheHealthNetPageReachesTheBrowserAsOneArgument)
@@ -98,9 +98,9 @@ TEST_F(HealthLinksTest, TheHealthNetPageReachesTheBrowserAsOneArgument)
     WsParams.YS_JKXXDZ_NEW_3 = QStringLiteral("u");
     WsParams.YS_JKXXDZ_NEW_4 = QStringLiteral("k;k2");
     WsParams.YS_JCJYJGDZ = QStringLiteral("http://net.example/q?");
-    THealthLinks links(db, nullptr);
+    HealthInfoLinks links(db, nullptr);
     // A card number and an ID number with a space and a "&" stay inside the one argument.
-    THealthLinkVisit v = patient();
+    HealthLinkValues v = patient();
     v.BRZJBH = QStringLiteral("35 01&x");
     links.OpenResidentHealthRecord(v);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("患者在健康网存在就诊资料!"));
@@ -109,9 +109,9 @@ TEST_F(HealthLinksTest, TheHealthNetPageReachesTheBrowserAsOneArgument)
     EXPECT_EQ(s(started[0][0]), "/opt/browser/bin/web");
     // The card number without its first four characters (JK_JMJKKHQZ "N").
     EXPECT_EQ(s(started[0][1]), s(QStringLiteral("http://net.example/q?org=900789909&user=117&key=") +
-                                  THealthLinks::EncodeDigits(QStringLiteral("k;k2")) + QStringLiteral("&ssid=") +
-                                  THealthLinks::EncodeDigits(QStringLiteral("234567")) + QStringLiteral("&idno=") +
-                                  THealthLinks::EncodeDigits(QStringLiteral("35 01&x")) + QStringLiteral("&type=jyjc")));
+                                  HealthInfoLinks::EncodeDigits(QStringLiteral("k;k2")) + QStringLiteral("&ssid=") +
+                                  HealthInfoLinks::EncodeDigits(QStringLiteral("234567")) + QStringLiteral("&idno=") +
+                                  HealthInfoLinks::EncodeDigits(QStringLiteral("35 01&x")) + QStringLiteral("&type=jyjc")));
     ASSERT_EQ(calls().size(), 1);
     EXPECT_TRUE(calls()[0].startsWith(QStringLiteral("CheckExistsExamHealth|234567|35 01&x|"))) << s(calls()[0]);
 
@@ -128,7 +128,7 @@ TEST_F(HealthLinksTest, TheHealthNetPageReachesTheBrowserAsOneArgument)
 TEST_F(HealthLinksTest, ThePublicHealthViewerGetsTheDigestOfTheWholePassword)
 {
     systemParameter("YS_JWJKXXDZ", QStringLiteral("http://jw.example/view?a=1;doc7;pa;ss"));
-    THealthLinks links(db, nullptr);
+    HealthInfoLinks links(db, nullptr);
     links.BtnJWXXClick(patient());
     ASSERT_EQ(started.size(), 1u);
     ASSERT_EQ(started[0].size(), 2);
@@ -183,7 +183,7 @@ TEST_F(HealthLinksTest, AppointmentPagesComeFromTheStoredFunctionsOrTheirRefusal
 {
     WsParams.YS_OSZJYYURL = QStringLiteral("http://yy.example/");
     WsParams.InClinicAppointmentOn = true;
-    THealthLinks links(db, nullptr);
+    HealthInfoLinks links(db, nullptr);
     // The database's service is not switched on: its refusal, from its third character.
     links.OpenAppointmentStatistics(QStringLiteral("-1"), QStringLiteral("全院推荐预约统计"), patient());
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("诊间预约服务未开通"));
@@ -249,7 +249,7 @@ TEST_F(WebPageWindowTest, TheStatisticsPageOpensInTheWebPageWindowUnderItsCaptio
     WsParams.YS_OSZJYYURL = QStringLiteral("http://yy.example/");
     WsParams.InClinicAppointmentOn = true;
     systemParameter("YS_OSZJYYURL", QStringLiteral("http://yy.example/页面?from=门诊 诊间&"));
-    THealthLinks links(db, nullptr);
+    HealthInfoLinks links(db, nullptr);
     dialogs.expect(QStringLiteral("TFrmYS_OSZJYY"), [this](QWidget* w) {
         EXPECT_EQ(s(w->windowTitle()), "全院推荐预约统计");
         auto* panel = ScriptedDialogs::child<QWidget>(w, QStringLiteral("Panel1"));
@@ -280,7 +280,7 @@ TEST_F(WebPageWindowTest, TheStatisticsPageOpensInTheWebPageWindowUnderItsCaptio
 
 TEST_F(WebPageWindowTest, APageThatCannotBeShownIsToldWithTheErrorsText)
 {
-    THealthLinks links(db, nullptr);
+    HealthInfoLinks links(db, nullptr);
     pages.failWith = QStringLiteral("Host not found");
     dialogs.expect(QStringLiteral("TFrmYS_OSZJYY"), [this](QWidget*) {
         boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("Host not found"));
@@ -316,7 +316,7 @@ TEST_F(WebPageWindowTest, TheHealthNetPromptDecidesWhetherTheNetsPageOpens)
     WsParams.YS_JKXXDZ_NEW_3 = QStringLiteral("u");
     WsParams.YS_JKXXDZ_NEW_4 = QStringLiteral("k");
     WsParams.YS_JCJYJGDZ = QStringLiteral("http://net.example/q?");
-    THealthLinks links(db, nullptr);
+    HealthInfoLinks links(db, nullptr);
     const struct {
         const char* mode;
         bool cancelShown;

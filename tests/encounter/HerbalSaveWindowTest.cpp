@@ -76,18 +76,18 @@ protected:
     void open()
     {
         openVisitWindow(saveVisit(),
-                        [](TEncounterState& st) {
+                        [](EncounterWindowState& st) {
                             st.FDefaultDecoctionId = QStringLiteral("91");
                             st.FDefaultDecoctionName = QStringLiteral("煎服");
                         });
-        herbal = dynamic_cast<THerbalPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Herbal));
+        herbal = dynamic_cast<HerbalPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Herbal));
         ASSERT_NE(herbal, nullptr);
         showSheet(PageTag::Herbal);
     }
     // A herb by its pinyin in the drug cell: the first letter opens the picker.
     void pick(int row, const QString& letters)
     {
-        TDictGrid* grid = Find<TDictGrid>(herbal, "DBgEhCYCF");
+        DictGrid* grid = Find<DictGrid>(herbal, "DBgEhCYCF");
         grid->setFocus();
         grid->GoTo(row, 1);
         QTest::keyClick(grid, letters[0].toLatin1());
@@ -105,7 +105,7 @@ protected:
     // instruction to the next herb.
     void dose(int row, const QString& grams)
     {
-        TDictGrid* grid = Find<TDictGrid>(herbal, "DBgEhCYCF");
+        DictGrid* grid = Find<DictGrid>(herbal, "DBgEhCYCF");
         EXPECT_EQ(grid->currentIndex().column(), 3) << "on to the dose";
         QLineEdit* edit = openCellEditor<QLineEdit>(grid, row, 3, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
@@ -132,7 +132,7 @@ protected:
     }
 
     DbSession& journal = module.Journal;
-    THerbalPrescriptionPage* herbal = nullptr;
+    HerbalPrescriptionPage* herbal = nullptr;
 };
 
 TEST_F(HerbalSaveWindowTest, SixHerbsForSevenDecoctedDosesAreWrittenSavedAndShownAgain)
@@ -235,7 +235,7 @@ TEST_F(HerbalSaveWindowTest, TheTotalsFollowEveryDoseAndTheDosesBeforeTheSave)
         if (c.row < 0) {
             typeSpin(Find<QSpinBox>(herbal, "EditZYTS"), QString::fromLatin1(c.typed));
         } else {
-            TDictGrid* grid = Find<TDictGrid>(herbal, "DBgEhCYCF");
+            DictGrid* grid = Find<DictGrid>(herbal, "DBgEhCYCF");
             QLineEdit* edit = openCellEditor<QLineEdit>(grid, c.row, 3, QStringLiteral("CellEditor"));
             ASSERT_NE(edit, nullptr) << c.step;
             edit->selectAll();
@@ -289,7 +289,7 @@ TEST_F(HerbalSaveWindowTest, AHerbsTotalIsItsDoseTimesTheDosesWhateverTimesADayI
         if (c.row < 0) {
             typeSpin(Find<QSpinBox>(herbal, "EditZYTS"), QString::fromLatin1(c.typed));
         } else {
-            TDictGrid* grid = Find<TDictGrid>(herbal, "DBgEhCYCF");
+            DictGrid* grid = Find<DictGrid>(herbal, "DBgEhCYCF");
             QLineEdit* edit = openCellEditor<QLineEdit>(grid, c.row, 3, QStringLiteral("CellEditor"));
             ASSERT_NE(edit, nullptr) << c.step;
             edit->selectAll();
@@ -342,11 +342,11 @@ TEST_F(HerbalSaveWindowTest, ASecondNewPrescriptionTakesTheDefaultWholeDoseInstr
     auto clean = qScopeGuard([this] { journal.exec("delete from BM_YPYFSM where YFSMID='93'"); });
     // The hospital's default whole-dose instruction, not required.
     systemParameter("YS_ZYCFKJSMRZJZFID", QStringLiteral("93;N"));
-    openVisitWindow(saveVisit(), [](TEncounterState& st) {
+    openVisitWindow(saveVisit(), [](EncounterWindowState& st) {
         st.FDefaultDecoctionId = QStringLiteral("91");
         st.FDefaultDecoctionName = QStringLiteral("煎服");
     });
-    herbal = dynamic_cast<THerbalPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Herbal));
+    herbal = dynamic_cast<HerbalPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Herbal));
     ASSERT_NE(herbal, nullptr);
     showSheet(PageTag::Herbal);
     auto* note = Find<TInputEditBDE>(herbal, "InputEditBDE_ZYZJZF");
@@ -446,7 +446,7 @@ TEST_F(HerbalSaveWindowTest, AHerbWithoutADoseOrBeyondTheStockIsNotLeftForTheNex
     dose(0, QStringLiteral("30"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("在'中药房'中,药品:'黄芪'库存不足！"));
     EXPECT_EQ(herbal->Lines().rowCount(), 1);
-    EXPECT_EQ(Find<TDictGrid>(herbal, "DBgEhCYCF")->currentIndex().column(), 3) << "the dose is where to mend it";
+    EXPECT_EQ(Find<DictGrid>(herbal, "DBgEhCYCF")->currentIndex().column(), 3) << "the dose is where to mend it";
 
     dose(0, QStringLiteral("15"));
     EXPECT_EQ(boxes.pending(), 0u);
@@ -464,7 +464,7 @@ public:
         return reason;
     }
     bool AskIdNumber(const QString&, QString&) override { return false; }
-    bool AskNarcoticPatientData(DbSession&, DbId, TPatientIdentity&) override { return false; }
+    bool AskNarcoticPatientData(DbSession&, DbId, PatientIdentity&) override { return false; }
     void ShowHerbalPickupNotice(int) override {}
     QString reason;
     int asked = 0;

@@ -59,14 +59,14 @@ protected:
     void open()
     {
         openVisitWindow(saveVisit(),
-                        [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
-        western = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
+                        [](EncounterWindowState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
+        western = dynamic_cast<WesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         showSheet(PageTag::Western);
     }
     void pick(int row, int column, const QString& letters, TInputEditBDE* lookup)
     {
-        TDictGrid* grid = Find<TDictGrid>(western, "DBgEhXYCF");
+        DictGrid* grid = Find<DictGrid>(western, "DBgEhXYCF");
         grid->setFocus();
         grid->GoTo(row, column);
         QTest::keyClick(grid, letters[0].toLatin1());
@@ -82,7 +82,7 @@ protected:
     }
     void typeCell(int row, int column, const QString& text)
     {
-        QLineEdit* edit = openCellEditor<QLineEdit>(Find<TDictGrid>(western, "DBgEhXYCF"), row, column, QStringLiteral("CellEditor"));
+        QLineEdit* edit = openCellEditor<QLineEdit>(Find<DictGrid>(western, "DBgEhXYCF"), row, column, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
         edit->selectAll();
         QTest::keyClicks(edit, text);
@@ -104,7 +104,7 @@ protected:
     }
 
     DbSession& journal = module.Journal;
-    TWesternPrescriptionPage* western = nullptr;
+    WesternPrescriptionPage* western = nullptr;
 };
 
 TEST_F(InjectionCardWindowTest, TheCountsChangedOnTheCardAreSavedWithThePrescription)
@@ -154,8 +154,8 @@ TEST_F(InjectionCardWindowTest, TheCountsChangedOnTheCardAreSavedWithThePrescrip
     });
     // The doctor presses F4 in the grid, the window in front.
     QApplication::setActiveWindow(window.data());
-    Find<TDictGrid>(western, "DBgEhXYCF")->setFocus();
-    QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_F4);
+    Find<DictGrid>(western, "DBgEhXYCF")->setFocus();
+    QTest::keyClick(Find<DictGrid>(western, "DBgEhXYCF"), Qt::Key_F4);
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(visit().EditFlagWestern, 0) << "the card's save saved the prescription";
     EXPECT_EQ(journal
@@ -196,7 +196,7 @@ TEST_F(InjectionCardWindowTest, F4OpensTheCardFromAnywhereInTheWindow)
     } cases[] = {
         {"the card number, the western sheet in front", [this] { return static_cast<QWidget*>(Find<QLineEdit>(window, "EdtKh")); }},
         {"the registration number", [this] { return static_cast<QWidget*>(Find<QLineEdit>(window, "EditGHH")); }},
-        {"the western grid", [this] { return static_cast<QWidget*>(Find<TDictGrid>(western, "DBgEhXYCF")); }},
+        {"the western grid", [this] { return static_cast<QWidget*>(Find<DictGrid>(western, "DBgEhXYCF")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);

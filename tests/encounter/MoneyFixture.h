@@ -67,7 +67,7 @@ public:
     {
         stateTexts << QString::number(PageTagNumber(tag)) + u':' + text;
     }
-    void ShowPickupSlip(const QList<TPickupRow>& rows) override { pickupSlips.push_back(rows); }
+    void ShowPickupSlip(const QList<PickupRow>& rows) override { pickupSlips.push_back(rows); }
     void ClearRegistrationHeader() override { ++headerCleared; }
 
     QString caption;
@@ -80,7 +80,7 @@ public:
     QStringList popups;
     PageTag activeTag = PageTag::Western;
     QStringList stateTexts;
-    std::vector<QList<TPickupRow>> pickupSlips;
+    std::vector<QList<PickupRow>> pickupSlips;
     int headerCleared = 0;
 };
 

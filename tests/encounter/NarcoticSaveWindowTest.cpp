@@ -61,21 +61,21 @@ protected:
     void open(const char* psychotropicLevel = "2")
     {
         openVisitWindow(saveVisit(),
-                        [psychotropicLevel](TEncounterState& st) {
+                        [psychotropicLevel](EncounterWindowState& st) {
                             st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
                             st.FPrescriberLevels.MZDJ00 = QStringLiteral("1");
                             st.FPrescriberLevels.SJDJ00 = QString::fromLatin1(psychotropicLevel);
                             st.FMayPrescribeNarcotics = true;
                             st.FAllowedCfKinds = QStringLiteral("012");
                         });
-        page = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Narcotic));
+        page = dynamic_cast<WesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Narcotic));
         ASSERT_NE(page, nullptr);
         showSheet(PageTag::Narcotic);
     }
     // The first letter in the cell opens the look-up; the rest goes into its list.
     int pick(int row, int column, const QString& letters, TInputEditBDE* lookup, bool choose = true)
     {
-        TDictGrid* grid = Find<TDictGrid>(page, "DBgEhDMCF");
+        DictGrid* grid = Find<DictGrid>(page, "DBgEhDMCF");
         grid->setFocus();
         grid->GoTo(row, column);
         QTest::keyClick(grid, letters[0].toLatin1());
@@ -94,7 +94,7 @@ protected:
     }
     void typeCell(int row, int column, const QString& text)
     {
-        QLineEdit* edit = openCellEditor<QLineEdit>(Find<TDictGrid>(page, "DBgEhDMCF"), row, column, QStringLiteral("CellEditor"));
+        QLineEdit* edit = openCellEditor<QLineEdit>(Find<DictGrid>(page, "DBgEhDMCF"), row, column, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
         edit->selectAll();
         QTest::keyClicks(edit, text);
@@ -104,7 +104,7 @@ protected:
     QString one(const QString& sql, const QVariantList& values = {}) { return journal.scalar({sql, values}).toString().trimmed(); }
 
     DbSession& journal = module.Journal;
-    TWesternPrescriptionPage* page = nullptr;
+    WesternPrescriptionPage* page = nullptr;
 };
 
 TEST_F(NarcoticSaveWindowTest, EightDaysAreRefusedAndSevenSaveWithTheNarcoticKindAndClass)
@@ -112,7 +112,7 @@ TEST_F(NarcoticSaveWindowTest, EightDaysAreRefusedAndSevenSaveWithTheNarcoticKin
     open();
     click(C::TBtnAdd);
     ASSERT_EQ(visit().EditFlagNarcotic, 2);
-    EXPECT_EQ(Find<TDictGrid>(page, "DBgEhDMCF")->objectName(), "DBgEhDMCF");
+    EXPECT_EQ(Find<DictGrid>(page, "DBgEhDMCF")->objectName(), "DBgEhDMCF");
     EXPECT_EQ(Find<TInputEditBDE>(page, "IptEdtDMYP")->objectName(), "IptEdtDMYP");
     const QString number = Find<QLineEdit>(page, "EditDMCFH")->text().trimmed();
     Find<TInputEditBDE>(page, "IptEdtDMZD")->setText(QStringLiteral("癌性疼痛"));
@@ -183,7 +183,7 @@ TEST_F(NarcoticSaveWindowTest, TheDiagnosisIsChosenFromItsDictionaryAndTheChosen
     EXPECT_TRUE(Find<QComboBox>(page, "CmbDMLYF")->hasFocus());
     Find<QLineEdit>(page, "IptEdtBRDZ")->setFocus();
     QTest::keyClick(Find<QLineEdit>(page, "IptEdtBRDZ"), Qt::Key_Return);
-    EXPECT_TRUE(Find<TDictGrid>(page, "DBgEhDMCF")->hasFocus());
+    EXPECT_TRUE(Find<DictGrid>(page, "DBgEhDMCF")->hasFocus());
     EXPECT_EQ(boxes.pending(), 0u);
 
     ASSERT_EQ(pick(0, 1, QStringLiteral("ysmf"), Find<TInputEditBDE>(page, "IptEdtDMYP")), 1);
@@ -228,7 +228,7 @@ TEST_F(NarcoticSaveWindowTest, ThePharmaciesFollowTheirPlaceAndTheFirstOfEachLis
     journal.exec("insert into XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00, PX0000) values "
                  "(101, 402, '2', '0', 2), (101, 403, '0', '0', 1)");
     open();
-    const TEncounterState& st = window->State();
+    const EncounterWindowState& st = window->State();
     EXPECT_EQ(st.FDefaultWesternPharmacy, QStringLiteral("西药房")) << "the department's default";
     EXPECT_EQ(st.FDefaultHerbalPharmacy, QStringLiteral("中药房"));
     EXPECT_EQ(st.FDefaultNarcoticPharmacy, QStringLiteral("西药房"));
@@ -287,9 +287,9 @@ TEST_F(NarcoticSaveWindowTest, ALineOverSevenDaysAWeekOr168HoursIsRefusedUnderEi
         pick(0, 5, QStringLiteral("kf"), Find<TInputEditBDE>(page, "IptEdtDMYF"));
         pick(0, 6, QString::fromLatin1(c.frequency), Find<TInputEditBDE>(page, "IptEdtDMPC"));
         typeCell(0, 7, QString::fromLatin1(c.days));
-        Find<TDictGrid>(page, "DBgEhDMCF")->setFocus();
-        Find<TDictGrid>(page, "DBgEhDMCF")->GoTo(0, 9);
-        QTest::keyClick(Find<TDictGrid>(page, "DBgEhDMCF"), Qt::Key_Return);
+        Find<DictGrid>(page, "DBgEhDMCF")->setFocus();
+        Find<DictGrid>(page, "DBgEhDMCF")->GoTo(0, 9);
+        QTest::keyClick(Find<DictGrid>(page, "DBgEhDMCF"), Qt::Key_Return);
         QCoreApplication::processEvents();
         if (c.refused) {
             boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("毒麻药品最多只能开7天"));
@@ -348,13 +348,13 @@ TEST_F(NarcoticSaveWindowTest, APharmacyChangeAsksAndAHerbalPharmacyCountsTheDos
     change();
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真的要改变药房吗？"));
     EXPECT_EQ(s(Find<QComboBox>(page, "CmbDMLYF")->currentText()), "西药房") << "No keeps the pharmacy";
-    EXPECT_FALSE(Find<TDictGrid>(page, "DBgEhDMCF")->isColumnHidden(7));
+    EXPECT_FALSE(Find<DictGrid>(page, "DBgEhDMCF")->isColumnHidden(7));
 
     boxes.answer(IMessageBoxes::Yes);
     change();
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真的要改变药房吗？"));
     EXPECT_EQ(s(Find<QComboBox>(page, "CmbDMLYF")->currentText()), "中药房");
-    EXPECT_TRUE(Find<TDictGrid>(page, "DBgEhDMCF")->isColumnHidden(7)) << "the doses count the periods";
+    EXPECT_TRUE(Find<DictGrid>(page, "DBgEhDMCF")->isColumnHidden(7)) << "the doses count the periods";
     Find<QSpinBox>(page, "seEditZYTS")->setValue(5);
     ASSERT_EQ(pick(0, 1, QStringLiteral("ysmf"), Find<TInputEditBDE>(page, "IptEdtDMYP")), 1);
     typeCell(0, 3, QStringLiteral("30"));

@@ -81,8 +81,8 @@ protected:
             }
         FAIL() << "no other-items sheet";
     }
-    TOtherItemsPage* otherPage() { return window->findChild<TOtherItemsPage*>(QStringLiteral("tsQTXM")); }
-    void pickItem(TOtherItemsPage* p, const QString& typed, int item) { PickTreatmentItem(p, db, typed, item); }
+    OtherItemsPage* otherPage() { return window->findChild<OtherItemsPage*>(QStringLiteral("tsQTXM")); }
+    void pickItem(OtherItemsPage* p, const QString& typed, int item) { PickTreatmentItem(p, db, typed, item); }
     void click(C c) { window->Button(c)->click(); }
     QString committed(const QString& sql)
     {
@@ -96,7 +96,7 @@ TEST_F(OtherItemsWindowTest, TwoItemsAreSavedInOneTransactionAndComeBackWithTheV
 {
     openOnVisit();
     turnToOtherItems();
-    TOtherItemsPage* p = otherPage();
+    OtherItemsPage* p = otherPage();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(window->Button(C::TBtnPrev)->text(), "上一单(&F)");
     ASSERT_TRUE(window->Button(C::TBtnAdd)->isEnabled());
@@ -140,7 +140,7 @@ TEST_F(OtherItemsWindowTest, TheAmountAndTheTotalFollowTheQuantityTyped)
 {
     openOnVisit();
     turnToOtherItems();
-    TOtherItemsPage* p = otherPage();
+    OtherItemsPage* p = otherPage();
     ASSERT_NE(p, nullptr);
     click(C::TBtnAdd);
     pickItem(p, "J", 96001);
@@ -201,7 +201,7 @@ TEST_F(OtherItemsWindowTest, AnEarlierVisitsTreatmentsAreQuotedAndSavedAsThisVis
     openOnVisit();
     visit().CurBrxx.BRBLH0 = QStringLiteral("R300001");
     turnToOtherItems();
-    TOtherItemsPage* p = otherPage();
+    OtherItemsPage* p = otherPage();
     ASSERT_NE(p, nullptr);
     click(C::TBtnAdd);
     ASSERT_EQ(visit().EditFlagOther, 2);
@@ -250,7 +250,7 @@ TEST_F(OtherItemsWindowTest, TheRestrictionsQuestionIsAskedWithNothingHeld)
     }
     openOnVisit();
     turnToOtherItems();
-    TOtherItemsPage* p = otherPage();
+    OtherItemsPage* p = otherPage();
     ASSERT_NE(p, nullptr);
     const QString backend = db.scalar(QStringLiteral("select pg_backend_pid()")).toString();
     click(C::TBtnAdd);
@@ -297,7 +297,7 @@ TEST_F(OtherItemsWindowTest, TheRequestFormPrintsOnTheLayoutBesideTheProgram)
     auto cleanup = qScopeGuard([layout] { QFile::remove(layout); });
     openOnVisit();
     turnToOtherItems();
-    TOtherItemsPage* p = otherPage();
+    OtherItemsPage* p = otherPage();
     ASSERT_NE(p, nullptr);
     click(C::TBtnAdd);
     pickItem(p, "J", 96001);

@@ -27,7 +27,7 @@ protected:
     QStringList log;
     RecordingEncounterPage western{PageTag::Western, QStringLiteral("W"), log};
     RecordingEncounterPage herbal{PageTag::Herbal, QStringLiteral("H"), log};
-    TEncounterState& state = visit().State;
+    EncounterWindowState& state = visit().State;
     EncounterPages pages;
     FakeEncounterView view;
     EncounterPageRules rules{visit(), pages, view, db, boxes};

@@ -35,7 +35,7 @@ protected:
 
     QStringList log;
     std::vector<std::unique_ptr<RecordingEncounterPage>> owned;
-    TEncounterState& state = visit().State;
+    EncounterWindowState& state = visit().State;
     EncounterPages pages;
     FakeEncounterView view;
     EncounterPageRules rules{visit(), pages, view, db, boxes};
@@ -94,7 +94,7 @@ TEST_F(PageRulesTest, ButtonStateForEveryTagModeAndVisit)
                     EXPECT_TRUE(view.CommandEnabled(C::TBtnDel)) << at;
                 else
                     EXPECT_EQ(view.enabled.count(C::TBtnDel), 0u) << "Delete is left as it is, " << at;
-                EXPECT_EQ(view.panels[1].toStdString(), s(TEncounterState::ModeText(mode))) << at;
+                EXPECT_EQ(view.panels[1].toStdString(), s(EncounterWindowState::ModeText(mode))) << at;
                 QString hint = QStringLiteral("unchanged");
                 if (mode != OperMode::Browse) {
                     if (tag == PageTag::Western || tag == PageTag::Herbal)

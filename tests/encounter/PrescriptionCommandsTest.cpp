@@ -52,9 +52,9 @@ protected:
         openVisit();
         return w;
     }
-    TPrescriptionPage* sheet(PageTag tag)
+    PrescriptionPage* sheet(PageTag tag)
     {
-        for (TPrescriptionPage* p : window->findChildren<TPrescriptionPage*>())
+        for (PrescriptionPage* p : window->findChildren<PrescriptionPage*>())
             if (p->Tag() == tag)
                 return p;
         ADD_FAILURE() << "no sheet " << tag;
@@ -96,7 +96,7 @@ TEST_F(PrescriptionCommandsTest, TheOptometryButtonOpensTheVisitsPrescriptions)
 TEST_F(PrescriptionCommandsTest, TheSheetsMenuOpensTheWeightAndAllergyWindows)
 {
     openWithSheets();
-    TPrescriptionPage* western = sheet(PageTag::Western);
+    PrescriptionPage* western = sheet(PageTag::Western);
     ASSERT_NE(western, nullptr);
     ASSERT_NE(Find<QMenu>(western, "PCyzd"), nullptr);
     EXPECT_EQ(Find<QMenu>(western, "PCyzd")->objectName(), "PCyzd");
@@ -136,7 +136,7 @@ TEST_F(PrescriptionCommandsTest, AnEmptyHerbalSheetTakesTheDefaultWholeDoseInstr
     } cases[] = {{"91", "饭后温服"}, {"0", ""}, {"", ""}, {"77", ""}};
     for (const auto& c : cases) {
         visit().State.DefaultDecoctionMethod = QString::fromLatin1(c.setting);
-        TPrescriptionPage* herbal = sheet(PageTag::Herbal);
+        PrescriptionPage* herbal = sheet(PageTag::Herbal);
         herbal->ShowPage();
         EXPECT_EQ(Find<TInputEditBDE>(herbal, "InputEditBDE_ZYZJZF")->text(), QString::fromUtf8(c.shown)) << c.setting;
         EXPECT_EQ(herbal->Rules()->Shown().wholeDoseInstructionId, QString::fromUtf8(c.shown).isEmpty()

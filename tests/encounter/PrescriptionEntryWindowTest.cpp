@@ -103,7 +103,7 @@ TEST_F(PrescriptionEntryWindowTest, ALongDurationUnderSWantsItsReasonBeforeTheLi
     EXPECT_EQ(western->Lines().rowCount(), 1);
 
     // A blank opens the over-limit reasons; the code chooses one.
-    TDictGrid* grid = Find<TDictGrid>(western, "DBgEhXYCF");
+    DictGrid* grid = Find<DictGrid>(western, "DBgEhXYCF");
     QTest::keyClick(grid, Qt::Key_Space);
     QCoreApplication::processEvents();
     ASSERT_TRUE(Find<TInputEditBDE>(western, "IptEdtXYCQLY")->isVisible());

@@ -42,20 +42,20 @@ protected:
     void openSheet(PageTag tag)
     {
         openVisitWindow(saveVisit(QStringLiteral("110101198001010011")),
-                        [](TEncounterState& st) {
+                        [](EncounterWindowState& st) {
                             st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
                             st.FPrescriberLevels.KSSJB0 = QStringLiteral("2");
                         });
-        western = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
-        herbal = dynamic_cast<THerbalPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Herbal));
-        narcotic = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Narcotic));
+        western = dynamic_cast<WesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
+        herbal = dynamic_cast<HerbalPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Herbal));
+        narcotic = dynamic_cast<WesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Narcotic));
         ASSERT_NE(western, nullptr);
         ASSERT_NE(herbal, nullptr);
         showSheet(tag);
     }
     // The first letter typed in the cell opens the picker; the rest is typed into its
     // hint list and Enter chooses the first row.
-    void pickIn(TDictGrid* grid, int row, int column, const QString& letters, TInputEditBDE* lookup)
+    void pickIn(DictGrid* grid, int row, int column, const QString& letters, TInputEditBDE* lookup)
     {
         grid->setFocus();
         grid->GoTo(row, column);
@@ -70,7 +70,7 @@ protected:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-    void typeIn(TDictGrid* grid, int row, int column, const QString& text)
+    void typeIn(DictGrid* grid, int row, int column, const QString& text)
     {
         QLineEdit* edit = openCellEditor<QLineEdit>(grid, row, column, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
@@ -79,7 +79,7 @@ protected:
         QTest::keyClick(edit, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
-    void enterIn(TDictGrid* grid, int row, int column)
+    void enterIn(DictGrid* grid, int row, int column)
     {
         grid->setFocus();
         grid->GoTo(row, column);
@@ -90,10 +90,10 @@ protected:
     // ---- the western sheet -----------------------------------------------------------------
     void pick(int row, int column, const QString& letters, TInputEditBDE* lookup)
     {
-        pickIn(Find<TDictGrid>(western, "DBgEhXYCF"), row, column, letters, lookup);
+        pickIn(Find<DictGrid>(western, "DBgEhXYCF"), row, column, letters, lookup);
     }
-    void typeCell(int row, int column, const QString& text) { typeIn(Find<TDictGrid>(western, "DBgEhXYCF"), row, column, text); }
-    void enterAt(int row, int column) { enterIn(Find<TDictGrid>(western, "DBgEhXYCF"), row, column); }
+    void typeCell(int row, int column, const QString& text) { typeIn(Find<DictGrid>(western, "DBgEhXYCF"), row, column, text); }
+    void enterAt(int row, int column) { enterIn(Find<DictGrid>(western, "DBgEhXYCF"), row, column); }
     // A western line: the drug by its pinyin, the dose, 口服, 每日三次 and the days.
     void writeLine(int row, const char* pinyin, const char* dose, const char* days)
     {
@@ -104,11 +104,11 @@ protected:
         typeCell(row, 7, QString::fromLatin1(days));
     }
     QString cell(int row, const char* field) { return western->Lines().text(row, QString::fromLatin1(field)).trimmed(); }
-    int column() const { return Find<TDictGrid>(western, "DBgEhXYCF")->currentIndex().column(); }
+    int column() const { return Find<DictGrid>(western, "DBgEhXYCF")->currentIndex().column(); }
 
     // ---- the herbal sheet --------------------------------------------------------------------
     // A herb by its pinyin in the drug cell.
-    void pickHerb(int row, const QString& letters) { pickIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), row, 1, letters, Find<TInputEditBDE>(herbal, "IptEdtZyyp")); }
+    void pickHerb(int row, const QString& letters) { pickIn(Find<DictGrid>(herbal, "DBgEhCYCF"), row, 1, letters, Find<TInputEditBDE>(herbal, "IptEdtZyyp")); }
     QString herbCell(int row, const char* field) { return herbal->Lines().text(row, QString::fromLatin1(field)).trimmed(); }
 
     QString one(const QString& sql, const QVariantList& values = {})
@@ -117,7 +117,7 @@ protected:
     }
 
     DbSession& journal = module.Journal;
-    TWesternPrescriptionPage* western = nullptr;
-    THerbalPrescriptionPage* herbal = nullptr;
-    TWesternPrescriptionPage* narcotic = nullptr;
+    WesternPrescriptionPage* western = nullptr;
+    HerbalPrescriptionPage* herbal = nullptr;
+    WesternPrescriptionPage* narcotic = nullptr;
 };

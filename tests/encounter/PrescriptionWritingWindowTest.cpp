@@ -32,7 +32,7 @@ namespace {
 // The special-disease window as a doctor answers it.
 class ChosenDisease : public ISpecialDiseaseChoice {
 public:
-    std::optional<QString> Choose(const TSpecialDiseaseAsk& ask) override
+    std::optional<QString> Choose(const SpecialDiseaseChoiceInput& ask) override
     {
         asked << ask.ybzxlb;
         return code;
@@ -55,7 +55,7 @@ public:
         return reason;
     }
     bool AskIdNumber(const QString&, QString&) override { return false; }
-    bool AskNarcoticPatientData(DbSession&, DbId, TPatientIdentity&) override { return false; }
+    bool AskNarcoticPatientData(DbSession&, DbId, PatientIdentity&) override { return false; }
     void ShowHerbalPickupNotice(int) override {}
     bool confirm = true;
     QString reason;
@@ -209,7 +209,7 @@ TEST_F(PrescriptionWritingWindowTest, ASpecialDiseasePrescriptionIsSavedUnderIts
     WsParams.YS_XZYPSSFPDTSBZML = true;
     openSheet(PageTag::Western);
     insure();
-    TEncounterState& st = window->State();
+    EncounterWindowState& st = window->State();
     st.FSpecialDiseaseCatalogue = true;
     st.FSpecialDiseaseControls.visibility = SpecialDiseaseControls::Shown;
     st.FSpecialDiseaseControls.entries = SpecialDiseaseControls::Refill;
@@ -255,7 +255,7 @@ TEST_F(PrescriptionWritingWindowTest, TheDrugsOutsideTheSpecialDiseasesCatalogue
     WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::Y;
     openSheet(PageTag::Western);
     insure();
-    TEncounterState& st = window->State();
+    EncounterWindowState& st = window->State();
     st.FSpecialDiseaseCatalogue = true;
     st.FSpecialDiseaseControls.visibility = SpecialDiseaseControls::Shown;
     st.FSpecialDiseaseControls.entries = SpecialDiseaseControls::Refill;
@@ -346,7 +346,7 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalInstructionIsChosenStoredByItsIdA
     openHerbal();
     click(C::TBtnAdd);
     pickHerb(0, QStringLiteral("hq"));
-    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("30"));
+    typeIn(Find<DictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("30"));
     TInputEditBDE* instruction = Find<TInputEditBDE>(herbal, "InputEditBDE_ZYZJZF");
     ASSERT_FALSE(instruction->isReadOnly());
     instruction->setFocus();
@@ -380,7 +380,7 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalInstructionIsChosenStoredByItsIdA
     instruction->setFocus();
     instruction->selectAll();
     instruction->insert(QStringLiteral("随便写的"));
-    Find<TDictGrid>(herbal, "DBgEhCYCF")->setFocus();
+    Find<DictGrid>(herbal, "DBgEhCYCF")->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(s(instruction->text()), "");
     instruction->setFocus();
@@ -406,7 +406,7 @@ TEST_F(PrescriptionWritingWindowTest, AnInstructionTypedButNotChosenIsRefusedAtT
     openHerbal();
     click(C::TBtnAdd);
     pickHerb(0, QStringLiteral("hq"));
-    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("30"));
+    typeIn(Find<DictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("30"));
     TInputEditBDE* instruction = Find<TInputEditBDE>(herbal, "InputEditBDE_ZYZJZF");
     instruction->setFocus();
     instruction->selectAll();
@@ -440,7 +440,7 @@ TEST_F(PrescriptionWritingWindowTest, CtrlQInTheWesternLinesTakesThePrescription
 {
     openSheet(PageTag::Western);
     click(C::TBtnAdd);
-    auto* grid = Find<TDictGrid>(western, "DBgEhXYCF");
+    auto* grid = Find<DictGrid>(western, "DBgEhXYCF");
     grid->setFocus();
     grid->GoTo(0, 1);
     QTest::keyClick(grid, Qt::Key_Q, Qt::ControlModifier);
@@ -490,7 +490,7 @@ TEST_F(PrescriptionWritingWindowTest, APickedInstructionReplacesTheDefaultOne)
     EXPECT_EQ(s(instruction->text()), "睡前服");
     EXPECT_EQ(herbal->WholeDoseInstructionId(), "85");
     pickHerb(0, QStringLiteral("hq"));
-    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("30"));
+    typeIn(Find<DictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("30"));
     instruction->setFocus();
     QTest::keyClick(instruction, Qt::Key_Backspace);
     EXPECT_EQ(s(instruction->text()), "");
@@ -524,13 +524,13 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalUsageIsPickedFromTheDecoctionMeth
     TInputEditBDE* usage = Find<TInputEditBDE>(herbal, "IptEdtCYYF");
     EXPECT_EQ(s(usage->text()), "煎服");
     pickHerb(0, QStringLiteral("hq"));
-    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("30"));
+    typeIn(Find<DictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("30"));
 
     // A text of no decoction method: the chosen usage comes back when the doctor leaves.
     usage->setFocus();
     QTest::keyClick(usage, Qt::Key_Backspace);
     usage->insert(QStringLiteral("随便"));
-    Find<TDictGrid>(herbal, "DBgEhCYCF")->setFocus();
+    Find<DictGrid>(herbal, "DBgEhCYCF")->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(s(usage->text()), "煎服");
 
@@ -644,8 +644,8 @@ TEST_F(PrescriptionWritingWindowTest, TheSkinTestTheUsageNoteAndTheDoseByTheUsag
     ASSERT_EQ(western->Lines().rowCount(), 2) << "completed in the skin-test column";
 
     // The usage note: a blank opens its picker.
-    Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(0, 13);
-    QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_Space);
+    Find<DictGrid>(western, "DBgEhXYCF")->GoTo(0, 13);
+    QTest::keyClick(Find<DictGrid>(western, "DBgEhXYCF"), Qt::Key_Space);
     QCoreApplication::processEvents();
     ASSERT_TRUE(Find<TInputEditBDE>(western, "IptEdtXyyfsm")->isVisible());
     QTest::keyClicks(Find<TInputEditBDE>(western, "IptEdtXyyfsm")->hintWindow()->SearchEdit(), QStringLiteral("sqf"));
@@ -674,14 +674,14 @@ TEST_F(PrescriptionWritingWindowTest, AHerbTypedAboveItsMaximumIsConfirmedAndTak
     herbal->Draft().dialogs = &answers;
     click(C::TBtnAdd);
     pickHerb(0, QStringLiteral("hq"));
-    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("90"));
+    typeIn(Find<DictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("90"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("该药品每次剂量超过最大限量：60"));
     EXPECT_EQ(answers.confirmations, 1);
     EXPECT_EQ(herbCell(0, "CSL000"), "90");
     EXPECT_EQ(s(herbCell(0, "YYZF00")), "病情需要");
 
     answers.reason.clear();
-    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("80"));
+    typeIn(Find<DictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("80"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("该药品每次剂量超过最大限量：60"));
     EXPECT_EQ(herbCell(0, "CSL000"), "") << "no reason: the dose goes";
 }
@@ -694,12 +694,12 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalLinesAreCheckedBeforeTheHeader)
     openHerbal();
     click(C::TBtnAdd);
     pickHerb(0, QStringLiteral("hq"));
-    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("0"));
+    typeIn(Find<DictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("0"));
     Find<QSpinBox>(herbal, "EditZYTS")->setValue(2);
     Find<QSpinBox>(herbal, "EditMRJS")->setValue(3);
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("次用量不能为0"));
-    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("10"));
+    typeIn(Find<DictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("10"));
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("每日剂数超过总剂数！"));
     EXPECT_EQ(visit().EditFlagHerbal, 2);
@@ -713,7 +713,7 @@ TEST_F(PrescriptionWritingWindowTest, TheLinesAreColouredAsTheLegendSays)
 {
     openSheet(PageTag::Western);
     click(C::TBtnAdd);
-    TPrescriptionLinesModel& lines = western->Lines();
+    PrescriptionLinesModel& lines = western->Lines();
     lines.AppendLine(false);
     lines.AppendLine(false);
     lines.setValue(0, QStringLiteral("CFMXZT"), QStringLiteral("2"));
@@ -729,7 +729,7 @@ TEST_F(PrescriptionWritingWindowTest, TheLinesAreColouredAsTheLegendSays)
     EXPECT_EQ(colour(2, Qt::BackgroundRole), QGuiApplication::palette().color(QPalette::Button));
     EXPECT_EQ(lines.data(lines.index(1, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue))
         << "blue over the read-only teal";
-    Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(2, 1);
+    Find<DictGrid>(western, "DBgEhXYCF")->GoTo(2, 1);
     EXPECT_EQ(s(window->Panel(0)->text()), "退药原因:缺药");
 }
 
@@ -774,7 +774,7 @@ TEST_F(PrescriptionWritingWindowTest, ASelfPayingPatientsLinesTakeTheClassTheirS
         const QString shown = cell(0, "YPNM00") + u':' + cell(0, "YBLB00") + u':' + cell(0, "ZFBL00") + u',' +
                               cell(1, "YPNM00") + u':' + cell(1, "YBLB00") + u':' + cell(1, "ZFBL00");
         EXPECT_EQ(s(shown), c.lines);
-        TPrescriptionLinesModel& lines = western->Lines();
+        PrescriptionLinesModel& lines = western->Lines();
         EXPECT_EQ(s(lines.data(lines.index(0, lines.columnOf(QStringLiteral("YBLB00"))), Qt::DisplayRole).toString()),
                   c.firstShown);
         const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
@@ -835,7 +835,7 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalCommonDictionaryMenuChoosesTheLis
     WsParams.YS_ZYCYZD = '0';
     openHerbal();
     click(C::TBtnAdd);
-    auto* grid = Find<TDictGrid>(herbal, "DBgEhCYCF");
+    auto* grid = Find<DictGrid>(herbal, "DBgEhCYCF");
     auto* picker = Find<TInputEditBDE>(herbal, "IptEdtZyyp");
     // The herbs the hint list offers for "h" typed in the first line's herb cell.
     const auto offered = [&]() -> std::string {

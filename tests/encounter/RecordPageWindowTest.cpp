@@ -117,7 +117,7 @@ protected:
         WindowVisit v = saveVisit();
         v.deptName = QStringLiteral("内科");
         openVisitWindow(v, {}, session);
-        record = dynamic_cast<TRecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
+        record = dynamic_cast<RecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
         ASSERT_NE(record, nullptr);
         PartsOf(window).Rules().ShowActivePage();
     }
@@ -133,7 +133,7 @@ protected:
         // The doctor comes back to the window (a dialog may have been the active one).
         window->activateWindow();
         QCoreApplication::processEvents();
-        TDictGrid* dx = record->Grids()->WesternGrid();
+        DictGrid* dx = record->Grids()->WesternGrid();
         dx->setFocus();
         dx->GoTo(0, PartsOf(window).Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
         QTest::keyClick(dx, 'j');
@@ -176,7 +176,7 @@ protected:
     }
 
     DbSession& journal = module.Journal;
-    TRecordPage* record = nullptr;
+    RecordPage* record = nullptr;
 };
 
 // Leaving the browse sheet: from "浏览" to "初诊", or to "复诊" where the visit has no
@@ -236,7 +236,7 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
     EXPECT_EQ(s(modifiedPanel->text()), "修改") << "the section in hand is modified";
 
     pickDiagnosis();
-    TCachedRowsModel& w = PartsOf(window).Diagnoses().Western();
+    CachedRowsModel& w = PartsOf(window).Diagnoses().Western();
     ASSERT_EQ(w.rowCount(), 1);
     EXPECT_EQ(s(w.text(0, QStringLiteral("ZDMC00"))), "急性上呼吸道感染");
     EXPECT_EQ(s(w.text(0, QStringLiteral("ZZDBZ0"))), "3") << "the first row of a first visit is the main one";
@@ -299,7 +299,7 @@ TEST_F(RecordPageWindowTest, AnEmptiedPageShowsTheVisitTimeAsADate)
     openWindow({}, false);
     AddRecordSheet(*window);
     window->show();
-    record = dynamic_cast<TRecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
+    record = dynamic_cast<RecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
     ASSERT_NE(record, nullptr);
     record->ClearRecordPage();
     const QString shown = Find<QLineEdit>(record, "MEdtJzrq")->displayText();
@@ -749,11 +749,11 @@ TEST_F(RecordPageWindowTest, TheLaterOfTwoWorkstationsSavingOneRecordIsStoppedAn
     TestSession secondConnection(QStringLiteral("record_second_workstation"));
     open();
     QPointer<TfrmYS_CFLR> first = window;
-    TRecordPage* firstRecord = record;
+    RecordPage* firstRecord = record;
     window = nullptr;
     open(&secondConnection);
     QPointer<TfrmYS_CFLR> second = window;
-    TRecordPage* secondRecord = record;
+    RecordPage* secondRecord = record;
     const auto guard = qScopeGuard([&] {
         if (second) {
             second->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -761,7 +761,7 @@ TEST_F(RecordPageWindowTest, TheLaterOfTwoWorkstationsSavingOneRecordIsStoppedAn
         }
         window = first;
     });
-    auto edit = [&](TfrmYS_CFLR* w, TRecordPage* page, const QString& text) {
+    auto edit = [&](TfrmYS_CFLR* w, RecordPage* page, const QString& text) {
         window = w;
         record = page;
         w->activateWindow();
@@ -860,12 +860,12 @@ TEST_F(RecordPageWindowTest, TheFollowUpSheetStartsFromTheDoctorsLatestDiagnoses
     ASSERT_EQ(visit().EditFlagRecord, 2);
     ASSERT_EQ(Find<QTabWidget>(record, "PgConBl")->currentWidget(), Find<QWidget>(record, "TsFz"));
     EXPECT_EQ(s(window->Panel(9)->text()), "复诊");
-    TCachedRowsModel& w = PartsOf(window).Diagnoses().Western();
+    CachedRowsModel& w = PartsOf(window).Diagnoses().Western();
     ASSERT_EQ(w.rowCount(), 2);
     EXPECT_EQ(s(w.text(0, QStringLiteral("ZDMC00"))), "原发性高血压");
     EXPECT_EQ(s(w.text(1, QStringLiteral("ZDMC00")) + u'/' + w.text(1, QStringLiteral("SFYZ00"))), "头晕/1");
     EXPECT_TRUE(w.text(0, QStringLiteral("ZDXXID")).isEmpty()) << "taken over as new rows of this visit";
-    TCachedRowsModel& t = PartsOf(window).Diagnoses().Tcm();
+    CachedRowsModel& t = PartsOf(window).Diagnoses().Tcm();
     ASSERT_EQ(t.rowCount(), 1) << "no earlier TCM diagnosis: one empty row of the default category";
     EXPECT_EQ(s(t.text(0, QStringLiteral("ZZDBZ0"))), "1");
     EXPECT_TRUE(Find<QWidget>(record, "PnlFzzd")->isVisibleTo(record));
@@ -919,7 +919,7 @@ TEST_F(RecordPageWindowTest, EveryRefusalOfTheSaveThatNamesAFieldIsScrolledIntoV
     ASSERT_EQ(visit().EditFlagRecord, 2);
     const QString today = ServerNow().date().toString(QStringLiteral("yyyy.MM.dd"));
     const QString tomorrow = ServerNow().date().addDays(1).toString(QStringLiteral("yyyy.MM.dd"));
-    TCachedRowsModel& dx = PartsOf(window).Diagnoses().Western();
+    CachedRowsModel& dx = PartsOf(window).Diagnoses().Western();
     struct Case {
         const char* refusal;
         int kind;

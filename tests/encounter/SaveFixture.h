@@ -46,13 +46,13 @@ inline WindowVisit saveVisit(const QString& idNumber = {})
 // The frame of a save without a window.
 class HeadlessSaveHost : public IVisitSaveHost {
 public:
-    TSaveVisit SaveVisit() override { return visit; }
+    SaveVisitValues SaveVisit() override { return visit; }
     bool IsEditOnActivePage() override { return editOnActivePage; }
     void ActivateEditedPage() override { log << QStringLiteral("ActivateEditedPage"); }
     std::vector<IVisitSavePart*> SaveParts() override { return parts; }
     bool SaveDeskRegistration() override { return true; }
     void CarryOverLastDiagnoses() override {}
-    void VisitStateSaved(const TSaveVisit&, bool doctor, bool state) override
+    void VisitStateSaved(const SaveVisitValues&, bool doctor, bool state) override
     {
         log << QStringLiteral("VisitStateSaved(%1,%2)").arg(doctor).arg(state);
     }
@@ -60,7 +60,7 @@ public:
     void SaveFollowUps(PageTag tag) override { log << QStringLiteral("SaveFollowUps(%1)").arg(PageTagNumber(tag)); }
     void FinalStep() override { log << QStringLiteral("FinalStep"); }
 
-    TSaveVisit visit;
+    SaveVisitValues visit;
     bool editOnActivePage = true;
     std::vector<IVisitSavePart*> parts;
     QStringList log;
@@ -155,7 +155,7 @@ protected:
         diagnoses.Clear();
         diagnoses.SetEditing(false);
         draft.currentRow = -1;
-        draft.header = TPrescriptionHeader();
+        draft.header = PrescriptionHeader();
         draft.header.YFBMBH = QStringLiteral("401");
         draft.header.YPDLBH = QStringLiteral("0");
         draft.pharmacyName = QStringLiteral("西药房");
@@ -246,10 +246,10 @@ public:
     QString prescriptionNo;
     int westernFlag = 0;
     int recordFlag = 0;
-    TPrescriptionLinesModel lines;
-    TPrescriptionDraft draft{PageTag::Western, prescriptionNo, westernFlag, lines};
-    TPrescriptionSavePart prescriptionPart{draft};
-    TDerivedRequestsPart derivedPart;
+    PrescriptionLinesModel lines;
+    PrescriptionDraft draft{PageTag::Western, prescriptionNo, westernFlag, lines};
+    PrescriptionSavePart prescriptionPart{draft};
+    DerivedRequestsPart derivedPart;
     DiagnosisLists diagnoses{WsParams};
-    TDiagnosisSavePart diagnosisPart{diagnoses, [this] { return recordFlag; }};
+    DiagnosisSavePart diagnosisPart{diagnoses, [this] { return recordFlag; }};
 };

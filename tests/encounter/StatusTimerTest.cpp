@@ -50,7 +50,7 @@ protected:
             " (960105, '960105', 300005, '1', 1, null, null, null)"));
     }
 
-    TEncounterState state;
+    EncounterWindowState state;
     std::map<int, QString> panels;
     StatusTimer timer{db, state, [this](int i, const QString& t) { panels[i] = t; }};
 };

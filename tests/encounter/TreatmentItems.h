@@ -40,7 +40,7 @@ inline void InsertTreatmentItems(DbSession& s)
 
 // The first letter typed into the sheet's grid opens the item lookup; the item's row of
 // the lookup's view is chosen with Enter.
-inline void PickTreatmentItem(TOtherItemsPage* p, DbSession& db, const QString& typed, int item)
+inline void PickTreatmentItem(OtherItemsPage* p, DbSession& db, const QString& typed, int item)
 {
     QTest::keyClicks(Find<QAbstractItemView>(p, "DBgEHYW"), typed.left(1));
     ASSERT_TRUE(Find<TInputEditBDE>(p, "IptEdtZLXMMC")->isVisible());

@@ -402,7 +402,7 @@ TEST_F(VisitSaveTest, TheDerivedRequestsComeAfterTheVisitsRequestRestriction)
     // A request page in edit beside the prescription: the visit's restriction is asked.
     VisitContext requests;
     requests.EditFlagOther = 1;
-    TRequestRestrictionSavePart restriction(requests);
+    RequestRestrictionSavePart restriction(requests);
     host.parts.push_back(&restriction);
     startNew();
     const int r = line(7101, "阿莫西林胶囊", "0.5", "5", "0.5208");

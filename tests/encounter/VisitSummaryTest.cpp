@@ -80,7 +80,7 @@ protected:
         openWindow({}, false);
         AddPrescriptionPages(*window);
         AddSummaryPage(*window);
-        TEncounterState& st = window->State();
+        EncounterWindowState& st = window->State();
         st.FDoctorId = QStringLiteral("1001");
         st.FDeptId = QStringLiteral("101");
         window->show();

@@ -22,7 +22,7 @@ void fill(QStandardItemModel& rows, const QStringList& fields, const QStringList
 }
 
 // Each column as "title:shown text:check state" (the state only for a check column).
-QString shown(const THistoryColumnsModel& m)
+QString shown(const HistoryColumnsModel& m)
 {
     QStringList out;
     for (int c = 0; c < m.columnCount(); ++c) {
@@ -41,14 +41,14 @@ TEST(HistoryColumns, EachColumnShowsByItsFieldAndFollowsTheFieldsWhenTheRowsChan
     QStandardItemModel rows;
     fill(rows, {QStringLiteral("XM0000"), QStringLiteral("YXBZ00"), QStringLiteral("XB0000")},
          {QStringLiteral(" 王一 "), QStringLiteral("1"), QStringLiteral("1")});
-    THistoryColumnsModel m;
+    HistoryColumnsModel m;
     m.setSourceModel(&rows);
-    THistoryColumn sex{QStringLiteral("xb0000"), QStringLiteral("性别"),
+    HistoryGridColumn sex{QStringLiteral("xb0000"), QStringLiteral("性别"),
                        [](const QString& v) { return v == QStringLiteral("1") ? QStringLiteral("男") : v; }};
-    THistoryColumn name;
+    HistoryGridColumn name;
     name.field = QStringLiteral("XM0000");
     name.title = QStringLiteral("姓名");
-    THistoryColumn valid;
+    HistoryGridColumn valid;
     valid.field = QStringLiteral("YXBZ00");
     valid.title = QStringLiteral("有效");
     valid.check = true;

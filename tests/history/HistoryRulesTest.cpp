@@ -9,9 +9,9 @@ namespace {
 
 class HistoryRulesTest : public HistoryDb {
 protected:
-    TVisitFilter filter(const QString& mode = QString::fromUtf8(kScopeDepartment)) const
+    VisitFilter filter(const QString& mode = QString::fromUtf8(kScopeDepartment)) const
     {
-        TVisitFilter f;
+        VisitFilter f;
         f.QueryMode = mode;
         f.RegFrom = todayDate();
         f.RegTo = todayDate();
@@ -27,48 +27,48 @@ TEST_F(HistoryRulesTest, EachMemberListsItsScopeWithTheSearchPanelsFilters)
     struct Case {
         const char* what;
         HistoryMember member;
-        std::function<void(TVisitFilter&)> set;
+        std::function<void(VisitFilter&)> set;
         QStringList expected;
     };
     const Case cases[] = {
-        {"department, today", HistoryMember::Dept, [](TVisitFilter&) {}, {"720001", "720003"}},
-        {"department, no dates", HistoryMember::Dept, [](TVisitFilter& f) { f.RegDates = false; },
+        {"department, today", HistoryMember::Dept, [](VisitFilter&) {}, {"720001", "720003"}},
+        {"department, no dates", HistoryMember::Dept, [](VisitFilter& f) { f.RegDates = false; },
          {"720001", "720002", "720003", "720005", "720006"}},
         {"department scope set to the doctor", HistoryMember::Dept,
-         [](TVisitFilter& f) {
+         [](VisitFilter& f) {
              f.QueryMode = QString::fromUtf8(kScopeDoctor);
              f.RegDates = false;
          },
          {"720001", "720003", "720005", "720006"}},
         {"department scope set to the hospital", HistoryMember::Dept,
-         [](TVisitFilter& f) { f.QueryMode = QString::fromUtf8(kScopeHospital); }, {"720001", "720003", "720004"}},
+         [](VisitFilter& f) { f.QueryMode = QString::fromUtf8(kScopeHospital); }, {"720001", "720003", "720004"}},
         {"a window whose scope was never set lists its department", HistoryMember::Dept,
-         [](TVisitFilter& f) { f.QueryMode.clear(); }, {"720001", "720003"}},
+         [](VisitFilter& f) { f.QueryMode.clear(); }, {"720001", "720003"}},
         {"the patient", HistoryMember::Dept,
-         [](TVisitFilter& f) {
+         [](VisitFilter& f) {
              f.PatientId = QStringLiteral("710001");
              f.RegDates = false;
          },
          {"720001", "720002", "720005"}},
         {"the registration dates of the last week", HistoryMember::Dept,
-         [t](TVisitFilter& f) { f.RegFrom = t.addDays(-7); }, {"720001", "720002", "720003", "720006"}},
-        {"the name matches exactly, trimmed", HistoryMember::Dept, [](TVisitFilter& f) { f.Name = u(" 吴二 "); },
+         [t](VisitFilter& f) { f.RegFrom = t.addDays(-7); }, {"720001", "720002", "720003", "720006"}},
+        {"the name matches exactly, trimmed", HistoryMember::Dept, [](VisitFilter& f) { f.Name = u(" 吴二 "); },
          {"720003"}},
-        {"part of a name matches nothing", HistoryMember::Dept, [](TVisitFilter& f) { f.Name = u("吴"); }, {}},
+        {"part of a name matches nothing", HistoryMember::Dept, [](VisitFilter& f) { f.Name = u("吴"); }, {}},
         {"the diagnosis matches any part", HistoryMember::Dept,
-         [](TVisitFilter& f) {
+         [](VisitFilter& f) {
              f.Diagnosis = u("血压");
              f.RegDates = false;
          },
          {"720001", "720002", "720005"}},
         {"a wildcard in the diagnosis is a character", HistoryMember::Dept,
-         [](TVisitFilter& f) {
+         [](VisitFilter& f) {
              f.Diagnosis = QStringLiteral("%");
              f.RegDates = false;
          },
          {}},
         {"the onset dates", HistoryMember::Dept,
-         [t](TVisitFilter& f) {
+         [t](VisitFilter& f) {
              f.RegDates = false;
              f.OnsetDates = true;
              f.OnsetFrom = t.addDays(-5);
@@ -76,54 +76,54 @@ TEST_F(HistoryRulesTest, EachMemberListsItsScopeWithTheSearchPanelsFilters)
          },
          {"720001"}},
         {"free numbers and visits without a diagnosis left out", HistoryMember::Dept,
-         [](TVisitFilter& f) {
+         [](VisitFilter& f) {
              f.RegDates = false;
              f.SkipFreeNumbers = true;
              f.FreeNumberClasses = QStringLiteral("'99', 98");
          },
          {"720001", "720002", "720005"}},
         {"the free-number box with the parameter N filters nothing", HistoryMember::Dept,
-         [](TVisitFilter& f) {
+         [](VisitFilter& f) {
              f.RegDates = false;
              f.SkipFreeNumbers = true;
              f.FreeNumberClasses = QStringLiteral("N");
          },
          {"720001", "720002", "720003", "720005", "720006"}},
-        {"the fee class", HistoryMember::Dept, [](TVisitFilter& f) { f.FeeClass = QStringLiteral("3"); }, {"720003"}},
-        {"the fee class 全部", HistoryMember::Dept, [](TVisitFilter& f) { f.FeeClass = QStringLiteral("0"); },
+        {"the fee class", HistoryMember::Dept, [](VisitFilter& f) { f.FeeClass = QStringLiteral("3"); }, {"720003"}},
+        {"the fee class 全部", HistoryMember::Dept, [](VisitFilter& f) { f.FeeClass = QStringLiteral("0"); },
          {"720001", "720003"}},
-        {"the insurance class", HistoryMember::Dept, [](TVisitFilter& f) { f.InsuranceClass = QStringLiteral("2"); },
+        {"the insurance class", HistoryMember::Dept, [](VisitFilter& f) { f.InsuranceClass = QStringLiteral("2"); },
          {}},
-        {"hospital window, today", HistoryMember::Hospital, [](TVisitFilter&) {}, {"720001", "720003", "720004"}},
+        {"hospital window, today", HistoryMember::Hospital, [](VisitFilter&) {}, {"720001", "720003", "720004"}},
         {"hospital window, the other hospital", HistoryMember::Hospital,
-         [](TVisitFilter& f) {
+         [](VisitFilter& f) {
              f.HospitalFilter = true;
              f.HospitalId = QStringLiteral("H2");
          },
          {"720004"}},
         {"the hospital box without its parameter filters nothing", HistoryMember::Hospital,
-         [](TVisitFilter& f) { f.HospitalId = QStringLiteral("H2"); }, {"720001", "720003", "720004"}},
+         [](VisitFilter& f) { f.HospitalId = QStringLiteral("H2"); }, {"720001", "720003", "720004"}},
         {"hospital window, a chosen doctor", HistoryMember::Hospital,
-         [](TVisitFilter& f) { f.DoctorId = QStringLiteral("7003"); }, {"720004"}},
-        {"this doctor's window, by the time seen", HistoryMember::Doctor, [](TVisitFilter& f) { f.RegDates = false; },
+         [](VisitFilter& f) { f.DoctorId = QStringLiteral("7003"); }, {"720004"}},
+        {"this doctor's window, by the time seen", HistoryMember::Doctor, [](VisitFilter& f) { f.RegDates = false; },
          {"720005", "720001", "720003", "720006"}},
-        {"export window, the doctor's own", HistoryMember::Export, [](TVisitFilter&) {}, {"720001", "720003"}},
-        {"export window, every doctor", HistoryMember::Export, [](TVisitFilter& f) { f.OwnVisitsOnly = false; },
+        {"export window, the doctor's own", HistoryMember::Export, [](VisitFilter&) {}, {"720001", "720003"}},
+        {"export window, every doctor", HistoryMember::Export, [](VisitFilter& f) { f.OwnVisitsOnly = false; },
          {"720001", "720003", "720004"}},
         {"export window, the whole diagnosis", HistoryMember::Export,
-         [](TVisitFilter& f) {
+         [](VisitFilter& f) {
              f.RegDates = false;
              f.Diagnosis = u("高血压");
          },
          {"720001", "720005"}},
-        {"export window, part of a diagnosis", HistoryMember::Export, [](TVisitFilter& f) { f.Diagnosis = u("血压"); },
+        {"export window, part of a diagnosis", HistoryMember::Export, [](VisitFilter& f) { f.Diagnosis = u("血压"); },
          {}},
         {"one-patient window, newest first", HistoryMember::Patient,
-         [](TVisitFilter& f) { f.PatientId = QStringLiteral("710001"); }, {"720005", "720002", "720001"}},
+         [](VisitFilter& f) { f.PatientId = QStringLiteral("710001"); }, {"720005", "720002", "720001"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TVisitFilter f = filter();
+        VisitFilter f = filter();
         c.set(f);
         const SqlStatement st = VisitListStatement(c.member, f);
         EXPECT_EQ(numbersOf(st), c.expected);
@@ -139,7 +139,7 @@ TEST_F(HistoryRulesTest, EachMemberListsItsScopeWithTheSearchPanelsFilters)
 
 TEST_F(HistoryRulesTest, TheVisitListGivesTheColumnsTheGridsShow)
 {
-    TVisitFilter f = filter();
+    VisitFilter f = filter();
     f.PatientId = QStringLiteral("710001");
     DbResult q = db.exec({VisitListStatement(HistoryMember::Hospital, f).sql, VisitListStatement(HistoryMember::Hospital, f).values});
     ASSERT_TRUE(q.next());

@@ -6,7 +6,7 @@
 // Enter, buttons clicked, tabs chosen; the texts shown and the rows listed are read back.
 #include "HistoryFixture.h"
 #include "history/HistoryWindows.h"
-#include "history/TVisitRecordTab.h"
+#include "history/VisitRecordTab.h"
 #include "history/HistoryControls.h"
 #include "widgets/DataGrids.h"
 #include "support/UserTyping.h"
@@ -126,14 +126,14 @@ protected:
     TfrmYS_Bscx* deptOnRecordTab(const QString& regNo)
     {
         auto* w = open<TfrmYS_Bscx>([](TfrmYS_Bscx* x) { x->SetQueryMode(QString::fromUtf8(kScopeDepartment)); });
-        Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+        Find<CheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
         enter(Find<QLineEdit>(w, "EditGHH"), regNo);
-        Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<TVisitRecordTab>(w, "tsJBXX"));
+        Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<VisitRecordTab>(w, "tsJBXX"));
         return w;
     }
     // Puts the focus in the other-visits list and moves its cursor onto a row, as the
     // arrow keys do (a row the cursor already stands on is left and come back to).
-    static void chooseOtherVisit(THistoryWindow* w, int row)
+    static void chooseOtherVisit(HistoryWindow* w, int row)
     {
         TDBGridEh* g = Find<TDBGridEh>(w, "DBGridEhHisGh");
         g->setFocus();

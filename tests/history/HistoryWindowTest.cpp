@@ -42,8 +42,8 @@ TEST_F(DeptWindowTest, OpensOnTheSearchTabWithNoPatientAndNoList)
     EXPECT_FALSE(Find<QLabel>(w, "Label14")->isVisible()) << "no hospital selector without YS_SFFYCXTJ";
     EXPECT_FALSE(Find<QWidget>(w, "PnlFB")->isVisible());
     EXPECT_FALSE(Find<QCheckBox>(w, "chkGLMFH")->isVisible());
-    EXPECT_TRUE(Find<TCheckedDatePicker>(w, "DtpQsrq")->checked());
-    EXPECT_FALSE(Find<TCheckedDatePicker>(w, "DtpFrom")->checked());
+    EXPECT_TRUE(Find<CheckedDatePicker>(w, "DtpQsrq")->checked());
+    EXPECT_FALSE(Find<CheckedDatePicker>(w, "DtpFrom")->checked());
     EXPECT_EQ(s(w->objectName()), "frmYS_Bscx");
 }
 
@@ -119,8 +119,8 @@ TEST_F(DeptWindowTest, TheQueryButtonWithNothingTypedListsTheDepartmentsVisitsOf
 
     // Without the date condition the department's every visit.
     Find<QLineEdit>(w, "Edit1")->clear();
-    Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
-    EXPECT_FALSE(Find<TCheckedDatePicker>(w, "DtpJsrq")->checked()) << "the pair ticks together";
+    Find<CheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+    EXPECT_FALSE(Find<CheckedDatePicker>(w, "DtpJsrq")->checked()) << "the pair ticks together";
     click(Find<QPushButton>(w, "BitBtn1"));
     EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), (QStringList{"720001", "720002", "720003", "720005", "720006"}));
     EXPECT_EQ(boxes.pending(), 0u);
@@ -129,7 +129,7 @@ TEST_F(DeptWindowTest, TheQueryButtonWithNothingTypedListsTheDepartmentsVisitsOf
 TEST_F(DeptWindowTest, TheVisitButtonsWalkTheListAndStopAtItsEnds)
 {
     TfrmYS_Bscx* w = dept();
-    Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+    Find<CheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
     click(Find<QPushButton>(w, "BitBtn1"));
     ASSERT_EQ(Find<TDBGridEh>(w, "DBGridEhGH")->model()->rowCount(), 5);
     EXPECT_EQ(GridCurrentRow(Find<TDBGridEh>(w, "DBGridEhGH")), 0);
@@ -151,24 +151,24 @@ TEST_F(DeptWindowTest, TheDatePickersReachBackAWeekUnlessTheParameterLetsThemGoF
     const QDate t = todayDate();
     {
         TfrmYS_Bscx* w = dept();
-        EXPECT_EQ(Find<TCheckedDatePicker>(w, "DtpQsrq")->minDate(), t.addDays(-7));
-        EXPECT_EQ(Find<TCheckedDatePicker>(w, "DtpQsrq")->maxDate(), t);
-        EXPECT_EQ(Find<TCheckedDatePicker>(w, "DtpJsrq")->minDate(), t);
-        EXPECT_EQ(Find<TCheckedDatePicker>(w, "DtpJsrq")->maxDate(), t);
-        EXPECT_EQ(Find<TCheckedDatePicker>(w, "DtpFrom")->minDate(), t.addDays(-7));
+        EXPECT_EQ(Find<CheckedDatePicker>(w, "DtpQsrq")->minDate(), t.addDays(-7));
+        EXPECT_EQ(Find<CheckedDatePicker>(w, "DtpQsrq")->maxDate(), t);
+        EXPECT_EQ(Find<CheckedDatePicker>(w, "DtpJsrq")->minDate(), t);
+        EXPECT_EQ(Find<CheckedDatePicker>(w, "DtpJsrq")->maxDate(), t);
+        EXPECT_EQ(Find<CheckedDatePicker>(w, "DtpFrom")->minDate(), t.addDays(-7));
         // Leaving the start picker makes its date the earliest of the end picker.
-        Find<TCheckedDatePicker>(w, "DtpQsrq")->setDate(t.addDays(-3));
-        Find<QDateEdit>(Find<TCheckedDatePicker>(w, "DtpQsrq"), "Edit")->setFocus();
+        Find<CheckedDatePicker>(w, "DtpQsrq")->setDate(t.addDays(-3));
+        Find<QDateEdit>(Find<CheckedDatePicker>(w, "DtpQsrq"), "Edit")->setFocus();
         Find<QLineEdit>(w, "Edit1")->setFocus();
-        EXPECT_EQ(Find<TCheckedDatePicker>(w, "DtpJsrq")->minDate(), t.addDays(-3));
-        Find<TCheckedDatePicker>(w, "DtpFrom")->setChecked(true);
-        EXPECT_TRUE(Find<TCheckedDatePicker>(w, "DtpEnD")->checked());
+        EXPECT_EQ(Find<CheckedDatePicker>(w, "DtpJsrq")->minDate(), t.addDays(-3));
+        Find<CheckedDatePicker>(w, "DtpFrom")->setChecked(true);
+        EXPECT_TRUE(Find<CheckedDatePicker>(w, "DtpEnD")->checked());
         w->close();
     }
     WsParams.MZYS_BSCX_XZTS = false;
     TfrmYS_Bscx* w = dept();
-    EXPECT_LT(Find<TCheckedDatePicker>(w, "DtpQsrq")->minDate(), t.addDays(-365));
-    EXPECT_EQ(Find<TCheckedDatePicker>(w, "DtpQsrq")->maxDate(), t);
+    EXPECT_LT(Find<CheckedDatePicker>(w, "DtpQsrq")->minDate(), t.addDays(-365));
+    EXPECT_EQ(Find<CheckedDatePicker>(w, "DtpQsrq")->maxDate(), t);
 }
 
 TEST_F(DeptWindowTest, FeeAndInsuranceClassesFilterWhenTheParameterShowsThem)
@@ -254,7 +254,7 @@ TEST_F(DeptWindowTest, TheGridPrintHasTheHospitalsTitleAndTheMaker)
 TEST_F(DeptWindowTest, ADoubleClickFiltersTheListedRowsAndRefreshShowsThemAll)
 {
     TfrmYS_Bscx* w = dept();
-    Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+    Find<CheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
     click(Find<QPushButton>(w, "BitBtn1"));
     ASSERT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), (QStringList{"720001", "720002", "720003", "720005", "720006"}));
     // The condition on the name column: the rows of 郑三 only.

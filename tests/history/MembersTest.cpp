@@ -106,7 +106,7 @@ TEST_F(MembersTest, TheHospitalListOfADateRangeIsReadByKeyAndLeavesTheSessionsPr
                  {"no dates", false, false, {"720001", "720002", "720003", "720004", "720005", "720006"}}};
     for (const auto& c : cases) {
         sent.clear();
-        Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(c.dates);
+        Find<CheckedDatePicker>(w, "DtpQsrq")->setChecked(c.dates);
         click(Find<QPushButton>(w, "BitBtn1"));
         EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), c.visits) << c.name;
         const std::optional<bool> byKey = listedByKey();
@@ -124,7 +124,7 @@ TEST_F(MembersTest, TheHospitalListOfADateRangeIsReadByKeyAndLeavesTheSessionsPr
 TEST_F(MembersTest, TheHospitalWindowFiltersByTheDoctorOnlyWhileTheEditShowsThePick)
 {
     auto* w = open<TfrmYS_QYBscx>();
-    Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+    Find<CheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
     auto* doctor = Find<TInputEditBDE>(w, "IptJZYS");
     const struct {
         const char* name;
@@ -150,15 +150,15 @@ TEST_F(MembersTest, TheHospitalWindowHidesTheDoctorsWhenTheParameterSaysSo)
 {
     WsParams.YS_QYBLHQYBSSFPBYS = Yn::Yes;
     auto* w = open<TfrmYS_QYBscx>();
-    Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+    Find<CheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
     enter(Find<QLineEdit>(w, "EditGHH"), QStringLiteral("720001"));
     const QStringList shown = titles(Find<TDBGridEh>(w, "DBGridEhGH"));
     EXPECT_FALSE(shown.contains(u("就诊医  生")));
     EXPECT_FALSE(shown.contains(u("挂号员")));
     EXPECT_FALSE(titles(Find<TDBGridEh>(w, "DBGridEhHisGh")).contains(u("就  诊医  生")));
-    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<TVisitRecordTab>(w, "tsJBXX"));
-    EXPECT_EQ(s(Find<QLineEdit>(Find<TVisitRecordTab>(w, "tsJBXX"), "EdtJzysmc")->text()), "***") << "the record's doctor masked";
-    EXPECT_EQ(column(Find<QTableView>(Find<TVisitRecordTab>(w, "tsJBXX"), "DbgridEhXyzd"), "ZDMC00"), (QStringList{u("高血压"), u("头痛")}));
+    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<VisitRecordTab>(w, "tsJBXX"));
+    EXPECT_EQ(s(Find<QLineEdit>(Find<VisitRecordTab>(w, "tsJBXX"), "EdtJzysmc")->text()), "***") << "the record's doctor masked";
+    EXPECT_EQ(column(Find<QTableView>(Find<VisitRecordTab>(w, "tsJBXX"), "DbgridEhXyzd"), "ZDMC00"), (QStringList{u("高血压"), u("头痛")}));
 }
 
 TEST_F(MembersTest, ThisDoctorsWindowListsOnlyHisVisitsByTheTimeSeen)
@@ -166,7 +166,7 @@ TEST_F(MembersTest, ThisDoctorsWindowListsOnlyHisVisitsByTheTimeSeen)
     auto* w = open<TfrmYS_BYSBscx>();
     EXPECT_EQ(s(w->windowTitle()), "本医师病史查询");
     EXPECT_EQ(s(Find<QLabel>(w, "Panel6")->text()), "该病人历史相关就诊记录");
-    Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+    Find<CheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
     click(Find<QPushButton>(w, "BitBtn1"));
     EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), (QStringList{"720005", "720001", "720003", "720006"}));
     // A visit of another doctor is not his, even when its number is typed.
@@ -318,7 +318,7 @@ TEST_F(MembersTest, ATitleClickSortsTheShownListKeepsTheUsersColumnsAndTheLogPri
 {
     WsParams.YS_MZYSRZGS = 1;
     auto* w = open<TfrmYS_Bscx>([](TfrmYS_Bscx* x) { x->SetQueryMode(QString::fromUtf8(kScopeDepartment)); });
-    Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+    Find<CheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
     click(Find<QPushButton>(w, "BitBtn1"));
     TDBGridEh* grid = Find<TDBGridEh>(w, "DBGridEhGH");
     ASSERT_EQ(column(grid, "GHH000"), (QStringList{"720001", "720002", "720003", "720005", "720006"}));
@@ -397,11 +397,11 @@ TEST_F(MembersTest, ThisDoctorsWindowHidesTheRecordTabUntilACardIsReadWhenThePar
         SCOPED_TRACE(c.value ? c.value : "no parameter");
         setGate(c.value);
         auto* w = open<TfrmYS_BYSBscx>();
-        EXPECT_EQ(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<TVisitRecordTab>(w, "tsJBXX")), c.shown) << "at show";
-        Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+        EXPECT_EQ(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<VisitRecordTab>(w, "tsJBXX")), c.shown) << "at show";
+        Find<CheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
         enter(Find<QLineEdit>(w, "EditGHH"), QStringLiteral("720001"));
         EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "710001");
-        EXPECT_EQ(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<TVisitRecordTab>(w, "tsJBXX")), c.shown) << "a number finds the patient, not his card";
+        EXPECT_EQ(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<VisitRecordTab>(w, "tsJBXX")), c.shown) << "a number finds the patient, not his card";
         delete w;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -12,8 +12,8 @@
 #include "common/WsParams.h"
 #include "widgets/InputControls.h"
 #include "history/ResultQueryWindows.h"
-#include "history/THistoryOptometryTab.h"
-#include "history/THistoryOrdersTab.h"
+#include "history/HistoryOptometryTab.h"
+#include "history/HistoryOrdersTab.h"
 #include "widgets/ResultWindows.h"
 #include "widgets/GridFilter.h"
 #include "requests/LisFakeFolder.h"
@@ -171,15 +171,15 @@ protected:
         EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), (QStringList{"730002", "730001"}));
         EXPECT_FALSE(Find<QPushButton>(w, "BtnImport")->isEnabled()) << "引用 waits for the orders tab";
         click(Find<QPushButton>(w, "TBtnPrev"));
-        Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<THistoryOrdersTab>(w, "tsJZHZ"));
+        Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<HistoryOrdersTab>(w, "tsJZHZ"));
         EXPECT_TRUE(Find<QPushButton>(w, "BtnImport")->isEnabled());
         return w;
     }
 
     // Ticks the order of a number as the doctor does: a click on the box of its row.
-    static void tick(THistoryWindow* w, const QString& number)
+    static void tick(HistoryWindow* w, const QString& number)
     {
-        TDBGridEh* g = Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl");
+        TDBGridEh* g = Find<TDBGridEh>(Find<HistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl");
         const int row = rowOf(g, "CFLSH0", number);
         ASSERT_GE(row, 0) << number.toStdString();
         const QModelIndex i = g->model()->index(row, fieldColumn(g, "YYBZ00"));
@@ -221,11 +221,11 @@ private:
 TEST_F(ImportTest, TheTickedPrescriptionAndRequestBecomeOrdersOfTheOpenVisitAtTodaysPrices)
 {
     auto* w = openOnEarlierOrders();
-    TDBGridEh* g = Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl");
+    TDBGridEh* g = Find<TDBGridEh>(Find<HistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl");
     EXPECT_EQ(column(g, "CFLSH0"), (QStringList{"0000000000730001", "0000730001"}));
     EXPECT_EQ(s(titles(g).first()), " ");
     // The prescription's lines show under the list.
-    EXPECT_EQ(column(Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfmx"), "YPMCGG"),
+    EXPECT_EQ(column(Find<TDBGridEh>(Find<HistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfmx"), "YPMCGG"),
               (QStringList{u("卡托普利片[25mg*24片]"), u("停用药片[10mg]")}));
     tick(w, QStringLiteral("0000000000730001"));
     tick(w, QStringLiteral("0000730001"));
@@ -389,7 +389,7 @@ TEST_F(ImportTest, ARefusedImportWritesNothing)
         EXPECT_EQ(boxes.pending(), 0u);
         EXPECT_EQ(ordersOfToday(), 0);
         EXPECT_EQ(s(visitState()), "1");
-        EXPECT_EQ(s(tickOf(Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl"), 0)), "Y") << "the tick stays";
+        EXPECT_EQ(s(tickOf(Find<TDBGridEh>(Find<HistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl"), 0)), "Y") << "the tick stays";
         encounter = kept;
         closeArea();
     }
@@ -430,7 +430,7 @@ TEST_F(ImportTest, ALabRequestBecomesANewLabRequestOfTheVisit)
 {
     admin().exec("UPDATE YJ_YW0000 SET BBID00 = '01' WHERE YJDJH0 = '0000730001'");
     auto* w = openOnEarlierOrders();
-    EXPECT_EQ(column(Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl"), "CFLB00"), (QStringList{"0", "4"}));
+    EXPECT_EQ(column(Find<TDBGridEh>(Find<HistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl"), "CFLB00"), (QStringList{"0", "4"}));
     tick(w, QStringLiteral("0000730001"));
     click(Find<QPushButton>(w, "BtnImport"));
     boxes.expectOne(IMessageBoxes::Information, u("历史处方、诊疗项目引用成功"));
@@ -450,7 +450,7 @@ TEST_F(ImportTest, ALabRequestBecomesANewLabRequestOfTheVisit)
     EXPECT_EQ(s(req.text("ZJE000")), "50.00") << "priced as the lab page prices it";
     EXPECT_FALSE(req.next()) << "one request";
     EXPECT_EQ(a.scalar({"SELECT count(*) FROM YJ_YWMX00 WHERE YJDJH0 = ?", {no}}).toInt(), 1);
-    EXPECT_EQ(column(Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl"), "CFLSH0").size(), 2) << "the earlier visit's list as it was";
+    EXPECT_EQ(column(Find<TDBGridEh>(Find<HistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl"), "CFLSH0").size(), 2) << "the earlier visit's list as it was";
     EXPECT_EQ(s(visitState()), "2");
     EXPECT_FALSE(db.inTransaction());
 }
@@ -564,7 +564,7 @@ TEST_F(ImportTest, AFailedPricingUndoesTheWholeImport)
     EXPECT_EQ(ordersOfToday(), 0);
     EXPECT_EQ(a.scalar({"SELECT count(*) FROM YF_MZCF00 WHERE GHID00 = ?", {TodaysVisit}}).toInt(), 0);
     EXPECT_EQ(s(visitState()), "1");
-    EXPECT_EQ(s(tickOf(Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl"), 0)), "Y") << "the ticks stay";
+    EXPECT_EQ(s(tickOf(Find<TDBGridEh>(Find<HistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl"), 0)), "Y") << "the ticks stay";
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -590,9 +590,9 @@ protected:
         ImportTest::TearDown();
     }
     // A right click on the request's row, as the doctor opens the popup.
-    static void popupOnRequest(THistoryWindow* w)
+    static void popupOnRequest(HistoryWindow* w)
     {
-        TDBGridEh* g = Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl");
+        TDBGridEh* g = Find<TDBGridEh>(Find<HistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl");
         clickRow(g, rowOf(g, "CFLSH0", QStringLiteral("0000730001")));
         g->setFocus();
         const QRect r = g->visualRect(g->model()->index(GridCurrentRow(g), 2));
@@ -605,7 +605,7 @@ TEST_F(OrdersReportTest, TheTextReportOfAReportedRequestOpensInItsWindow)
 {
     auto* w = openOnEarlierOrders();
     popupOnRequest(w);
-    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+    HistoryOrdersTab* tab = Find<HistoryOrdersTab>(w, "tsJZHZ");
     EXPECT_TRUE(Find<QAction>(tab, "MyTwbg")->isVisible());
     EXPECT_TRUE(Find<QAction>(tab, "MyTxll")->isVisible());
     EXPECT_TRUE(Find<QAction>(tab, "Mywzbg")->isVisible());
@@ -646,7 +646,7 @@ TEST_F(OrdersReportTest, MissingReportsAndAddressesAreToldAndNothingOpens)
         ++windows;
         return int(QDialog::Accepted);
     });
-    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+    HistoryOrdersTab* tab = Find<HistoryOrdersTab>(w, "tsJZHZ");
     popupOnRequest(w);
     Find<QMenu>(tab, "PopupMenu1")->close();
     Find<TDBGridEh>(tab, "DBGridEhCfzl")->setFocus();
@@ -665,7 +665,7 @@ TEST_F(OrdersReportTest, APrescriptionOrAnUnchargedRequestOffersNoReport)
 {
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '1' WHERE YJDJH0 = '0000730001'");
     auto* w = openOnEarlierOrders();
-    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+    HistoryOrdersTab* tab = Find<HistoryOrdersTab>(w, "tsJZHZ");
     const auto reports = [tab] {
         return QList<QAction*>{Find<QAction>(tab, "MyTwbg"), Find<QAction>(tab, "MyTxll"), Find<QAction>(tab, "Mywzbg"), Find<QAction>(tab, "NCkjcjg")};
     };
@@ -685,7 +685,7 @@ TEST_F(ImportTest, AnUnpaidRequestIsVoidedAndAChargedOneAskedToBeReversed)
 {
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '1' WHERE YJDJH0 = '0000730001'");
     auto* w = openOnEarlierOrders();
-    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+    HistoryOrdersTab* tab = Find<HistoryOrdersTab>(w, "tsJZHZ");
     clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"), rowOf(Find<TDBGridEh>(tab, "DBGridEhCfzl"), "CFLSH0", QStringLiteral("0000730001")));
     tab->PopupMenu1Popup();
     ASSERT_TRUE(Find<QAction>(tab, "Nzf")->isVisible());
@@ -754,7 +754,7 @@ TEST_F(ImportTest, TheHistorysRemovalsOfALabRequestAskTheLaboratoryFirst)
     Program().LisConnected = true;
     WsParams.XT_GZYJJYXTJK = LabInterface::First;
     auto* w = openOnEarlierOrders();
-    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+    HistoryOrdersTab* tab = Find<HistoryOrdersTab>(w, "tsJZHZ");
     const auto current = [&] {
         clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"),
                  rowOf(Find<TDBGridEh>(tab, "DBGridEhCfzl"), "CFLSH0", QStringLiteral("0000730001")));
@@ -847,7 +847,7 @@ TEST_F(ImportTest, AVoidRefusesAnOrderChargedSinceTheListWasRead)
         a.exec("UPDATE YS_CFXXB0 SET CFZT00 = '0' WHERE CFLSH0 = '0000000000730001'");
         a.exec("UPDATE YJ_YW0000 SET XMZT00 = '1' WHERE YJDJH0 = '0000730001'");
         auto* w = openOnEarlierOrders();
-        THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+        HistoryOrdersTab* tab = Find<HistoryOrdersTab>(w, "tsJZHZ");
         clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"), rowOf(Find<TDBGridEh>(tab, "DBGridEhCfzl"), "CFLSH0", QString::fromLatin1(c.number)));
         tab->PopupMenu1Popup();
         ASSERT_TRUE(Find<QAction>(tab, "Nzf")->isVisible()) << "the list shows the order unpaid";
@@ -872,7 +872,7 @@ TEST_F(ImportTest, AVoidRefusesAnOrderChargedSinceTheListWasRead)
 TEST_F(ImportTest, AChargedPrescriptionIsAskedToBeReversedWithAllItsLines)
 {
     auto* w = openOnEarlierOrders();
-    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+    HistoryOrdersTab* tab = Find<HistoryOrdersTab>(w, "tsJZHZ");
     clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"), rowOf(Find<TDBGridEh>(tab, "DBGridEhCfzl"), "CFLSH0", QStringLiteral("0000000000730001")));
     tab->PopupMenu1Popup();
     ASSERT_TRUE(Find<QAction>(tab, "NCxsq")->isVisible()) << "charged, another doctor's: offered in the patient's history";
@@ -889,8 +889,8 @@ TEST_F(ImportTest, AChargedPrescriptionIsAskedToBeReversedWithAllItsLines)
     WsParams.YS_brcx = true;
     admin().exec({"DELETE FROM YF_MZCFMX WHERE CFLSH0 = ?", {r.text("CFLSH0")}});
     admin().exec("DELETE FROM YF_MZCF00 WHERE BCCFH0 = '0000000000730001'");
-    Find<QCheckBox>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "CheckBox1")->click();
-    Find<QCheckBox>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "CheckBox1")->click();
+    Find<QCheckBox>(Find<HistoryOrdersTab>(w, "tsJZHZ"), "CheckBox1")->click();
+    Find<QCheckBox>(Find<HistoryOrdersTab>(w, "tsJZHZ"), "CheckBox1")->click();
     clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"), rowOf(Find<TDBGridEh>(tab, "DBGridEhCfzl"), "CFLSH0", QStringLiteral("0000000000730001")));
     tab->PopupMenu1Popup();
     EXPECT_FALSE(Find<QAction>(tab, "NCxsq")->isVisible());
@@ -1039,15 +1039,15 @@ protected:
                      "'8.4', '1.0', '夜戴')",
                      {TodaysVisit, Chen, today()}});
     }
-    static QStringList numbers(THistoryWindow* w) { return column(Find<TDBGridEh>(Find<THistoryOptometryTab>(w, "TYGCF"), "DBGridEh1"), "YGLSH0"); }
+    static QStringList numbers(HistoryWindow* w) { return column(Find<TDBGridEh>(Find<HistoryOptometryTab>(w, "TYGCF"), "DBGridEh1"), "YGLSH0"); }
 };
 
 TEST_F(OptometryTabTest, TheTabIsAbsentWhileOptometryIsOff)
 {
     auto* w = openHistory();
     ASSERT_NE(w, nullptr);
-    EXPECT_FALSE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<THistoryOptometryTab>(w, "TYGCF")));
-    EXPECT_FALSE(Find<THistoryOptometryTab>(w, "TYGCF")->QueryYGCFCX.Active()) << "the list is never read";
+    EXPECT_FALSE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<HistoryOptometryTab>(w, "TYGCF")));
+    EXPECT_FALSE(Find<HistoryOptometryTab>(w, "TYGCF")->QueryYGCFCX.Active()) << "the list is never read";
 }
 
 TEST_F(OptometryTabTest, ADoctorSeesTheChosenVisitsPrescriptionOnItsPage)
@@ -1055,8 +1055,8 @@ TEST_F(OptometryTabTest, ADoctorSeesTheChosenVisitsPrescriptionOnItsPage)
     WsParams.YS_SFQYSGXT = true;
     auto* w = openHistory();
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<THistoryOptometryTab>(w, "TYGCF")));
-    THistoryOptometryTab* t = Find<THistoryOptometryTab>(w, "TYGCF");
+    EXPECT_TRUE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<HistoryOptometryTab>(w, "TYGCF")));
+    HistoryOptometryTab* t = Find<HistoryOptometryTab>(w, "TYGCF");
     EXPECT_EQ(s(Find<QTabWidget>(w, "PgConCF")->tabText(Find<QTabWidget>(w, "PgConCF")->indexOf(t))), "验光处方(&3)");
     // Today's visit: its contact lenses; a design the box does not know leaves it empty.
     EXPECT_EQ(numbers(w), (QStringList{"7302"}));
@@ -1089,7 +1089,7 @@ TEST_F(OptometryTabTest, ADoctorSeesTheChosenVisitsPrescriptionOnItsPage)
         EXPECT_EQ(t->tick(QLatin1String(k.name))->isChecked(), k.on) << k.name;
 
     // All the patient's visits while 显示此人历次诊疗信息 is ticked, newest first.
-    Find<QCheckBox>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "CheckBox1")->setChecked(true);
+    Find<QCheckBox>(Find<HistoryOrdersTab>(w, "tsJZHZ"), "CheckBox1")->setChecked(true);
     click(Find<QPushButton>(w, "TBtnLast"));
     EXPECT_EQ(numbers(w), (QStringList{"7302", "7301"}));
 
@@ -1109,9 +1109,9 @@ TEST_F(OptometryTabTest, OptometryStaffSeeOnlyThisTabWithEveryPrescription)
     auto* w = openHistory();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<QWidget>(w, "TSGhxx")));
-    EXPECT_FALSE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<TVisitRecordTab>(w, "tsJBXX")));
-    EXPECT_FALSE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<THistoryOrdersTab>(w, "tsJZHZ")));
-    EXPECT_TRUE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<THistoryOptometryTab>(w, "TYGCF")));
+    EXPECT_FALSE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<VisitRecordTab>(w, "tsJBXX")));
+    EXPECT_FALSE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<HistoryOrdersTab>(w, "tsJZHZ")));
+    EXPECT_TRUE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<HistoryOptometryTab>(w, "TYGCF")));
     EXPECT_EQ(numbers(w), (QStringList{"7302", "7301"}));
 }
 
@@ -1217,7 +1217,7 @@ TEST_F(ImportTest, TheVisitGridsPopupOffersTheCancelRequestAndItsRefreshClearsTh
     ASSERT_NE(w, nullptr);
     TDBGridEh* g = Find<TDBGridEh>(w, "DBGridEhGH");
     ASSERT_EQ(column(g, "GHH000"), (QStringList{"730002", "730001"}));
-    QMenu* menu = Find<QMenu>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "PopupMenu1");
+    QMenu* menu = Find<QMenu>(Find<HistoryOrdersTab>(w, "tsJZHZ"), "PopupMenu1");
     const auto rightClick = [&](int row) {
         clickRow(g, row);
         const QRect r = g->visualRect(g->model()->index(row, 1));
@@ -1262,9 +1262,9 @@ TEST_F(ImportTest, TheDepartmentHistoryOffersTheOrderActionsOnlyToTheOrderingDoc
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("730001"));
     ASSERT_GE(rowOf(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000", u("730001")), 0);
-    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<THistoryOrdersTab>(w, "tsJZHZ"));
+    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<HistoryOrdersTab>(w, "tsJZHZ"));
     clickRow(Find<TDBGridEh>(w, "DBGridEhGH"), rowOf(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000", u("730001")));
-    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+    HistoryOrdersTab* tab = Find<HistoryOrdersTab>(w, "tsJZHZ");
     TDBGridEh* g = Find<TDBGridEh>(tab, "DBGridEhCfzl");
     EXPECT_EQ(column(g, "CFLSH0"), (QStringList{u("0000000000730001"), u("0000730001")})) << "prescriptions first";
     EXPECT_EQ(fieldColumn(g, "YYBZ00"), -1) << "no tick column outside the patient's history";
@@ -1336,9 +1336,9 @@ TEST_F(ImportTest, TheSpecialDiseaseOfAnInsurancePatientsPrescriptionIsChanged)
     const auto cleanup = qScopeGuard([this] { admin().exec("DELETE FROM BM_TSBZB0 WHERE BH0000 IN ('T731', 'T732')"); });
     admin().exec("UPDATE YS_CFXXB0 SET TSBZBH = 'T731' WHERE CFLSH0 = '0000000000730001'");
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("730001"));
-    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<THistoryOrdersTab>(w, "tsJZHZ"));
+    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<HistoryOrdersTab>(w, "tsJZHZ"));
     clickRow(Find<TDBGridEh>(w, "DBGridEhGH"), rowOf(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000", u("730001")));
-    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+    HistoryOrdersTab* tab = Find<HistoryOrdersTab>(w, "tsJZHZ");
     ASSERT_EQ(s(GridRowValue(Find<TDBGridEh>(tab, "DBGridEhCfzl"), 0, QStringLiteral("CFLSH0")).toString()), "0000000000730001");
     clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"), 0);
 

@@ -65,7 +65,7 @@ TEST_F(RecordPrintTest, TheRecordPrintsAndThenThePrescriptionsOfTheListsVisitWhe
         QString pages;
         expectPreviewPrinted(pages);
         boxes.answer(yes ? IMessageBoxes::Yes : IMessageBoxes::No);
-        click(Find<QPushButton>(Find<TVisitRecordTab>(w, "tsJBXX"), "BtnPrint"));
+        click(Find<QPushButton>(Find<VisitRecordTab>(w, "tsJBXX"), "BtnPrint"));
         EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("是否打印处方")).caption), "询问");
         EXPECT_TRUE(pages.contains(QStringLiteral("头痛减轻"))) << s(pages);
         EXPECT_TRUE(pages.contains(QStringLiteral("医师：李二")));
@@ -80,8 +80,8 @@ TEST_F(RecordPrintTest, TheRecordPrintsAndThenThePrescriptionsOfTheListsVisitWhe
 TEST_F(RecordPrintTest, AnEmptyPreviewPrintsNothing)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-    Find<QTextEdit>(Find<TVisitRecordTab>(w, "tsJBXX"), "REdtBlnr")->clear();
-    click(Find<QPushButton>(Find<TVisitRecordTab>(w, "tsJBXX"), "BtnPrint"));
+    Find<QTextEdit>(Find<VisitRecordTab>(w, "tsJBXX"), "REdtBlnr")->clear();
+    click(Find<QPushButton>(Find<VisitRecordTab>(w, "tsJBXX"), "BtnPrint"));
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_TRUE(printedFor.isEmpty());
@@ -106,14 +106,14 @@ TEST_F(RecordPrintTest, TheOnePatientWindowStoresEachVisitsOwnTextAndPrintsWitho
     area.show();
     auto* w = qobject_cast<TfrmYS_Bscx_gr*>(OpenMdiWindow(&area, QStringLiteral("frmYs_Bscx_gr"), handOver));
     ASSERT_NE(w, nullptr);
-    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<TVisitRecordTab>(w, "tsJBXX"));
+    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<VisitRecordTab>(w, "tsJBXX"));
     ASSERT_EQ(GridCurrentRow(Find<TDBGridEh>(w, "DBGridEhGH")), 0);  // 720005, without record row: blank lines and 张一
-    const QString first = Find<QTextEdit>(Find<TVisitRecordTab>(w, "tsJBXX"), "REdtBlnr")->toPlainText();
+    const QString first = Find<QTextEdit>(Find<VisitRecordTab>(w, "tsJBXX"), "REdtBlnr")->toPlainText();
     EXPECT_TRUE(first.contains(QStringLiteral("医师：张一"))) << s(first);
 
     click(Find<QPushButton>(w, "TBtnPrev"));  // 720002, 李二's follow-up
     ASSERT_EQ(GridCurrentRow(Find<TDBGridEh>(w, "DBGridEhGH")), 1);
-    const QString shown = Find<QTextEdit>(Find<TVisitRecordTab>(w, "tsJBXX"), "REdtBlnr")->toPlainText();
+    const QString shown = Find<QTextEdit>(Find<VisitRecordTab>(w, "tsJBXX"), "REdtBlnr")->toPlainText();
     const QString stored = plain(db.scalar("SELECT BLNR00 FROM YS_BRBL00 WHERE GHH000 = '720002'").toByteArray());
     EXPECT_EQ(s(stored), s(shown.trimmed()));
     EXPECT_EQ(stored.count(QStringLiteral("医师：")), 1) << s(stored);
@@ -122,7 +122,7 @@ TEST_F(RecordPrintTest, TheOnePatientWindowStoresEachVisitsOwnTextAndPrintsWitho
 
     QString pages;
     expectPreviewPrinted(pages);
-    click(Find<QPushButton>(Find<TVisitRecordTab>(w, "tsJBXX"), "BtnPrint"));
+    click(Find<QPushButton>(Find<VisitRecordTab>(w, "tsJBXX"), "BtnPrint"));
     EXPECT_TRUE(pages.contains(QStringLiteral("医师：李二")));
     EXPECT_GT(pdfSize(), 0);
     EXPECT_EQ(boxes.pending(), 0u) << "no question about prescriptions here";

@@ -16,7 +16,7 @@ using RecordTabTest = HistoryWindowTest;
 TEST_F(RecordTabTest, AFirstVisitShowsItsRecordVitalsDiagnosesAndStoredText)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-    TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
+    VisitRecordTab* t = Find<VisitRecordTab>(w, "tsJBXX");
     EXPECT_TRUE(tabShown(Find<QTabWidget>(t, "PgConBl"), Find<QWidget>(t, "TsCz")));
     EXPECT_FALSE(tabShown(Find<QTabWidget>(t, "PgConBl"), Find<QWidget>(t, "TsFz")));
     EXPECT_TRUE(tabShown(Find<QTabWidget>(t, "PgConBl"), Find<QWidget>(t, "TsBlnr")));
@@ -63,7 +63,7 @@ TEST_F(RecordTabTest, AFirstVisitShowsItsRecordVitalsDiagnosesAndStoredText)
 TEST_F(RecordTabTest, AFollowUpShowsItsOwnPageWithAnEmptyHeader)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-    TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
+    VisitRecordTab* t = Find<VisitRecordTab>(w, "tsJBXX");
     ASSERT_EQ(column(Find<TDBGridEh>(w, "DBGridEhHisGh"), "GHH000"), (QStringList{"720005", "720002", "720001"}));
     chooseOtherVisit(w, 1);
     EXPECT_TRUE(w->OtherVisitsActive);
@@ -88,7 +88,7 @@ TEST_F(RecordTabTest, AFollowUpShowsItsOwnPageWithAnEmptyHeader)
 TEST_F(RecordTabTest, AVisitWithoutRecordRowShowsTheFirstVisitPageOnlyButItsDiagnoses)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-    TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
+    VisitRecordTab* t = Find<VisitRecordTab>(w, "tsJBXX");
     chooseOtherVisit(w, 0);  // 720005
     EXPECT_TRUE(tabShown(Find<QTabWidget>(t, "PgConBl"), Find<QWidget>(t, "TsCz")));
     EXPECT_FALSE(tabShown(Find<QTabWidget>(t, "PgConBl"), Find<QWidget>(t, "TsFz")));
@@ -102,7 +102,7 @@ TEST_F(RecordTabTest, TheTcmGridsFollowTheParameterOrTheVisitsTcmDiagnoses)
 {
     WsParams.YS_ZYGSBL = false;
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-    TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
+    VisitRecordTab* t = Find<VisitRecordTab>(w, "tsJBXX");
     EXPECT_TRUE(Find<QWidget>(t, "PnlZyzd")->isVisibleTo(Find<QWidget>(t, "TsCz"))) << "720001 has a TCM diagnosis";
     EXPECT_TRUE(Find<QWidget>(t, "PnlSxmx")->isVisibleTo(Find<QWidget>(t, "TsCz")));
     chooseOtherVisit(w, 1);  // 720002: a record row, no TCM diagnosis
@@ -115,10 +115,10 @@ TEST_F(RecordTabTest, TheTabLoadsOnlyWhenItIsShownAndKeepsAVisitItHolds)
 {
     auto* w = open<TfrmYS_Bscx>([](TfrmYS_Bscx* x) { x->SetQueryMode(QString::fromUtf8(kScopeDepartment)); });
     enter(Find<QLineEdit>(w, "EditGHH"), QStringLiteral("720001"));
-    EXPECT_FALSE(Find<TVisitRecordTab>(w, "tsJBXX")->ShownVisit().isValid()) << "the search tab is showing: nothing loaded";
-    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<TVisitRecordTab>(w, "tsJBXX"));
-    EXPECT_EQ(Find<TVisitRecordTab>(w, "tsJBXX")->ShownVisit().toString(), QStringLiteral("720001"));
-    EXPECT_EQ(s(Find<QLineEdit>(Find<TVisitRecordTab>(w, "tsJBXX"), "UEdtSsy")->text()), "120");
+    EXPECT_FALSE(Find<VisitRecordTab>(w, "tsJBXX")->ShownVisit().isValid()) << "the search tab is showing: nothing loaded";
+    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<VisitRecordTab>(w, "tsJBXX"));
+    EXPECT_EQ(Find<VisitRecordTab>(w, "tsJBXX")->ShownVisit().toString(), QStringLiteral("720001"));
+    EXPECT_EQ(s(Find<QLineEdit>(Find<VisitRecordTab>(w, "tsJBXX"), "UEdtSsy")->text()), "120");
 }
 
 TEST_F(RecordTabTest, AStoredEmptyTextIsShownEmptyAndTheLookupBindsTheNumberAsTheMemberSays)

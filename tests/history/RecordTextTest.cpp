@@ -49,7 +49,7 @@ TEST_F(RecordTextTest, AFollowUpIsComposedFromItsPagesAndStoredWithTheVisitMarke
         SCOPED_TRACE(c.name);
         admin().exec("DELETE FROM YS_BRBL00 WHERE GHH000 = '720002'");
         TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-        TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
+        VisitRecordTab* t = Find<VisitRecordTab>(w, "tsJBXX");
         if (c.examination)
             QTest::mouseClick(Find<QCheckBox>(t, "ChkTgjc"), Qt::LeftButton, {}, QPoint(5, Find<QCheckBox>(t, "ChkTgjc")->height() / 2));
         EXPECT_EQ(Find<QCheckBox>(t, "ChkTgjc")->isChecked(), c.examination);
@@ -79,14 +79,14 @@ TEST_F(RecordTextTest, AVisitWithoutRecordRowGetsTheBlankLinesAndTheUsersName)
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
     chooseOtherVisit(w, 0);  // 720005
     const QStringList expected{u("  年月日时              科别："), QString(), QString(), QString(), doctorLine("值班医生")};
-    EXPECT_EQ(lines(Find<QTextEdit>(Find<TVisitRecordTab>(w, "tsJBXX"), "REdtBlnr")), expected);
+    EXPECT_EQ(lines(Find<QTextEdit>(Find<VisitRecordTab>(w, "tsJBXX"), "REdtBlnr")), expected);
     EXPECT_EQ(storedLines(QStringLiteral("720005")), expected);
 }
 
 TEST_F(RecordTextTest, AFirstVisitHasPatientLinesBoldLabelsAndItsDiagnoses)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-    TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
+    VisitRecordTab* t = Find<VisitRecordTab>(w, "tsJBXX");
     Find<QTextEdit>(t, "REdtBlnr")->clear();
     t->BuildRecordText(720001, QStringLiteral("720001"), DrLi);
     const QString day = today();
@@ -148,23 +148,23 @@ TEST_F(RecordTextTest, TheHospitalWindowMasksTheDoctorAndTheExportWindowHeadsEve
 {
     WsParams.YS_QYBLHQYBSSFPBYS = Yn::Yes;
     auto* h = open<TfrmYS_QYBscx>();
-    Find<TCheckedDatePicker>(h, "DtpQsrq")->setChecked(false);
+    Find<CheckedDatePicker>(h, "DtpQsrq")->setChecked(false);
     enter(Find<QLineEdit>(h, "EditGHH"), QStringLiteral("720001"));
-    Find<QTabWidget>(h, "PgConCF")->setCurrentWidget(Find<TVisitRecordTab>(h, "tsJBXX"));
+    Find<QTabWidget>(h, "PgConCF")->setCurrentWidget(Find<VisitRecordTab>(h, "tsJBXX"));
     chooseOtherVisit(h, 1);  // 720002, the follow-up of 李二
-    EXPECT_EQ(lines(Find<QTextEdit>(Find<TVisitRecordTab>(h, "tsJBXX"), "REdtBlnr")).value(6), doctorLine("***"));
+    EXPECT_EQ(lines(Find<QTextEdit>(Find<VisitRecordTab>(h, "tsJBXX"), "REdtBlnr")).value(6), doctorLine("***"));
     delete h;
 
     auto* x = open<TfrmYS_MZBLDC>();
     click(Find<QPushButton>(x, "BitBtn1"));
     const int row = rowOf(Find<TDBGridEh>(x, "DBGridEhGH"), "GHH000", QStringLiteral("720003"));
     ASSERT_GE(row, 0);
-    Find<QTabWidget>(x, "PgConCF")->setCurrentWidget(Find<TVisitRecordTab>(x, "tsJBXX"));
+    Find<QTabWidget>(x, "PgConCF")->setCurrentWidget(Find<VisitRecordTab>(x, "tsJBXX"));
     Find<TDBGridEh>(x, "DBGridEhGH")->setFocus();
     while (GridCurrentRow(Find<TDBGridEh>(x, "DBGridEhGH")) < row)
         QTest::keyClick(Find<TDBGridEh>(x, "DBGridEhGH"), Qt::Key_Down);
-    ASSERT_EQ(s(Find<TVisitRecordTab>(x, "tsJBXX")->ShownVisit().toString()), "720003");
-    const QStringList l = lines(Find<QTextEdit>(Find<TVisitRecordTab>(x, "tsJBXX"), "REdtBlnr"));
+    ASSERT_EQ(s(Find<VisitRecordTab>(x, "tsJBXX")->ShownVisit().toString()), "720003");
+    const QStringList l = lines(Find<QTextEdit>(Find<VisitRecordTab>(x, "tsJBXX"), "REdtBlnr"));
     ASSERT_GE(l.size(), 3);
     EXPECT_TRUE(l[0].endsWith(u("科别：心内科"))) << s(l[0]);
     EXPECT_TRUE(l[1].startsWith(u("姓名:吴二      性别:女  "))) << s(l[1]);
@@ -190,17 +190,17 @@ TEST_F(RecordTextTest, AFailedStoreIsShownUnderTheHistoryWindowsCaptionInsideThe
     admin().exec("DELETE FROM YS_BRBL00 WHERE GHH000 = '720002'");
     admin().exec("ALTER TABLE YS_BRBL00 ADD CONSTRAINT test_no_720002 CHECK (GHH000 <> '720002') NOT VALID");
     const auto back = qScopeGuard([this] { admin().exec("ALTER TABLE YS_BRBL00 DROP CONSTRAINT test_no_720002"); });
-    Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+    Find<CheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
     enter(Find<QLineEdit>(w, "EditGHH"), QStringLiteral("720001"));
-    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<TVisitRecordTab>(w, "tsJBXX"));
+    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<VisitRecordTab>(w, "tsJBXX"));
     chooseOtherVisit(w, 1);  // 720002, composed and stored
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, -1);
     EXPECT_EQ(s(shown[0].caption), s(w->windowTitle()));
     EXPECT_NE(s(shown[0].caption), "门诊医生工作站");
-    EXPECT_FALSE(Find<QTextEdit>(Find<TVisitRecordTab>(w, "tsJBXX"), "REdtBlnr")->toPlainText().isEmpty()) << "the composed text stays on screen";
-    EXPECT_TRUE(Find<QTextEdit>(Find<TVisitRecordTab>(w, "tsJBXX"), "REdtBlnr")->isReadOnly());
+    EXPECT_FALSE(Find<QTextEdit>(Find<VisitRecordTab>(w, "tsJBXX"), "REdtBlnr")->toPlainText().isEmpty()) << "the composed text stays on screen";
+    EXPECT_TRUE(Find<QTextEdit>(Find<VisitRecordTab>(w, "tsJBXX"), "REdtBlnr")->isReadOnly());
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -213,7 +213,7 @@ TEST_F(RecordTextTest, AComposingErrorLeavesThePreviewReadOnly)
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u) << "the composing error's box";
-    EXPECT_TRUE(Find<QTextEdit>(Find<TVisitRecordTab>(w, "tsJBXX"), "REdtBlnr")->isReadOnly());
+    EXPECT_TRUE(Find<QTextEdit>(Find<VisitRecordTab>(w, "tsJBXX"), "REdtBlnr")->isReadOnly());
     EXPECT_EQ(db.scalar("SELECT count(*) FROM YS_BRBL00 WHERE GHH000 = '720001'").toInt(), 0) << "nothing stored";
 }
 
@@ -221,7 +221,7 @@ TEST_F(RecordTextTest, AVisitWhosePatientIsMissingShowsNoneOfThePatientBefore)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
     Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<QWidget>(w, "TSGhxx"));
-    Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(true);
+    Find<CheckedDatePicker>(w, "DtpQsrq")->setChecked(true);
     Find<QLineEdit>(w, "EditGHH")->clear();
     click(Find<QPushButton>(w, "BitBtn1"));  // today's visits: 720001 (周一) and 720003 (吴二)
     ASSERT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), (QStringList{"720001", "720003"}));
@@ -242,7 +242,7 @@ TEST_F(RecordTextTest, AVisitWhosePatientIsMissingShowsNoneOfThePatientBefore)
 TEST_F(RecordTextTest, NoVisitComposesNothing)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-    TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
+    VisitRecordTab* t = Find<VisitRecordTab>(w, "tsJBXX");
     const QString before = Find<QTextEdit>(t, "REdtBlnr")->toPlainText();
     const qlonglong rows = db.scalar("SELECT count(*) FROM YS_BRBL00").toLongLong();
     t->BuildRecordText(QStringLiteral("-1"), QStringLiteral("720003"), DrZhang);

@@ -100,7 +100,7 @@ TEST_F(ChargedMeanwhile, DeletingAGroupMateOfAChargedRequestIsRefused)
     request("0000970032", 97002, "2", 1, 8);
     admin().exec("UPDATE YJ_YW0000 SET YJFZH0 = 970031 WHERE YJDJH0 IN ('0000970031', '0000970032')");
     admin().exec("UPDATE YJ_YWJJ00 SET YJFZH0 = 970031");
-    EXPECT_EQ(DeleteOwnRequest(frmDB->DBHis, QStringLiteral("0000970031"), 970031), TOwnDeleteResult::Changed);
+    EXPECT_EQ(DeleteOwnRequest(frmDB->DBHis, QStringLiteral("0000970031"), 970031), OwnDeleteResult::Changed);
     EXPECT_EQ(committed("SELECT string_agg(YJDJH0 || ':' || XMZT00, ',' ORDER BY YJDJH0) FROM YJ_YW0000"),
               QStringLiteral("0000970031:1,0000970032:2"));
     EXPECT_EQ(committed("SELECT count(*) FROM YJ_YWJJ00"), QStringLiteral("1"));
@@ -108,7 +108,7 @@ TEST_F(ChargedMeanwhile, DeletingAGroupMateOfAChargedRequestIsRefused)
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '5' WHERE YJDJH0 = '0000970032'");
     request("0000970033", 97002, "1", 1, 8);
     admin().exec("UPDATE YJ_YW0000 SET YJFZH0 = 970031 WHERE YJDJH0 = '0000970033'");
-    EXPECT_EQ(DeleteOwnRequest(frmDB->DBHis, QStringLiteral("0000970031"), 970031), TOwnDeleteResult::Deleted);
+    EXPECT_EQ(DeleteOwnRequest(frmDB->DBHis, QStringLiteral("0000970031"), 970031), OwnDeleteResult::Deleted);
     EXPECT_EQ(committed("SELECT string_agg(YJDJH0 || ':' || XMZT00, ',' ORDER BY YJDJH0) FROM YJ_YW0000"),
               QStringLiteral("0000970032:5,0000970033:0"));
     EXPECT_FALSE(frmDB->DBHis.inTransaction());

@@ -19,9 +19,9 @@
 
 namespace {
 
-TInfusionGroup infusionGroup(const QString& ghh, const QString& zb, int cards, int drugs)
+InfusionGroup infusionGroup(const QString& ghh, const QString& zb, int cards, int drugs)
 {
-    TInfusionGroup g;
+    InfusionGroup g;
     g.ZB0000 = zb;
     g.CS0000 = cards;
     g.GHH000 = ghh;
@@ -91,7 +91,7 @@ protected:
                      "(9700102, 'CF97001', '维生素C', '97', '97BID', 0.5, 'g', '1', '慢滴'), "
                      "(9700103, 'CF97001', '阿莫西林胶囊', '02', '97BID', 0.5, 'g', '2', '口服')");
         w = new TfrmYJ_Xmzx(db);
-        w->SetSlipOutput([this](const TPageDocument& doc) {
+        w->SetSlipOutput([this](const PageDocument& doc) {
             ++prints;
             pages = doc.pageCount();
             return true;

@@ -51,19 +51,19 @@ protected:
     QStringList lines() const
     {
         QStringList out;
-        for (int r = 0; r < Find<TPriceLineGrid>(w, "DBGridEhYwmx")->rowCount(); ++r)
-            out << Find<TPriceLineGrid>(w, "DBGridEhYwmx")->item(r, 1)->text() + QLatin1Char('=') + Find<TPriceLineGrid>(w, "DBGridEhYwmx")->item(r, 2)->text();
+        for (int r = 0; r < Find<PriceLineGrid>(w, "DBGridEhYwmx")->rowCount(); ++r)
+            out << Find<PriceLineGrid>(w, "DBGridEhYwmx")->item(r, 1)->text() + QLatin1Char('=') + Find<PriceLineGrid>(w, "DBGridEhYwmx")->item(r, 2)->text();
         return out;
     }
     // Types an amount into a line's amount cell as the user does: the cell's editor opens
     // with F2, the text is typed and Enter ends it.
     void typeAmount(int row, const QString& amount)
     {
-        Find<TPriceLineGrid>(w, "DBGridEhYwmx")->setFocus();
-        Find<TPriceLineGrid>(w, "DBGridEhYwmx")->setCurrentCell(row, 2);
-        QTest::keyClick(Find<TPriceLineGrid>(w, "DBGridEhYwmx"), Qt::Key_F2);
+        Find<PriceLineGrid>(w, "DBGridEhYwmx")->setFocus();
+        Find<PriceLineGrid>(w, "DBGridEhYwmx")->setCurrentCell(row, 2);
+        QTest::keyClick(Find<PriceLineGrid>(w, "DBGridEhYwmx"), Qt::Key_F2);
         QWidget* editor = QApplication::focusWidget();
-        ASSERT_NE(editor, Find<TPriceLineGrid>(w, "DBGridEhYwmx")) << "the cell cannot be edited";
+        ASSERT_NE(editor, Find<PriceLineGrid>(w, "DBGridEhYwmx")) << "the cell cannot be edited";
         auto* line = qobject_cast<QLineEdit*>(editor);
         ASSERT_NE(line, nullptr);
         line->selectAll();
@@ -82,7 +82,7 @@ TEST_F(PricingWindow, RequestWithoutLinesIsPricedAtOnceAndSavedWithinItsLimits)
     ASSERT_EQ(listed(), (QStringList{"0000970002"}));
     ASSERT_EQ(lines(), (QStringList{"换药费=8", "特殊换药材料="}));
     // The dictionary's price locks the amount.
-    EXPECT_FALSE(Find<TPriceLineGrid>(w, "DBGridEhYwmx")->item(0, 2)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(Find<PriceLineGrid>(w, "DBGridEhYwmx")->item(0, 2)->flags() & Qt::ItemIsEditable);
 
     Find<QToolButton>(w, "TBtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("估价金额不能为空"));
@@ -108,12 +108,12 @@ TEST_F(PricingWindow, FixedLineStaysAndOtherLinesGoWithDelete)
     request("0000970002", 97002, "0", 1, 0);
     list();
     ASSERT_EQ(lines().size(), 2);
-    Find<TPriceLineGrid>(w, "DBGridEhYwmx")->setFocus();
-    Find<TPriceLineGrid>(w, "DBGridEhYwmx")->setCurrentCell(0, 1);
-    QTest::keyClick(Find<TPriceLineGrid>(w, "DBGridEhYwmx"), Qt::Key_Delete);
+    Find<PriceLineGrid>(w, "DBGridEhYwmx")->setFocus();
+    Find<PriceLineGrid>(w, "DBGridEhYwmx")->setCurrentCell(0, 1);
+    QTest::keyClick(Find<PriceLineGrid>(w, "DBGridEhYwmx"), Qt::Key_Delete);
     EXPECT_EQ(lines().size(), 2) << "换药费 is fixed";
-    Find<TPriceLineGrid>(w, "DBGridEhYwmx")->setCurrentCell(1, 1);
-    QTest::keyClick(Find<TPriceLineGrid>(w, "DBGridEhYwmx"), Qt::Key_Delete);
+    Find<PriceLineGrid>(w, "DBGridEhYwmx")->setCurrentCell(1, 1);
+    QTest::keyClick(Find<PriceLineGrid>(w, "DBGridEhYwmx"), Qt::Key_Delete);
     EXPECT_EQ(lines(), (QStringList{"换药费=8"}));
     Find<QToolButton>(w, "TBtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存完毕!"));

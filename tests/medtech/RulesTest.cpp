@@ -19,7 +19,7 @@ namespace {
 
 class MedTechRules : public MedTechDb {
 protected:
-    QStringList list(TWorkListFilter f)
+    QStringList list(WorkListFilter f)
     {
         f.Dept = medtest::Treatment;
         f.Emp = medtest::Nurse;
@@ -55,7 +55,7 @@ TEST_F(MedTechRules, ScopeFollowsTheItemServiceMapAndTheDepartmentList)
         {false, QStringLiteral(",0,"), false, {"0000970001"}},
     };
     for (const Case& c : cases) {
-        TWorkListFilter f;
+        WorkListFilter f;
         f.MergedScope = c.merged;
         f.DeptList = c.deptList;
         f.NoCardCharging = c.noCard;
@@ -63,7 +63,7 @@ TEST_F(MedTechRules, ScopeFollowsTheItemServiceMapAndTheDepartmentList)
     }
     // With no-card charging the operator's own open requests of other departments come too.
     admin().exec("UPDATE YJ_YW0000 SET KDYS00 = 7002 WHERE YJDJH0 = '0000970003'");
-    TWorkListFilter f;
+    WorkListFilter f;
     f.MergedScope = false;
     f.NoCardCharging = true;
     EXPECT_EQ(list(f), (QStringList{"0000970001", "0000970003"}));
@@ -102,7 +102,7 @@ TEST_F(MedTechRules, ExecutionRefusesWhatCannotBeExecutedAndLeavesNoWorkOpen)
 
 TEST_F(MedTechRules, SummaryCountsRowsAndQuantitiesPerItemInTheOrderMet)
 {
-    std::vector<TMedTechRow> rows(3);
+    std::vector<MedTechRow> rows(3);
     rows[0].ZLXMJC = QStringLiteral("静脉注射");
     rows[0].SL0000 = 2;
     rows[1].ZLXMJC = QStringLiteral("换药");

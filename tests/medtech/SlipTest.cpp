@@ -12,7 +12,7 @@
 
 namespace {
 
-TSlipLines slip(std::initializer_list<TSlipLine> l)
+TSlipLines slip(std::initializer_list<SlipLine> l)
 {
     return TSlipLines(l);
 }
@@ -50,7 +50,7 @@ TEST(SlipPaper, OutOfRangeValuesFallBackAsPrintingReadsThem)
         ini.writeString(QStringLiteral("打印参数"), QStringLiteral("纸张长度"), QString::fromLatin1(c.length));
         ini.writeString(QStringLiteral("打印参数"), QStringLiteral("走纸行数"), QString::fromLatin1(c.feed));
         ini.writeString(QStringLiteral("打印参数"), QStringLiteral("打印位置"), QString::fromLatin1(c.position));
-        const TSlipPaper p = ReadSlipPaper(ini);
+        const SlipPaper p = ReadSlipPaper(ini);
         EXPECT_EQ(p.Length, c.L) << c.length;
         EXPECT_EQ(p.Feed, c.F) << c.feed;
         EXPECT_EQ(p.Position, c.pos) << c.position;
@@ -61,16 +61,16 @@ TEST(SlipPaper, OutOfRangeValuesFallBackAsPrintingReadsThem)
 TEST(SlipPaging, TwoPatientsAreSeparatedByAnEjectOfTheirMode)
 {
     const TSlipLines lines = slip({{0, "A"}, {2, "a1"}, {9, {}}, {0, "B"}, {2, "b1"}});
-    TSlipPaper gap{66, 12, false, 0};
+    SlipPaper gap{66, 12, false, 0};
     EXPECT_EQ(shown(PageSlipLines(lines, gap)), blanks(2) + "|A|a1|" + blanks(4) + "|B|b1|" + blanks(4));
     EXPECT_EQ(gap.Position, 14);
 
-    TSlipPaper paging{66, 12, true, 0};
+    SlipPaper paging{66, 12, true, 0};
     EXPECT_EQ(shown(PageSlipLines(lines, paging)), blanks(12) + "|A|a1|" + blanks(64) + "|B|b1|" + blanks(64));
     EXPECT_EQ(paging.Position, 12);
 
     // Six or fewer lines left: past the perforation to line 2 of the next page.
-    TSlipPaper nearEnd{66, 12, false, 60};
+    SlipPaper nearEnd{66, 12, false, 60};
     EXPECT_EQ(shown(PageSlipLines(slip({{0, "A"}, {2, "a1"}}), nearEnd)), "A|a1|" + blanks(6));
     EXPECT_EQ(nearEnd.Position, 2);
 }
@@ -78,7 +78,7 @@ TEST(SlipPaging, TwoPatientsAreSeparatedByAnEjectOfTheirMode)
 TEST(SlipPaging, BlockThatDoesNotFitMovesOnlyWhenPastTheTop)
 {
     const TSlipLines six = slip({{1, "1"}, {1, "2"}, {1, "3"}, {1, "4"}, {1, "5"}, {1, "6"}});
-    TSlipPaper low{66, 12, false, 60};
+    SlipPaper low{66, 12, false, 60};
     EXPECT_EQ(shown(PageSlipLines(six, low)), blanks(8) + "|1|2|3|4|5|6|" + blanks(4));
     EXPECT_EQ(low.Position, 12);
 
@@ -86,22 +86,22 @@ TEST(SlipPaging, BlockThatDoesNotFitMovesOnlyWhenPastTheTop)
     TSlipLines nine;
     for (int k = 1; k <= 9; ++k)
         nine.push_back({2, QString::number(k)});
-    TSlipPaper top{10, 3, false, 2};
+    SlipPaper top{10, 3, false, 2};
     EXPECT_EQ(shown(PageSlipLines(nine, top)), "1|2|3|4|5|6|" + blanks(4) + "|7|8|9|" + blanks(7));
     EXPECT_EQ(top.Position, 2);
 
     // A separator inside a slip: two blank lines.
-    TSlipPaper sep{66, 12, false, 10};
+    SlipPaper sep{66, 12, false, 10};
     EXPECT_EQ(shown(PageSlipLines(slip({{1, "x"}, {8, {}}, {1, "y"}}), sep)), "x|_|_|y|" + blanks(4));
     EXPECT_EQ(sep.Position, 18);
 }
 
 class SlipLines : public MedTechDb {};
 
-TSlipRow rowOf(const QString& no, qint64 patient, qint64 visit, const QString& name, const QString& item, double amount,
+SlipRow rowOf(const QString& no, qint64 patient, qint64 visit, const QString& name, const QString& item, double amount,
                const QString& rx = {})
 {
-    TSlipRow r;
+    SlipRow r;
     r.YJDJH0 = no;
     r.XMZT00 = QStringLiteral("3");
     r.MZZYBZ = QStringLiteral("0");
@@ -130,16 +130,16 @@ TEST_F(SlipLines, ReprintCarriesTitlePatientBoxAndTheLastExecutionCount)
                  "('S000000001', 1, 1, '20261213', '08:00:00'), ('S000000001', 7, 1, '20261214', '09:00:00')");
     request("S000000002", 97002, "3", 1, 8, medtest::OtherPatient, medtest::OtherVisit);
 
-    TSlipBuilder b(QStringLiteral("治疗室"), QStringLiteral("王护士"), QDateTime(QDate(2026, 12, 14), QTime(9, 5)));
+    SlipBuilder b(QStringLiteral("治疗室"), QStringLiteral("王护士"), QDateTime(QDate(2026, 12, 14), QTime(9, 5)));
     b.Add(his, rowOf("S000000001", medtest::Patient, medtest::Visit, "刘洋", "静脉注射", 12.5), true, 0);
-    TSlipRow second = rowOf("S000000002", medtest::OtherPatient, medtest::OtherVisit, "赵敏", "换药", 8);
+    SlipRow second = rowOf("S000000002", medtest::OtherPatient, medtest::OtherVisit, "赵敏", "换药", 8);
     second.XMZT00 = QStringLiteral("4");
     second.SL0000 = 1;
     b.Add(his, second, true, 0);
 
     QStringList texts;
     QList<int> codes;
-    for (const TSlipLine& l : b.Lines()) {
+    for (const SlipLine& l : b.Lines()) {
         texts << l.Text;
         codes << l.Code;
     }
@@ -160,7 +160,7 @@ TEST_F(SlipLines, ItemsOfOnePrescriptionStandAboveItsLines)
         "INSERT INTO YF_MZCF00 (CFLSH0, BRID00, CFZT00, SRRQ00) VALUES ('RX00000001', 97100, '2', '20261214')");
     request("S000000003", 97001, "3");
     request("S000000004", 97002, "3");
-    TSlipBuilder b(QStringLiteral("治疗室"), QStringLiteral("王护士"), QDateTime::currentDateTime());
+    SlipBuilder b(QStringLiteral("治疗室"), QStringLiteral("王护士"), QDateTime::currentDateTime());
     b.Add(his, rowOf("S000000003", medtest::Patient, medtest::Visit, "刘洋", "静脉注射", 1, "RX00000001"), false, 1);
     b.Add(his, rowOf("S000000004", medtest::Patient, medtest::Visit, "刘洋", "换药", 1, "RX00000001"), false, 1);
     const TSlipLines& l = b.Lines();
@@ -202,22 +202,22 @@ TEST_F(SlipLines, DrugDetailAndConditionLinesFollowTheirItem)
     admin().exec({"INSERT INTO YS_BRBL00 (GHID00, GHH000, BRID00, BLNR00) VALUES (97201, '97201', 97101, ?)",
                   {DocumentToRtf(record)}});
 
-    TSlipRow drug = rowOf("S000000005", medtest::Patient, medtest::Visit, "刘洋", "静脉注射", 5, "RX00000002");
+    SlipRow drug = rowOf("S000000005", medtest::Patient, medtest::Visit, "刘洋", "静脉注射", 5, "RX00000002");
     drug.ZLXMID = QStringLiteral("97001");
     drug.groupItems = QStringList{QStringLiteral("97001")};
-    drug.page = TSlipPage::Drugs;
-    TSlipRow detail = rowOf("S000000006", medtest::Patient, medtest::Visit, "刘洋", "血常规", 11);
+    drug.page = SlipPage::Drugs;
+    SlipRow detail = rowOf("S000000006", medtest::Patient, medtest::Visit, "刘洋", "血常规", 11);
     detail.detailLineId = QStringLiteral("970601");
-    TSlipRow condition = rowOf("S000000007", medtest::OtherPatient, medtest::OtherVisit, "赵敏", "换药", 8);
-    condition.page = TSlipPage::Condition;
+    SlipRow condition = rowOf("S000000007", medtest::OtherPatient, medtest::OtherVisit, "赵敏", "换药", 8);
+    condition.page = SlipPage::Condition;
     condition.SM0000 = QStringLiteral("左前臂伤口\n每日换药");
 
-    TSlipBuilder b(QStringLiteral("治疗室"), QStringLiteral("王护士"), QDateTime::currentDateTime(), {false, true});
+    SlipBuilder b(QStringLiteral("治疗室"), QStringLiteral("王护士"), QDateTime::currentDateTime(), {false, true});
     b.Add(his, drug, false, 1);
     b.Add(his, detail, false, 1);
     b.Add(his, condition, false, 1);
     QStringList texts;
-    for (const TSlipLine& l : b.Lines())
+    for (const SlipLine& l : b.Lines())
         texts << QString::number(l.Code) + QLatin1Char(':') + l.Text;
     const QString all = texts.join(u'\n');
     EXPECT_TRUE(texts.contains("4:        组别  药品                规格        次量    频次    持续    用法"))
@@ -245,17 +245,17 @@ TEST_F(SlipLines, DrugDetailAndConditionLinesFollowTheirItem)
 // centred, the patient on one line, the item with its amount and count, no condition.
 TEST_F(SlipLines, TheCompactSlipHasThirtyEightColumns)
 {
-    const TSlipLayout compact = SlipLayoutOf(QStringLiteral("一院"), QStringLiteral("一院"), true);
+    const SlipLayout compact = SlipLayoutOf(QStringLiteral("一院"), QStringLiteral("一院"), true);
     EXPECT_TRUE(compact.compact);
     EXPECT_FALSE(compact.printCondition) << "the compact slip carries no condition";
     EXPECT_FALSE(SlipLayoutOf(QStringLiteral("一院"), QString(), true).compact) << "standard unless named";
     request("S000000008", 97001, "3", 2, 12.5);
-    TSlipBuilder b(QStringLiteral("治疗室"), QStringLiteral("王护士"), QDateTime(QDate(2026, 12, 14), QTime(9, 5)),
+    SlipBuilder b(QStringLiteral("治疗室"), QStringLiteral("王护士"), QDateTime(QDate(2026, 12, 14), QTime(9, 5)),
                    compact);
     b.Add(his, rowOf("S000000008", medtest::Patient, medtest::Visit, "刘洋", "静脉注射", 12.5), true, 0);
     QStringList texts;
     QList<int> codes;
-    for (const TSlipLine& l : b.Lines()) {
+    for (const SlipLine& l : b.Lines()) {
         texts << l.Text;
         codes << l.Code;
     }

@@ -47,12 +47,12 @@ protected:
     {
         MedTechDb::SetUp();
         w = new TfrmYJ_Xmzx(db);
-        w->SetSlipOutput([this](const TPageDocument& doc) {
+        w->SetSlipOutput([this](const PageDocument& doc) {
             ++prints;
             printed.clear();
             for (int p = 0; p < doc.pageCount(); ++p)
-                for (const TPageItem& i : doc.page(p))
-                    if (i.kind == TPageItem::Text)
+                for (const PageItem& i : doc.page(p))
+                    if (i.kind == PageItem::Text)
                         printed.push_back({p, int(std::lround(i.y * 6.0 / 254.0)), i.text});
             return true;
         });

@@ -41,7 +41,7 @@ protected:
     }
     void typeAmount(int row, const QString& amount)
     {
-        TPriceLineGrid* g = Find<TPriceLineGrid>(w.get(), "DBGridYwjj");
+        PriceLineGrid* g = Find<PriceLineGrid>(w.get(), "DBGridYwjj");
         g->setFocus();
         g->setCurrentCell(row, 2);
         QTest::keyClick(g, Qt::Key_F2);
@@ -74,7 +74,7 @@ protected:
     // finds for the further text.
     void pick(TInputEditBDE* lookup, Qt::Key key, const QString& more, int rowsFound = 1)
     {
-        QTest::keyClick(Find<TPriceLineGrid>(w.get(), "DBGridYwjj"), key);
+        QTest::keyClick(Find<PriceLineGrid>(w.get(), "DBGridYwjj"), key);
         ASSERT_TRUE(lookup->isVisible()) << "the lookup did not open";
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
@@ -84,7 +84,7 @@ protected:
         QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
-    QString cell(int row, int column) { return Find<TPriceLineGrid>(w.get(), "DBGridYwjj")->item(row, column)->text(); }
+    QString cell(int row, int column) { return Find<PriceLineGrid>(w.get(), "DBGridYwjj")->item(row, column)->text(); }
 
     TestMainFrame frame;
     std::unique_ptr<TfrmYJ_Xmzx> w;
@@ -96,7 +96,7 @@ TEST_F(WorkListPricing, PanelOnlyForUsersWhoMayPrice)
     request("0000970002", 97002, "0", 1, 0);
     open(false);
     EXPECT_FALSE(Find<QWidget>(w.get(), "PanelYwjj")->isVisible());
-    EXPECT_EQ(Find<TPriceLineGrid>(w.get(), "DBGridYwjj")->rowCount(), 0);
+    EXPECT_EQ(Find<PriceLineGrid>(w.get(), "DBGridYwjj")->rowCount(), 0);
 }
 
 TEST_F(WorkListPricing, GroupLinesAreSavedAndEveryRequestOfTheGroupIsPriced)
@@ -109,7 +109,7 @@ TEST_F(WorkListPricing, GroupLinesAreSavedAndEveryRequestOfTheGroupIsPriced)
                  "('0000970003', 970002, 97902, 1, 1, NULL, 1, 50, 'N')");
     open(true);
     ASSERT_TRUE(Find<QWidget>(w.get(), "PanelYwjj")->isVisible());
-    ASSERT_EQ(Find<TPriceLineGrid>(w.get(), "DBGridYwjj")->rowCount(), 2);
+    ASSERT_EQ(Find<PriceLineGrid>(w.get(), "DBGridYwjj")->rowCount(), 2);
     Find<QToolButton>(w.get(), "BtnSave")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("估价金额不能为空"));
     // An amount equal to the upper limit is accepted.
@@ -124,7 +124,7 @@ TEST_F(WorkListPricing, GroupLinesAreSavedAndEveryRequestOfTheGroupIsPriced)
     // Cancel drops what was typed.
     typeAmount(1, QStringLiteral("30"));
     Find<QToolButton>(w.get(), "BtnExit")->click();
-    EXPECT_EQ(Find<TPriceLineGrid>(w.get(), "DBGridYwjj")->item(1, 2)->text(), QStringLiteral("50"));
+    EXPECT_EQ(Find<PriceLineGrid>(w.get(), "DBGridYwjj")->item(1, 2)->text(), QStringLiteral("50"));
     EXPECT_FALSE(frmDB->DBHis.inTransaction());
 }
 
@@ -133,7 +133,7 @@ TEST_F(WorkListPricing, AnAddOnPickedInANewLineIsSavedOnceAndTheTotalFollows)
     chargeItems();
     dressingRequest();
     open(true);
-    TPriceLineGrid* g = Find<TPriceLineGrid>(w.get(), "DBGridYwjj");
+    PriceLineGrid* g = Find<PriceLineGrid>(w.get(), "DBGridYwjj");
     ASSERT_EQ(g->rowCount(), 1);
     g->setFocus();
     // The fixed line's charge item stays: typing on it opens nothing.
@@ -195,7 +195,7 @@ TEST_F(WorkListPricing, AMaterialTakesAValidNationalCodeAndAnUnnamedLineIsDroppe
     admin().exec("INSERT INTO YJ_YWJJ00 (YJDJH0, SFXMID, MXID00, SL0000, SFCS00, JJJE00, ZFJE00, GDBZ00, GJBM00, SFLB00) "
                  "VALUES ('0000970002', 97902, -1, 2, 1, 3, 6, 'N', '3101', '2')");
     open(true);
-    TPriceLineGrid* g = Find<TPriceLineGrid>(w.get(), "DBGridYwjj");
+    PriceLineGrid* g = Find<PriceLineGrid>(w.get(), "DBGridYwjj");
     ASSERT_EQ(g->rowCount(), 2);
     g->setFocus();
     // The standard line's code cannot be chosen.
@@ -237,7 +237,7 @@ TEST_F(WorkListPricing, LinesOfARequestChargedMeanwhileAreNotSaved)
     chargeItems();
     dressingRequest();
     open(true);
-    TPriceLineGrid* g = Find<TPriceLineGrid>(w.get(), "DBGridYwjj");
+    PriceLineGrid* g = Find<PriceLineGrid>(w.get(), "DBGridYwjj");
     g->setFocus();
     g->setCurrentCell(0, 3);
     QTest::keyClick(g, Qt::Key_Return);
@@ -267,7 +267,7 @@ TEST_F(WorkListPricing, TheChargeItemLookupFollowsThePatientsInsurance)
                  "('N', 97903, '01', 'A', '3', '5', 0.2)");
     admin().exec("UPDATE BM_BRXXB0 SET FBBH00 = '3', YBLB00 = '1', YBBRLB = 'A' WHERE BRID00 = 97100");
     open(true);
-    TPriceLineGrid* g = Find<TPriceLineGrid>(w.get(), "DBGridYwjj");
+    PriceLineGrid* g = Find<PriceLineGrid>(w.get(), "DBGridYwjj");
     g->setFocus();
     g->setCurrentCell(0, 3);
     QTest::keyClick(g, Qt::Key_Return);

@@ -38,9 +38,9 @@
 namespace {
 
 // What a chip-card read gave; empty texts when it gave nothing.
-QString numberOf(const std::optional<TCardRead>& read) { return read ? read->number : QString(); }
-QString innerOf(const std::optional<TCardRead>& read) { return read ? read->innerNumber : QString(); }
-QString typeOf(const std::optional<TCardRead>& read) { return read ? read->type : QString(); }
+QString numberOf(const std::optional<ChipCardRead>& read) { return read ? read->number : QString(); }
+QString innerOf(const std::optional<ChipCardRead>& read) { return read ? read->innerNumber : QString(); }
+QString typeOf(const std::optional<ChipCardRead>& read) { return read ? read->type : QString(); }
 
 const QString kZeros140(140, u'0');
 
@@ -321,7 +321,7 @@ TEST_F(CardTest, AStaffCardReadFillsTheNumbersAndTheHolder)
     EXPECT_EQ(calls("ICK_DLL_BBH").size(), 1);
     // The read says it was a chip card.
     script({"ICK_DKH|0|YG7001|YG7001"});
-    const std::optional<TCardRead> read = ReadCardNo("0");
+    const std::optional<ChipCardRead> read = ReadCardNo("0");
     ASSERT_TRUE(read);
     EXPECT_EQ(read->source, CardSource::Chip);
 }
@@ -345,7 +345,7 @@ TEST_F(CardTest, TheTypeWalkTriesTheNextTypeOnCodesOf23AndAbove)
     Program().IckSettings.BRKL = "SLE4428,SLE4442;";
     BuildCardSettings();
     script({"ICK_DKH|23|-|-", "ICK_DKH|0|1100001700001|9100001700001"});
-    std::optional<TCardRead> read;
+    std::optional<ChipCardRead> read;
     ASSERT_TRUE((read = ReadCardNo("1")));
     EXPECT_EQ(s(typeOf(read)), "SLE4442");
     EXPECT_EQ(readerCalls(), (QStringList{"ICK_DKH|1|1|MW-RD-QV|SLE4428", "ICK_DKH|1|1|MW-RD-QV|SLE4442"}));
@@ -358,7 +358,7 @@ TEST_F(CardTest, ACodeBelow23GoesStraightToTheNextReader)
     Program().IckSettings.BRKL = "SLE4428,SLE4442;SLE4442;";
     BuildCardSettings();
     script({"ICK_DKH|5|-|-", "ICK_DKH|0|1100001700001|9100001700001"});
-    std::optional<TCardRead> read;
+    std::optional<ChipCardRead> read;
     ASSERT_TRUE((read = ReadCardNo("1")));
     EXPECT_EQ(readerCalls(), (QStringList{"ICK_DKH|1|1|MW-RD-QV|SLE4428", "ICK_DKH|1|2|YKT-2|SLE4442"}));
     EXPECT_EQ(CardReaderState().CurCardPort, 2);
@@ -370,7 +370,7 @@ TEST_F(CardTest, AStaffReadWithoutASecondTypeTriesOnlyTheFirstOnEachReader)
     Program().IckSettings.ICKJ = "MW-RD-QV;YKT-2;";
     BuildCardSettings();
     script({"ICK_DKH|23|-|-", "ICK_DKH|23|-|-"});
-    std::optional<TCardRead> read;
+    std::optional<ChipCardRead> read;
     EXPECT_FALSE((read = ReadCardNo("0")));
     EXPECT_EQ(readerCalls(), (QStringList{"ICK_DKH|1|1|MW-RD-QV|SLE4442", "ICK_DKH|1|2|YKT-2|SLE4442"}));
     boxes.expectOne(IMessageBoxes::Warning, "读卡错误23:YKT-2:SLE4442:23");
@@ -395,7 +395,7 @@ TEST_F(CardTest, ACardErrorIsShownThroughTheDisplayModeOfCWXSFS)
         ini.write("[ICK]\r\nCWXSSJ=3\r\n");
     }
     const QString text = QStringLiteral("读卡错误30:MW-RD-QV:SLE4442:30");
-    std::optional<TCardRead> read;
+    std::optional<ChipCardRead> read;
 
     Program().IckSettings.CWXSFS = "0";
     script({"ICK_DKH|30|-|-"});
@@ -431,7 +431,7 @@ TEST_F(CardTest, NoReaderConfiguredIsASettingsError)
     Program().IckSettings.COM = "";
     BuildCardSettings();
     EXPECT_EQ(CardReaderState().CardReaderCount, 0);
-    std::optional<TCardRead> read;
+    std::optional<ChipCardRead> read;
     EXPECT_FALSE((read = ReadCardNo("1")));
     boxes.expectOne(IMessageBoxes::Warning, "login.ini中卡参数设置错误！");
     EXPECT_TRUE(calls("ICK_DKH").isEmpty());
@@ -441,7 +441,7 @@ TEST_F(CardTest, ATypeThatIsNotInUseOnTheLastReaderIsRefused)
 {
     Program().IckSettings.YGKL = "OLD4442";
     BuildCardSettings();
-    std::optional<TCardRead> read;
+    std::optional<ChipCardRead> read;
     EXPECT_FALSE((read = ReadCardNo("0")));
     boxes.expectOne(IMessageBoxes::Warning, "卡类型不正确,不是此类病人的卡类型!");
     EXPECT_TRUE(calls("ICK_DKH").isEmpty());
@@ -515,7 +515,7 @@ TEST_F(CardTest, CardNumberChecksAsATable)
 TEST_F(CardTest, ACardOfAnotherHospitalMustBeListed)
 {
     BuildCardSettings();
-    std::optional<TCardRead> read;
+    std::optional<ChipCardRead> read;
     script({"ICK_DKH|0|1100002700007|9100002700007"});
     EXPECT_TRUE((read = ReadCardNo("1")));  // 100002 is listed
     EXPECT_EQ(s(numberOf(read)), "1100002700007");
@@ -540,7 +540,7 @@ TEST_F(CardTest, InsuranceTypesGetTheirPrefix)
 {
     Program().IckSettings.BRKL = "YB-CARD;";
     BuildCardSettings();
-    std::optional<TCardRead> read;
+    std::optional<ChipCardRead> read;
     script({"ICK_DKH|0|12345|67890"});
     ASSERT_TRUE((read = ReadCardNo("1")));
     EXPECT_EQ(s(typeOf(read)), "YB-CARD");
@@ -559,7 +559,7 @@ TEST_F(CardTest, TwoCustomersGetTheCardNumberInDkTxt)
     Program().CardNoFileFolder = folder;
     Login().HospitalID = "618305";
     BuildCardSettings();
-    std::optional<TCardRead> read;
+    std::optional<ChipCardRead> read;
     script({"ICK_DKH|0|1618305000011|9618305000011"});
     ASSERT_TRUE((read = ReadCardNo("1")));
     QFile f(folder + "/dk.txt");
@@ -579,7 +579,7 @@ TEST_F(CardTest, AnExceptionInTheLibraryEndsTheReadWithAMessageOnTheLastReader)
 {
     BuildCardSettings();
     qputenv("MZYS_FAKE_THROW", "ICK_DKH");
-    std::optional<TCardRead> read;
+    std::optional<ChipCardRead> read;
     EXPECT_FALSE((read = ReadCardNo("1")));
     qunsetenv("MZYS_FAKE_THROW");
     boxes.expectOne(IMessageBoxes::Warning, "读卡号失败");
@@ -670,7 +670,7 @@ TEST_F(CardTest, TheLibraryVersionIsRecordedOnTheJournalConnectionOnly)
 
     // A read stops before the reader is asked.
     BuildCardSettings();
-    std::optional<TCardRead> read;
+    std::optional<ChipCardRead> read;
     EXPECT_FALSE((read = ReadCardNo("1")));
     boxes.expectOne(IMessageBoxes::Warning, "ICK_DLL.dll动态连接库版本太低，请更新动态连接库ICK_DLL.dll");
     EXPECT_TRUE(calls("ICK_DKH").isEmpty());
@@ -680,7 +680,7 @@ TEST_F(CardTest, AMissingReaderLibraryIsReportedAndReadsNothing)
 {
     QFile::remove(OutsideLibraryPath("ICK_DLL.dll"));
     BuildCardSettings();
-    std::optional<TCardRead> read;
+    std::optional<ChipCardRead> read;
     EXPECT_FALSE((read = ReadCardNo("1")));
     const auto shown = boxes.expectDetail("无法载入文件ICK_DLL.dll");
     EXPECT_EQ(s(shown.caption), "错误");
@@ -1158,7 +1158,7 @@ TEST_F(InsuranceExchangeTest, APortTheProgramKeepsFailsTheReadWithTheReadersMess
     Program().YbjkSettings.COMIN = "1";
     BuildCardSettings();
     script({"ICK_DKH|0|1100001700001|9100001700001"});
-    std::optional<TCardRead> read;
+    std::optional<ChipCardRead> read;
 
     Program().IckSettings.COMIN = "1";
     answer(yb, "[control]\r\nreply=TRUE\r\nsuccess=FALSE\r\n");
@@ -1231,7 +1231,7 @@ TEST_F(InsuranceExchangeTest, TheNhYktReaderReadsTheCpuCardThroughTheProgram)
     Program().IckSettings.BRKL = "YB-ALL;";
     BuildCardSettings();
     TickDriver driver(ticks, [this] { return answered(yb); });
-    std::optional<TCardRead> read;
+    std::optional<ChipCardRead> read;
     ASSERT_TRUE((read = ReadCardNo("1")));
     EXPECT_EQ(s(typeOf(read)), "YB-CPUK");
     EXPECT_EQ(s(numberOf(read)), "CPUK123456789012345678000000");

@@ -100,7 +100,7 @@ private:
 TEST_F(ReviewServicesTest, AReviewCallAnswersOrCarriesItsFailureBack)
 {
     int value = 0;
-    EXPECT_EQ(RunReviewCall(QStringLiteral("X"), [&value] { value = 7; }), TReviewWait::Answered);
+    EXPECT_EQ(RunReviewCall(QStringLiteral("X"), [&value] { value = 7; }), ReviewWait::Answered);
     EXPECT_EQ(value, 7);
     try {
         RunReviewCall(QStringLiteral("X"), [] { throw std::runtime_error("kaputt"); });
@@ -115,8 +115,8 @@ TEST_F(ReviewServicesTest, PassReviewsLinesOnItsThreadAndReadsEachLinesLevel)
 {
     keepPass();
     fixture({QStringLiteral("PassGetWarn 1=0"), QStringLiteral("PassGetWarn 2=3")});
-    IPassService::TLinesReview review;
-    ASSERT_EQ(PassService()->ReviewLines(twoLines, 33, true, review), TReviewWait::Answered);
+    IPassService::LinesReview review;
+    ASSERT_EQ(PassService()->ReviewLines(twoLines, 33, true, review), ReviewWait::Answered);
     EXPECT_TRUE(review.ready);
     EXPECT_FALSE(review.failed);
     EXPECT_EQ(review.levels, (std::vector<int>{0, 3}));
@@ -132,7 +132,7 @@ TEST_F(ReviewServicesTest, PassReviewsLinesOnItsThreadAndReadsEachLinesLevel)
     // Not ready for a patient: nothing but the question.
     clearCalls();
     fixture({QStringLiteral("PassGetState 0=0")});
-    ASSERT_EQ(PassService()->ReviewLines(twoLines, 33, true, review), TReviewWait::Answered);
+    ASSERT_EQ(PassService()->ReviewLines(twoLines, 33, true, review), ReviewWait::Answered);
     EXPECT_FALSE(review.ready);
     EXPECT_TRUE(review.levels.empty());
     EXPECT_EQ(s(calls().join(u'\n')), "PassGetState|0|#7");
@@ -141,7 +141,7 @@ TEST_F(ReviewServicesTest, PassReviewsLinesOnItsThreadAndReadsEachLinesLevel)
     // Command 12 sends the lines and reads nothing back.
     clearCalls();
     fixture({});
-    ASSERT_EQ(PassService()->ReviewLines(twoLines, 12, false, review), TReviewWait::Answered);
+    ASSERT_EQ(PassService()->ReviewLines(twoLines, 12, false, review), ReviewWait::Answered);
     EXPECT_TRUE(review.levels.empty());
     EXPECT_EQ(calls().size(), 4) << s(calls().join(u'\n'));
     EXPECT_EQ(s(calls().last()), "PassDoCommand|12|#11");
@@ -151,16 +151,16 @@ TEST_F(ReviewServicesTest, AServiceThatDoesNotAnswerInTimeIsLeftAloneUntilItRetu
 {
     keepPass();
     qputenv("MZYS_FAKE_BLOCK", "PassDoCommand");
-    IPassService::TLinesReview review;
+    IPassService::LinesReview review;
     {
         TickPump pump(ticks, [this] { return calls().contains(QStringLiteral("PassDoCommand|33|#4")); });
-        EXPECT_EQ(PassService()->ReviewLines(twoLines, 33, true, review), TReviewWait::NoAnswer);
+        EXPECT_EQ(PassService()->ReviewLines(twoLines, 33, true, review), ReviewWait::NoAnswer);
     }
     EXPECT_TRUE(review.levels.empty());
     EXPECT_TRUE(ReviewServiceBusy(QStringLiteral("PASS")));
     // Nothing more goes into the library while its call runs: no second review, no state.
     const int before = int(calls().size());
-    EXPECT_EQ(PassService()->ReviewLines(twoLines, 33, true, review), TReviewWait::NoAnswer);
+    EXPECT_EQ(PassService()->ReviewLines(twoLines, 33, true, review), ReviewWait::NoAnswer);
     EXPECT_EQ(PassService()->GetState(QStringLiteral("0")), 0);
     PassService()->DoCommand(101);
     EXPECT_FALSE(PassService()->LastReady());
@@ -178,12 +178,12 @@ TEST_F(ReviewServicesTest, DtAnswersANumberOrTheBoundFormsText)
     install("dtywzxUI", QStringLiteral("dtywzxUI.dll"));
     fixture({QStringLiteral("dtywzxUI 4=2"), QStringLiteral("dtywzxUIReply 13=2")});
     int verdict = 0;
-    ASSERT_EQ(DtReviewCall(4, QStringLiteral("<safe></safe>"), verdict), TReviewWait::Answered);
+    ASSERT_EQ(DtReviewCall(4, QStringLiteral("<safe></safe>"), verdict), ReviewWait::Answered);
     EXPECT_EQ(verdict, 2);
-    ASSERT_EQ(DtReviewCall(13, QStringLiteral("<safe></safe>"), verdict), TReviewWait::Answered);
+    ASSERT_EQ(DtReviewCall(13, QStringLiteral("<safe></safe>"), verdict), ReviewWait::Answered);
     EXPECT_EQ(verdict, 0);
     QString reply;
-    ASSERT_EQ(DtReviewReply(13, QStringLiteral("<safe/>"), reply), TReviewWait::Answered);
+    ASSERT_EQ(DtReviewReply(13, QStringLiteral("<safe/>"), reply), ReviewWait::Answered);
     EXPECT_EQ(s(reply), "2");
     EXPECT_EQ(s(calls().join(u'\n')),
               "dtywzxUI|4|0|<safe></safe>|#1\n"
@@ -194,7 +194,7 @@ TEST_F(ReviewServicesTest, DtAnswersANumberOrTheBoundFormsText)
     qputenv("MZYS_FAKE_BLOCK", "dtywzxUI");
     {
         TickPump pump(ticks, [this] { return calls().contains(QStringLiteral("dtywzxUI|4|0|x|#1")); });
-        EXPECT_EQ(DtReviewCall(4, QStringLiteral("x"), verdict), TReviewWait::NoAnswer);
+        EXPECT_EQ(DtReviewCall(4, QStringLiteral("x"), verdict), ReviewWait::NoAnswer);
     }
     EXPECT_EQ(verdict, -99);
     EXPECT_EQ(DrugReviewDtywzx(4108, 0, QStringLiteral("y")), -99);
@@ -208,13 +208,13 @@ TEST_F(ReviewServicesTest, DtAnswersANumberOrTheBoundFormsText)
 TEST_F(ReviewServicesTest, AMissingDtClientIsSaidAndCountsAsAnAnswer)
 {
     int verdict = 0;
-    EXPECT_EQ(DtReviewCall(4, QStringLiteral("x"), verdict), TReviewWait::Answered);
+    EXPECT_EQ(DtReviewCall(4, QStringLiteral("x"), verdict), ReviewWait::Answered);
     EXPECT_EQ(verdict, -99);
     const auto shown = boxes.expectDetail(QStringLiteral("无法载入文件dtywzxUI.dll"));
     EXPECT_EQ(s(shown.caption), "错误");
     install("NoEntries", QStringLiteral("dtywzxUI.dll"));
     QString reply = QStringLiteral("old");
-    EXPECT_EQ(DtReviewReply(13, QStringLiteral("x"), reply), TReviewWait::Answered);
+    EXPECT_EQ(DtReviewReply(13, QStringLiteral("x"), reply), ReviewWait::Answered);
     EXPECT_TRUE(reply.isEmpty());
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("调用大通用药审查失败!"));
 }
@@ -240,14 +240,14 @@ TEST_F(ReviewServicesTest, TytExchangesItsFilesInAFolderOfItsOwn)
     fixture({QStringLiteral("checkDrugSecurityWS=") + canned});
     QString answer;
     bool called = false;
-    ASSERT_EQ(TytCheckDrugSecurity(answer, called), TReviewWait::Answered);
+    ASSERT_EQ(TytCheckDrugSecurity(answer, called), ReviewWait::Answered);
     EXPECT_TRUE(called);
     EXPECT_EQ(s(answer), s(canned));
     EXPECT_EQ(s(calls().join(u'\n')), "checkDrugSecurityWS|1|29|#1");
 
     // An answer the service did not write this time is never read from an earlier one.
     fixture({});
-    ASSERT_EQ(TytCheckDrugSecurity(answer, called), TReviewWait::Answered);
+    ASSERT_EQ(TytCheckDrugSecurity(answer, called), ReviewWait::Answered);
     EXPECT_TRUE(answer.isEmpty());
 
     // The windows of the service.
@@ -263,7 +263,7 @@ TEST_F(ReviewServicesTest, WithoutTheTytComponentNothingIsSent)
 {
     QString answer = QStringLiteral("old");
     bool called = true;
-    EXPECT_EQ(TytCheckDrugSecurity(answer, called), TReviewWait::Answered);
+    EXPECT_EQ(TytCheckDrugSecurity(answer, called), ReviewWait::Answered);
     EXPECT_FALSE(called);
     EXPECT_TRUE(answer.isEmpty());
     EXPECT_NO_THROW(TytGetDrugAlertDetail());

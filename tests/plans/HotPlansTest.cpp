@@ -293,13 +293,13 @@ TEST_F(HotPlans, ADoctorsDayReachesItsRowsThroughIndexes)
     ASSERT_GE(drugs.size(), 3u);
     QString number = his.scalar("select SF_YK_GETLSH('MZYF_MZCFH')").toString().trimmed();
     int flag = 2;
-    TPrescriptionLinesModel lines;
-    TPrescriptionDraft draft(PageTag::Western, number, flag, lines);
+    PrescriptionLinesModel lines;
+    PrescriptionDraft draft(PageTag::Western, number, flag, lines);
     SetBenchWesternHeader(draft);
     for (int k = 0; k < 3; ++k)
         AppendBenchDrugLine(lines, drugs[size_t(k)]);
-    TPrescriptionSavePart rxPart(draft);
-    TDerivedRequestsPart derived;
+    PrescriptionSavePart rxPart(draft);
+    DerivedRequestsPart derived;
     int recordFlag = 0;
     DiagnosisLists dx{WsParams};
     dx.SetWriter({QString::number(YearFirstDoctor), Login().CurEmpName, QString::number(YearFirstDepartment),
@@ -309,7 +309,7 @@ TEST_F(HotPlans, ADoctorsDayReachesItsRowsThroughIndexes)
     dx.Western().setValue(r, QStringLiteral("ICD900"), QStringLiteral("J06.9"));
     dx.Western().setValue(r, QStringLiteral("ZDMC00"), QStringLiteral("急性上呼吸道感染"));
     dx.Western().setValue(r, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
-    TDiagnosisSavePart dxPart(dx, [&recordFlag] { return recordFlag; });
+    DiagnosisSavePart dxPart(dx, [&recordFlag] { return recordFlag; });
     BenchSaveHost host;
     host.parts = {&rxPart, &derived, &dxPart};
     host.visit = BenchSaveVisit(visit, YearFirstDoctor, YearFirstDepartment);
@@ -371,13 +371,13 @@ TEST_F(HotPlans, TheSavesReadsByAListOfDrugsOrRequestsKeepOnePlanForAListOfAnyLe
         const int count = 1 + k % 5;
         QString number = his.scalar("select SF_YK_GETLSH('MZYF_MZCFH')").toString().trimmed();
         int flag = 2;
-        TPrescriptionLinesModel lines;
-        TPrescriptionDraft draft(PageTag::Western, number, flag, lines);
+        PrescriptionLinesModel lines;
+        PrescriptionDraft draft(PageTag::Western, number, flag, lines);
         SetBenchWesternHeader(draft);
         for (int d = 0; d < count; ++d)
             AppendBenchDrugLine(lines, drugs[size_t(k * 7 + d) % drugs.size()]);
-        TPrescriptionSavePart prescription(draft);
-        TDerivedRequestsPart derived;
+        PrescriptionSavePart prescription(draft);
+        DerivedRequestsPart derived;
         BenchSaveHost host;
         host.parts = {&prescription, &derived};
         host.visit = BenchSaveVisit(visit, YearFirstDoctor, YearFirstDepartment);

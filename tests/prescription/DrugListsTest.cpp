@@ -75,7 +75,7 @@ TEST_F(DrugListsTest, TheListOfACoverOnAPage)
 {
     for (const ListCase& c : kCases) {
         SCOPED_TRACE(trace(c));
-        const TDrugList list = DrugListFor(c.tag, coverOf(c.cover), c.scope);
+        const DrugList list = DrugListFor(c.tag, coverOf(c.cover), c.scope);
         EXPECT_EQ(list.view.toStdString(), c.view);
         EXPECT_EQ(list.insured, c.insured);
         EXPECT_EQ(keyText(list.key), c.key);
@@ -89,14 +89,14 @@ TEST_F(DrugListsTest, ThePickerSearchesThatListWithItsKeyBound)
     WsParams.YS_SFXSGXZD = Yn::Yes;
     for (const ListCase& c : kCases) {
         SCOPED_TRACE(trace(c));
-        TDrugPickerInputs in;
+        DrugPickerInputs in;
         in.tag = c.tag;
         in.classes = {QStringLiteral("0")};
         in.pharmacy = QStringLiteral("96601");
         in.scope = c.scope == DrugListScope::Common ? u'1' : u'0';
         in.deptId = QStringLiteral("101");
         in.cover = coverOf(c.cover);
-        const TDrugPickerFilter f = DrugPickerFilter(in);
+        const DrugPickerSource f = DrugPickerFilter(in);
         EXPECT_EQ(f.table.toStdString(), c.view);
         EXPECT_EQ(f.insured, c.insured);
         const bool keyed = f.filter.contains(QStringLiteral("YBZXLB=? AND YBBRLB=? AND FBBH00=?"));

@@ -14,9 +14,9 @@ namespace {
 
 class DrugReviewRequestsTest : public PrescriptionFixture {
 protected:
-    TReviewVisit visit() const
+    ReviewVisit visit() const
     {
-        TReviewVisit v;
+        ReviewVisit v;
         v.GHID00 = DbId(880002);
         v.GHH000 = QStringLiteral("880002");
         v.BRID00 = DbId(400001);
@@ -169,12 +169,12 @@ TEST_F(DrugReviewRequestsTest, TheTytHeaderValueAndTheAnswersLights)
     EXPECT_EQ(s(LookupTytLight(rows, QStringLiteral("10"))), "1");
     EXPECT_EQ(s(LookupTytLight(rows, QStringLiteral("11"))), "-1");
     // The colours of the scales.
-    EXPECT_EQ(ReviewLightColour(TLightScale::Tyt, 1, true), QColor(Qt::red));
-    EXPECT_EQ(ReviewLightColour(TLightScale::Pass, 4, true), QColor(Qt::black));
-    EXPECT_EQ(ReviewLightColour(TLightScale::Pass, 5, true), QColor(243, 215, 12));
-    EXPECT_EQ(ReviewLightColour(TLightScale::Pass, 5, false), QColor(128, 64, 0));
-    EXPECT_FALSE(ReviewLightColour(TLightScale::None, 4, true).isValid());
-    EXPECT_FALSE(ReviewLightColour(TLightScale::Pass, QVariant(), true).isValid());
+    EXPECT_EQ(ReviewLightColour(LightScale::Tyt, 1, true), QColor(Qt::red));
+    EXPECT_EQ(ReviewLightColour(LightScale::Pass, 4, true), QColor(Qt::black));
+    EXPECT_EQ(ReviewLightColour(LightScale::Pass, 5, true), QColor(243, 215, 12));
+    EXPECT_EQ(ReviewLightColour(LightScale::Pass, 5, false), QColor(128, 64, 0));
+    EXPECT_FALSE(ReviewLightColour(LightScale::None, 4, true).isValid());
+    EXPECT_FALSE(ReviewLightColour(LightScale::Pass, QVariant(), true).isValid());
 }
 
 }  // namespace

@@ -41,14 +41,14 @@ TEST_F(HerbalNarcoticRules, AGranulePharmacyTakesNoDecoctionAndTheGranuleUsage)
         {"西药房", "401", 2, "", "B00001", true, false, false, ""},
     };
     for (const auto& c : cases) {
-        const THerbalPharmacyEffect e =
+        const HerbalPharmacyDoses e =
             HerbalPharmacyEffect(QString::fromUtf8(c.name), QString::fromLatin1(c.code), c.count,
                                  QString::fromLatin1(c.readOnly), QString::fromLatin1(c.hospital));
         EXPECT_EQ(e.decoctedEnabled, c.enabled) << c.name << c.count;
         EXPECT_EQ(e.decoctedReadOnly, c.readOnlyResult) << c.name;
         EXPECT_EQ(e.defaultUsage, c.defaultUsage) << c.name << c.hospital;
         if (e.defaultUsage) {
-            const THerbalUsage u = DefaultHerbalUsage(db, QString::fromUtf8(c.name), QString::fromLatin1(c.hospital));
+            const HerbalUsage u = DefaultHerbalUsage(db, QString::fromUtf8(c.name), QString::fromLatin1(c.hospital));
             EXPECT_EQ(u.name, QString::fromUtf8(c.usage)) << c.name;
         }
     }
@@ -86,7 +86,7 @@ TEST_F(HerbalNarcoticRules, LeavingTheDecoctedDoses)
         {"3", "7", false, "N", 3, "", "3", false, false, false},
     };
     for (const auto& c : cases) {
-        const TDecoctedExit e = DecoctedDosesExit(QString::fromLatin1(c.text), QString::fromLatin1(c.doses), c.urgent,
+        const DecoctedExit e = DecoctedDosesExit(QString::fromLatin1(c.text), QString::fromLatin1(c.doses), c.urgent,
                                                   QString::fromLatin1(c.oral), c.minimum);
         EXPECT_EQ(e.message, QString::fromUtf8(c.message)) << c.text << "/" << c.doses;
         EXPECT_EQ(e.value, QString::fromLatin1(c.value)) << c.text;
@@ -98,37 +98,37 @@ TEST_F(HerbalNarcoticRules, LeavingTheDecoctedDoses)
 
 TEST_F(HerbalNarcoticRules, TheHeaderChecksAtSaveInTheirOrder)
 {
-    const THerbalHeaderFacts good{"中药房", "7", "1", "7", "", "口服", "", false, 6, ""};
+    const HerbalHeaderFacts good{"中药房", "7", "1", "7", "", "口服", "", false, 6, ""};
     EXPECT_FALSE(HerbalHeaderRefusal(good).isRefused());
     const struct {
-        std::function<void(THerbalHeaderFacts&)> change;
+        std::function<void(HerbalHeaderFacts&)> change;
         const char* field;
         const char* text;
     } cases[] = {
-        {[](THerbalHeaderFacts& f) { f.pharmacy.clear(); }, "CmbCYLYF", "领药房不能为空！"},
-        {[](THerbalHeaderFacts& f) { f.doses.clear(); }, "EditZYTS", "中药贴数不能为空！"},
-        {[](THerbalHeaderFacts& f) { f.dosesPerDay = " "; }, "EditMRJS", "每日剂数不能为空！"},
-        {[](THerbalHeaderFacts& f) { f.dosesPerDay = "8"; }, "EditMRJS", "每日剂数超过总剂数！"},
-        {[](THerbalHeaderFacts& f) { f.decocted.clear(); }, "EditDJTS", "代煎贴数不能为空且大等于零！"},
-        {[](THerbalHeaderFacts& f) { f.doses = "5"; f.decocted = "6"; }, "EditDJTS", "代煎贴数不能超过总剂数,请修改！"},
-        {[](THerbalHeaderFacts& f) { f.timesPerDay = "4"; }, "ECbMRFYCS", "请选择每日服用次数"},
-        {[](THerbalHeaderFacts& f) { f.usage.clear(); }, "IptEdtCYYF", "中药处方的用法不能为空！"},
-        {[](THerbalHeaderFacts& f) { f.wholeDoseTyped = "饭后"; }, "InputEditBDE_ZYZJZF",
+        {[](HerbalHeaderFacts& f) { f.pharmacy.clear(); }, "CmbCYLYF", "领药房不能为空！"},
+        {[](HerbalHeaderFacts& f) { f.doses.clear(); }, "EditZYTS", "中药贴数不能为空！"},
+        {[](HerbalHeaderFacts& f) { f.dosesPerDay = " "; }, "EditMRJS", "每日剂数不能为空！"},
+        {[](HerbalHeaderFacts& f) { f.dosesPerDay = "8"; }, "EditMRJS", "每日剂数超过总剂数！"},
+        {[](HerbalHeaderFacts& f) { f.decocted.clear(); }, "EditDJTS", "代煎贴数不能为空且大等于零！"},
+        {[](HerbalHeaderFacts& f) { f.doses = "5"; f.decocted = "6"; }, "EditDJTS", "代煎贴数不能超过总剂数,请修改！"},
+        {[](HerbalHeaderFacts& f) { f.timesPerDay = "4"; }, "ECbMRFYCS", "请选择每日服用次数"},
+        {[](HerbalHeaderFacts& f) { f.usage.clear(); }, "IptEdtCYYF", "中药处方的用法不能为空！"},
+        {[](HerbalHeaderFacts& f) { f.wholeDoseTyped = "饭后"; }, "InputEditBDE_ZYZJZF",
          "整剂嘱咐\"饭后\"不在嘱咐列表中，请从列表中选择！"},
-        {[](THerbalHeaderFacts& f) { f.wholeDoseTyped = "随便"; f.wholeDoseRequired = true; }, "InputEditBDE_ZYZJZF",
+        {[](HerbalHeaderFacts& f) { f.wholeDoseTyped = "随便"; f.wholeDoseRequired = true; }, "InputEditBDE_ZYZJZF",
          "整剂嘱咐\"随便\"不在嘱咐列表中，请从列表中选择！"},
-        {[](THerbalHeaderFacts& f) { f.wholeDoseRequired = true; }, "InputEditBDE_ZYZJZF", "整剂医嘱不能为空！"},
-        {[](THerbalHeaderFacts& f) { f.lines = 0; }, "", "没有具体的药品不能保存！"},
+        {[](HerbalHeaderFacts& f) { f.wholeDoseRequired = true; }, "InputEditBDE_ZYZJZF", "整剂医嘱不能为空！"},
+        {[](HerbalHeaderFacts& f) { f.lines = 0; }, "", "没有具体的药品不能保存！"},
     };
     for (const auto& c : cases) {
-        THerbalHeaderFacts f = good;
+        HerbalHeaderFacts f = good;
         c.change(f);
-        const THerbalRefusal r = HerbalHeaderRefusal(f);
+        const HerbalRefusal r = HerbalHeaderRefusal(f);
         EXPECT_EQ(r.text, QString::fromUtf8(c.text));
         EXPECT_EQ(r.field, QString::fromLatin1(c.field)) << c.text;
     }
     // Decocted doses 0 do not look at the times per day.
-    THerbalHeaderFacts f = good;
+    HerbalHeaderFacts f = good;
     f.decocted = "0";
     f.timesPerDay = "4";
     EXPECT_FALSE(HerbalHeaderRefusal(f).isRefused());

@@ -42,7 +42,7 @@ public:
         return reason;
     }
     bool AskIdNumber(const QString&, QString&) override { return false; }
-    bool AskNarcoticPatientData(DbSession&, DbId, TPatientIdentity&) override { return false; }
+    bool AskNarcoticPatientData(DbSession&, DbId, PatientIdentity&) override { return false; }
     void ShowHerbalPickupNotice(int) override {}
     bool confirm = true;
     QString reason;
@@ -110,8 +110,8 @@ public:
     RulesDialogs answers;
     QString prescriptionNo = QStringLiteral("0000009901");
     int editFlag = 2;
-    TPrescriptionLinesModel lines;
-    TPrescriptionDraft draft{PageTag::Western, prescriptionNo, editFlag, lines};
+    PrescriptionLinesModel lines;
+    PrescriptionDraft draft{PageTag::Western, prescriptionNo, editFlag, lines};
     QString focused;
     QString recomputed;
 };
@@ -121,7 +121,7 @@ TEST_F(PrescriptionCheckRulesTest, DurationLimitsByUnit)
     const struct {
         const char* duration;
         const char* unit;
-        TDurationLimit limit;
+        DurationLimit limit;
         bool above;
     } cases[] = {
         {"15", "天", DurationLimit15, false}, {"16", "天", DurationLimit15, true},   {"2", "周", DurationLimit15, false},
@@ -308,7 +308,7 @@ TEST_F(PrescriptionCheckRulesTest, AFinishedLineAtEntry)
         if (c.boxKind == IMessageBoxes::Question)
             boxes.answer(c.answer);
         focused.clear();
-        TPrescriptionChecks checks(db, draft, WsParams);
+        PrescriptionChecks checks(db, draft, WsParams);
         EXPECT_EQ(checks.CheckLineOnEntry(0), c.passes);
         const auto shown = boxes.take();
         if (c.boxKind == -2) {
@@ -385,7 +385,7 @@ TEST_F(PrescriptionCheckRulesTest, ThePerLineCheckOfEnter)
         line(7301, "阿莫西林胶囊", "0.5", "30");
         c.arrange(*this);
         focused.clear();
-        TPrescriptionChecks checks(db, draft, WsParams);
+        PrescriptionChecks checks(db, draft, WsParams);
         EXPECT_EQ(checks.CheckPrescriptionLine(0, c.selectedColumn), c.passes);
         if (*c.warning)
             boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.warning));
@@ -398,7 +398,7 @@ TEST_F(PrescriptionCheckRulesTest, ThePerLineCheckOfEnter)
     draft.tag = PageTag::Narcotic;
     WsParams.YS_XZCXSJ = WesternDurationRule::Days15;
     line(7301, "阿莫西林胶囊", "0.5", "30", "8");
-    EXPECT_FALSE(TPrescriptionChecks(db, draft, WsParams).CheckPrescriptionLine(0, 9));
+    EXPECT_FALSE(PrescriptionChecks(db, draft, WsParams).CheckPrescriptionLine(0, 9));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("毒麻药品最多只能开7天"));
 }
 
@@ -424,10 +424,10 @@ TEST_F(PrescriptionCheckRulesTest, TheChecksFollowTheSettingsTheyAreHanded)
         line(7301, "阿莫西林胶囊", "0.5", "30");
         lines.setValue(0, QStringLiteral("YYSJ00"), c.days);
         WsParams.YS_XZCXSJ = LetterOf<WesternDurationRule>(QString::fromLatin1(c.global));
-        TPrescriptionParams handed;
+        PrescriptionParams handed;
         handed.YS_XZCXSJ = LetterOf<WesternDurationRule>(QString::fromLatin1(c.rule));
         focused.clear();
-        TPrescriptionChecks checks(db, draft, handed);
+        PrescriptionChecks checks(db, draft, handed);
         // 18: Enter in the reason column, so the silent "S" step passes on to the total.
         EXPECT_EQ(checks.CheckPrescriptionLine(0, 18), !*c.warning);
         if (*c.warning)
@@ -441,7 +441,7 @@ TEST_F(PrescriptionCheckRulesTest, AFiledDrugsTotalIsWorkedOutAgainAtTheSave)
     db.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (401, 7303, 5000)");
     line(7303, "曲马多片", "50", "30");
     recomputed = QStringLiteral("0");  // the database says the filed drug's days are too many
-    TPrescriptionChecks checks(db, draft, WsParams);
+    PrescriptionChecks checks(db, draft, WsParams);
     EXPECT_FALSE(checks.CheckPrescriptionLines());
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该药品总用量不正确"));
     EXPECT_EQ(s(focused), "0:YPZSL0");
@@ -459,7 +459,7 @@ TEST_F(PrescriptionCheckRulesTest, AReadOnlyTotalColumnIsWorkedOutAgainAtTheSave
         draft.totalReadOnly = readOnly;
         recomputed = QStringLiteral("12");
         boxes.answer(IMessageBoxes::Yes);  // the amount question after the lines (no limit set)
-        EXPECT_TRUE(TPrescriptionChecks(db, draft, WsParams).CheckPrescriptionLines());
+        EXPECT_TRUE(PrescriptionChecks(db, draft, WsParams).CheckPrescriptionLines());
         boxes.take();
         EXPECT_EQ(s(lines.text(0, QStringLiteral("YPZSL0"))), readOnly ? "12" : "30");
     }
@@ -472,7 +472,7 @@ TEST_F(PrescriptionCheckRulesTest, TheOverDoseOfAQuotedLine)
 
     WsParams.YS_CDJLSFTCZF = YesNoM::Yes;
     answers.reason = QStringLiteral("病情需要");
-    TOverDoseAnswer a = CheckOverDose(db, QStringLiteral("7302"), QStringLiteral("0.25"), answers);
+    OverDoseAnswer a = CheckOverDose(db, QStringLiteral("7302"), QStringLiteral("0.25"), answers);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("药品 地高辛片 浓度监测提示: \r    血药浓度0.5-2ng/ml"));
     EXPECT_FALSE(a.overDose);
     a = CheckOverDose(db, QStringLiteral("7301"), QStringLiteral("2"), answers);
@@ -492,61 +492,61 @@ TEST_F(PrescriptionCheckRulesTest, TheOverDoseOfAQuotedLine)
     // At entry: a quoted line is not looked at; a dose within the maximum neither.
     line(7301, "阿莫西林胶囊", "2", "30");
     lines.setValue(0, QStringLiteral("CFMXZT"), QStringLiteral("1"));
-    EXPECT_EQ(CheckLineMaxDose(db, lines, 0, answers), TOverDoseOutcome::Nothing);
+    EXPECT_EQ(CheckLineMaxDose(db, lines, 0, answers), OverDoseOutcome::Nothing);
     lines.setValue(0, QStringLiteral("CFMXZT"), QStringLiteral("0"));
     lines.setValue(0, QStringLiteral("CSL000"), QStringLiteral("1"));
-    EXPECT_EQ(CheckLineMaxDose(db, lines, 0, answers), TOverDoseOutcome::Nothing);
+    EXPECT_EQ(CheckLineMaxDose(db, lines, 0, answers), OverDoseOutcome::Nothing);
     // Under Y the same reason is not added twice.
     WsParams.YS_CDJLSFTCZF = YesNoM::Yes;
     lines.setValue(0, QStringLiteral("CSL000"), QStringLiteral("2"));
     lines.setValue(0, QStringLiteral("YYZF00"), QStringLiteral("病情需要"));
-    EXPECT_EQ(CheckLineMaxDose(db, lines, 0, answers), TOverDoseOutcome::ReasonAdded);
+    EXPECT_EQ(CheckLineMaxDose(db, lines, 0, answers), OverDoseOutcome::ReasonAdded);
     EXPECT_EQ(s(lines.text(0, QStringLiteral("YYZF00"))), "病情需要");
     answers.reason.clear();
-    EXPECT_EQ(CheckLineMaxDose(db, lines, 0, answers), TOverDoseOutcome::DoseEmptied);
+    EXPECT_EQ(CheckLineMaxDose(db, lines, 0, answers), OverDoseOutcome::DoseEmptied);
     EXPECT_EQ(s(lines.text(0, QStringLiteral("CSL000")) + u'/' + lines.text(0, QStringLiteral("YPZSL0"))), "/");
 }
 
 TEST_F(PrescriptionCheckRulesTest, WhatTheNarcoticIdentityWindowRequires)
 {
-    const TPatientIdentity full{QStringLiteral("110101198001010010"), QStringLiteral("王大明"), QStringLiteral("男性"),
+    const PatientIdentity full{QStringLiteral("110101198001010010"), QStringLiteral("王大明"), QStringLiteral("男性"),
                                 QStringLiteral("13800000000"), QStringLiteral("110101197001010032"),
                                 QStringLiteral("北京市")};
-    auto without = [&](QString TPatientIdentity::*field) {
-        TPatientIdentity id = full;
+    auto without = [&](QString PatientIdentity::*field) {
+        PatientIdentity id = full;
         id.*field = QString();
         return id;
     };
-    auto with = [&](QString TPatientIdentity::*field, const char* number) {
-        TPatientIdentity id = full;
+    auto with = [&](QString PatientIdentity::*field, const char* number) {
+        PatientIdentity id = full;
         id.*field = QString::fromLatin1(number);
         return id;
     };
     const struct {
-        TPatientIdentity identity;
+        PatientIdentity identity;
         const char* rule;
         const char* text;
         const char* control;
     } cases[] = {
         {full, "4", "", ""},
-        {without(&TPatientIdentity::BRLXDZ), "4", "所有的资料都要填写！", "edBRLXDZ"},
-        {without(&TPatientIdentity::BRZJBH), "4", "所有的资料都要填写！", "edBRZJBH"},
-        {without(&TPatientIdentity::BRLXDZ), "1", "", ""},
-        {without(&TPatientIdentity::LXRSFZ), "1", "病人和代办人的身份证号是必须填写！", "EditLXRZJH"},
-        {without(&TPatientIdentity::BRZJBH), "1", "病人和代办人的身份证号是必须填写！", "edBRZJBH"},
-        {without(&TPatientIdentity::BRZJBH), "2", "", ""},
-        {TPatientIdentity{}, "2", "病人和代办人的身份证号是必须填写一个！", "edBRZJBH"},
-        {TPatientIdentity{}, "3", "", ""},
+        {without(&PatientIdentity::BRLXDZ), "4", "所有的资料都要填写！", "edBRLXDZ"},
+        {without(&PatientIdentity::BRZJBH), "4", "所有的资料都要填写！", "edBRZJBH"},
+        {without(&PatientIdentity::BRLXDZ), "1", "", ""},
+        {without(&PatientIdentity::LXRSFZ), "1", "病人和代办人的身份证号是必须填写！", "EditLXRZJH"},
+        {without(&PatientIdentity::BRZJBH), "1", "病人和代办人的身份证号是必须填写！", "edBRZJBH"},
+        {without(&PatientIdentity::BRZJBH), "2", "", ""},
+        {PatientIdentity{}, "2", "病人和代办人的身份证号是必须填写一个！", "edBRZJBH"},
+        {PatientIdentity{}, "3", "", ""},
         // A number typed must be one, whatever the rule requires: wrong check character,
         // a birth date that does not exist, a birth after today, a wrong length.
-        {with(&TPatientIdentity::BRZJBH, "110101198001010011"), "3", "请输入正确的身份证号!", "edBRZJBH"},
-        {with(&TPatientIdentity::LXRSFZ, "110101197002300032"), "4", "请输入正确的身份证号!", "EditLXRZJH"},
-        {with(&TPatientIdentity::LXRSFZ, "110101203001010032"), "2", "请输入正确的身份证号!", "EditLXRZJH"},
-        {with(&TPatientIdentity::BRZJBH, "1101011980010100"), "1", "请输入正确的身份证号!", "edBRZJBH"},
-        {with(&TPatientIdentity::BRZJBH, "110101800101001"), "1", "", ""},
+        {with(&PatientIdentity::BRZJBH, "110101198001010011"), "3", "请输入正确的身份证号!", "edBRZJBH"},
+        {with(&PatientIdentity::LXRSFZ, "110101197002300032"), "4", "请输入正确的身份证号!", "EditLXRZJH"},
+        {with(&PatientIdentity::LXRSFZ, "110101203001010032"), "2", "请输入正确的身份证号!", "EditLXRZJH"},
+        {with(&PatientIdentity::BRZJBH, "1101011980010100"), "1", "请输入正确的身份证号!", "edBRZJBH"},
+        {with(&PatientIdentity::BRZJBH, "110101800101001"), "1", "", ""},
     };
     for (const auto& c : cases) {
-        const TIdentityRefusal r =
+        const IdentityRefusal r =
             NarcoticIdentityRefusal(c.identity, QString::fromLatin1(c.rule), QDate(2024, 3, 15));
         EXPECT_EQ(s(r.text), c.text) << c.rule;
         EXPECT_EQ(s(r.control), c.control) << c.rule;
@@ -635,9 +635,9 @@ TEST_F(PrescriptionCheckRulesTest, TheObservationBeds)
 {
     db.exec("insert into BM_LGCW00 (BQH000, CH0000, CWZT00) values (101, '02', '1'), (101, '01', '0'), "
             "(101, '03', '2'), (999, '01', '0')");
-    auto text = [](const QList<TObservationBed>& beds) {
+    auto text = [](const QList<ObservationBed>& beds) {
         QStringList l;
-        for (const TObservationBed& b : beds)
+        for (const ObservationBed& b : beds)
             l << b.department + u'/' + b.bed + u'/' + b.state;
         return s(l.join(u' '));
     };

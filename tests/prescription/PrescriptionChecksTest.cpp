@@ -47,7 +47,7 @@ public:
         number = idNumber;
         return true;
     }
-    bool AskNarcoticPatientData(DbSession&, DbId patient, TPatientIdentity& identity) override
+    bool AskNarcoticPatientData(DbSession&, DbId patient, PatientIdentity& identity) override
     {
         log << QStringLiteral("AskNarcoticPatientData(%1)").arg(patient.value());
         if (!identityGiven)
@@ -61,7 +61,7 @@ public:
     QString reason;
     QString idNumber;
     bool identityGiven = false;
-    TPatientIdentity identity;
+    PatientIdentity identity;
     QStringList log;
 };
 
@@ -99,7 +99,7 @@ protected:
         WsParams.YS_CFXXB0_DCFXE = 1000;
         draft.pharmacyName = QStringLiteral("西药房");
         draft.dialogs = &dialogs;
-        for (TPrescriptionLinesModel* m : {&narcoticLines, &herbalLines}) {
+        for (PrescriptionLinesModel* m : {&narcoticLines, &herbalLines}) {
             while (m->rowCount() > 0)
                 m->deleteRow(0);
             m->commitUpdates();
@@ -107,8 +107,8 @@ protected:
         narcoticNo.clear();
         herbalNo.clear();
         narcoticFlag = herbalFlag = 0;
-        for (TPrescriptionDraft* d : {&narcotic, &herbal}) {
-            d->header = TPrescriptionHeader();
+        for (PrescriptionDraft* d : {&narcotic, &herbal}) {
+            d->header = PrescriptionHeader();
             d->levels = PrescriberLevels();
             d->allowedKinds = QStringLiteral("012");
             d->narcoticDiagnosisChosen = true;
@@ -121,11 +121,11 @@ protected:
         narcotic.levels.MZDJ00 = QStringLiteral("1");
         // The herbal grid's 17 columns.
         if (herbalLines.columnOf(QStringLiteral("XMYFMC")) < 0) {
-            QList<TCachedRowsModel::Column> columns;
+            QList<CachedRowsModel::Column> columns;
             for (const char* f : {"ROWNUM", "YPMC00", "YPGG00", "CSL000", "JLDW00", "YPZSL0", "CFDW00", "LSDJ00",
                                   "XMYFMC", "SFZBY0", "YBLB00", "ZFBL00", "YYZF00", "CQLY00", "CFTHBZ", "THYY00",
                                   "ZFFSBZ"}) {
-                TCachedRowsModel::Column c;
+                CachedRowsModel::Column c;
                 c.field = QString::fromLatin1(f);
                 c.title = c.field;
                 columns << c;
@@ -289,11 +289,11 @@ public:
     ScriptedPrescriptionDialogs dialogs;
     QString narcoticNo, herbalNo;
     int narcoticFlag = 0, herbalFlag = 0;
-    TPrescriptionLinesModel narcoticLines, herbalLines;
-    TPrescriptionDraft narcotic{PageTag::Narcotic, narcoticNo, narcoticFlag, narcoticLines};
-    TPrescriptionDraft herbal{PageTag::Herbal, herbalNo, herbalFlag, herbalLines};
-    TPrescriptionSavePart narcoticPart{narcotic};
-    TPrescriptionSavePart herbalPart{herbal};
+    PrescriptionLinesModel narcoticLines, herbalLines;
+    PrescriptionDraft narcotic{PageTag::Narcotic, narcoticNo, narcoticFlag, narcoticLines};
+    PrescriptionDraft herbal{PageTag::Herbal, herbalNo, herbalFlag, herbalLines};
+    PrescriptionSavePart narcoticPart{narcotic};
+    PrescriptionSavePart herbalPart{herbal};
 };
 
 constexpr int W = IMessageBoxes::Warning, E = IMessageBoxes::Error, I = IMessageBoxes::Information,
@@ -667,7 +667,7 @@ TEST_F(PrescriptionChecksTest, TheChargedRequestsReadGoesWithTheChecksReads)
         frame.visit.CurBrxx.BRID00 = DbId(SavePatient);
         frame.visit.CurBrxx.BRXM00 = QStringLiteral("王小明");
         frame.visit.CurBrxx.FBBH00 = QStringLiteral("1");
-        TOtherItemsPage page;
+        OtherItemsPage page;
         page.Attach(&frame);
         page.Items().Load(page.CurrentVisit());
         ASSERT_EQ(page.Items().open().rowCount(), 1);

@@ -44,7 +44,7 @@ public:
     bool on(EncounterCommand c) const { return CommandEnabled(c); }
 
     VisitContext visit;
-    TEncounterState& state = visit.State;
+    EncounterWindowState& state = visit.State;
     PageTag activeTag = PageTag::Western;
     std::map<EncounterCommand, bool> enabled;
     std::map<EncounterCommand, QString> captions;

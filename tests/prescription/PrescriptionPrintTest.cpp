@@ -134,10 +134,10 @@ TEST_P(PrescriptionPrintFixtureTest, DrawsTheExpectedPages)
     }
     ASSERT_FALSE(number.isEmpty()) << "case.txt names no prescription";
 
-    TPrescriptionPrint p = PreparePrescriptionPrint(db, number, source, mode);
+    PrescriptionPrint p = PreparePrescriptionPrint(db, number, source, mode);
     EXPECT_EQ(p.layoutFile, layout);
     ASSERT_TRUE(p.layoutFound);
-    TPageDocument doc;
+    PageDocument doc;
     DrawPrescriptionPrint(p, doc);
 
     const QString actual = doc.dump();
@@ -216,7 +216,7 @@ TEST_F(PrescriptionPrintTest, WithoutItsLayoutNothingPrintsAndNothingIsSaid)
 
 TEST_F(PrescriptionPrintTest, ANumberWithoutPharmacyCopyTakesTheWesternViewsAndLayout)
 {
-    const TPrescriptionPrint p = PreparePrescriptionPrint(db, QStringLiteral("9999"), QStringLiteral("0"),
+    const PrescriptionPrint p = PreparePrescriptionPrint(db, QStringLiteral("9999"), QStringLiteral("0"),
                                                           QStringLiteral("0"));
     EXPECT_EQ(p.drugClass, "");
     EXPECT_EQ(p.category, "");

@@ -42,7 +42,7 @@ TEST_F(PrescriptionRecordRules, StateNamesAndWhatTheyAllow)
 TEST_F(PrescriptionRecordRules, TotalRoundsEachLineToTheCentHalvesToEven)
 {
     const struct {
-        std::vector<TAmountLine> lines;
+        std::vector<AmountLine> lines;
         const char* total;
     } cases[] = {
         {{{"1", "0.125", "N"}}, "0.12"},
@@ -61,7 +61,7 @@ TEST_F(PrescriptionRecordsTest, AVisitWithoutPrescriptionsShowsAnEmptyPage)
 {
     PrescriptionPageRules rules(PageTag::Western, frame);
     rules.ShowHandler();
-    const TPrescriptionShown& shown = rules.Shown();
+    const PrescriptionShown& shown = rules.Shown();
     EXPECT_EQ(s(frame.visit.CurOperYwdh.WesternCFLSH0), "0");
     EXPECT_EQ(s(shown.CFLSH0), "");
     EXPECT_EQ(s(shown.amount), "0.00");
@@ -88,7 +88,7 @@ TEST_F(PrescriptionRecordsTest, ShowsTheVisitsLatestWesternPrescriptionWithItsLi
     frame.state.FLabSpecialDiseaseAsked = true;
     PrescriptionPageRules rules(PageTag::Western, frame);
     rules.ShowHandler();
-    const TPrescriptionShown& shown = rules.Shown();
+    const PrescriptionShown& shown = rules.Shown();
     EXPECT_EQ(s(frame.visit.CurOperYwdh.WesternCFLSH0), "2002");
     EXPECT_EQ(s(shown.CFLSH0), "2002");
     EXPECT_EQ(s(shown.YPDLBH), "1") << "a patent prescription";
@@ -206,7 +206,7 @@ TEST_F(PrescriptionRecordsTest, TheHerbalPageShowsItsDecoctionFieldsAndTheFirstL
     db.exec("update YS_CFMX00 set ZJYFID = '91', PCID00 = 'BID', YYZF00 = '早晚各一次'");
     PrescriptionPageRules rules(PageTag::Herbal, frame);
     rules.ShowHandler();
-    const TPrescriptionShown& h = rules.Shown();
+    const PrescriptionShown& h = rules.Shown();
     EXPECT_EQ(s(frame.visit.CurOperYwdh.HerbalCFLSH0), "3001");
     EXPECT_EQ(s(h.ZYTS00), "7");
     EXPECT_EQ(s(h.ZYDJS0), "1");
@@ -244,7 +244,7 @@ TEST_F(PrescriptionRecordsTest, ANarcoticPrescriptionThroughAHerbalPharmacyHides
     header("4002", "880002", "400001", "2", QStringLiteral("1"), QStringLiteral("0"), 402);
     PrescriptionPageRules rules(PageTag::Narcotic, frame);
     rules.ShowHandler();
-    const TPrescriptionShown& n = rules.Shown();
+    const PrescriptionShown& n = rules.Shown();
     EXPECT_EQ(s(n.CFLSH0), "4002");
     EXPECT_EQ(s(n.YPDLBH), "2");
     EXPECT_TRUE(n.durationHidden);
@@ -462,7 +462,7 @@ protected:
 
 TEST_F(PrescriptionHeaderTest, ANewWesternHeaderIsInsertedAndAModifiedOneKeepsItsVisitAndState)
 {
-    TPrescriptionHeader h;
+    PrescriptionHeader h;
     h.CFLSH0 = QStringLiteral("8001");
     h.YFBMBH = QStringLiteral("401");
     h.YPDLBH = QStringLiteral("1");
@@ -490,7 +490,7 @@ TEST_F(PrescriptionHeaderTest, ANewWesternHeaderIsInsertedAndAModifiedOneKeepsIt
 
 TEST_F(PrescriptionHeaderTest, HerbalAndNarcoticHeaders)
 {
-    TPrescriptionHeader h;
+    PrescriptionHeader h;
     h.CFLSH0 = QStringLiteral("8002");
     h.YFBMBH = QStringLiteral("402");
     h.ZYTS00 = QStringLiteral("7");
@@ -510,7 +510,7 @@ TEST_F(PrescriptionHeaderTest, HerbalAndNarcoticHeaders)
     WritePrescriptionHeader(db, frame.visit, PageTag::Herbal, 1, h, QStringLiteral("1001"), QStringLiteral("101"));
     EXPECT_EQ(s(row("ZYSFNJ", "8002")), "Y");
 
-    TPrescriptionHeader n;
+    PrescriptionHeader n;
     n.CFLSH0 = QStringLiteral("8003");
     n.YFBMBH = QStringLiteral("401");
     n.YPDLBH = QStringLiteral("0");

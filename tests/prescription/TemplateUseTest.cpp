@@ -102,14 +102,14 @@ protected:
         context.cover = PatientCover(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2"));
     }
 
-    TTemplateUseContext context;
+    TemplateUseContext context;
     RecordingLines page;
     const QStringList western{"96301", "96304", "96302", "96303"};
 };
 
 TEST_F(TemplateUseRulesTest, ATemplatesLinesJoinThePageAndAMissingDrugIsNamed)
 {
-    const TTemplateUseOutcome out = ApplyTemplateDrugLines(db, western, context, page);
+    const TemplateUseOutcome out = ApplyTemplateDrugLines(db, western, context, page);
     EXPECT_FALSE(out.refused);
     ASSERT_EQ(out.applied, 2) << "the drug repeated right after itself is taken once";
     // The drug's note first, then what the pharmacy does not keep.
@@ -143,7 +143,7 @@ TEST_F(TemplateUseRulesTest, ATemplatesLinesJoinThePageAndAMissingDrugIsNamed)
 TEST_F(TemplateUseRulesTest, MissingDrugsAreListedInOneMessage)
 {
     db.exec("delete from YF_YPKCXX where YFBMBH=96601 and YPNM00=96002");
-    const TTemplateUseOutcome out = ApplyTemplateDrugLines(db, {"96302", "96303"}, context, page);
+    const TemplateUseOutcome out = ApplyTemplateDrugLines(db, {"96302", "96303"}, context, page);
     EXPECT_EQ(out.applied, 0);
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
@@ -177,7 +177,7 @@ TEST_F(TemplateUseRulesTest, ChecksStopTheWholeApplication)
     context.permissionRefusal = [](const std::vector<QVariantMap>& lines) {
         return lines.size() == 4 ? QStringLiteral("抗生素权限不足：[阿莫西林胶囊]!") : QString();
     };
-    TTemplateUseOutcome out = ApplyTemplateDrugLines(db, western, context, page);
+    TemplateUseOutcome out = ApplyTemplateDrugLines(db, western, context, page);
     EXPECT_TRUE(out.refused);
     boxes.expectOne(IMessageBoxes::Warning, "抗生素权限不足：[阿莫西林胶囊]!");
     EXPECT_TRUE(page.rows.empty());
@@ -219,7 +219,7 @@ TEST_F(TemplateUseRulesTest, AHerbalTemplateSetsTheDosesAndItsTotals)
     context.kind = QStringLiteral("2");
     context.pharmacyCode = QStringLiteral("96602");
     db.exec("update XT_YPMBMX set JL0000=15.5 where MXID00=96311");
-    const TTemplateUseOutcome out = ApplyTemplateDrugLines(db, {"96311"}, context, page);
+    const TemplateUseOutcome out = ApplyTemplateDrugLines(db, {"96311"}, context, page);
     EXPECT_EQ(out.applied, 1);
     EXPECT_EQ(s(page.herbalDoses), "5");
     EXPECT_EQ(s(page.field(0, "ZJYFID")), "96k");

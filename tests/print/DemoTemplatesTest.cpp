@@ -33,10 +33,10 @@ protected:
     }
 
     // The pages of template Id with the parameter answered, every record drawn.
-    TPageDocument draw(int id, const QString& param, const QString& value, const QString& rows = {})
+    PageDocument draw(int id, const QString& param, const QString& value, const QString& rows = {})
     {
         TPrintTemplate tpl;
-        tpl.ParamDialog = [&](TParamDialogRequest& r) {
+        tpl.ParamDialog = [&](ParamDialogRequest& r) {
             for (TSqlParamList& p : *r.Params)
                 if (p.Param.Name == param)
                     p.Param.SqlValue = p.Param.DisplayText = value;
@@ -44,9 +44,9 @@ protected:
         };
         if (!rows.isEmpty())
             tpl.MainData->open(db, rows);
-        TPageDocument doc;
+        PageDocument doc;
         EXPECT_TRUE(tpl.LoadTemplate({}, 0, "8", id)) << id;
-        TTemplateRenderer r(tpl, doc);
+        TemplateRenderer r(tpl, doc);
         doc.setPaper(tpl.PaperWidth, tpl.PaperHeight, tpl.Orientation);
         doc.begin();
         int col = 0, row = 0;
@@ -58,11 +58,11 @@ protected:
         doc.end();
         return doc;
     }
-    static QStringList texts(const TPageDocument& doc, int page)
+    static QStringList texts(const PageDocument& doc, int page)
     {
         QStringList out;
-        for (const TPageItem& i : doc.page(page))
-            if (i.kind == TPageItem::Text)
+        for (const PageItem& i : doc.page(page))
+            if (i.kind == PageItem::Text)
                 out << i.text;
         return out;
     }
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(DemoTemplatesTest, TheDrugPriceListTakesTwoPages)
 {
-    const TPageDocument coded = draw(801, QStringLiteral("药品类别"), "0");
+    const PageDocument coded = draw(801, QStringLiteral("药品类别"), "0");
     ASSERT_EQ(coded.pageCount(), 2);
     const QStringList first = texts(coded, 0);
     EXPECT_TRUE(first.contains("药品价目表"));
@@ -85,7 +85,7 @@ TEST_F(DemoTemplatesTest, TheDrugPriceListTakesTwoPages)
 
 TEST_F(DemoTemplatesTest, TheStaffListNamesTheChosenDepartment)
 {
-    const TPageDocument doc = draw(802, QStringLiteral("科室"), "101");
+    const PageDocument doc = draw(802, QStringLiteral("科室"), "101");
     ASSERT_EQ(doc.pageCount(), 1);
     const QStringList t = texts(doc, 0);
     EXPECT_TRUE(t.contains("内科"));
@@ -96,7 +96,7 @@ TEST_F(DemoTemplatesTest, TheStaffListNamesTheChosenDepartment)
 
 TEST_F(DemoTemplatesTest, PatientCardsFillEightToAPage)
 {
-    const TPageDocument doc =
+    const PageDocument doc =
         draw(803, {}, {}, "select BRBLH0, BRXM00, BRXB00, BRCSRQ, BRDH00, BRJTDZ from BM_BRXXB0 order by BRID00");
     ASSERT_EQ(doc.pageCount(), 2);
     EXPECT_TRUE(texts(doc, 0).contains("病人8"));

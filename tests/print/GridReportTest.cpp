@@ -197,21 +197,21 @@ TEST_F(GridReportTest, TheWindowShowsPrintsToPdfAndSavesAWorkbook)
         dialogs << name;
         if (auto* frm = qobject_cast<TfrmPrintGrid*>(w)) {
             caption = frm->windowTitle();
-            shownTitle = Find<TF1Sheet>(frm, "F1Book")->Book().text(1, 1);
+            shownTitle = Find<F1Sheet>(frm, "F1Book")->Book().text(1, 1);
             // Zoom, align the first data cell right, print, save twice.
             Find<QComboBox>(frm, "cmbScale")->setCurrentText(QStringLiteral("50"));
-            EXPECT_EQ(Find<TF1Sheet>(frm, "F1Book")->Book().viewScale(), 50);
-            Find<TF1Sheet>(frm, "F1Book")->setCurrentIndex(Find<TF1Sheet>(frm, "F1Book")->model()->index(3, 2));
+            EXPECT_EQ(Find<F1Sheet>(frm, "F1Book")->Book().viewScale(), 50);
+            Find<F1Sheet>(frm, "F1Book")->setCurrentIndex(Find<F1Sheet>(frm, "F1Book")->model()->index(3, 2));
             QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnRight"), Qt::LeftButton);
-            EXPECT_EQ(Find<TF1Sheet>(frm, "F1Book")->Book().format(4, 3).hAlign, TF1Book::HRight);
+            EXPECT_EQ(Find<F1Sheet>(frm, "F1Book")->Book().format(4, 3).hAlign, TF1Book::HRight);
             QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnCurrency"), Qt::LeftButton);
-            EXPECT_EQ(s(Find<TF1Sheet>(frm, "F1Book")->Book().shownText(4, 3)), "¥15.50");
+            EXPECT_EQ(s(Find<F1Sheet>(frm, "F1Book")->Book().shownText(4, 3)), "¥15.50");
             QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnPrint"), Qt::LeftButton);
             EXPECT_EQ(s(frm->LastPrintOutput()), s(pdf));
             QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnSave"), Qt::LeftButton);
-            const int rows = Find<TF1Sheet>(frm, "F1Book")->Book().lastRow();
+            const int rows = Find<F1Sheet>(frm, "F1Book")->Book().lastRow();
             QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnSave"), Qt::LeftButton);
-            EXPECT_EQ(Find<TF1Sheet>(frm, "F1Book")->Book().lastRow(), rows) << "a save never shortens the book on screen";
+            EXPECT_EQ(Find<F1Sheet>(frm, "F1Book")->Book().lastRow(), rows) << "a save never shortens the book on screen";
             QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnExit"), Qt::LeftButton);
             return QDialog::Rejected;
         }
@@ -260,7 +260,7 @@ TEST_F(GridReportTest, PrintingAGridLeavesTheWorkOpenBeforeItAsItWas)
         auto* frm = qobject_cast<TfrmPrintGrid*>(w);
         EXPECT_NE(frm, nullptr);
         if (frm) {
-            EXPECT_EQ(s(Find<TF1Sheet>(frm, "F1Book")->Book().text(4, 1)), "青霉素");
+            EXPECT_EQ(s(Find<F1Sheet>(frm, "F1Book")->Book().text(4, 1)), "青霉素");
             QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnReply"), Qt::LeftButton);  // the fill again
         }
         return int(QDialog::Rejected);
@@ -292,7 +292,7 @@ TEST_F(GridReportTest, TheOpenButtonReadsAWorkbookFileAndAnUnreadableOneChangesN
         const QList<QAction*> fileMenu = frm->findChild<QMenuBar*>()->actions().first()->menu()->actions();
         EXPECT_EQ(s(fileMenu.first()->text()), "打开(&O)");
         // Saved with the first data cell in currency, changed on screen, then opened again.
-        TF1Book& book = Find<TF1Sheet>(frm, "F1Book")->Book();
+        TF1Book& book = Find<F1Sheet>(frm, "F1Book")->Book();
         book.formatRef(4, 3).numberFormat = TF1Book::NfCurrency;
         const TF1Book before = book;
         dialogs.expect(QStringLiteral("SaveDialog"), [&](QWidget* d) {
@@ -341,7 +341,7 @@ TEST_F(GridReportTest, TheTemplateWorkbookIsReadBeforeEveryFill)
         EXPECT_NE(frm, nullptr);
         if (!frm)
             return int(QDialog::Rejected);
-        const TF1Book& book = Find<TF1Sheet>(frm, "F1Book")->Book();
+        const TF1Book& book = Find<F1Sheet>(frm, "F1Book")->Book();
         EXPECT_EQ(s(book.text(20, 5)), "本表由医务科制定");
         EXPECT_TRUE(book.format(20, 5).italic);
         EXPECT_NEAR(book.colWidth(5), 5000, 37);
@@ -360,7 +360,7 @@ TEST_F(GridReportTest, TheTemplateWorkbookIsReadBeforeEveryFill)
         auto* frm = qobject_cast<TfrmPrintGrid*>(w);
         EXPECT_NE(frm, nullptr);
         if (frm) {
-            EXPECT_EQ(Find<TF1Sheet>(frm, "F1Book")->Book().lastRow(), 0) << "the workbook as it was";
+            EXPECT_EQ(Find<F1Sheet>(frm, "F1Book")->Book().lastRow(), 0) << "the workbook as it was";
             EXPECT_EQ(s(frm->windowTitle()), "统计表");
         }
         return int(QDialog::Rejected);
@@ -392,7 +392,7 @@ TEST_F(GridReportTest, BordersAndNumberFormatsOfARange)
     EXPECT_EQ(s(book.shownText(1, 2)), "12.50%");
 
     // The pages: the sheet's texts on paper.
-    TPageDocument doc;
+    PageDocument doc;
     book.RenderPages(doc);
     EXPECT_EQ(doc.pageCount(), 1);
     EXPECT_TRUE(doc.dump().contains(QStringLiteral("\"1,234.50\"")));
@@ -404,19 +404,19 @@ TEST_F(GridReportTest, ThePageHeadCarriesEachPagesNumber)
 {
     for (int r = 1; r <= 120; ++r)
         book.setText(r, 1, QStringLiteral("行%1").arg(r));
-    TPageDocument plain;
+    PageDocument plain;
     book.RenderPages(plain);
     ASSERT_GE(plain.pageCount(), 2);
     EXPECT_FALSE(plain.dump().contains(QStringLiteral("第:")));
 
     book.setPageHead(QStringLiteral("第: &[Page] 页"));
-    TPageDocument doc;
+    PageDocument doc;
     book.RenderPages(doc);
     ASSERT_EQ(doc.pageCount(), plain.pageCount()) << "the head takes no room from the rows";
     for (int p = 0; p < doc.pageCount(); ++p) {
         QStringList heads;
-        for (const TPageItem& item : doc.page(p))
-            if (item.kind == TPageItem::Text && item.text.startsWith(QStringLiteral("第:")))
+        for (const PageItem& item : doc.page(p))
+            if (item.kind == PageItem::Text && item.text.startsWith(QStringLiteral("第:")))
                 heads << item.text;
         EXPECT_EQ(heads, QStringList{QStringLiteral("第: %1 页").arg(p + 1)}) << "page " << p + 1;
     }

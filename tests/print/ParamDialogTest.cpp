@@ -230,7 +230,7 @@ TEST_F(ParamDialogTest, ANumberParameterMustHoldANumberBeforeOk)
 TEST_F(ParamDialogTest, AlternativeQueriesAreOfferedAfterAnEmptyEntry)
 {
     std::vector<TSqlParamList> params{param("XM", 0)};
-    const std::vector<TSqlListRow> list{{"按医生", "select 1"}, {"按科室", "select 2"}};
+    const std::vector<SqlListRow> list{{"按医生", "select 1"}, {"按科室", "select 2"}};
     for (const int choose : {0, 2}) {
         ModalScript script([choose](QWidget* w) {
             auto* form = static_cast<TFrm_Tpl_ParamValue*>(w);

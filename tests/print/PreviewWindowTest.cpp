@@ -422,7 +422,7 @@ TEST_F(PreviewWindowTest, PreviewTemplateDrawsOneRecordAndStartsTheNextPage)
     addHeader(db, h);
     addEdit(db, 901, 1, "no");
     scripts["TFrm_Tpl_Preview"] = [](QWidget* w) {
-        const TPageDocument& doc = preview(w)->Document();
+        const PageDocument& doc = preview(w)->Document();
         EXPECT_EQ(doc.pageCount(), 2);
         EXPECT_EQ(doc.page(0).size(), 1u);
         EXPECT_EQ(doc.page(0)[0].text, "1");
@@ -467,14 +467,14 @@ TEST_F(PreviewWindowTest, PrintByTemplateRowsLinksEachKeyToItsRows)
     const QString rows =
         "select brid, xmmc from (values (1, '血常规'), (2, '胸片'), (1, '尿常规')) v(brid, xmmc) order by brid, xmmc";
     scripts["TFrm_Tpl_Preview"] = [](QWidget* w) {
-        const TPageDocument& doc = preview(w)->Document();
+        const PageDocument& doc = preview(w)->Document();
         EXPECT_EQ(doc.pageCount(), 2);
         QStringList first, second;
-        for (const TPageItem& i : doc.page(0))
-            if (i.kind == TPageItem::Text)
+        for (const PageItem& i : doc.page(0))
+            if (i.kind == PageItem::Text)
                 first << i.text;
-        for (const TPageItem& i : doc.page(1))
-            if (i.kind == TPageItem::Text)
+        for (const PageItem& i : doc.page(1))
+            if (i.kind == PageItem::Text)
                 second << i.text;
         EXPECT_EQ(first, (QStringList{"张三", "项目", "尿常规", "血常规"}));
         EXPECT_EQ(second, (QStringList{"李四", "项目", "胸片"}));

@@ -87,7 +87,7 @@ TEST_P(PrintFixtureTest, DrawsTheExpectedPages)
     ASSERT_GT(id, 0) << "case.txt names no template";
 
     TPrintTemplate tpl;
-    tpl.ParamDialog = [&answers](TParamDialogRequest& r) {
+    tpl.ParamDialog = [&answers](ParamDialogRequest& r) {
         for (TSqlParamList& p : *r.Params)
             for (const auto& [n, v] : answers)
                 if (p.Param.Name == n)
@@ -99,8 +99,8 @@ TEST_P(PrintFixtureTest, DrawsTheExpectedPages)
     ASSERT_TRUE(tpl.LoadTemplate({}, 0, QStringLiteral("8"), id)) << tpl.LastError.toStdString();
     tpl.PrintValues = printValues;
 
-    TPageDocument doc;
-    TTemplateRenderer renderer(tpl, doc);
+    PageDocument doc;
+    TemplateRenderer renderer(tpl, doc);
     doc.setPaper(tpl.PaperWidth, tpl.PaperHeight, tpl.Orientation);
     doc.begin();
     int col = 0;
@@ -108,7 +108,7 @@ TEST_P(PrintFixtureTest, DrawsTheExpectedPages)
     if (draw == QLatin1String("render")) {
         renderer.DrawRecord(col, row, false);
     } else {
-        TTemplateDataset& main = *tpl.MainData;
+        TemplateDataset& main = *tpl.MainData;
         main.first();
         while (!main.eof()) {
             const int before = main.recNo();

@@ -75,12 +75,12 @@ TEST_F(PrintRoutinesTest, TheDefaultPrinterChangesOnlyForAName)
     SetWinDefaultPrinter(QStringLiteral("HP LaserJet on cn01"));
     EXPECT_EQ(WinDefaultPrinter(), "HP LaserJet on") << "the port after \"cn\" is dropped";
     {
-        TDefaultPrinterSwitch forPrint(QStringLiteral("处方打印机"));
+        DefaultPrinterSwitch forPrint(QStringLiteral("处方打印机"));
         EXPECT_EQ(WinDefaultPrinter(), "处方打印机");
     }
     EXPECT_EQ(WinDefaultPrinter(), "HP LaserJet on") << "the printer before comes back";
     {
-        TDefaultPrinterSwitch none{QString()};
+        DefaultPrinterSwitch none{QString()};
         EXPECT_EQ(WinDefaultPrinter(), "HP LaserJet on");
     }
 }
@@ -102,12 +102,12 @@ TEST_F(PrintRoutinesTest, ALayoutFileBecomesTheReportsTextsLinesAndGrid)
         << why.toStdString();
     SetReportMemo(report, QStringLiteral("MemoXM"), QStringLiteral("吴秀英[女]"));
     SetReportMemo(report, QStringLiteral("MemoNone"), QStringLiteral("没有这个框"));
-    auto rows = std::make_shared<TTemplateDataset>();
-    rows->setRows({"CFMX00", "JE0000"}, {{{TTemplateDataset::Text, "阿莫西林胶囊"}, {TTemplateDataset::Text, "25.00"}},
-                                         {{TTemplateDataset::Text, "用法：口服"}, {}},
-                                         {{TTemplateDataset::Text, "氨溴索"}, {TTemplateDataset::Text, "24.00"}}});
+    auto rows = std::make_shared<TemplateDataset>();
+    rows->setRows({"CFMX00", "JE0000"}, {{{TemplateDataset::Text, "阿莫西林胶囊"}, {TemplateDataset::Text, "25.00"}},
+                                         {{TemplateDataset::Text, "用法：口服"}, {}},
+                                         {{TemplateDataset::Text, "氨溴索"}, {TemplateDataset::Text, "24.00"}}});
     report.GridData = rows;
-    TPageDocument doc;
+    PageDocument doc;
     DrawReport(report, doc);
     // Two rows a page: the third starts a second page with the texts and lines again.
     EXPECT_EQ(doc.dump(), R"(paper 148x210 portrait
@@ -145,7 +145,7 @@ TEST_F(PrintRoutinesTest, TheRecordPrintsItsRichTextOnTheBuiltInLayout)
     // The page model keeps the fonts: the title bold, red and larger; the fever italic.
     TPrintTemplate layout;
     ASSERT_TRUE(LoadRecordLayout(layout));
-    TPageDocument doc;
+    PageDocument doc;
     DrawRecordPages(layout, record, doc);
     const QString dump = doc.dump();
     EXPECT_TRUE(dump.contains(QStringLiteral("\"黑体\" 14 b #c00000 left,top,line \"主诉\""))) << dump.toStdString();
@@ -172,10 +172,10 @@ TEST_F(PrintRoutinesTest, TheRecordPreviewsOnTheProgramsLayoutPageAfterPage)
     dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&](QWidget* w) {
         auto* preview = qobject_cast<TFrm_Tpl_Preview*>(w);
         title = preview->windowTitle();
-        const TPageDocument& doc = preview->Document();
+        const PageDocument& doc = preview->Document();
         pages = doc.pageCount();
-        for (const TPageItem& i : doc.page(0))
-            if (i.kind == TPageItem::Text)
+        for (const PageItem& i : doc.page(0))
+            if (i.kind == PageItem::Text)
                 firstPage += i.text + u'|';
         return 0;
     });

@@ -19,7 +19,7 @@ protected:
         DataModuleSuite::SetUp();
         discardRowsAtTheEnd();
         loginAs();
-        tpl.ParamDialog = [this](TParamDialogRequest& r) {
+        tpl.ParamDialog = [this](ParamDialogRequest& r) {
             ++dialogs;
             asked = *r.Params;
             r.AltSql = altSql;
@@ -246,12 +246,12 @@ TEST_F(PrintTemplateTest, RowsPerPageIsNeverBelowOne)
 
 TEST_F(PrintTemplateTest, CalculateFollowsTheFirstOperatorFound)
 {
-    TTemplateDataset ds;
-    using V = TTemplateDataset::Value;
+    TemplateDataset ds;
+    using V = TemplateDataset::Value;
     ds.setRows({"A", "B", "C", "JE", "SL", "NAME", "W", "T", "U"},
-               {{V{TTemplateDataset::Number, "5"}, V{TTemplateDataset::Number, "2"}, V{TTemplateDataset::Number, "3"},
-                 V{TTemplateDataset::Number, "12.50"}, V{TTemplateDataset::Number, "0"}, V{TTemplateDataset::Text, "张三  "},
-                 V{TTemplateDataset::Text, "abc"}, V{TTemplateDataset::Text, "2.675"}, V{TTemplateDataset::Text, "0.1"}}});
+               {{V{TemplateDataset::Number, "5"}, V{TemplateDataset::Number, "2"}, V{TemplateDataset::Number, "3"},
+                 V{TemplateDataset::Number, "12.50"}, V{TemplateDataset::Number, "0"}, V{TemplateDataset::Text, "张三  "},
+                 V{TemplateDataset::Text, "abc"}, V{TemplateDataset::Text, "2.675"}, V{TemplateDataset::Text, "0.1"}}});
     tpl.PrintValues = {"甲", "乙 "};
     const struct {
         const char* expression;

@@ -10,7 +10,7 @@ class TemplateDatasetTest : public DataModuleSuite {};
 
 TEST_F(TemplateDatasetTest, ReadsNamesValuesAndKindsInTheQuerysOrder)
 {
-    TTemplateDataset ds;
+    TemplateDataset ds;
     ds.open(db,
             "select v.n as \"Name\", v.amount as JE, v.qty, v.stamp, v.flag, v.nothing from (values "
             "('张三   ', 12.50::numeric(10,2), 3, timestamp '2024-03-05 08:30:00', true, null::text), "
@@ -21,12 +21,12 @@ TEST_F(TemplateDatasetTest, ReadsNamesValuesAndKindsInTheQuerysOrder)
     ASSERT_EQ(ds.recordCount(), 2);
     EXPECT_EQ(ds.text("name"), "李四") << "names are found without regard to case";
     EXPECT_EQ(ds.text("JE"), "0.1");
-    EXPECT_EQ(ds.value(ds.fieldIndex("je")).kind, TTemplateDataset::Number);
+    EXPECT_EQ(ds.value(ds.fieldIndex("je")).kind, TemplateDataset::Number);
     EXPECT_EQ(ds.value(ds.fieldIndex("je")).text, "0.10") << "the exact decimal is kept";
     EXPECT_EQ(ds.text("stamp"), "2024.03.06") << "a midnight shows the date alone";
     EXPECT_EQ(ds.text("flag"), "False");
     EXPECT_EQ(ds.text("nothing"), "");
-    EXPECT_EQ(ds.value(ds.fieldIndex("nothing")).kind, TTemplateDataset::Null);
+    EXPECT_EQ(ds.value(ds.fieldIndex("nothing")).kind, TemplateDataset::Null);
     EXPECT_TRUE(ds.hasNext());
     ds.next();
     EXPECT_EQ(ds.text("Name"), "张三   ");
@@ -40,7 +40,7 @@ TEST_F(TemplateDatasetTest, ReadsNamesValuesAndKindsInTheQuerysOrder)
 
 TEST_F(TemplateDatasetTest, AnEmptyResultStillNamesItsColumns)
 {
-    TTemplateDataset ds;
+    TemplateDataset ds;
     ds.open(db, "select YGBH00, ZWXM00 from BM_YGBM00 where YGBH00 = ?;", {-5});
     EXPECT_TRUE(ds.isOpen());
     EXPECT_EQ(ds.recordCount(), 0);
@@ -50,7 +50,7 @@ TEST_F(TemplateDatasetTest, AnEmptyResultStillNamesItsColumns)
 
 TEST_F(TemplateDatasetTest, DatesAndTimesTakeTheScreensForms)
 {
-    TTemplateDataset ds;
+    TemplateDataset ds;
     ds.open(db, "select date '2024-03-05' as d, time '08:30:00' as t, timestamp '2024-03-05 23:59:58' as s, "
                 "'20240305'::char(8) as c");
     EXPECT_EQ(ds.text("d"), "2024.03.05");
@@ -61,7 +61,7 @@ TEST_F(TemplateDatasetTest, DatesAndTimesTakeTheScreensForms)
 
 TEST_F(TemplateDatasetTest, ARowLimitReadsNoMore)
 {
-    TTemplateDataset ds;
+    TemplateDataset ds;
     ds.open(db, "select g from generate_series(1, 10) g order by g", {}, 3);
     EXPECT_EQ(ds.recordCount(), 3);
     EXPECT_EQ(ds.fieldNames(), QStringList{"g"});
@@ -69,25 +69,25 @@ TEST_F(TemplateDatasetTest, ARowLimitReadsNoMore)
 
 TEST_F(TemplateDatasetTest, AFailingQueryThrowsAndLeavesTheSetClosed)
 {
-    TTemplateDataset ds;
+    TemplateDataset ds;
     EXPECT_THROW(ds.open(db, "select * from no_such_table_here"), DbError);
     EXPECT_FALSE(ds.isOpen());
 }
 
 TEST_F(TemplateDatasetTest, FiltersNumbersAsNumbersAndTextsWithoutTheirPadding)
 {
-    TTemplateDataset ds;
-    ds.setRows({"ID", "CODE"}, {{{TTemplateDataset::Number, "1.0"}, {TTemplateDataset::Text, "A  "}},
-                                {{TTemplateDataset::Number, "2"}, {TTemplateDataset::Text, "B"}},
-                                {{TTemplateDataset::Number, "1"}, {TTemplateDataset::Text, "A"}}});
+    TemplateDataset ds;
+    ds.setRows({"ID", "CODE"}, {{{TemplateDataset::Number, "1.0"}, {TemplateDataset::Text, "A  "}},
+                                {{TemplateDataset::Number, "2"}, {TemplateDataset::Text, "B"}},
+                                {{TemplateDataset::Number, "1"}, {TemplateDataset::Text, "A"}}});
     ds.next();
-    ds.setFilter("id", {TTemplateDataset::Number, "1"});
+    ds.setFilter("id", {TemplateDataset::Number, "1"});
     EXPECT_EQ(ds.recNo(), 0);
     EXPECT_EQ(ds.recordCount(), 2);
     EXPECT_EQ(ds.totalRowCount(), 3);
-    ds.setFilter("CODE", {TTemplateDataset::Text, "A"});
+    ds.setFilter("CODE", {TemplateDataset::Text, "A"});
     EXPECT_EQ(ds.recordCount(), 2);
-    ds.setFilter("CODE", {TTemplateDataset::Null, {}});
+    ds.setFilter("CODE", {TemplateDataset::Null, {}});
     EXPECT_EQ(ds.recordCount(), 0) << "no row equals a missing value";
     ds.clearFilter();
     EXPECT_EQ(ds.recordCount(), 3);
@@ -103,7 +103,7 @@ TEST_F(TemplateDatasetNumbers, PrintInTheirShortestExactForm)
     } cases[] = {{"12.50", "12.5"}, {"3.000", "3"}, {"-0.00", "0"}, {"100", "100"}, {"1e+20", "1e+20"},
                  {"-0.250", "-0.25"}};
     for (const auto& c : cases)
-        EXPECT_EQ(TTemplateDataset::numberText(QString::fromUtf8(c.exact)).toStdString(), c.shown);
+        EXPECT_EQ(TemplateDataset::numberText(QString::fromUtf8(c.exact)).toStdString(), c.shown);
 }
 
 }  // namespace

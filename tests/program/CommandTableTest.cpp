@@ -16,7 +16,7 @@ class ProgramCommands : public TestEnvironment {};
 
 // The class a command creates: "T" + the window name it opens, the class it runs or
 // makes; none for a command of the main window's own or one without a handler.
-QString commandClass(const TCommandDef& d)
+QString commandClass(const CommandDef& d)
 {
     const QString target = QString::fromUtf8(d.target);
     switch (d.effect) {
@@ -35,7 +35,7 @@ TEST_F(ProgramCommands, EveryCommandFindsTheWindowItsFolderRegisters)
     RegisterProgramWindows();
     QStringList missing;
     int windows = 0;
-    for (const TCommandDef& d : MainCommandTable()) {
+    for (const CommandDef& d : MainCommandTable()) {
         const QString cls = commandClass(d);
         if (cls.isEmpty())
             continue;

@@ -148,7 +148,7 @@ protected:
     // Logs the demo user in through the login's own steps, the first department of his list.
     void logIn(const QString& badge)
     {
-        TLoginLogic login;
+        LoginLogic login;
         login.Show();
         login.CheckPassword(badge, QStringLiteral("1234"));
         ASSERT_TRUE(login.FPasswordChecked) << login.Status.toStdString();

@@ -37,11 +37,11 @@ protected:
         delete window.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    TReportCardWindow& open(bool newLayout)
+    ReportCardWindow& open(bool newLayout)
     {
         delete window.data();
-        window = newLayout ? static_cast<TReportCardWindow*>(new TfrmCR_CRBDJ0_NEW(db, module.Journal, opening))
-                           : static_cast<TReportCardWindow*>(new TfrmCR_CRBDJ0(db, module.Journal, opening));
+        window = newLayout ? static_cast<ReportCardWindow*>(new TfrmCR_CRBDJ0_NEW(db, module.Journal, opening))
+                           : static_cast<ReportCardWindow*>(new TfrmCR_CRBDJ0(db, module.Journal, opening));
         window->show();
         QApplication::setActiveWindow(window);
         return *window;
@@ -69,28 +69,28 @@ protected:
         b->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(b, Qt::Key_Space);
     }
-    static void choose(TCardRadioGroup* g, int i) { g->group()->button(i)->click(); }
+    static void choose(CardRadioGroup* g, int i) { g->group()->button(i)->click(); }
     QString cell(const QString& sql, const QVariantList& values = {}) { return db.scalar({sql, values}).toString().trimmed(); }
 
-    QPointer<TReportCardWindow> window;
+    QPointer<ReportCardWindow> window;
     ReportCardOpening opening;
 };
 
 TEST_F(AttachedCardTest, HepatitisChecksInTheirOrder)
 {
     const QDateTime now(QDate(2026, 5, 10), QTime(10, 0));
-    THepatitisCard c;
+    HepatitisCard c;
     const struct {
-        std::function<void(THepatitisCard&)> fill;
+        std::function<void(HepatitisCard&)> fill;
         const char* message;
     } steps[] = {
-        {[](THepatitisCard&) {}, "请选择HBsAg阳性时间！"},
-        {[](THepatitisCard& x) { x.hbsAgTime = 1; x.firstSymptoms = QDate(2026, 6, 1); }, "所选日期比系统日期大，请选择正确的日期！"},
-        {[](THepatitisCard& x) { x.firstSymptoms = QDate(2026, 4, 1); }, "ALT值不能为空！"},
-        {[](THepatitisCard& x) { x.alt = QStringLiteral("40"); }, "请选择抗-HBc IgM 1:1000检测结果！"},
-        {[](THepatitisCard& x) { x.antiHBc = 0; }, "请选择肝穿检测结果！"},
-        {[](THepatitisCard& x) { x.liverBiopsy = 2; }, "请选择恢复期血清HBsAg阴转，抗HBs阳转！"},
-        {[](THepatitisCard& x) { x.recovery = 1; }, ""},
+        {[](HepatitisCard&) {}, "请选择HBsAg阳性时间！"},
+        {[](HepatitisCard& x) { x.hbsAgTime = 1; x.firstSymptoms = QDate(2026, 6, 1); }, "所选日期比系统日期大，请选择正确的日期！"},
+        {[](HepatitisCard& x) { x.firstSymptoms = QDate(2026, 4, 1); }, "ALT值不能为空！"},
+        {[](HepatitisCard& x) { x.alt = QStringLiteral("40"); }, "请选择抗-HBc IgM 1:1000检测结果！"},
+        {[](HepatitisCard& x) { x.antiHBc = 0; }, "请选择肝穿检测结果！"},
+        {[](HepatitisCard& x) { x.liverBiopsy = 2; }, "请选择恢复期血清HBsAg阴转，抗HBs阳转！"},
+        {[](HepatitisCard& x) { x.recovery = 1; }, ""},
     };
     for (const auto& s : steps) {
         s.fill(c);
@@ -102,7 +102,7 @@ TEST_F(AttachedCardTest, HepatitisChecksInTheirOrder)
 
 TEST_F(AttachedCardTest, HepatitisCardIsStoredUnderItsReportCard)
 {
-    THepatitisCard c{2, QDate(2025, 11, 20), true, QStringLiteral(" 56.5 "), 1, 0, 2};
+    HepatitisCard c{2, QDate(2025, 11, 20), true, QStringLiteral(" 56.5 "), 1, 0, 2};
     QString report;
     SaveHepatitisCard(db, c, QString(), report);
     EXPECT_FALSE(report.isEmpty()) << "a report card never saved gets its DJID00";
@@ -112,7 +112,7 @@ TEST_F(AttachedCardTest, HepatitisCardIsStoredUnderItsReportCard)
                    {report.toLongLong()})
                   .toStdString(),
               "2/202511/0/56.5/1/0/2/1");
-    const TStoredHepatitisCard back = LoadHepatitisCardOfReport(db, report);
+    const StoredHepatitisCard back = LoadHepatitisCardOfReport(db, report);
     ASSERT_TRUE(back.found);
     EXPECT_EQ(back.card.firstSymptoms, QDate(2025, 11, 1)) << "the month comes back as its first day";
     EXPECT_TRUE(back.card.noSymptoms);
@@ -139,21 +139,21 @@ TEST_F(AttachedCardTest, TheHepatitisBoxOpensTheAttachedCardOfANewReport)
 {
     WsParams.CR_YGCRBSFBTFK = true;
     diagnosis(710001, "B16.9", "乙型病毒性肝炎");
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     ASSERT_TRUE(w.CardLoaded()) << "the visit's unreported row";
     dialogs.expect(QStringLiteral("frmYS_CRBFK0"), [&](QWidget* d) {
         auto* card = qobject_cast<TfrmYS_CRBFK0*>(d);
         EXPECT_EQ(card->windowTitle().toStdString(), "传染病附卡登记");
         EXPECT_TRUE(Find<QToolButton>(card, "BtnSave")->isEnabled()) << "it opens editing";
-        EXPECT_EQ(Find<TCardRadioGroup>(card, "rgHBsAg")->itemIndex(), -1);
+        EXPECT_EQ(Find<CardRadioGroup>(card, "rgHBsAg")->itemIndex(), -1);
         EXPECT_TRUE(Find<TUserMaskEdit>(card, "edALT")->text().isEmpty());
-        choose(Find<TCardRadioGroup>(card, "rgHBsAg"), 0);
+        choose(Find<CardRadioGroup>(card, "rgHBsAg"), 0);
         QTest::keyClicks(Find<TUserMaskEdit>(card, "edALT"), QStringLiteral("4a2"));
         EXPECT_EQ(Find<TUserMaskEdit>(card, "edALT")->text().toStdString(), "42") << "digits only";
-        choose(Find<TCardRadioGroup>(card, "rgHBCJG0"), 1);
-        choose(Find<TCardRadioGroup>(card, "rgYGJCJG"), 2);
-        choose(Find<TCardRadioGroup>(card, "rgHBSJC0"), 0);
-        Find<TCardDatePicker>(card, "edCXYGSJ")->SetDate(serverDate(-60));
+        choose(Find<CardRadioGroup>(card, "rgHBCJG0"), 1);
+        choose(Find<CardRadioGroup>(card, "rgYGJCJG"), 2);
+        choose(Find<CardRadioGroup>(card, "rgHBSJC0"), 0);
+        Find<CardDatePicker>(card, "edCXYGSJ")->SetDate(serverDate(-60));
         QTest::mouseClick(Find<QToolButton>(card, "BtnSave"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("保存成功！"));
         return card->result();
@@ -172,7 +172,7 @@ TEST_F(AttachedCardTest, WithoutTheSwitchNothingAttachedOpens)
 {
     WsParams.CR_YGCRBSFBTFK = false;
     diagnosis(710001, "B16.9", "乙型病毒性肝炎");
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     tick(7);
     EXPECT_TRUE(Find<QCheckBox>(&w, "CheckBox5")->isChecked());
     w.BtnEditFKClick();
@@ -187,7 +187,7 @@ TEST_F(AttachedCardTest, ModifyAttachedCardOfAStoredReport)
     WsParams.CR_YGCRBSFBTFK = true;
     const qint64 djid = storedCard("艾滋病");
     opening.CardId = DbId(djid);
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     ASSERT_TRUE(w.CardLoaded());
     w.BtnEditFKClick();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("非乙肝,艾滋病人，无需登记附卡信息！"));
@@ -253,12 +253,12 @@ TEST_F(AttachedCardTest, PrintsTellWhatIsMissing)
     WsParams.CR_YGCRBSFBTFK = true;
     const qint64 djid = storedCard("乙型病毒性肝炎");
     opening.CardId = DbId(djid);
-    TReportCardWindow& w = open(true);
+    ReportCardWindow& w = open(true);
     QTest::mouseClick(Find<QToolButton>(&w, "BtnPrintFK"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("不存在'传染病附卡.fr3'"));
 
     // The AIDS card of the old layout without a custom bill: the window closes.
-    TReportCardWindow& old = open(false);
+    ReportCardWindow& old = open(false);
     Find<QCheckBox>(&old, "CheckBox4")->setChecked(true);
     WsParams.CR_AZBFKPrintID = QStringLiteral("0");
     QTest::mouseClick(Find<QToolButton>(&old, "BtnPrintFK"), Qt::LeftButton);
@@ -269,7 +269,7 @@ TEST_F(AttachedCardTest, PrintsTellWhatIsMissing)
 TEST_F(AttachedCardTest, ExportShowsTheVisitsCards)
 {
     storedCard("肺结核");
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     ASSERT_TRUE(w.CardLoaded());
     dialogs.expect(QStringLiteral("TfrmPrintGrid"), [&](QWidget* d) {
         EXPECT_EQ(d->windowTitle().toStdString(), "传染病报告");

@@ -242,13 +242,13 @@ TEST_F(CardioCardTest, TheListOpensTheCardAndWarnsOtherwise)
     Find<QToolButton>(list, "BtnAdd")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("还未选择病人！"));
     Find<QToolButton>(list, "btnQuery")->click();
-    ASSERT_EQ(Find<TListColumnsModel>(list, "QueryList")->rowCount(), 2) << "the cold is no cardiovascular case";
-    const int registered = Find<TListColumnsModel>(list, "QueryList")->find(u("GHID00"), u("720003"));
-    const int open = Find<TListColumnsModel>(list, "QueryList")->find(u("GHID00"), u("720001"));
-    EXPECT_EQ(s(Find<TListColumnsModel>(list, "QueryList")->text(registered, u("ZDFX00"))), "脑出血");
+    ASSERT_EQ(Find<ListColumnsModel>(list, "QueryList")->rowCount(), 2) << "the cold is no cardiovascular case";
+    const int registered = Find<ListColumnsModel>(list, "QueryList")->find(u("GHID00"), u("720003"));
+    const int open = Find<ListColumnsModel>(list, "QueryList")->find(u("GHID00"), u("720001"));
+    EXPECT_EQ(s(Find<ListColumnsModel>(list, "QueryList")->text(registered, u("ZDFX00"))), "脑出血");
     Find<QComboBox>(list, "EcbDJ")->setCurrentIndex(Find<QComboBox>(list, "EcbDJ")->findText(u("未登记")));
     Find<QToolButton>(list, "btnQuery")->click();
-    ASSERT_EQ(Find<TListColumnsModel>(list, "QueryList")->rowCount(), 1);
+    ASSERT_EQ(Find<ListColumnsModel>(list, "QueryList")->rowCount(), 1);
     Find<QComboBox>(list, "EcbDJ")->setCurrentIndex(Find<QComboBox>(list, "EcbDJ")->findText(u("全部")));
     Find<QToolButton>(list, "btnQuery")->click();
 
@@ -271,8 +271,8 @@ TEST_F(CardioCardTest, TheListOpensTheCardAndWarnsOtherwise)
     Find<QToolButton>(list, "BtnAdd")->click();
     const int back = list->CurrentListRow();
     ASSERT_GE(back, 0);
-    EXPECT_EQ(s(Find<TListColumnsModel>(list, "QueryList")->text(back, u("GHID00"))), "720001");
-    EXPECT_NE(Find<TListColumnsModel>(list, "QueryList")->text(back, u("DJID00")), u("0")) << "registered now";
+    EXPECT_EQ(s(Find<ListColumnsModel>(list, "QueryList")->text(back, u("GHID00"))), "720001");
+    EXPECT_NE(Find<ListColumnsModel>(list, "QueryList")->text(back, u("DJID00")), u("0")) << "registered now";
     EXPECT_EQ(boxes.pending(), 0u);
 }
 

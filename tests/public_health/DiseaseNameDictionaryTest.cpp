@@ -40,12 +40,12 @@ protected:
     }
     void typeName(int row, const QString& text)
     {
-        QLineEdit* edit = openCellEditor<QLineEdit>(Find<TDictGrid>(window, "DBGridEh1"), row, 1, QStringLiteral("CellEditor"));
+        QLineEdit* edit = openCellEditor<QLineEdit>(Find<DictGrid>(window, "DBGridEh1"), row, 1, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
         edit->setFocus();
         edit->selectAll();
         typeAsUser(edit, text);
-        Find<TDictGrid>(window, "DBGridEh1")->PostEditor();
+        Find<DictGrid>(window, "DBGridEh1")->PostEditor();
     }
     QStringList stored()
     {
@@ -57,7 +57,7 @@ protected:
     }
     QString row(int r)
     {
-        TCachedRowsModel* m = Find<TCachedRowsModel>(window, "QueryCR");
+        CachedRowsModel* m = Find<CachedRowsModel>(window, "QueryCR");
         return m->text(r, u("JBMC00")) + u("/") + m->text(r, u("PYSM00")) + u("/") + m->text(r, u("WBSM00"));
     }
     QPointer<TfrmYS_CRBWH> window;
@@ -86,22 +86,22 @@ TEST_F(DiseaseNameDictionaryTest, AddedNamesGetCodeAndInitialsAndAreSavedTogethe
     Find<QToolButton>(&w, "TBtnAdd")->click();
     EXPECT_EQ(w.EditState(), 1);
     EXPECT_EQ(s(Find<QLabel>(&w, "SB2")->text()), "CTRL+DEL键，删除当前记录！");
-    const qint64 first = Find<TCachedRowsModel>(&w, "QueryCR")->value(0, u("BH0000")).toLongLong();
+    const qint64 first = Find<CachedRowsModel>(&w, "QueryCR")->value(0, u("BH0000")).toLongLong();
     EXPECT_GT(first, 0);
     typeName(0, u("霍乱"));
     EXPECT_EQ(s(row(0)), "霍乱/hl/ft") << "the initials come from the database";
     // Enter on the last column appends a row with the next code; a name with a quote is
     // only a value.
-    Find<TDictGrid>(&w, "DBGridEh1")->GoTo(0, 3);
-    QTest::keyClick(Find<TDictGrid>(&w, "DBGridEh1"), Qt::Key_Return);
-    ASSERT_EQ(Find<TCachedRowsModel>(&w, "QueryCR")->rowCount(), 2);
-    EXPECT_EQ(Find<TCachedRowsModel>(&w, "QueryCR")->value(1, u("BH0000")).toLongLong(), first + 1);
-    EXPECT_EQ(Find<TDictGrid>(&w, "DBGridEh1")->currentIndex().column(), 1);
+    Find<DictGrid>(&w, "DBGridEh1")->GoTo(0, 3);
+    QTest::keyClick(Find<DictGrid>(&w, "DBGridEh1"), Qt::Key_Return);
+    ASSERT_EQ(Find<CachedRowsModel>(&w, "QueryCR")->rowCount(), 2);
+    EXPECT_EQ(Find<CachedRowsModel>(&w, "QueryCR")->value(1, u("BH0000")).toLongLong(), first + 1);
+    EXPECT_EQ(Find<DictGrid>(&w, "DBGridEh1")->currentIndex().column(), 1);
     typeName(1, u("O'Hara热"));
     // Enter again appends the empty row that the save drops.
-    Find<TDictGrid>(&w, "DBGridEh1")->GoTo(1, 3);
-    QTest::keyClick(Find<TDictGrid>(&w, "DBGridEh1"), Qt::Key_Return);
-    ASSERT_EQ(Find<TCachedRowsModel>(&w, "QueryCR")->rowCount(), 3);
+    Find<DictGrid>(&w, "DBGridEh1")->GoTo(1, 3);
+    QTest::keyClick(Find<DictGrid>(&w, "DBGridEh1"), Qt::Key_Return);
+    ASSERT_EQ(Find<CachedRowsModel>(&w, "QueryCR")->rowCount(), 3);
 
     Find<QToolButton>(&w, "TBtnSave")->click();
     EXPECT_EQ(w.EditState(), 0);
@@ -113,7 +113,7 @@ TEST_F(DiseaseNameDictionaryTest, AddedNamesGetCodeAndInitialsAndAreSavedTogethe
 
     // The code of the dropped row is not used again.
     Find<QToolButton>(&w, "TBtnAdd")->click();
-    EXPECT_EQ(Find<TCachedRowsModel>(&w, "QueryCR")->value(2, u("BH0000")).toLongLong(), first + 3);
+    EXPECT_EQ(Find<CachedRowsModel>(&w, "QueryCR")->value(2, u("BH0000")).toLongLong(), first + 3);
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
@@ -121,30 +121,30 @@ TEST_F(DiseaseNameDictionaryTest, DuplicatesAndBlankNamesAreRefusedOrIgnored)
 {
     given(u("INSERT INTO BM_JBMCZD (BH0000, JBMC00, PYSM00, WBSM00) VALUES (1, '鼠疫', 'sy', 'vg'), (2, '霍乱', 'hl', 'fT')"));
     auto& w = open();
-    ASSERT_EQ(Find<TCachedRowsModel>(&w, "QueryCR")->rowCount(), 2);
-    Find<TDictGrid>(&w, "DBGridEh1")->GoTo(1, 1);
+    ASSERT_EQ(Find<CachedRowsModel>(&w, "QueryCR")->rowCount(), 2);
+    Find<DictGrid>(&w, "DBGridEh1")->GoTo(1, 1);
     Find<QToolButton>(&w, "TBtnEdit")->click();
     EXPECT_EQ(w.EditState(), 2);
     // Clearing a name has no effect.
     typeName(1, u("  "));
-    EXPECT_EQ(s(Find<TCachedRowsModel>(&w, "QueryCR")->text(1, u("JBMC00"))), "霍乱");
+    EXPECT_EQ(s(Find<CachedRowsModel>(&w, "QueryCR")->text(1, u("JBMC00"))), "霍乱");
     typeName(1, u("鼠疫"));
     Find<QToolButton>(&w, "TBtnSave")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("鼠疫\"重复输入!"));
-    EXPECT_EQ(Find<TDictGrid>(&w, "DBGridEh1")->currentIndex().row(), 0) << "the first of the two";
+    EXPECT_EQ(Find<DictGrid>(&w, "DBGridEh1")->currentIndex().row(), 0) << "the first of the two";
     EXPECT_EQ(w.EditState(), 2);
     EXPECT_EQ(stored(), (QStringList{u("鼠疫/sy/vg"), u("霍乱/hl/fT")}));
 
     // 取消 gives the stored rows back.
     Find<QToolButton>(&w, "TBtnCancel")->click();
     EXPECT_EQ(w.EditState(), 0);
-    EXPECT_EQ(s(Find<TCachedRowsModel>(&w, "QueryCR")->text(1, u("JBMC00"))), "霍乱");
+    EXPECT_EQ(s(Find<CachedRowsModel>(&w, "QueryCR")->text(1, u("JBMC00"))), "霍乱");
 
     // Ctrl+Del removes a row; the save deletes it.
     Find<QToolButton>(&w, "TBtnEdit")->click();
-    Find<TDictGrid>(&w, "DBGridEh1")->GoTo(0, 0);
-    QTest::keyClick(Find<TDictGrid>(&w, "DBGridEh1"), Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(Find<TCachedRowsModel>(&w, "QueryCR")->rowCount(), 1);
+    Find<DictGrid>(&w, "DBGridEh1")->GoTo(0, 0);
+    QTest::keyClick(Find<DictGrid>(&w, "DBGridEh1"), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Find<CachedRowsModel>(&w, "QueryCR")->rowCount(), 1);
     Find<QToolButton>(&w, "TBtnSave")->click();
     EXPECT_EQ(stored(), QStringList{u("霍乱/hl/fT")});
     EXPECT_EQ(boxes.pending(), 0u);
@@ -154,7 +154,7 @@ TEST_F(DiseaseNameDictionaryTest, DeleteAsksAndClosingWhileEditingAsks)
 {
     given(u("INSERT INTO BM_JBMCZD (BH0000, JBMC00) VALUES (1, '鼠疫'), (2, '霍乱')"));
     auto& w = open();
-    Find<TDictGrid>(&w, "DBGridEh1")->GoTo(0, 0);
+    Find<DictGrid>(&w, "DBGridEh1")->GoTo(0, 0);
     boxes.answer(IMessageBoxes::No);
     Find<QToolButton>(&w, "TBtnDelete")->click();
     boxes.expectOne(IMessageBoxes::Question, u("真的要删除吗?"));
@@ -163,7 +163,7 @@ TEST_F(DiseaseNameDictionaryTest, DeleteAsksAndClosingWhileEditingAsks)
     Find<QToolButton>(&w, "TBtnDelete")->click();
     boxes.expectOne(IMessageBoxes::Question, u("真的要删除吗?"));
     EXPECT_EQ(stored(), QStringList{u("霍乱//")});
-    EXPECT_EQ(Find<TCachedRowsModel>(&w, "QueryCR")->rowCount(), 1);
+    EXPECT_EQ(Find<CachedRowsModel>(&w, "QueryCR")->rowCount(), 1);
 
     Find<QToolButton>(&w, "TBtnAdd")->click();
     boxes.answer(IMessageBoxes::No);

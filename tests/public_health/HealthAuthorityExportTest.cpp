@@ -97,7 +97,7 @@ TEST_F(HealthAuthorityExportTest, TheDaysFiguresReplaceTheFilesRows)
     auto& w = open();
     Find<QPushButton>(&w, "BtnConfirm")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("导出数据完成！"));
-    TDbfTable t = ReadDbfFile(file());
+    DbfTable t = ReadDbfFile(file());
     EXPECT_EQ(t.fields, HealthAuthorityFields());
     ASSERT_EQ(t.rows.size(), 2) << "one row per doctor and day of the two days";
     std::sort(t.rows.begin(), t.rows.end(), [](const QStringList& a, const QStringList& b) { return a[13] > b[13]; });
@@ -121,7 +121,7 @@ TEST_F(HealthAuthorityExportTest, TheDaysFiguresReplaceTheFilesRows)
 TEST_F(HealthAuthorityExportTest, TheFileIsADbaseTableOfGbkTexts)
 {
     const QString path = folder.path() + u("/t.dbf");
-    TDbfTable t;
+    DbfTable t;
     t.fields = QStringList{u("Kh"), u("name")};
     t.rows = {{u("01"), u("张明")}, {u("0203"), u("")}};
     ASSERT_TRUE(WriteDbfFile(path, t));
@@ -136,7 +136,7 @@ TEST_F(HealthAuthorityExportTest, TheFileIsADbaseTableOfGbkTexts)
     EXPECT_EQ(b[32 + 11], 'C');
     EXPECT_EQ(b.mid(32 + 64 + 1, 9), QByteArray(" 01  \xd5\xc5\xc3\xf7")) << "张明 in GBK";
     EXPECT_EQ(quint8(b[b.size() - 1]), 0x1A);
-    const TDbfTable back = ReadDbfFile(path);
+    const DbfTable back = ReadDbfFile(path);
     EXPECT_EQ(back.fields, t.fields);
     EXPECT_EQ(back.rows, t.rows);
 }

@@ -85,7 +85,7 @@ protected:
     {
         QStringList out;
         QAbstractItemModel* m = Find<TDBGridEh>(window, "DBGridEh1")->model();
-        const int col = Find<TListColumnsModel>(window, "qryAccouche")->columnOf(u("BRXM00"));
+        const int col = Find<ListColumnsModel>(window, "qryAccouche")->columnOf(u("BRXM00"));
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, col).data().toString();
         return out;
@@ -93,7 +93,7 @@ protected:
     QString shown(int row, const char* field)
     {
         QAbstractItemModel* m = Find<TDBGridEh>(window, "DBGridEh1")->model();
-        return m->index(row, Find<TListColumnsModel>(window, "qryAccouche")->columnOf(u(field))).data().toString();
+        return m->index(row, Find<ListColumnsModel>(window, "qryAccouche")->columnOf(u(field))).data().toString();
     }
 
     qint64 card = 0;
@@ -118,9 +118,9 @@ TEST_F(InfectiousListTest, DepartmentListShowsTheNotifiableVisitsOfTheLoginDepar
     Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_EQ(names(), QStringList{u("林小红")});
     // The current row's hepatitis-B attached card fills the bottom grid.
-    ASSERT_EQ(Find<TListColumnsModel>(&w, "qryCRBFK")->rowCount(), 1);
-    EXPECT_EQ(s(Find<TListColumnsModel>(&w, "qryCRBFK")->text(0, u("YXSJ00"))), "6个月内（包括6个月）由阴性转为阳性");
-    EXPECT_EQ(s(Find<TListColumnsModel>(&w, "qryCRBFK")->text(0, u("ALT000"))), "80");
+    ASSERT_EQ(Find<ListColumnsModel>(&w, "qryCRBFK")->rowCount(), 1);
+    EXPECT_EQ(s(Find<ListColumnsModel>(&w, "qryCRBFK")->text(0, u("YXSJ00"))), "6个月内（包括6个月）由阴性转为阳性");
+    EXPECT_EQ(s(Find<ListColumnsModel>(&w, "qryCRBFK")->text(0, u("ALT000"))), "80");
 
     given(u("UPDATE YS_CRBDJ0 SET SFQR00='Y' WHERE DJID00=?"), {card});
     Find<QToolButton>(&w, "btnQuery")->click();
@@ -173,7 +173,7 @@ TEST_F(InfectiousListTest, SummaryCountsEachDiseaseAndTotalsLast)
     Find<QToolButton>(&w, "btn1")->click();
     EXPECT_FALSE(Find<TDBGridEh>(&w, "DBGridEh1")->isVisible());
     EXPECT_TRUE(Find<TDBGridEh>(&w, "DBGridEh_HZ")->isVisible());
-    TListColumnsModel* m = Find<TListColumnsModel>(&w, "qry_HZ");
+    ListColumnsModel* m = Find<ListColumnsModel>(&w, "qry_HZ");
     ASSERT_EQ(m->rowCount(), 3);
     EXPECT_EQ(s(Find<QLabel>(&w, "SB0")->text()), "记录数:3");
     const struct {
@@ -217,7 +217,7 @@ TEST_F(InfectiousListTest, RegisterAndBrowseOpenTheCardAndComeBackToTheVisit)
     Find<TDBGridEh>(&w, "DBGridEh1")->setCurrentIndex(Find<TDBGridEh>(&w, "DBGridEh1")->model()->index(1, 0));
     bool browsing = false;
     dialogs.expect(u("frmCR_CRBDJ0"), [&](QWidget* d) {
-        auto* c = qobject_cast<TReportCardWindow*>(d);
+        auto* c = qobject_cast<ReportCardWindow*>(d);
         EXPECT_NE(c, nullptr);
         if (c) {
             EXPECT_EQ(s(Find<TInputEditBDE>(c, "EdtJBMC")->text()), "乙型病毒性肝炎");
@@ -233,7 +233,7 @@ TEST_F(InfectiousListTest, RegisterAndBrowseOpenTheCardAndComeBackToTheVisit)
     Find<TDBGridEh>(&w, "DBGridEh1")->setCurrentIndex(Find<TDBGridEh>(&w, "DBGridEh1")->model()->index(0, 0));
     bool editing = false;
     dialogs.expect(u("frmCR_CRBDJ0"), [&](QWidget* d) {
-        if (auto* c = qobject_cast<TReportCardWindow*>(d)) {
+        if (auto* c = qobject_cast<ReportCardWindow*>(d)) {
             EXPECT_EQ(s(Find<TInputEditBDE>(c, "EdtJBMC")->text()), "肺结核");
             editing = c->CardEditState == 2;
         }
@@ -246,7 +246,7 @@ TEST_F(InfectiousListTest, RegisterAndBrowseOpenTheCardAndComeBackToTheVisit)
     EXPECT_EQ(s(w.CardVisitId()), "710001");
     ASSERT_EQ(names(), (QStringList{u("林小红"), u("陈晓明")})) << "newest diagnosis first";
     EXPECT_EQ(w.CurrentListRow(), 1);
-    EXPECT_EQ(s(Find<TListColumnsModel>(&w, "qryAccouche")->text(1, u("SFDJ00"))), "已登记");
+    EXPECT_EQ(s(Find<ListColumnsModel>(&w, "qryAccouche")->text(1, u("SFDJ00"))), "已登记");
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
@@ -274,7 +274,7 @@ TEST_F(InfectiousListTest, HospitalListFiltersByReportDateOrEveryPatient)
         << "its look-ups' price was only for the read";
     {
         // A read that fails takes the price back too.
-        TInfectiousFilter broken;
+        InfectiousFilter broken;
         broken.hospital = true;
         broken.from = broken.to = QDate::currentDate();
         broken.department = QStringLiteral("内科");
@@ -325,7 +325,7 @@ TEST_F(InfectiousListTest, HospitalListStoresTheCorrectedDiagnosisTypedOverTheLi
     const int row = int(names().indexOf(u("陈晓明")));
     ASSERT_GE(row, 0);
     const int correction = w.CorrectionColumn();
-    ASSERT_EQ(correction, Find<TListColumnsModel>(&w, "qryAccouche")->columnOf(u("XZZDMC")));
+    ASSERT_EQ(correction, Find<ListColumnsModel>(&w, "qryAccouche")->columnOf(u("XZZDMC")));
 
     // A letter in another column is not a correction.
     Find<TDBGridEh>(&w, "DBGridEh1")->setFocus();
@@ -421,13 +421,13 @@ TEST_F(InfectiousListTest, HospitalListKeepsTheChosenColumns)
     Find<QToolButton>(&w, "btnQuery")->click();
     ASSERT_GT(Find<TDBGridEh>(&w, "DBGridEh1")->model()->rowCount(), 0);
     Find<TDBGridEh>(&w, "DBGridEh1")->setFocus();
-    Find<TDBGridEh>(&w, "DBGridEh1")->setCurrentIndex(Find<TDBGridEh>(&w, "DBGridEh1")->model()->index(0, Find<TListColumnsModel>(&w, "qryAccouche")->columnOf(u("XZZDMC"))));
+    Find<TDBGridEh>(&w, "DBGridEh1")->setCurrentIndex(Find<TDBGridEh>(&w, "DBGridEh1")->model()->index(0, Find<ListColumnsModel>(&w, "qryAccouche")->columnOf(u("XZZDMC"))));
     QTest::keyClick(Find<TDBGridEh>(&w, "DBGridEh1"), Qt::Key_F);
     EXPECT_FALSE(Find<TInputEditBDE>(&w, "EditZDMC")->isVisible());
 
     auto& next = open(true);
-    EXPECT_TRUE(Find<TDBGridEh>(&next, "DBGridEh1")->isColumnHidden(Find<TListColumnsModel>(&next, "qryAccouche")->columnOf(u("XZZDMC"))));
-    EXPECT_FALSE(Find<TDBGridEh>(&next, "DBGridEh1")->isColumnHidden(Find<TListColumnsModel>(&next, "qryAccouche")->columnOf(u("BRXM00"))));
+    EXPECT_TRUE(Find<TDBGridEh>(&next, "DBGridEh1")->isColumnHidden(Find<ListColumnsModel>(&next, "qryAccouche")->columnOf(u("XZZDMC"))));
+    EXPECT_FALSE(Find<TDBGridEh>(&next, "DBGridEh1")->isColumnHidden(Find<ListColumnsModel>(&next, "qryAccouche")->columnOf(u("BRXM00"))));
     EXPECT_EQ(open(false).findChild<QToolButton*>(u("BtnSelect")), nullptr) << "the department list has no column chooser";
     given(u("DELETE FROM XT_ZDYLXS WHERE CTMC00 = 'frmCR_QYCRBRXX'"));
 }

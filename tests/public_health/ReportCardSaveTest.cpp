@@ -23,9 +23,9 @@ protected:
     }
 
     // A card that passes every check of its layout.
-    TReportCardEntry validEntry(bool newLayout)
+    ReportCardEntry validEntry(bool newLayout)
     {
-        TReportCardEntry e;
+        ReportCardEntry e;
         e.newLayout = newLayout;
         e.name = u("陈晓明");
         e.sex = u("男");
@@ -72,7 +72,7 @@ protected:
         return e;
     }
 
-    QString save(TReportCardEntry& e, TCardWrite expected = TCardWrite::Saved)
+    QString save(ReportCardEntry& e, CardWrite expected = CardWrite::Saved)
     {
         QString number;
         EXPECT_EQ(int(SaveReportCard(db, e, number)), int(expected));
@@ -90,7 +90,7 @@ TEST_F(ReportCardSaveTest, OlderLayoutRefusesInItsOrder)
 {
     struct Case {
         const char* what;
-        std::function<void(TReportCardEntry&)> change;
+        std::function<void(ReportCardEntry&)> change;
         const char* message;  // a warning
         const char* focus;
     };
@@ -118,16 +118,16 @@ TEST_F(ReportCardSaveTest, OlderLayoutRefusesInItsOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TReportCardEntry e = validEntry(false);
+        ReportCardEntry e = validEntry(false);
         c.change(e);
-        const TCardCheck check = CheckReportCardForSave(db, e);
+        const CardCheck check = CheckReportCardForSave(db, e);
         EXPECT_FALSE(check.ok);
         EXPECT_EQ(s(check.focus), c.focus);
         boxes.expectOne(IMessageBoxes::Warning, c.message ? u(c.message) : NoDiseaseChosenText());
     }
     // Accepted: age 14 without a parent, 150, 5 months without a parent, the other-disease
     // text alone, an empty identity number.
-    const std::function<void(TReportCardEntry&)> fine[] = {
+    const std::function<void(ReportCardEntry&)> fine[] = {
         [](auto& e) { e.age = u("14"); },
         [](auto& e) { e.age = u("150"); },
         [](auto& e) { e.birthKnown = false; e.actualAge = u("5"); e.boxes[74] = true; },
@@ -135,13 +135,13 @@ TEST_F(ReportCardSaveTest, OlderLayoutRefusesInItsOrder)
         [](auto& e) { e.identityNo.clear(); },
     };
     for (const auto& change : fine) {
-        TReportCardEntry e = validEntry(false);
+        ReportCardEntry e = validEntry(false);
         change(e);
         EXPECT_TRUE(CheckReportCardForSave(db, e).ok);
     }
     EXPECT_EQ(boxes.pending(), 0u);
     // An age that is no whole number is refused before anything is written.
-    TReportCardEntry e = validEntry(false);
+    ReportCardEntry e = validEntry(false);
     e.birthKnown = false;
     e.actualAge = u("1.5");
     e.boxes[73] = true;
@@ -153,7 +153,7 @@ TEST_F(ReportCardSaveTest, NewerLayoutRefusesInItsOrderAndFillsItsTexts)
 {
     struct Case {
         const char* what;
-        std::function<void(TReportCardEntry&)> change;
+        std::function<void(ReportCardEntry&)> change;
         const char* message;
         const char* focus;
     };
@@ -170,16 +170,16 @@ TEST_F(ReportCardSaveTest, NewerLayoutRefusesInItsOrderAndFillsItsTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TReportCardEntry e = validEntry(true);
+        ReportCardEntry e = validEntry(true);
         c.change(e);
-        const TCardCheck check = CheckReportCardForSave(db, e);
+        const CardCheck check = CheckReportCardForSave(db, e);
         EXPECT_FALSE(check.ok);
         EXPECT_EQ(s(check.focus), c.focus);
         boxes.expectOne(IMessageBoxes::Warning, u(c.message));
     }
     // The phone and the disease name need nothing; an empty course becomes "未分类"; the
     // age comes from the birth date; the occupation from its box.
-    TReportCardEntry e = validEntry(true);
+    ReportCardEntry e = validEntry(true);
     e.phone.clear();
     e.diseaseName.clear();
     e.caseCourse.clear();
@@ -208,9 +208,9 @@ TEST_F(ReportCardSaveTest, WorkUnitAndPhoneForSomeOccupations)
     parameter("YS_CRBDJSFGFBRZY", u("Y"));
     const QString text = u("当病人职业为幼托儿童，散居儿童，学生，教师，医务人员，工人，民工，干部职员时，"
                            "工作单位、联系电话必须填写！");
-    TReportCardEntry e = validEntry(false);
+    ReportCardEntry e = validEntry(false);
     e.workUnit.clear();
-    TCardCheck c = CheckReportCardForSave(db, e);
+    CardCheck c = CheckReportCardForSave(db, e);
     EXPECT_EQ(s(c.focus), "EdtGZDW");
     boxes.expectOne(IMessageBoxes::Warning, text);
     e = validEntry(true);
@@ -235,7 +235,7 @@ TEST_F(ReportCardSaveTest, WorkUnitAndPhoneForSomeOccupations)
 TEST_F(ReportCardSaveTest, NewCardIsWrittenWhole)
 {
     given("SELECT setval('SQ_CR_CRBDJ0_KPBH00', 122)");
-    TReportCardEntry e = validEntry(true);
+    ReportCardEntry e = validEntry(true);
     e.name = u("陈晓明'); DELETE FROM YS_CRBDJ0; --");
     e.birthKnown = false;
     e.actualAge = u("3");
@@ -268,7 +268,7 @@ TEST_F(ReportCardSaveTest, NewCardIsWrittenWhole)
     EXPECT_FALSE(db.inTransaction()) << "committed";
 
     // The older layout writes 41 columns: no reporting unit.
-    TReportCardEntry old = validEntry(false);
+    ReportCardEntry old = validEntry(false);
     old.reportingUnit = u("ignored");
     const QString second = save(old);
     EXPECT_EQ(s(second), "0000124");
@@ -279,7 +279,7 @@ TEST_F(ReportCardSaveTest, NewCardIsWrittenWhole)
 
 TEST_F(ReportCardSaveTest, SavingAgainKeepsTheNumberAndChangesTheId)
 {
-    TReportCardEntry e = validEntry(false);
+    ReportCardEntry e = validEntry(false);
     const QString number = save(e);
     const DbId firstId = e.cardId;
     e.shownCardNo = number;
@@ -304,17 +304,17 @@ TEST_F(ReportCardSaveTest, ACardConfirmedAtAnotherDeskMeanwhileIsNeitherRewritte
     // desk's write waits, finds it confirmed, and leaves the row as the other desk left it.
     const struct {
         const char* what;
-        std::function<TCardWrite(TReportCardEntry&, QString&)> write;
+        std::function<CardWrite(ReportCardEntry&, QString&)> write;
         const char* refusal;
     } cases[] = {
-        {"save", [this](TReportCardEntry& e, QString& n) { return SaveReportCard(db, e, n); }, "报告已确认不能修改！"},
-        {"confirmation", [this](TReportCardEntry& e, QString& n) { return WriteConfirmedCard(db, e, 1002, n); },
+        {"save", [this](ReportCardEntry& e, QString& n) { return SaveReportCard(db, e, n); }, "报告已确认不能修改！"},
+        {"confirmation", [this](ReportCardEntry& e, QString& n) { return WriteConfirmedCard(db, e, 1002, n); },
          "报告已确认,无需再次确认！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         given("DELETE FROM YS_CRBDJ0");
-        TReportCardEntry e = validEntry(false);
+        ReportCardEntry e = validEntry(false);
         const QString number = save(e);
         const QString id = column("DJID00", number);
         e.shownCardNo = number;
@@ -325,9 +325,9 @@ TEST_F(ReportCardSaveTest, ACardConfirmedAtAnotherDeskMeanwhileIsNeitherRewritte
                     {number}});
         });
         QString written;
-        TCardWrite result = TCardWrite::Saved;
+        CardWrite result = CardWrite::Saved;
         EXPECT_TRUE(other.Run([&] { result = c.write(e, written); })) << "the write waited for the other desk";
-        EXPECT_EQ(int(result), int(TCardWrite::Refused));
+        EXPECT_EQ(int(result), int(CardWrite::Refused));
         boxes.expectOne(IMessageBoxes::Warning, u(c.refusal));
         EXPECT_EQ(cards(), 1);
         EXPECT_EQ(s(column("SFQR00", number) + u("|") + column("QRR000", number) + u("|") + column("DJID00", number)),
@@ -340,12 +340,12 @@ TEST_F(ReportCardSaveTest, ACardConfirmedAtAnotherDeskMeanwhileIsNeitherRewritte
 TEST_F(ReportCardSaveTest, HepatitisBNeedsItsAttachedCard)
 {
     WsParams.CR_YGCRBSFBTFK = true;
-    TReportCardEntry e = validEntry(false);
+    ReportCardEntry e = validEntry(false);
     const QString number = save(e);
     const DbId id = e.cardId;
     e.shownCardNo = number;
     e.boxes[5] = e.boxes[7] = true;
-    save(e, TCardWrite::NeedsAttachedCard);
+    save(e, CardWrite::NeedsAttachedCard);
     boxes.expectOne(IMessageBoxes::Warning, u("乙肝病人必须填写附卡登记！"));
     EXPECT_EQ(cards(), 1) << "the deletion undone";
     EXPECT_EQ(s(column("DJID00", number)), s(id.toString()));
@@ -356,16 +356,16 @@ TEST_F(ReportCardSaveTest, HepatitisBNeedsItsAttachedCard)
 TEST_F(ReportCardSaveTest, OncePerPatientDiseaseIsRefusedButACardNeverCountsItself)
 {
     oncePerPatient("25", "A15.0", "肺结核");
-    TReportCardEntry e = validEntry(false);
+    ReportCardEntry e = validEntry(false);
     const QString number = save(e);
     e.shownCardNo = number;
     save(e);  // the card's own row is deleted before the count
     EXPECT_EQ(boxes.pending(), 0u);
 
     visit(710002, 610001);
-    TReportCardEntry again = validEntry(false);
+    ReportCardEntry again = validEntry(false);
     again.visitId = u("710002");
-    save(again, TCardWrite::Refused);
+    save(again, CardWrite::Refused);
     boxes.expectOne(IMessageBoxes::Warning, u("此病人\"肺结核\"已经登记过了"));
     EXPECT_EQ(cards(), 1);
     EXPECT_FALSE(db.inTransaction());
@@ -375,7 +375,7 @@ TEST_F(ReportCardSaveTest, DuplicateOfAConfirmedCard)
 {
     visit(710002, 610001);
     storedCard(710002, 610001, "肺结核", "0000001", serverDay(-200), true, serverDay(-200));
-    TReportCardEntry e = validEntry(false);
+    ReportCardEntry e = validEntry(false);
     EXPECT_FALSE(CheckReportCardForSave(db, e).ok);
     boxes.expectOne(IMessageBoxes::Plain,
                     u("该病人已经于") + CardDateChinese(serverDay(-200)) + u("登记了此传染病，重复报卡！"));
@@ -398,7 +398,7 @@ TEST_F(ReportCardSaveTest, DuplicateOfAConfirmedCard)
 TEST_F(ReportCardSaveTest, ImmediateConfirmationAndTheVisitsMark)
 {
     given("INSERT INTO YS_BRBQB0 (BRBQID, GHID00, YQBGBZ) VALUES (1, 710001, '0')");
-    TReportCardEntry e = validEntry(false);
+    ReportCardEntry e = validEntry(false);
     QString number = save(e);
     EXPECT_EQ(s(column("COALESCE(SFQR00, 'null')", number)), "N");
     EXPECT_EQ(s(cell("SELECT YQBGBZ FROM YS_BRBQB0")), "0") << "YS_YQBGBZSFKYXG at its default";
@@ -421,7 +421,7 @@ TEST_F(ReportCardSaveTest, AVisitMarkThatCannotBeWrittenLeavesTheCardSavedAndSay
           "$$ BEGIN RAISE EXCEPTION '病历已锁定'; END $$");
     given("CREATE TRIGGER test_refuse_mark BEFORE UPDATE ON YS_BRBQB0 FOR EACH ROW EXECUTE FUNCTION test_refuse_mark()");
     WsParams.YS_YQBGBZSFKYXG = false;
-    TReportCardEntry e = validEntry(false);
+    ReportCardEntry e = validEntry(false);
     const QString number = save(e);
     given("DROP TRIGGER test_refuse_mark ON YS_BRBQB0");
     given("DROP FUNCTION test_refuse_mark()");
@@ -438,12 +438,12 @@ TEST_F(ReportCardSaveTest, AVisitMarkThatCannotBeWrittenLeavesTheCardSavedAndSay
 
 TEST_F(ReportCardSaveTest, FailedWriteLeavesTheCardAsItWas)
 {
-    TReportCardEntry e = validEntry(false);
+    ReportCardEntry e = validEntry(false);
     const QString number = save(e);
     const DbId id = e.cardId;
     e.shownCardNo = number;
     e.identityNo = QString(61, u'1');  // longer than the column
-    save(e, TCardWrite::Failed);
+    save(e, CardWrite::Failed);
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Warning));
@@ -456,7 +456,7 @@ TEST_F(ReportCardSaveTest, FailedWriteLeavesTheCardAsItWas)
 
 TEST_F(ReportCardSaveTest, ConfirmationChecksRightsOperatorAndIdentity)
 {
-    TReportCardEntry e = validEntry(false);
+    ReportCardEntry e = validEntry(false);
     const QString number = save(e);
     e.shownCardNo = number;
     int confirmer = 0;
@@ -473,7 +473,7 @@ TEST_F(ReportCardSaveTest, ConfirmationChecksRightsOperatorAndIdentity)
     boxes.expectOne(IMessageBoxes::Warning, u("非本医生不能进行确认！"));
 
     // The fields are checked again, with the save's focus.
-    TReportCardEntry broken = e;
+    ReportCardEntry broken = e;
     broken.sex.clear();
     EXPECT_FALSE(PrepareCardConfirmation(db, module.Journal, broken, u("N"), u("1001"), confirmer, focus));
     boxes.expectOne(IMessageBoxes::Warning, u("性别不能为空"));
@@ -507,7 +507,7 @@ TEST_F(ReportCardSaveTest, ConfirmationChecksRightsOperatorAndIdentity)
     // The write: the row again by the logged-in user, confirmed by the identified one.
     const DbId id = e.cardId;
     QString written;
-    EXPECT_EQ(int(WriteConfirmedCard(db, e, confirmer, written)), int(TCardWrite::Saved));
+    EXPECT_EQ(int(WriteConfirmedCard(db, e, confirmer, written)), int(CardWrite::Saved));
     boxes.expectOne(IMessageBoxes::Plain, u("确认成功!"));
     EXPECT_EQ(s(written), s(number));
     EXPECT_EQ(s(column("SFQR00", number) + u("|") + column("QRR000", number) + u("|") + column("CZY000", number)),

@@ -181,13 +181,13 @@ TEST_F(ReportCardTexts, BoxesGroupsAndCaptions)
         diseases += IsDiseaseBox(b);
     EXPECT_EQ(diseases, 80);
     size_t all = 0;
-    for (auto g : {TCardBoxGroup::ClassA, TCardBoxGroup::ClassB, TCardBoxGroup::ClassC, TCardBoxGroup::Further,
-                   TCardBoxGroup::AgeUnit})
+    for (auto g : {CardBoxFrame::ClassA, CardBoxFrame::ClassB, CardBoxFrame::ClassC, CardBoxFrame::Further,
+                   CardBoxFrame::AgeUnit})
         all += CardGroupBoxes(g).size();
     EXPECT_EQ(all, 83u);
-    EXPECT_EQ(CardBoxGroup(64), TCardBoxGroup::ClassB);
-    EXPECT_EQ(CardBoxGroup(62), TCardBoxGroup::ClassC);
-    EXPECT_EQ(CardBoxGroup(76), TCardBoxGroup::Further);
+    EXPECT_EQ(CardBoxGroup(64), CardBoxFrame::ClassB);
+    EXPECT_EQ(CardBoxGroup(62), CardBoxFrame::ClassC);
+    EXPECT_EQ(CardBoxGroup(76), CardBoxFrame::Further);
 
     EXPECT_EQ(SubTypeHead(7, false), 5);
     EXPECT_EQ(SubTypeHead(40, false), 39);

@@ -45,7 +45,7 @@ protected:
         closeWindow();
     }
 
-    TReportCardWindow& open(bool newLayout)
+    ReportCardWindow& open(bool newLayout)
     {
         closeWindow();
         if (newLayout)
@@ -117,7 +117,7 @@ protected:
 
     // What the opener hands the next window opened.
     ReportCardOpening opening;
-    QPointer<TReportCardWindow> window;
+    QPointer<ReportCardWindow> window;
 };
 
 TEST_F(ReportCardWindowTest, OpenersGetTheConfiguredLayout)
@@ -133,7 +133,7 @@ TEST_F(ReportCardWindowTest, OpenersGetTheConfiguredLayout)
     const auto look = [&](QWidget* w) {
         shown = QString::fromLatin1(w->metaObject()->className());
         caption = w->windowTitle();
-        if (auto* c = qobject_cast<TReportCardWindow*>(w)) {
+        if (auto* c = qobject_cast<ReportCardWindow*>(w)) {
             card = Find<TInputEditBDE>(c, "EdtJBMC")->text();
             editing = c->CardEditState == 2;
         }
@@ -162,11 +162,11 @@ TEST_F(ReportCardWindowTest, RefreshShowsTheVisitsCard)
 {
     fullCard("0000042");
     opening.CardBrowseOnly = true;
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     EXPECT_EQ(s(Find<QComboBox>(&w, "EcbHZXM")->currentText()), "陈晓明");
     EXPECT_EQ(s(Find<QComboBox>(&w, "EcbXB")->currentText()), "男");
-    EXPECT_TRUE(Find<TCardDatePicker>(&w, "dtpCSRQ")->Checked());
-    EXPECT_EQ(Find<TCardDatePicker>(&w, "dtpCSRQ")->Date(), QDate(1980, 1, 1));
+    EXPECT_TRUE(Find<CardDatePicker>(&w, "dtpCSRQ")->Checked());
+    EXPECT_EQ(Find<CardDatePicker>(&w, "dtpCSRQ")->Date(), QDate(1980, 1, 1));
     EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtNL")->text()), s(QString::number(CardAgeYears(QDate(1980, 1, 1), ServerNow().date()))));
     EXPECT_FALSE(Find<QWidget>(&w, "Panel_SZNL")->isVisible()) << "a known birth date";
     EXPECT_EQ(s(Find<QComboBox>(&w, "EcbZY")->currentText()), "工人");
@@ -175,10 +175,10 @@ TEST_F(ReportCardWindowTest, RefreshShowsTheVisitsCard)
               "Tarnholm省清河市城关镇东街社区");
     EXPECT_EQ(Find<TExpandComboBox>(&w, "EcbShi")->count(), 3) << "the province's cities";
     EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtLXDZ")->text()), "Tarnholm省清河市城关镇东街社区三村5号");
-    EXPECT_EQ(Find<TCardDatePicker>(&w, "dtpZDRQ")->Date(), serverDate(-1));
-    EXPECT_EQ(s(Find<TCardDatePicker>(&w, "dtpZDSJ")->Time().toString("HH:mm:ss")), "09:40:00");
+    EXPECT_EQ(Find<CardDatePicker>(&w, "dtpZDRQ")->Date(), serverDate(-1));
+    EXPECT_EQ(s(Find<CardDatePicker>(&w, "dtpZDSJ")->Time().toString("HH:mm:ss")), "09:40:00");
     EXPECT_TRUE(Find<QCheckBox>(&w, "ChbSWRQ")->isChecked());
-    EXPECT_TRUE(Find<TCardDatePicker>(&w, "DtpSWRQ")->isVisible());
+    EXPECT_TRUE(Find<CardDatePicker>(&w, "DtpSWRQ")->isVisible());
     EXPECT_EQ(s(Find<TInputEditBDE>(&w, "EdtTKYS")->text()), "李芳");
     EXPECT_EQ(s(Find<TInputEditBDE>(&w, "EdtTKYS")->SelectedValues.value(5)), "1002");
     EXPECT_EQ(s(Find<TExpandComboBox>(&w, "EcbYWXTZZ")->currentText()), "有");
@@ -215,7 +215,7 @@ TEST_F(ReportCardWindowTest, NewerLayoutLoadsItsBoxesFromTheTexts)
     fullCard("0000042");
     given("UPDATE YS_CRBDJ0 SET BRZY00='其他（木匠）', BLFL01='实验室确诊病例', BLFL02='慢性', KPLX00='订正报告',"
             " BGDWMC=NULL, BRLS00='本省其它地市'");
-    TReportCardWindow& w = open(true);
+    ReportCardWindow& w = open(true);
     EXPECT_EQ(s(w.OriginText), "") << "the older layout's origin matches no box";
     EXPECT_TRUE(ticked(107));
     EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtQTZY")->text()), "木匠");
@@ -245,7 +245,7 @@ TEST_F(ReportCardWindowTest, FromRegistrationABlankCardIsSavedAndTheWindowCloses
     diagnosis(710001, "J06.9", "急性上呼吸道感染");
     diagnosis(710001, "A15.0", "肺结核");
     opening = ReportCardFromRegistration(DbId(710001), DbId(610001));
-    TReportCardWindow& w = open(true);
+    ReportCardWindow& w = open(true);
     EXPECT_EQ(w.CardEditState, 2);
     EXPECT_FALSE(w.CardLoaded());
     EXPECT_EQ(s(Find<QComboBox>(&w, "EcbHZXM")->currentText()), "陈晓明");
@@ -282,7 +282,7 @@ TEST_F(ReportCardWindowTest, FromRegistrationABlankCardIsSavedAndTheWindowCloses
 TEST_F(ReportCardWindowTest, SavingFromTheEncounterStaysOpenBrowsing)
 {
     diagnosis(710001, "A15.0", "肺结核");
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     ASSERT_TRUE(w.CardLoaded()) << "the visit's unreported row";
     EXPECT_EQ(s(Find<TInputEditBDE>(&w, "EdtTKYS")->text()), "张明") << "the reporter of a card not yet written";
     EXPECT_EQ(s(Find<QComboBox>(&w, "EcbBLFL1")->currentText() + Find<QComboBox>(&w, "EcbBLFL2")->currentText()), "临床诊断病例未分类");
@@ -328,15 +328,15 @@ TEST_F(ReportCardWindowTest, SavingFromTheEncounterStaysOpenBrowsing)
 
 TEST_F(ReportCardWindowTest, TypingANameOverAnUnreportedRowPutsThePatientBack)
 {
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     ASSERT_EQ(s(w.qryJBXX.value("SFDJ00").toString()), "未登记");
     Find<QLineEdit>(&w, "EdtHEJZ")->setText(u("家长"));
     Find<QLineEdit>(&w, "EdtSFZH")->setText(u("1"));
-    Find<TCardDatePicker>(&w, "dtpCSRQ")->SetDate(QDate(2001, 2, 3));
+    Find<CardDatePicker>(&w, "dtpCSRQ")->SetDate(QDate(2001, 2, 3));
     typeInto(Find<QComboBox>(&w, "EcbHZXM"), u("陈晓"));
     EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtHEJZ")->text()), "");
     EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtSFZH")->text()), "350102198001010018");
-    EXPECT_EQ(Find<TCardDatePicker>(&w, "dtpCSRQ")->Date(), QDate(1980, 1, 1));
+    EXPECT_EQ(Find<CardDatePicker>(&w, "dtpCSRQ")->Date(), QDate(1980, 1, 1));
     EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtGZDW")->text()), "安宁机械厂");
     // A stored card keeps what the user types.
     fullCard("0000042");
@@ -349,7 +349,7 @@ TEST_F(ReportCardWindowTest, TypingANameOverAnUnreportedRowPutsThePatientBack)
 TEST_F(ReportCardWindowTest, AddressListsFollowTheChoice)
 {
     opening.CardVisitId = DbId(710099);  // a provisional visit: no registration row, no card
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     EXPECT_FALSE(w.CardLoaded());
     EXPECT_EQ(Find<TExpandComboBox>(&w, "EcbSheng")->count(), 2);
     EXPECT_EQ(Find<TExpandComboBox>(&w, "EcbShi")->count(), 0) << "nothing loaded: the province's change has not run";
@@ -375,9 +375,9 @@ TEST_F(ReportCardWindowTest, AddressListsFollowTheChoice)
 TEST_F(ReportCardWindowTest, BirthDateAgeAndActualAge)
 {
     fullCard("0000042");
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     // Unticking the birth date: the actual age with 岁, no age.
-    Find<QCheckBox>(Find<TCardDatePicker>(&w, "dtpCSRQ"), "CheckBox")->click();
+    Find<QCheckBox>(Find<CardDatePicker>(&w, "dtpCSRQ"), "CheckBox")->click();
     EXPECT_TRUE(Find<QWidget>(&w, "Panel_SZNL")->isVisible());
     EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtNL")->text()), "");
     EXPECT_TRUE(ticked(73));
@@ -390,7 +390,7 @@ TEST_F(ReportCardWindowTest, BirthDateAgeAndActualAge)
     QTest::keyClick(Find<QLineEdit>(&w, "Edt_SZNL"), Qt::Key_Return);
     EXPECT_TRUE(Find<QLineEdit>(&w, "EdtGZDW")->hasFocus());
     // Ticking it again: no actual age, no unit.
-    Find<QCheckBox>(Find<TCardDatePicker>(&w, "dtpCSRQ"), "CheckBox")->click();
+    Find<QCheckBox>(Find<CardDatePicker>(&w, "dtpCSRQ"), "CheckBox")->click();
     EXPECT_FALSE(Find<QWidget>(&w, "Panel_SZNL")->isVisible());
     EXPECT_EQ(s(Find<QLineEdit>(&w, "Edt_SZNL")->text()), "");
     EXPECT_FALSE(ticked(73) || ticked(74) || ticked(75));
@@ -400,7 +400,7 @@ TEST_F(ReportCardWindowTest, BirthDateAgeAndActualAge)
     Find<QLineEdit>(&w, "EdtNL")->clear();
     QTest::keyClicks(Find<QLineEdit>(&w, "EdtNL"), u("3x0"));
     EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtNL")->text()), "30");
-    EXPECT_EQ(Find<TCardDatePicker>(&w, "dtpCSRQ")->Date(), BirthDateOfTypedAge(QDate(1980, 1, 1), today, 30));
+    EXPECT_EQ(Find<CardDatePicker>(&w, "dtpCSRQ")->Date(), BirthDateOfTypedAge(QDate(1980, 1, 1), today, 30));
     Find<QLineEdit>(&w, "EdtNL")->setText(u("151"));
     focus(Find<QLineEdit>(&w, "EdtNL"));
     QTest::keyClick(Find<QLineEdit>(&w, "EdtNL"), Qt::Key_Return);
@@ -417,7 +417,7 @@ TEST_F(ReportCardWindowTest, BirthDateAgeAndActualAge)
     EXPECT_FALSE(Find<QLineEdit>(&w, "EdtSFZH")->hasFocus());
     // The death date shows only while ticked.
     Find<QCheckBox>(&w, "ChbSWRQ")->click();
-    EXPECT_FALSE(Find<TCardDatePicker>(&w, "DtpSWRQ")->isVisible());
+    EXPECT_FALSE(Find<CardDatePicker>(&w, "DtpSWRQ")->isVisible());
 }
 
 // The age fields filter what is typed, not the keys that move and edit in them: arrows,
@@ -425,11 +425,11 @@ TEST_F(ReportCardWindowTest, BirthDateAgeAndActualAge)
 TEST_F(ReportCardWindowTest, TheAgeFieldsTakeTheEditingKeys)
 {
     fullCard("0000042");
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     for (const char* name : {"EdtNL", "Edt_SZNL"}) {
         SCOPED_TRACE(name);
         if (QLatin1String(name) == QLatin1String("Edt_SZNL"))
-            Find<QCheckBox>(Find<TCardDatePicker>(&w, "dtpCSRQ"), "CheckBox")->click();  // the actual age
+            Find<QCheckBox>(Find<CardDatePicker>(&w, "dtpCSRQ"), "CheckBox")->click();  // the actual age
         auto* edit = Find<QLineEdit>(&w, name);
         focus(edit);
         edit->clear();
@@ -454,7 +454,7 @@ TEST_F(ReportCardWindowTest, TheAgeFieldsTakeTheEditingKeys)
 
 TEST_F(ReportCardWindowTest, DiseaseBoxesAndTheirSubTypes)
 {
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     tick(7);
     EXPECT_TRUE(ticked(5)) << "乙型 ticks 病毒性肝炎";
     tick(9);
@@ -478,7 +478,7 @@ TEST_F(ReportCardWindowTest, DiseaseBoxesAndTheirSubTypes)
     WsParams.YS_CRBDJSFQFLBMD = Yn::Yes;
     parameter("YS_CRBBGKHIVSFZXSYG", u("Y"));
     parameter("YS_CRBBGKQTLCRBSFSYGX", u("Y"));
-    TReportCardWindow& y = open(false);
+    ReportCardWindow& y = open(false);
     EXPECT_TRUE(Find<QCheckBox>(&y, "CheckBox64")->isVisible());
     EXPECT_FALSE(Find<QCheckBox>(&y, "CheckBox63")->isVisible()) << "HIV hidden";
     EXPECT_TRUE(Find<QGroupBox>(&y, "GroupBox_QTCRB")->isVisible());
@@ -494,7 +494,7 @@ TEST_F(ReportCardWindowTest, DiseaseBoxesAndTheirSubTypes)
 
 TEST_F(ReportCardWindowTest, NewerLayoutSingleChoiceGroups)
 {
-    TReportCardWindow& w = open(true);
+    ReportCardWindow& w = open(true);
     EXPECT_TRUE(ticked(84)) << "初次报告 when the card has no kind";
     tick(85);
     EXPECT_FALSE(ticked(84));
@@ -532,7 +532,7 @@ TEST_F(ReportCardWindowTest, ConfirmingThroughTheToolbar)
 {
     fullCard("0000042");
     confirmRight({1002});
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     // Another doctor's card at the parameter's default.
     given("UPDATE YS_CRBDJ0 SET CZY000=1002");
     w.TBtnRefreshClick();
@@ -573,7 +573,7 @@ TEST_F(ReportCardWindowTest, CardNumberLookupLoadsAnotherCardOfTheVisit)
     fullCard("0000042");
     const qint64 second = fullCard("0000043", "流行性感冒");
     opening.CardBrowseOnly = true;  // the lookup serves while browsing
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     EXPECT_EQ(s(Find<QLabel>(&w, "LbllKPBH")->text()), "0000042");
     focus(Find<TInputEditBDE>(&w, "InputEdit_KPBH"));
     QTest::keyClick(Find<TInputEditBDE>(&w, "InputEdit_KPBH"), Qt::Key_A);
@@ -618,7 +618,7 @@ TEST_F(ReportCardWindowTest, OtherDiseasesAndTheDuplicateNotice)
 {
     visit(710002, 610001);
     storedCard(710002, 610001, "水痘", "0000001", serverDay(-200), true, serverDay(-200));
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     Find<QLineEdit>(&w, "EdtQTCRB0")->setText(u("风疹"));
     focus(Find<QLineEdit>(&w, "EdtQTCRB0"));
     QTest::keyClick(Find<QLineEdit>(&w, "EdtQTCRB0"), Qt::Key_Space);
@@ -645,7 +645,7 @@ TEST_F(ReportCardWindowTest, OtherDiseasesAndTheDuplicateNotice)
 TEST_F(ReportCardWindowTest, CancelFromRegistrationClosesAndAFailedLoadClosesToo)
 {
     opening = ReportCardFromRegistration(DbId(710001), DbId(610001));
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     Find<QToolButton>(&w, "TBtnCancel")->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.Opening().CardFromRegistration);
@@ -654,7 +654,7 @@ TEST_F(ReportCardWindowTest, CancelFromRegistrationClosesAndAFailedLoadClosesToo
     // The card view unreadable: the user is told and the window closes.
     given("ALTER VIEW VW_YS_MZCRDJ_ALL RENAME TO VW_YS_MZCRDJ_GONE");
     const auto viewBack = qScopeGuard([this] { given("ALTER VIEW VW_YS_MZCRDJ_GONE RENAME TO VW_YS_MZCRDJ_ALL"); });
-    TReportCardWindow& broken = open(false);
+    ReportCardWindow& broken = open(false);
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(s(shown[0].text), "获取病人传染病登记信息失败，有可能是脚本的问题，传染病登记窗口即将关闭！");
@@ -665,7 +665,7 @@ TEST_F(ReportCardWindowTest, CancelFromRegistrationClosesAndAFailedLoadClosesToo
 
     // A window without a visit closes at once.
     opening.CardVisitId = DbId::none();
-    TReportCardWindow& none = open(false);
+    ReportCardWindow& none = open(false);
     QCoreApplication::processEvents();
     EXPECT_FALSE(none.isVisible());
 }
@@ -678,15 +678,15 @@ TEST_F(ReportCardWindowTest, AStoredActualAgeKeepsItsUnitThroughLoadAndSave)
           {id});
     for (bool newLayout : {true, false}) {
         SCOPED_TRACE(newLayout ? "newer layout" : "older layout");
-        TReportCardWindow& w = open(newLayout);
+        ReportCardWindow& w = open(newLayout);
         ASSERT_TRUE(w.CardLoaded());
-        EXPECT_FALSE(Find<TCardDatePicker>(&w, "dtpCSRQ")->Checked());
+        EXPECT_FALSE(Find<CardDatePicker>(&w, "dtpCSRQ")->Checked());
         EXPECT_EQ(s(Find<QLineEdit>(&w, "Edt_SZNL")->text()), "6");
         EXPECT_TRUE(ticked(74)) << "月";
         EXPECT_FALSE(ticked(73) || ticked(75));
     }
     // Saved again as it stands, it is still 6 months.
-    TReportCardWindow& w = open(true);
+    ReportCardWindow& w = open(true);
     Find<QToolButton>(&w, "TBtnSave")->click();
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w.CardEditState, 0);
@@ -701,7 +701,7 @@ TEST_F(ReportCardWindowTest, ANewCardAfterOneWithAnAttachedCardIsACardOfItsOwn)
     given("UPDATE YS_CRBDJ0 SET CRB005='-1', CRB007='-1', CRB025='0', CRB026='0' WHERE DJID00=?", {id});
     given("INSERT INTO YS_CRBFK0 (FKID00, DJID00, CRBBS0) VALUES (1, ?, '1')", {id});
     opening.CardBrowseOnly = true;
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     ASSERT_EQ(s(w.AttachedCardLink), s(QString::number(id)));
     Find<QToolButton>(&w, "TBtnAdd")->click();
     EXPECT_EQ(s(w.AttachedCardLink), "");
@@ -720,22 +720,22 @@ TEST_F(ReportCardWindowTest, AnEmptyDateReadsAsTheZeroDate)
 {
     // A patient without a birth date: typing the name puts the patient back, without a box.
     given("UPDATE BM_BRXXB0 SET BRCSRQ = NULL WHERE BRID00 = 610001");
-    TReportCardWindow& w = open(false);
+    ReportCardWindow& w = open(false);
     ASSERT_EQ(s(w.qryJBXX.value("SFDJ00").toString()), "未登记");
     typeInto(Find<QComboBox>(&w, "EcbHZXM"), u("陈晓"));
     typeInto(Find<QComboBox>(&w, "EcbHZXM"), u("陈晓明"));
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(Find<TCardDatePicker>(&w, "dtpCSRQ")->Date(), QDate(1899, 12, 30));
+    EXPECT_EQ(Find<CardDatePicker>(&w, "dtpCSRQ")->Date(), QDate(1899, 12, 30));
     EXPECT_EQ(s(Find<QComboBox>(&w, "EcbHZXM")->currentText()), "陈晓明");
 
     // A stored card whose onset and report dates are empty opens.
     const qint64 id = fullCard("0000042");
     given("UPDATE YS_CRBDJ0 SET FBRQ00 = NULL, TKRQ00 = NULL WHERE DJID00 = ?", {id});
-    TReportCardWindow& card = open(true);
+    ReportCardWindow& card = open(true);
     EXPECT_EQ(boxes.pending(), 0u);
     ASSERT_TRUE(card.CardLoaded());
     EXPECT_EQ(s(Find<QLabel>(&card, "LbllKPBH")->text()), "0000042");
-    EXPECT_EQ(Find<TCardDatePicker>(&card, "dtpFBRQ")->Date(), QDate(1899, 12, 30));
+    EXPECT_EQ(Find<CardDatePicker>(&card, "dtpFBRQ")->Date(), QDate(1899, 12, 30));
     EXPECT_TRUE(card.isVisible());
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-using A = TDiagnosisKeyAction;
+using A = DiagnosisKeyAction;
 
 struct EntryCase {
     const char* what;
@@ -70,20 +70,20 @@ TEST(DiagnosisEntry, KeysOpenTheLookupsAsTheEntryModesSay)
          ""},
     };
     for (const EntryCase& c : cases) {
-        TDiagnosisEntrySettings s;
+        DiagnosisEntrySettings s;
         s.inputMode = QString::fromLatin1(c.inputMode);
         s.entryMode = QString::fromLatin1(c.entryMode);
         s.module8Z01 = c.right8Z01;
         s.imeActive = c.ime;
         if (QString::fromLatin1(c.what).contains(QStringLiteral("off")))
             s.remarkSetting = YesNoM::No;
-        const TDiagnosisKeyDecision d =
+        const DiagnosisKeyDecision d =
             DecideDiagnosisKey(c.western, QString::fromLatin1(c.field), c.tcmName, false,
-                               TDiagnosisKey{c.key, QString::fromLatin1(c.text), false}, s);
+                               DiagnosisKey{c.key, QString::fromLatin1(c.text), false}, s);
         EXPECT_EQ(int(d.action), int(c.expected)) << c.what;
         EXPECT_EQ(d.startText.toStdString(), c.startText) << c.what;
     }
-    TDiagnosisEntrySettings n;
+    DiagnosisEntrySettings n;
     n.entryMode = QStringLiteral("N");
     EXPECT_EQ(DecideDiagnosisKey(true, QStringLiteral("ZDMC00"), false, false, {Qt::Key_G, QStringLiteral("g"), true}, n)
                   .action,

@@ -26,31 +26,31 @@ TEST(IcdPickerRules, UserSettingsChooseFieldDirectionAndLimit)
         const char* field;
         const char* direction;
         const char* limit;
-        TIcdField expectedField;
-        TIcdDirection expectedDirection;
+        IcdField expectedField;
+        IcdDirection expectedDirection;
         int expectedLimit;
     } cases[] = {
-        {"五笔码", "Y", "20", TIcdField::WB, TIcdDirection::XHPP, 20},
-        {"编码", "N", "", TIcdField::BM, TIcdDirection::QHPP, 30},
-        {"名称", "X", "50", TIcdField::MC, TIcdDirection::WQPP, 50},
-        {"拼音码", "", "abc", TIcdField::PY, TIcdDirection::WQPP, 30},
-        {"所有", "Y", "0", TIcdField::ALL, TIcdDirection::XHPP, 30},
-        {"笔画", "Y", "30", TIcdField::BM, TIcdDirection::XHPP, 30},  // none of the five: the code
+        {"五笔码", "Y", "20", IcdField::WB, IcdDirection::XHPP, 20},
+        {"编码", "N", "", IcdField::BM, IcdDirection::QHPP, 30},
+        {"名称", "X", "50", IcdField::MC, IcdDirection::WQPP, 50},
+        {"拼音码", "", "abc", IcdField::PY, IcdDirection::WQPP, 30},
+        {"所有", "Y", "0", IcdField::ALL, IcdDirection::XHPP, 30},
+        {"笔画", "Y", "30", IcdField::BM, IcdDirection::XHPP, 30},  // none of the five: the code
     };
     for (const auto& c : cases) {
-        const TIcdSearchSettings s =
+        const IcdSearchSettings s =
             IcdSearchSettingsOf(QString::fromUtf8(c.field), LetterOf<LookupMatch>(QString::fromUtf8(c.direction)), QString::fromUtf8(c.limit));
         EXPECT_EQ(s.field, c.expectedField) << c.field;
         EXPECT_EQ(s.direction, c.expectedDirection) << c.direction;
         EXPECT_EQ(s.rowLimit, c.expectedLimit) << c.limit;
     }
     QStringList cycle;
-    TIcdField f = TIcdField::BM;
+    IcdField f = IcdField::BM;
     for (int i = 0; i < 6; ++i, f = NextIcdField(f))
         cycle << IcdFieldCaption(f);
     EXPECT_EQ(cycle.join(u' ').toStdString(), "编码 名称 拼音 五笔 所有 编码");
     QStringList directions;
-    TIcdDirection d = TIcdDirection::XHPP;
+    IcdDirection d = IcdDirection::XHPP;
     for (int i = 0; i < 4; ++i, d = NextIcdDirection(d))
         directions << IcdDirectionCaption(d);
     EXPECT_EQ(directions.join(u' ').toStdString(), "向后 前后 完全 向后");
@@ -61,7 +61,7 @@ TEST(IcdPickerRules, UserSettingsChooseFieldDirectionAndLimit)
 // Each entry hangs under the nearest entry of the current path whose code begins its own.
 TEST(IcdPickerRules, ChapterTreeFollowsTheCodes)
 {
-    const QList<TIcdChapter> rows{
+    const QList<IcdChapter> rows{
         {QStringLiteral("010001"), QStringLiteral("J00-J06"), QStringLiteral("0")},
         {QStringLiteral("009"), QStringLiteral("I00-I99"), QStringLiteral("0")},
         {QStringLiteral("009003"), QStringLiteral("I10-I15"), QStringLiteral("0")},
@@ -71,9 +71,9 @@ TEST(IcdPickerRules, ChapterTreeFollowsTheCodes)
         {QStringLiteral("011002001"), QStringLiteral("K25"), QStringLiteral("0")},  // its block is not read
         {QStringLiteral("9a"), QStringLiteral("自定义"), QStringLiteral("1")},
     };
-    const QList<TIcdTreeNode> tree = BuildIcdChapterTree(rows);
+    const QList<IcdTreeNode> tree = BuildIcdChapterTree(rows);
     QStringList shape;
-    for (const TIcdTreeNode& n : tree)
+    for (const IcdTreeNode& n : tree)
         shape << n.entry.code + u'<' + (n.parent < 0 ? QStringLiteral("-") : tree[n.parent].entry.code);
     EXPECT_EQ(shape.join(u' ').toStdString(),
               "009<- 009003<009 009004<009 009004001<009004 010<- 010001<010 011002001<- 9A<-");
@@ -84,7 +84,7 @@ protected:
     QStringList codes(const SqlStatement& st)
     {
         QStringList out;
-        for (const TIcdRow& r : ReadIcdRows(db, st))
+        for (const IcdRow& r : ReadIcdRows(db, st))
             out << r.ICD900;
         return out;
     }
@@ -107,29 +107,29 @@ TEST_F(IcdPickerTest, SearchesByFieldDirectionAndScope)
 {
     const struct {
         int scope;
-        TIcdField field;
-        TIcdDirection direction;
+        IcdField field;
+        IcdDirection direction;
         const char* text;
         int limit;
         const char* expected;
     } cases[] = {
-        {0, TIcdField::PY, TIcdDirection::XHPP, "GXY", 30, "I10 I11.9"},             // initials in lower case
-        {0, TIcdField::BM, TIcdDirection::XHPP, "i1", 30, "I10 I11.9"},              // codes in upper case
-        {0, TIcdField::MC, TIcdDirection::QHPP, "血压", 30, "I10 I11.9"},
-        {0, TIcdField::MC, TIcdDirection::WQPP, "高心", 30, "I11.9"},
-        {0, TIcdField::PY, TIcdDirection::WQPP, "xzb", 30, "I11.9 I25.1"},          // in PYSM00 order
-        {0, TIcdField::ALL, TIcdDirection::XHPP, "I2", 30, "I25.1 I20.9"},           // the code, ordered by pinyin
-        {0, TIcdField::ALL, TIcdDirection::QHPP, "感", 30, "J06.9 J11.1"},           // the name
-        {0, TIcdField::MC, TIcdDirection::QHPP, "%", 30, "T31.1"},                   // a typed % is a percent sign
-        {0, TIcdField::MC, TIcdDirection::QHPP, "10%_", 30, "T31.1"},
-        {0, TIcdField::MC, TIcdDirection::WQPP, "_", 30, "T31.1"},
-        {0, TIcdField::PY, TIcdDirection::XHPP, "", 3, "A16.2 J18.9 I10"},          // nothing typed: all, cut
-        {2, TIcdField::PY, TIcdDirection::XHPP, "", 30, "I10 J06.9"},                // the doctor's list
-        {1, TIcdField::PY, TIcdDirection::XHPP, "", 30, "A16.2 I20.9"},              // the department's
-        {1, TIcdField::PY, TIcdDirection::XHPP, "gxy", 30, ""},
+        {0, IcdField::PY, IcdDirection::XHPP, "GXY", 30, "I10 I11.9"},             // initials in lower case
+        {0, IcdField::BM, IcdDirection::XHPP, "i1", 30, "I10 I11.9"},              // codes in upper case
+        {0, IcdField::MC, IcdDirection::QHPP, "血压", 30, "I10 I11.9"},
+        {0, IcdField::MC, IcdDirection::WQPP, "高心", 30, "I11.9"},
+        {0, IcdField::PY, IcdDirection::WQPP, "xzb", 30, "I11.9 I25.1"},          // in PYSM00 order
+        {0, IcdField::ALL, IcdDirection::XHPP, "I2", 30, "I25.1 I20.9"},           // the code, ordered by pinyin
+        {0, IcdField::ALL, IcdDirection::QHPP, "感", 30, "J06.9 J11.1"},           // the name
+        {0, IcdField::MC, IcdDirection::QHPP, "%", 30, "T31.1"},                   // a typed % is a percent sign
+        {0, IcdField::MC, IcdDirection::QHPP, "10%_", 30, "T31.1"},
+        {0, IcdField::MC, IcdDirection::WQPP, "_", 30, "T31.1"},
+        {0, IcdField::PY, IcdDirection::XHPP, "", 3, "A16.2 J18.9 I10"},          // nothing typed: all, cut
+        {2, IcdField::PY, IcdDirection::XHPP, "", 30, "I10 J06.9"},                // the doctor's list
+        {1, IcdField::PY, IcdDirection::XHPP, "", 30, "A16.2 I20.9"},              // the department's
+        {1, IcdField::PY, IcdDirection::XHPP, "gxy", 30, ""},
     };
     for (const auto& c : cases) {
-        TIcdSearchSettings s;
+        IcdSearchSettings s;
         s.field = c.field;
         s.direction = c.direction;
         s.rowLimit = c.limit;
@@ -141,7 +141,7 @@ TEST_F(IcdPickerTest, SearchesByFieldDirectionAndScope)
         const QStringList tagged = LookupTaggedFields(db, IcdSourceView(c.scope));
         const SqlStatement withTags = BuildIcdSearch(c.scope, s, QString::fromUtf8(c.text), 1001, 101, tagged);
         EXPECT_EQ(codes(withTags).join(u' ').toStdString(), c.expected) << c.text << " by tags";
-        const bool anywhere = c.direction != TIcdDirection::XHPP && c.scope == 0 && *c.text;
+        const bool anywhere = c.direction != IcdDirection::XHPP && c.scope == 0 && *c.text;
         EXPECT_EQ(withTags.sql.contains(QStringLiteral("SF_XT_JSBQ")), anywhere) << c.text;
     }
 }
@@ -150,7 +150,7 @@ TEST_F(IcdPickerTest, ChapterRowsAndTheirDiseases)
 {
     auto chapterCodes = [&](int scope) {
         QStringList out;
-        for (const TIcdChapter& c : ReadIcdChapters(db, scope, 1001, 101))
+        for (const IcdChapter& c : ReadIcdChapters(db, scope, 1001, 101))
             out << c.code;
         out.sort();
         return out.join(u' ').toStdString();
@@ -162,7 +162,7 @@ TEST_F(IcdPickerTest, ChapterRowsAndTheirDiseases)
     EXPECT_EQ(chapterCodes(1), "001 001002 009 009004");
 
     auto diseases = [&](int scope, const char* code, const char* flag) {
-        const TIcdChapter node{QString::fromLatin1(code), QString(), QString::fromLatin1(flag)};
+        const IcdChapter node{QString::fromLatin1(code), QString(), QString::fromLatin1(flag)};
         return codes(BuildChapterDiseases(db, scope, node, 1001, 101)).join(u' ').toStdString();
     };
     EXPECT_EQ(diseases(0, "009003", "0"), "I10 I11.9");

@@ -54,11 +54,11 @@ protected:
         return InfectiousReminderNeeded(db, 300001, QString::fromUtf8(name), QString::fromLatin1(code),
                                         QString::fromLatin1(cls));
     }
-    static QList<TDiagnosisLine> lines(std::initializer_list<std::pair<const char*, const char*>> rows)
+    static QList<DiagnosisLine> lines(std::initializer_list<std::pair<const char*, const char*>> rows)
     {
-        QList<TDiagnosisLine> out;
+        QList<DiagnosisLine> out;
         for (const auto& [code, name] : rows)
-            out << TDiagnosisLine{QString::fromLatin1(code), QString::fromUtf8(name)};
+            out << DiagnosisLine{QString::fromLatin1(code), QString::fromUtf8(name)};
         return out;
     }
 };

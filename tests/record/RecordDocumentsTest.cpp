@@ -73,7 +73,7 @@ protected:
 // diagnosis; without a western diagnosis it has no diagnosis line and the box stays empty.
 TEST_F(RecordDocumentsTest, TheCertificatesSummaryListsTheFilledPartsThenTheDiagnosis)
 {
-    TRecordPageTexts page;
+    RecordPageTexts page;
     page.complaint = QStringLiteral("头晕三月");
     page.history = QStringLiteral("  ");
     page.examination = QStringLiteral("血压160/100");

@@ -43,7 +43,7 @@ protected:
     }
     QString one(const QString& sql) { return db.scalar({sql, {RsVisit}}).toString().trimmed(); }
 
-    TSaveVisit visit;
+    SaveVisitValues visit;
 };
 
 TEST_F(RecordSaveTest, AppointmentAndOnsetChecksRefuseBeforeAnythingIsWritten)
@@ -51,28 +51,28 @@ TEST_F(RecordSaveTest, AppointmentAndOnsetChecksRefuseBeforeAnythingIsWritten)
     const QDate today(2024, 3, 5);
     struct Case {
         const char* name;
-        TRecordAppointment appointment;
+        RecordAppointment appointment;
         const char* onset;  // edtFBRQ00 with YS_GHDJSSFBXTXFBRQ "Y"; null: the check is off
         int kind;
         const char* text;
-        TRecordField field;
+        RecordField field;
     } cases[] = {
-        {"no panel: nothing asked", {}, nullptr, -1, nullptr, TRecordField::None},
+        {"no panel: nothing asked", {}, nullptr, -1, nullptr, RecordField::None},
         {"no kind chosen", {true, -1, {}, {}, false, {}, {0}}, nullptr, IMessageBoxes::Warning, "请选择预约类别!",
-         TRecordField::AppointmentKind},
+         RecordField::AppointmentKind},
         {"a date kind without its date", {true, 0, "1", "指定日期", true, "    .  .  ", {0, 7, -1, 0}}, nullptr,
-         IMessageBoxes::Information, "请选择预约日期!", TRecordField::AppointmentDate},
+         IMessageBoxes::Information, "请选择预约日期!", RecordField::AppointmentDate},
         {"today is refused", {true, 0, "1", "指定日期", true, "2024.03.05", {0, 7, -1, 0}}, nullptr,
-         IMessageBoxes::Warning, "预约日期要求大于今天!", TRecordField::AppointmentDate},
+         IMessageBoxes::Warning, "预约日期要求大于今天!", RecordField::AppointmentDate},
         {"no real date", {true, 0, "1", "指定日期", true, "2024.04.31", {0, 7, -1, 0}}, nullptr, IMessageBoxes::Warning,
-         "选择的预约日期非有效日期!", TRecordField::AppointmentDate},
+         "选择的预约日期非有效日期!", RecordField::AppointmentDate},
         {"tomorrow is taken", {true, 0, "1", "指定日期", true, "2024.03.06", {0, 7, -1, 0}}, nullptr, -1, nullptr,
-         TRecordField::None},
+         RecordField::None},
         {"a kind without a date", {true, 2, "3", "不预约", false, {}, {0, 7, -1, 0}}, nullptr, -1, nullptr,
-         TRecordField::None},
-        {"onset missing", {}, "    .  .  ", IMessageBoxes::Information, "请选择发病日期!", TRecordField::OnsetDate},
-        {"onset after today", {}, "2024.03.06", IMessageBoxes::Warning, "发病日期不能大于今天!", TRecordField::OnsetDate},
-        {"onset today", {}, "2024.03.05", -1, nullptr, TRecordField::None},
+         RecordField::None},
+        {"onset missing", {}, "    .  .  ", IMessageBoxes::Information, "请选择发病日期!", RecordField::OnsetDate},
+        {"onset after today", {}, "2024.03.06", IMessageBoxes::Warning, "发病日期不能大于今天!", RecordField::OnsetDate},
+        {"onset today", {}, "2024.03.05", -1, nullptr, RecordField::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,7 +80,7 @@ TEST_F(RecordSaveTest, AppointmentAndOnsetChecksRefuseBeforeAnythingIsWritten)
         LoadCachedSettings(SysParameter.get());
         if (c.onset)
             parameter("YS_GHDJSSFBXTXFBRQ", "Y");
-        TRecordDraft d;
+        RecordDraft d;
         d.appointment = c.appointment;
         d.firstVisitOnsetText = c.onset ? QString::fromLatin1(c.onset) : QString();
         EXPECT_EQ(int(CheckRecordDraft(d, today, QStringLiteral("13900000000"))), int(c.field));
@@ -93,15 +93,15 @@ TEST_F(RecordSaveTest, AppointmentAndOnsetChecksRefuseBeforeAnythingIsWritten)
 
 TEST_F(RecordSaveTest, AnAppointmentNeedsThePhoneOnlyWhenTheWorkstationSaysSo)
 {
-    TRecordDraft d;
+    RecordDraft d;
     d.appointment = {true, 1, "2", "一周后复诊", false, {}, {0, 7, -1, 0}};
-    EXPECT_EQ(int(CheckRecordDraft(d, QDate(2024, 3, 5), QString())), int(TRecordField::None));
+    EXPECT_EQ(int(CheckRecordDraft(d, QDate(2024, 3, 5), QString())), int(RecordField::None));
     parameter("YS_YYJZSBRDHSFBNWK", "Y");
     parameter("YS_YSSFBJDZDXX", "Y");
-    EXPECT_EQ(int(CheckRecordDraft(d, QDate(2024, 3, 5), QStringLiteral(" "))), int(TRecordField::Phone));
+    EXPECT_EQ(int(CheckRecordDraft(d, QDate(2024, 3, 5), QStringLiteral(" "))), int(RecordField::Phone));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("选择预约时病人的电话不能为空，请编辑!"));
     d.appointment.index = 2;  // "不预约": no date, no phone
-    EXPECT_EQ(int(CheckRecordDraft(d, QDate(2024, 3, 5), QString())), int(TRecordField::None));
+    EXPECT_EQ(int(CheckRecordDraft(d, QDate(2024, 3, 5), QString())), int(RecordField::None));
 }
 
 TEST_F(RecordSaveTest, ANewFirstVisitRecordReplacesTheVisitsRowAndAModifyUpdatesIt)
@@ -109,7 +109,7 @@ TEST_F(RecordSaveTest, ANewFirstVisitRecordReplacesTheVisitsRowAndAModifyUpdates
     db.exec({QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00) values"
                            " (nextval('SQ_YS_BRBQB0_BRBQID'), ?, '760001', '旧的', '0')"),
             {RsVisit}});
-    TRecordDraft d;
+    RecordDraft d;
     d.firstVisit = true;
     d.dateDigits = QStringLiteral("202402300930");  // the thirtieth of February
     d.complaint = QString(120, QChar(u'咳'));
@@ -135,7 +135,7 @@ TEST_F(RecordSaveTest, ANewFirstVisitRecordReplacesTheVisitsRowAndAModifyUpdates
               ServerNow().date().toString(QStringLiteral("yyyyMMdd")));
 
     // Modified as a follow-up page: neither the complaint nor the auxiliary examinations.
-    TRecordDraft m;
+    RecordDraft m;
     m.firstVisit = false;
     m.TW0000 = QStringLiteral("36.8");
     m.BS0000 = QByteArrayLiteral("{\\rtf1 change}");
@@ -155,7 +155,7 @@ TEST_F(RecordSaveTest, TheReplacedRowStaysWhenTheSaveDoesNotGetThrough)
             {RsVisit}});
     {
         UnitOfWork save(db);
-        TRecordDraft d;
+        RecordDraft d;
         d.complaint = QStringLiteral("新病历");
         WriteRecordRow(db, visit, d, false);
         EXPECT_EQ(one(QStringLiteral("select ZS0000 from YS_BRBQB0 where GHID00=?")), "新病历");
@@ -168,7 +168,7 @@ TEST_F(RecordSaveTest, TheRegistrationTakesObservationAdmissionAndTheAppointment
 {
     struct Case {
         const char* name;
-        TRecordAppointment appointment;
+        RecordAppointment appointment;
         QString expected;
     } cases[] = {
         {"a chosen date", {true, 0, "1", "指定日期", true, "2024.04.01", {0, 7, -1, 0}}, QStringLiteral("1/20240401")},
@@ -181,7 +181,7 @@ TEST_F(RecordSaveTest, TheRegistrationTakesObservationAdmissionAndTheAppointment
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TRecordDraft d;
+        RecordDraft d;
         d.observed = true;
         d.admissionDay = false;
         d.appointment = c.appointment;
@@ -253,7 +253,7 @@ protected:
         return r ? r->version : QString();
     }
     // This copy's save of its draft in a unit of its own: the refusal's text, empty when saved.
-    QString save(const TRecordDraft& d, bool modify)
+    QString save(const RecordDraft& d, bool modify)
     {
         try {
             UnitOfWork uow(db);
@@ -267,7 +267,7 @@ protected:
     QString complaint() { return db.scalar({QStringLiteral("select ZS0000 from YS_BRBQB0 where GHID00=?"), {kVisit}}).toString(); }
 
     static constexpr qint64 kVisit = 7600002;
-    TSaveVisit visit;
+    SaveVisitValues visit;
 };
 
 TEST_F(RecordVersionTest, ARecordSavedByTheOtherCopySinceItWasReadIsNotOverwritten)
@@ -280,7 +280,7 @@ TEST_F(RecordVersionTest, ARecordSavedByTheOtherCopySinceItWasReadIsNotOverwritt
                                " (nextval('SQ_YS_BRBQB0_BRBQID'), ?, '760002', '初诊记录', '1')"),
                 {kVisit}});
         db.commit();
-        TRecordDraft mine;
+        RecordDraft mine;
         mine.readVersion = readVersion();
         mine.complaint = QStringLiteral("本机录入");
 
@@ -303,7 +303,7 @@ TEST_F(RecordVersionTest, ARecordSavedByTheOtherCopySinceItWasReadIsNotOverwritt
 
 TEST_F(RecordVersionTest, ANewRecordIsNotWrittenOverOneTheOtherCopyStoredFirst)
 {
-    TRecordDraft mine;
+    RecordDraft mine;
     mine.readVersion = readVersion();
     ASSERT_EQ(s(*mine.readVersion), "") << "no row when read";
     mine.complaint = QStringLiteral("本机录入");
@@ -321,7 +321,7 @@ TEST_F(RecordVersionTest, AFlagSetOnTheRowMeanwhileIsNoOtherVersionAndTheSavedVe
                            " (nextval('SQ_YS_BRBQB0_BRBQID'), ?, '760002', '初诊记录', '1')"),
             {kVisit}});
     db.commit();
-    TRecordDraft mine;
+    RecordDraft mine;
     mine.readVersion = readVersion();
     mine.complaint = QStringLiteral("第一次保存");
     TestSession other(QStringLiteral("other_desk"), true);

@@ -103,15 +103,15 @@ protected:
     QByteArray saveRecord(std::optional<RoundTripTrace>& trace)
     {
         WsParams.MZYS_ZLDSFXSSM = Yn::Yes;
-        TSaveVisit visit;
+        SaveVisitValues visit;
         visit.GHID00 = DbId(RtVisit);
         visit.GHH000 = QStringLiteral("760002");
         visit.BRID00 = DbId(7600002);
         visit.doctorId = QStringLiteral("1001");
         visit.empName = QStringLiteral("张明");
         visit.windowCaption = QStringLiteral("门诊病人就诊");
-        TRecordSavePart recordSave([] { return 2; });
-        recordSave.collect = [this](TRecordDraft& d) {
+        RecordSavePart recordSave([] { return 2; });
+        recordSave.collect = [this](RecordDraft& d) {
             d.firstVisit = true;
             d.dateDigits = in.dateDigits;
             d.complaint = QStringLiteral("咳嗽三天");

@@ -84,7 +84,7 @@ protected:
     {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
     }
-    TSyndromeWriter doctor() { return {1001, QStringLiteral("张明"), 101}; }
+    SyndromeWriter doctor() { return {1001, QStringLiteral("张明"), 101}; }
 };
 
 // The chosen service is requested and executed by the doctor's department in one unit of
@@ -107,7 +107,7 @@ TEST_F(TcmSyndromeTest, TheServiceIsRequestedAndExecutedTogetherAndARefusalKeeps
             db.exec(QString::fromLatin1(sql));
         db.commit();
     });
-    TSyndromeServiceOrder order;
+    SyndromeServiceOrder order;
     order.GHID00 = DbId(900001);
     order.BRID00 = DbId(300001);
     order.empNo = 76201;
@@ -287,14 +287,14 @@ TEST_F(TcmSyndromeTest, RecordedRowsAreEditedAndAnySyndromeLetsItClose)
     d.VisitId = DbId(900001);
     d.PrescriptionNo = QStringLiteral("C0001");
     dialogs.expect(QStringLiteral("Frm_ZYZXLZDXZ"), [&](QWidget*) {
-        TCachedRowsModel& m = d.Choice().Recorded();
+        CachedRowsModel& m = d.Choice().Recorded();
         EXPECT_EQ(m.rowCount(), 1);
         // On the page of the recorded ones, Space on the code shows the lookup; a choice
         // replaces the row's syndrome.
         Find<QTabWidget>(&d, "PageControl")->setCurrentIndex(1);
-        Find<TDictGrid>(&d, "DBGridEH_haved")->setFocus();
-        Find<TDictGrid>(&d, "DBGridEH_haved")->GoTo(0, 0);
-        QTest::keyClick(Find<TDictGrid>(&d, "DBGridEH_haved"), Qt::Key_Space);
+        Find<DictGrid>(&d, "DBGridEH_haved")->setFocus();
+        Find<DictGrid>(&d, "DBGridEH_haved")->GoTo(0, 0);
+        QTest::keyClick(Find<DictGrid>(&d, "DBGridEH_haved"), Qt::Key_Space);
         EXPECT_TRUE(Find<TInputEditBDE>(&d, "InpEdtZyZhzd")->isVisible());
         Find<TInputEditBDE>(&d, "InpEdtZyZhzd")->SelectedValues = {QStringLiteral("风热犯表证"), QStringLiteral("ZZ002")};
         Find<TInputEditBDE>(&d, "InpEdtZyZhzd")->setText(QStringLiteral("风热犯表证"));
@@ -302,11 +302,11 @@ TEST_F(TcmSyndromeTest, RecordedRowsAreEditedAndAnySyndromeLetsItClose)
         EXPECT_FALSE(Find<TInputEditBDE>(&d, "InpEdtZyZhzd")->isVisible());
         EXPECT_EQ(m.text(0, QStringLiteral("ZDMC00")).toStdString(), "风热犯表证");
         // Enter on a row with a code starts a new one, which takes the doctor.
-        QTest::keyClick(Find<TDictGrid>(&d, "DBGridEH_haved"), Qt::Key_Return);
+        QTest::keyClick(Find<DictGrid>(&d, "DBGridEH_haved"), Qt::Key_Return);
         EXPECT_EQ(m.rowCount(), 2);
         EXPECT_EQ(m.text(1, QStringLiteral("JZYSXM")).toStdString(), "张明");
         Find<TInputEditBDE>(&d, "InpEdtZyZhzd")->SelectedValues = {QStringLiteral("肝阳上亢证"), QStringLiteral("ZZ003")};
-        QTest::keyClick(Find<TDictGrid>(&d, "DBGridEH_haved"), Qt::Key_Space);
+        QTest::keyClick(Find<DictGrid>(&d, "DBGridEH_haved"), Qt::Key_Space);
         Find<TInputEditBDE>(&d, "InpEdtZyZhzd")->SelectedValues = {QStringLiteral("肝阳上亢证"), QStringLiteral("ZZ003")};
         Find<TInputEditBDE>(&d, "InpEdtZyZhzd")->setText(QStringLiteral("肝阳上亢证"));
         d.InpEdtZyZhzdExit();

@@ -98,7 +98,7 @@ TEST_F(SpecialDiseaseTest, ClosedWithoutConfirmingIsRejected)
 TEST_F(SpecialDiseaseTest, TheRequestPagesChoiceRunsTheWindow)
 {
     WsParams.YS_XZTSBZMRBZ = true;
-    TSpecialDiseaseWindowChoice choice(db, nullptr);
+    SpecialDiseaseWindowChoice choice(db, nullptr);
     dialogs.expect(QStringLiteral("FrmYS_XZTSBZ"), [&](QWidget* w) {
         auto* d = qobject_cast<TFrmYS_XZTSBZ*>(w);
         EXPECT_EQ(Find<TExpandComboBox>(d, "EComboTSBZ")->currentText().toStdString(), "高血压病");

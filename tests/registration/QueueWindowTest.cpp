@@ -366,7 +366,7 @@ TEST_F(QueueWindowTest, AWalkInPatientWithACardIsRegisteredIntoTheQueue)
     QString opened;
     SetModalHandler([&](QWidget* w) {
         opened = ModalDialogName(w);
-        TDeskRegistration& walkIn = desk().Desk;
+        DeskRegistrationDraft& walkIn = desk().Desk;
         walkIn.DeskGhxx.GHLB00 = QStringLiteral("1");
         walkIn.DeskGhxx.SFCZ00 = QStringLiteral("0");
         walkIn.DeskGhxx.FeeTotal = Money::fromUnits(55000);
@@ -419,8 +419,8 @@ TEST_F(QueueWindowTest, TheWalkInWindowWritesTheComplaintAndDiagnosesForTheNewVi
         feeLine = Find<QLabel>(gh, "Label3")->text();
         category = Find<QComboBox>(gh, "CmbGHLB")->currentText();
         QTest::keyClicks(Find<QLineEdit>(gh, "REdtZs"), QStringLiteral("walkin cough"));
-        TCachedRowsModel& west = gh->Diagnoses().Western();
-        TDictGrid* grid = Find<TDiagnosisGrids>(gh, "Grids")->WesternGrid();
+        CachedRowsModel& west = gh->Diagnoses().Western();
+        DictGrid* grid = Find<DiagnosisGrids>(gh, "Grids")->WesternGrid();
         grid->setFocus();
         grid->GoTo(0, west.columnOf(QStringLiteral("ZDMC00")));
         QCoreApplication::processEvents();

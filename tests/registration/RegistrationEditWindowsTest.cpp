@@ -92,23 +92,23 @@ protected:
         return v.isNull() ? QString() : v.toString().trimmed();
     }
     // A list as the main window's command opens it: a new window given its mode.
-    TRegistrationEditList* openList(bool cancel)
+    RegistrationEditList* openList(bool cancel)
     {
         const QString mode = cancel ? QStringLiteral("挂号退号") : QStringLiteral("挂号修改");
         QWidget* w = ShowNewMdiWindow(area.get(), cancel ? QStringLiteral("TfrmMZSF_BRGH00_Edit00")
                                                          : QStringLiteral("TfrmMZYS_BRGH00_Edit00"),
-                                      [mode](QWidget* w) { dynamic_cast<TRegistrationModeWindow*>(w)->SetMode(mode); });
+                                      [mode](QWidget* w) { dynamic_cast<RegistrationModeWindow*>(w)->SetMode(mode); });
         QCoreApplication::processEvents();
-        return dynamic_cast<TRegistrationEditList*>(w);
+        return dynamic_cast<RegistrationEditList*>(w);
     }
-    static QStringList listed(const TRegistrationEditList* w)
+    static QStringList listed(const RegistrationEditList* w)
     {
         QStringList n;
         for (const auto& r : w->Rows())
             n << r.value("GHH000");
         return n;
     }
-    bool isOpen(TRegistrationEditList* w)
+    bool isOpen(RegistrationEditList* w)
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QMdiSubWindow* s : area->subWindowList())
@@ -117,10 +117,10 @@ protected:
         return false;
     }
     // The detail window is expected next: check runs on it, then its OK is clicked.
-    void expectDetail(bool cancel, std::function<void(TRegistrationEditDetail*)> check = {})
+    void expectDetail(bool cancel, std::function<void(RegistrationEditDetail*)> check = {})
     {
         dialogs.expect(cancel ? "frmMZSF_BRGH00_CANCEL" : "frmMZYS_BRGH00_CANCEL", [check](QWidget* d) {
-            auto* detail = dynamic_cast<TRegistrationEditDetail*>(d);
+            auto* detail = dynamic_cast<RegistrationEditDetail*>(d);
             if (!detail) {
                 ADD_FAILURE() << "no detail window";
                 return int(QDialog::Rejected);
@@ -144,7 +144,7 @@ TEST_F(RegistrationEditWindowsTest, TheCancelListHoldsOnlyTheDoctorsOwnRegistrat
     addRegistration("900004", 5, "2", DrZhang, DrLi);   // another seeing doctor
     addRegistration("900005", 5, "0");                  // cancelled
 
-    TRegistrationEditList* w = openList(true);
+    RegistrationEditList* w = openList(true);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QString("门诊病人挂号退号"));
     EXPECT_EQ(Find<QPushButton>(w, "btnOK")->text(), QString("退号(&Q)"));
@@ -169,13 +169,13 @@ TEST_F(RegistrationEditWindowsTest, TheCancelListHoldsOnlyTheDoctorsOwnRegistrat
 TEST_F(RegistrationEditWindowsTest, ACancelGivesBackWhatWasPaidAndASecondCancelIsRefused)
 {
     const qint64 id = addRegistration("900011", 5);
-    TRegistrationEditList* first = openList(true);
-    TRegistrationEditList* stale = openList(true);
+    RegistrationEditList* first = openList(true);
+    RegistrationEditList* stale = openList(true);
     QTest::mouseClick(Find<QPushButton>(first, "btnQuery"), Qt::LeftButton);
     QTest::mouseClick(Find<QPushButton>(stale, "btnQuery"), Qt::LeftButton);
     ASSERT_EQ(listed(first), QStringList{"900011"});
 
-    expectDetail(true, [](TRegistrationEditDetail* d) {
+    expectDetail(true, [](RegistrationEditDetail* d) {
         EXPECT_EQ(d->windowTitle(), QString("门诊病人挂号退号"));
         EXPECT_EQ(Find<QPushButton>(d, "btnOK")->text(), QString("退号(&Q)"));
         EXPECT_EQ(Find<QLineEdit>(d, "edtGHH")->text(), QString("900011"));
@@ -217,7 +217,7 @@ TEST_F(RegistrationEditWindowsTest, ACancelGivesBackWhatWasPaidAndASecondCancelI
     EXPECT_FALSE(db.inTransaction());
 
     // A fresh list no longer holds it.
-    TRegistrationEditList* again = openList(true);
+    RegistrationEditList* again = openList(true);
     Find<QLineEdit>(again, "edtGHH")->setText("900011");
     QTest::mouseClick(Find<QPushButton>(again, "btnQuery"), Qt::LeftButton);
     EXPECT_TRUE(again->Rows().empty());
@@ -230,7 +230,7 @@ TEST_F(RegistrationEditWindowsTest, UnbilledOrdersAreVoidedOnlyWhenTheDoctorAgre
     admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, ZYHGHH, MZZYBZ, ZLXMID, SL0000, XMZT00) VALUES "
                  "('R21', '900021', '0', 5, 1, '1')");
     admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHH000, CFZT00, CFZJE0) VALUES ('C21', 1, '900021', '0', 3)");
-    TRegistrationEditList* w = openList(true);
+    RegistrationEditList* w = openList(true);
     QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
 
     // No to the prescriptions: nothing is written, the requests stay too.
@@ -266,7 +266,7 @@ TEST_F(RegistrationEditWindowsTest, TheCancelOfAnotherRegistrarsOrDispensedVisit
     addRegistration("900031", 5);
     admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHH000, CFZT00, CFZJE0) VALUES ('C31', 1, '900031', '1', 3)");
     admin().exec("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPZSL0) VALUES (31, 'C31', 77, 2)");
-    TRegistrationEditList* w = openList(true);
+    RegistrationEditList* w = openList(true);
     QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
     dialogs.expect("frmMZSF_BRGH00_CANCEL", [](QWidget* d) {
         QTest::mouseClick(Find<QPushButton>(d, "btnOK"), Qt::LeftButton);
@@ -287,7 +287,7 @@ TEST_F(RegistrationEditWindowsTest, AnAccountRegistrationNeedsThePatientsCard)
     addRegistration("900041", 5, "2", DrZhang, DrZhang, "1");
     admin().exec({"INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, SFDJ00) VALUES (?, 1, 95, 95, '0')",
                  {FirstPatient}});
-    TRegistrationEditList* w = openList(true);
+    RegistrationEditList* w = openList(true);
     QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Plain, "请输入就诊卡后,再进行本操作!").caption, "提示");
     EXPECT_TRUE(w->Rows().empty());
@@ -308,7 +308,7 @@ TEST_F(RegistrationEditWindowsTest, AnAccountRegistrationNeedsThePatientsCard)
     EXPECT_DOUBLE_EQ(number("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = ?", {FirstPatient}), 100.0);
 
     // An unknown card is told and lists nothing.
-    TRegistrationEditList* other = openList(true);
+    RegistrationEditList* other = openList(true);
     other->SetCardNoReader([](QString& card) {
         card = "NOSUCHCARD";
         return true;
@@ -322,7 +322,7 @@ TEST_F(RegistrationEditWindowsTest, AChangeChargesTheNewCategoryAndTellsTheCashT
 {
     const qint64 id = addRegistration("900051", 5);
     admin().exec({"UPDATE SF_BRXXB0 SET HZLBMC = '老年' WHERE GHID00 = ?", {id}});
-    TRegistrationEditList* w = openList(false);
+    RegistrationEditList* w = openList(false);
     EXPECT_EQ(w->windowTitle(), QString("门诊病人挂号修改"));
     EXPECT_EQ(Find<QPushButton>(w, "btnOK")->text(), QString("改号(&Q)"));
     EXPECT_TRUE(Find<QLineEdit>(w, "edtGHH")->isHidden());
@@ -336,7 +336,7 @@ TEST_F(RegistrationEditWindowsTest, AChangeChargesTheNewCategoryAndTellsTheCashT
     EXPECT_EQ(Find<QLineEdit>(w, "edtXM")->text(), QString("病人1"));
     ASSERT_EQ(listed(w), QStringList{"900051"});
 
-    expectDetail(false, [](TRegistrationEditDetail* d) {
+    expectDetail(false, [](RegistrationEditDetail* d) {
         EXPECT_EQ(Find<QPushButton>(d, "btnOK")->text(), QString("改号(&Q)"));
         EXPECT_EQ(Find<QLineEdit>(d, "edtYGHF")->text(), QString("5"));
         EXPECT_EQ(Find<QComboBox>(d, "cmbYXJB")->currentText(), QString("老年"));  // its own, not the list's first
@@ -365,7 +365,7 @@ TEST_F(RegistrationEditWindowsTest, AChangeChargesTheNewCategoryAndTellsTheCashT
 TEST_F(RegistrationEditWindowsTest, TheChangeListsCardReadTellsAnInvalidOrUnknownPatientAndEmptiesTheFilters)
 {
     addRegistration("900061", 5);
-    TRegistrationEditList* w = openList(false);
+    RegistrationEditList* w = openList(false);
     const struct {
         const char* patient;
         bool boxed;  // one box shown
@@ -405,7 +405,7 @@ TEST_F(RegistrationEditWindowsTest, TheChangeListsCardReadTellsAnInvalidOrUnknow
 TEST_F(RegistrationEditWindowsTest, AChangeOfAFreeRegistrationOrOfACashInsuranceOneIsRefused)
 {
     const qint64 id = addRegistration("900061", 0);
-    TRegistrationEditList* w = openList(false);
+    RegistrationEditList* w = openList(false);
     w->SetPatientCardReader([](QString& card, QString& patient) {
         card = "1100001400001";
         patient = "400001";
@@ -414,7 +414,7 @@ TEST_F(RegistrationEditWindowsTest, AChangeOfAFreeRegistrationOrOfACashInsurance
     QTest::mouseClick(Find<QPushButton>(w, "btnReadCard"), Qt::LeftButton);
     ASSERT_EQ(listed(w), QStringList{"900061"});
     dialogs.expect("frmMZYS_BRGH00_CANCEL", [](QWidget* d) {
-        auto* detail = static_cast<TRegistrationEditDetail*>(d);
+        auto* detail = static_cast<RegistrationEditDetail*>(d);
         QTest::mouseClick(Find<QPushButton>(detail, "btnOK"), Qt::LeftButton);
         return detail->result();
     });

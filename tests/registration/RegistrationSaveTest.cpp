@@ -39,7 +39,7 @@ protected:
         desk.DeskReservedGhid = DbId::none();
     }
     // What a queue window holds of the walk-in registration.
-    TDeskRegistration desk;
+    DeskRegistrationDraft desk;
 
     bool registerPatient(QueueWindowKind kind = QueueWindowKind::Personal)
     {

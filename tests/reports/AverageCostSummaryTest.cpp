@@ -58,7 +58,7 @@ void removeRows(DbSession& a)
 // The hospital's charge items as they were read before the items' summary: every line of
 // the range from the views (the statement the summary replaced), the reference of the
 // test.
-void lineFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
+void lineFeeClass(SqlStatement& st, const FeeClassChoice& fee)
 {
     if (!fee.category.trimmed().isEmpty())
         st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 x,sf_brfy00 y where a.djh000=y.djh000 and "
@@ -71,8 +71,8 @@ void lineFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
                {fee.feeClass.trimmed()});
 }
 
-SqlStatement everyLineItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
-                                    const TFeeClassChoice& fee)
+SqlStatement everyLineItemStatement(const GzlScope& s, GzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+                                    const FeeClassChoice& fee)
 {
     // The department shown is the other party's: executing for "按开单医师".
     const QString deptCol = byExecuting ? QStringLiteral("KDKS00") : QStringLiteral("ZXKS00");
@@ -82,8 +82,8 @@ SqlStatement everyLineItemStatement(const TGzlScope& s, TGzlItemKind kind, bool 
     SqlStatement st;
     const SqlStatement h =
         HospitalCondition(s.hospitalFilter, s.hospitalId,
-                          kind == TGzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
-    if (kind != TGzlItemKind::InvoiceItem) {
+                          kind == GzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
+    if (kind != GzlItemKind::InvoiceItem) {
         // A month or a year of the whole hospital's lines: they are summed first, by item,
         // day and department code, and the departments' names are looked up for the sums
         // (the name is the code's, so the groups are the same), so that the lines are
@@ -96,7 +96,7 @@ SqlStatement everyLineItemStatement(const TGzlScope& s, TGzlItemKind kind, bool 
                (daily ? QStringLiteral(",a.CZRQ00") : QString()) +
                (showDept ? QStringLiteral(",a.") + deptCol + QStringLiteral(" ks0000") : QString()) +
                QStringLiteral(" from ") +
-               (kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00")
+               (kind == GzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00")
                                                  : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
                QStringLiteral(" a"));
         st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"),
@@ -215,15 +215,15 @@ protected:
                          st.values})
                 .toString();
         };
-        const QList<TFeeClassChoice> choices{{}, {u("医保"), {}}, {u("医保"), u("职工医保")}};
+        const QList<FeeClassChoice> choices{{}, {u("医保"), {}}, {u("医保"), u("职工医保")}};
         int withRows = 0;
         for (int first = 0; first < 3; ++first)
             for (int last = first; last < 3; ++last)
-                for (TGzlItemKind kind :
-                     {TGzlItemKind::ChargeItem, TGzlItemKind::InvoiceItem, TGzlItemKind::TreatmentItem})
+                for (GzlItemKind kind :
+                     {GzlItemKind::ChargeItem, GzlItemKind::InvoiceItem, GzlItemKind::TreatmentItem})
                     for (int options = 0; options < 8; ++options)
-                        for (const TFeeClassChoice& fee : choices) {
-                            TGzlScope scope;
+                        for (const FeeClassChoice& fee : choices) {
+                            GzlScope scope;
                             scope.from = QDate::fromString(days[first], QStringLiteral("yyyyMMdd"));
                             scope.to = QDate::fromString(days[last], QStringLiteral("yyyyMMdd"));
                             const bool byExecuting = options & 1, daily = options & 2, showDept = options & 4;
@@ -244,14 +244,14 @@ protected:
     void expectTheFeeSummaryOfTheFullPass()
     {
         TestSession session(QStringLiteral("cost_summary"), true);
-        const QList<TFeeClassChoice> choices{{}, {u("医保"), {}}, {u("医保"), u("职工医保")}, {u("自费"), {}}};
+        const QList<FeeClassChoice> choices{{}, {u("医保"), {}}, {u("医保"), u("职工医保")}, {u("自费"), {}}};
         for (int first = 0; first < 3; ++first)
             for (int last = first; last < 3; ++last)
-                for (const TFeeClassChoice& fee : choices) {
-                    TGzlScope scope;
+                for (const FeeClassChoice& fee : choices) {
+                    GzlScope scope;
                     scope.from = QDate::fromString(days[first], QStringLiteral("yyyyMMdd"));
                     scope.to = QDate::fromString(days[last], QStringLiteral("yyyyMMdd"));
-                    const TGzlSummary sum = QygzlSummary(session, scope, fee);
+                    const GzlFeeSummary sum = QygzlSummary(session, scope, fee);
                     const QString patient =
                         !fee.category.isEmpty()
                             ? QStringLiteral(

@@ -43,14 +43,14 @@ TEST_F(DeptWorkload, RegistrationsOfTheDepartmentCountThePoolToo)
 
 TEST_F(DeptWorkload, IncomeIsTheDepartmentsOrderedOrExecutedLines)
 {
-    EXPECT_EQ(s(rows(KsgzlIncomeStatement(scope(), TGzlItemKind::ChargeItem, false, false, true, true)).join("\n")),
+    EXPECT_EQ(s(rows(KsgzlIncomeStatement(scope(), GzlItemKind::ChargeItem, false, false, true, true)).join("\n")),
               s(u("CT||次|100.0000|1.0000|100.00||外科|张明\n血常规||次|20.0000|0.0000|0.00||外科|张明\n"
                   "西药费||元|30.0000|1.0000|30.00||儿科|张明")))
         << "the refund comes off; the executing department and the ordering doctor are shown";
-    EXPECT_EQ(s(rows(KsgzlIncomeStatement(scope(), TGzlItemKind::ChargeItem, true, false, true, true)).join("\n")),
+    EXPECT_EQ(s(rows(KsgzlIncomeStatement(scope(), GzlItemKind::ChargeItem, true, false, true, true)).join("\n")),
               s(u("血常规||次|20.0000|1.0000|20.00||外科|李芳")))
         << "executed by 内科: 外科's order by 李芳";
-    EXPECT_EQ(s(rows(KsgzlIncomeStatement(scope(), TGzlItemKind::InvoiceItem, false, false, false, false)).join("\n")),
+    EXPECT_EQ(s(rows(KsgzlIncomeStatement(scope(), GzlItemKind::InvoiceItem, false, false, false, false)).join("\n")),
               s(u("化验费|||||0.00|||\n检查费|||||100.00|||\n西药费|||||30.00|||")));
 }
 
@@ -90,7 +90,7 @@ protected:
     void SetUp() override
     {
         StatWindowSuite::SetUp();
-        w = open<TWorkloadWindow>("frmYS_KSGZL");
+        w = open<WorkloadStatWindow>("frmYS_KSGZL");
         ASSERT_NE(w, nullptr);
         Find<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 3, 12));
         Find<QDateEdit>(w, "DateTimePicker2")->setDate(QDate(2026, 3, 10));
@@ -100,7 +100,7 @@ protected:
         QTest::mouseClick(Find<QPushButton>(w, "TBtnCX"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    TWorkloadWindow* w = nullptr;
+    WorkloadStatWindow* w = nullptr;
 };
 
 TEST_F(DeptWorkloadWindow, TheRadioButtonsChooseThePageAndItsPrintButtons)
@@ -178,8 +178,8 @@ TEST_F(DeptWorkloadWindow, TheDocumentsOfTheDepartmentLeadToTheirLinesAndTheRegi
         auto* p = qobject_cast<TFrm_Tpl_Preview*>(d);
         EXPECT_NE(p, nullptr);
         if (p)
-            for (const TPageItem& item : p->Document().page(0))
-                if (item.kind == TPageItem::Text)
+            for (const PageItem& item : p->Document().page(0))
+                if (item.kind == PageItem::Text)
                     texts << item.text;
         return int(QDialog::Rejected);
     });

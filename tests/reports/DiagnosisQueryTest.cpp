@@ -93,7 +93,7 @@ protected:
     template <class W> W* create(const char* cls, const QString& scope)
     {
         auto* w = qobject_cast<W*>(ShowNewMdiWindow(area, QString::fromLatin1(cls), [scope](QWidget* n) {
-            if (auto* d = dynamic_cast<TDiagnosisScopeWindow*>(n))
+            if (auto* d = dynamic_cast<DiagnosisScopeWindow*>(n))
                 d->SetDiagnosisScope(scope);
         }));
         QCoreApplication::processEvents();

@@ -82,7 +82,7 @@ TEST_F(DrugPatientDb, StockRowsByTheChosenCodes)
     const QString none;  // null: no condition
     struct Case {
         const char* name;
-        TYwzhcxFilter filter;
+        YwzhcxFilter filter;
         QStringList expected;  // drug/pharmacy
     };
     const Case cases[] = {
@@ -193,7 +193,7 @@ TEST_F(DrugPatientWindows, TheDrugOverviewByPharmacyAndClass)
     QTest::mouseClick(w->TBtnCX, Qt::LeftButton);
     EXPECT_EQ(column(w->dbgrideh1, "药品名称"), (QStringList{u("阿莫西林"), u("坏比率")}));
     EXPECT_EQ(column(w->dbgrideh1, "库存数量"), (QStringList{QStringLiteral("25"), QStringLiteral("5")}));
-    const auto* model = qobject_cast<TStatColumnsModel*>(w->dbgrideh1->model());
+    const auto* model = qobject_cast<StatColumnsModel*>(w->dbgrideh1->model());
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(w->dbgrideh1->columnFooter(model->columnOf(QStringLiteral("YPMC00"))).value, QStringLiteral("2"))
         << "the name's footer counts the rows";

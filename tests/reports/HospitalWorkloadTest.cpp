@@ -41,11 +41,11 @@ TEST_F(HospitalWorkload, EveryDepartmentsRegistrationsAndChargesCount)
         << "G1, G3, G4, G5, G7; G2 cancelled";
     EXPECT_EQ(s(rows(QygzlRegistrationStatement(scope(), false, true, false)).join("\n")),
               s(u("|内科||4\n|外科||1")));
-    EXPECT_EQ(s(rows(QygzlItemStatement(scope(), TGzlItemKind::ChargeItem, false, false, true, {})).join("\n")),
+    EXPECT_EQ(s(rows(QygzlItemStatement(scope(), GzlItemKind::ChargeItem, false, false, true, {})).join("\n")),
               s(u("CT||次|100.0000|1.0000|100.00||102|外科\n血常规||次|20.0000|0.0000|0.00||102|外科\n"
                   "血常规||次|20.0000|1.0000|20.00||101|内科\n西药费||元|30.0000|1.0000|30.00||103|儿科")))
         << "by executing department, the refund off";
-    EXPECT_EQ(rows(QygzlItemStatement(scope(), TGzlItemKind::InvoiceItem, true, false, false, {})).size(), 4)
+    EXPECT_EQ(rows(QygzlItemStatement(scope(), GzlItemKind::InvoiceItem, true, false, false, {})).size(), 4)
         << "by executing doctor the invoice rows split by ordering department, also without the column";
 }
 
@@ -55,24 +55,24 @@ TEST_F(HospitalWorkload, EveryDepartmentsRegistrationsAndChargesCount)
 // the range make one row.
 TEST_F(HospitalWorkload, ChargeItemsByDayAndDepartmentAndWithoutEither)
 {
-    EXPECT_EQ(s(rows(QygzlItemStatement(scope(), TGzlItemKind::ChargeItem, false, true, true, {})).join("\n")),
+    EXPECT_EQ(s(rows(QygzlItemStatement(scope(), GzlItemKind::ChargeItem, false, true, true, {})).join("\n")),
               s(u("CT||次|100.0000|1.0000|100.00|20260311|102|外科\n"
                   "血常规||次|20.0000|-1.0000|-20.00|20260311|102|外科\n"
                   "血常规||次|20.0000|1.0000|20.00|20260310|102|外科\n"
                   "血常规||次|20.0000|1.0000|20.00|20260311|101|内科\n"
                   "西药费||元|30.0000|1.0000|30.00|20260310|103|儿科")));
-    EXPECT_EQ(s(rows(QygzlItemStatement(scope(), TGzlItemKind::ChargeItem, true, true, true, {})).join("\n")),
+    EXPECT_EQ(s(rows(QygzlItemStatement(scope(), GzlItemKind::ChargeItem, true, true, true, {})).join("\n")),
               s(u("CT||次|100.0000|1.0000|100.00|20260311|101|内科\n"
                   "血常规||次|20.0000|-1.0000|-20.00|20260311|101|内科\n"
                   "血常规||次|20.0000|1.0000|20.00|20260310|101|内科\n"
                   "血常规||次|20.0000|1.0000|20.00|20260311|102|外科\n"
                   "西药费||元|30.0000|1.0000|30.00|20260310|101|内科")))
         << "by executing doctor the ordering department is shown";
-    EXPECT_EQ(s(rows(QygzlItemStatement(scope(), TGzlItemKind::ChargeItem, false, false, false, {})).join("\n")),
+    EXPECT_EQ(s(rows(QygzlItemStatement(scope(), GzlItemKind::ChargeItem, false, false, false, {})).join("\n")),
               s(u("CT||次|100.0000|1.0000|100.00||\n血常规||次|20.0000|1.0000|20.00||\n"
                   "西药费||元|30.0000|1.0000|30.00||")));
-    EXPECT_EQ(rows(QygzlItemStatement(scope(), TGzlItemKind::TreatmentItem, false, true, false, {})),
-              rows(QygzlItemStatement(scope(), TGzlItemKind::ChargeItem, false, true, false, {})))
+    EXPECT_EQ(rows(QygzlItemStatement(scope(), GzlItemKind::TreatmentItem, false, true, false, {})),
+              rows(QygzlItemStatement(scope(), GzlItemKind::ChargeItem, false, true, false, {})))
         << "no charge item here belongs to a treatment item";
 }
 
@@ -80,11 +80,11 @@ TEST_F(HospitalWorkload, TheSummarySplitsDrugsAtItsOwnCodeAndFollowsTheFeeClass)
 {
     EXPECT_EQ(s(GzlSummaryPanels(QygzlSummary(db, scope(), {})).mid(0, 11).join("/")),
               s(u("药品费用/30/医疗费用/120/药品比例/20%/药品平均费用/6/平均费用/30/挂号数:5")));
-    EXPECT_EQ(rows(QygzlItemStatement(scope(), TGzlItemKind::ChargeItem, false, false, true, {u("医保"), {}})).size(), 0);
-    const TGzlSummary insured = QygzlSummary(db, scope(), {u("医保"), u("职工医保")});
+    EXPECT_EQ(rows(QygzlItemStatement(scope(), GzlItemKind::ChargeItem, false, false, true, {u("医保"), {}})).size(), 0);
+    const GzlFeeSummary insured = QygzlSummary(db, scope(), {u("医保"), u("职工医保")});
     EXPECT_EQ(insured.registrations, 0);
     EXPECT_TRUE(insured.medicalFees.isZero());
-    const TGzlSummary selfPaying = QygzlSummary(db, scope(), {u("自费"), {}});
+    const GzlFeeSummary selfPaying = QygzlSummary(db, scope(), {u("自费"), {}});
     EXPECT_EQ(selfPaying.registrations, 5);
     EXPECT_EQ(StatAmountText(selfPaying.medicalFees), "120");
 }
@@ -145,7 +145,7 @@ protected:
     void SetUp() override
     {
         StatWindowSuite::SetUp();
-        w = open<TWorkloadWindow>("frmYs_QYGzl");
+        w = open<WorkloadStatWindow>("frmYs_QYGzl");
         ASSERT_NE(w, nullptr);
         Find<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 3, 10));
         Find<QDateEdit>(w, "DateTimePicker2")->setDate(QDate(2026, 3, 12));
@@ -155,7 +155,7 @@ protected:
         QTest::mouseClick(Find<QPushButton>(w, "TBtnCX"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    TWorkloadWindow* w = nullptr;
+    WorkloadStatWindow* w = nullptr;
 };
 
 TEST_F(HospitalWorkloadWindow, AFeeClassNarrowsTheChargesAndTheSummary)

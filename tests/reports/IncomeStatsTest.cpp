@@ -41,9 +41,9 @@ protected:
         WorkloadDb::SetUp();
         addAccountingCategories(admin());
     }
-    static TIncomeRun run(bool perVisit, bool executing = false)
+    static IncomeRun run(bool perVisit, bool executing = false)
     {
-        TIncomeRun r;
+        IncomeRun r;
         r.fromDate = QDate(2026, 3, 10);
         r.toDate = QDate(2026, 3, 12);
         r.fromTime = QTime(0, 0, 0);
@@ -57,14 +57,14 @@ protected:
     }
     // The result rows of a run as "key|dept|total|drugs|SFXM01|SFXM02|SFXM03|SFXM96|SFXM97|SFXM98", and the
     // captions of its columns.
-    QStringList pivot(const TIncomeRun& r, TIncomeKind kind, QMap<int, QString>* captions = nullptr)
+    QStringList pivot(const IncomeRun& r, IncomeKind kind, QMap<int, QString>* captions = nullptr)
     {
         QStringList out;
         UnitOfWork work(db);
         const qint64 runId = IncomeNewRunId(db);
         const SqlStatement raw = IncomeRawRowsStatement(r, runId);
         db.exec(raw);
-        const TIncomeResult res = IncomePivot(db, runId, kind);
+        const IncomeResult res = IncomePivot(db, runId, kind);
         EXPECT_EQ(s(res.userMessage), "") << s(res.systemMessage);
         DbResult q = db.exec({"select BMBH00, SFXM99, XMHJ00, YPHJ00, SFXM01, SFXM02, SFXM03, SFXM96, SFXM97, SFXM98 "
                              "from BM_YYSFTJ where ID0000 = ? order by BMBH00, SFXM99",
@@ -94,7 +94,7 @@ TEST_F(IncomeRules, TheSettingChoosesPerVisitUnlessItBeginsWithN)
 TEST_F(IncomeRules, PerVisitRowsByInvoiceCategory)
 {
     QMap<int, QString> captions;
-    const QStringList rows = pivot(run(true), TIncomeKind::Invoice, &captions);
+    const QStringList rows = pivot(run(true), IncomeKind::Invoice, &captions);
     // G1: 血常规 20 and its refund -20 (化验费 02), 西药费 30 (03); G3: CT 100 (检查费 01); G6 is
     // before the range, G4 李芳's order.
     EXPECT_EQ(s(rows.join("\n")), s(u("1||30|30||0|30|100|30|20260310\n"
@@ -107,14 +107,14 @@ TEST_F(IncomeRules, PerVisitRowsByInvoiceCategory)
 
 TEST_F(IncomeRules, TheTimeBoundsAndTheExecutingDoctor)
 {
-    TIncomeRun r = run(true);
+    IncomeRun r = run(true);
     r.fromTime = QTime(8, 0, 0);
     r.ranges = {IncomePickerRange(r.fromDate, r.fromTime, r.toDate, r.toTime)};
-    EXPECT_EQ(pivot(r, TIncomeKind::Invoice).size(), 3) << "G1 at 08:00:00 on the from-date counts";
+    EXPECT_EQ(pivot(r, IncomeKind::Invoice).size(), 3) << "G1 at 08:00:00 on the from-date counts";
     r.fromTime = QTime(8, 0, 1);
     r.ranges = {IncomePickerRange(r.fromDate, r.fromTime, r.toDate, r.toTime)};
-    EXPECT_EQ(pivot(r, TIncomeKind::Invoice).size(), 2) << "only G3 is left";
-    EXPECT_EQ(s(pivot(run(true, true), TIncomeKind::Invoice).join("\n")),
+    EXPECT_EQ(pivot(r, IncomeKind::Invoice).size(), 2) << "only G3 is left";
+    EXPECT_EQ(s(pivot(run(true, true), IncomeKind::Invoice).join("\n")),
               s(u("4||20|0||20||0|20|20260311\n9999999999||20|0||20||0|20|1")))
         << "张明 executed 李芳's 血常规 on G4";
 }
@@ -165,7 +165,7 @@ TEST_F(IncomeRules, TheBoundsAreTheDayAndTheTimeTogether)
     };
     QStringList firstRange;
     for (const Range& g : ranges) {
-        TIncomeRun r = run(true);
+        IncomeRun r = run(true);
         r.fromDate = g.from;
         r.toDate = g.to;
         r.ranges = {IncomePickerRange(g.from, g.fromTime, g.to, g.toTime)};
@@ -197,29 +197,29 @@ TEST_F(IncomeRules, TheBoundsAreTheDayAndTheTimeTogether)
 
 TEST_F(IncomeRules, DepartmentRowsCountTheLinesOwnTime)
 {
-    TIncomeRun r = run(false);
-    EXPECT_EQ(s(pivot(r, TIncomeKind::Invoice).join("\n")),
+    IncomeRun r = run(false);
+    EXPECT_EQ(s(pivot(r, IncomeKind::Invoice).join("\n")),
               s(u("1001|101|130|30|100|0|30|23.08||\n9999999999||130|30|100|0|30|23.08||1")));
     r.toDate = QDate(2026, 3, 11);
     r.ranges = {IncomePickerRange(r.fromDate, r.fromTime, r.toDate, QTime(10, 59, 59))};
-    EXPECT_EQ(s(pivot(r, TIncomeKind::Invoice).first()), s(u("1001|101|150|30|100|20|30|20||")))
+    EXPECT_EQ(s(pivot(r, IncomeKind::Invoice).first()), s(u("1001|101|150|30|100|20|30|20||")))
         << "the refund charged at 11:00:00 is outside";
 }
 
 TEST_F(IncomeRules, TheBranchHospitalNarrowsTheOrderingDepartment)
 {
-    TIncomeRun r = run(true);
+    IncomeRun r = run(true);
     r.hospitalFilter = true;
     r.hospitalId = QStringLiteral("H2");
-    EXPECT_EQ(s(pivot(r, TIncomeKind::Invoice).join("\n")), s(u("9999999999||0|0||||||0")));
+    EXPECT_EQ(s(pivot(r, IncomeKind::Invoice).join("\n")), s(u("9999999999||0|0||||||0")));
     r.hospitalId = QStringLiteral("0");
-    EXPECT_EQ(pivot(r, TIncomeKind::Invoice).size(), 3) << "全部 adds no condition";
+    EXPECT_EQ(pivot(r, IncomeKind::Invoice).size(), 3) << "全部 adds no condition";
 }
 
 TEST_F(IncomeRules, AccountingCategoriesAreNumberedAndMapped)
 {
     QMap<int, QString> captions;
-    const QStringList rows = pivot(run(true), TIncomeKind::Accounting, &captions);
+    const QStringList rows = pivot(run(true), IncomeKind::Accounting, &captions);
     EXPECT_EQ(s(rows.last()), s(u("9999999999||130|30|0|30|100|23.08|65|2")));
     EXPECT_EQ(s(QStringList(captions.values()).join("|")), s(u("检验|药品|放射")));
     EXPECT_FALSE(db.inTransaction());
@@ -253,9 +253,9 @@ TEST_F(IncomeRules, AnUnknownKindIsRefusedByTheProcedure)
 
 TEST_F(IncomeRules, TheLinesBehindACell)
 {
-    const TIncomeRun r = run(true);
+    const IncomeRun r = run(true);
     SqlStatement cond = IncomeTimeCondition(r);
-    const auto count = [&](const TIncomeCell& c) {
+    const auto count = [&](const IncomeCell& c) {
         const SqlStatement st = IncomeDetailStatement(c, cond);
         DbResult q = db.exec(st);
         int n = 0;
@@ -263,18 +263,18 @@ TEST_F(IncomeRules, TheLinesBehindACell)
             ++n;
         return n;
     };
-    TIncomeCell cell;
+    IncomeCell cell;
     cell.column = 2;
     cell.key = 1;
     EXPECT_EQ(count(cell), 2) << "G1's 血常规 and its refund";
     cell.column = 1;
     cell.key = 9999999999LL;
     EXPECT_EQ(count(cell), 1) << "the total row: G3's CT, not G6's";
-    cell.kind = TIncomeKind::Accounting;
+    cell.kind = IncomeKind::Accounting;
     cell.caption = QStringLiteral(" 药品 ");
     cell.key = 1;
     EXPECT_EQ(count(cell), 1);
-    TIncomeCell dept;
+    IncomeCell dept;
     dept.perVisit = false;
     dept.column = 1;
     dept.key = 1001;

@@ -126,12 +126,12 @@ TEST_F(ItemQueryDb, RequestsByOrderingOrChargingDay)
     const QDate t = today(), y = t.addDays(-1);
     struct Case {
         const char* name;
-        TYjywFilter f;
+        YjywFilter f;
         QStringList expected;
     };
     const auto f = [](bool charge, bool inpatient, QDate from, QDate to, const char* number = "", const char* item = "",
                       const char* name = "") {
-        TYjywFilter x;
+        YjywFilter x;
         x.byChargeDay = charge;
         x.inpatient = inpatient;
         x.from = from;
@@ -187,7 +187,7 @@ TEST_F(ItemQueryDb, RequestsByOrderingOrChargingDay)
     // Over more than a month the live reversals are counted in one pass over them (and by
     // charging day the view's rows read from its tables): every column of every request the
     // same as over a range of a few days, by either day, outpatients and inpatients.
-    const auto whole = [&](const TYjywFilter& x) {
+    const auto whole = [&](const YjywFilter& x) {
         DbResult q = db.exec(YjywRequestStatement(x));
         QMap<QString, QStringList> out;
         while (q.next()) {

@@ -70,12 +70,12 @@ protected:
         WorkloadDb::TearDown();
     }
     // The rows as "department|doctor|total|count|average|drug average|检查费|化验费|西药费".
-    QStringList rows(TPatientClass cls, bool ownOnly = false, qint64 doctor = 1001, QDate to = QDate(2026, 4, 1),
+    QStringList rows(AveragePatientClass cls, bool ownOnly = false, qint64 doctor = 1001, QDate to = QDate(2026, 4, 1),
                      QDate from = QDate(2026, 4, 1))
     {
         QStringList out;
         UnitOfWork work(db);
-        const TIncomeResult res = PrescriptionAverageRun(db, from, to, cls);
+        const IncomeResult res = PrescriptionAverageRun(db, from, to, cls);
         EXPECT_EQ(s(res.userMessage), "") << s(res.systemMessage);
         const SqlStatement st = PrescriptionAverageStatement(res.id, ownOnly, doctor);
         DbResult q = db.exec(st);
@@ -95,10 +95,10 @@ protected:
 
 TEST_F(PrescriptionAverage, EachClassCountsItsOwnDocuments)
 {
-    EXPECT_EQ(s(rows(TPatientClass::ACard).join("\n")), s(u("内科|张明|60|1|60|40||20|40\n合计||60|1|60|40||20|40")));
-    EXPECT_EQ(s(rows(TPatientClass::Insured).join("\n")), s(u("外科|李芳|100|2|50|0|100|0|\n合计||100|2|50|0|100|0|")))
+    EXPECT_EQ(s(rows(AveragePatientClass::ACard).join("\n")), s(u("内科|张明|60|1|60|40||20|40\n合计||60|1|60|40||20|40")));
+    EXPECT_EQ(s(rows(AveragePatientClass::Insured).join("\n")), s(u("外科|李芳|100|2|50|0|100|0|\n合计||100|2|50|0|100|0|")))
         << "D92 and D93 are two prescriptions; the refund D94 takes its 20 off the total but is none";
-    EXPECT_EQ(rows(TPatientClass::OtherThanACard).size(), 2) << "the insured are not A-card patients";
+    EXPECT_EQ(rows(AveragePatientClass::OtherThanACard).size(), 2) << "the insured are not A-card patients";
 }
 
 // A document with lines of two doctors is a prescription of each in their rows, and one
@@ -107,7 +107,7 @@ TEST_F(PrescriptionAverage, TheTotalCountsADocumentOfTwoDoctorsOnce)
 {
     admin().exec("INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, HJJE00, KDKS00, KDYS00, CZRQ00) VALUES "
                  "(91, 3, 2002, 'CT', 100, 102, 1002, '20260401')");
-    EXPECT_EQ(s(rows(TPatientClass::ACard).join("\n")),
+    EXPECT_EQ(s(rows(AveragePatientClass::ACard).join("\n")),
               s(u("内科|张明|60|1|60|40||20|40\n外科|李芳|100|1|100|0|100||\n合计||160|1|160|40|100|20|40")));
 }
 
@@ -133,26 +133,26 @@ TEST_F(PrescriptionAverage, ADocumentOverTwoDaysAndThePatientsCategoryFigureByCl
                  "(98, 1, 2001, '血常规', 20, 101, 1001, '20260402'), (99, 1, 2002, 'CT', 40, 101, 1001, '20260402'), "
                  "(90, 1, 2002, 'CT', 1000, 101, 1001, '20260402')");
     const QDate to(2026, 4, 2);
-    EXPECT_EQ(s(rows(TPatientClass::Insured, false, 1001, to).join("\n")),
+    EXPECT_EQ(s(rows(AveragePatientClass::Insured, false, 1001, to).join("\n")),
               s(u("内科|张明|15|1|15|15|||15\n外科|李芳|100|2|50|0|100|0|\n合计||115|3|38.33|5|100|0|15")));
-    EXPECT_EQ(s(rows(TPatientClass::OtherThanACard, false, 1001, to).join("\n")),
+    EXPECT_EQ(s(rows(AveragePatientClass::OtherThanACard, false, 1001, to).join("\n")),
               s(u("内科|张明|75|3|25|5|40|20|15\n外科|李芳|100|2|50|0|100|0|\n合计||175|5|35|3|140|20|15")));
-    EXPECT_EQ(s(rows(TPatientClass::ACard, false, 1001, to).join("\n")),
+    EXPECT_EQ(s(rows(AveragePatientClass::ACard, false, 1001, to).join("\n")),
               s(u("内科|张明|60|1|60|40||20|40\n合计||60|1|60|40||20|40")));
 
     // The 2nd alone: D97, charged on the 1st, counts by its lines of the 2nd (its category
     // still the patient's): 张明's 15 is a prescription, 李芳's refund of -30 is none, and
     // D97 is no document of the total (-15). D98 and D99 are charged on the 2nd.
-    EXPECT_EQ(s(rows(TPatientClass::Insured, false, 1001, to, to).join("\n")),
+    EXPECT_EQ(s(rows(AveragePatientClass::Insured, false, 1001, to, to).join("\n")),
               s(u("内科|张明|15|1|15|15|||15\n外科|李芳|-30|0|||-30||\n合计||-15|0|||-30||15")));
-    EXPECT_EQ(s(rows(TPatientClass::OtherThanACard, false, 1001, to, to).join("\n")),
+    EXPECT_EQ(s(rows(AveragePatientClass::OtherThanACard, false, 1001, to, to).join("\n")),
               s(u("内科|张明|75|3|25|5|40|20|15\n外科|李芳|-30|0|||-30||\n合计||45|2|22.5|7.5|10|20|15")));
 }
 
 TEST_F(PrescriptionAverage, OnlyTheDoctorsOwnRowsWhenLimited)
 {
-    EXPECT_EQ(s(rows(TPatientClass::ACard, true, 1002).join("\n")), "");
-    EXPECT_EQ(s(rows(TPatientClass::ACard, true, 1001).join("\n")), s(u("内科|张明|60|1|60|40||20|40")));
+    EXPECT_EQ(s(rows(AveragePatientClass::ACard, true, 1002).join("\n")), "");
+    EXPECT_EQ(s(rows(AveragePatientClass::ACard, true, 1001).join("\n")), s(u("内科|张明|60|1|60|40||20|40")));
 }
 
 TEST_F(PrescriptionAverage, TheRightIsTheModuleOfTheUsersGroups)

@@ -75,19 +75,19 @@ protected:
         return out;
     }
     // The rows of a list as the window reads them.
-    DbResult prescriptions(const TCfcxFilter& f)
+    DbResult prescriptions(const CfcxFilter& f)
     {
         std::optional<DbResult> rows;
         ReadCfcxPrescriptions(db, f, [&](const SqlStatement& st) { rows = db.exec(st); });
         return std::move(*rows);
     }
-    QStringList prescriptionNumbers(const TCfcxFilter& f)
+    QStringList prescriptionNumbers(const CfcxFilter& f)
     {
         QStringList out;
         ReadCfcxPrescriptions(db, f, [&](const SqlStatement& st) { out = numbers(st, "cflsh0"); });
         return out;
     }
-    QStringList requestNumbers(const TCfcxFilter& f)
+    QStringList requestNumbers(const CfcxFilter& f)
     {
         QStringList out;
         ReadCfcxRequests(db, f, [&](const SqlStatement& st) { out = numbers(st, "yjdjh0"); });
@@ -113,16 +113,16 @@ protected:
         });
     }
     // The 20th of March, the whole hospital's or one doctor's.
-    static TCfcxFilter march20(int doctor = -1)
+    static CfcxFilter march20(int doctor = -1)
     {
-        TCfcxFilter f;
+        CfcxFilter f;
         f.from = f.to = QDate(2026, 3, 20);
         f.doctor = doctor;
         return f;
     }
-    TCfcxFilter range() const
+    CfcxFilter range() const
     {
-        TCfcxFilter f;
+        CfcxFilter f;
         f.from = QDate(2026, 3, 10);
         f.to = QDate(2026, 3, 12);
         return f;
@@ -133,32 +133,32 @@ TEST_F(PrescriptionQueryDb, TheRangeIsByEntryOrByChargeDay)
 {
     struct Case {
         const char* name;
-        TCfcxFilter filter;
+        CfcxFilter filter;
         QStringList prescriptions, requests;
     };
-    TCfcxFilter byVisit = range();
+    CfcxFilter byVisit = range();
     byVisit.byVisitDate = true;
-    TCfcxFilter onePatient = range();
+    CfcxFilter onePatient = range();
     onePatient.patientId = QStringLiteral("2");
-    TCfcxFilter ownOrders = range();
+    CfcxFilter ownOrders = range();
     ownOrders.doctor = 1001;
-    TCfcxFilter anyDay = range();
+    CfcxFilter anyDay = range();
     anyDay.fromChecked = anyDay.toChecked = false;
-    TCfcxFilter noPatient = range();
+    CfcxFilter noPatient = range();
     noPatient.patientId = QStringLiteral("0");
     // By charge day each tick bounds on its own; by entry day (and for the requests) the
     // first tick sets the whole range.
-    TCfcxFilter chargedFrom = byVisit;
+    CfcxFilter chargedFrom = byVisit;
     chargedFrom.from = QDate(2026, 3, 11);
     chargedFrom.toChecked = false;
-    TCfcxFilter chargedUntil = byVisit;
+    CfcxFilter chargedUntil = byVisit;
     chargedUntil.fromChecked = false;
     chargedUntil.to = QDate(2026, 3, 10);
-    TCfcxFilter endTickAlone = range();
+    CfcxFilter endTickAlone = range();
     endTickAlone.fromChecked = false;
     // The hospital's list first finds the range's lowest and highest number: with none
     // found, the list is empty rather than failing.
-    TCfcxFilter nothingOrdered = range();
+    CfcxFilter nothingOrdered = range();
     nothingOrdered.from = QDate(2027, 1, 1);
     nothingOrdered.to = QDate(2027, 1, 31);
     const Case cases[] = {
@@ -200,10 +200,10 @@ TEST_F(PrescriptionQueryDb, TheDrugShownIsTheLowestNumberedLineAndTheCountIsEver
     const auto cleanUp = addP8AndP9();
     // The whole hospital's list and a doctor's list read them in statements of their own;
     // the year reaches P1 to P3 besides.
-    const TCfcxFilter day = march20(), doctorsDay = march20(1001);
-    TCfcxFilter year = day;
+    const CfcxFilter day = march20(), doctorsDay = march20(1001);
+    CfcxFilter year = day;
     year.from = QDate(2025, 12, 1);
-    const std::pair<const char*, TCfcxFilter> cases[] = {
+    const std::pair<const char*, CfcxFilter> cases[] = {
         {"the hospital's day", day}, {"the doctor's day", doctorsDay}, {"the hospital's year", year}};
     for (const auto& [name, f] : cases) {
         SCOPED_TRACE(name);
@@ -235,7 +235,7 @@ TEST_F(PrescriptionQueryDb, TheDrugAndTheCountFollowTheLinesAsTheyChange)
 {
     DbSession& a = admin();
     const auto cleanUp = addP8AndP9();
-    const TCfcxFilter day = march20(), doctorsDay = march20(1001);
+    const CfcxFilter day = march20(), doctorsDay = march20(1001);
     // Each row: the change, then P8's and P9's drug ("" for none) and count.
     struct Step {
         const char* change;
@@ -255,7 +255,7 @@ TEST_F(PrescriptionQueryDb, TheDrugAndTheCountFollowTheLinesAsTheyChange)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.change);
         a.exec(QString::fromUtf8(step.change));
-        for (const TCfcxFilter& f : {day, doctorsDay}) {
+        for (const CfcxFilter& f : {day, doctorsDay}) {
             SCOPED_TRACE(f.doctor < 0 ? "the hospital's day" : "the doctor's day");
             DbResult r = prescriptions(f);
             QMap<QString, QPair<QString, QString>> shown;
@@ -339,7 +339,7 @@ TEST_F(PrescriptionQueryDb, TwoWritersOfOnePrescriptionsLinesAtOnceLeaveItsDrugA
         ASSERT_TRUE(r.next());
         EXPECT_EQ(s(r.value(0).toString()), c.drug);
         EXPECT_EQ(s(r.value(1).toString()), c.count);
-        TCfcxFilter day;
+        CfcxFilter day;
         day.from = day.to = QDate(2026, 3, 21);
         DbResult listed = prescriptions(day);
         ASSERT_TRUE(listed.next());
@@ -391,17 +391,17 @@ TEST_F(PrescriptionQueryDb, TheListsLeaveTheSessionsPlannerSettingsAsTheyWere)
         return out;
     };
     const QStringList before = settings();
-    TCfcxFilter longRange = range();
+    CfcxFilter longRange = range();
     longRange.from = QDate(2025, 12, 1);
-    TCfcxFilter longByCharge = longRange;
+    CfcxFilter longByCharge = longRange;
     longByCharge.byVisitDate = true;
-    TCfcxFilter anyDay = range();
+    CfcxFilter anyDay = range();
     anyDay.fromChecked = anyDay.toChecked = false;
-    TCfcxFilter onePatient = range();
+    CfcxFilter onePatient = range();
     onePatient.patientId = QStringLiteral("1");
-    TCfcxFilter byCharge = range();
+    CfcxFilter byCharge = range();
     byCharge.byVisitDate = true;
-    const std::pair<const char*, TCfcxFilter> cases[] = {
+    const std::pair<const char*, CfcxFilter> cases[] = {
         {"a short range", range()}, {"a short range by charge day", byCharge}, {"a long range", longRange},
         {"a long range by charge day", longByCharge}, {"no dates", anyDay}, {"one patient", onePatient}};
     for (const auto& [name, f] : cases) {
@@ -420,8 +420,8 @@ protected:
         Login().HospitalName = QStringLiteral("测试医院");
         w = open<TfrmYs_Cfcx>("frmYS_CFCX");
         ASSERT_NE(w, nullptr);
-        Find<TCheckedDatePicker>(w, "DtpQsrq")->setDate(QDate(2026, 3, 10));
-        Find<TCheckedDatePicker>(w, "DtpJsrq")->setDate(QDate(2026, 3, 12));
+        Find<CheckedDatePicker>(w, "DtpQsrq")->setDate(QDate(2026, 3, 10));
+        Find<CheckedDatePicker>(w, "DtpJsrq")->setDate(QDate(2026, 3, 12));
     }
     void query()
     {
@@ -558,7 +558,7 @@ TEST_F(PatientPrescriptionWindow, OnePatientsPrescriptionsWithTheirLines)
     const QAbstractItemModel* m = w->DbgEHBRCF->model();
     QStringList numbers;
     for (int r = 0; r < m->rowCount(); ++r)
-        numbers << m->index(r, static_cast<const TStatColumnsModel*>(m)->columnOf("CFLSH0")).data().toString().trimmed();
+        numbers << m->index(r, static_cast<const StatColumnsModel*>(m)->columnOf("CFLSH0")).data().toString().trimmed();
     EXPECT_EQ(numbers, (QStringList{"P1", "P3"})) << "王一's only, by registration";
     const auto* lines = w->DbgEHBRCFMX->model();
     EXPECT_EQ(lines->rowCount(), 2) << "P1's two lines";

@@ -109,11 +109,11 @@ protected:
                     return int(QDialog::Rejected);
                 ++previews;
                 pages.clear();
-                const TPageDocument& doc = p->Document();
+                const PageDocument& doc = p->Document();
                 for (int i = 0; i < doc.pageCount(); ++i) {
                     QStringList texts;
-                    for (const TPageItem& item : doc.page(i))
-                        if (item.kind == TPageItem::Text)
+                    for (const PageItem& item : doc.page(i))
+                        if (item.kind == PageItem::Text)
                             texts << item.text;
                     pages << texts.join(u'/');
                 }

@@ -28,11 +28,11 @@ RParam rulesParam(const QString& name, int kind, const QString& value, const QSt
     return p;
 }
 
-QStringList pageTexts(const TPageDocument& doc, int page)
+QStringList pageTexts(const PageDocument& doc, int page)
 {
     QStringList out;
-    for (const TPageItem& i : doc.page(page))
-        if (i.kind == TPageItem::Text)
+    for (const PageItem& i : doc.page(page))
+        if (i.kind == PageItem::Text)
             out << i.text;
     return out;
 }
@@ -40,7 +40,7 @@ QStringList pageTexts(const TPageDocument& doc, int page)
 class ReportRules : public ReportDb {
 protected:
     // The first row of a bound statement, its columns joined by "|".
-    QString runFirstRow(const TReportStatement& st)
+    QString runFirstRow(const ReportStatement& st)
     {
         DbResult q = db.exec(st);
         if (!q.next())
@@ -56,7 +56,7 @@ TEST_F(ReportRules, TheTreeHoldsTheReportsTheEmployeeMayRun)
 {
     auto ids = [&](int emp) {
         QStringList out;
-        for (const TReportTreeRow& r : LoadReportTree(db, emp))
+        for (const ReportTreeRow& r : LoadReportTree(db, emp))
             out << r.GroupName + u':' + r.Id;
         return out.join(u',');
     };
@@ -78,7 +78,7 @@ TEST_F(ReportRules, ParametersAreBoundIntoTheStatementNeverWrittenIntoIt)
     const QString sql = QStringLiteral(
         "select :NAME as name, coalesce(:DEPT, -1) as dept, :DAY as day, :DEPTNO::numeric + 0 as deptno, "
         "':NAME' as inside ");
-    TReportStatement st = BindReportSql(sql, params, TPreProcessResult{});
+    ReportStatement st = BindReportSql(sql, params, PreProcessResult{});
     ASSERT_TRUE(st.Refusal.isEmpty()) << s(st.Refusal);
     EXPECT_EQ(s(runFirstRow(st)), "O'Neil|-1|20240105|102|O'Neil");
     // What the administrator's box would show: the values written in.
@@ -87,10 +87,10 @@ TEST_F(ReportRules, ParametersAreBoundIntoTheStatementNeverWrittenIntoIt)
 
     // The pre-process's parameter without an output keeps its placeholder: the
     // statement cannot run.
-    st = BindReportSql(QStringLiteral("select :LATER as later"), params, TPreProcessResult{});
+    st = BindReportSql(QStringLiteral("select :LATER as later"), params, PreProcessResult{});
     EXPECT_THROW(db.exec(st), DbError);
     db.rollback();
-    TPreProcessResult pre;
+    PreProcessResult pre;
     pre.Ran = true;
     pre.OutputName = QStringLiteral("P_OUT");
     pre.OutputValue = QStringLiteral("77");
@@ -99,7 +99,7 @@ TEST_F(ReportRules, ParametersAreBoundIntoTheStatementNeverWrittenIntoIt)
 
     // A number parameter holding anything but a number never reaches the database.
     params[1].Value = QStringLiteral("1 or 1=1");
-    st = BindReportSql(sql, params, TPreProcessResult{});
+    st = BindReportSql(sql, params, PreProcessResult{});
     EXPECT_FALSE(st.Refusal.isEmpty());
 }
 
@@ -117,7 +117,7 @@ TEST_F(ReportRules, ValuesAndTextsComeFromControlsAndTheSession)
               "张明|A1001|1001|测试医院|内科|101|");
 
     // The title dataset: a column per parameter, then the operator's.
-    TPreProcessResult pre;
+    PreProcessResult pre;
     pre.Ran = true;
     pre.OutputName = QStringLiteral("P_OUT");
     pre.OutputValue = QStringLiteral("20240101");
@@ -136,13 +136,13 @@ TEST_F(ReportRules, ValuesAndTextsComeFromControlsAndTheSession)
 
 TEST_F(ReportRules, ThePreProcessFunctionTakesItsInputsAndGivesItsOutput)
 {
-    TReportDefinition def;
+    ReportDefinition def;
     def.Id = QStringLiteral("R1");
     def.Params = {rulesParam("KS", 1, QStringLiteral("内科")), rulesParam("N", 2, QStringLiteral("12.5"))};
     def.PreProcess = QStringLiteral("TEST_RPT_PRE");
     setPreProcess("R1", "TEST_RPT_PRE", {{"IN", "P_A", "CHAR", ":ks"}, {"in", "P_B", "NUMBER", ":N"},
                                          {"OUT", "P_OUT", "CHAR", ""}});
-    TPreProcessResult r = RunPreProcess(db, def);
+    PreProcessResult r = RunPreProcess(db, def);
     EXPECT_TRUE(r.Ran) << s(r.Error);
     EXPECT_EQ(s(r.OutputName + u'=' + r.OutputValue), "P_OUT=内科:12.5");
 
@@ -176,11 +176,11 @@ TEST_F(ReportRules, ThePreProcessFunctionTakesItsInputsAndGivesItsOutput)
 
 TEST_F(ReportRules, AFunctionReportIsCalledWithTypedValues)
 {
-    TReportDefinition def;
+    ReportDefinition def;
     def.ProcName = QStringLiteral("TEST_RPT_STAFF");
     def.Params = {rulesParam("P_NAME", 1, QStringLiteral("x'y")), rulesParam("P_DEPT", 2, QStringLiteral("102")),
                   rulesParam("P_DAY", 3, QStringLiteral("20240229"))};
-    TReportStatement call = BuildProcedureCall(def);
+    ReportStatement call = BuildProcedureCall(def);
     ASSERT_TRUE(call.Refusal.isEmpty()) << s(call.Refusal);
     EXPECT_EQ(s(call.sql), "select * from TEST_RPT_STAFF(?,?,?)");
     EXPECT_EQ(s(runFirstRow(call)), "王强|102|2024-02-29|x'y");
@@ -197,7 +197,7 @@ TEST_F(ReportRules, AFunctionReportIsCalledWithTypedValues)
 
 TEST_F(ReportRules, ALayoutDrawsTheTitleColumnsAndTheRowsWithTheirSums)
 {
-    TReportEngine engine;
+    ReportEngine engine;
     ASSERT_TRUE(engine.LoadFromStream(
         QStringLiteral("<report width=\"210\" height=\"100\">"
                        "<text left=\"100\" top=\"50\" width=\"1900\" height=\"80\" size=\"14\" bold=\"1\" align=\"center\" "
@@ -212,18 +212,18 @@ TEST_F(ReportRules, ALayoutDrawsTheTitleColumnsAndTheRowsWithTheirSums)
                        "</grid></report>")
             .toUtf8(),
         QStringLiteral("人员")));
-    using V = TTemplateDataset::Value;
-    auto data = std::make_shared<TTemplateDataset>();
+    using V = TemplateDataset::Value;
+    auto data = std::make_shared<TemplateDataset>();
     std::vector<std::vector<V>> rows;
     for (int i = 1; i <= 7; ++i)
-        rows.push_back({V{TTemplateDataset::Text, QStringLiteral("人员%1").arg(i)},
-                        V{TTemplateDataset::Number, QStringLiteral("%1.25").arg(i)},
-                        V{TTemplateDataset::Number, QString::number(i)}});
+        rows.push_back({V{TemplateDataset::Text, QStringLiteral("人员%1").arg(i)},
+                        V{TemplateDataset::Number, QStringLiteral("%1.25").arg(i)},
+                        V{TemplateDataset::Number, QString::number(i)}});
     data->setRows({"XM", "JE", "JE2"}, rows);
     std::vector<RParam> params = {rulesParam("KS", 1, QStringLiteral("内科"))};
-    engine.SetDataset(TReportEngine::MainDatasetName(), data);
-    engine.SetDataset(TReportEngine::TitleDatasetName(), BuildTitleDataset(params, true));
-    TPageDocument doc;
+    engine.SetDataset(ReportEngine::MainDatasetName(), data);
+    engine.SetDataset(ReportEngine::TitleDatasetName(), BuildTitleDataset(params, true));
+    PageDocument doc;
     engine.PrepareReport(doc);
     ASSERT_EQ(doc.pageCount(), 2) << "four rows of 100 fit under the two header rows";
     const QStringList first = pageTexts(doc, 0);
@@ -242,8 +242,8 @@ TEST_F(ReportRules, ALayoutDrawsTheTitleColumnsAndTheRowsWithTheirSums)
 
     // No rows: the texts and the header still print.
     data->setRows({"XM", "JE", "JE2"}, {});
-    engine.SetDataset(TReportEngine::MainDatasetName(), data);
-    TPageDocument empty;
+    engine.SetDataset(ReportEngine::MainDatasetName(), data);
+    PageDocument empty;
     engine.PrepareReport(empty);
     ASSERT_EQ(empty.pageCount(), 1);
     EXPECT_TRUE(pageTexts(empty, 0).contains("姓名"));
@@ -252,12 +252,12 @@ TEST_F(ReportRules, ALayoutDrawsTheTitleColumnsAndTheRowsWithTheirSums)
 
 TEST_F(ReportRules, WithoutALayoutTheReportsNameStandsOverEveryColumn)
 {
-    TReportEngine engine;
+    ReportEngine engine;
     ASSERT_TRUE(engine.LoadFromStream({}, QStringLiteral("药品目录")));
-    auto data = std::make_shared<TTemplateDataset>();
+    auto data = std::make_shared<TemplateDataset>();
     data->open(db, "select BMBH00 as 编号, BMMC00 as 名称 from BM_BMBM00 where BMBH00 < 103 order by BMBH00");
-    engine.SetDataset(TReportEngine::MainDatasetName(), data);
-    TPageDocument doc;
+    engine.SetDataset(ReportEngine::MainDatasetName(), data);
+    PageDocument doc;
     engine.PrepareReport(doc);
     const QStringList texts = pageTexts(doc, 0);
     EXPECT_EQ(s(texts.mid(0, 6).join(u'/')), "药品目录/编号/名称/101/内科/102");
@@ -274,7 +274,7 @@ TEST_F(ReportRules, TheDefinitionIsReadWithItsParametersInOrder)
     addParam("R1", 3, "C", "丙", 0, 1, "username", "1");
     addParam("R1", 4, "D", "丁", 9, 1);
     setSql("R1", {"select 1", "as one"});
-    TReportDefinition def;
+    ReportDefinition def;
     ASSERT_TRUE(LoadReportDefinition(db, "R1", def));
     EXPECT_EQ(s(def.Name), "科室人员");
     EXPECT_TRUE(def.isSqlReport());

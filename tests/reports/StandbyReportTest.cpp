@@ -64,7 +64,7 @@ protected:
         p.host = standbyEnv("MZYS_TEST_STANDBY_PGHOST") + u',' + p.host;
         p.targetSessionAttrs = QStringLiteral("prefer-standby");
         frmDB->UseReportParams(p);
-        w = open<TWorkloadWindow>("frmYS_GZL");
+        w = open<WorkloadStatWindow>("frmYS_GZL");
         ASSERT_NE(w, nullptr);
         QTabBar* bar = Find<QTabWidget>(w, "RzPageControl1")->tabBar();
         for (int i = 0; i < bar->count(); ++i)
@@ -158,7 +158,7 @@ protected:
         return shown(Find<TDBGridEh>(w, "DbGridEhCltj")).join(u'\n');
     }
 
-    TWorkloadWindow* w = nullptr;
+    WorkloadStatWindow* w = nullptr;
 };
 
 // Runs before the test below, which stops the standby. A window that writes what it shows

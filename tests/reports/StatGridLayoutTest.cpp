@@ -31,10 +31,10 @@ SqlStatement statRows()
     return st;
 }
 
-QList<TStatColumn> statColumns()
+QList<StatGridColumn> statColumns()
 {
-    QList<TStatColumn> c{StatCol("金额", "金额", TStatColumn::Sum), StatCol("名称", "病人名称"),
-                         StatCol("编号", "编号", TStatColumn::Text, "合计"), StatCol("次数", "次数", TStatColumn::Count)};
+    QList<StatGridColumn> c{StatCol("金额", "金额", StatGridColumn::Sum), StatCol("名称", "病人名称"),
+                         StatCol("编号", "编号", StatGridColumn::Text, "合计"), StatCol("次数", "次数", StatGridColumn::Count)};
     return c;
 }
 
@@ -42,8 +42,8 @@ QList<TStatColumn> statColumns()
 struct GridWindow {
     QWidget window;
     TDBGridEh* grid;
-    TGridQuery query;
-    TStatColumnsModel* model;
+    GridQuery query;
+    StatColumnsModel* model;
 
     explicit GridWindow(DbSession& db) : query(&db)
     {
@@ -60,7 +60,7 @@ struct GridWindow {
 // The columns laid as each step is made, every step's geometry worked out as Qt works it
 // out: hidden all, then the listed ones shown and moved into place one by one, the
 // footers set, the columns fitted.
-void layStepByStep(TDBGridEh* grid, TStatColumnsModel* model)
+void layStepByStep(TDBGridEh* grid, StatColumnsModel* model)
 {
     QHeaderView* h = grid->horizontalHeader();
     for (int c = 0; c < model->columnCount(); ++c) {
@@ -69,7 +69,7 @@ void layStepByStep(TDBGridEh* grid, TStatColumnsModel* model)
     }
     int visual = 0;
     bool footers = false;
-    for (const TStatColumn& col : model->columns()) {
+    for (const StatGridColumn& col : model->columns()) {
         const int c = model->columnOf(col.field);
         if (c < 0 || !col.shown)
             continue;
@@ -77,13 +77,13 @@ void layStepByStep(TDBGridEh* grid, TStatColumnsModel* model)
         if (h->visualIndex(c) != visual)
             h->moveSection(h->visualIndex(c), visual);
         ++visual;
-        if (col.footer == TStatColumn::Text)
+        if (col.footer == StatGridColumn::Text)
             grid->setColumnFooter(c, {TDBGridEh::fvtStaticText, col.footerText});
-        else if (col.footer == TStatColumn::Sum)
+        else if (col.footer == StatGridColumn::Sum)
             grid->setColumnFooter(c, {TDBGridEh::fvtSum, QString()});
-        else if (col.footer == TStatColumn::Count)
+        else if (col.footer == StatGridColumn::Count)
             grid->setColumnFooter(c, {TDBGridEh::fvtCount, QString()});
-        footers = footers || col.footer != TStatColumn::None;
+        footers = footers || col.footer != StatGridColumn::None;
     }
     grid->SumListActive = footers;
     grid->resizeColumnsToContents();
@@ -199,8 +199,8 @@ TEST_F(StatGridLayout, AColumnShownAgainAfterScrollingLaysAsColumnByColumnLaying
 TEST_F(StatGridLayout, EveryFooterIsReadWholeUnderItsColumn)
 {
     GridWindow laid(his);
-    laid.model->setColumns({StatCol("编号", "号", TStatColumn::Text, "合计金额："), StatCol("金额", "金额", TStatColumn::Sum),
-                            StatCol("次数", "次", TStatColumn::Count)});
+    laid.model->setColumns({StatCol("编号", "号", StatGridColumn::Text, "合计金额："), StatCol("金额", "金额", StatGridColumn::Sum),
+                            StatCol("次数", "次", StatGridColumn::Count)});
     SqlStatement st;
     st.add(QStringLiteral("select 'R'||g \"编号\", 98.76 \"金额\", g \"次数\" from generate_series(1,?) g order by g"), {12});
     OpenStatQuery(his, laid.query, st, laid.grid, laid.model);

@@ -95,9 +95,9 @@ protected:
     }
     QString flag(int ghid) { return admin().scalar({"SELECT YQBGBZ FROM YS_BRBQB0 WHERE GHID00 = ?", {ghid}}).toString(); }
     // 张明 of 内科 over the given days of March 2026 (the fixture's 10th to 12th unless said).
-    static TGzlScope scope(int from = 10, int to = 12)
+    static GzlScope scope(int from = 10, int to = 12)
     {
-        TGzlScope s;
+        GzlScope s;
         s.from = QDate(2026, 3, from);
         s.to = QDate(2026, 3, to);
         s.doctor = 1001;

@@ -33,25 +33,25 @@ TEST_F(WorkloadRules, ChargeItemsSubtractRefundsAndFollowTheDoctorsPart)
 {
     struct Case {
         const char* name;
-        TGzlItemKind kind;
+        GzlItemKind kind;
         bool byExecuting;
         bool drugFees;
         QStringList expected;  // name|amount|department, sorted
     };
     const Case cases[] = {
         {"ordered, by charge item",
-         TGzlItemKind::ChargeItem,
+         GzlItemKind::ChargeItem,
          false,
          true,
          {u("CT|100|内科"), u("血常规|0|内科"), u("西药费|30|内科")}},
         {"ordered, drug lines left out",
-         TGzlItemKind::ChargeItem,
+         GzlItemKind::ChargeItem,
          false,
          false,
          {u("CT|100|内科"), u("血常规|0|内科")}},
-        {"executed", TGzlItemKind::ChargeItem, true, true, {u("血常规|20|内科")}},
+        {"executed", GzlItemKind::ChargeItem, true, true, {u("血常规|20|内科")}},
         {"ordered, by invoice category",
-         TGzlItemKind::InvoiceItem,
+         GzlItemKind::InvoiceItem,
          false,
          true,
          {u("化验费|0|内科"), u("检查费|100|内科"), u("西药费|30|内科")}},
@@ -71,7 +71,7 @@ TEST_F(WorkloadRules, TheLiveSummaryFiguresTheDoctorsFeesAndRegistrations)
 {
     const QStringList selfMade = ReadSelfMadeDrugs(db);
     EXPECT_EQ(selfMade, (QStringList{"90001", "90002"}));
-    const TGzlSummary sum = GzlSummary(db, scope(), false, true, QDate(2026, 3, 12), selfMade);
+    const GzlFeeSummary sum = GzlSummary(db, scope(), false, true, QDate(2026, 3, 12), selfMade);
     EXPECT_FALSE(sum.preAggregated) << "a range reaching today is summed live";
     EXPECT_EQ(GzlSummaryPanels(sum),
               (QStringList{u("药品费用"), "30", u("医疗费用"), "100", u("药品比例"), "23.07%", u("药品平均费用"), "15",
@@ -80,7 +80,7 @@ TEST_F(WorkloadRules, TheLiveSummaryFiguresTheDoctorsFeesAndRegistrations)
            "row); the self-made drug 12 of 30";
 
     admin().exec("INSERT INTO SF_GHF000 (GFLB00, XMMC00) VALUES (-5, '义诊费')");
-    const TGzlSummary withFee = GzlSummary(db, scope(), false, false, QDate(2026, 3, 12), {});
+    const GzlFeeSummary withFee = GzlSummary(db, scope(), false, false, QDate(2026, 3, 12), {});
     admin().exec("DELETE FROM SF_GHF000");
     EXPECT_EQ(withFee.registrations, 3) << "a negative category with a fee row counts";
     EXPECT_EQ(StatAmountText(withFee.drugFees), "0") << "drug fees left out";
@@ -90,15 +90,15 @@ TEST_F(WorkloadRules, TheLiveSummaryFiguresTheDoctorsFeesAndRegistrations)
 
 TEST_F(WorkloadRules, APastRangeOrderedIsReadFromTheDayFigures)
 {
-    const TGzlSummary ordered = GzlSummary(db, scope(), false, true, QDate(2026, 3, 13), {});
+    const GzlFeeSummary ordered = GzlSummary(db, scope(), false, true, QDate(2026, 3, 13), {});
     EXPECT_TRUE(ordered.preAggregated);
     EXPECT_EQ(StatAmountText(ordered.medicalFees), "200");
     EXPECT_EQ(StatAmountText(ordered.drugFees), "100");
     EXPECT_EQ(ordered.registrations, 5);
-    const TGzlSummary executed = GzlSummary(db, scope(), true, true, QDate(2026, 3, 13), {});
+    const GzlFeeSummary executed = GzlSummary(db, scope(), true, true, QDate(2026, 3, 13), {});
     EXPECT_FALSE(executed.preAggregated) << "the executing doctor's figures are always summed";
     EXPECT_EQ(StatAmountText(executed.medicalFees), "20");
-    const TGzlSummary empty = GzlSummary(db, scope(1, 2), true, true, QDate(2026, 3, 13), {});
+    const GzlFeeSummary empty = GzlSummary(db, scope(1, 2), true, true, QDate(2026, 3, 13), {});
     EXPECT_EQ(GzlSummaryPanels(empty).mid(4, 8),
               (QStringList{u("药品比例"), "", u("药品平均费用"), "", u("平均费用"), "", "", ""}));
 }
@@ -119,7 +119,7 @@ TEST_F(WorkloadRules, TheSelfMadeListIsReadAsNumbersOnly)
     const QStringList ids = ReadSelfMadeDrugs(db);
     admin().exec("UPDATE BM_TYZD00 SET BZ0000 = '''90001'',''90002''' WHERE ZDMC00 = '自制药品的范围'");
     EXPECT_EQ(ids, (QStringList{"90001", "1", "1"}));
-    const TGzlSummary sum = GzlSummary(db, scope(), false, true, QDate(2026, 3, 12), ids);
+    const GzlFeeSummary sum = GzlSummary(db, scope(), false, true, QDate(2026, 3, 12), ids);
     EXPECT_EQ(StatAmountText(*sum.selfMadeDrugs), "12") << "the remark never becomes part of the statement";
 }
 
@@ -132,10 +132,10 @@ TEST_F(WorkloadRules, TheVisitListRefreshesReportFlagsAndThePrintSettlesTheRest)
     EXPECT_EQ(s(flag(2)), "2") << "cancelled visits are left alone";
 
     EXPECT_EQ(rows(GzlVisitStatement(scope(), {})).size(), 2) << "G1, G3; G5's category has no fee row";
-    TGzlVisitFilter cancelled;
+    GzlVisitFilter cancelled;
     cancelled.withCancelled = true;
     EXPECT_EQ(rows(GzlVisitStatement(scope(), cancelled)).size(), 3);
-    TGzlVisitFilter onset;
+    GzlVisitFilter onset;
     onset.diagnosis = u("上感");
     onset.onsetFrom = QDate(2026, 3, 10);
     onset.onsetTo = QDate(2026, 3, 10);
@@ -199,7 +199,7 @@ TEST_F(WorkloadRules, TheAverageCostAgreesWithTheStatusBarAndKeepsFeesWithTheirV
         SCOPED_TRACE(c.name);
         if (c.change)
             admin().exec(QString::fromUtf8(c.change));
-        const TGzlSummary sum = GzlSummary(db, scope(), false, true, QDate(2026, 3, 12), {});
+        const GzlFeeSummary sum = GzlSummary(db, scope(), false, true, QDate(2026, 3, 12), {});
         QStringList got;
         {
             UnitOfWork work(db);
@@ -245,7 +245,7 @@ TEST_F(WorkloadRules, TheHospitalsAverageCostNamesEachGroupByTheClassThatDecides
            "ZXKS00, ZXYS00, CZRQ00, CZSJ00) VALUES "
            "(81, 1, 2002, 'CT', '次', 100, 1, 100, 102, 1002, 102, 1002, '20260312', '08:20:00'), "
            "(82, 1, 2001, '血常规', '次', 50, 1, 50, 102, 1002, 102, 1002, '20260312', '08:40:00')");
-    const auto run = [this](const TGzlScope& s) {
+    const auto run = [this](const GzlScope& s) {
         QStringList got;
         UnitOfWork work(db);
         const qint64 id = GzlAverageCostRun(db, s, true, true, -1, 0, 2);
@@ -312,7 +312,7 @@ TEST_F(WorkloadRules, TheAverageCostTakesEachLineByItsDateAndDoctorAndEachPeriod
            "(92, 1, 2002, 'CT', '次', 50, 1, 50, 101, 1001, 102, 1002, '20250301', '08:20:00')");
     // name|doctor|registrations|fees|drug fees|fees a visit|registrations and fees against
     // the year before|the same against the range before
-    const auto run = [this](const TGzlScope& s) {
+    const auto run = [this](const GzlScope& s) {
         QStringList got;
         UnitOfWork work(db);
         const qint64 id = GzlAverageCostRun(db, s, false, false, -1, 0, 2);
@@ -328,7 +328,7 @@ TEST_F(WorkloadRules, TheAverageCostTakesEachLineByItsDateAndDoctorAndEachPeriod
         return got;
     };
     const QStringList days = run(scope());
-    TGzlScope half = scope();
+    GzlScope half = scope();
     half.from =
         QDate(2025, 8, 25);  // 200 days to 03-12: the year before from 2024-08-25, the range before from 2025-02-06
     const QStringList longer = run(half);
@@ -350,7 +350,7 @@ TEST_F(WorkloadRules, TheAverageCostTakesEachLineByItsDateAndDoctorAndEachPeriod
 
 TEST_F(WorkloadRules, ABranchHospitalNarrowsToItsDepartments)
 {
-    TGzlScope s = scope();
+    GzlScope s = scope();
     s.hospitalFilter = true;
     s.hospitalId = QStringLiteral("H2");
     EXPECT_EQ(rows(GzlRegistrationStatement(s, false, false, false)), QStringList{"|||"})
@@ -397,7 +397,7 @@ TEST_F(WorkloadRules, TheHospitalsVisitListShowsTheLastRecordRowAndTheFirstMainD
                                r.text("jbmc00"),           r.text("zdrq00")}
                        .join(QLatin1Char('|'));
     }
-    TGzlVisitFilter diagnosis;
+    GzlVisitFilter diagnosis;
     diagnosis.diagnosis = u("上感");
     diagnosis.onsetFrom = QDate(2026, 3, 5);
     const int byDiagnosis = rows(QygzlVisitStatement(scope(12, 12), diagnosis)).size();
@@ -418,49 +418,49 @@ TEST_F(WorkloadRules, TheHospitalsVisitListShowsTheLastRecordRowAndTheFirstMainD
 // name.
 TEST_F(WorkloadRules, EveryListedColumnIsAFieldOfItsGridsStatement)
 {
-    TWorkloadChoices all;
+    WorkloadChoices all;
     all.daily = all.second = all.category = all.showDept = all.drugFees = all.orderingDoctor = true;
     const QStringList visitKeys{"ghid00", "jzysxm", "brzy00"};
     struct Case {
-        TWorkloadScope scope;
-        TWorkloadGrid grid;
+        WorkloadScope scope;
+        WorkloadGrid grid;
         QStringList byName;  // read by name besides the listed columns
     };
     const QList<Case> cases{
-        {TWorkloadScope::Doctor, TWorkloadGrid::Registrations, {}},
-        {TWorkloadScope::Doctor, TWorkloadGrid::Charges, {}},
-        {TWorkloadScope::Doctor, TWorkloadGrid::Visits, visitKeys},
-        {TWorkloadScope::Doctor, TWorkloadGrid::Lines, {}},
-        {TWorkloadScope::Department, TWorkloadGrid::Registrations, {}},
-        {TWorkloadScope::Department, TWorkloadGrid::Charges, {}},
-        {TWorkloadScope::Department, TWorkloadGrid::Visits, visitKeys},
-        {TWorkloadScope::Department, TWorkloadGrid::Documents, {"djh000"}},
-        {TWorkloadScope::Department, TWorkloadGrid::Lines, {}},
-        {TWorkloadScope::Hospital, TWorkloadGrid::Registrations, {}},
-        {TWorkloadScope::Hospital, TWorkloadGrid::Charges, {}},
-        {TWorkloadScope::Hospital, TWorkloadGrid::Visits, visitKeys},
-        {TWorkloadScope::Hospital, TWorkloadGrid::Documents, {"djh000"}},
-        {TWorkloadScope::Hospital, TWorkloadGrid::Lines, {}},
+        {WorkloadScope::Doctor, WorkloadGrid::Registrations, {}},
+        {WorkloadScope::Doctor, WorkloadGrid::Charges, {}},
+        {WorkloadScope::Doctor, WorkloadGrid::Visits, visitKeys},
+        {WorkloadScope::Doctor, WorkloadGrid::Lines, {}},
+        {WorkloadScope::Department, WorkloadGrid::Registrations, {}},
+        {WorkloadScope::Department, WorkloadGrid::Charges, {}},
+        {WorkloadScope::Department, WorkloadGrid::Visits, visitKeys},
+        {WorkloadScope::Department, WorkloadGrid::Documents, {"djh000"}},
+        {WorkloadScope::Department, WorkloadGrid::Lines, {}},
+        {WorkloadScope::Hospital, WorkloadGrid::Registrations, {}},
+        {WorkloadScope::Hospital, WorkloadGrid::Charges, {}},
+        {WorkloadScope::Hospital, WorkloadGrid::Visits, visitKeys},
+        {WorkloadScope::Hospital, WorkloadGrid::Documents, {"djh000"}},
+        {WorkloadScope::Hospital, WorkloadGrid::Lines, {}},
     };
     for (const Case& c : cases) {
-        const TWorkloadScopeRules& rules = WorkloadScopeRules(c.scope);
-        for (const TGzlItemKind kind :
-             {TGzlItemKind::ChargeItem, TGzlItemKind::InvoiceItem, TGzlItemKind::TreatmentItem}) {
-            if (kind != TGzlItemKind::ChargeItem && c.grid != TWorkloadGrid::Charges)
+        const WorkloadScopeRow& rules = WorkloadScopeRules(c.scope);
+        for (const GzlItemKind kind :
+             {GzlItemKind::ChargeItem, GzlItemKind::InvoiceItem, GzlItemKind::TreatmentItem}) {
+            if (kind != GzlItemKind::ChargeItem && c.grid != WorkloadGrid::Charges)
                 continue;
             all.kind = kind;
             const SqlStatement st = [&] {
                 switch (c.grid) {
-                case TWorkloadGrid::Registrations:
+                case WorkloadGrid::Registrations:
                     return rules.registrations(scope(), all);
-                case TWorkloadGrid::Charges:
+                case WorkloadGrid::Charges:
                     return rules.charges(scope(), all);
-                case TWorkloadGrid::Visits:
+                case WorkloadGrid::Visits:
                     return rules.visits(scope(), {});
-                case TWorkloadGrid::Documents:
+                case WorkloadGrid::Documents:
                     return rules.rangeDocuments ? rules.rangeDocuments(scope()) : rules.visitDocuments(scope(), 1);
-                case TWorkloadGrid::Lines:
-                case TWorkloadGrid::AverageCost:
+                case WorkloadGrid::Lines:
+                case WorkloadGrid::AverageCost:
                     break;
                 }
                 return rules.visitLines ? rules.visitLines(scope(), 1) : rules.documentLines(scope(), 11);
@@ -473,7 +473,7 @@ TEST_F(WorkloadRules, EveryListedColumnIsAFieldOfItsGridsStatement)
                     fields << r.columnName(i).toLower();
             }
             QStringList wanted = c.byName;
-            for (const TStatColumn& col : WorkloadColumns(c.scope, c.grid))
+            for (const StatGridColumn& col : WorkloadColumns(c.scope, c.grid))
                 wanted << col.field.toLower();
             for (const QString& f : wanted)
                 EXPECT_EQ(fields.count(f), 1)

@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         StatWindowSuite::SetUp();
-        w = open<TWorkloadWindow>("frmYS_GZL");
+        w = open<WorkloadStatWindow>("frmYS_GZL");
         ASSERT_NE(w, nullptr);
     }
 
@@ -62,7 +62,7 @@ protected:
     }
     // The lines shown() answers, one text.
     static QString text(const QStringList& lines) { return lines.join(u'\n'); }
-    TWorkloadWindow* w = nullptr;
+    WorkloadStatWindow* w = nullptr;
 };
 
 TEST_F(WorkloadWindow, RegistrationsOfAReversedRangeAreCountedAndPrinted)

@@ -13,10 +13,10 @@ namespace bodypartstest {
 
 class BodyPartsTest : public RequestDb {
 protected:
-    static QString names(const std::vector<TBodyPart>& rows)
+    static QString names(const std::vector<BodyPartEntry>& rows)
     {
         QStringList n;
-        for (const TBodyPart& p : rows)
+        for (const BodyPartEntry& p : rows)
             n << p.name;
         return n.join(u',');
     }
@@ -48,7 +48,7 @@ TEST_F(BodyPartsTest, StoredListsAndTheirEntries)
 
 TEST_F(BodyPartsTest, TheChoiceOffersTheCategoryAndNeverWhatIsChosen)
 {
-    TBodyPartChoice choice;
+    BodyPartChoice choice;
     choice.Start(db, "1", "0");
     EXPECT_EQ(names(choice.chosen()), QString()) << "nothing chosen for a request without body parts";
     EXPECT_EQ(names(choice.available()), "胸部,腹部,左侧") << "its category and category 0";

@@ -19,17 +19,17 @@ using namespace reqtest;
 
 class CancelTest : public RequestDb {
 protected:
-    TCancelLine lineOf(const QString& no)
+    CancelLine lineOf(const QString& no)
     {
         auto q = db.exec({"select YJDJH0, ZLXMJC, ZXSL00, YJKSBH, XMZT00 from YJ_YW0000 where YJDJH0 = ?", {no}});
-        TCancelLine l;
+        CancelLine l;
         if (q.next())
             l = {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)};
         return l;
     }
     QString openList()
     {
-        TOtherItems items(db, WsParams);
+        OtherItems items(db, WsParams);
         items.Load(visit());
         QStringList numbers;
         for (int r = 0; r < items.open().rowCount(); ++r)
@@ -38,14 +38,14 @@ protected:
     }
     QString closedList()
     {
-        TOtherItems items(db, WsParams);
+        OtherItems items(db, WsParams);
         items.Load(visit());
         QStringList numbers;
         for (int r = 0; r < items.closed().rowCount(); ++r)
             numbers << items.closedText(r, "YJDJH0");
         return numbers.join(u',');
     }
-    TRequestProcs procs;
+    RequestProcs procs;
 };
 
 TEST_F(CancelTest, ACancellationWithACopyLeavesTheCopyOpen)
@@ -196,7 +196,7 @@ TEST_F(CancelTest, APatientWithAChipCardMustPresentIt)
                      "('1100001096199', '9100001096199', 'F96199', 'SLE4442', NULL, NULL, '1')");
         admin().exec({"update SF_BRXXB0 set LBBH00 = ? where GHID00 = 96200", {QString::fromLatin1(c.lbbh00)}});
         writeScript(QString::fromLatin1(c.read));
-        TRequestVisit v = visit();
+        RequestVisit v = visit();
         v.cardRead = c.cardRead;
         EXPECT_EQ(CardPresentedForCancel(db, v, QStringLiteral("无卡不能冲销！")), c.presented);
         QStringList shown;
@@ -238,8 +238,8 @@ protected:
         return committed("select string_agg(trim(CFLSH0) || ':' || CFZT00 || ':' || CFZJE0, ',' order by CFZJE0, CFLSH0) "
                          "from YF_MZCF00");
     }
-    TRequestProcs procs;
-    TRequestVisit v;
+    RequestProcs procs;
+    RequestVisit v;
 };
 
 TEST_F(PrescriptionCancelTest, AChargedPrescriptionIsCancelledWithItsDerivedRequestsAndACopy)

@@ -85,7 +85,7 @@ protected:
         frame.visit.CurBrxx.BRID00 = DbId(Patient);
         frame.visit.CurBrxx.BRXM00 = "陈明";
         frame.visit.CurBrxx.FBBH00 = "1";
-        page = std::make_unique<TExamPage>();
+        page = std::make_unique<ExamPage>();
         page->Attach(&frame);
         page->resize(900, 600);
         page->show();
@@ -106,8 +106,8 @@ protected:
     }
     int rowOf(const QString& no)
     {
-        for (int r = 0; r < Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->rowCount(); ++r)
-            if (Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->item(r, 9)->text() == no)
+        for (int r = 0; r < Find<RequestListGrid>(page.get(), "DBGridEhJcxm")->rowCount(); ++r)
+            if (Find<RequestListGrid>(page.get(), "DBGridEhJcxm")->item(r, 9)->text() == no)
                 return r;
         return -1;
     }
@@ -116,8 +116,8 @@ protected:
     {
         const int r = rowOf(no);
         ASSERT_GE(r, 0) << s(no);
-        Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->clearSelection();
-        Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->setCurrentCell(r, 0);
+        Find<RequestListGrid>(page.get(), "DBGridEhJcxm")->clearSelection();
+        Find<RequestListGrid>(page.get(), "DBGridEhJcxm")->setCurrentCell(r, 0);
     }
     QStringList texts()
     {
@@ -139,7 +139,7 @@ protected:
     }
 
     PageTestFrame frame{db, PageTag::Exam};
-    std::unique_ptr<TExamPage> page;
+    std::unique_ptr<ExamPage> page;
 };
 
 // Delete takes the doctor's own open request with its details, after the question; it
@@ -152,7 +152,7 @@ TEST_F(ExamPageTest, DeleteTakesOnlyTheDoctorsOwnOpenRequests)
     examRequest("0000096003", 96006, "1", OtherDoctor);
     examRequest("0000096004", 96001, "0");
     ASSERT_TRUE(page->LoadExamRequests());
-    ASSERT_EQ(Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->rowCount(), 4);
+    ASSERT_EQ(Find<RequestListGrid>(page.get(), "DBGridEhJcxm")->rowCount(), 4);
 
     pick("0000096003");
     page->DeleteCurrent();
@@ -172,7 +172,7 @@ TEST_F(ExamPageTest, DeleteTakesOnlyTheDoctorsOwnOpenRequests)
     EXPECT_EQ(s(texts().join(u'|')), "真的要删除\"清创缝合\"吗?");
     EXPECT_EQ(s(committed("select count(*) from YJ_YW0000 where YJDJH0 = '0000096001'")), "0");
     EXPECT_EQ(s(committed("select count(*) from YJ_YWMX00 where YJDJH0 = '0000096001'")), "0");
-    EXPECT_EQ(Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->rowCount(), 3) << "the list is read again";
+    EXPECT_EQ(Find<RequestListGrid>(page.get(), "DBGridEhJcxm")->rowCount(), 3) << "the list is read again";
 
     // The desk charges the injection while the doctor looks at the list.
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2' WHERE YJDJH0 = '0000096004'");
@@ -192,7 +192,7 @@ TEST_F(ExamPageTest, TheCataloguePageDeletesItsOwnOpenExams)
     examRequest("0000096011", 96004, "0", Doctor, Radiology);
     examRequest("0000096012", 96004, "3", Doctor, Radiology);
     frame.tag = PageTag::ExamLN;
-    TExamCataloguePage catalogue;
+    ExamCataloguePage catalogue;
     catalogue.Attach(&frame);
     catalogue.show();
     ASSERT_TRUE(catalogue.LoadExamRequestsLN());
@@ -217,13 +217,13 @@ TEST_F(ExamPageTest, TheCataloguePagesPopupExecutesTheClinicsChargedExam)
     examRequest("0000096051", 96004, "2", Doctor, Clinic);
     examRequest("0000096052", 96004, "2", Doctor, Radiology);
     frame.tag = PageTag::ExamLN;
-    TExamCataloguePage catalogue;
+    ExamCataloguePage catalogue;
     catalogue.Attach(&frame);
     catalogue.show();
     ASSERT_TRUE(catalogue.LoadExamRequestsLN());
     auto choose = [&](const char* number) {
         for (int r = 0; r < examRequests(&catalogue)->model()->rowCount(); ++r)
-            if (requestCell(&catalogue, r, TExamCataloguePage::ReqNumber) == QLatin1String(number))
+            if (requestCell(&catalogue, r, ExamCataloguePage::ReqNumber) == QLatin1String(number))
                 chooseRequest(&catalogue, r);
         catalogue.PMenuYj_LN->Prepare();
     };
@@ -239,7 +239,7 @@ TEST_F(ExamPageTest, TheCataloguePagesPopupExecutesTheClinicsChargedExam)
     EXPECT_EQ(texts(), (QStringList{"是否执行项目:胸部正位片?", "执行完毕"}));
     EXPECT_EQ(committed("select string_agg(YJDJH0 || ':' || XMZT00, ',' order by YJDJH0) from YJ_YW0000"),
               "0000096051:3,0000096052:2");
-    EXPECT_EQ(s(requestCell(&catalogue, examRequests(&catalogue)->currentIndex().row(), TExamCataloguePage::ReqNumber)), "0000096051")
+    EXPECT_EQ(s(requestCell(&catalogue, examRequests(&catalogue)->currentIndex().row(), ExamCataloguePage::ReqNumber)), "0000096051")
         << "the list read again on the request";
     EXPECT_FALSE(db.inTransaction());
 }
@@ -253,7 +253,7 @@ TEST_F(ExamPageTest, TheCatalogueBodyPartsComeFromTheChoiceWindow)
     admin().exec("UPDATE BM_ZLZD00 SET JCMLID = 961 WHERE ZLXMID = 96004");
     admin().exec("INSERT INTO XT_KSZXXM (ZLXMID, ZXKSBH, YXBZ00) VALUES (96004, 6201, 'Y')");
     frame.tag = PageTag::ExamLN;
-    TExamCataloguePage catalogue;
+    ExamCataloguePage catalogue;
     catalogue.Attach(&frame);
     catalogue.resize(900, 600);
     catalogue.show();
@@ -264,7 +264,7 @@ TEST_F(ExamPageTest, TheCatalogueBodyPartsComeFromTheChoiceWindow)
     ASSERT_EQ(grid->rowCount(), 1);
     grid->item(0, 0)->setCheckState(Qt::Checked);
     grid->setFocus();
-    grid->setCurrentCell(0, TExamCataloguePage::ColParts);
+    grid->setCurrentCell(0, ExamCataloguePage::ColParts);
     dialogs.expect("TFrmYS_BWXZ", [&](QWidget* w) {
         auto* window = static_cast<TFrmYS_BWXZ*>(w);
         EXPECT_EQ(Find<QTableWidget>(window, "DBGridEhBWMC")->rowCount(), 3) << "胸部, 腹部 of the category and 左侧 of every one";
@@ -278,11 +278,11 @@ TEST_F(ExamPageTest, TheCatalogueBodyPartsComeFromTheChoiceWindow)
         return window->result();
     });
     QTest::keyClick(grid, Qt::Key_F);
-    EXPECT_EQ(s(grid->item(0, TExamCataloguePage::ColParts)->text()), "腹部,左侧");
+    EXPECT_EQ(s(grid->item(0, ExamCataloguePage::ColParts)->text()), "腹部,左侧");
     ASSERT_EQ(catalogue.Rows().size(), 1u);
     EXPECT_EQ(s(catalogue.Rows()[0].BWBH00), "'02','04'");
 
-    const TSaveVisit sv = saveVisit(PageTag::ExamLN);
+    const SaveVisitValues sv = saveVisit(PageTag::ExamLN);
     SaveRun run(db, sv);
     IVisitSavePart* part = catalogue.SaveParts().at(0);
     ASSERT_TRUE(writePart(part, run));
@@ -323,7 +323,7 @@ TEST_F(ExamPageTest, DoubleClickPricesOwnOpenRequestsAndShowsReports)
     page->DBGridEhJcxmDblClick();
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(boxes.pending(), 0u) << "a charged request is not priced";
-    QAction* estimate = Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MJcgj");
+    QAction* estimate = Find<RequestListGrid>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MJcgj");
     ASSERT_NE(estimate, nullptr);
     EXPECT_EQ(s(estimate->text()), "诊疗申请单估计");
     estimate->trigger();
@@ -349,7 +349,7 @@ TEST_F(ExamPageTest, TheLoginDepartmentExecutesItsOwnExam)
     page->refreshBalance = [&] { ++refreshed; };
     examRequest("0000096041", 96003, "1", Doctor, Clinic);
     admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 10 WHERE YJDJH0 = '0000096041'");
-    QAction* execute = Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MJczx");
+    QAction* execute = Find<RequestListGrid>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MJczx");
     ASSERT_NE(execute, nullptr);
     EXPECT_EQ(s(execute->text()), "执行诊疗申请");
 
@@ -367,7 +367,7 @@ TEST_F(ExamPageTest, TheLoginDepartmentExecutesItsOwnExam)
     EXPECT_EQ(committed("select KYJE00 from SF_BRZHXX where BRID00 = 96100"), "190.00");
     EXPECT_EQ(refreshed, 1);
     ASSERT_GE(rowOf("0000096041"), 0);
-    EXPECT_EQ(Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->currentRow(), rowOf("0000096041")) << "the list read again on the request";
+    EXPECT_EQ(Find<RequestListGrid>(page.get(), "DBGridEhJcxm")->currentRow(), rowOf("0000096041")) << "the list read again on the request";
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -415,8 +415,8 @@ TEST_F(ExamPageTest, AChargedExamIsCancelledAndCopied)
     EXPECT_GE(rowOf(copy), 0) << "the copy is listed";
 
     // The same request once more (as another window would still show it).
-    TRequestProcs procs;
-    TCancelLine again{"0000096021", "胸部正位片", "0", "6201", "2"};
+    RequestProcs procs;
+    CancelLine again{"0000096021", "胸部正位片", "0", "6201", "2"};
     boxes.answer(IMessageBoxes::Yes);
     EXPECT_FALSE(CancelExamRequest(db, procs, again, Doctor, Clinic));
     const auto shown = boxes.take();
@@ -428,7 +428,7 @@ TEST_F(ExamPageTest, AChargedExamIsCancelledAndCopied)
 // Space in a panel edit lays its lookup over it; letters narrow the hint list and Enter
 // chooses: the name goes into the edit and the page's focus moves on (the page's window
 // takes it back from the closed hint list).
-void chooseOver(QLineEdit* edit, TOverlayLookup* overlay, const QString& letters, int expectedRows)
+void chooseOver(QLineEdit* edit, OverlayLookup* overlay, const QString& letters, int expectedRows)
 {
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_Space);
@@ -469,7 +469,7 @@ TEST_F(PanelLookupTest, TheExamPanelsDiagnosisAndBodyPartComeFromTheirLookups)
     ASSERT_TRUE(page->LoadExamRequests());
     Find<QLineEdit>(page.get(), "EdtJbzdJc")->setFocus();
     QTest::keyClick(Find<QLineEdit>(page.get(), "EdtJbzdJc"), Qt::Key_Space);
-    EXPECT_FALSE(Find<TOverlayLookup>(page.get(), "InpEdtJbzdJc")->Lookup()->isVisible()) << "browsing: no lookup";
+    EXPECT_FALSE(Find<OverlayLookup>(page.get(), "InpEdtJbzdJc")->Lookup()->isVisible()) << "browsing: no lookup";
 
     ASSERT_TRUE(page->NewExamRequest());
     Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->setText(QStringLiteral("清创缝合"));
@@ -477,20 +477,20 @@ TEST_F(PanelLookupTest, TheExamPanelsDiagnosisAndBodyPartComeFromTheirLookups)
     page->IptEdtJcxmExit();
     ASSERT_EQ(Find<QTableWidget>(page.get(), "DBGridEhJczxm")->rowCount(), 2);
     Find<QTableWidget>(page.get(), "DBGridEhJczxm")->item(0, 0)->setCheckState(Qt::Checked);
-    chooseOver(Find<QLineEdit>(page.get(), "EdtJbzdJc"), Find<TOverlayLookup>(page.get(), "InpEdtJbzdJc"), "zqg", 1);
+    chooseOver(Find<QLineEdit>(page.get(), "EdtJbzdJc"), Find<OverlayLookup>(page.get(), "InpEdtJbzdJc"), "zqg", 1);
     EXPECT_EQ(s(Find<QLineEdit>(page.get(), "EdtJbzdJc")->text()), "支气管肺炎");
     EXPECT_EQ(page->focusWidget(), Find<QLineEdit>(page.get(), "EdtBzJc")) << "on to the note";
-    chooseOver(Find<QLineEdit>(page.get(), "EdtBzJc"), Find<TOverlayLookup>(page.get(), "IptEdtBZ"), "zw", 1);
+    chooseOver(Find<QLineEdit>(page.get(), "EdtBzJc"), Find<OverlayLookup>(page.get(), "IptEdtBZ"), "zw", 1);
     EXPECT_EQ(s(Find<QLineEdit>(page.get(), "EdtBzJc")->text()), "正位");
     EXPECT_EQ(page->focusWidget(), Find<QPlainTextEdit>(page.get(), "Memo1"));
 
-    const TExamEntry entry = page->PanelEntry();
+    const ExamEntry entry = page->PanelEntry();
     EXPECT_EQ(s(entry.ZDID00 + u'|' + entry.ZDMC00 + u'|' + entry.note), "J18.0|支气管肺炎|正位");
     Find<QLineEdit>(page.get(), "EdtJbzdJc")->setText(QStringLiteral("肺部感染"));
     EXPECT_EQ(s(page->PanelEntry().ZDID00), "") << "a typed name carries no code";
     Find<QLineEdit>(page.get(), "EdtJbzdJc")->setText(QStringLiteral("支气管肺炎"));
 
-    const TSaveVisit sv = saveVisit(PageTag::Exam);
+    const SaveVisitValues sv = saveVisit(PageTag::Exam);
     SaveRun run(db, sv);
     ASSERT_EQ(page->SaveParts().size(), 1u);
     IVisitSavePart* part = page->SaveParts()[0];
@@ -506,7 +506,7 @@ TEST_F(PanelLookupTest, TheExamPanelsDiagnosisAndBodyPartComeFromTheirLookups)
 TEST_F(PanelLookupTest, TheLabPanelsDiagnosisComesWithItsCode)
 {
     frame.tag = PageTag::Lab;
-    TLabPage lab;
+    LabPage lab;
     lab.Attach(&frame);
     EncounterPageSettings settings;
     settings.labEmergency = false;
@@ -518,12 +518,12 @@ TEST_F(PanelLookupTest, TheLabPanelsDiagnosisComesWithItsCode)
     Find<TInputEditBDE>(&lab, "IptEdtJyxm")->setText(QStringLiteral("血常规"));
     Find<TInputEditBDE>(&lab, "IptEdtJyxm")->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
     lab.IptEdtJyxmExit();
-    chooseOver(Find<QLineEdit>(&lab, "EdtJbzd"), Find<TOverlayLookup>(&lab, "InpEdtJbzd"), "jx", 1);
+    chooseOver(Find<QLineEdit>(&lab, "EdtJbzd"), Find<OverlayLookup>(&lab, "InpEdtJbzd"), "jx", 1);
     EXPECT_EQ(s(Find<QLineEdit>(&lab, "EdtJbzd")->text()), "急性支气管炎");
     EXPECT_EQ(lab.focusWidget(), Find<QLineEdit>(&lab, "EdtBz"));
     ASSERT_TRUE(lab.PostLabEntry());
     ASSERT_FALSE(lab.Requests().Lines().empty());
-    const TLabLine& line = lab.Requests().Lines().back();
+    const LabLine& line = lab.Requests().Lines().back();
     EXPECT_EQ(s(line.ZDID00 + u'|' + line.ZDMC00), "J20.9|急性支气管炎");
 }
 
@@ -547,7 +547,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseChosenGoesWithTheRequest)
     EXPECT_EQ(s(page->PanelEntry().BH0000), "TS01");
 
     frame.tag = PageTag::Lab;
-    TLabPage lab;
+    LabPage lab;
     lab.Attach(&frame);
     lab.show();
     frame.visit.EditFlagExam = 0;
@@ -583,7 +583,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageListsSpecialtiesAndBringsAnItemsDetails)
     admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 961 WHERE ZLXMID = 96005");
     admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 962 WHERE ZLXMID = 96051");
     frame.tag = PageTag::LabLN;
-    TLabCataloguePage lab;
+    LabCataloguePage lab;
     lab.Attach(&frame);
     lab.ApplySettings(EncounterPageSettings{});
     lab.resize(900, 600);
@@ -593,17 +593,17 @@ TEST_F(ExamPageTest, TheCatalogueLabPageListsSpecialtiesAndBringsAnItemsDetails)
     for (int r = 0; r < Find<QTableWidget>(&lab, "DBGridEhZY")->rowCount(); ++r)
         specialties << Find<QTableWidget>(&lab, "DBGridEhZY")->item(r, 0)->text();
     QStringList firstItems;
-    for (const TLabCatalogueRow& r : lab.Rows())
+    for (const LabCatalogueRow& r : lab.Rows())
         firstItems << r.ZLXMJC;
     Find<QTableWidget>(&lab, "DBGridEhZY")->setCurrentCell(1, 0);
     QStringList secondItems;
-    for (const TLabCatalogueRow& r : lab.Rows())
+    for (const LabCatalogueRow& r : lab.Rows())
         secondItems << r.ZLXMJC;
 
     Find<TInputEditBDE>(&lab, "IptEdtJyZxxm_LN")->setText(QStringLiteral("血常规"));
     Find<TInputEditBDE>(&lab, "IptEdtJyZxxm_LN")->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
     lab.IptEdtJyZxxm_LNExit();
-    const std::vector<TLabCatalogueRow> details = lab.Rows();
+    const std::vector<LabCatalogueRow> details = lab.Rows();
     admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = NULL WHERE ZLXMID IN (96005, 96051)");
     admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID IN (961, 962, 963)");
     ASSERT_TRUE(loaded);
@@ -617,7 +617,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageListsSpecialtiesAndBringsAnItemsDetails)
     EXPECT_TRUE(details[0].ticked && details[1].ticked);
     EXPECT_EQ(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(1, 0)->checkState(), Qt::Checked);
 
-    const TSaveVisit sv = saveVisit(PageTag::LabLN);
+    const SaveVisitValues sv = saveVisit(PageTag::LabLN);
     SaveRun run(db, sv);
     IVisitSavePart* part = lab.SaveParts().at(0);
     ASSERT_TRUE(writePart(part, run));
@@ -637,7 +637,7 @@ TEST_F(ExamPageTest, AnEmptyDiagnosisTakesTheFirstExamsWhenAsked)
 {
     examRequest("0000000000", 96004, "2", Doctor, Radiology);  // first in the list
     admin().exec("UPDATE YJ_YW0000 SET ZDMC00 = '肺炎', ZDID00 = 'J18.9' WHERE YJDJH0 = '0000000000'");
-    const TSaveVisit sv = saveVisit(PageTag::Exam);
+    const SaveVisitValues sv = saveVisit(PageTag::Exam);
     for (const char* setting : {"N", "Y"}) {
         SCOPED_TRACE(setting);
         WsParams.YS_JCJYMRSTJLZD = QLatin1String(setting) == QLatin1String("Y");
@@ -674,13 +674,13 @@ TEST_F(ExamPageTest, AnEarlierVisitsExamIsQuotedIntoThePanel)
                  "'0000096071'");
     examRequest("0000096072", 96001, "0");
     page->ShowPage();
-    ASSERT_EQ(Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->rowCount(), 1);
+    ASSERT_EQ(Find<RequestListGrid>(page.get(), "DBGridEhJcxm")->rowCount(), 1);
     ASSERT_TRUE(page->NewExamRequest());
     ASSERT_EQ(frame.visit.EditFlagExam, 2);
 
     page->Quote(true);
-    ASSERT_EQ(Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->rowCount(), 1) << "the other visit's exam";
-    EXPECT_EQ(s(Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->item(0, 0)->text()), "胸部正位片");
+    ASSERT_EQ(Find<RequestListGrid>(page.get(), "DBGridEhJcxm")->rowCount(), 1) << "the other visit's exam";
+    EXPECT_EQ(s(Find<RequestListGrid>(page.get(), "DBGridEhJcxm")->item(0, 0)->text()), "胸部正位片");
     EXPECT_EQ(frame.visit.State.FQuoteVisitId, DbId(EarlierVisit));
     pick("0000096071");
     EXPECT_EQ(s(Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->text()), "胸部正位片");
@@ -703,13 +703,13 @@ TEST_F(ExamPageTest, AnEarlierVisitsLabTestIsQuotedBesideTheEnteredOnes)
     admin().exec("UPDATE YJ_YW0000 SET ZYHGHH = '96201', ZLXMJC = '血常规' WHERE YJDJH0 = '0000096081'");
     admin().exec("INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, XMMC00) VALUES ('0000096081', 96051, '白细胞计数')");
     frame.tag = PageTag::Lab;
-    TLabPage lab;
+    LabPage lab;
     lab.Attach(&frame);
     lab.show();
     lab.ShowPage();
     ASSERT_TRUE(lab.NewLabRequest());
     ASSERT_EQ(frame.visit.EditFlagLab, 2);
-    TLabLine entered;
+    LabLine entered;
     entered.ZLXMID = QStringLiteral("96005");
     entered.ZLXMJC = QStringLiteral("血常规");
     entered.ZJXGBZ = QStringLiteral("1");
@@ -717,10 +717,10 @@ TEST_F(ExamPageTest, AnEarlierVisitsLabTestIsQuotedBesideTheEnteredOnes)
     lab.Requests().Lines().push_back(entered);
 
     lab.Quote(true);
-    ASSERT_EQ(Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->rowCount(), 2);
-    EXPECT_EQ(s(Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->item(0, 1)->text()), "0000096081");
+    ASSERT_EQ(Find<RequestListGrid>(&lab, "DBGridEhJyxm")->rowCount(), 2);
+    EXPECT_EQ(s(Find<RequestListGrid>(&lab, "DBGridEhJyxm")->item(0, 1)->text()), "0000096081");
     EXPECT_EQ(lab.Requests().Lines().back().ZJXGBZ, QStringLiteral("1")) << "the entered test stays for the save";
-    Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->setCurrentCell(0, 1);
+    Find<RequestListGrid>(&lab, "DBGridEhJyxm")->setCurrentCell(0, 1);
     EXPECT_EQ(s(Find<TInputEditBDE>(&lab, "IptEdtJyxm")->text()), "血常规");
     EXPECT_EQ(s(frame.visit.CurOperYwdh.LabYJDJH0), "0") << "still a new request";
 }
@@ -734,16 +734,16 @@ TEST_F(ExamPageTest, TheLabListPricesOpenRequestsAndShowsReports)
     admin().exec("INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00, JGBG00) VALUES ('0000096044', '白细胞偏高', "
                  "'细菌感染可能', convert_to('白细胞计数 12.5', 'UTF8'))");
     frame.tag = PageTag::Lab;
-    TLabPage lab;
+    LabPage lab;
     lab.Attach(&frame);
     lab.show();
     lab.ShowPage();
-    ASSERT_EQ(Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->rowCount(), 4);
+    ASSERT_EQ(Find<RequestListGrid>(&lab, "DBGridEhJyxm")->rowCount(), 4);
     const auto pickLab = [&](const QString& no) {
-        for (int r = 0; r < Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->rowCount(); ++r)
-            if (Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->item(r, 1)->text() == no)
-                Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->setCurrentCell(r, 1);
-        return Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->currentRow();
+        for (int r = 0; r < Find<RequestListGrid>(&lab, "DBGridEhJyxm")->rowCount(); ++r)
+            if (Find<RequestListGrid>(&lab, "DBGridEhJyxm")->item(r, 1)->text() == no)
+                Find<RequestListGrid>(&lab, "DBGridEhJyxm")->setCurrentCell(r, 1);
+        return Find<RequestListGrid>(&lab, "DBGridEhJyxm")->currentRow();
     };
     pickLab("0000096041");
     QString title;
@@ -772,7 +772,7 @@ TEST_F(ExamPageTest, TheLabListPricesOpenRequestsAndShowsReports)
         shown << static_cast<TfrmYs_JCBG*>(w)->RichEdit1->toPlainText().trimmed();
         return int(QDialog::Accepted);
     });
-    emit Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->cellDoubleClicked(reported, 1);
+    emit Find<RequestListGrid>(&lab, "DBGridEhJyxm")->cellDoubleClicked(reported, 1);
     EXPECT_EQ(s(shown.join(u'|')), "白细胞偏高|细菌感染可能|白细胞计数 12.5");
     admin().exec("DELETE FROM YJ_YWJCBG");
 }
@@ -791,7 +791,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPagesCategoryComboAndDepartmentPicker)
     admin().exec("INSERT INTO XT_XMFWFX (SQXMKS, ZLXMID, JSKS00, KSXMID) VALUES (6101, 96052, 6202, 1)");
     admin().exec("UPDATE BM_BMBM00 SET PYSM00 = lower(PYSM00)");
     frame.tag = PageTag::LabLN;
-    TLabCataloguePage lab;
+    LabCataloguePage lab;
     lab.Attach(&frame);
     EncounterPageSettings settings;
     settings.combinedEntry = true;
@@ -809,7 +809,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPagesCategoryComboAndDepartmentPicker)
            Find<QComboBox>(&lab, "TCMB_XMFL_LN")->currentIndex() + 1 < Find<QComboBox>(&lab, "TCMB_XMFL_LN")->count())
         QTest::keyClick(Find<QComboBox>(&lab, "TCMB_XMFL_LN"), Qt::Key_Down);
     QStringList items;
-    for (const TLabCatalogueRow& r : lab.Rows())
+    for (const LabCatalogueRow& r : lab.Rows())
         items << r.ZLXMJC;
     admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID = 961");
     ASSERT_TRUE(loaded);
@@ -872,7 +872,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPagesCategoryComboAndDepartmentPicker)
     EXPECT_EQ(s(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(2, 4)->text()), "内科");
     pick(2, QStringLiteral("zls"), 1);
 
-    const TSaveVisit sv = saveVisit(PageTag::LabLN);
+    const SaveVisitValues sv = saveVisit(PageTag::LabLN);
     SaveRun run(db, sv);
     IVisitSavePart* part = lab.SaveParts().at(0);
     ASSERT_TRUE(writePart(part, run, false));
@@ -890,7 +890,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageCancelsAChargedRequest)
     admin().exec("UPDATE YJ_YW0000 SET YJFZH0 = YJDJH0::numeric");
     WsParams.MZYS_CXSFTSFZ = true;
     frame.tag = PageTag::LabLN;
-    TLabCataloguePage lab;
+    LabCataloguePage lab;
     lab.Attach(&frame);
     lab.ApplySettings(EncounterPageSettings{});
     lab.resize(1000, 600);
@@ -936,7 +936,7 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
     admin().exec("delete from YS_SQDGS0");
     admin().exec({"insert into YS_SQDGS0 (SQDID0, SQDMC0, SQDNR0, SYBZ00) values (71, '放射检查申请单', ?, 'Y')", {tpl}});
     std::vector<QString> edited;
-    auto editor = [&](const TRequestFormEdit& e) {
+    auto editor = [&](const RequestFormEdit& e) {
         edited.push_back(e.fileName);
         QFile f(e.fileName);
         QString text;
@@ -948,7 +948,7 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
         return true;
     };
     frame.tag = PageTag::ExamLN;
-    TExamCataloguePage catalogue(nullptr, editor);
+    ExamCataloguePage catalogue(nullptr, editor);
     catalogue.Attach(&frame);
     catalogue.resize(1000, 600);
     catalogue.show();
@@ -960,13 +960,13 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
     admin().exec("DELETE FROM BM_JCMLMX");
     ASSERT_EQ(catalogues, 1);
     ASSERT_EQ(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->rowCount(), 1);
-    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, TExamCataloguePage::ColDepartment)->text()), "") << "no valid executing department";
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, ExamCataloguePage::ColDepartment)->text()), "") << "no valid executing department";
     Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 0)->setCheckState(Qt::Checked);
 
     // Letters typed in the department cell, narrowed in the hint list; the rows it lists.
     auto lookup = [&](const QString& letters) {
         Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setFocus();
-        Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setCurrentCell(0, TExamCataloguePage::ColDepartment);
+        Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setCurrentCell(0, ExamCataloguePage::ColDepartment);
         QTest::keyClicks(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD"), letters.left(1));
         EXPECT_TRUE(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->isVisible());
         QTest::keyClicks(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS"), letters.mid(1, 1));
@@ -1001,18 +1001,18 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
     EXPECT_EQ(lookup(QStringLiteral("nk")), 1) << "the visit's treating department";
     leave();
     admin().exec("UPDATE BM_ZLZD00 SET DLBQZX = 'N' WHERE ZLXMID = 96004");
-    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, TExamCataloguePage::ColDepartment)->text()), "") << "left without a choice";
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, ExamCataloguePage::ColDepartment)->text()), "") << "left without a choice";
     EXPECT_EQ(lookup(QStringLiteral("nk")), 0) << "内科 does not receive it";
     leave();
     ASSERT_EQ(lookup(QStringLiteral("fsk")), 1);
     choose();
     EXPECT_FALSE(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->isVisible());
-    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, TExamCataloguePage::ColDepartment)->text()), "放射科");
-    EXPECT_EQ(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->currentColumn(), TExamCataloguePage::ColQuantity) << "on to the quantity";
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, ExamCataloguePage::ColDepartment)->text()), "放射科");
+    EXPECT_EQ(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->currentColumn(), ExamCataloguePage::ColQuantity) << "on to the quantity";
     admin().exec("DELETE FROM XT_XMFWFX");
 
     WsParams.YS_YSXMSQD = true;
-    const TSaveVisit sv = saveVisit(PageTag::ExamLN);
+    const SaveVisitValues sv = saveVisit(PageTag::ExamLN);
     SaveRun run(db, sv);
     IVisitSavePart* part = catalogue.SaveParts().at(0);
     ASSERT_TRUE(writePart(part, run));
@@ -1032,12 +1032,12 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
 // The special-disease window as a test stands in for it: what it was asked, what it answers.
 class RecordingDiseaseChoice : public ISpecialDiseaseChoice {
 public:
-    std::optional<QString> Choose(const TSpecialDiseaseAsk& ask) override
+    std::optional<QString> Choose(const SpecialDiseaseChoiceInput& ask) override
     {
         asks.push_back(ask);
         return answer;
     }
-    std::vector<TSpecialDiseaseAsk> asks;
+    std::vector<SpecialDiseaseChoiceInput> asks;
     std::optional<QString> answer;
 };
 
@@ -1077,7 +1077,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     frame.visit.EditFlagExam = 0;
 
     frame.tag = PageTag::Lab;
-    TLabPage lab;
+    LabPage lab;
     lab.Attach(&frame);
     lab.specialDiseaseChoice = choice;
     lab.show();
@@ -1105,7 +1105,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 1)");
     admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 961 WHERE ZLXMID = 96005");
     frame.tag = PageTag::LabLN;
-    TLabCataloguePage labLN;
+    LabCataloguePage labLN;
     labLN.Attach(&frame);
     labLN.ApplySettings(EncounterPageSettings{});
     labLN.specialDiseaseChoice = choice;
@@ -1119,14 +1119,14 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     EXPECT_EQ(s(Find<QComboBox>(&labLN, "EcbJytsbzLN")->currentText()), "高血压");
     ASSERT_EQ(Find<QTableWidget>(&labLN, "DBGridEhJyzxxm_LN")->rowCount(), 1);
     Find<QTableWidget>(&labLN, "DBGridEhJyzxxm_LN")->item(0, 0)->setCheckState(Qt::Checked);
-    const TSaveVisit sv = saveVisit(PageTag::LabLN);
+    const SaveVisitValues sv = saveVisit(PageTag::LabLN);
     SaveRun run(db, sv);
     IVisitSavePart* part = labLN.SaveParts().at(0);
     ASSERT_TRUE(writePart(part, run, false));
     EXPECT_EQ(s(committed("select ZLXMID || ':' || COALESCE(BH0000, '') from YJ_YW0000")), "96005:TS01");
 
     frame.tag = PageTag::ExamLN;
-    TExamCataloguePage examLN;
+    ExamCataloguePage examLN;
     examLN.Attach(&frame);
     examLN.specialDiseaseChoice = choice;
     examLN.show();
@@ -1159,14 +1159,14 @@ TEST_F(ExamPageTest, TheCatalogueLabListKeepsToTheInsuredSchemeTheBranchAndTheCh
         admin().exec("DELETE FROM BM_ZLZD00 WHERE ZLXMID IN (96090, 96091)");
         admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID = 961");
     });
-    const auto listed = [](const std::vector<TLabCatalogueRow>& rows) {
+    const auto listed = [](const std::vector<LabCatalogueRow>& rows) {
         QStringList ids;
-        for (const TLabCatalogueRow& r : rows)
+        for (const LabCatalogueRow& r : rows)
             ids << r.ZLXMID;
         return s(ids.join(u' '));
     };
     struct Case {
-        TLabItemScope scope;
+        LabItemScope scope;
         const char* items;
     } cases[] = {
         {{"0", "", "1", "", ""}, "96005 96090"},                // self-paying, the common branch
@@ -1188,7 +1188,7 @@ TEST_F(ExamPageTest, TheCatalogueLabListKeepsToTheInsuredSchemeTheBranchAndTheCh
     frame.visit.CurBrxx.YBBRLB = "12";
     frame.visit.CurBrxx.FBBH00 = "3";
     frame.tag = PageTag::LabLN;
-    TLabCataloguePage labLN;
+    LabCataloguePage labLN;
     labLN.Attach(&frame);
     labLN.ApplySettings(EncounterPageSettings{});
     labLN.show();
@@ -1233,7 +1233,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
     // The page's item ticked, then the visit's save as the window runs it.
     const auto save = [&](IEncounterPage& shown, QWidget& widget, const char* items, PageTag tag) {
         Find<QTableWidget>(&widget, items)->item(0, 0)->setCheckState(Qt::Checked);
-        const TSaveVisit sv = saveVisit(tag);
+        const SaveVisitValues sv = saveVisit(tag);
         SaveRun run(db, sv);
         IVisitSavePart* part = shown.SaveParts().at(0);
         if (!writePart(part, run))
@@ -1260,8 +1260,8 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
             frame.tag = tag;
             frame.visit.State.VisitSpecialDiseaseCode.clear();
             choice->asks.clear();
-            TLabCataloguePage labLN;
-            TExamCataloguePage examLN;
+            LabCataloguePage labLN;
+            ExamCataloguePage examLN;
             IEncounterPage& shown = tag == PageTag::LabLN ? static_cast<IEncounterPage&>(labLN) : examLN;
             QWidget& widget = tag == PageTag::LabLN ? static_cast<QWidget&>(labLN) : examLN;
             shown.Attach(&frame);
@@ -1285,8 +1285,8 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
             if (tag == PageTag::ExamLN) {
                 const QAbstractItemModel* requests = examRequests(&examLN)->model();
                 ASSERT_EQ(requests->rowCount(), 1);
-                EXPECT_EQ(s(requests->headerData(TExamCataloguePage::ReqDisease, Qt::Horizontal).toString() + u':' +
-                            requestCell(&examLN, 0, TExamCataloguePage::ReqDisease)),
+                EXPECT_EQ(s(requests->headerData(ExamCataloguePage::ReqDisease, Qt::Horizontal).toString() + u':' +
+                            requestCell(&examLN, 0, ExamCataloguePage::ReqDisease)),
                           "特殊病种:高血压")
                     << "the saved request's special disease in its list";
             }
@@ -1366,7 +1366,7 @@ TEST_F(ExamPageTest, TheLabListsOpenImageReportsThroughTheViewer)
     };
 
     frame.tag = PageTag::Lab;
-    TLabPage lab;
+    LabPage lab;
     lab.Attach(&frame);
     lab.resize(1000, 700);
     lab.show();
@@ -1375,10 +1375,10 @@ TEST_F(ExamPageTest, TheLabListsOpenImageReportsThroughTheViewer)
     auto* images = lab.findChild<QAction*>(QStringLiteral("Myjytxll"));
     ASSERT_TRUE(imageReport && images);
     auto popupOn = [&](const char* no) {
-        for (int r = 0; r < Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->rowCount(); ++r)
-            if (Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->item(r, 1)->text() == QLatin1String(no))
-                Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->setCurrentCell(r, 1);
-        emit Find<TRequestListGrid>(&lab, "DBGridEhJyxm")->customContextMenuRequested(QPoint(5, 5));
+        for (int r = 0; r < Find<RequestListGrid>(&lab, "DBGridEhJyxm")->rowCount(); ++r)
+            if (Find<RequestListGrid>(&lab, "DBGridEhJyxm")->item(r, 1)->text() == QLatin1String(no))
+                Find<RequestListGrid>(&lab, "DBGridEhJyxm")->setCurrentCell(r, 1);
+        emit Find<RequestListGrid>(&lab, "DBGridEhJyxm")->customContextMenuRequested(QPoint(5, 5));
         Find<QMenu>(&lab, "PmnuJYDDY")->close();
     };
     popupOn("0000096042");
@@ -1406,7 +1406,7 @@ TEST_F(ExamPageTest, TheLabListsOpenImageReportsThroughTheViewer)
 
     // The catalogue page's list offers the same two.
     frame.tag = PageTag::LabLN;
-    TLabCataloguePage labLN;
+    LabCataloguePage labLN;
     labLN.Attach(&frame);
     labLN.ApplySettings(EncounterPageSettings{});
     labLN.resize(1000, 600);
@@ -1438,12 +1438,12 @@ TEST_F(ExamPageTest, TheLabListsMenuOffersItsItemsByTheLineUnderTheMouse)
     examRequest("0000096053", 96005, "0", OtherDoctor, Laboratory);
     frame.tag = PageTag::Lab;
     frame.visit.CurGhxx.GHID00 = DbId(Visit);
-    TLabPage lab;
+    LabPage lab;
     lab.Attach(&frame);
     lab.resize(1000, 700);
     lab.show();
     lab.ShowPage();
-    auto* list = Find<TRequestListGrid>(&lab, "DBGridEhJyxm");
+    auto* list = Find<RequestListGrid>(&lab, "DBGridEhJyxm");
     const auto action = [&lab](const char* name) { return lab.findChild<QAction*>(QString::fromLatin1(name)); };
     const auto popupOn = [&](const QString& no) {
         for (int r = 0; r < list->rowCount(); ++r)
@@ -1517,8 +1517,8 @@ TEST_F(ExamPageTest, TheLabListsFormItemOpensAndStoresTheRequestsForm)
     admin().exec("delete from YS_SQDGS0");
     admin().exec({"insert into YS_SQDGS0 (SQDID0, SQDMC0, SQDNR0, SYBZ00) values (71, '检验申请单', ?, 'Y')", {tpl}});
     examRequest("0000096055", 96005, "0", Doctor, Laboratory);
-    std::vector<TRequestFormEdit> edits;
-    auto editor = [&](const TRequestFormEdit& e) {
+    std::vector<RequestFormEdit> edits;
+    auto editor = [&](const RequestFormEdit& e) {
         edits.push_back(e);
         QFile f(e.fileName);
         QString text;
@@ -1531,13 +1531,13 @@ TEST_F(ExamPageTest, TheLabListsFormItemOpensAndStoresTheRequestsForm)
     };
     WsParams.YS_YSXMSQD = true;
     frame.tag = PageTag::Lab;
-    TLabPage lab;
+    LabPage lab;
     lab.formEditor = editor;
     lab.Attach(&frame);
     lab.resize(1000, 700);
     lab.show();
     lab.ShowPage();
-    auto* list = Find<TRequestListGrid>(&lab, "DBGridEhJyxm");
+    auto* list = Find<RequestListGrid>(&lab, "DBGridEhJyxm");
     ASSERT_EQ(list->rowCount(), 1);
     list->setCurrentCell(0, 1);
     emit list->customContextMenuRequested(QPoint(5, 5));
@@ -1574,7 +1574,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
     admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 1)");
     admin().exec("UPDATE BM_BMBM00 SET PYSM00 = lower(PYSM00)");
     frame.tag = PageTag::LabLN;
-    TLabCataloguePage lab;
+    LabCataloguePage lab;
     lab.Attach(&frame);
     int refreshed = 0;
     lab.refreshBalance = [&] { ++refreshed; };
@@ -1608,7 +1608,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
     admin().exec("UPDATE BM_ZLZD00 SET DLKSZX = 'N' WHERE ZLXMID = 96052");
     ASSERT_EQ(s(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(2, 4)->text()), "内科");
 
-    const TSaveVisit sv = saveVisit(PageTag::LabLN);
+    const SaveVisitValues sv = saveVisit(PageTag::LabLN);
     SaveRun run(db, sv);
     IVisitSavePart* part = lab.SaveParts().at(0);
     ASSERT_TRUE(writePart(part, run, false));
@@ -1658,7 +1658,7 @@ TEST_F(ExamPageTest, TheExamPagesAddAsksForTheSpecialDisease)
     frame.visit.EditFlagExam = 0;
 
     frame.tag = PageTag::ExamLN;
-    TExamCataloguePage catalogue;
+    ExamCataloguePage catalogue;
     catalogue.Attach(&frame);
     catalogue.specialDiseaseChoice = choice;
     catalogue.show();
@@ -1722,7 +1722,7 @@ TEST_F(ExamPageTest, TheCataloguePageListsEachExamAsThePatientPaysForIt)
         frame.visit.CurBrxx.YBBRLB = QString::fromUtf8(k.YBBRLB);
         frame.visit.CurBrxx.FBBH00 = QString::fromUtf8(k.FBBH00);
         frame.tag = PageTag::ExamLN;
-        TExamCataloguePage catalogue;
+        ExamCataloguePage catalogue;
         catalogue.Attach(&frame);
         catalogue.resize(900, 600);
         catalogue.show();
@@ -1731,15 +1731,15 @@ TEST_F(ExamPageTest, TheCataloguePageListsEachExamAsThePatientPaysForIt)
         ASSERT_EQ(tree->topLevelItemCount(), 1);
         tree->setCurrentItem(tree->topLevelItem(0));
         QTableWidget* grid = Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD");
-        EXPECT_EQ(s(grid->horizontalHeaderItem(TExamCataloguePage::ColPrice)->text() + u'/' +
-                    grid->horizontalHeaderItem(TExamCataloguePage::ColClass)->text() + u'/' +
-                    grid->horizontalHeaderItem(TExamCataloguePage::ColRatio)->text()),
+        EXPECT_EQ(s(grid->horizontalHeaderItem(ExamCataloguePage::ColPrice)->text() + u'/' +
+                    grid->horizontalHeaderItem(ExamCataloguePage::ColClass)->text() + u'/' +
+                    grid->horizontalHeaderItem(ExamCataloguePage::ColRatio)->text()),
                   "金额/医保/自付比例");
         QStringList rows;
         for (int r = 0; r < grid->rowCount(); ++r) {
             QStringList cells;
-            for (int c : {TExamCataloguePage::ColName, TExamCataloguePage::ColPrice, TExamCataloguePage::ColClass,
-                          TExamCataloguePage::ColRatio})
+            for (int c : {ExamCataloguePage::ColName, ExamCataloguePage::ColPrice, ExamCataloguePage::ColClass,
+                          ExamCataloguePage::ColRatio})
                 cells << (grid->item(r, c) ? grid->item(r, c)->text() : QStringLiteral("?"));
             rows << cells.join(u' ');
         }
@@ -1796,8 +1796,8 @@ TEST_F(ExamPageTest, TheListsPopupSwitchesTheItemPickerBetweenTheCommonDictionar
     page->ApplySettings(EncounterPageSettings{});
     Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->InputFieldIndex = svBM;
     page->WindowActivated();
-    QAction* personal = Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MitemGrcyjczd");
-    QAction* department = Find<TRequestListGrid>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MitemKscyjczd");
+    QAction* personal = Find<RequestListGrid>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MitemGrcyjczd");
+    QAction* department = Find<RequestListGrid>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MitemKscyjczd");
     ASSERT_TRUE(personal && department);
     auto ticks = [&] {
         page->PrepareListMenu();
@@ -1857,7 +1857,7 @@ TEST_F(ExamPageTest, TheCataloguePageListsItsRequestsInFullAndSearchesItsItems)
     ItemPickerInputs in;
     in.ybzxlb = QStringLiteral("0");
     frame.visit.State.FItemPickerFilters = BuildItemPickerFilters(in);
-    TExamCataloguePage catalogue;
+    ExamCataloguePage catalogue;
     catalogue.Attach(&frame);
     catalogue.resize(1000, 600);
     catalogue.show();
@@ -1892,13 +1892,13 @@ TEST_F(ExamPageTest, TheCataloguePageListsItsRequestsInFullAndSearchesItsItems)
     QCoreApplication::processEvents();
     auto* items = Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD");
     ASSERT_EQ(items->rowCount(), 1);
-    EXPECT_EQ(s(items->item(0, TExamCataloguePage::ColName)->text() + u' ' +
-                items->item(0, TExamCataloguePage::ColPrice)->text()),
+    EXPECT_EQ(s(items->item(0, ExamCataloguePage::ColName)->text() + u' ' +
+                items->item(0, ExamCataloguePage::ColPrice)->text()),
               "头颅CT 150.00");
-    EXPECT_EQ(items->item(0, TExamCataloguePage::ColTick)->checkState(), Qt::Checked);
+    EXPECT_EQ(items->item(0, ExamCataloguePage::ColTick)->checkState(), Qt::Checked);
     ASSERT_EQ(catalogue.Rows().size(), 1u);
     EXPECT_TRUE(catalogue.Rows()[0].ticked);
-    EXPECT_EQ(items->currentColumn(), TExamCataloguePage::ColParts) << "Enter goes on to the body parts";
+    EXPECT_EQ(items->currentColumn(), ExamCataloguePage::ColParts) << "Enter goes on to the body parts";
 }
 
 // 冲 销 on the catalogue exam page follows the list's first request: off while it is open,
@@ -1918,7 +1918,7 @@ TEST_F(ExamPageTest, TheCataloguePagesCancelOutFollowsTheFirstRequest)
         examRequest("0000096072", 96004, k.enabled ? "0" : "2", Doctor, Radiology);
         frame.tag = PageTag::ExamLN;
         frame.enabled[EncounterCommand::TBtnCXCF] = true;
-        TExamCataloguePage catalogue;
+        ExamCataloguePage catalogue;
         catalogue.Attach(&frame);
         catalogue.show();
         ASSERT_TRUE(catalogue.LoadExamRequestsLN());
@@ -1949,7 +1949,7 @@ TEST_F(ExamPageTest, TheCataloguePagesRequestListTotalsItsRows)
     admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 60 WHERE YJDJH0 = '0000096091'");
     admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 25.5 WHERE YJDJH0 = '0000096092'");
     frame.tag = PageTag::ExamLN;
-    TExamCataloguePage catalogue;
+    ExamCataloguePage catalogue;
     catalogue.Attach(&frame);
     catalogue.resize(1000, 600);
     catalogue.show();
@@ -1959,7 +1959,7 @@ TEST_F(ExamPageTest, TheCataloguePagesRequestListTotalsItsRows)
     // The footer as shown: the rows listed, then what stands under each column that has one.
     auto footer = [&] {
         QStringList cells;
-        for (int c = 0; c < TExamCataloguePage::RequestColumns; ++c)
+        for (int c = 0; c < ExamCataloguePage::RequestColumns; ++c)
             if (!list->FooterText(c).isEmpty())
                 cells << list->model()->headerData(c, Qt::Horizontal).toString() + u'=' + list->FooterText(c);
         return s(QString::number(list->model()->rowCount()) + u'|' + cells.join(u'|'));
@@ -1972,10 +1972,10 @@ TEST_F(ExamPageTest, TheCataloguePagesRequestListTotalsItsRows)
     tree->setCurrentItem(tree->topLevelItem(0));
     auto* items = Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD");
     ASSERT_EQ(items->rowCount(), 1);
-    EXPECT_EQ(s(items->item(0, TExamCataloguePage::ColPrice)->text()), "60.00");
-    items->item(0, TExamCataloguePage::ColTick)->setCheckState(Qt::Checked);
+    EXPECT_EQ(s(items->item(0, ExamCataloguePage::ColPrice)->text()), "60.00");
+    items->item(0, ExamCataloguePage::ColTick)->setCheckState(Qt::Checked);
     {
-        const TSaveVisit sv = saveVisit(PageTag::ExamLN);
+        const SaveVisitValues sv = saveVisit(PageTag::ExamLN);
         SaveRun run(db, sv);
         IVisitSavePart* part = catalogue.SaveParts().at(0);
         ASSERT_TRUE(writePart(part, run));
@@ -1987,7 +1987,7 @@ TEST_F(ExamPageTest, TheCataloguePagesRequestListTotalsItsRows)
 
     // The new request deleted again.
     for (int r = 0; r < list->model()->rowCount(); ++r)
-        if (requestCell(&catalogue, r, TExamCataloguePage::ReqNumber) == added)
+        if (requestCell(&catalogue, r, ExamCataloguePage::ReqNumber) == added)
             chooseRequest(&catalogue, r);
     boxes.answer(IMessageBoxes::Yes);
     catalogue.DeleteCurrent();
@@ -2047,7 +2047,7 @@ TEST_F(ExamPageTest, TheExamListTotalsItsRows)
     page->IptEdtJcxmExit();
     Find<QTableWidget>(page.get(), "DBGridEhJczxm")->item(0, 0)->setCheckState(Qt::Checked);
     {
-        const TSaveVisit sv = saveVisit(PageTag::Exam);
+        const SaveVisitValues sv = saveVisit(PageTag::Exam);
         SaveRun run(db, sv);
         IVisitSavePart* part = page->SaveParts().at(0);
         ASSERT_TRUE(writePart(part, run));

@@ -21,16 +21,16 @@ std::string s(const QString& t)
 
 class ExamRequestsTest : public RequestDb {
 protected:
-    static TSaveVisit saveVisit(PageTag tag)
+    static SaveVisitValues saveVisit(PageTag tag)
     {
-        TSaveVisit sv = RequestDb::saveVisit(tag);
+        SaveVisitValues sv = RequestDb::saveVisit(tag);
         sv.BRXM00 = "陈明";
         return sv;
     }
     // Runs one part as the visit's save runs it; false when it refused or stopped.
     bool runSave(IVisitSavePart& part, PageTag tag)
     {
-        const TSaveVisit sv = saveVisit(tag);
+        const SaveVisitValues sv = saveVisit(tag);
         SaveRun run(db, sv);
         if (!part.TakesPart(run))
             return false;
@@ -52,23 +52,23 @@ protected:
 // The panel's refusals come in their order.
 TEST_F(ExamRequestsTest, ThePanelsRefusalsInTheirOrder)
 {
-    TExamEntry ok;
+    ExamEntry ok;
     ok.ZLXMID = "96006";
     ok.ZLXMJC = "清创缝合";
     ok.YJKSBH = "6202";
     ok.details = {{"96061", "清创", true}, {"96062", "缝合", false}};
-    EXPECT_EQ(s(TExamRequests::CheckEntry(ok, true)), "");
-    EXPECT_EQ(s(TExamRequests::CheckEntry(ok, false)), "挂号无效，不能保存");
-    TExamEntry e = ok;
+    EXPECT_EQ(s(ExamRequests::CheckEntry(ok, true)), "");
+    EXPECT_EQ(s(ExamRequests::CheckEntry(ok, false)), "挂号无效，不能保存");
+    ExamEntry e = ok;
     e.YJKSBH.clear();
     e.ZLXMJC.clear();
-    EXPECT_EQ(s(TExamRequests::CheckEntry(e, true)), "没有指定执行科室，不能保存");
+    EXPECT_EQ(s(ExamRequests::CheckEntry(e, true)), "没有指定执行科室，不能保存");
     e = ok;
     e.ZLXMJC = "  ";
-    EXPECT_EQ(s(TExamRequests::CheckEntry(e, true)), "没有输入诊疗项目，不能保存");
+    EXPECT_EQ(s(ExamRequests::CheckEntry(e, true)), "没有输入诊疗项目，不能保存");
     e = ok;
     e.details[0].picked = false;
-    EXPECT_EQ(s(TExamRequests::CheckEntry(e, true)), "细项至少要选择一个！");
+    EXPECT_EQ(s(ExamRequests::CheckEntry(e, true)), "细项至少要选择一个！");
 }
 
 // The exam page writes its panel as one request with the ticked details, the body part as
@@ -76,14 +76,14 @@ TEST_F(ExamRequestsTest, ThePanelsRefusalsInTheirOrder)
 TEST_F(ExamRequestsTest, AnExamIsWrittenFromThePanelAndAChargedOneIsNotModified)
 {
     context.EditFlagExam = 2;
-    TExamEntry entry;
+    ExamEntry entry;
     entry.ZLXMID = "96006";
     entry.ZLXMJC = "清创缝合";
     entry.YJKSBH = "6202";
     entry.note = "左手 '; delete from YJ_YW0000; --";
     entry.memo = "外伤";
     entry.details = {{"96061", "清创", true}, {"96062", "缝合", false}};
-    TExamSavePart part(context, [&] { return entry; }, [] { return visit(); });
+    ExamSavePart part(context, [&] { return entry; }, [] { return visit(); });
     EXPECT_FALSE(part.TakesPart(SaveRun(db, saveVisit(PageTag::Other)))) << "only on its own page";
     ASSERT_TRUE(runSave(part, PageTag::Exam));
     EXPECT_EQ(committedRows("select YJDJH0, ZLXMID, YJKSBH, BZ0000, SM0000, XMZT00 from YJ_YW0000"),
@@ -91,7 +91,7 @@ TEST_F(ExamRequestsTest, AnExamIsWrittenFromThePanelAndAChargedOneIsNotModified)
     EXPECT_EQ(committedRows("select ZLXMID from YJ_YWMX00"), QStringList{"96061"});
 
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2', ZYHGHH = '96200'");
-    TExamRequests exams(db);
+    ExamRequests exams(db);
     exams.Load("96200");
     ASSERT_EQ(exams.Lines().size(), 1u);
     EXPECT_EQ(s(exams.ChangeRefusal(0)), "检验单\"清创缝合\"已经收过费，不能修改！");
@@ -105,11 +105,11 @@ TEST_F(ExamRequestsTest, AnExamIsWrittenFromThePanelAndAChargedOneIsNotModified)
 // A new request of an item whose sub-item kind is 1 or 2 starts with every detail ticked.
 TEST_F(ExamRequestsTest, TheSubItemKindTicksEveryDetailOfANewRequest)
 {
-    TExamRequests exams(db);
+    ExamRequests exams(db);
     for (const char* kind : {"1", "2", "0"}) {
         SCOPED_TRACE(kind);
         admin().exec({"UPDATE BM_ZLZD00 SET SJLBBZ = ? WHERE ZLXMID = 96006", {QString::fromLatin1(kind)}});
-        const std::vector<TLabDetail> details = exams.DetailsOf("96006", "0", true);
+        const std::vector<LabDetail> details = exams.DetailsOf("96006", "0", true);
         ASSERT_EQ(details.size(), 2u);
         const bool all = QByteArray(kind) != "0";
         EXPECT_EQ(details[0].picked, all);
@@ -123,11 +123,11 @@ TEST_F(ExamRequestsTest, TheSubItemKindTicksEveryDetailOfANewRequest)
 // anything is written; otherwise every ticked item is a request of its own.
 TEST_F(ExamRequestsTest, TickedCatalogueItemsBecomeSeparateRequests)
 {
-    std::vector<TExamCatalogueRow> rows(3);
+    std::vector<ExamCatalogueRow> rows(3);
     rows[0] = {"96004", "胸部正位片", true, false, "6201", "放射科", "1", "胸部", "'01'", "1"};
     rows[1] = {"96001", "静脉注射", false, false, "6202", "治疗室", "1", {}, {}, {}};
     rows[2] = {"96006", "清创缝合", true, true, "", "", "2", {}, {}, {}};
-    TExamCatalogueSavePart part([&] { return rows; }, [] { return QStringLiteral("肺炎"); }, [] { return visit(); });
+    ExamCatalogueSavePart part([&] { return rows; }, [] { return QStringLiteral("肺炎"); }, [] { return visit(); });
     EXPECT_FALSE(runSave(part, PageTag::ExamLN));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("执行科室不能为空!"));
     EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"0"});
@@ -147,7 +147,7 @@ TEST_F(ExamRequestsTest, TickedCatalogueLabItemsGoToTheLaboratory)
                  "(963, '97', '生化')");
     admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 962 WHERE ZLXMID IN (96005, 96051)");
     admin().exec("UPDATE BM_ZLZD00 SET SFYXSQ = 'Y' WHERE ZLXMID = 96051");
-    std::vector<TLabCatalogueRow> rows = LabCatalogueItems(db, "96");
+    std::vector<LabCatalogueRow> rows = LabCatalogueItems(db, "96");
     EXPECT_TRUE(LabCatalogueItems(db, "97").empty());
     EXPECT_TRUE(LabCatalogueItems(db, "%").empty()) << "a typed wildcard is no code";
     admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = NULL WHERE ZLXMID IN (96005, 96051)");
@@ -167,9 +167,9 @@ TEST_F(ExamRequestsTest, TickedCatalogueLabItemsGoToTheLaboratory)
     admin().exec("UPDATE BM_BMBM00 SET JKBH01 = 'NK01' WHERE BMBH00 = 6101");
     LisFakeFolder lis;
     lis.connect(dir.path());
-    TLisLink link;
+    LisConnection link;
     link.objects = [] { return &ConnectedLisObjects(); };
-    TLabCatalogueSavePart part([&] { return rows; }, [this] { return LabDepartmentId(db); }, [] { return visit(); },
+    LabCatalogueSavePart part([&] { return rows; }, [this] { return LabDepartmentId(db); }, [] { return visit(); },
                                [] { return QString(); }, link);
     int callsAtCommit = -1;
     part.afterCommit = [&] { callsAtCommit = int(lis.operations().size()); };
@@ -203,7 +203,7 @@ TEST_F(ExamRequestsTest, CatalogueLabItemsOfOtherDepartmentsAreChargedAtOnceOnRe
 {
     WsParams.YS_FYZLDSFZJJZ = YesNoM::M;
     WsParams.YS_JYDGZXKS = false;
-    std::vector<TLabCatalogueRow> rows(2);
+    std::vector<LabCatalogueRow> rows(2);
     rows[0].ZLXMID = "96005";
     rows[0].ZLXMJC = "血常规";
     rows[0].ZXKS00 = "6203";
@@ -212,8 +212,8 @@ TEST_F(ExamRequestsTest, CatalogueLabItemsOfOtherDepartmentsAreChargedAtOnceOnRe
     rows[1].ZLXMJC = "白细胞计数";
     rows[1].ZXKS00 = "6101";  // the login department's own: not asked
     rows[1].ticked = true;
-    TLisLink link;
-    TLabCatalogueSavePart part([&] { return rows; }, [this] { return LabDepartmentId(db); }, [] { return visit(); },
+    LisConnection link;
+    LabCatalogueSavePart part([&] { return rows; }, [this] { return LabDepartmentId(db); }, [] { return visit(); },
                                [] { return QString(); }, link);
     boxes.answer(IMessageBoxes::Yes);
     ASSERT_TRUE(runSave(part, PageTag::LabLN));
@@ -233,10 +233,10 @@ TEST_F(ExamRequestsTest, CatalogueExamsStartWithTheirFirstValidDepartment)
                  "(962, '胸部', 961, 2, 1)");
     admin().exec("UPDATE BM_ZLZD00 SET JCMLID = 962 WHERE ZLXMID = 96004");
     admin().exec("INSERT INTO XT_KSZXXM (ZLXMID, ZXKSBH, YXBZ00) VALUES (96004, 6101, 'N'), (96004, 6201, 'Y')");
-    const std::vector<TExamCatalogueNode> tree = ExamCatalogue(db);
-    const std::vector<TExamCatalogueRow> rows = ExamCatalogueItems(db, "962");
+    const std::vector<ExamCatalogueNode> tree = ExamCatalogue(db);
+    const std::vector<ExamCatalogueRow> rows = ExamCatalogueItems(db, "962");
     admin().exec("UPDATE XT_KSZXXM SET YXBZ00 = 'N'");
-    const std::vector<TExamCatalogueRow> without = ExamCatalogueItems(db, "962");
+    const std::vector<ExamCatalogueRow> without = ExamCatalogueItems(db, "962");
     admin().exec("DELETE FROM XT_KSZXXM");
     admin().exec("UPDATE BM_ZLZD00 SET JCMLID = NULL WHERE ZLXMID = 96004");
     admin().exec("DELETE FROM BM_JCMLMX");
@@ -270,9 +270,9 @@ TEST(CodeTree, ACodeNestsUnderItsNearestPrefix)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<TCodeTreeNode> nodes = BuildCodeTree(c.entries);
+        const std::vector<CodeTreeNode> nodes = BuildCodeTree(c.entries);
         QStringList shown;
-        for (const TCodeTreeNode& n : nodes)
+        for (const CodeTreeNode& n : nodes)
             shown << n.name + u':' + (n.parent >= 0 ? nodes[size_t(n.parent)].name : QString()) + u':' +
                          QString::number(n.depth);
         EXPECT_EQ(s(shown.join(u' ')), c.tree);
@@ -281,7 +281,7 @@ TEST(CodeTree, ACodeNestsUnderItsNearestPrefix)
     std::vector<std::pair<QString, QString>> chain;
     for (int i = 1; i <= 25; ++i)
         chain.emplace_back(QString::number(i), QString(i, u'7'));
-    const std::vector<TCodeTreeNode> nodes = BuildCodeTree(chain);
+    const std::vector<CodeTreeNode> nodes = BuildCodeTree(chain);
     EXPECT_EQ(nodes[18].depth, 18);
     EXPECT_EQ(nodes[19].depth, 19);
     EXPECT_EQ(nodes[24].depth, 19);

@@ -71,7 +71,7 @@ protected:
     void openPage()
     {
         page.reset();
-        page = std::make_unique<TLabPage>();
+        page = std::make_unique<LabPage>();
         page->Attach(&frame);
         EncounterPageSettings settings;
         settings.labEmergency = false;
@@ -88,7 +88,7 @@ protected:
     // The page's part of the visit's one save, run as the save runs it.
     bool save()
     {
-        TSaveVisit sv;
+        SaveVisitValues sv;
         sv.GHID00 = DbId(Visit);
         sv.GHH000 = "96200";
         sv.BRID00 = DbId(Patient);
@@ -149,14 +149,14 @@ protected:
     }
     void select(const std::vector<int>& rows)
     {
-        Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->clearSelection();
+        Find<RequestListGrid>(page.get(), "DBGridEhJyxm")->clearSelection();
         for (int r : rows)
-            Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->selectionModel()->select(Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->model()->index(r, 0),
+            Find<RequestListGrid>(page.get(), "DBGridEhJyxm")->selectionModel()->select(Find<RequestListGrid>(page.get(), "DBGridEhJyxm")->model()->index(r, 0),
                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     PageTestFrame frame{db, PageTag::Lab};
-    std::unique_ptr<TLabPage> page;
+    std::unique_ptr<LabPage> page;
     bool saved = false;
     bool crashAfterCommit = false;
     // The laboratory's recorded calls, read at the end of the save's unit.
@@ -187,8 +187,8 @@ TEST_F(LabPageTest, APostedBloodCountIsSavedAtOnceAsOneRequest)
     EXPECT_EQ(committedRows("select ZLXMID from YJ_YWMX00 order by ZLXMID"), (QStringList{"96051", "96052"}));
     EXPECT_EQ(frame.visit.EditFlagLab, 0);
     ASSERT_EQ(page->Requests().Lines().size(), 1u);
-    EXPECT_EQ(s(Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->item(0, 3)->text()), "血常规");
-    EXPECT_EQ(s(Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->item(0, 6)->text()), "申请");
+    EXPECT_EQ(s(Find<RequestListGrid>(page.get(), "DBGridEhJyxm")->item(0, 3)->text()), "血常规");
+    EXPECT_EQ(s(Find<RequestListGrid>(page.get(), "DBGridEhJyxm")->item(0, 6)->text()), "申请");
 }
 
 // A blood count is one request whichever lab page orders it: the lab page (its fixed
@@ -235,7 +235,7 @@ TEST_F(LabPageTest, ABloodCountIsWrittenPricedAndSentAlikeFromEitherLabPage)
     const auto restore = qScopeGuard([this] { admin().exec("UPDATE BM_BMBM00 SET JKBH01 = NULL WHERE BMBH00 = 6101"); });
     PageTestFrame catalogueFrame{db, PageTag::LabLN};
     catalogueFrame.visit = frame.visit;
-    TLabCataloguePage catalogue;
+    LabCataloguePage catalogue;
     catalogue.lisLink.objects = connected;
     catalogue.Attach(&catalogueFrame);
     catalogue.show();
@@ -246,7 +246,7 @@ TEST_F(LabPageTest, ABloodCountIsWrittenPricedAndSentAlikeFromEitherLabPage)
     ASSERT_EQ(items->rowCount(), 1);
     EXPECT_EQ(s(items->item(0, 2)->text()), "血常规");
     items->item(0, 0)->setCheckState(Qt::Checked);
-    const TSaveVisit sv = saveVisit(PageTag::LabLN);
+    const SaveVisitValues sv = saveVisit(PageTag::LabLN);
     SaveRun run(db, sv);
     IVisitSavePart* part = catalogue.SaveParts().at(0);
     ASSERT_TRUE(writePart(part, run));
@@ -509,7 +509,7 @@ TEST_F(LabPageTest, TheCatalogueLabPageDeletesTheDoctorsOpenRequests)
                       {QString::fromUtf8(l.name), number}});
     }
     frame.tag = PageTag::LabLN;
-    TLabCataloguePage lab;
+    LabCataloguePage lab;
     lab.Attach(&frame);
     lab.resize(1000, 600);
     lab.show();
@@ -560,12 +560,12 @@ TEST_F(LabPageTest, SameSpecimenGroupsJoinAndRelease)
     Find<QPushButton>(page.get(), "TBtnTzcl")->click();
     EXPECT_EQ(s(committedRows(groups).join(u' ')), s(QStringList{"0000000501:501", "0000000502:501", "0000000503:501",
                                                   "0000000504:504"}.join(u' ')));
-    EXPECT_EQ(s(Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->item(1, 2)->text()), "501") << "the list is read again";
+    EXPECT_EQ(s(Find<RequestListGrid>(page.get(), "DBGridEhJyxm")->item(1, 2)->text()), "501") << "the list is read again";
     // Going through the list shows the same-specimen box ticked on a member of another
     // request's group only: the head (its group its own padded number) shows it cleared.
     auto* sameSpecimen = Find<QCheckBox>(page.get(), "ChkBoxTz");
     for (const auto& [row, member] : {std::pair{0, false}, {1, true}, {2, true}, {3, false}}) {
-        Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->setCurrentCell(row, 1);
+        Find<RequestListGrid>(page.get(), "DBGridEhJyxm")->setCurrentCell(row, 1);
         EXPECT_EQ(sameSpecimen->isChecked(), member) << "row " << row;
     }
     select({1, 3});
@@ -610,14 +610,14 @@ TEST_F(LabPageTest, TheLabSheetPrintsTheGroupsTestsOnItsPaper)
     orderBloodCount(QStringLiteral("空腹"));
     ASSERT_TRUE(saved);
     const QString group = QString::number(committedRows("select YJDJH0 from YJ_YW0000").value(0).toLongLong());
-    const std::vector<TLabSheetRow> rows = ReadLabSheetRows(db, {group});
+    const std::vector<LabSheetRow> rows = ReadLabSheetRows(db, {group});
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(s(rows[0].ZLXMJC), "白细胞计数");
     EXPECT_EQ(s(rows[1].ZLXMJC), "红细胞计数");
     admin().exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('YJ_JCDZZGD', '120,160,2,6,12,14')");
-    const TLabSheetSize size = ReadLabSheetSize(db);
+    const LabSheetSize size = ReadLabSheetSize(db);
     admin().exec("delete from XT_XTCS00 where NAME00 = 'YJ_JCDZZGD'");
-    EXPECT_EQ(ReadLabSheetSize(db), TLabSheetSize{});
+    EXPECT_EQ(ReadLabSheetSize(db), LabSheetSize{});
     TPrintPreview pages;
     pages.Document().setPaper(int(size.width), int(size.length), 0);
     pages.BeginDoc();
@@ -628,8 +628,8 @@ TEST_F(LabPageTest, TheLabSheetPrintsTheGroupsTestsOnItsPaper)
     EXPECT_EQ(pages.Document().paperWidthMm(), 160);
     EXPECT_EQ(pages.Document().paperHeightMm(), 120);
     QStringList texts;
-    for (const TPageItem& item : pages.Document().page(0))
-        if (item.kind == TPageItem::Text)
+    for (const PageItem& item : pages.Document().page(0))
+        if (item.kind == PageItem::Text)
             texts << item.text;
     for (const QString& t : {QStringLiteral("一院检验申请单"), QStringLiteral("验单号:") + group, QStringLiteral("姓名:陈明"),
                              QStringLiteral("白细胞计数"), QStringLiteral("红细胞计数"), QStringLiteral("标本采集人:______"),
@@ -651,7 +651,7 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
 {
     admin().exec("INSERT INTO BM_JCMLMX (JCMLID, JCMLMC, FLID00, CC0000, PXH000) VALUES (971, '放射', 0, 1, 1)");
     admin().exec("UPDATE BM_ZLZD00 SET JCMLID = 971 WHERE ZLXMID = 96004");
-    TExamCataloguePage catalogue;
+    ExamCataloguePage catalogue;
     catalogue.Attach(&frame);
     catalogue.show();
     catalogue.ShowPage();
@@ -663,7 +663,7 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 2)->text()), "胸部正位片");
     Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 0)->setCheckState(Qt::Checked);
     auto runCatalogueSave = [&] {
-        const TSaveVisit sv = saveVisit(PageTag::ExamLN);
+        const SaveVisitValues sv = saveVisit(PageTag::ExamLN);
         SaveRun run(db, sv);
         IVisitSavePart* part = catalogue.SaveParts().at(0);
         if (!writePart(part, run))
@@ -679,7 +679,7 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     admin().exec("DELETE FROM XT_XMFWFX");
     admin().exec("INSERT INTO XT_XMFWFX (SQXMKS, ZLXMID, JSKS00, KSXMID) VALUES (6101, 96004, 6201, 1)");
     Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setFocus();
-    Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setCurrentCell(0, TExamCataloguePage::ColDepartment);
+    Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setCurrentCell(0, ExamCataloguePage::ColDepartment);
     admin().exec("UPDATE BM_BMBM00 SET PYSM00 = lower(PYSM00)");
     QTest::keyClicks(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD"), QStringLiteral("f"));
     ASSERT_TRUE(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->isVisible());
@@ -691,7 +691,7 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     admin().exec("DELETE FROM XT_XMFWFX");
-    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, TExamCataloguePage::ColDepartment)->text()), "放射科");
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, ExamCataloguePage::ColDepartment)->text()), "放射科");
     ASSERT_TRUE(runCatalogueSave());
     EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, BZ0000 from YJ_YW0000"), QStringList{"96004|6201|"});
 }
@@ -717,11 +717,11 @@ TEST_F(LabPageTest, ACancellationTheLaboratoryRefusesIsNotRecorded)
     const QStringList numbers = committedRows("select YJDJH0 from YJ_YW0000 order by YJDJH0");
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2'");
     page->ShowPage();
-    ASSERT_EQ(Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->rowCount(), 2);
+    ASSERT_EQ(Find<RequestListGrid>(page.get(), "DBGridEhJyxm")->rowCount(), 2);
 
     lis.clear();
     lis.setFixture({"DelRecord=0"});
-    Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->setCurrentCell(0, 1);
+    Find<RequestListGrid>(page.get(), "DBGridEhJyxm")->setCurrentCell(0, 1);
     boxes.answer(IMessageBoxes::Yes);  // 确实要冲销
     page->CancelChargedDocument();
     EXPECT_EQ(texts(), (QStringList{"确实要冲销检验单\"血常规\"吗?", "删除检验单时检验接口发生错误!"}));
@@ -743,11 +743,11 @@ TEST_F(LabPageTest, ACancellationTheLaboratoryRefusesIsNotRecorded)
     const QString group = QString::number(numbers[0].toLongLong());
     const QString other = QString::number(numbers[1].toLongLong());
     int row = -1;
-    for (int r = 0; r < Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->rowCount(); ++r)
-        if (Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->item(r, 1)->text() == numbers[1])
+    for (int r = 0; r < Find<RequestListGrid>(page.get(), "DBGridEhJyxm")->rowCount(); ++r)
+        if (Find<RequestListGrid>(page.get(), "DBGridEhJyxm")->item(r, 1)->text() == numbers[1])
             row = r;
     ASSERT_GE(row, 0);
-    Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->setCurrentCell(row, 1);
+    Find<RequestListGrid>(page.get(), "DBGridEhJyxm")->setCurrentCell(row, 1);
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::Yes);
     page->CancelChargedDocument();
@@ -776,7 +776,7 @@ TEST_F(LabPageTest, ACancellationTheLaboratoryRefusesIsNotRecorded)
     line.ZYHGHH = QStringLiteral("96200");
     line.cxcfh0 = CancelledDocument(db, line.CFLSH0, false);
     ASSERT_EQ(line.cxcfh0, numbers[1]);
-    TRequestProcs procs;
+    RequestProcs procs;
     lis.clear();
     lis.setFixture({"DelRecord=0"});
     boxes.answer(IMessageBoxes::Yes);
@@ -1087,7 +1087,7 @@ TEST_F(LabPageTest, TheLabListTotalsItsRows)
     EXPECT_EQ(footer(), "2|检验项目名称=合计：|总金额=25.50") << "the deleted request leaves the total";
 
     // The charged request cancelled without a copy: it leaves the list and the total.
-    Find<TRequestListGrid>(page.get(), "DBGridEhJyxm")->setCurrentCell(rowOf("0000000741"), 1);
+    Find<RequestListGrid>(page.get(), "DBGridEhJyxm")->setCurrentCell(rowOf("0000000741"), 1);
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::No);
     page->CancelChargedDocument();
@@ -1118,7 +1118,7 @@ TEST_F(LabPageTest, SelectedCellsAreLightBlueAndAnUnsavedLineStaysWhite)
     ASSERT_TRUE(page->NewLabRequest());
     orderBloodCount(QStringLiteral("空腹"));
     ASSERT_FALSE(saved);
-    auto* list = Find<TRequestListGrid>(page.get(), "DBGridEhJyxm");
+    auto* list = Find<RequestListGrid>(page.get(), "DBGridEhJyxm");
     auto rowOf = [&](const QString& no) {
         for (int r = 0; r < list->model()->rowCount(); ++r)
             if (list->model()->index(r, 1).data().toString() == no)

@@ -102,9 +102,9 @@ private:
 };
 
 // A lab request of group Group for visit 96200, as a save posts it.
-TLisMessage labRequest(const QString& group)
+LisMessage labRequest(const QString& group)
 {
-    TLisRequestArgs a;
+    LisRequestArgs a;
     a.operation = QStringLiteral("2");
     a.id = QStringLiteral("96200");
     a.requestNumber = group;
@@ -117,7 +117,7 @@ TLisMessage labRequest(const QString& group)
     a.doctorCard = QStringLiteral("6001");
     a.doctorName = QStringLiteral("张医生");
     a.operatorCard = QStringLiteral("6001");
-    TLisMessage m;
+    LisMessage m;
     m.operations.push_back(a);
     m.failureLog = 3;
     return m;
@@ -144,7 +144,7 @@ SendEnd sendAsHolder(DbSession& holder, ILisObjects& lis)
 
 // How the holder's settle of a removal ended: as the send, and the end it reported.
 struct SettleEnd : SendEnd {
-    std::optional<TLabRemovalEnd> end;
+    std::optional<LabRemovalEnd> end;
 };
 SettleEnd settleAsHolder(DbSession& holder, ILisObjects& lis, qint64 id)
 {
@@ -168,11 +168,11 @@ enum class What { Send, Cancel, UndoCancel, Delete };
 // The removal of request Number of visit 96200, whose laboratory record is Group: the
 // laboratory told as the request pages tell it, the database's part the void of the
 // request; the undo of a 冲销 followed by the request of group After.
-TLabRemoval labRemoval(What what, const QString& number, const QString& group, const QString& after)
+LabRemoval labRemoval(What what, const QString& number, const QString& group, const QString& after)
 {
-    TLabRemoval r;
+    LabRemoval r;
     r.kind = what == What::Delete ? 2 : what == What::Cancel ? 4 : 5;
-    TLisRequestArgs a;
+    LisRequestArgs a;
     a.operation = what == What::Delete ? QStringLiteral("3") : QStringLiteral("4");
     if (what == What::Delete)
         a.removedTests = QStringLiteral("WBC,RBC");
@@ -195,7 +195,7 @@ TLabRemoval labRemoval(What what, const QString& number, const QString& group, c
 }
 
 // The pending removal, committed as the workstation that removes marks it.
-qint64 markCommitted(DbSession& db, const TLabRemoval& r)
+qint64 markCommitted(DbSession& db, const LabRemoval& r)
 {
     UnitOfWork work(db);
     const qint64 id = MarkLabRemoval(db, r);
@@ -205,7 +205,7 @@ qint64 markCommitted(DbSession& db, const TLabRemoval& r)
 
 void postCommitted(DbSession& db, const QString& group)
 {
-    TLisOutbox outbox;
+    LisOutbox outbox;
     UnitOfWork work(db);
     outbox.Post(db, labRequest(group));
     work.commit();
@@ -336,7 +336,7 @@ TEST_F(LisOutboxTest, TwoSendersNeverBothCreateTheRecordAndAGoneHoldersMessageIs
             if (!c.takenOver) {
                 EXPECT_TRUE(end.end.has_value()) << "the holder's settle ended";
                 if (end.end) {
-                    EXPECT_EQ(end.end->kind, c.refused ? TLabRemovalEnd::Refused : TLabRemovalEnd::Removed)
+                    EXPECT_EQ(end.end->kind, c.refused ? LabRemovalEnd::Refused : LabRemovalEnd::Removed)
                         << s(end.end->text);
                 }
                 EXPECT_EQ(leftSeenBySecond, 1) << "the second passed the removal by";
@@ -345,7 +345,7 @@ TEST_F(LisOutboxTest, TwoSendersNeverBothCreateTheRecordAndAGoneHoldersMessageIs
                 if (c.livesOn) {
                     EXPECT_TRUE(end.end.has_value()) << "the holder's settle ended";
                     if (end.end) {
-                        EXPECT_EQ(end.end->kind, TLabRemovalEnd::Gone) << "its answer is the new holder's to record";
+                        EXPECT_EQ(end.end->kind, LabRemovalEnd::Gone) << "its answer is the new holder's to record";
                     }
                 }
                 EXPECT_EQ(leftSeenBySecond, 0) << "the second settled it";
@@ -422,8 +422,8 @@ TEST_F(LisOutboxTest, ARemovalSettledElsewhereIsReportedAsItEndedAndNotAskedAgai
         EXPECT_EQ(SendUnsentLisMessages(second, ConnectedLisObjects()), 0);
         lis.setFixture({});
         lis.clear();
-        const TLabRemovalEnd end = SettleLabRemoval(db, ConnectedLisObjects(), id);
-        EXPECT_EQ(end.kind, c.refused ? TLabRemovalEnd::Refused : TLabRemovalEnd::Removed);
+        const LabRemovalEnd end = SettleLabRemoval(db, ConnectedLisObjects(), id);
+        EXPECT_EQ(end.kind, c.refused ? LabRemovalEnd::Refused : LabRemovalEnd::Removed);
         EXPECT_EQ(s(end.text), c.refused ? "检验系统删除纪录时(DelRecord)发生错误" : "");
         EXPECT_TRUE(lis.calls().isEmpty()) << s(lis.calls().join(u' '));
         EXPECT_EQ(committedRows("select XMZT00 from YJ_YW0000 where YJDJH0 = '" + number + "'"),
@@ -580,7 +580,7 @@ TEST_F(LisOutboxTest, FailoverAClaimedMessageIsNotSentAgainFromThePromotedStandb
             if (c.holderLivesOn) {
                 EXPECT_TRUE(end.end.has_value()) << "the holder's settle ended";
                 if (end.end) {
-                    EXPECT_EQ(end.end->kind, TLabRemovalEnd::Removed) << s(end.end->text);
+                    EXPECT_EQ(end.end->kind, LabRemovalEnd::Removed) << s(end.end->text);
                 }
             } else {
                 // The dead holder's claim, once its lease ran out: the next start finds the

@@ -26,9 +26,9 @@ protected:
                      "WHEN 96052 THEN 'RBC' ELSE NULL END");
     }
 
-    static TLisRequestArgs addArgs()
+    static LisRequestArgs addArgs()
     {
-        TLisRequestArgs a;
+        LisRequestArgs a;
         a.operation = QStringLiteral("2");
         a.id = QStringLiteral("96200");
         a.requestNumber = QStringLiteral("0000000101");
@@ -61,7 +61,7 @@ protected:
 TEST_F(LisRequestsTest, AnAddCreatesTheGroupsRecordAndALaterRequestJoinsIt)
 {
     lis.connect(dir.path());
-    const TLisAnswer first = JYDataInterface(ConnectedLisObjects(), addArgs());
+    const LisAnswer first = JYDataInterface(ConnectedLisObjects(), addArgs());
     EXPECT_TRUE(first.ok) << s(first.message);
     EXPECT_EQ(lis.calls(),
               (QStringList{"InitDLL", "SetField|Recipeid|T|0000000101", "SetField|Id|T|96200",
@@ -75,7 +75,7 @@ TEST_F(LisRequestsTest, AnAddCreatesTheGroupsRecordAndALaterRequestJoinsIt)
                            "SetField|Priority|T|T", "TryToInPut|WBC|XCG", "TryToInPut|RBC|XCG",
                            "Save|0000000101/96200|RBC,WBC"}));
     lis.clear();
-    TLisRequestArgs second = addArgs();
+    LisRequestArgs second = addArgs();
     second.requestNumber = QStringLiteral("0000000102");
     second.itemCode = QStringLiteral("GLU");
     second.tests = QStringLiteral("GLU");
@@ -110,9 +110,9 @@ TEST_F(LisRequestsTest, AFailingStepEndsTheOperationWithItsMessage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         lis.connect(dir.path(), c.fixture);
-        TLisRequestArgs a = addArgs();
+        LisRequestArgs a = addArgs();
         a.markCharged = c.charged;
-        const TLisAnswer answer = JYDataInterface(ConnectedLisObjects(), a);
+        const LisAnswer answer = JYDataInterface(ConnectedLisObjects(), a);
         EXPECT_FALSE(answer.ok);
         EXPECT_EQ(s(answer.message), c.message);
         EXPECT_EQ(s(lis.calls().value(lis.calls().size() - 1)), c.lastCall);
@@ -120,7 +120,7 @@ TEST_F(LisRequestsTest, AFailingStepEndsTheOperationWithItsMessage)
     }
     // Charged and answered "收费成功！": each test is marked after it is added.
     lis.connect(dir.path());
-    TLisRequestArgs a = addArgs();
+    LisRequestArgs a = addArgs();
     a.markCharged = true;
     EXPECT_TRUE(JYDataInterface(ConnectedLisObjects(), a).ok);
     EXPECT_EQ(lis.operations().mid(5),
@@ -135,7 +135,7 @@ TEST_F(LisRequestsTest, RemovingAndMovingWorkOnTheOldGroup)
     lis.connect(dir.path());
     ASSERT_TRUE(JYDataInterface(ConnectedLisObjects(), addArgs()).ok);
     lis.clear();
-    TLisRequestArgs remove = addArgs();
+    LisRequestArgs remove = addArgs();
     remove.operation = QStringLiteral("3");
     remove.oldGroup = QStringLiteral("0000000101");
     remove.removedTests = QStringLiteral("WBC");
@@ -144,7 +144,7 @@ TEST_F(LisRequestsTest, RemovingAndMovingWorkOnTheOldGroup)
                                              "FindRecord|0000000101|96200", "editTest", "DelRTest|WBC",
                                              "Save|0000000101/96200|RBC"}));
     lis.clear();
-    TLisRequestArgs move = addArgs();
+    LisRequestArgs move = addArgs();
     move.operation = QStringLiteral("1");
     move.oldGroup = QStringLiteral("0000000101");
     move.newGroup = QStringLiteral("0000000105");
@@ -158,7 +158,7 @@ TEST_F(LisRequestsTest, RemovingAndMovingWorkOnTheOldGroup)
                            "SetField|Recipeid|T|0000000105", "SetField|Id|T|96200", "TryToInPut|RBC|XCG",
                            "Save|0000000105/96200|RBC"}));
     lis.clear();
-    TLisRequestArgs drop = addArgs();
+    LisRequestArgs drop = addArgs();
     drop.operation = QStringLiteral("4");
     drop.oldGroup = QStringLiteral(" 0000000105 ");
     drop.saveAtEnd = false;
@@ -180,7 +180,7 @@ TEST_F(LisRequestsTest, TheLogIsWrittenOnlyWhenItsFileExists)
     EXPECT_FALSE(QFile::exists(log));
     QFile(log).open(QIODevice::WriteOnly);
     JYDataInterface(ConnectedLisObjects(), addArgs());
-    TLisRequestArgs second = addArgs();
+    LisRequestArgs second = addArgs();
     second.operation = QStringLiteral("3");
     second.removedTests = QStringLiteral("WBC,RBC");
     second.oldGroup = QStringLiteral("0000000101");
@@ -201,7 +201,7 @@ TEST_F(LisRequestsTest, TheLogIsWrittenOnlyWhenItsFileExists)
 // detail without a code stops with its name.
 TEST_F(LisRequestsTest, TheLaboratoryCodesOfAnItemAndItsDetails)
 {
-    TLisItemCodes codes = GetLisItemCodes(db, {QStringLiteral("96051"), QStringLiteral("96052")}, QStringLiteral("96005"));
+    LisItemCodes codes = GetLisItemCodes(db, {QStringLiteral("96051"), QStringLiteral("96052")}, QStringLiteral("96005"));
     EXPECT_TRUE(codes.ok);
     EXPECT_EQ(s(codes.itemCode), "XCG");
     EXPECT_EQ(s(codes.detailCodes), "WBC,RBC");
@@ -306,14 +306,14 @@ TEST_F(LisRequestsTest, ATemplatesLabItemsBecomeRequestsSentToTheLaboratory)
                  "(96903, 9601, 96002, '换药', NULL, 1, 1)");
     admin().exec("UPDATE BM_BMBM00 SET JKBH01 = 'NK01' WHERE BMBH00 = 6101");
     lis.connect(dir.path());
-    TTemplateLabContext c;
+    TemplateLabContext c;
     c.visit = visit();
     c.visit.GHH000 = QStringLiteral("96200");
     c.specialDisease = QStringLiteral("TS01");
     c.lis = &ConnectedLisObjects();
     c.operatorCard = QStringLiteral("C77");
-    TRequestProcs procs;
-    const TTemplateLabOutcome out =
+    RequestProcs procs;
+    const TemplateLabOutcome out =
         ApplyTemplateLabItems(db, procs, {QStringLiteral("-1"), QStringLiteral("96901"), QStringLiteral("96902"),
                                           QStringLiteral("96903")}, c);
     EXPECT_FALSE(out.stopped);
@@ -339,7 +339,7 @@ TEST_F(LisRequestsTest, ATemplatesLabItemsBecomeRequestsSentToTheLaboratory)
     lis.connect(dir.path(), {"TryToInPut@XCG=0", "TryToInPut@WBC=0"});
     c.lis = &ConnectedLisObjects();
     boxes.answer(IMessageBoxes::No);  // not sent again now: it stays for later
-    const TTemplateLabOutcome second = ApplyTemplateLabItems(db, procs, {QStringLiteral("96901")}, c);
+    const TemplateLabOutcome second = ApplyTemplateLabItems(db, procs, {QStringLiteral("96901")}, c);
     EXPECT_EQ(second.written.size(), 1);
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
@@ -372,7 +372,7 @@ TEST(LabSheetSize, SixNumbersEachWithItsDefault)
 {
     const struct {
         const char* value;
-        TLabSheetSize size;
+        LabSheetSize size;
     } cases[] = {
         {"", {91, 150, 1, 5, 10, 10}},
         {"120,160,2,6,12,14", {120, 160, 2, 6, 12, 14}},

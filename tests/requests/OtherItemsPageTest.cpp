@@ -47,7 +47,7 @@ protected:
         frame.visit.CurBrxx.BRXM00 = "陈明";
         frame.visit.CurBrxx.BRXB00 = "男";
         frame.visit.CurBrxx.FBBH00 = "1";
-        page = std::make_unique<TOtherItemsPage>();
+        page = std::make_unique<OtherItemsPage>();
         page->Attach(&frame);
         page->ApplySettings(EncounterPageSettings{});
         page->resize(1000, 600);
@@ -58,7 +58,7 @@ protected:
         page.reset();
         RequestDb::TearDown();
     }
-    TCachedRowsModel& model() { return page->Items().open(); }
+    CachedRowsModel& model() { return page->Items().open(); }
     int col(const char* f) { return model().columnOf(QString::fromLatin1(f)); }
     // The item chosen in the item lookup as the hint list hands it over.
     void chooseItem(int item)
@@ -76,7 +76,7 @@ protected:
     // The page's parts of the visit's one save, run as the save runs them.
     bool save()
     {
-        TSaveVisit sv;
+        SaveVisitValues sv;
         sv.GHID00 = DbId(Visit);
         sv.GHH000 = "96200";
         sv.BRID00 = DbId(Patient);
@@ -117,7 +117,7 @@ protected:
     QAbstractItemView* closedGrid() { return Find<QAbstractItemView>(page.get(), "DbgEHYZXXM"); }
 
     PageTestFrame frame{db, PageTag::Other};
-    std::unique_ptr<TOtherItemsPage> page;
+    std::unique_ptr<OtherItemsPage> page;
 };
 
 TEST_F(OtherItemsPageTest, ShowingThePageLoadsTheVisitAndSetsTheButtons)
@@ -168,7 +168,7 @@ TEST_F(OtherItemsPageTest, ANewLineIsEnteredByKeysAndSavedInOneCommit)
     EXPECT_EQ(committed("select string_agg(XMMC00, ',') from YJ_YWMX00"), "清创");
     EXPECT_EQ(frame.visit.EditFlagOther, 0);
     EXPECT_EQ(model().rowCount(), 1) << "the page read again";
-    EXPECT_EQ(model().state(0), TCachedRowsModel::Unchanged);
+    EXPECT_EQ(model().state(0), CachedRowsModel::Unchanged);
 }
 
 // After the save the page is read again and shows the number stored for the line the
@@ -289,7 +289,7 @@ TEST_F(OtherItemsPageTest, DeleteAndPriceFromThePage)
 {
     request("0000005201", 96002, "0");
     {
-        TRequestProcs procs;
+        RequestProcs procs;
         UnitOfWork work(db);
         procs.SP_YJ_YWJJ00.setParam("PYJDJH0", "0000005201");
         procs.SP_YJ_YWJJ00.setParam("PCXJJ00", 1);
@@ -301,7 +301,7 @@ TEST_F(OtherItemsPageTest, DeleteAndPriceFromThePage)
     dialogs.expect("TfrmYs_XmjjSingle", [&](QWidget* w) {
         auto* pricing = static_cast<TfrmYs_XmjjSingle*>(w);
         EXPECT_EQ(pricing->windowTitle(), "诊疗申请单\"换药\"定价");
-        TPriceLines& lines = pricing->Lines();
+        PriceLines& lines = pricing->Lines();
         for (int r = 0; r < lines.lineCount(); ++r)
             if (lines.text(r, "SFXMID") == "97003")
                 lines.model().setValue(r, "JJJE00", 12);
@@ -387,10 +387,10 @@ TEST_F(OtherItemsPageTest, MoneyReadsToTheFenBeforeAndAfterTheSave)
     admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 20, ZYHGHH = '96200', ZLXMJC = (select ZLXMJC from BM_ZLZD00 z "
                  "where z.ZLXMID = YJ_YW0000.ZLXMID) WHERE YJDJH0 LIKE '000000509%'");
     page->ShowPage();
-    TExamPage exam;
-    TLabPage lab;
-    TLabCataloguePage labLN;
-    TExamCataloguePage examLN;
+    ExamPage exam;
+    LabPage lab;
+    LabCataloguePage labLN;
+    ExamCataloguePage examLN;
     struct Case {
         PageTag tag;
         IEncounterPage* shown;
@@ -451,9 +451,9 @@ protected:
                 return r;
         return -1;
     }
-    TOwnExecContext context()
+    OwnExecContext context()
     {
-        TOwnExecContext c{visit(), QStringLiteral("6001"), QStringLiteral("门诊病人就诊"), WsParams};
+        OwnExecContext c{visit(), QStringLiteral("6001"), QStringLiteral("门诊病人就诊"), WsParams};
         return c;
     }
 };
@@ -467,31 +467,31 @@ TEST_F(OwnExecutionTest, TheChecksOfAChosenRow)
         const char* dept;
         const char* amount;
         const char* lbbh00;
-        TOwnExecGrid grid;
+        OwnExecGrid grid;
         bool amountRule;
         const char* single;
         const char* several;
     };
     const Case cases[] = {
-        {"charged and own", "2", "6101", "5", "1", TOwnExecGrid::OtherClosed, false, "", ""},
-        {"priced on the closed list", "1", "6101", "5", "1", TOwnExecGrid::OtherClosed, false,
+        {"charged and own", "2", "6101", "5", "1", OwnExecGrid::OtherClosed, false, "", ""},
+        {"priced on the closed list", "1", "6101", "5", "1", OwnExecGrid::OtherClosed, false,
          "不是已收费的诊疗申请单，不能执行", "换药不是已收费的诊疗申请单，不能执行"},
-        {"priced on the exam page, class 1", "1", "6101", "5", "1", TOwnExecGrid::Exam, false, "", ""},
-        {"priced on the exam page, class 0", "1", "6101", "5", "0", TOwnExecGrid::Exam, false,
+        {"priced on the exam page, class 1", "1", "6101", "5", "1", OwnExecGrid::Exam, false, "", ""},
+        {"priced on the exam page, class 0", "1", "6101", "5", "0", OwnExecGrid::Exam, false,
          "不是已收费的诊疗申请单，不能执行", "换药不是已收费的诊疗申请单，不能执行"},
-        {"another department", "2", "6202", "5", "1", TOwnExecGrid::Exam, false, "不是本科室执行的诊疗申请单",
+        {"another department", "2", "6202", "5", "1", OwnExecGrid::Exam, false, "不是本科室执行的诊疗申请单",
          "换药不是本科室执行的诊疗申请单"},
-        {"amount 0 with the rule", "2", "6101", "0", "1", TOwnExecGrid::OtherOpen, true, "不能执行金额为0的诊疗申请单",
+        {"amount 0 with the rule", "2", "6101", "0", "1", OwnExecGrid::OtherOpen, true, "不能执行金额为0的诊疗申请单",
          "换药的金额为0不能执行"},
-        {"amount 0 without the rule", "2", "6101", "0", "1", TOwnExecGrid::OtherOpen, false, "", ""},
-        {"amount 0 on the exam page", "2", "6101", "0", "1", TOwnExecGrid::Exam, true, "", ""},
+        {"amount 0 without the rule", "2", "6101", "0", "1", OwnExecGrid::OtherOpen, false, "", ""},
+        {"amount 0 on the exam page", "2", "6101", "0", "1", OwnExecGrid::Exam, true, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WsParams.YS_JCSSZLDBCHSFZDTCGJCK = c.amountRule ? QStringLiteral("Y") : QStringLiteral("N");
-        TOwnExecContext ctx = context();
+        OwnExecContext ctx = context();
         ctx.visit.LBBH00 = QString::fromLatin1(c.lbbh00);
-        const TOwnExecRow row{"0000006001", c.state, c.dept, QStringLiteral("换药"), "1", c.amount};
+        const OwnExecRow row{"0000006001", c.state, c.dept, QStringLiteral("换药"), "1", c.amount};
         EXPECT_EQ(OwnExecRefusal(row, c.grid, ctx, false), QString::fromUtf8(c.single));
         EXPECT_EQ(OwnExecRefusal(row, c.grid, ctx, true), QString::fromUtf8(c.several));
     }
@@ -501,16 +501,16 @@ TEST_F(OwnExecutionTest, TheChecksOfAChosenRow)
 // process's: the amount rule refuses a row of amount 0 where the handed settings say so.
 TEST_F(OwnExecutionTest, TheChecksFollowTheSettingsTheyAreHanded)
 {
-    const TOwnExecRow row{"0000006001", "2", "6101", QStringLiteral("换药"), "1", "0"};
+    const OwnExecRow row{"0000006001", "2", "6101", QStringLiteral("换药"), "1", "0"};
     for (const bool handedRule : {true, false}) {
         SCOPED_TRACE(handedRule ? "the handed settings hold the amount rule" : "the process's do");
         RequestsParams handed = WsParams;
         handed.YS_JCSSZLDBCHSFZDTCGJCK = handedRule ? QStringLiteral("Y") : QStringLiteral("N");
         WsParams.YS_JCSSZLDBCHSFZDTCGJCK = handedRule ? QStringLiteral("N") : QStringLiteral("Y");
-        const TOwnExecContext base = context();
-        TOwnExecContext ctx{base.visit, base.userCode, base.caption, handed};
+        const OwnExecContext base = context();
+        OwnExecContext ctx{base.visit, base.userCode, base.caption, handed};
         ctx.visit.LBBH00 = QStringLiteral("1");
-        EXPECT_EQ(OwnExecRefusal(row, TOwnExecGrid::OtherOpen, ctx, false),
+        EXPECT_EQ(OwnExecRefusal(row, OwnExecGrid::OtherOpen, ctx, false),
                   handedRule ? QStringLiteral("不能执行金额为0的诊疗申请单") : QString());
         ctx.visit.deptId = 6101;
         EXPECT_EQ(OwnExecTakesRow(row, ctx), !handedRule);
@@ -587,7 +587,7 @@ TEST_F(OwnExecutionTest, ARepeatedExecutionNeverChargesTwice)
     const int row = openRow("0000006201");
     ASSERT_GE(row, 0);
     openGrid()->setCurrentIndex(model().index(row, 0));
-    const TOwnExecRow stale{"0000006201", "1", "6101", "换药", "1", "8"};
+    const OwnExecRow stale{"0000006201", "1", "6101", "换药", "1", "8"};
 
     boxes.answer(IMessageBoxes::Yes);
     page->MYjZxClick();
@@ -597,8 +597,8 @@ TEST_F(OwnExecutionTest, ARepeatedExecutionNeverChargesTwice)
     EXPECT_EQ(charges(), "1");
 
     boxes.answer(IMessageBoxes::Yes);
-    const TOwnExecOutcome again =
-        ExecuteChosenRequests(db, context(), {stale}, TOwnExecGrid::OtherOpen);
+    const OwnExecOutcome again =
+        ExecuteChosenRequests(db, context(), {stale}, OwnExecGrid::OtherOpen);
     EXPECT_TRUE(again.stopped);
     EXPECT_EQ(again.executed, 0);
     const auto shown = boxes.take();
@@ -714,7 +714,7 @@ TEST_F(OwnExecutionTest, TheCardIsAskedForOnlyWithTheParameter)
     admin().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('YS_XMZXSFDK', 'Y', '999')");
     SysParameter = std::make_unique<Tparameter>(db, "8");
     LoadCachedSettings(SysParameter.get());
-    TOwnExecContext magnetic = context();
+    OwnExecContext magnetic = context();
     magnetic.visit.cardRead = CardSource::Magnetic;
     EXPECT_TRUE(OwnExecCardPresented(db, magnetic));
     EXPECT_TRUE(texts().isEmpty()) << "a visit opened from a magnetic card needs no card";

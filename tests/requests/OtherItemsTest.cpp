@@ -24,11 +24,11 @@ protected:
         RequestDb::SetUp();
         v = visit();
     }
-    TItemPick pick(int item)
+    ItemPick pick(int item)
     {
         auto q = db.exec({"select ZLXMID, ZLXMJC, DW0000, SFJE00, LBBH00, JCLBID from VW_BQ_FBFYYZ where ZLXMID = ?",
                          {item}});
-        TItemPick p;
+        ItemPick p;
         if (q.next())
             p = {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5)};
         return p;
@@ -37,7 +37,7 @@ protected:
     int line(int item, const QString& quantity = {})
     {
         const int row = items.NewLine({}, {});
-        EXPECT_EQ(items.ChooseItem(row, pick(item), v, {}, {}).result, TOtherItems::ChooseResult::Chosen);
+        EXPECT_EQ(items.ChooseItem(row, pick(item), v, {}, {}).result, OtherItems::ChooseResult::Chosen);
         if (!quantity.isEmpty())
             items.open().setValue(row, "SL0000", quantity);
         return row;
@@ -45,7 +45,7 @@ protected:
     // The visit's save as the encounter runs it for this page.
     bool save()
     {
-        TOtherItemsSave part(items, procs);
+        OtherItemsSave part(items, procs);
         if (!part.CheckBeforeSave(v, "门诊病人就诊"))
             return false;
         SaveAnswers answers;
@@ -73,9 +73,9 @@ protected:
     }
     QString column(const QString& sql, const QVariantList& values = {}) { return committed(sql, values); }
 
-    TOtherItems items{db, WsParams};
-    TRequestProcs procs;
-    TRequestVisit v;
+    OtherItems items{db, WsParams};
+    RequestProcs procs;
+    RequestVisit v;
     QString before = "0";
     QStringList lastSave, pricing;
     bool pipelined = false;
@@ -95,7 +95,7 @@ TEST_F(OtherItemsTest, LoadingListsOpenAndClosedRequestsButNeitherReversedNorLab
     admin().exec("update YJ_YW0000 set SQID00 = 5, JCQZY0 = NULL where YJDJH0 = '0000002001'");
     admin().exec("update BM_ZLZD00 set JCQZYSX = '空腹' where ZLXMID = 96001");
     items.Load(v);
-    TCachedRowsModel& open = items.open();
+    CachedRowsModel& open = items.open();
     ASSERT_EQ(open.rowCount(), 2);
     EXPECT_EQ(items.text(0, "YJDJH0") + ',' + items.text(1, "YJDJH0"), "0000002001,0000002002");
     EXPECT_EQ(items.text(0, "SQZT00"), "已申请:5");
@@ -154,21 +154,21 @@ TEST_F(OtherItemsTest, TheExecutingDepartmentOfAnItem)
     items.SetEditing(true, Doctor);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TExecDepartment d = items.GetItemExecutionDepartment(QString::number(c.item), v);
+        const ExecDepartment d = items.GetItemExecutionDepartment(QString::number(c.item), v);
         EXPECT_EQ(d.id, c.id);
         EXPECT_EQ(d.name, c.name2);
         EXPECT_EQ(d.candidateIds.join(u','), c.candidates);
         // The line the item is chosen on, whose read of the item brings what decides it.
-        TItemPick p = pick(c.item);
+        ItemPick p = pick(c.item);
         p.ZLXMID = QString::number(c.item);
         const int row = items.NewLine({}, {});
         items.ChooseItem(row, p, v, {}, {});
         EXPECT_EQ(items.text(row, "YJKSBH") + u'|' + items.text(row, "BMMC"), c.id + u'|' + c.name2);
     }
-    const TLookupSource receiving = items.DepartmentLookup("96002", v);
+    const LookupSource receiving = items.DepartmentLookup("96002", v);
     EXPECT_EQ(receiving.table, "VW_YS_YJJSKS");
     EXPECT_EQ(receiving.values, (QVariantList{"6101", "96002"}));
-    const TLookupSource none = items.DepartmentLookup("96061", v);
+    const LookupSource none = items.DepartmentLookup("96061", v);
     EXPECT_EQ(none.table, "BM_BMBM00");
     EXPECT_TRUE(none.filter.startsWith("BMBH00=?"));
     admin().exec("delete from XT_XMFWFX");
@@ -182,21 +182,21 @@ TEST_F(OtherItemsTest, TheOnceADayItemIsRefusedASecondTimeThatDay)
     admin().exec("update YJ_YW0000 set ZLXMJC = '门诊急留观诊察' where YJDJH0 = '0000002101'");
     items.SetEditing(true, Doctor);
     int row = items.NewLine({}, {});
-    EXPECT_EQ(items.ChooseItem(row, pick(96003), v, {}, {}).result, TOtherItems::ChooseResult::OnceADayRefused);
+    EXPECT_EQ(items.ChooseItem(row, pick(96003), v, {}, {}).result, OtherItems::ChooseResult::OnceADayRefused);
     EXPECT_EQ(items.text(row, "ZLXMJC"), QString()) << "the line is left as it was";
     admin().exec("update YJ_YW0000 set XMZT00 = '6' where YJDJH0 = '0000002101'");
-    EXPECT_EQ(items.ChooseItem(row, pick(96003), v, {}, {}).result, TOtherItems::ChooseResult::Chosen)
+    EXPECT_EQ(items.ChooseItem(row, pick(96003), v, {}, {}).result, OtherItems::ChooseResult::Chosen)
         << "a void one does not count";
     const int second = items.NewLine({}, {});
-    EXPECT_EQ(items.ChooseItem(second, pick(96003), v, {}, {}).result, TOtherItems::ChooseResult::OnceADayRefused)
+    EXPECT_EQ(items.ChooseItem(second, pick(96003), v, {}, {}).result, OtherItems::ChooseResult::OnceADayRefused)
         << "a line of the same grid not saved yet counts";
-    EXPECT_EQ(items.ChooseItem(row, pick(96003), v, {}, {}).result, TOtherItems::ChooseResult::Chosen)
+    EXPECT_EQ(items.ChooseItem(row, pick(96003), v, {}, {}).result, OtherItems::ChooseResult::Chosen)
         << "choosing it again on its own line";
     EXPECT_FALSE(items.QuantityKeyAllowed(row, u'2'));
     EXPECT_TRUE(items.QuantityKeyAllowed(row, u'1'));
     EXPECT_TRUE(items.QuantityKeyAllowed(second, u'2')) << "other items take any quantity";
     WsParams.YS_MJLYZCYGBRSQYCFY = false;
-    EXPECT_EQ(items.ChooseItem(second, pick(96003), v, {}, {}).result, TOtherItems::ChooseResult::Chosen);
+    EXPECT_EQ(items.ChooseItem(second, pick(96003), v, {}, {}).result, OtherItems::ChooseResult::Chosen);
 }
 
 TEST_F(OtherItemsTest, TheCostNoticeOfClass11)
@@ -240,12 +240,12 @@ TEST_F(OtherItemsTest, TheRulesFollowTheSettingsTheyAreHanded)
     const struct {
         bool onceADay;  // YS_MJLYZCYGBRSQYCFY of the handed settings; the process's is the other
         double limit;   // YS_JCDXZ0 of the handed settings; the process's is 0 (no notice)
-        TOtherItems::ChooseResult result;
+        OtherItems::ChooseResult result;
         QString notice;
     } cases[] = {
-        {true, 0, TOtherItems::ChooseResult::OnceADayRefused, {}},
-        {false, 0, TOtherItems::ChooseResult::Chosen, {}},
-        {false, 50, TOtherItems::ChooseResult::Chosen, "该项检查费用超过50元，需审批"},
+        {true, 0, OtherItems::ChooseResult::OnceADayRefused, {}},
+        {false, 0, OtherItems::ChooseResult::Chosen, {}},
+        {false, 50, OtherItems::ChooseResult::Chosen, "该项检查费用超过50元，需审批"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
@@ -256,7 +256,7 @@ TEST_F(OtherItemsTest, TheRulesFollowTheSettingsTheyAreHanded)
         WsParams.YS_MJLYZCYGBRSQYCFY = !c.onceADay;
         WsParams.ExamApprovalLimit = 0;
         WsParams.ExamApprovalLimitText.clear();
-        TOtherItems own(db, handed);
+        OtherItems own(db, handed);
         own.SetEditing(true, Doctor);
         const int once = own.NewLine({}, {});
         EXPECT_EQ(own.ChooseItem(once, pick(96003), v, {}, {}).result, c.result);
@@ -275,7 +275,7 @@ TEST_F(OtherItemsTest, LineChecksDropAnEmptyLastLineAndNameTheFirstBlankField)
     EXPECT_EQ(items.open().rowCount(), 1);
     EXPECT_EQ(items.text(row, "ZYHGHH"), "96200");
     items.open().setValue(row, "BMMC", QString());
-    const TLineProblem p = items.CheckRequestGridLines(v);
+    const RequestLineProblem p = items.CheckRequestGridLines(v);
     EXPECT_EQ(p.message, "医技科室不能为空!");
     EXPECT_EQ(p.field, "BMMC");
     items.open().setValue(row, "BMMC", "治疗室");
@@ -301,7 +301,7 @@ TEST_F(OtherItemsTest, TheSaveWritesTheLinesInOneCommit)
     EXPECT_EQ(column("select string_agg(ZJE000::text, ',' order by YJDJH0) from YJ_YW0000"), "60.00,5.00")
         << "priced at the save";
     EXPECT_EQ(lastSave.size(), 2);
-    EXPECT_EQ(items.open().state(0), TCachedRowsModel::Unchanged) << "the rows are stored as read";
+    EXPECT_EQ(items.open().state(0), CachedRowsModel::Unchanged) << "the rows are stored as read";
 
     // A changed quantity prices the line again; an unchanged one keeps its state.
     items.Load(v);
@@ -336,7 +336,7 @@ TEST_F(OtherItemsTest, ChargedLinesRefuseTheWholeSave)
     items.open().setValue(0, "SL0000", "3");
     items.open().setValue(0, "XGBZ00", "1");
     const QString number = items.text(0, "YJDJH0");
-    TOtherItemsSave part(items, procs);
+    OtherItemsSave part(items, procs);
     ASSERT_TRUE(part.CheckBeforeSave(v, "门诊病人就诊"));
     TConcurrentChange desk(QStringLiteral("charging_desk"));
     desk.Begin([&](DbSession& s) {

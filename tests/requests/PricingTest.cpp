@@ -33,19 +33,19 @@ protected:
         work.commit();
         return no;
     }
-    int lineOf(TPriceLines& lines, const QString& sfxmid)
+    int lineOf(PriceLines& lines, const QString& sfxmid)
     {
         for (int r = 0; r < lines.lineCount(); ++r)
             if (lines.text(r, "SFXMID") == sfxmid)
                 return r;
         return -1;
     }
-    void setAmount(TPriceLines& lines, int row, const QVariant& amount)
+    void setAmount(PriceLines& lines, int row, const QVariant& amount)
     {
         lines.model().setValue(row, "JJJE00", amount);
     }
 
-    TRequestProcs procs;
+    RequestProcs procs;
 };
 
 TEST_F(PricingTest, AmountsMustLieWithinTheLimits)
@@ -68,13 +68,13 @@ TEST_F(PricingTest, AmountsMustLieWithinTheLimits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TPriceLines lines(true);
+        PriceLines lines(true);
         lines.Load(db, {"0000001001"});
         ASSERT_EQ(lines.lineCount(), 2);
         const int material = lineOf(lines, "97003");
         setAmount(lines, material, c.amount);
         lines.model().setValue(material, "SFSX00", c.upper);
-        const TPriceLines::Problem p = lines.CheckLines();
+        const PriceLines::Problem p = lines.CheckLines();
         EXPECT_EQ(p.message, c.message);
         if (!c.message.isEmpty()) {
             EXPECT_EQ(p.row, material);
@@ -85,7 +85,7 @@ TEST_F(PricingTest, AmountsMustLieWithinTheLimits)
 TEST_F(PricingTest, OnlyLinesWithoutADictionaryPriceTakeAnAmount)
 {
     priced("0000001002", 96002);
-    TPriceLines lines(true);
+    PriceLines lines(true);
     lines.Load(db, {"0000001002"});
     const int fee = lineOf(lines, "97002"), material = lineOf(lines, "97003");
     EXPECT_FALSE(lines.CellEditable(fee, "JJJE00")) << "8.00 from the dictionary";
@@ -95,7 +95,7 @@ TEST_F(PricingTest, OnlyLinesWithoutADictionaryPriceTakeAnAmount)
     const int added = lines.AppendLine();
     EXPECT_TRUE(lines.LineRemovable(added));
     EXPECT_EQ(lines.text(added, "SFCS00"), "1");
-    TPriceLines several(false);
+    PriceLines several(false);
     several.Load(db, {"0000001002"});
     several.model().setValue(0, "GDBZ00", "N");
     EXPECT_FALSE(several.LineRemovable(0)) << "the window of several requests changes amounts only";
@@ -105,7 +105,7 @@ TEST_F(PricingTest, OnlyLinesWithoutADictionaryPriceTakeAnAmount)
 TEST_F(PricingTest, ASavedRequestIsPricedWithItsTotal)
 {
     priced("0000001003", 96002, 2);
-    TPriceLines lines(true);
+    PriceLines lines(true);
     lines.Load(db, {"0000001003"});
     setAmount(lines, lineOf(lines, "97003"), 12.5);
     const int added = lines.AppendLine();
@@ -129,7 +129,7 @@ TEST_F(PricingTest, TheNationalCodeFixUpsTouchTheRequestsItemOnly)
     // The request's number read as a number is the id of another item (静脉注射 96001),
     // which has a short add-on code of its own.
     priced("0000096001", 96006);
-    TPriceLines lines(true);
+    PriceLines lines(true);
     lines.Load(db, {"0000096001"});
     lines.Save(db);
     EXPECT_EQ(committed("select GJBM00 from XT_ZLSFGX where ZLXMID = 96006 and SFXMID = 97010"), "331500001")
@@ -141,7 +141,7 @@ TEST_F(PricingTest, TheNationalCodeFixUpsTouchTheRequestsItemOnly)
 TEST_F(PricingTest, ARequestChargedMeanwhileRefusesTheSave)
 {
     priced("0000001004", 96002);
-    TPriceLines lines(true);
+    PriceLines lines(true);
     lines.Load(db, {"0000001004"});
     setAmount(lines, lineOf(lines, "97003"), 9);
     admin().exec("update YJ_YW0000 set XMZT00 = '2' where YJDJH0 = '0000001004'");
@@ -159,7 +159,7 @@ TEST_F(PricingTest, SeveralRequestsArePricedTogether)
 {
     priced("0000001005", 96002);
     priced("0000001006", 96002);
-    TPriceLines lines(false);
+    PriceLines lines(false);
     lines.Load(db, {"0000001005", "0000001006"});
     ASSERT_EQ(lines.lineCount(), 4);
     for (int r = 0; r < lines.lineCount(); ++r)
@@ -177,7 +177,7 @@ TEST_F(PricingTest, RestorePricesAgainAndNamesWhatIsLeftToPrice)
     priced("0000001007", 96002, 1, "1");
     admin().exec("update YJ_YWJJ00 set JJJE00 = 30 where SFXMID = 97003");
     admin().exec("insert into YJ_YWJJ00 (YJDJH0, SFXMID, MXID00, JJJE00) values ('0000001007', 97012, -1, 3)");
-    TPriceLines lines(true);
+    PriceLines lines(true);
     lines.Load(db, {"0000001007"});
     ASSERT_EQ(lines.lineCount(), 3);
     lines.Restore(db, procs.SProcYwjj);
@@ -189,9 +189,9 @@ TEST_F(PricingTest, RestorePricesAgainAndNamesWhatIsLeftToPrice)
 TEST_F(PricingTest, TheChargeItemFilterOffersWhatBelongsToTheRequest)
 {
     priced("0000001008", 96006);
-    TPriceLines lines(true);
+    PriceLines lines(true);
     lines.Load(db, {"0000001008"});
-    auto offered = [&](const TPriceLines::PickerFilter& f) {
+    auto offered = [&](const PriceLines::PickerFilter& f) {
         auto q = db.exec({"select string_agg(SFXMID::text, ',' order by SFXMID) from VW_YS_MZSFXM" +
                              (f.filter.isEmpty() ? QString() : " where " + f.filter),
                          f.values});
@@ -203,7 +203,7 @@ TEST_F(PricingTest, TheChargeItemFilterOffersWhatBelongsToTheRequest)
               "97001,97002,97003,97004,97005,97006,97007,97008,97009,97010,97011")
         << "standard items, the add-on 3315 of the standard code 331500001 and the materials 3101… of 310101; "
            "not the add-on 999";
-    TPriceLines none(true);
+    PriceLines none(true);
     none.Load(db, {"0000009999"});
     EXPECT_EQ(none.ChargeItemFilter(db).filter, "(JSXM00='0')") << "without lines: standard items only";
 }
@@ -231,29 +231,29 @@ TEST_F(PricingTest, DetailItemsAreTickedOnAndOffAndTheRequestPricedAgain)
 {
     priced("0000001009", 96006);
     admin().exec("insert into YJ_YWMX00 (YJDJH0, ZLXMID, XMMC00) values ('0000001009', 96061, '清创')");
-    TDetailItems items;
+    DetailItems items;
     items.Load(db, "0000001009");
     ASSERT_EQ(items.items().size(), 2u);
-    EXPECT_EQ(items.access(), TDetailItems::Access::Writable);
+    EXPECT_EQ(items.access(), DetailItems::Access::Writable);
     EXPECT_TRUE(items.items()[0].ticked && items.items()[0].present);
     EXPECT_FALSE(items.items()[1].ticked);
 
     items.items()[0].ticked = false;
-    EXPECT_EQ(items.Save(db, procs.SP_YJ_YWJJ00), TDetailItems::SaveResult::NothingTicked);
+    EXPECT_EQ(items.Save(db, procs.SP_YJ_YWJJ00), DetailItems::SaveResult::NothingTicked);
     EXPECT_FALSE(db.inTransaction());
     items.items()[1].ticked = true;
-    EXPECT_EQ(items.Save(db, procs.SP_YJ_YWJJ00), TDetailItems::SaveResult::Saved);
+    EXPECT_EQ(items.Save(db, procs.SP_YJ_YWJJ00), DetailItems::SaveResult::Saved);
     EXPECT_FALSE(db.inTransaction()) << "the re-pricing is committed with the detail change";
     EXPECT_EQ(committed("select string_agg(ZLXMID || ':' || BZ0000, ',') from YJ_YWMX00"), "96062:手工添加");
 
     admin().exec("update YJ_YW0000 set XMZT00 = '2' where YJDJH0 = '0000001009'");
     items.Load(db, "0000001009");
-    EXPECT_EQ(items.access(), TDetailItems::Access::Closed);
+    EXPECT_EQ(items.access(), DetailItems::Access::Closed);
     items.items()[0].ticked = true;
-    EXPECT_EQ(items.Save(db, procs.SP_YJ_YWJJ00), TDetailItems::SaveResult::Closed);
+    EXPECT_EQ(items.Save(db, procs.SP_YJ_YWJJ00), DetailItems::SaveResult::Closed);
     EXPECT_EQ(committed("select count(*) from YJ_YWMX00"), "1");
     items.Load(db, "0000009999");
-    EXPECT_EQ(items.access(), TDetailItems::Access::Missing);
+    EXPECT_EQ(items.access(), DetailItems::Access::Missing);
 }
 
 // ---- the windows, as the doctor uses them ---------------------------------------------------
@@ -264,7 +264,7 @@ TEST_F(PricingTest, TheSinglePricingWindowClosesOnlyAfterASuccessfulSave)
     TfrmYs_XmjjSingle window(db, "0000001010");
     window.setWindowTitle("诊疗申请单\"换药\"定价");
     dialogs.expect("TfrmYs_XmjjSingle", [&](QWidget*) {
-        TPriceLines& lines = window.Lines();
+        PriceLines& lines = window.Lines();
         const int material = lineOf(lines, "97003");
         TDBGridEh* grid = Find<TDBGridEh>(&window, "DBGridEhYwmx");
         const QModelIndex cell = lines.model().index(material, lines.model().columnOf("JJJE00"));
@@ -315,7 +315,7 @@ TEST_F(PricingTest, TheSingleWindowsRestoreAndPicker)
             EXPECT_EQ(shown[2].text, "定价完成");
         }
         // Enter after the last line appends one; a letter in its name column opens the picker.
-        TPriceLines& lines = window.Lines();
+        PriceLines& lines = window.Lines();
         TDBGridEh* grid = Find<TDBGridEh>(&window, "DBGridEhYwmx");
         grid->setFocus();
         grid->setCurrentIndex(lines.model().index(lines.lineCount() - 1, lines.model().columnOf("SL0000")));

@@ -121,9 +121,9 @@ protected:
     }
 
     // The visit as the request pages hand it to their rules.
-    static TRequestVisit visit(qint64 ghid = reqtest::Visit)
+    static RequestVisit visit(qint64 ghid = reqtest::Visit)
     {
-        TRequestVisit v;
+        RequestVisit v;
         v.GHID00 = DbId(ghid);
         v.GHH000 = QString::number(ghid);
         v.GHLBMC = QStringLiteral("普通");
@@ -145,9 +145,9 @@ protected:
     }
 
     // The fixture's visit as the encounter frame hands it to the save, `tag` the page shown.
-    static TSaveVisit saveVisit(PageTag tag)
+    static SaveVisitValues saveVisit(PageTag tag)
     {
-        TSaveVisit sv;
+        SaveVisitValues sv;
         sv.GHID00 = DbId(reqtest::Visit);
         sv.GHH000 = "96200";
         sv.BRID00 = DbId(reqtest::Patient);

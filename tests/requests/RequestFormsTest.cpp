@@ -37,9 +37,9 @@ protected:
         v = visit();
         WsParams.YS_YSXMSQD = true;
     }
-    TRequestFormLine line(const QString& no, int item = 96004)
+    RequestFormLine line(const QString& no, int item = 96004)
     {
-        TRequestFormLine l;
+        RequestFormLine l;
         l.YJDJH0 = no;
         l.ZLXMID = QString::number(item);
         l.ZLXMJC = committed("select ZLXMJC from BM_ZLZD00 where ZLXMID = ?", {item});
@@ -70,7 +70,7 @@ protected:
     // An editor that records what it was asked and saves the file with a mark.
     RequestFormEditorFn recordingEditor(bool saves = true)
     {
-        return [this, saves](const TRequestFormEdit& e) {
+        return [this, saves](const RequestFormEdit& e) {
             edits.push_back(e);
             if (!saves)
                 return false;
@@ -87,8 +87,8 @@ protected:
             return true;
         };
     }
-    TRequestVisit v;
-    std::vector<TRequestFormEdit> edits;
+    RequestVisit v;
+    std::vector<RequestFormEdit> edits;
 };
 
 TEST_F(RequestFormsTest, FileNamesStayInTheWorkFolder)
@@ -101,7 +101,7 @@ TEST_F(RequestFormsTest, ANewFormIsMadeFromTheTemplateEditedAndStored)
 {
     request("0000003001", 96004, "0");
     request("0000003002", 96004, "0");
-    TRequestForms forms(db);
+    RequestForms forms(db);
     dialogs.expect("TfrmYS_XMLSQD", [&](QWidget* w) {
         auto* editor = static_cast<TfrmYS_XMLSQD*>(w);
         EXPECT_EQ(editor->windowTitle(), "陈明__胸部正位片");
@@ -127,7 +127,7 @@ TEST_F(RequestFormsTest, ANewFormIsMadeFromTheTemplateEditedAndStored)
     EXPECT_TRUE(storedText(sqid).endsWith("96200 ok")) << storedText(sqid).toStdString();
 
     // The second request of the same type edits the same form and is linked to it.
-    TRequestForms recorded(db, recordingEditor());
+    RequestForms recorded(db, recordingEditor());
     ASSERT_TRUE(recorded.OpenLineForm(v, line("0000003002"), {}, "0", "6001"));
     EXPECT_EQ(committed("select count(*) from YS_XMSQD0"), "1");
     EXPECT_EQ(committed("select SQID00 from YJ_YW0000 where YJDJH0 = '0000003002'"), sqid);
@@ -141,7 +141,7 @@ TEST_F(RequestFormsTest, RefusalsAndReadOnlyForms)
 {
     request("0000003011", 96004, "4");
     request("0000003012", 96001, "0");
-    TRequestForms forms(db, recordingEditor(false));
+    RequestForms forms(db, recordingEditor(false));
     EXPECT_FALSE(forms.OpenLineForm(v, line("0000003011"), {}, "0", "6002"));
     boxes.expectOne(IMessageBoxes::Warning, "不是医师本人自己开的项目，不能增加或修改申请单");
     EXPECT_FALSE(forms.OpenLineForm(v, line("0000003012", 96001), {}, "0", "6001"));
@@ -159,7 +159,7 @@ TEST_F(RequestFormsTest, UnattendedFormsAtTheSave)
 {
     request("0000003021", 96004, "0");
     request("0000003022", 96004, "0");
-    TRequestForms forms(db, recordingEditor());
+    RequestForms forms(db, recordingEditor());
     EXPECT_TRUE(forms.EditRequestForm(v, line("0000003021"), {}));
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_TRUE(edits[0].silentSave);
@@ -179,7 +179,7 @@ TEST_F(RequestFormsTest, UnattendedFormsAtTheSave)
 TEST_F(RequestFormsTest, TheUnattendedSaveRunsTheEditorWithoutShowingIt)
 {
     request("0000003025", 96004, "0");
-    TRequestForms forms(db);  // the program's editor; a dialog shown would fail the test
+    RequestForms forms(db);  // the program's editor; a dialog shown would fail the test
     EXPECT_TRUE(forms.EditRequestForm(v, line("0000003025"), {}));
     const QString sqid = committed("select SQID00 from YJ_YW0000 where YJDJH0 = '0000003025'");
     ASSERT_FALSE(sqid.isEmpty());
@@ -193,7 +193,7 @@ TEST_F(RequestFormsTest, TheUnattendedSaveRunsTheEditorWithoutShowingIt)
 TEST_F(RequestFormsTest, BrowsingShowsTheStoredFormReadOnly)
 {
     request("0000003031", 96004, "2");
-    TRequestForms forms(db, recordingEditor(false));
+    RequestForms forms(db, recordingEditor(false));
     forms.BrowseForm(v, "0000003031");
     boxes.expectOne(IMessageBoxes::Warning, "该项目没有申请单！");
     QByteArray doc("<form>已填写</form>");
@@ -211,12 +211,12 @@ TEST_F(RequestFormsTest, BrowsingShowsTheStoredFormReadOnly)
 
 TEST_F(RequestFormsTest, TheDepartmentSwitch)
 {
-    EXPECT_TRUE(TRequestForms::DepartmentTakesPart(Clinic)) << "every department by default";
+    EXPECT_TRUE(RequestForms::DepartmentTakesPart(Clinic)) << "every department by default";
     WsParams.YS_KZDZJCSQKS = "N;6102,6103";
     WsParams.YS_KZDZJCSQKS_LIST = "6102,6103";
-    EXPECT_FALSE(TRequestForms::DepartmentTakesPart(Clinic));
+    EXPECT_FALSE(RequestForms::DepartmentTakesPart(Clinic));
     WsParams.YS_KZDZJCSQKS_LIST = "6101,6103";
-    EXPECT_TRUE(TRequestForms::DepartmentTakesPart(Clinic));
+    EXPECT_TRUE(RequestForms::DepartmentTakesPart(Clinic));
 }
 
 }  // namespace requestformstest

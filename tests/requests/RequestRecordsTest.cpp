@@ -102,7 +102,7 @@ protected:
         return committed("select string_agg(YJDJH0, ',' order by YJDJH0) from VW_YS_JCSQYW where ZYHGHH = '96200'");
     }
 
-    TRequestProcs procs;
+    RequestProcs procs;
 };
 
 TEST_F(RequestRecordsTest, ALabRequestIsInvisibleToOthersUntilTheSaveCommits)
@@ -288,7 +288,7 @@ TEST_F(RequestRecordsTest, RestrictionAnswersComeFromTheHospitalsRules)
         << "one injection is within the rule";
     EXPECT_FALSE(db.inTransaction()) << "the check only reads";
     request("0000000922", 96001, "0");
-    const TRestrictionAnswer two = AskRequestRestriction(db, procs.SP_YS_YJTSXZ, DbId(Visit), "0000000922");
+    const RestrictionAnswer two = AskRequestRestriction(db, procs.SP_YS_YJTSXZ, DbId(Visit), "0000000922");
     EXPECT_EQ(two.code, 4);
     EXPECT_EQ(two.text, QStringLiteral("静脉注射超过一次,是否继续?"));
     EXPECT_EQ(AskRequestRestriction(db, procs.SP_YS_YJTSXZ, DbId(Visit), "0").code, 4) << "the visit as a whole";

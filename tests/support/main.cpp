@@ -17,7 +17,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The program's own application object, so that handlers fail in tests as they do there.
     // Its working session is that of the data module the running test uses.
-    TGuardedApplication app(argc, argv, [] { return frmDB ? &frmDB->DBHis : nullptr; });
+    GuardedApplication app(argc, argv, [] { return frmDB ? &frmDB->DBHis : nullptr; });
     // A print without a printer goes to the user's documents folder: in tests that is a
     // folder of the run's own, never the home folder of whoever runs them.
     QTemporaryDir userFolders;

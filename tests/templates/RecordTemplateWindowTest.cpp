@@ -126,7 +126,7 @@ protected:
         return nullptr;
     }
     // Add a child of the selected node with a name typed and Enter in the name box.
-    void addNamed(TScopeTreeWindow* w, const QString& name, bool enterSaves = true)
+    void addNamed(ScopeTreeWindow* w, const QString& name, bool enterSaves = true)
     {
         clickEnabled(Find<QToolButton>(w, "TBtnAdd"));
         ASSERT_EQ(w->CurrentState.toStdString(), "ADD");
@@ -564,7 +564,7 @@ TEST_F(RecordTemplateWindows, TheSaveAsDialogShowsTheRecordInItsLayoutToEditAndC
     EXPECT_EQ(Find<QTextEdit>(&d, "REdtBqbh")->toPlainText().trimmed().toStdString(), "症状好转");
     EXPECT_EQ(Find<QLineEdit>(&d, "UEdtFzSsy")->text().toStdString(), "130");
     EXPECT_FALSE(Find<QWidget>(&d, "PnlFzZyzd")->isHidden());
-    EXPECT_NE(Find<TRichTextToolbar>(&d, "PnlBtn"), nullptr);
+    EXPECT_NE(Find<RichTextToolbar>(&d, "PnlBtn"), nullptr);
     Find<QLineEdit>(&d, "EdtMbmc")->setText(QStringLiteral("复查高血压"));
     Find<QTextEdit>(&d, "REdtBqbh")->setFocus();
     Find<QTextEdit>(&d, "REdtBqbh")->moveCursor(QTextCursor::End);

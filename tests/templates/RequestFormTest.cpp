@@ -810,7 +810,7 @@ TEST_F(RequestFormSuite, ATemplateIsAddedRenamedMovedAndDeletedWithItsDocument)
     EXPECT_EQ(cell("select MBBH00 || '/' || MBLB00 || '/' || SYDXBH || '/' || YXFW00 || '/' || CZY000 from YS_SQDMB0 "
                    "where MBMC00='腹部常规'"),
               "201201/012/0/2/1001");
-    const QByteArray shown = RftFile(TRequestFormTemplateWindow::WorkFile());
+    const QByteArray shown = RftFile(RequestFormTemplateWindow::WorkFile());
     EXPECT_EQ(Expanded(db.scalar("select MBNR00 from YS_SQDMB0 where MBBH00='201201'")), shown);
     EXPECT_TRUE(shown.contains("<f name=\"病史\">abc</f>"));
     EXPECT_EQ(Expanded(db.scalar("select MBNR00 from YS_SQDMB0 where MBBH00='2012'")), QByteArray(kBlankForm))
@@ -881,7 +881,7 @@ TEST_F(RequestFormSuite, AnEmptyNodeAsksAndACancelledAddStoresNothing)
     EXPECT_EQ(cell("select MBBH00 || '/' || SYDXBH || '/' || YXFW00 || '/' || MBLB00 from YS_SQDMB0 where MBMC00='第一'"),
               "100501/101/1/005");
     EXPECT_EQ(Expanded(db.scalar("select MBNR00 from YS_SQDMB0 where MBMC00='第一'")),
-              RftFile(TRequestFormTemplateWindow::WorkFile()));
+              RftFile(RequestFormTemplateWindow::WorkFile()));
 }
 
 // ---- the picker and the save-as window ----------------------------------------------------------

@@ -36,27 +36,27 @@ TEST_F(TemplateRootRace, ASecondSessionCreatingTheSameRootWaitsAndFindsIt)
     const struct {
         const char* what;
         const char* otherSql;  // the other session's root, not yet committed
-        std::function<void(TRecordTemplateStore&)> ensure;
+        std::function<void(RecordTemplateStore&)> ensure;
         const char* count;
     } cases[] = {
         {"whole-record root",
          "insert into YS_BQMB00 (MBID00, MBBH00, SYDXBH, MBMC00, YXFW00) values (nextval('SQ_YS_BQMB00_MBID00'), '0', 97901, '根', '0'); "
          "select pg_advisory_xact_lock(hashtext('YS_BQMB00'), hashtext('0/97901'))",
-         [](TRecordTemplateStore& s) { s.EnsureWholeRecordRoot(kOwner, QStringLiteral("0"), QStringLiteral("根")); },
+         [](RecordTemplateStore& s) { s.EnsureWholeRecordRoot(kOwner, QStringLiteral("0"), QStringLiteral("根")); },
          "select count(*) from YS_BQMB00 where SYDXBH=97901"},
         {"section node",
          "insert into YS_BQDXMB (MBBH00, SYDXBH, MBMC00, YXFW00, MBLB00) values ('0', 97901, '根', '0', '0')",
-         [](TRecordTemplateStore& s) {
+         [](RecordTemplateStore& s) {
              s.EnsureSectionNode(kOwner, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("根"), QStringLiteral("0"));
          },
          "select count(*) from YS_BQDXMB where SYDXBH=97901"},
         {"phrase root",
          "insert into YS_BLDY00 (DYBH00, SYDXBH, DYMC00, YXFW00) values ('0', 97901, '根', '0')",
-         [](TRecordTemplateStore& s) { s.EnsurePhraseRoot(kOwner, QStringLiteral("0"), QStringLiteral("根")); },
+         [](RecordTemplateStore& s) { s.EnsurePhraseRoot(kOwner, QStringLiteral("0"), QStringLiteral("根")); },
          "select count(*) from YS_BLDY00 where SYDXBH=97901"},
         {"exam item root",
          "insert into XT_TJXM00 (TJXMBH, KSBMBH, TJXMMC) values ('0', 97901, '根')",
-         [](TRecordTemplateStore& s) { s.EnsureExamItemRoot(kOwner, QStringLiteral("0"), QStringLiteral("根")); },
+         [](RecordTemplateStore& s) { s.EnsureExamItemRoot(kOwner, QStringLiteral("0"), QStringLiteral("根")); },
          "select count(*) from XT_TJXM00 where KSBMBH=97901"},
     };
     for (const auto& c : cases) {
@@ -66,7 +66,7 @@ TEST_F(TemplateRootRace, ASecondSessionCreatingTheSameRootWaitsAndFindsIt)
             for (const QString& sql : QString::fromUtf8(c.otherSql).split(QStringLiteral("; ")))
                 o.exec(sql);
         });
-        TRecordTemplateStore store(db);
+        RecordTemplateStore store(db);
         EXPECT_TRUE(other.Run([&] { EXPECT_NO_THROW(c.ensure(store)); })) << "waited for the other session's root";
         EXPECT_EQ(db.scalar(QString::fromLatin1(c.count)).toInt(), 1);
         EXPECT_FALSE(db.inTransaction());

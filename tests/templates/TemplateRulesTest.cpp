@@ -14,11 +14,11 @@ namespace {
 
 class TemplateRules : public TemplateFixture {};
 
-std::string TemplateTreeShape(const std::vector<TTreeNode>& nodes)
+std::string TemplateTreeShape(const std::vector<TreeNode>& nodes)
 {
     // "code<parent code" for every node, in absolute-index order.
     std::string out;
-    for (const TTreeNode& n : nodes) {
+    for (const TreeNode& n : nodes) {
         if (!out.empty())
             out += ' ';
         out += n.code.toStdString() + '<' + (n.parent < 0 ? std::string("-") : nodes[n.parent].code.toStdString());
@@ -47,7 +47,7 @@ TEST_F(TemplateRules, TreeRowsHangUnderTheNearestCodeThatBeginsTheirs)
 
 TEST_F(TemplateRules, CategoriesAreAddedRenamedMovedAndDeletedByTheirCodes)
 {
-    TOrderCategories cats(db, TOrderScope::Personal, QStringLiteral("个人医嘱模板维护"));
+    OrderCategories cats(db, OrderScope::Personal, QStringLiteral("个人医嘱模板维护"));
     ASSERT_TRUE(cats.EnsureRoot());
     ASSERT_TRUE(cats.EnsureRoot());
     EXPECT_EQ(count("select count(*) from XT_YZMBLB where SYMBYS=1001 and MBGS00='0'"), 1) << "one root";
@@ -68,19 +68,19 @@ TEST_F(TemplateRules, CategoriesAreAddedRenamedMovedAndDeletedByTheirCodes)
     EXPECT_TRUE((shown[0].text + shown[0].details).contains(QStringLiteral("不能移动到它自己或它的下级类别中")))
         << shown[0].text.toStdString();
     // Counts that are no longer what goes with it delete nothing.
-    EXPECT_EQ(int(cats.Delete("0002", TCategoriesBelow{1, 0})), int(TCategoryDelete::Changed));
+    EXPECT_EQ(int(cats.Delete("0002", CategoriesBelow{1, 0})), int(CategoryDelete::Changed));
     EXPECT_EQ(count("select count(*) from XT_YZMBLB where SYMBYS=1001"), 4);
-    ASSERT_EQ(int(cats.Delete("0002", cats.Below("0002"))), int(TCategoryDelete::Deleted));
+    ASSERT_EQ(int(cats.Delete("0002", cats.Below("0002"))), int(CategoryDelete::Deleted));
     EXPECT_EQ(cell("select string_agg(MBLBBH, ' ' order by MBLBBH) from XT_YZMBLB where SYMBYS=1001"), "00");
     EXPECT_EQ(boxes.pending(), 0u);
     // Deleted already (by another desk): said, not reported as deleted.
-    EXPECT_EQ(int(cats.Delete("0002", {})), int(TCategoryDelete::Failed));
+    EXPECT_EQ(int(cats.Delete("0002", {})), int(CategoryDelete::Failed));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该医嘱模板类别已被删除，请刷新后再试！"));
 }
 
 TEST_F(TemplateRules, DepartmentCategoriesKeepTheirBranchAndNeedAParent)
 {
-    TOrderCategories cats(db, TOrderScope::Department, QStringLiteral("科室医嘱模板维护"));
+    OrderCategories cats(db, OrderScope::Department, QStringLiteral("科室医嘱模板维护"));
     ASSERT_TRUE(cats.EnsureRoot());
     EXPECT_EQ(cell("select MBLBMC from XT_YZMBLB where MBLBBH='01' and SYMBKS=101 and MBGS00='1'"), "内科医嘱模板");
     ASSERT_TRUE(cats.Add("01", QStringLiteral("常用"), QStringLiteral("1")));
@@ -94,7 +94,7 @@ TEST_F(TemplateRules, DepartmentCategoriesKeepTheirBranchAndNeedAParent)
 
 TEST_F(TemplateRules, HospitalBranchesTakeTheLowestFreeRoot)
 {
-    TOrderCategories cats(db, TOrderScope::Hospital, QStringLiteral("全院医嘱模板维护"));
+    OrderCategories cats(db, OrderScope::Hospital, QStringLiteral("全院医嘱模板维护"));
     given("insert into XT_YZMBLB (MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC, FYID00) values "
           "('Y1', 0, 0, '2', 'a', '7'), ('Y3', 0, 0, '2', 'b', '8')");
     DbResult rows = cats.LoadRows(QStringLiteral("1"), QStringLiteral("一院"));
@@ -119,8 +119,8 @@ TEST_F(TemplateRules, TheTotalOfAWesternLineIsRoundedUpToWholeUnits)
                  {"1", "1", "1", "3", "1"},
                  {"0", "3", "5", "24", ""}};  // no dose: not worked out
     for (const auto& c : cases) {
-        for (TOrderScope scope : {TOrderScope::Personal, TOrderScope::Department}) {
-            TTemplateLinesModel m;
+        for (OrderScope scope : {OrderScope::Personal, OrderScope::Department}) {
+            TemplateLinesModel m;
             m.setColumns(WesternColumns(scope));
             for (const QString& f : WesternExtraFields())
                 m.addField(f);
@@ -145,8 +145,8 @@ TEST_F(TemplateRules, GroupsAreNumberedHeadFirstAndMembersTakeTheHeadsValues)
         const char* numbers;
     } cases[] = {{{"0", "1", "1"}, "2/1 2/2 2/3"}, {{"0", "0"}, "1/0 2/0"}, {{"0", "1", "0"}, "2/1 2/2 3/0"}};
     for (const auto& c : cases) {
-        TTemplateLinesModel m;
-        m.setColumns(WesternColumns(TOrderScope::Department));
+        TemplateLinesModel m;
+        m.setColumns(WesternColumns(OrderScope::Department));
         for (const QString& f : WesternExtraFields())
             m.addField(f);
         for (const QString& mark : c.marks)
@@ -158,21 +158,21 @@ TEST_F(TemplateRules, GroupsAreNumberedHeadFirstAndMembersTakeTheHeadsValues)
         EXPECT_EQ(got.join(u' ').toStdString(), c.numbers);
     }
 
-    TTemplateLinesModel m;
-    m.setColumns(WesternColumns(TOrderScope::Department));
+    TemplateLinesModel m;
+    m.setColumns(WesternColumns(OrderScope::Department));
     for (const QString& f : WesternExtraFields())
         m.addField(f);
     for (int i = 0; i < 3; ++i)
         m.setValue(m.appendRow(), "ZB0000", "0");
-    SetGroupMark(m, 0, true, TOrderScope::Department);
+    SetGroupMark(m, 0, true, OrderScope::Department);
     EXPECT_EQ(m.text(0, "ZB0000"), "0") << "the first line stays its own";
-    SetGroupMark(m, 1, true, TOrderScope::Department);
-    SetGroupMark(m, 2, true, TOrderScope::Department);
+    SetGroupMark(m, 1, true, OrderScope::Department);
+    SetGroupMark(m, 2, true, OrderScope::Department);
     m.setValue(0, "YYSJ00", "3");
     FillFrequencyFromLookup(m, 0,
                             LookupRowOf({"PCID00", "PCMC00", "ZQCS00", "ZQCD00", "ZQDW00"},
                                         {"97w", "biw", "2", "2", QStringLiteral("周")}),
-                            TOrderScope::Department);
+                            OrderScope::Department);
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(m.text(r, "PCMC00"), "biw") << r;
         EXPECT_EQ(m.text(r, "YYSJDW"), QStringLiteral("2周")) << r;
@@ -182,7 +182,7 @@ TEST_F(TemplateRules, GroupsAreNumberedHeadFirstAndMembersTakeTheHeadsValues)
 
 TEST_F(TemplateRules, HerbalLinesNeedQuantitiesAndAUsage)
 {
-    THerbalLines lines;
+    HerbalTemplateLines lines;
     lines.herbs.resize(6);
     lines.herbs[2] = {QStringLiteral("甘草"), "97002", "10", "g", {}};
     lines.herbs[3] = {QStringLiteral("黄芪"), "97003", "", "g", {}};

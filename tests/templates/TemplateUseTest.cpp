@@ -108,14 +108,14 @@ protected:
 
 TEST_F(TemplateUseTest, APageIsOfferedTheTemplatesAndLinesOfItsKindWithTheirStockState)
 {
-    TTemplateChooser western(db, "6", "97601");
+    TemplateChooser western(db, "6", "97601");
     EXPECT_TRUE(western.ShowsWestern());
     EXPECT_FALSE(western.ShowsHerbal());
     EXPECT_EQ(s(texts(western.TemplatesOf("0001"), "MBMC00").join(u',')), "上感") << "the valid templates with western lines";
     EXPECT_EQ(s(texts(western.AllTemplates(), "MBMC00").join(u',')), "上感");
-    TTemplateChooser herbal(db, "2", "97602");
+    TemplateChooser herbal(db, "2", "97602");
     EXPECT_EQ(s(texts(herbal.TemplatesOf("0001"), "MBMC00").join(u',')), "补气方");
-    TTemplateChooser items(db, "5", "");
+    TemplateChooser items(db, "5", "");
     EXPECT_EQ(s(texts(items.TemplatesOf("0001"), "MBMC00").join(u',')), "上感");
 
     DbResult lines = western.WesternLines("97201");
@@ -127,19 +127,19 @@ TEST_F(TemplateUseTest, APageIsOfferedTheTemplatesAndLinesOfItsKindWithTheirStoc
                           : QStringLiteral("不可用"));
     EXPECT_EQ(s(state.join(u',')), "阿莫西林胶囊:可用,布洛芬片:不可用,扑热息痛片:不可用");
     // In another pharmacy nothing is in stock.
-    TTemplateChooser elsewhere(db, "6", "97602");
+    TemplateChooser elsewhere(db, "6", "97602");
     DbResult other = elsewhere.WesternLines("97201");
     ASSERT_TRUE(other.next());
     EXPECT_FALSE(TemplateDrugLineUsable(other.text("TZRQ00"), other.text("ZTBZ00"), other.text("PDXH00")));
     // A patent page is not offered western drugs.
-    TTemplateChooser patent(db, "1", "97601");
+    TemplateChooser patent(db, "1", "97601");
     EXPECT_TRUE(texts(patent.WesternLines("97201"), "YPMC00").isEmpty());
     EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(TemplateUseTest, AStoppedDrugIsReplacedInTheStoredTemplateOnlyWhenTheDoctorAgrees)
 {
-    TTemplateChooser chooser(db, "6", "97601");
+    TemplateChooser chooser(db, "6", "97601");
     boxes.answer(IMessageBoxes::No);
     EXPECT_FALSE(chooser.OfferStoppedDrugSubstitute("97003", "97302", "布洛芬片"));
     auto asked = boxes.expectOne(IMessageBoxes::Question,
@@ -163,7 +163,7 @@ TEST_F(TemplateUseTest, AStoppedDrugIsReplacedInTheStoredTemplateOnlyWhenTheDoct
     EXPECT_EQ(cell("select YPMC00 from XT_YPMBMX where MXID00=97303"), "对乙酰氨基酚片");
 
     // No candidate in stock: the template needs care.
-    TTemplateChooser herbalPharmacy(db, "6", "97602");
+    TemplateChooser herbalPharmacy(db, "6", "97602");
     db.exec("update XT_YPMBMX set YPNM00=97003, YPMC00='布洛芬片' where MXID00=97302");
     db.commit();
     EXPECT_FALSE(herbalPharmacy.OfferStoppedDrugSubstitute("97003", "97302", "布洛芬片"));

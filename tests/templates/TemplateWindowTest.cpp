@@ -29,11 +29,11 @@ protected:
     }
     static void click(QAbstractButton* b) { clickEnabled(b); }
     // A key on a line grid's cell; a look-up it opens is answered with its first row.
-    void keyAndChoose(TOrderTemplateWindow* w, TDictGrid* grid, int row, const char* field, char key,
+    void keyAndChoose(OrderTemplateWindow* w, DictGrid* grid, int row, const char* field, char key,
                       TInputEditBDE* lookup)
     {
-        auto* m = grid == Find<TDictGrid>(w, "DBGridXymx") ? static_cast<TCachedRowsModel*>(w->WesternModel())
-                                        : static_cast<TCachedRowsModel*>(w->ItemModel());
+        auto* m = grid == Find<DictGrid>(w, "DBGridXymx") ? static_cast<CachedRowsModel*>(w->WesternModel())
+                                        : static_cast<CachedRowsModel*>(w->ItemModel());
         grid->setFocus();
         grid->GoTo(row, m->columnOf(QString::fromLatin1(field)));
         QTest::keyClick(grid, key);
@@ -46,7 +46,7 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_FALSE(lookup->isVisible());
     }
-    static void typeCell(TDictGrid* grid, int row, int column, const QString& text)
+    static void typeCell(DictGrid* grid, int row, int column, const QString& text)
     {
         QLineEdit* edit = openCellEditor<QLineEdit>(grid, row, column, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
@@ -122,18 +122,18 @@ TEST_F(TemplateWindow, ATemplateWithADrugLineIsSavedAndDeleted)
 
     // The western page: the drug, its frequency and the course.
     Find<QTabWidget>(w, "PageControl1")->setCurrentWidget(Find<QWidget>(w, "TabXcy"));
-    Find<TDictGrid>(w, "DBGridXymx")->setFocus();
-    QTest::keyClick(Find<TDictGrid>(w, "DBGridXymx"), Qt::Key_Return);  // a first line
+    Find<DictGrid>(w, "DBGridXymx")->setFocus();
+    QTest::keyClick(Find<DictGrid>(w, "DBGridXymx"), Qt::Key_Return);  // a first line
     ASSERT_EQ(w->WesternModel()->rowCount(), 1);
-    keyAndChoose(w, Find<TDictGrid>(w, "DBGridXymx"), 0, "YPMC00", 'a', Find<TInputEditBDE>(w, "InpEdtXcy"));
-    TTemplateLinesModel* m = w->WesternModel();
+    keyAndChoose(w, Find<DictGrid>(w, "DBGridXymx"), 0, "YPMC00", 'a', Find<TInputEditBDE>(w, "InpEdtXcy"));
+    TemplateLinesModel* m = w->WesternModel();
     EXPECT_EQ(m->text(0, "YPMC00").toStdString(), "阿莫西林胶囊");
     EXPECT_EQ(m->text(0, "JL0000").trimmed().toStdString(), "2") << "the usual dose";
-    keyAndChoose(w, Find<TDictGrid>(w, "DBGridXymx"), 0, "PCMC00", 't', Find<TInputEditBDE>(w, "InpEdtPc"));
+    keyAndChoose(w, Find<DictGrid>(w, "DBGridXymx"), 0, "PCMC00", 't', Find<TInputEditBDE>(w, "InpEdtPc"));
     EXPECT_EQ(m->text(0, "PCMC00").toStdString(), "tid");
-    typeCell(Find<TDictGrid>(w, "DBGridXymx"), 0, m->columnOf("YYSJ00"), "5");
+    typeCell(Find<DictGrid>(w, "DBGridXymx"), 0, m->columnOf("YYSJ00"), "5");
     EXPECT_EQ(m->text(0, "MZDWSL").toStdString(), "2") << "2*3*5/24 is 1.25: two boxes";
-    keyAndChoose(w, Find<TDictGrid>(w, "DBGridXymx"), 0, "YPYFMC", 'k', Find<TInputEditBDE>(w, "InpEdtYf"));
+    keyAndChoose(w, Find<DictGrid>(w, "DBGridXymx"), 0, "YPYFMC", 'k', Find<TInputEditBDE>(w, "InpEdtYf"));
     EXPECT_EQ(m->text(0, "YPYFMC").toStdString(), "口服");
 
     click(Find<QToolButton>(w, "TBtnSave"));
@@ -379,8 +379,8 @@ TEST_F(TemplateWindow, ItemLinesAreReorderedAndAHerbalSlotIsEmptiedAlone)
     // Leaving the tree lets the lines be ordered; the second item goes up.
     Find<QTreeWidget>(w, "TrVwYzMblb")->setFocus();
     Find<QTabWidget>(w, "PageControl1")->setCurrentWidget(Find<QWidget>(w, "TabZl"));
-    Find<TDictGrid>(w, "DBGridZlmx")->setFocus();
-    Find<TDictGrid>(w, "DBGridZlmx")->GoTo(1, 1);
+    Find<DictGrid>(w, "DBGridZlmx")->setFocus();
+    Find<DictGrid>(w, "DBGridZlmx")->GoTo(1, 1);
     click(Find<QToolButton>(w, "TBtnUp"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("药品升序成功!"));
     EXPECT_EQ(cell("select string_agg(ZLXMJC, ' ' order by XSXH00) from XT_ZLMBMX where MBID00=7"), "胸片 血常规");
@@ -405,8 +405,8 @@ TEST_F(TemplateWindow, ItemLinesAreReorderedAndAHerbalSlotIsEmptiedAlone)
 
     // Not editing, a western line is deleted at once, after the question.
     Find<QTabWidget>(w, "PageControl1")->setCurrentWidget(Find<QWidget>(w, "TabXcy"));
-    Find<TDictGrid>(w, "DBGridXymx")->setFocus();
-    Find<TDictGrid>(w, "DBGridXymx")->GoTo(0, 1);
+    Find<DictGrid>(w, "DBGridXymx")->setFocus();
+    Find<DictGrid>(w, "DBGridXymx")->GoTo(0, 1);
     boxes.answer(IMessageBoxes::Yes);
     click(Find<QToolButton>(w, "TBtnDelete"));
     const auto shown = boxes.take();
@@ -428,14 +428,14 @@ TEST_F(TemplateWindow, ATotalLeftAsItWasKeepsItsExactQuantityThroughASave)
           "(802, 7, '0', 97001, '阿莫西林胶囊', 2, 100, '盒', '0', 2, 0)");
     auto* w = open<TfrmYs_Gryzmbwh>();
     ASSERT_EQ(w->FTemplateId.toStdString(), "7");
-    TTemplateLinesModel* m = w->WesternModel();
+    TemplateLinesModel* m = w->WesternModel();
     ASSERT_EQ(m->rowCount(), 2);
     EXPECT_EQ(m->text(0, "MZDWSL").trimmed().toStdString(), "4.1667");
     click(Find<QToolButton>(w, "TBtnEdit"));
     Find<QTabWidget>(w, "PageControl1")->setCurrentWidget(Find<QWidget>(w, "TabXcy"));
     // The first line gets a note only; the second a new total.
-    typeCell(Find<TDictGrid>(w, "DBGridXymx"), 0, m->columnOf("YYZF00"), "pc");
-    typeCell(Find<TDictGrid>(w, "DBGridXymx"), 1, m->columnOf("MZDWSL"), "3");
+    typeCell(Find<DictGrid>(w, "DBGridXymx"), 0, m->columnOf("YYZF00"), "pc");
+    typeCell(Find<DictGrid>(w, "DBGridXymx"), 1, m->columnOf("MZDWSL"), "3");
     click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(cell("select YPZSL0::float8 || ' ' || YYZF00 from XT_YPMBMX where MXID00=801"), "100 pc");
@@ -514,9 +514,9 @@ TEST_F(TemplateWindow, TheHospitalWideWindowKeepsATreePerBranchAndMovesRenamesAn
     Find<QTableView>(w, "DBGridEhYzmb")->setFocus();
     click(Find<QToolButton>(w, "TBtnAdd"));
     Find<QTabWidget>(w, "PageControl1")->setCurrentWidget(Find<QWidget>(w, "TabZl"));
-    Find<TDictGrid>(w, "DBGridZlmx")->setFocus();
-    Find<TDictGrid>(w, "DBGridZlmx")->GoTo(0, w->ItemModel()->columnOf("ZLXMJC"));
-    QTest::keyClick(Find<TDictGrid>(w, "DBGridZlmx"), 'x');
+    Find<DictGrid>(w, "DBGridZlmx")->setFocus();
+    Find<DictGrid>(w, "DBGridZlmx")->GoTo(0, w->ItemModel()->columnOf("ZLXMJC"));
+    QTest::keyClick(Find<DictGrid>(w, "DBGridZlmx"), 'x');
     QCoreApplication::processEvents();
     ASSERT_TRUE(Find<TInputEditBDE>(w, "InpEdtZl")->isVisible());
     TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "InpEdtZl")->hintWindow();
@@ -662,7 +662,7 @@ TEST_F(TemplateWindow, WesternLinesMoveByGroupsAndAMemberStaysBelowItsHead)
           "(7, '0', 97001, '乙二', 2, '1', 2, 2), (7, '0', 97001, '乙三', 2, '1', 2, 3)");
     auto* w = open<TfrmYs_Gryzmbwh>();
     ASSERT_EQ(w->FTemplateId.toStdString(), "7");
-    auto* grid = Find<TDictGrid>(w, "DBGridXymx");
+    auto* grid = Find<DictGrid>(w, "DBGridXymx");
     auto shown = [w] {
         QStringList names;
         for (int r = 0; r < w->WesternModel()->rowCount(); ++r)

@@ -102,7 +102,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
         return w;
     }
-    static void click(TRadioGroup* group, const QString& item)
+    static void click(RadioGroup* group, const QString& item)
     {
         for (QRadioButton* b : group->findChildren<QRadioButton*>())
             if (b->text() == item) {
@@ -200,7 +200,7 @@ TEST_F(CardReaderSettingsTest, OkWritesTheIckKeysAndTheNextReadUsesThem)
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("ICK_DKH|1|-|-\nICK_DKH|0|LY350102198805050021|LY350102198805050021\n");
     script.close();
-    const std::optional<TCardRead> read = ReadCardNo(QStringLiteral("1"));
+    const std::optional<ChipCardRead> read = ReadCardNo(QStringLiteral("1"));
     ASSERT_TRUE(read);
     EXPECT_EQ(readerCalls(), (QStringList{"ICK_DKH|1|3|MW-RD-QV|SLE4442", "ICK_DKH|1|2|BRIM-750|YB-LYYB"}));
     EXPECT_EQ(read->type, QStringLiteral("YB-LYYB"));

@@ -158,7 +158,7 @@ TEST_F(GridFilterTest, TwoConditionsOnOneGridCombineAndAreNamedInTheFilterText)
 
     // The conditions belong to their window: the same rows elsewhere are not filtered.
     PatientGrid other(QStringLiteral("frmYS_Other"));
-    TGridFilterModel* otherModel = GridFilterModel(other.grid);
+    GridFilterProxy* otherModel = GridFilterModel(other.grid);
     otherModel->OwnerName = other.filter->ownerName();
     otherModel->DataSetName = other.filter->dataSetName();
     otherModel->Refilter();

@@ -302,7 +302,7 @@ protected:
 // filtered view, unless a cell was set since the read or a proxy between shows other values.
 TEST_F(GridFooterQueryTest, TheSumsOfAQuerysRowsAsTheGridShowsThem)
 {
-    TGridQuery query{&db};
+    GridQuery query{&db};
     query.SQL = QStringLiteral(
         "select * from (values ('甲', 10.5::numeric(12,2), 2, ' 4 '::char(4), 1::bigint), "
         "('乙', 20.25, null, '6', 2), ('丙', null, 5, 'x', 4), ('丁', -0.75, 7, null, 8)) v(item, amount, n, txt, big)");

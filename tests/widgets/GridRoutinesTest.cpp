@@ -63,7 +63,7 @@ protected:
     }
 
     TestSession db{QStringLiteral("grid_routines_test")};
-    TGridQuery query{&db};
+    GridQuery query{&db};
 };
 
 // The lookup edit placed over the current cell blanks the drug-name cell (or the field

@@ -36,7 +36,7 @@ protected:
 
 TEST_F(GuardedApplicationTest, AFailingStatementInAButtonHandlerEndsOnlyThatActionAndItsWork)
 {
-    ASSERT_NE(dynamic_cast<TGuardedApplication*>(QCoreApplication::instance()), nullptr);
+    ASSERT_NE(dynamic_cast<GuardedApplication*>(QCoreApplication::instance()), nullptr);
     int clicks = 0;
     handler = [&] {
         ++clicks;

@@ -23,7 +23,7 @@ using UserMaskEditTest = TestEnvironment;
 TEST_F(UserMaskEditTest, KeepsOnlyTheKeystrokesOfItsKinds)
 {
     const struct {
-        TUserMaskSet mask;
+        UserMaskSet mask;
         int maxLength;  // 0: none
         const char* start;
         const char* typed;
@@ -65,9 +65,9 @@ TEST_F(UserMaskEditTest, KeepsOnlyTheKeystrokesOfItsKinds)
 TEST_F(UserMaskEditTest, NewKindsAdjustTheSetAndTheDateMask)
 {
     const struct {
-        TUserMaskSet before;
-        TUserMaskSet wanted;
-        TUserMaskSet after;
+        UserMaskSet before;
+        UserMaskSet wanted;
+        UserMaskSet after;
     } cases[] = {
         {{uvInt}, {uvInt, uvDate}, {uvDate}},
         {{uvDate}, {uvDate, uvFloat}, {uvFloat}},
@@ -314,7 +314,7 @@ TEST_F(FillTest, ExpandComboBoxKeepsCodesParallelToItems)
 TEST_F(FillTest, SortQueryByGridTitlesSortsTheRowsOnTheClient)
 {
     db.exec(QStringLiteral("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, LBBH00) values (9104, NULL, '无码', '2')"));
-    TGridQuery q(&db);
+    GridQuery q(&db);
     const QString statement = QStringLiteral("select YPMC00, YPBM00 as code, LBBH00 from BM_YD0000 where YPNM00 > ? "
                                              "order by YPNM00");
     q.SQL = statement;

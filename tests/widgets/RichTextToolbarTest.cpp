@@ -32,7 +32,7 @@ TEST_F(RichTextToolbarTest, TheFontBoxShowsTheFontTheTextNames)
     other.setFontFamilies(QStringList{QStringLiteral("Times New Roman")});
     c.insertText(QStringLiteral(" fever"), other);
 
-    TRichTextToolbar bar;
+    RichTextToolbar bar;
     bar.SetTarget(&edit);
     struct Case {
         int at;
@@ -60,7 +60,7 @@ TEST_F(RichTextToolbarTest, TheClipboardAndUndoButtonsFollowTheEditor)
     QTextEdit edit;
     edit.setPlainText(QStringLiteral("咳嗽三天"));
     edit.document()->clearUndoRedoStacks();
-    TRichTextToolbar bar;
+    RichTextToolbar bar;
     bar.SetTarget(&edit);
     const auto enabled = [&bar] {
         std::string out;
@@ -97,7 +97,7 @@ TEST_F(RichTextToolbarTest, SavingOverAnExistingFileAsksByItsNameAndOnlyYesWrite
     }
     QTextEdit edit;
     edit.setPlainText(QStringLiteral("咳嗽三天"));
-    TRichTextToolbar bar;
+    RichTextToolbar bar;
     bar.SetTarget(&edit);
     const auto content = [&file] {
         QFile f(file);

@@ -1,5 +1,5 @@
 #pragma once
-#include "dictionaries/TDictModeWindow.h"
+#include "dictionaries/DictModeWindow.h"
 
 class TInputEditBDE;
 
@@ -12,10 +12,10 @@ class TInputEditBDE;
 // opens its lookup edit over the cell, a chosen entry fills the column's name and the
 // fields the member names; clearing the cell (Delete, Backspace) empties the name and its
 // code, and nothing else can be typed there.
-class TDictStateWindow : public TDictModeWindow {
+class DictStateWindow : public DictModeWindow {
     Q_OBJECT
 public:
-    explicit TDictStateWindow(DbSession& db, QWidget* parent = nullptr);
+    explicit DictStateWindow(DbSession& db, QWidget* parent = nullptr);
 
     // The state word, upper-cased.
     QString FState;

@@ -1,4 +1,4 @@
-#include "dictionaries/TDictModeWindow.h"
+#include "dictionaries/DictModeWindow.h"
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
@@ -26,7 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TDictModeWindow::TDictModeWindow(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
+DictModeWindow::DictModeWindow(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -49,11 +49,11 @@ TDictModeWindow::TDictModeWindow(DbSession& db, QWidget* parent) : TfrmOperateMo
             a->setVisible(false);
     }
 
-    m_model = new TCachedRowsModel(this);
-    DBGridEh1 = new TDictGrid(this);
+    m_model = new CachedRowsModel(this);
+    DBGridEh1 = new DictGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setModel(m_model);
-    DBGridEh1->setItemDelegate(new TDictCellDelegate(m_model, DBGridEh1));
+    DBGridEh1->setItemDelegate(new DictCellDelegate(m_model, DBGridEh1));
     DBGridEh1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                                QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     DBGridEh1->setAutoFillBackground(true);
@@ -63,7 +63,7 @@ TDictModeWindow::TDictModeWindow(DbSession& db, QWidget* parent) : TfrmOperateMo
             EnterNextColumn();
     };
     connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TDictModeWindow::CurrentCellChanged);
+            &DictModeWindow::CurrentCellChanged);
     m_model->onFieldTyped = [this](int row, const QString& field) { NameTyped(row, field); };
     DBNav = NewGridNavigator(this, DBGridEh1);
     ToolBar1->addSeparator();
@@ -86,29 +86,29 @@ TDictModeWindow::TDictModeWindow(DbSession& db, QWidget* parent) : TfrmOperateMo
     layout->addWidget(DBGridEh1, 1);
     layout->addWidget(SB);
 
-    connect(TBtnAdd, &QToolButton::clicked, this, &TDictModeWindow::TBtnAddClick);
-    connect(TBtnEdit, &QToolButton::clicked, this, &TDictModeWindow::TBtnEditClick);
-    connect(TBtnDelete, &QToolButton::clicked, this, &TDictModeWindow::TBtnDeleteClick);
-    connect(TBtnSave, &QToolButton::clicked, this, &TDictModeWindow::TBtnSaveClick);
-    connect(TBtnCancel, &QToolButton::clicked, this, &TDictModeWindow::TBtnCancelClick);
-    connect(TBtnRefresh, &QToolButton::clicked, this, &TDictModeWindow::TBtnRefreshClick);
-    connect(TBtnExit, &QToolButton::clicked, this, &TDictModeWindow::TBtnExitClick);
-    connect(TBtnFilter, &QToolButton::clicked, this, &TDictModeWindow::TBtnFilterClick);
-    connect(TBtnSelect, &QToolButton::clicked, this, &TDictModeWindow::TBtnSelectClick);
-    connect(TBtnPrint, &QToolButton::clicked, this, &TDictModeWindow::TBtnPrintClick);
-    connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDictModeWindow::titleClicked);
+    connect(TBtnAdd, &QToolButton::clicked, this, &DictModeWindow::TBtnAddClick);
+    connect(TBtnEdit, &QToolButton::clicked, this, &DictModeWindow::TBtnEditClick);
+    connect(TBtnDelete, &QToolButton::clicked, this, &DictModeWindow::TBtnDeleteClick);
+    connect(TBtnSave, &QToolButton::clicked, this, &DictModeWindow::TBtnSaveClick);
+    connect(TBtnCancel, &QToolButton::clicked, this, &DictModeWindow::TBtnCancelClick);
+    connect(TBtnRefresh, &QToolButton::clicked, this, &DictModeWindow::TBtnRefreshClick);
+    connect(TBtnExit, &QToolButton::clicked, this, &DictModeWindow::TBtnExitClick);
+    connect(TBtnFilter, &QToolButton::clicked, this, &DictModeWindow::TBtnFilterClick);
+    connect(TBtnSelect, &QToolButton::clicked, this, &DictModeWindow::TBtnSelectClick);
+    connect(TBtnPrint, &QToolButton::clicked, this, &DictModeWindow::TBtnPrintClick);
+    connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, &DictModeWindow::titleClicked);
 }
 
-void TDictModeWindow::SetUpGrid()
+void DictModeWindow::SetUpGrid()
 {
     m_model->setColumns(Columns());
-    const TDictTable t = Table();
+    const DictTable t = Table();
     m_model->addField(t.keyField.text());
     for (const SqlIdentifier& f : t.fields)
         m_model->addField(f.text());
 }
 
-void TDictModeWindow::UseGridTools(const GridTools& tools)
+void DictModeWindow::UseGridTools(const GridTools& tools)
 {
     m_tools = tools;
     for (QAction* a : ToolBar1->actions()) {
@@ -133,7 +133,7 @@ void TDictModeWindow::UseGridTools(const GridTools& tools)
     DBGridEh1->horizontalHeader()->setSectionsClickable(tools.titleSort);
 }
 
-void TDictModeWindow::SetGridToolsEnabled(bool browse)
+void DictModeWindow::SetGridToolsEnabled(bool browse)
 {
     TBtnFilter->setEnabled(browse);
     TBtnSelect->setEnabled(browse);
@@ -142,12 +142,12 @@ void TDictModeWindow::SetGridToolsEnabled(bool browse)
     DBGridEh1->horizontalHeader()->setSectionsClickable(m_tools.titleSort && browse);
 }
 
-bool TDictModeWindow::RowShown(int row) const
+bool DictModeWindow::RowShown(int row) const
 {
     return row >= 0 && row < m_model->rowCount() && !DBGridEh1->isRowHidden(row);
 }
 
-void TDictModeWindow::applyFilter()
+void DictModeWindow::applyFilter()
 {
     int firstShown = -1;
     for (int r = 0; r < m_model->rowCount(); ++r) {
@@ -166,7 +166,7 @@ void TDictModeWindow::applyFilter()
     SBPanel[0]->setText(QStringLiteral("记录数:") + QString::number(m_model->rowCount()));
 }
 
-void TDictModeWindow::TBtnFilterClick()
+void DictModeWindow::TBtnFilterClick()
 {
     const int row = CurrentRow();
     if (m_tools.filterCaption.isEmpty() || row < 0 || m_model->rowCount() == 0)
@@ -181,7 +181,7 @@ void TDictModeWindow::TBtnFilterClick()
     Filtered();
 }
 
-void TDictModeWindow::TBtnSelectClick()
+void DictModeWindow::TBtnSelectClick()
 {
     if (!m_agent)
         return;
@@ -189,14 +189,14 @@ void TDictModeWindow::TBtnSelectClick()
     m_agent->Execute();
 }
 
-void TDictModeWindow::TBtnPrintClick()
+void DictModeWindow::TBtnPrintClick()
 {
     if (m_tools.printCaption.isEmpty() || m_model->rowCount() == 0)
         return;
     ShowGridReport(DBGridEh1, PrintTitle(), QString(), QString());
 }
 
-void TDictModeWindow::titleClicked(int column)
+void DictModeWindow::titleClicked(int column)
 {
     if (!m_tools.titleSort || FOperMode != 0 || column < 0 || column >= m_model->columns().size())
         return;
@@ -208,24 +208,24 @@ void TDictModeWindow::titleClicked(int column)
     TBtnRefreshClick();
 }
 
-void TDictModeWindow::AddAboveGrid(QWidget* w)
+void DictModeWindow::AddAboveGrid(QWidget* w)
 {
     if (auto* l = qobject_cast<QVBoxLayout*>(layout()))
         l->insertWidget(1, w);
 }
 
-int TDictModeWindow::CurrentRow() const
+int DictModeWindow::CurrentRow() const
 {
     return DBGridEh1->currentIndex().row();
 }
 
-int TDictModeWindow::CurrentColumn() const
+int DictModeWindow::CurrentColumn() const
 {
     const int c = DBGridEh1->currentIndex().column();
     return c < 0 ? 0 : c;
 }
 
-void TDictModeWindow::showEvent(QShowEvent* e)
+void DictModeWindow::showEvent(QShowEvent* e)
 {
     TfrmOperateModel::showEvent(e);
     if (e->spontaneous() || m_shown)
@@ -234,7 +234,7 @@ void TDictModeWindow::showEvent(QShowEvent* e)
     FormShow();
 }
 
-void TDictModeWindow::FormShow()
+void DictModeWindow::FormShow()
 {
     try {
         LoadLookups();
@@ -245,7 +245,7 @@ void TDictModeWindow::FormShow()
     TBtnRefreshClick();
 }
 
-void TDictModeWindow::ApplyGridColour()
+void DictModeWindow::ApplyGridColour()
 {
     QPalette p = DBGridEh1->palette();
     const QColor base =
@@ -254,7 +254,7 @@ void TDictModeWindow::ApplyGridColour()
     DBGridEh1->setPalette(p);
 }
 
-void TDictModeWindow::SetButtonState(int Mode)
+void DictModeWindow::SetButtonState(int Mode)
 {
     const bool browse = Mode == 0;
     for (QWidget* w :
@@ -284,12 +284,12 @@ void TDictModeWindow::SetButtonState(int Mode)
     }
 }
 
-QVariant TDictModeWindow::KeyOf(int row) const
+QVariant DictModeWindow::KeyOf(int row) const
 {
     return m_model->value(row, Table().keyField.text());
 }
 
-int TDictModeWindow::RowOfKey(const QVariant& key) const
+int DictModeWindow::RowOfKey(const QVariant& key) const
 {
     const QString k = key.toString().trimmed();
     if (k.isEmpty())
@@ -300,7 +300,7 @@ int TDictModeWindow::RowOfKey(const QVariant& key) const
     return -1;
 }
 
-void TDictModeWindow::TBtnRefreshClick()
+void DictModeWindow::TBtnRefreshClick()
 {
     const int column = CurrentColumn();
     // The statement read as the member writes it, or ordered by the title clicked; the
@@ -337,13 +337,13 @@ void TDictModeWindow::TBtnRefreshClick()
     m_deleted = false;
 }
 
-void TDictModeWindow::TBtnAddClick()
+void DictModeWindow::TBtnAddClick()
 {
     SetButtonState(1);
     AppendRow();
 }
 
-void TDictModeWindow::ShowLookupOverCell(QLineEdit* edit, const QString& text)
+void DictModeWindow::ShowLookupOverCell(QLineEdit* edit, const QString& text)
 {
     const QModelIndex cur = DBGridEh1->currentIndex();
     if (!cur.isValid())
@@ -361,7 +361,7 @@ void TDictModeWindow::ShowLookupOverCell(QLineEdit* edit, const QString& text)
     edit->setFocus(Qt::OtherFocusReason);
 }
 
-void TDictModeWindow::AppendRow()
+void DictModeWindow::AppendRow()
 {
     m_dropping = true;
     const int row = m_model->appendRow();
@@ -371,14 +371,14 @@ void TDictModeWindow::AppendRow()
     DBGridEh1->setFocus();
 }
 
-void TDictModeWindow::TBtnEditClick()
+void DictModeWindow::TBtnEditClick()
 {
     m_bookmark = KeyOf(CurrentRow());
     m_bookmarkSet = CurrentRow() >= 0;
     SetButtonState(2);
 }
 
-void TDictModeWindow::TBtnDeleteClick()
+void DictModeWindow::TBtnDeleteClick()
 {
     if (FOperMode != 0 || m_model->rowCount() == 0 || CurrentRow() < 0)
         return;
@@ -401,14 +401,14 @@ void TDictModeWindow::TBtnDeleteClick()
     SetButtonState(0);
 }
 
-bool TDictModeWindow::ConfirmDelete(int)
+bool DictModeWindow::ConfirmDelete(int)
 {
     return ShowYesNo(QStringLiteral("真的要删除吗?"), QStringLiteral("询问"));
 }
 
-bool TDictModeWindow::CheckRows()
+bool DictModeWindow::CheckRows()
 {
-    const TBlankCell blank = FindBlankRequired(*m_model, OptionalFields());
+    const BlankCell blank = FindBlankRequired(*m_model, OptionalFields());
     if (blank.row >= 0) {
         const QString title = m_model->columns().at(blank.column).title;
         ShowWarning(title + QStringLiteral("不能为空!"));
@@ -422,7 +422,7 @@ bool TDictModeWindow::CheckRows()
     return true;
 }
 
-void TDictModeWindow::SaveFailed(const DbError& e)
+void DictModeWindow::SaveFailed(const DbError& e)
 {
     // A window without an error handler of its own still says that a row it changed is
     // gone: the save was not stored.
@@ -430,7 +430,7 @@ void TDictModeWindow::SaveFailed(const DbError& e)
         ShowDBError(windowTitle(), e);
 }
 
-void TDictModeWindow::TBtnSaveClick()
+void DictModeWindow::TBtnSaveClick()
 {
     if (FOperMode == 0)
         return;
@@ -442,9 +442,9 @@ void TDictModeWindow::TBtnSaveClick()
     bool rowRefused = false;
     try {
         UnitOfWork uow(db());
-        std::function<void(const TCachedRowsModel::Change&)> onRow;
+        std::function<void(const CachedRowsModel::Change&)> onRow;
         if (HasUpdateErrorHandler())
-            onRow = [this, &rowRefused](const TCachedRowsModel::Change& c) {
+            onRow = [this, &rowRefused](const CachedRowsModel::Change& c) {
                 rowRefused = true;
                 m_model->abandonChange(c.uid);
             };
@@ -467,7 +467,7 @@ void TDictModeWindow::TBtnSaveClick()
     SetButtonState(0);
 }
 
-void TDictModeWindow::TBtnCancelClick()
+void DictModeWindow::TBtnCancelClick()
 {
     if (FOperMode == 2)
         m_bookmarkSet = false;
@@ -477,19 +477,19 @@ void TDictModeWindow::TBtnCancelClick()
     SetButtonState(0);
 }
 
-void TDictModeWindow::TBtnExitClick()
+void DictModeWindow::TBtnExitClick()
 {
     close();
 }
 
-bool TDictModeWindow::FormCloseQuery()
+bool DictModeWindow::FormCloseQuery()
 {
     if (FOperMode == 0)
         return true;
     return ShowYesNo(QStringLiteral("还未保存,您真的要退出吗？"), QStringLiteral("询问"));
 }
 
-void TDictModeWindow::closeEvent(QCloseEvent* e)
+void DictModeWindow::closeEvent(QCloseEvent* e)
 {
     if (!FormCloseQuery()) {
         e->ignore();
@@ -498,7 +498,7 @@ void TDictModeWindow::closeEvent(QCloseEvent* e)
     TfrmOperateModel::closeEvent(e);
 }
 
-void TDictModeWindow::NameTyped(int row, const QString& field)
+void DictModeWindow::NameTyped(int row, const QString& field)
 {
     FieldTyped(row, field);
     if (field.compare(NameField(), Qt::CaseInsensitive) != 0)
@@ -511,14 +511,14 @@ void TDictModeWindow::NameTyped(int row, const QString& field)
     SetNameDefaults(row);
 }
 
-void TDictModeWindow::CurrentCellChanged(const QModelIndex& now, const QModelIndex& before)
+void DictModeWindow::CurrentCellChanged(const QModelIndex& now, const QModelIndex& before)
 {
     if (before.isValid() && before.column() != now.column())
         ColExit(before.row(), before.column());
     if (m_dropping || !now.isValid() || now.row() == before.row())
         return;
     // A new row that was only passed through is no change.
-    if (m_model->state(before.row()) == TCachedRowsModel::Inserted && !m_model->touched(before.row())) {
+    if (m_model->state(before.row()) == CachedRowsModel::Inserted && !m_model->touched(before.row())) {
         m_dropping = true;
         const int kept = m_model->dropUntouched(now.row());
         m_dropping = false;
@@ -528,7 +528,7 @@ void TDictModeWindow::CurrentCellChanged(const QModelIndex& now, const QModelInd
     RowChanged(CurrentRow());
 }
 
-void TDictModeWindow::EnterNextColumn()
+void DictModeWindow::EnterNextColumn()
 {
     const int row = CurrentRow();
     if (row < 0)
@@ -544,7 +544,7 @@ void TDictModeWindow::EnterNextColumn()
     AppendRow();
 }
 
-bool TDictModeWindow::GridKeyDown(QKeyEvent* e)
+bool DictModeWindow::GridKeyDown(QKeyEvent* e)
 {
     if (MemberKeyDown(e))
         return true;

@@ -1,4 +1,4 @@
-#include "dept_requests/TDrugRequestListWindow.h"
+#include "dept_requests/DrugRequestListWindow.h"
 
 #include "common/DbErrorText.h"
 #include "db/DbSession.h"
@@ -63,7 +63,7 @@ QString returnedText(const QString& flag)
     return flag;
 }
 
-std::vector<TRequestColumn> headerColumns(const TDrugRequestFamily& f)
+std::vector<RequestGridColumn> headerColumns(const DrugRequestFamilyTraits& f)
 {
     if (f.isBorrowing())
         return {{QStringLiteral("CKDH00"), QStringLiteral("借药单号"), {}},
@@ -82,7 +82,7 @@ std::vector<TRequestColumn> headerColumns(const TDrugRequestFamily& f)
             {QStringLiteral("LYRXM0"), QStringLiteral("领药人"), {}}};
 }
 
-std::vector<TRequestColumn> lineColumns(const TDrugRequestFamily& f)
+std::vector<RequestGridColumn> lineColumns(const DrugRequestFamilyTraits& f)
 {
     return {{QStringLiteral("YPMC00"), QStringLiteral("药品名称"), {}},
             {QStringLiteral("YPGG00"), QStringLiteral("药品规格"), {}},
@@ -93,7 +93,7 @@ std::vector<TRequestColumn> lineColumns(const TDrugRequestFamily& f)
 
 }  // namespace
 
-struct TDrugRequestListWindow::Ui {
+struct DrugRequestListWindow::Ui {
     QToolButton* tbRefresh = nullptr;
     QToolButton* tbFilter = nullptr;
     QToolButton* tbAdd = nullptr;
@@ -111,15 +111,15 @@ struct TDrugRequestListWindow::Ui {
     QDateEdit* dtpConfirmation2 = nullptr;
     QTableView* gridHeaders = nullptr;
     QTableView* gridLines = nullptr;
-    TGridFooter* footerHeaders = nullptr;
-    TGridFooter* footerLines = nullptr;
+    GridFooter* footerHeaders = nullptr;
+    GridFooter* footerLines = nullptr;
     // The column filter of the document grid.
     TDbGridEhFilter* DbGridEhFilter1 = nullptr;
 };
 
-TDrugRequestListWindow::~TDrugRequestListWindow() = default;
+DrugRequestListWindow::~DrugRequestListWindow() = default;
 
-TDrugRequestListWindow::TDrugRequestListWindow(DbSession& db, const TDrugRequestFamily& family, QWidget* parent)
+DrugRequestListWindow::DrugRequestListWindow(DbSession& db, const DrugRequestFamilyTraits& family, QWidget* parent)
     : TfrmOperateModel(parent), m_db(db), m_family(family), ui(std::make_unique<Ui>())
 {
     setObjectName(family.ListWindow);
@@ -161,7 +161,7 @@ TDrugRequestListWindow::TDrugRequestListWindow(DbSession& db, const TDrugRequest
     headerTitle->setObjectName(QStringLiteral("pnlHeaders"));
     ui->gridHeaders = listGrid(left, "gridHeaders");
     headerTitle->setBuddy(ui->gridHeaders);
-    ui->footerHeaders = new TGridFooter(ui->gridHeaders, left);
+    ui->footerHeaders = new GridFooter(ui->gridHeaders, left);
     ui->footerHeaders->setObjectName(QStringLiteral("footerHeaders"));
     leftBox->addWidget(headerTitle);
     leftBox->addWidget(ui->gridHeaders, 1);
@@ -173,7 +173,7 @@ TDrugRequestListWindow::TDrugRequestListWindow(DbSession& db, const TDrugRequest
     lineTitle->setObjectName(QStringLiteral("pnlLines"));
     ui->gridLines = listGrid(right, "gridLines");
     lineTitle->setBuddy(ui->gridLines);
-    ui->footerLines = new TGridFooter(ui->gridLines, right);
+    ui->footerLines = new GridFooter(ui->gridLines, right);
     ui->footerLines->setObjectName(QStringLiteral("footerLines"));
     rightBox->addWidget(lineTitle);
     rightBox->addWidget(ui->gridLines, 1);
@@ -188,8 +188,8 @@ TDrugRequestListWindow::TDrugRequestListWindow(DbSession& db, const TDrugRequest
     main->addWidget(filter);
     main->addWidget(split, 1);
 
-    m_headers = new TRequestListModel(headerColumns(family), this);
-    m_lines = new TRequestListModel(lineColumns(family), this);
+    m_headers = new RequestListModel(headerColumns(family), this);
+    m_lines = new RequestListModel(lineColumns(family), this);
     m_headers->setObjectName(family.ListView.text());
     ui->gridHeaders->setModel(m_headers);
     // The documents are seen through the column filter from the start, so that the grid
@@ -206,7 +206,7 @@ TDrugRequestListWindow::TDrugRequestListWindow(DbSession& db, const TDrugRequest
     WireHandlers();
 }
 
-QWidget* TDrugRequestListWindow::BuildToolBar()
+QWidget* DrugRequestListWindow::BuildToolBar()
 {
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
@@ -226,7 +226,7 @@ QWidget* TDrugRequestListWindow::BuildToolBar()
     return bar;
 }
 
-void TDrugRequestListWindow::WireHandlers()
+void DrugRequestListWindow::WireHandlers()
 {
     connect(ui->cbApplication, &QCheckBox::toggled, this, [this](bool on) {
         ui->dtpApplication1->setEnabled(on);
@@ -238,15 +238,15 @@ void TDrugRequestListWindow::WireHandlers()
     });
     connect(ui->gridHeaders->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { RefreshLines(); });
-    connect(ui->tbRefresh, &QToolButton::clicked, this, &TDrugRequestListWindow::RefreshClick);
-    connect(ui->tbFilter, &QToolButton::clicked, this, &TDrugRequestListWindow::FilterClick);
-    connect(ui->tbAdd, &QToolButton::clicked, this, &TDrugRequestListWindow::AddClick);
-    connect(ui->tbModify, &QToolButton::clicked, this, &TDrugRequestListWindow::ModifyClick);
-    connect(ui->tbDelete, &QToolButton::clicked, this, &TDrugRequestListWindow::DeleteClick);
+    connect(ui->tbRefresh, &QToolButton::clicked, this, &DrugRequestListWindow::RefreshClick);
+    connect(ui->tbFilter, &QToolButton::clicked, this, &DrugRequestListWindow::FilterClick);
+    connect(ui->tbAdd, &QToolButton::clicked, this, &DrugRequestListWindow::AddClick);
+    connect(ui->tbModify, &QToolButton::clicked, this, &DrugRequestListWindow::ModifyClick);
+    connect(ui->tbDelete, &QToolButton::clicked, this, &DrugRequestListWindow::DeleteClick);
     connect(ui->tbExit, &QToolButton::clicked, this, &QWidget::close);
 }
 
-void TDrugRequestListWindow::showEvent(QShowEvent* e)
+void DrugRequestListWindow::showEvent(QShowEvent* e)
 {
     TfrmOperateModel::showEvent(e);
     if (e->spontaneous() || m_shown)
@@ -258,13 +258,13 @@ void TDrugRequestListWindow::showEvent(QShowEvent* e)
     RefreshList();
 }
 
-void TDrugRequestListWindow::closeEvent(QCloseEvent* e)
+void DrugRequestListWindow::closeEvent(QCloseEvent* e)
 {
     ui->DbGridEhFilter1->ClearFilter();
     TfrmOperateModel::closeEvent(e);
 }
 
-void TDrugRequestListWindow::FormActivate()
+void DrugRequestListWindow::FormActivate()
 {
     TfrmOperateModel::FormActivate();
     if (m_family.isBorrowing())
@@ -273,10 +273,10 @@ void TDrugRequestListWindow::FormActivate()
         RefreshList();
 }
 
-void TDrugRequestListWindow::RefreshList()
+void DrugRequestListWindow::RefreshList()
 {
     const QString keep = CurrentNumber();
-    TRequestListFilter filter;
+    RequestListFilter filter;
     filter.ByApplication = ui->cbApplication->isChecked();
     filter.ApplicationFrom = ui->dtpApplication1->date();
     filter.ApplicationTo = ui->dtpApplication2->date();
@@ -303,7 +303,7 @@ void TDrugRequestListWindow::RefreshList()
     ui->footerHeaders->update();
 }
 
-void TDrugRequestListWindow::RefreshLines()
+void DrugRequestListWindow::RefreshLines()
 {
     const QString number = CurrentNumber();
     if (number.isEmpty()) {
@@ -319,36 +319,36 @@ void TDrugRequestListWindow::RefreshLines()
     ui->footerLines->update();
 }
 
-int TDrugRequestListWindow::CurrentDocumentRow() const
+int DrugRequestListWindow::CurrentDocumentRow() const
 {
     const QModelIndex cur = m_shownHeaders->mapToSource(ui->gridHeaders->currentIndex());
     return cur.isValid() ? cur.row() : -1;
 }
 
-QString TDrugRequestListWindow::CurrentNumber() const
+QString DrugRequestListWindow::CurrentNumber() const
 {
     return m_headers->text(CurrentDocumentRow(), m_family.NumberField.text());
 }
 
-QString TDrugRequestListWindow::CurrentState() const
+QString DrugRequestListWindow::CurrentState() const
 {
     return m_headers->text(CurrentDocumentRow(), m_family.StateField.text());
 }
 
-void TDrugRequestListWindow::RefreshClick()
+void DrugRequestListWindow::RefreshClick()
 {
     ui->DbGridEhFilter1->ClearFilter();
     RefreshList();
 }
 
-void TDrugRequestListWindow::FilterClick()
+void DrugRequestListWindow::FilterClick()
 {
     ui->DbGridEhFilter1->FilterCurrentColumn();
     RefreshLines();
     ui->footerHeaders->update();
 }
 
-void TDrugRequestListWindow::OpenByName(const QString& name)
+void DrugRequestListWindow::OpenByName(const QString& name)
 {
     QMdiArea* area = nullptr;
     for (QWidget* p = parentWidget(); p && !area; p = p->parentWidget())
@@ -358,12 +358,12 @@ void TDrugRequestListWindow::OpenByName(const QString& name)
         OpenMdiWindow(area, name);
 }
 
-void TDrugRequestListWindow::AddClick()
+void DrugRequestListWindow::AddClick()
 {
     OpenByName(m_family.EntryWindow);
 }
 
-void TDrugRequestListWindow::ModifyClick()
+void DrugRequestListWindow::ModifyClick()
 {
     if (m_shownHeaders->rowCount() == 0 || CurrentNumber().isEmpty())
         return;
@@ -376,7 +376,7 @@ void TDrugRequestListWindow::ModifyClick()
     OpenByName(m_family.ModifyWindow);
 }
 
-void TDrugRequestListWindow::DeleteClick()
+void DrugRequestListWindow::DeleteClick()
 {
     if (m_shownHeaders->rowCount() == 0 || CurrentNumber().isEmpty())
         return;
@@ -388,7 +388,7 @@ void TDrugRequestListWindow::DeleteClick()
     if (!ShowYesNo(m_family.DeleteQuestion(number), m_family.DeleteCaption))
         return;
     try {
-        if (DeleteRequest(m_db, m_family, number) == TRequestDeletion::Confirmed)
+        if (DeleteRequest(m_db, m_family, number) == RequestDeletion::Confirmed)
             ShowWarning(m_family.RefusedDelete());
     } catch (const DbError& e) {
         ShowDBError(ApplicationTitle(), e);
@@ -396,7 +396,7 @@ void TDrugRequestListWindow::DeleteClick()
     RefreshList();
 }
 
-bool TDrugRequestListWindow::FormKeyDown(QKeyEvent* e)
+bool DrugRequestListWindow::FormKeyDown(QKeyEvent* e)
 {
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
         return false;
@@ -417,6 +417,6 @@ bool TDrugRequestListWindow::FormKeyDown(QKeyEvent* e)
     return false;
 }
 
-TfrmBQ_JYSQWH::TfrmBQ_JYSQWH(DbSession& db, QWidget* parent) : TDrugRequestListWindow(db, BorrowingFamily(), parent) {}
+TfrmBQ_JYSQWH::TfrmBQ_JYSQWH(DbSession& db, QWidget* parent) : DrugRequestListWindow(db, BorrowingFamily(), parent) {}
 
-TfrmBQ_LYSQWH::TfrmBQ_LYSQWH(DbSession& db, QWidget* parent) : TDrugRequestListWindow(db, ClaimFamily(), parent) {}
+TfrmBQ_LYSQWH::TfrmBQ_LYSQWH(DbSession& db, QWidget* parent) : DrugRequestListWindow(db, ClaimFamily(), parent) {}

@@ -1,4 +1,4 @@
-#include "dictionaries/TDictStateWindow.h"
+#include "dictionaries/DictStateWindow.h"
 
 #include "common/DbErrorText.h"
 #include "db/DataModule.h"
@@ -14,13 +14,13 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-TDictStateWindow::TDictStateWindow(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
+DictStateWindow::DictStateWindow(DbSession& db, QWidget* parent) : DictModeWindow(db, parent)
 {
     // The state-word windows have no status panels of the mode-number kind.
     SB->hide();
 }
 
-void TDictStateWindow::SetState(const QString& word)
+void DictStateWindow::SetState(const QString& word)
 {
     const QString w = word.toUpper();
     bool editing;
@@ -62,12 +62,12 @@ void TDictStateWindow::SetState(const QString& word)
         DBGridEh1->setFocus();
 }
 
-void TDictStateWindow::SetButtonState(int Mode)
+void DictStateWindow::SetButtonState(int Mode)
 {
     SetState(Mode == 1 ? QStringLiteral("Add") : Mode == 2 ? QStringLiteral("Edit") : QStringLiteral("Cancel"));
 }
 
-void TDictStateWindow::FormShow()
+void DictStateWindow::FormShow()
 {
     for (const Lookup& l : m_lookups)
         l.edit->hide();
@@ -80,7 +80,7 @@ void TDictStateWindow::FormShow()
     TBtnRefreshClick();
 }
 
-void TDictStateWindow::TBtnEditClick()
+void DictStateWindow::TBtnEditClick()
 {
     if (Model()->rowCount() == 0 || CurrentRow() < 0)
         return;
@@ -89,7 +89,7 @@ void TDictStateWindow::TBtnEditClick()
     RowChanged(CurrentRow());
 }
 
-void TDictStateWindow::TBtnDeleteClick()
+void DictStateWindow::TBtnDeleteClick()
 {
     const int row = CurrentRow();
     if (Model()->rowCount() == 0 || row < 0)
@@ -118,7 +118,7 @@ void TDictStateWindow::TBtnDeleteClick()
     }
     if (!ShowYesNo(QStringLiteral("您确定要删除吗？"), windowTitle()))
         return;
-    const TDictTable t = Table();
+    const DictTable t = Table();
     const QVariant key = Model()->originalValue(row, t.keyField.text());
     try {
         UnitOfWork uow(db());
@@ -133,17 +133,17 @@ void TDictStateWindow::TBtnDeleteClick()
     TBtnRefreshClick();
 }
 
-void TDictStateWindow::ShowDeleteError(const DbError& e)
+void DictStateWindow::ShowDeleteError(const DbError& e)
 {
     ShowDBError(windowTitle(), e, {}, true);
 }
 
-void TDictStateWindow::ApplyChanges()
+void DictStateWindow::ApplyChanges()
 {
     ApplyCachedUpdates(db(), Table(), *Model());
 }
 
-void TDictStateWindow::ShowSaveError(const DbError& e)
+void DictStateWindow::ShowSaveError(const DbError& e)
 {
     const int kind = ShowDBError(windowTitle(), e, {}, true);
     if (kind == 1)
@@ -152,7 +152,7 @@ void TDictStateWindow::ShowSaveError(const DbError& e)
         ShowDetailMessage(windowTitle(), MissingMessage(), e.text(), false);
 }
 
-bool TDictStateWindow::SaveRows()
+bool DictStateWindow::SaveRows()
 {
     DBGridEh1->setFocus();
     DBGridEh1->PostEditor();
@@ -193,7 +193,7 @@ bool TDictStateWindow::SaveRows()
     return true;
 }
 
-void TDictStateWindow::TBtnSaveClick()
+void DictStateWindow::TBtnSaveClick()
 {
     if (FOperMode == 0)
         return;
@@ -203,9 +203,9 @@ void TDictStateWindow::TBtnSaveClick()
     TBtnRefreshClick();
 }
 
-TInputEditBDE* TDictStateWindow::SetUpLookup(const QString& objectName, const QString& displayField,
-                                             const QString& codeField, int codeValue,
-                                             const QList<QPair<QString, int>>& fills, int enterColumn)
+TInputEditBDE* DictStateWindow::SetUpLookup(const QString& objectName, const QString& displayField,
+                                            const QString& codeField, int codeValue,
+                                            const QList<QPair<QString, int>>& fills, int enterColumn)
 {
     Lookup l;
     l.display = displayField.toUpper();
@@ -226,7 +226,7 @@ TInputEditBDE* TDictStateWindow::SetUpLookup(const QString& objectName, const QS
     return l.edit;
 }
 
-const TDictStateWindow::Lookup* TDictStateWindow::lookupOf(const TInputEditBDE* edit) const
+const DictStateWindow::Lookup* DictStateWindow::lookupOf(const TInputEditBDE* edit) const
 {
     for (const Lookup& l : m_lookups)
         if (l.edit == edit)
@@ -234,7 +234,7 @@ const TDictStateWindow::Lookup* TDictStateWindow::lookupOf(const TInputEditBDE* 
     return nullptr;
 }
 
-TInputEditBDE* TDictStateWindow::LookupOfColumn(int column) const
+TInputEditBDE* DictStateWindow::LookupOfColumn(int column) const
 {
     for (const Lookup& l : m_lookups)
         if (Model()->columnOf(l.display) == column)
@@ -242,7 +242,7 @@ TInputEditBDE* TDictStateWindow::LookupOfColumn(int column) const
     return nullptr;
 }
 
-bool TDictStateWindow::MemberKeyDown(QKeyEvent* e)
+bool DictStateWindow::MemberKeyDown(QKeyEvent* e)
 {
     if (FOperMode == 0 || CurrentRow() < 0 || !Model()->editable())
         return false;
@@ -262,7 +262,7 @@ bool TDictStateWindow::MemberKeyDown(QKeyEvent* e)
     return true;
 }
 
-void TDictStateWindow::OpenLookup(TInputEditBDE* edit, const QString& text)
+void DictStateWindow::OpenLookup(TInputEditBDE* edit, const QString& text)
 {
     const Lookup* l = lookupOf(edit);
     if (!l)
@@ -274,7 +274,7 @@ void TDictStateWindow::OpenLookup(TInputEditBDE* edit, const QString& text)
     ShowLookupOverCell(edit, text);
 }
 
-void TDictStateWindow::LookupExit(TInputEditBDE* edit)
+void DictStateWindow::LookupExit(TInputEditBDE* edit)
 {
     const Lookup* l = lookupOf(edit);
     if (!l || !edit->isVisible())
@@ -305,7 +305,7 @@ void TDictStateWindow::LookupExit(TInputEditBDE* edit)
     }
 }
 
-void TDictStateWindow::EnterNextColumn()
+void DictStateWindow::EnterNextColumn()
 {
     const int row = CurrentRow();
     if (row < 0)
@@ -323,7 +323,7 @@ void TDictStateWindow::EnterNextColumn()
         AppendRow();
 }
 
-bool TDictStateWindow::eventFilter(QObject* watched, QEvent* e)
+bool DictStateWindow::eventFilter(QObject* watched, QEvent* e)
 {
     auto* edit = qobject_cast<TInputEditBDE*>(watched);
     const Lookup* l = edit ? lookupOf(edit) : nullptr;
@@ -346,5 +346,5 @@ bool TDictStateWindow::eventFilter(QObject* watched, QEvent* e)
                 LookupExit(edit);
         }
     }
-    return TDictModeWindow::eventFilter(watched, e);
+    return DictModeWindow::eventFilter(watched, e);
 }

@@ -11,7 +11,7 @@ class QCheckBox;
 class QMenu;
 class QTabWidget;
 class TDBGridEh;
-class THistoryColumnsModel;
+class HistoryColumnsModel;
 class TDbGridEhFilter;
 
 // The orders tab "诊疗信息(&2) " of the history windows: the prescriptions and requests
@@ -20,14 +20,14 @@ class TDbGridEhFilter;
 // "显示此人历次诊疗信息" ticked, all the patient's visits, and a tick column chooses the
 // orders to import (the ticks stay in the list); there every doctor's orders take the
 // actions, elsewhere only the doctor's own.
-class THistoryOrdersTab : public QWidget {
+class HistoryOrdersTab : public QWidget {
     Q_OBJECT
 public:
-    THistoryOrdersTab(DbSession& db, HistoryMember member, QWidget* parent = nullptr);
+    HistoryOrdersTab(DbSession& db, HistoryMember member, QWidget* parent = nullptr);
 
-    TGridQuery QueryCfzl;
-    TGridQuery QueryCfmx;
-    TGridQuery Queryzlmx;
+    GridQuery QueryCfzl;
+    GridQuery QueryCfmx;
+    GridQuery Queryzlmx;
 
     // Opens the list for a visit (its GHH000 and BRID00) and shows the first row's lines.
     // Database errors reach the caller. The one-patient history.
@@ -39,7 +39,7 @@ public:
     // The lines of the list's current row.
     void QueryCfzlAfterScroll();
     // The ticked rows, in the list's order.
-    QList<TImportOrder> TickedOrders() const;
+    QList<ImportOrder> TickedOrders() const;
     // Every tick back to "N" (in the list only).
     void ClearTicks();
     // "显示此人历次诊疗信息" ticked: the list holds all the patient's visits.
@@ -92,9 +92,9 @@ private:
     DbSession& m_db;
     HistoryMember m_member;
     QString m_openVisit;  // the visit the list was opened for (members other than the patient's)
-    THistoryColumnsModel* m_orders = nullptr;
-    THistoryColumnsModel* m_drugLines = nullptr;
-    THistoryColumnsModel* m_itemLines = nullptr;
+    HistoryColumnsModel* m_orders = nullptr;
+    HistoryColumnsModel* m_drugLines = nullptr;
+    HistoryColumnsModel* m_itemLines = nullptr;
     int m_hold = 0;
     // Set once the tab has written (a void or a reversal): its lists then read on the
     // working session, where that write is, never on a standby that may not have it yet.

@@ -10,17 +10,17 @@ class QComboBox;
 class QLineEdit;
 class QTabWidget;
 class TDBGridEh;
-class THistoryColumnsModel;
+class HistoryColumnsModel;
 
 // The optometry tab "验光处方(&3)" of the one-patient history: the patient's optometry
 // prescriptions (vw_ys_ygcfdy, newest first) and the chosen one shown read-only on its
 // two pages, "框架镜" (frame glasses) and "非框架镜" (contact lenses). It writes nothing.
-class THistoryOptometryTab : public QWidget {
+class HistoryOptometryTab : public QWidget {
     Q_OBJECT
 public:
-    explicit THistoryOptometryTab(DbSession& db, QWidget* parent = nullptr);
+    explicit HistoryOptometryTab(DbSession& db, QWidget* parent = nullptr);
 
-    TGridQuery QueryYGCFCX;
+    GridQuery QueryYGCFCX;
 
     // The edits, boxes and ticks by their names (EditZYQJ, EcmbZYDX, ChBTJZYY …).
     QLineEdit* edit(const QString& name) const { return m_edits.value(name); }
@@ -43,7 +43,7 @@ private:
     QMap<QString, QLineEdit*> m_edits;
     QMap<QString, QComboBox*> m_combos;
     QMap<QString, QCheckBox*> m_ticks;
-    THistoryColumnsModel* m_list = nullptr;
+    HistoryColumnsModel* m_list = nullptr;
     int m_hold = 0;
 
     // The widgets, each under its objectName.

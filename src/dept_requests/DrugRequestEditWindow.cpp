@@ -1,4 +1,4 @@
-#include "dept_requests/TDrugRequestEditWindow.h"
+#include "dept_requests/DrugRequestEditWindow.h"
 
 #include "common/DbErrorText.h"
 #include "db/DbSession.h"
@@ -38,9 +38,9 @@ const QString kQuantityPattern = QStringLiteral("^\\d*\\.?\\d*$");
 
 // The quantity as it is typed: digits and one point; with a ceiling, no number above it
 // can be typed at all.
-class TQuantityValidator : public QValidator {
+class QuantityValidator : public QValidator {
 public:
-    TQuantityValidator(bool ceiling, QObject* parent) : QValidator(parent), m_ceiling(ceiling) {}
+    QuantityValidator(bool ceiling, QObject* parent) : QValidator(parent), m_ceiling(ceiling) {}
     State validate(QString& input, int&) const override
     {
         static const QRegularExpression digits(kQuantityPattern);
@@ -58,9 +58,9 @@ private:
     bool m_ceiling;
 };
 
-class TQuantityDelegate : public QStyledItemDelegate {
+class QuantityDelegate : public QStyledItemDelegate {
 public:
-    TQuantityDelegate(int column, bool ceiling, QObject* parent)
+    QuantityDelegate(int column, bool ceiling, QObject* parent)
         : QStyledItemDelegate(parent), m_column(column), m_ceiling(ceiling)
     {
     }
@@ -68,7 +68,7 @@ public:
     {
         QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* edit = qobject_cast<QLineEdit*>(w); edit && index.column() == m_column)
-            edit->setValidator(new TQuantityValidator(m_ceiling, edit));
+            edit->setValidator(new QuantityValidator(m_ceiling, edit));
         return w;
     }
 
@@ -84,9 +84,9 @@ void hideButton(QToolBar* bar, QToolButton* b)
             a->setVisible(false);
 }
 
-std::vector<TRequestLinesModel::Column> gridColumns(const TDrugRequestFamily& f)
+std::vector<RequestLinesModel::Column> gridColumns(const DrugRequestFamilyTraits& f)
 {
-    std::vector<TRequestLinesModel::Column> c{
+    std::vector<RequestLinesModel::Column> c{
         // The name is set only by picking a drug: the column takes no typing.
         {QStringLiteral("YPMC00"), f.isBorrowing() ? QStringLiteral("药品名称(2)") : QStringLiteral("药品名称"), true},
         {QStringLiteral("YPGG00"), QStringLiteral("药品规格"), true},
@@ -101,7 +101,7 @@ std::vector<TRequestLinesModel::Column> gridColumns(const TDrugRequestFamily& f)
 }
 
 // The lookup's columns: name, code, what the hint list shows, and the units and prices.
-QStringList lookupFieldList(const TDrugRequestFamily& f, QStringList& fields)
+QStringList lookupFieldList(const DrugRequestFamilyTraits& f, QStringList& fields)
 {
     struct Col {
         const char* field;
@@ -142,7 +142,7 @@ bool isPickKey(const QString& text)
 
 }  // namespace
 
-struct TDrugRequestEditWindow::Ui {
+struct DrugRequestEditWindow::Ui {
     QToolButton* tbAdd = nullptr;
     QToolButton* tbDelete = nullptr;
     QToolButton* tbSave = nullptr;
@@ -155,14 +155,14 @@ struct TDrugRequestEditWindow::Ui {
     QLineEdit* edtNumber = nullptr;
     TExpandComboBox* cbSource = nullptr;
     QTableView* gridLines = nullptr;
-    TGridFooter* footerLines = nullptr;  // borrowing windows
+    GridFooter* footerLines = nullptr;  // borrowing windows
     TInputEditBDE* edtDrug = nullptr;
 };
 
-TDrugRequestEditWindow::~TDrugRequestEditWindow() = default;
+DrugRequestEditWindow::~DrugRequestEditWindow() = default;
 
-TDrugRequestEditWindow::TDrugRequestEditWindow(DbSession& db, const TDrugRequestFamily& family, bool modify,
-                                               QWidget* parent)
+DrugRequestEditWindow::DrugRequestEditWindow(DbSession& db, const DrugRequestFamilyTraits& family, bool modify,
+                                             QWidget* parent)
     : TfrmOperateModel(parent), m_db(db), m_family(family), m_modify(modify), ui(std::make_unique<Ui>())
 {
     const bool borrowing = family.isBorrowing();
@@ -228,7 +228,7 @@ TDrugRequestEditWindow::TDrugRequestEditWindow(DbSession& db, const TDrugRequest
                                    QAbstractItemView::EditKeyPressed);
     ui->gridLines->verticalHeader()->setVisible(false);
     ui->gridLines->horizontalHeader()->setStretchLastSection(true);
-    m_lines = new TRequestLinesModel(family, gridColumns(family), this);
+    m_lines = new RequestLinesModel(family, gridColumns(family), this);
     if (borrowing && !modify)
         m_lines->QuantityAccepts = [](const QString& q) {
             const std::optional<Money> v = Money::parse(q);
@@ -236,7 +236,7 @@ TDrugRequestEditWindow::TDrugRequestEditWindow(DbSession& db, const TDrugRequest
         };
     ui->gridLines->setModel(m_lines);
     ui->gridLines->setItemDelegate(
-        new TQuantityDelegate(m_lines->columnOf(family.QuantityField.text()), borrowing && !modify, ui->gridLines));
+        new QuantityDelegate(m_lines->columnOf(family.QuantityField.text()), borrowing && !modify, ui->gridLines));
     ui->gridLines->setColumnWidth(0, 200);
     ui->gridLines->setColumnWidth(1, 140);
 
@@ -245,7 +245,7 @@ TDrugRequestEditWindow::TDrugRequestEditWindow(DbSession& db, const TDrugRequest
     main->addWidget(head);
     main->addWidget(ui->gridLines, 1);
     if (borrowing) {
-        ui->footerLines = new TGridFooter(ui->gridLines, this);
+        ui->footerLines = new GridFooter(ui->gridLines, this);
         ui->footerLines->setObjectName(QStringLiteral("footerLines"));
         ui->footerLines->setColumnText(0, [] { return QStringLiteral("合计:"); });
         ui->footerLines->setColumnText(1, [this] { return QString::number(m_lines->lineCount()); });
@@ -261,7 +261,7 @@ TDrugRequestEditWindow::TDrugRequestEditWindow(DbSession& db, const TDrugRequest
     WireHandlers();
 }
 
-void TDrugRequestEditWindow::BuildDrugLookup()
+void DrugRequestEditWindow::BuildDrugLookup()
 {
     ui->edtDrug = new TInputEditBDE(this);
     ui->edtDrug->setObjectName(QStringLiteral("edtDrug"));
@@ -281,22 +281,22 @@ void TDrugRequestEditWindow::BuildDrugLookup()
     ui->edtDrug->installEventFilter(this);
 }
 
-void TDrugRequestEditWindow::WireHandlers()
+void DrugRequestEditWindow::WireHandlers()
 {
     auto* toGrid = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_2), this);
     toGrid->setContext(Qt::WidgetWithChildrenShortcut);
     connect(toGrid, &QShortcut::activated, ui->gridLines, [this] { ui->gridLines->setFocus(Qt::ShortcutFocusReason); });
 
     connect(ui->cbSource, &QComboBox::currentIndexChanged, this, [this] { SourceChanged(); });
-    connect(ui->tbAdd, &QToolButton::clicked, this, &TDrugRequestEditWindow::AddClick);
-    connect(ui->tbDelete, &QToolButton::clicked, this, &TDrugRequestEditWindow::DeleteClick);
-    connect(ui->tbSave, &QToolButton::clicked, this, &TDrugRequestEditWindow::SaveClick);
+    connect(ui->tbAdd, &QToolButton::clicked, this, &DrugRequestEditWindow::AddClick);
+    connect(ui->tbDelete, &QToolButton::clicked, this, &DrugRequestEditWindow::DeleteClick);
+    connect(ui->tbSave, &QToolButton::clicked, this, &DrugRequestEditWindow::SaveClick);
     connect(ui->tbExit, &QToolButton::clicked, this, &QWidget::close);
     if (ui->tbRefresh)
-        connect(ui->tbRefresh, &QToolButton::clicked, this, &TDrugRequestEditWindow::LoadDocument);
+        connect(ui->tbRefresh, &QToolButton::clicked, this, &DrugRequestEditWindow::LoadDocument);
 }
 
-void TDrugRequestEditWindow::showEvent(QShowEvent* e)
+void DrugRequestEditWindow::showEvent(QShowEvent* e)
 {
     TfrmOperateModel::showEvent(e);
     if (e->spontaneous() || m_shown)
@@ -305,7 +305,7 @@ void TDrugRequestEditWindow::showEvent(QShowEvent* e)
     FormShow();
 }
 
-void TDrugRequestEditWindow::FormActivate()
+void DrugRequestEditWindow::FormActivate()
 {
     TfrmOperateModel::FormActivate();
     if (m_family.isBorrowing())
@@ -313,7 +313,7 @@ void TDrugRequestEditWindow::FormActivate()
                                                      : QStringLiteral("借药申请录入[F12药品单位切换]"));
 }
 
-void TDrugRequestEditWindow::FillSources()
+void DrugRequestEditWindow::FillSources()
 {
     const QSignalBlocker quiet(ui->cbSource);
     ui->cbSource->clear();
@@ -326,7 +326,7 @@ void TDrugRequestEditWindow::FillSources()
     }
 }
 
-void TDrugRequestEditWindow::SelectSource(const QString& code)
+void DrugRequestEditWindow::SelectSource(const QString& code)
 {
     const QSignalBlocker quiet(ui->cbSource);
     ui->cbSource->selectValue(code);
@@ -334,7 +334,7 @@ void TDrugRequestEditWindow::SelectSource(const QString& code)
     ApplyLookupFilter();
 }
 
-void TDrugRequestEditWindow::ApplyLookupFilter()
+void DrugRequestEditWindow::ApplyLookupFilter()
 {
     TQueryOption o = ui->edtDrug->QueryOption();
     o.FilterStr = m_family.SourceField + QStringLiteral(" = ?");
@@ -342,7 +342,7 @@ void TDrugRequestEditWindow::ApplyLookupFilter()
     ui->edtDrug->setQueryOption(o);
 }
 
-void TDrugRequestEditWindow::FormShow()
+void DrugRequestEditWindow::FormShow()
 {
     m_lines->clearLines();
     try {
@@ -363,7 +363,7 @@ void TDrugRequestEditWindow::FormShow()
     }
 }
 
-void TDrugRequestEditWindow::LoadDocument()
+void DrugRequestEditWindow::LoadDocument()
 {
     const QString number = ui->edtNumber->text().trimmed();
     m_lines->clearLines();
@@ -381,7 +381,7 @@ void TDrugRequestEditWindow::LoadDocument()
     }
 }
 
-void TDrugRequestEditWindow::SourceChanged()
+void DrugRequestEditWindow::SourceChanged()
 {
     const QString code = ui->cbSource->currentValue();
     if (code == m_source)
@@ -393,30 +393,30 @@ void TDrugRequestEditWindow::SourceChanged()
         m_lines->clearLines();
 }
 
-int TDrugRequestEditWindow::CurrentRow() const
+int DrugRequestEditWindow::CurrentRow() const
 {
     const QModelIndex cur = ui->gridLines->currentIndex();
     return cur.isValid() ? cur.row() : -1;
 }
 
-QString TDrugRequestEditWindow::CurrentField() const
+QString DrugRequestEditWindow::CurrentField() const
 {
     const QModelIndex cur = ui->gridLines->currentIndex();
     return cur.isValid() ? m_lines->columns()[size_t(cur.column())].Field : QString();
 }
 
-void TDrugRequestEditWindow::GoToLine(int row, const QString& field)
+void DrugRequestEditWindow::GoToLine(int row, const QString& field)
 {
     const int column = std::max(0, m_lines->columnOf(field));
     ui->gridLines->setCurrentIndex(m_lines->index(row, column));
     ui->gridLines->setFocus(Qt::OtherFocusReason);
 }
 
-void TDrugRequestEditWindow::AppendAndGo()
+void DrugRequestEditWindow::AppendAndGo()
 {
     // A new line nobody has typed into yet is the line to go to, not a reason for another.
     const int last = m_lines->lineCount() - 1;
-    if (last >= 0 && m_lines->state(last) == TRequestLinesModel::Inserted &&
+    if (last >= 0 && m_lines->state(last) == RequestLinesModel::Inserted &&
         m_lines->text(last, QStringLiteral("YPMC00")).trimmed().isEmpty() &&
         m_lines->text(last, m_family.QuantityField.text()).trimmed().isEmpty()) {
         GoToLine(last, QStringLiteral("YPMC00"));
@@ -425,12 +425,12 @@ void TDrugRequestEditWindow::AppendAndGo()
     GoToLine(m_lines->appendLine(), QStringLiteral("YPMC00"));
 }
 
-void TDrugRequestEditWindow::AddClick()
+void DrugRequestEditWindow::AddClick()
 {
     AppendAndGo();
 }
 
-void TDrugRequestEditWindow::DeleteClick()
+void DrugRequestEditWindow::DeleteClick()
 {
     const int row = CurrentRow();
     if (row < 0 || row >= m_lines->lineCount())
@@ -442,7 +442,7 @@ void TDrugRequestEditWindow::DeleteClick()
     m_lines->removeLine(row);
 }
 
-void TDrugRequestEditWindow::OpenLookup(int row, const QString& typed)
+void DrugRequestEditWindow::OpenLookup(int row, const QString& typed)
 {
     m_lookupRow = row;
     m_lines->setValue(row, m_family.NumberField.text(), ui->edtNumber->text().trimmed());
@@ -450,7 +450,7 @@ void TDrugRequestEditWindow::OpenLookup(int row, const QString& typed)
     ShowLookupEditInCell(ui->edtDrug, ui->gridLines, typed);
 }
 
-void TDrugRequestEditWindow::LeaveLookup()
+void DrugRequestEditWindow::LeaveLookup()
 {
     if (!ui->edtDrug->isVisible())
         return;
@@ -464,12 +464,12 @@ void TDrugRequestEditWindow::LeaveLookup()
     ui->edtDrug->hide();
 }
 
-QString TDrugRequestEditWindow::PickedValue(const QStringList& values, const QString& field) const
+QString DrugRequestEditWindow::PickedValue(const QStringList& values, const QString& field) const
 {
     return values.value(int(m_lookupFields.indexOf(field))).trimmed();
 }
 
-void TDrugRequestEditWindow::PickDrug(int row, const QStringList& values)
+void DrugRequestEditWindow::PickDrug(int row, const QStringList& values)
 {
     auto v = [&](const char* field) { return PickedValue(values, QString::fromLatin1(field)); };
     m_lines->setValue(row, m_family.NumberField.text(), ui->edtNumber->text().trimmed());
@@ -493,7 +493,7 @@ void TDrugRequestEditWindow::PickDrug(int row, const QStringList& values)
     }
 }
 
-void TDrugRequestEditWindow::SwitchUnit(int row)
+void DrugRequestEditWindow::SwitchUnit(int row)
 {
     if (!m_family.isBorrowing() || row < 0 || row >= m_lines->lineCount())
         return;
@@ -527,14 +527,14 @@ void TDrugRequestEditWindow::SwitchUnit(int row)
     m_lines->setValue(row, QStringLiteral("GJDJ00"), u.Purchase.toDb());
 }
 
-void TDrugRequestEditWindow::CommitEditor()
+void DrugRequestEditWindow::CommitEditor()
 {
     QWidget* focus = QApplication::focusWidget();
     if (focus && focus != ui->gridLines && ui->gridLines->isAncestorOf(focus))
         emit ui->gridLines->itemDelegate()->commitData(focus);
 }
 
-void TDrugRequestEditWindow::MoveAfterEnter()
+void DrugRequestEditWindow::MoveAfterEnter()
 {
     const int row = CurrentRow();
     if (row < 0)
@@ -563,7 +563,7 @@ void TDrugRequestEditWindow::MoveAfterEnter()
         AppendAndGo();
 }
 
-bool TDrugRequestEditWindow::FormKeyDown(QKeyEvent* e)
+bool DrugRequestEditWindow::FormKeyDown(QKeyEvent* e)
 {
     QWidget* focus = QApplication::focusWidget();
     const int k = e->key();
@@ -629,7 +629,7 @@ bool TDrugRequestEditWindow::FormKeyDown(QKeyEvent* e)
     return false;
 }
 
-bool TDrugRequestEditWindow::eventFilter(QObject* watched, QEvent* e)
+bool DrugRequestEditWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == ui->edtDrug && e->type() == QEvent::FocusOut) {
         auto* f = static_cast<QFocusEvent*>(e);
@@ -639,7 +639,7 @@ bool TDrugRequestEditWindow::eventFilter(QObject* watched, QEvent* e)
     return TfrmOperateModel::eventFilter(watched, e);
 }
 
-void TDrugRequestEditWindow::SaveClick()
+void DrugRequestEditWindow::SaveClick()
 {
     CommitEditor();
     LeaveLookup();
@@ -660,7 +660,7 @@ void TDrugRequestEditWindow::SaveClick()
         ShowError(QStringLiteral("错误") + DBErrorMessage(e.text()));
         return;
     }
-    const TLineProblem problem = CheckRequestLines(*m_lines, number);
+    const LineProblem problem = CheckRequestLines(*m_lines, number);
     if (problem.Row >= 0) {
         ShowWarning(problem.Message);
         GoToLine(problem.Row, problem.Field);
@@ -673,7 +673,7 @@ void TDrugRequestEditWindow::SaveClick()
         !ShowYesNo(QStringLiteral("申请单号为") + number + QStringLiteral("，申请单保存吗？"),
                    QStringLiteral("申请单录入")))
         return;
-    TRequestHeader header;
+    RequestHeader header;
     header.Number = number;
     header.SourceCode = m_source;
     header.DeptNo = Login().CurDeptNo;
@@ -692,16 +692,14 @@ void TDrugRequestEditWindow::SaveClick()
 }
 
 TfrmBQ_JYSQLR::TfrmBQ_JYSQLR(DbSession& db, QWidget* parent)
-    : TDrugRequestEditWindow(db, BorrowingFamily(), false, parent)
+    : DrugRequestEditWindow(db, BorrowingFamily(), false, parent)
 {
 }
 TfrmBQ_JYSQXG::TfrmBQ_JYSQXG(DbSession& db, QWidget* parent)
-    : TDrugRequestEditWindow(db, BorrowingFamily(), true, parent)
+    : DrugRequestEditWindow(db, BorrowingFamily(), true, parent)
 {
 }
-TfrmBQ_LYSQLR::TfrmBQ_LYSQLR(DbSession& db, QWidget* parent) : TDrugRequestEditWindow(db, ClaimFamily(), false, parent)
+TfrmBQ_LYSQLR::TfrmBQ_LYSQLR(DbSession& db, QWidget* parent) : DrugRequestEditWindow(db, ClaimFamily(), false, parent)
 {
 }
-TfrmBQ_LYSQXG::TfrmBQ_LYSQXG(DbSession& db, QWidget* parent) : TDrugRequestEditWindow(db, ClaimFamily(), true, parent)
-{
-}
+TfrmBQ_LYSQXG::TfrmBQ_LYSQXG(DbSession& db, QWidget* parent) : DrugRequestEditWindow(db, ClaimFamily(), true, parent) {}

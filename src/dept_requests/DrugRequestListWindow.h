@@ -6,20 +6,20 @@
 
 class DbSession;
 class QSortFilterProxyModel;
-class TRequestListModel;
+class RequestListModel;
 
 // A department's list of its drug requests of one family, of a date range: the documents
 // on the left, the lines of the current one on the right. "增加单据(&A)" opens the entry
 // window, "修改单据(&E)" the modify window of an unconfirmed document, "删除单据(&D)"
 // deletes one. The list reads again whenever the window becomes active, so a document
 // saved in the entry or modify window shows at once.
-class TDrugRequestListWindow : public TfrmOperateModel {
+class DrugRequestListWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    TDrugRequestListWindow(DbSession& db, const TDrugRequestFamily& family, QWidget* parent);
-    ~TDrugRequestListWindow() override;
+    DrugRequestListWindow(DbSession& db, const DrugRequestFamilyTraits& family, QWidget* parent);
+    ~DrugRequestListWindow() override;
 
-    const TDrugRequestFamily& Family() const { return m_family; }
+    const DrugRequestFamilyTraits& Family() const { return m_family; }
 
     void FormActivate() override;
     bool FormKeyDown(QKeyEvent* e) override;
@@ -51,23 +51,23 @@ private:
     int CurrentDocumentRow() const;
 
     DbSession& m_db;
-    const TDrugRequestFamily& m_family;
-    TRequestListModel* m_headers = nullptr;
+    const DrugRequestFamilyTraits& m_family;
+    RequestListModel* m_headers = nullptr;
     QSortFilterProxyModel* m_shownHeaders = nullptr;
-    TRequestListModel* m_lines = nullptr;
+    RequestListModel* m_lines = nullptr;
     bool m_shown = false;
     std::unique_ptr<Ui> ui;
 };
 
 // "借药申请维护": the department's borrowings from the pharmacies.
-class TfrmBQ_JYSQWH : public TDrugRequestListWindow {
+class TfrmBQ_JYSQWH : public DrugRequestListWindow {
     Q_OBJECT
 public:
     explicit TfrmBQ_JYSQWH(DbSession& db, QWidget* parent = nullptr);
 };
 
 // "领药申请维护": the department's claims from the drug store.
-class TfrmBQ_LYSQWH : public TDrugRequestListWindow {
+class TfrmBQ_LYSQWH : public DrugRequestListWindow {
     Q_OBJECT
 public:
     explicit TfrmBQ_LYSQWH(DbSession& db, QWidget* parent = nullptr);

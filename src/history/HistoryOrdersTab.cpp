@@ -1,4 +1,4 @@
-#include "history/THistoryOrdersTab.h"
+#include "history/HistoryOrdersTab.h"
 #include "login/ProgramSettings.h"
 #include "requests/RequestReportWindows.h"
 
@@ -72,7 +72,7 @@ public:
     QPushButton* BtnOk = nullptr;
 };
 
-THistoryOrdersTab::THistoryOrdersTab(DbSession& db, HistoryMember member, QWidget* parent)
+HistoryOrdersTab::HistoryOrdersTab(DbSession& db, HistoryMember member, QWidget* parent)
     : QWidget(parent), QueryCfzl(&db), QueryCfmx(&db), Queryzlmx(&db), m_db(db), m_member(member)
 {
     setObjectName(QStringLiteral("tsJZHZ"));
@@ -113,7 +113,7 @@ THistoryOrdersTab::THistoryOrdersTab(DbSession& db, HistoryMember member, QWidge
     });
 }
 
-void THistoryOrdersTab::buildLinePages()
+void HistoryOrdersTab::buildLinePages()
 {
     ui.PgConMx = new QTabWidget(this);
     ui.PgConMx->setObjectName(QStringLiteral("PgConMx"));
@@ -134,17 +134,17 @@ void THistoryOrdersTab::buildLinePages()
     ui.PgConMx->setTabVisible(1, false);
 }
 
-void THistoryOrdersTab::setUpOrderColumns()
+void HistoryOrdersTab::setUpOrderColumns()
 {
-    m_orders = new THistoryColumnsModel(this);
+    m_orders = new HistoryColumnsModel(this);
     m_orders->setSourceModel(QueryCfzl.view());
-    THistoryColumn tick = HistoryColumn("YYBZ00", " ");
+    HistoryGridColumn tick = HistoryColumn("YYBZ00", " ");
     tick.check = true;
     tick.checkedValue = QStringLiteral("Y");
     tick.uncheckedValue = QStringLiteral("N");
     tick.editable = true;
     const bool patient = m_member == HistoryMember::Patient;
-    QList<THistoryColumn> columns;
+    QList<HistoryGridColumn> columns;
     if (patient)
         columns << tick;
     columns << HistoryColumn("CFLSH0", "处方号") << HistoryColumn("CFLBMC", "类别") << HistoryColumn("CFMC00", "名称")
@@ -162,42 +162,42 @@ void THistoryOrdersTab::setUpOrderColumns()
         ui.DBGridEhCfzl->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 
-    const QList<THistoryColumn> lines{HistoryColumn("YPMCGG", "项目名称"), HistoryColumn("YPZSL0", "数量"),
-                                      HistoryColumn("XYYF00", "用法"), HistoryColumn("BZ0000", "备注")};
+    const QList<HistoryGridColumn> lines{HistoryColumn("YPMCGG", "项目名称"), HistoryColumn("YPZSL0", "数量"),
+                                         HistoryColumn("XYYF00", "用法"), HistoryColumn("BZ0000", "备注")};
     m_drugLines = HistoryListModel(ui.DBGridEhCfmx, QueryCfmx.model(), lines, this);
     m_itemLines = HistoryListModel(ui.DBGridEhZlmx, Queryzlmx.model(), lines.mid(0, 2) << lines.last(), this);
 }
 
-void THistoryOrdersTab::buildPopupMenu()
+void HistoryOrdersTab::buildPopupMenu()
 {
     ui.PopupMenu1 = new QMenu(this);
     ui.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const auto item = [this](const char* name, const char* caption, void (THistoryOrdersTab::*handler)()) {
+    const auto item = [this](const char* name, const char* caption, void (HistoryOrdersTab::*handler)()) {
         QAction* a = ui.PopupMenu1->addAction(QString::fromUtf8(caption));
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this,
                 [this, handler] { guardedAction([this, handler] { (this->*handler)(); }); });
         return a;
     };
-    ui.MyTwbg = item("MyTwbg", "图文报告", &THistoryOrdersTab::MyTwbgClick);
-    ui.MyTxll = item("MyTxll", "图象浏览", &THistoryOrdersTab::MyTxllClick);
-    ui.Mywzbg = item("Mywzbg", "文字报告", &THistoryOrdersTab::MywzbgClick);
-    ui.NCkjcjg = item("NCkjcjg", "查看检查结果", &THistoryOrdersTab::NCkjcjgClick);
-    ui.NCxsq = item("NCxsq", "冲消申请", &THistoryOrdersTab::NCxsqClick);
-    ui.NCxcxsq = item("NCxcxsq", "撤销冲消申请", &THistoryOrdersTab::NCxcxsqClick);
-    ui.Nzf = item("Nzf", "作废", &THistoryOrdersTab::NzfClick);
+    ui.MyTwbg = item("MyTwbg", "图文报告", &HistoryOrdersTab::MyTwbgClick);
+    ui.MyTxll = item("MyTxll", "图象浏览", &HistoryOrdersTab::MyTxllClick);
+    ui.Mywzbg = item("Mywzbg", "文字报告", &HistoryOrdersTab::MywzbgClick);
+    ui.NCkjcjg = item("NCkjcjg", "查看检查结果", &HistoryOrdersTab::NCkjcjgClick);
+    ui.NCxsq = item("NCxsq", "冲消申请", &HistoryOrdersTab::NCxsqClick);
+    ui.NCxcxsq = item("NCxcxsq", "撤销冲消申请", &HistoryOrdersTab::NCxcxsqClick);
+    ui.Nzf = item("Nzf", "作废", &HistoryOrdersTab::NzfClick);
     ui.NThsq = ui.PopupMenu1->addAction(QStringLiteral("退号申请"));
     ui.NThsq->setObjectName(QStringLiteral("NThsq"));
-    ui.N1 = item("N1", "修改特殊病种", &THistoryOrdersTab::N1Click);
+    ui.N1 = item("N1", "修改特殊病种", &HistoryOrdersTab::N1Click);
     ui.NGzJyjgck = m_member == HistoryMember::Export
-                       ? item("JYJGBG", "检验结果报告", &THistoryOrdersTab::NGzJyjgckClick)
-                       : item("NGzJyjgck", "检验报告查看", &THistoryOrdersTab::NGzJyjgckClick);
-    ui.NCFSaveAsMB = item("NCFSaveAsMB", "处方另存为模版", &THistoryOrdersTab::NCFSaveAsMBClick);
-    ui.NCkjyjg = item("NCkjyjg", "查看检验结果", &THistoryOrdersTab::NCkjyjgClick);
-    ui.MnuRefresh = item("MnuRefresh", "刷新(&R)", &THistoryOrdersTab::MnuRefreshClick);
+                       ? item("JYJGBG", "检验结果报告", &HistoryOrdersTab::NGzJyjgckClick)
+                       : item("NGzJyjgck", "检验报告查看", &HistoryOrdersTab::NGzJyjgckClick);
+    ui.NCFSaveAsMB = item("NCFSaveAsMB", "处方另存为模版", &HistoryOrdersTab::NCFSaveAsMBClick);
+    ui.NCkjyjg = item("NCkjyjg", "查看检验结果", &HistoryOrdersTab::NCkjyjgClick);
+    ui.MnuRefresh = item("MnuRefresh", "刷新(&R)", &HistoryOrdersTab::MnuRefreshClick);
 }
 
-void THistoryOrdersTab::CloseOrders()
+void HistoryOrdersTab::CloseOrders()
 {
     m_openVisit.clear();
     ++m_hold;
@@ -209,24 +209,24 @@ void THistoryOrdersTab::CloseOrders()
     --m_hold;
 }
 
-DbSession& THistoryOrdersTab::listSession()
+DbSession& HistoryOrdersTab::listSession()
 {
     return m_wrote ? m_db : ReportSession();
 }
 
-void THistoryOrdersTab::OpenOrders(const QString& ghh000, const QString& brid00)
+void HistoryOrdersTab::OpenOrders(const QString& ghh000, const QString& brid00)
 {
     CloseOrders();
     {
         // The line display waits while the list opens, also when the opening fails.
-        TRowDisplayHold hold(m_hold);
+        RowDisplayHold hold(m_hold);
         OpenGridList(QueryCfzl, PatientOrdersStatement(ghh000, brid00, ui.CheckBox1->isChecked()), listSession(),
                      ui.DBGridEhCfzl, m_orders);
     }
     QueryCfzlAfterScroll();
 }
 
-void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
+void HistoryOrdersTab::OpenVisitOrders(const QString& ghid)
 {
     if (QueryCfzl.Active() && m_openVisit == ghid.trimmed()) {
         if (m_member != HistoryMember::Export && !QueryCfzl.IsEmpty())
@@ -237,7 +237,7 @@ void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
     m_openVisit = ghid.trimmed();
     {
         // The export window shows the lines row by row as the list opens.
-        std::optional<TRowDisplayHold> hold;
+        std::optional<RowDisplayHold> hold;
         if (m_member != HistoryMember::Export)
             hold.emplace(m_hold);
         try {
@@ -256,7 +256,7 @@ void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
     QueryCfzlAfterScroll();
 }
 
-void THistoryOrdersTab::QueryCfzlAfterScroll()
+void HistoryOrdersTab::QueryCfzlAfterScroll()
 {
     const int row = GridCurrentRow(ui.DBGridEhCfzl);
     if (!QueryCfzl.Active() || row < 0)
@@ -267,7 +267,7 @@ void THistoryOrdersTab::QueryCfzlAfterScroll()
         return;
     const bool prescription =
         CellText(GridRowValue(ui.DBGridEhCfzl, row, QStringLiteral("CFBZ00"))) == QStringLiteral("1");
-    TGridQuery& lines = prescription ? QueryCfmx : Queryzlmx;
+    GridQuery& lines = prescription ? QueryCfmx : Queryzlmx;
     (prescription ? Queryzlmx : QueryCfmx).Close();
     ui.PgConMx->setTabVisible(0, prescription);
     ui.PgConMx->setTabVisible(1, !prescription);
@@ -279,28 +279,28 @@ void THistoryOrdersTab::QueryCfzlAfterScroll()
     LayGridColumns(prescription ? ui.DBGridEhCfmx : ui.DBGridEhZlmx, prescription ? m_drugLines : m_itemLines);
 }
 
-QList<TImportOrder> THistoryOrdersTab::TickedOrders() const
+QList<ImportOrder> HistoryOrdersTab::TickedOrders() const
 {
-    QList<TImportOrder> out;
+    QList<ImportOrder> out;
     if (!QueryCfzl.Active())
         return out;
     for (int r = 0; r < GridRowCount(ui.DBGridEhCfzl); ++r) {
         if (CellText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("YYBZ00"))) != QStringLiteral("Y"))
             continue;
-        out << TImportOrder{CellText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFBZ00"))),
-                            CellText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFLB00"))),
-                            CellText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFLSH0"))),
-                            CellText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFMC00")))};
+        out << ImportOrder{CellText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFBZ00"))),
+                           CellText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFLB00"))),
+                           CellText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFLSH0"))),
+                           CellText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFMC00")))};
     }
     return out;
 }
 
-bool THistoryOrdersTab::AllVisitsShown() const
+bool HistoryOrdersTab::AllVisitsShown() const
 {
     return ui.CheckBox1->isChecked();
 }
 
-void THistoryOrdersTab::ClearTicks()
+void HistoryOrdersTab::ClearTicks()
 {
     const int c = m_orders->columnOf(QStringLiteral("YYBZ00"));
     if (c < 0)
@@ -309,7 +309,7 @@ void THistoryOrdersTab::ClearTicks()
         m_orders->setData(m_orders->index(r, c), Qt::Unchecked, Qt::CheckStateRole);
 }
 
-template <class F> void THistoryOrdersTab::guardedAction(F&& step)
+template <class F> void HistoryOrdersTab::guardedAction(F&& step)
 {
     try {
         step();
@@ -320,7 +320,7 @@ template <class F> void THistoryOrdersTab::guardedAction(F&& step)
     }
 }
 
-QString THistoryOrdersTab::currentValue(const char* field) const
+QString HistoryOrdersTab::currentValue(const char* field) const
 {
     const int row = GridCurrentRow(ui.DBGridEhCfzl);
     if (!QueryCfzl.Active() || row < 0)
@@ -328,25 +328,25 @@ QString THistoryOrdersTab::currentValue(const char* field) const
     return CellText(GridRowValue(ui.DBGridEhCfzl, row, QLatin1String(field)));
 }
 
-void THistoryOrdersTab::PopupMenu1Popup()
+void HistoryOrdersTab::PopupMenu1Popup()
 {
     m_overVisits = false;
     for (QAction* a : ui.PopupMenu1->actions())
         a->setVisible(false);
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || GridCurrentRow(ui.DBGridEhCfzl) < 0)
         return;
-    THistoryOrderRow row;
+    HistoryOrderRow row;
     row.CFBZ00 = currentValue("CFBZ00");
     row.ZT0000 = currentValue("ZT0000");
     row.CFLB00 = currentValue("CFLB00");
     row.KDYS00 = currentValue("KDYS00");
     row.KDJGTS = currentValue("KDJGTS");
     row.Reversed = !currentValue("CXCFH0").isEmpty();
-    TOrderPopupSettings settings;
+    OrderPopupSettings settings;
     settings.RefundHere = m_member != HistoryMember::Patient || !WsParams.YS_brcx;
     settings.ReversalDaysLimit = WsParams.YS_BSCXJMXMCXYXTS;
     settings.LabResultsOffered = Program().LisConnected && WsParams.XT_GZYJJYXTJK != LabInterface::None;
-    const TOrderPopupItems items =
+    const OrderPopupShown items =
         OrderPopupItems(m_member, row, Login().CurEmpNo, ui.DBGridEhCfzl->hasFocus(), settings);
     ui.MyTwbg->setVisible(items.ImageTextReport);
     ui.MyTxll->setVisible(items.ImageBrowse);
@@ -362,7 +362,7 @@ void THistoryOrdersTab::PopupMenu1Popup()
     ui.MnuRefresh->setVisible(items.Refresh);
 }
 
-void THistoryOrdersTab::MyTwbgClick()
+void HistoryOrdersTab::MyTwbgClick()
 {
     ResultRequest r;
     r.visitId = currentValue("GHID00");
@@ -370,7 +370,7 @@ void THistoryOrdersTab::MyTwbgClick()
     OpenImageTextReport(m_db, r);
 }
 
-void THistoryOrdersTab::MyTxllClick()
+void HistoryOrdersTab::MyTxllClick()
 {
     ResultRequest r;
     r.visitId = currentValue("GHID00");
@@ -378,19 +378,19 @@ void THistoryOrdersTab::MyTxllClick()
     OpenImageBrowse(m_db, r);
 }
 
-void THistoryOrdersTab::MywzbgClick()
+void HistoryOrdersTab::MywzbgClick()
 {
     if (!ui.DBGridEhCfzl->hasFocus())
         return;
-    TRequestReportWindows windows(this);
+    RequestReportWindows windows(this);
     OpenTextReport(m_db, windows, currentValue("CFLSH0"));
 }
 
-void THistoryOrdersTab::NCkjcjgClick()
+void HistoryOrdersTab::NCkjcjgClick()
 {
     if (currentValue("ZT0000") != QStringLiteral("4"))
         return;
-    TRequestReportWindows windows(this);
+    RequestReportWindows windows(this);
     OpenExamReport(m_db, windows, currentValue("CFLSH0"));
 }
 
@@ -404,9 +404,9 @@ ILisObjects* labLinkFor(bool labRow)
                                                                                              : nullptr;
 }
 
-TRequestVisit labVisitOf(const TLabHeld& held)
+RequestVisit labVisitOf(const LabHeld& held)
 {
-    TRequestVisit v;
+    RequestVisit v;
     v.GHH000 = held.GHH000;
     v.KMH000 = held.KMH000;
     v.doctorId = Login().CurEmpNo;
@@ -416,7 +416,7 @@ TRequestVisit labVisitOf(const TLabHeld& held)
 
 }  // namespace
 
-void THistoryOrdersTab::NCxsqClick()
+void HistoryOrdersTab::NCxsqClick()
 {
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty())
         return;
@@ -429,7 +429,7 @@ void THistoryOrdersTab::NCxsqClick()
     } else if (ShowYesNo(QStringLiteral("是否真的要对医技单“") + name + QStringLiteral("”进行冲消申请"),
                          QStringLiteral("冲销申请确认"))) {
         if (ILisObjects* lis = labLinkFor(currentValue("CFLB00") == QStringLiteral("4"))) {
-            const TLabHeld held = ReadLabHeld(m_db, no);
+            const LabHeld held = ReadLabHeld(m_db, no);
             RecordLabCancellation(m_db, lis, no, held.YJFZH0, labVisitOf(held), window()->windowTitle());
         } else {
             RequestOrderReversal(m_db, no, Login().CurEmpNo, Login().CurDeptNo);
@@ -441,7 +441,7 @@ void THistoryOrdersTab::NCxsqClick()
         ReopenOrders();
 }
 
-void THistoryOrdersTab::NCxcxsqClick()
+void HistoryOrdersTab::NCxcxsqClick()
 {
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty())
         return;
@@ -463,7 +463,7 @@ void THistoryOrdersTab::NCxcxsqClick()
                                          {cancelled}})
                                     .toInt() > 0;
     if (ILisObjects* lis = labLinkFor(labRequest)) {
-        const TLabHeld held = ReadLabHeld(m_db, cancelled);
+        const LabHeld held = ReadLabHeld(m_db, cancelled);
         if (!WithdrawLabCancellation(m_db, lis, no, cancelled, held.YJFZH0, labVisitOf(held),
                                      window()->windowTitle())) {
             if (ReopenOrders)
@@ -478,7 +478,7 @@ void THistoryOrdersTab::NCxcxsqClick()
         ReopenOrders();
 }
 
-void THistoryOrdersTab::NzfClick()
+void HistoryOrdersTab::NzfClick()
 {
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty())
         return;
@@ -495,7 +495,7 @@ void THistoryOrdersTab::NzfClick()
         ReopenOrders();
 }
 
-void THistoryOrdersTab::NGzJyjgckClick()
+void HistoryOrdersTab::NGzJyjgckClick()
 {
     ResultRequest r;
     r.visitId = currentValue("GHID00");
@@ -503,7 +503,7 @@ void THistoryOrdersTab::NGzJyjgckClick()
     OpenLabRowReport(m_db, r, currentValue("ICKH00"));
 }
 
-void THistoryOrdersTab::DBGridEhCfzlDblClick()
+void HistoryOrdersTab::DBGridEhCfzlDblClick()
 {
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || GridCurrentRow(ui.DBGridEhCfzl) < 0)
         return;
@@ -525,12 +525,12 @@ void THistoryOrdersTab::DBGridEhCfzlDblClick()
         return;
     }
     if (currentValue("ZT0000") == QStringLiteral("4")) {
-        TRequestReportWindows windows(this);
+        RequestReportWindows windows(this);
         OpenExamReport(m_db, windows, currentValue("CFLSH0"));
     }
 }
 
-void THistoryOrdersTab::N1Click()
+void HistoryOrdersTab::N1Click()
 {
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty())
         return;
@@ -551,7 +551,7 @@ void THistoryOrdersTab::N1Click()
                            dialog.EComboBYBTSBZ->currentText());
 }
 
-void THistoryOrdersTab::openLabResults()
+void HistoryOrdersTab::openLabResults()
 {
     if (!Program().LisConnected || currentValue("CFLB00") != QStringLiteral("4"))
         return;
@@ -562,12 +562,12 @@ void THistoryOrdersTab::openLabResults()
         ConnectedLisObjects().ShowReport(Login().CurCardNo, group);
 }
 
-void THistoryOrdersTab::NCkjyjgClick()
+void HistoryOrdersTab::NCkjyjgClick()
 {
     openLabResults();
 }
 
-void THistoryOrdersTab::MnuRefreshClick()
+void HistoryOrdersTab::MnuRefreshClick()
 {
     if (m_overVisits) {
         if (ClearVisitFilter)
@@ -577,24 +577,24 @@ void THistoryOrdersTab::MnuRefreshClick()
     ui.DbGridEhFilter2->ClearFilter();
 }
 
-void THistoryOrdersTab::VisitPopup(const QString& jzys00, const QString& thbz00)
+void HistoryOrdersTab::VisitPopup(const QString& jzys00, const QString& thbz00)
 {
     m_overVisits = true;
     for (QAction* a : ui.PopupMenu1->actions())
         a->setVisible(false);
-    const TVisitPopupItems items = VisitPopupItems(m_member, jzys00, thbz00, Login().CurEmpNo);
+    const VisitPopupShown items = VisitPopupItems(m_member, jzys00, thbz00, Login().CurEmpNo);
     ui.NThsq->setVisible(items.CancelRequest);
     ui.MnuRefresh->setVisible(items.Refresh);
 }
 
-void THistoryOrdersTab::NCFSaveAsMBClick()
+void HistoryOrdersTab::NCFSaveAsMBClick()
 {
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || currentValue("CFBZ00") != QStringLiteral("1"))
         return;
-    const TOrderTemplateSave save = OrderTemplateSaveOf(currentValue("CFLB00"), currentValue("SL0000"));
-    if (save.Kind == TOrderTemplateKind::None)
+    const OrderTemplateSave save = OrderTemplateSaveOf(currentValue("CFLB00"), currentValue("SL0000"));
+    if (save.Kind == OrderTemplateKind::None)
         return;
-    const int kind = save.Kind == TOrderTemplateKind::Herbal ? SaveHerbal : SaveWestern;
+    const int kind = save.Kind == OrderTemplateKind::Herbal ? SaveHerbal : SaveWestern;
     TfrmYs_SaveAsYzmb dialog(kind, currentValue("CFLSH0"), this);
     if (kind == SaveHerbal)
         dialog.EdtTs->setText(save.Doses);

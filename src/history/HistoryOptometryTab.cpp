@@ -1,4 +1,4 @@
-#include "history/THistoryOptometryTab.h"
+#include "history/HistoryOptometryTab.h"
 
 #include "db/DataModule.h"
 #include "history/HistoryControls.h"
@@ -41,7 +41,7 @@ const QList<QPair<QString, QString>> kQualityEdits{
 
 }  // namespace
 
-QLineEdit* THistoryOptometryTab::addEdit(QWidget* parent, const char* name)
+QLineEdit* HistoryOptometryTab::addEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -50,7 +50,7 @@ QLineEdit* THistoryOptometryTab::addEdit(QWidget* parent, const char* name)
     return e;
 }
 
-QComboBox* THistoryOptometryTab::addCombo(QWidget* parent, const char* name, const QStringList& items)
+QComboBox* HistoryOptometryTab::addCombo(QWidget* parent, const char* name, const QStringList& items)
 {
     auto* c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
@@ -60,7 +60,7 @@ QComboBox* THistoryOptometryTab::addCombo(QWidget* parent, const char* name, con
     return c;
 }
 
-QCheckBox* THistoryOptometryTab::addTick(QWidget* parent, const char* name, const char* caption)
+QCheckBox* HistoryOptometryTab::addTick(QWidget* parent, const char* name, const char* caption)
 {
     auto* t = new QCheckBox(QString::fromUtf8(caption), parent);
     t->setObjectName(QLatin1String(name));
@@ -69,7 +69,7 @@ QCheckBox* THistoryOptometryTab::addTick(QWidget* parent, const char* name, cons
     return t;
 }
 
-THistoryOptometryTab::THistoryOptometryTab(DbSession& db, QWidget* parent) : QWidget(parent), QueryYGCFCX(&db), m_db(db)
+HistoryOptometryTab::HistoryOptometryTab(DbSession& db, QWidget* parent) : QWidget(parent), QueryYGCFCX(&db), m_db(db)
 {
     setObjectName(QStringLiteral("TYGCF"));
     auto* col = new QVBoxLayout(this);
@@ -173,11 +173,11 @@ THistoryOptometryTab::THistoryOptometryTab(DbSession& db, QWidget* parent) : QWi
             });
 }
 
-void THistoryOptometryTab::OpenList(const QString& patientId, const QString& ghh000, bool allVisits)
+void HistoryOptometryTab::OpenList(const QString& patientId, const QString& ghh000, bool allVisits)
 {
     const SqlStatement st = OptometryListStatement(patientId, ghh000, allVisits);
     {
-        TRowDisplayHold hold(m_hold);
+        RowDisplayHold hold(m_hold);
         QueryYGCFCX.Close();
         OpenGridList(QueryYGCFCX, st, ReportSession(), ui.DBGridEh1, m_list, [this] {
             const int regNo = m_list->columnOf(QStringLiteral("GHH000"));
@@ -192,7 +192,7 @@ void THistoryOptometryTab::OpenList(const QString& patientId, const QString& ghh
     QueryYGCFCXAfterScroll();
 }
 
-void THistoryOptometryTab::QueryYGCFCXAfterScroll()
+void HistoryOptometryTab::QueryYGCFCXAfterScroll()
 {
     const int row = GridCurrentRow(ui.DBGridEh1);
     if (!QueryYGCFCX.Active() || QueryYGCFCX.IsEmpty() || row < 0)
@@ -201,7 +201,7 @@ void THistoryOptometryTab::QueryYGCFCXAfterScroll()
     ShowOptometryPrescription(no.isNull() ? QString() : no.toString().trimmed());
 }
 
-void THistoryOptometryTab::ShowOptometryPrescription(const QString& YGLSH0)
+void HistoryOptometryTab::ShowOptometryPrescription(const QString& YGLSH0)
 {
     if (YGLSH0.trimmed().isEmpty()) {
         for (QLineEdit* e : std::as_const(m_edits))

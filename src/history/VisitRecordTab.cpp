@@ -1,4 +1,4 @@
-#include "history/TVisitRecordTab.h"
+#include "history/VisitRecordTab.h"
 
 #include "common/UnpaidPrescriptions.h"
 #include "common/WsParams.h"
@@ -68,7 +68,7 @@ void rtLoadRich(QTextEdit* edit, const QByteArray& rtf)
 
 }  // namespace
 
-TVisitRecordTab::TVisitRecordTab(DbSession& db, HistoryMember member, QWidget* parent)
+VisitRecordTab::VisitRecordTab(DbSession& db, HistoryMember member, QWidget* parent)
     : QWidget(parent), m_db(db), m_member(member)
 {
     setObjectName(QStringLiteral("tsJBXX"));
@@ -117,10 +117,10 @@ TVisitRecordTab::TVisitRecordTab(DbSession& db, HistoryMember member, QWidget* p
     ui.PgConBl->setCurrentWidget(member == HistoryMember::Export ? ui.TsFz : ui.TsBlnr);
 }
 
-TVisitRecordTab::~TVisitRecordTab() = default;
+VisitRecordTab::~VisitRecordTab() = default;
 
-QTableView* TVisitRecordTab::diagnosisGrid(QWidget* parent, const char* name, TGridQuery& query, bool western,
-                                           bool followUp)
+QTableView* VisitRecordTab::diagnosisGrid(QWidget* parent, const char* name, GridQuery& query, bool western,
+                                          bool followUp)
 {
     auto* grid = new QTableView(parent);
     grid->setObjectName(QLatin1String(name));
@@ -128,16 +128,16 @@ QTableView* TVisitRecordTab::diagnosisGrid(QWidget* parent, const char* name, TG
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->hide();
     grid->setMinimumHeight(90);
-    auto* model = new THistoryColumnsModel(grid);
+    auto* model = new HistoryColumnsModel(grid);
     model->setSourceModel(query.model());
-    THistoryColumn category;
+    HistoryGridColumn category;
     category.field = QStringLiteral("ZZDBZ0");
     category.title = QStringLiteral("类别");
     category.pick = [western, followUp](const QString& code) { return DiagnosisCategoryText(western, code, followUp); };
-    THistoryColumn diagnosis;
+    HistoryGridColumn diagnosis;
     diagnosis.field = QStringLiteral("ZDMC00");
     diagnosis.title = QStringLiteral("诊断名称");
-    THistoryColumn suspected;
+    HistoryGridColumn suspected;
     suspected.field = QStringLiteral("SFYZ00");
     suspected.title = QStringLiteral("疑诊");
     suspected.check = true;
@@ -148,9 +148,9 @@ QTableView* TVisitRecordTab::diagnosisGrid(QWidget* parent, const char* name, TG
     return grid;
 }
 
-void TVisitRecordTab::buildSheets()
+void VisitRecordTab::buildSheets()
 {
-    RecordForm::TRecordFormLook look;
+    RecordForm::RecordFormLook look;
     look.captionsBeside = true;
     look.auxiliaryCaption = QStringLiteral("实验室检查");
     look.pressureUnit = QStringLiteral("KPa");
@@ -206,13 +206,13 @@ void TVisitRecordTab::buildSheets()
         return diagnoses;
     };
 
-    const RecordForm::TFirstVisitSheet first = RecordForm::AddFirstVisitSheet(ui.PgConBl, look);
-    const RecordForm::TFollowUpSheet followUp = RecordForm::AddFollowUpSheet(ui.PgConBl, look);
+    const RecordForm::FirstVisitSheet first = RecordForm::AddFirstVisitSheet(ui.PgConBl, look);
+    const RecordForm::FollowUpSheet followUp = RecordForm::AddFollowUpSheet(ui.PgConBl, look);
     RecordForm::TakeSheets(ui, first, followUp);
     ui.REdtZs = static_cast<QTextEdit*>(first.complaint);
 }
 
-void TVisitRecordTab::ClearVisitRecord()
+void VisitRecordTab::ClearVisitRecord()
 {
     for (QLineEdit* e : {ui.MEdtJzrq, ui.EdtJzksmc, ui.EdtJzysmc, ui.UEdtWd, ui.UEdtXl, ui.UEdtHx, ui.UEdtSsy,
                          ui.UEdtSzy, ui.UEdtFzWd, ui.UEdtFzXl, ui.UEdtFzHx, ui.UEdtFzSsy, ui.UEdtFzSzy})
@@ -227,10 +227,10 @@ void TVisitRecordTab::ClearVisitRecord()
     m_shownVisit = QVariant();
 }
 
-void TVisitRecordTab::reopenDiagnoses(const QVariant& visitId)
+void VisitRecordTab::reopenDiagnoses(const QVariant& visitId)
 {
     for (bool western : {true, false}) {
-        TGridQuery& q = western ? QueryXyzd : QueryZyzd;
+        GridQuery& q = western ? QueryXyzd : QueryZyzd;
         const SqlStatement st = DiagnosisStatement(western, visitId);
         q.Close();
         q.SQL = st.sql;
@@ -241,13 +241,13 @@ void TVisitRecordTab::reopenDiagnoses(const QVariant& visitId)
         LayGridColumns(m_grids[i], m_gridModels[i]);
 }
 
-void TVisitRecordTab::setTcmShown(bool shown)
+void VisitRecordTab::setTcmShown(bool shown)
 {
     for (QWidget* w : {ui.PnlZyzd, ui.PnlFzZyzd, ui.PnlSxmx, ui.PnlFzSxmx})
         w->setVisible(shown);
 }
 
-void TVisitRecordTab::ShowVisitRecord(const QString& DeptName, const QVariant& VisitId)
+void VisitRecordTab::ShowVisitRecord(const QString& DeptName, const QVariant& VisitId)
 {
     DbSession& db = m_db;
     reopenDiagnoses(VisitId);
@@ -314,7 +314,7 @@ void TVisitRecordTab::ShowVisitRecord(const QString& DeptName, const QVariant& V
     setTcmShown(WsParams.YS_ZYGSBL || hasTcm);
 }
 
-void TVisitRecordTab::LoadRecordText(const QString& RegNo, int DoctorId, const QVariant& VisitId)
+void VisitRecordTab::LoadRecordText(const QString& RegNo, int DoctorId, const QVariant& VisitId)
 {
     const std::optional<QByteArray> text = ReadStoredRecordText(m_db, m_member, RegNo, VisitId);
     if (text) {
@@ -324,7 +324,7 @@ void TVisitRecordTab::LoadRecordText(const QString& RegNo, int DoctorId, const Q
     BuildRecordText(VisitId, RegNo, DoctorId);
 }
 
-void TVisitRecordTab::BuildRecordText(const QVariant& VisitId, const QString& RegNo, int DoctorId)
+void VisitRecordTab::BuildRecordText(const QVariant& VisitId, const QString& RegNo, int DoctorId)
 {
     if (!VisitId.isValid() || VisitId.isNull() || VisitId.toString() == QStringLiteral("-1"))
         return;
@@ -364,7 +364,7 @@ void TVisitRecordTab::BuildRecordText(const QVariant& VisitId, const QString& Re
     }
 }
 
-void TVisitRecordTab::BtnPrintClick()
+void VisitRecordTab::BtnPrintClick()
 {
     if (ui.REdtBlnr->document()->isEmpty())
         return;
@@ -386,23 +386,23 @@ void TVisitRecordTab::BtnPrintClick()
     PrintVisitUnpaidPrescriptions(m_db, DbId::fromText(visit.toString()));
 }
 
-const QTextDocument& TVisitRecordTab::RecordText() const
+const QTextDocument& VisitRecordTab::RecordText() const
 {
     return *ui.REdtBlnr->document();
 }
 
-void TVisitRecordTab::ClearRecordText()
+void VisitRecordTab::ClearRecordText()
 {
     ui.REdtBlnr->clear();
 }
 
-bool TVisitRecordTab::HoldsVisit(const QVariant& VisitId) const
+bool VisitRecordTab::HoldsVisit(const QVariant& VisitId) const
 {
     return m_shownVisit.isValid() && !m_shownVisit.isNull() && VisitId.isValid() &&
            m_shownVisit.toString() == VisitId.toString();
 }
 
-void TVisitRecordTab::SetRecordReadOnly(bool Value, const QColor& Colour)
+void VisitRecordTab::SetRecordReadOnly(bool Value, const QColor& Colour)
 {
     auto paint = [](QWidget* w, const QColor& c) {
         QPalette p = w->palette();

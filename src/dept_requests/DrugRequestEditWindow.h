@@ -6,7 +6,7 @@
 #include <memory>
 
 class DbSession;
-class TRequestLinesModel;
+class RequestLinesModel;
 
 // The entry and the modify window of a drug request (borrowing or claim). The header is
 // the number (read-only), the pharmacy or store chosen in the source box; the lines are
@@ -14,15 +14,15 @@ class TRequestLinesModel;
 // in the window until "保存(&S)" writes header and lines in one unit of work and closes
 // the window. A borrowing line switches between the drug's three units with F12 in the
 // unit column; a claim line is always in the store's stock unit.
-class TDrugRequestEditWindow : public TfrmOperateModel {
+class DrugRequestEditWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    TDrugRequestEditWindow(DbSession& db, const TDrugRequestFamily& family, bool modify, QWidget* parent);
-    ~TDrugRequestEditWindow() override;
+    DrugRequestEditWindow(DbSession& db, const DrugRequestFamilyTraits& family, bool modify, QWidget* parent);
+    ~DrugRequestEditWindow() override;
 
-    const TDrugRequestFamily& Family() const { return m_family; }
+    const DrugRequestFamilyTraits& Family() const { return m_family; }
     bool IsModify() const { return m_modify; }
-    TRequestLinesModel* Lines() const { return m_lines; }
+    RequestLinesModel* Lines() const { return m_lines; }
 
     void FormShow();
     void FormActivate() override;
@@ -64,9 +64,9 @@ private:
     QString PickedValue(const QStringList& values, const QString& field) const;
 
     DbSession& m_db;
-    const TDrugRequestFamily& m_family;
+    const DrugRequestFamilyTraits& m_family;
     const bool m_modify;
-    TRequestLinesModel* m_lines = nullptr;
+    RequestLinesModel* m_lines = nullptr;
     QStringList m_lookupFields;
     QString m_source;
     int m_lookupRow = -1;
@@ -75,28 +75,28 @@ private:
 };
 
 // "借药申请录入"
-class TfrmBQ_JYSQLR : public TDrugRequestEditWindow {
+class TfrmBQ_JYSQLR : public DrugRequestEditWindow {
     Q_OBJECT
 public:
     explicit TfrmBQ_JYSQLR(DbSession& db, QWidget* parent = nullptr);
 };
 
 // "借药申请单修改"
-class TfrmBQ_JYSQXG : public TDrugRequestEditWindow {
+class TfrmBQ_JYSQXG : public DrugRequestEditWindow {
     Q_OBJECT
 public:
     explicit TfrmBQ_JYSQXG(DbSession& db, QWidget* parent = nullptr);
 };
 
 // "药品领药申请录入"
-class TfrmBQ_LYSQLR : public TDrugRequestEditWindow {
+class TfrmBQ_LYSQLR : public DrugRequestEditWindow {
     Q_OBJECT
 public:
     explicit TfrmBQ_LYSQLR(DbSession& db, QWidget* parent = nullptr);
 };
 
 // "领药申请单修改"
-class TfrmBQ_LYSQXG : public TDrugRequestEditWindow {
+class TfrmBQ_LYSQXG : public DrugRequestEditWindow {
     Q_OBJECT
 public:
     explicit TfrmBQ_LYSQXG(DbSession& db, QWidget* parent = nullptr);

@@ -1,4 +1,4 @@
-#include "history/THistoryWindow.h"
+#include "history/HistoryWindow.h"
 #include "history/HistoryControls.h"
 
 #include "common/DbErrorText.h"
@@ -8,9 +8,9 @@
 #include "db/Parameter.h"
 #include "login/Session.h"
 #include "db/SqlRoutines.h"
-#include "history/THistoryOptometryTab.h"
-#include "history/THistoryOrdersTab.h"
-#include "history/TVisitRecordTab.h"
+#include "history/HistoryOptometryTab.h"
+#include "history/HistoryOrdersTab.h"
+#include "history/VisitRecordTab.h"
 #include "outside/CardReading.h"
 #include "outside/MagneticCard.h"
 #include "print/GridReport.h"
@@ -79,12 +79,12 @@ QLineEdit* hwEdit(QWidget* parent, const char* name)
 }
 
 // The columns of the other-visits list (and of the one-patient window's visit list).
-QList<THistoryColumn> hwVisitsOfPatientColumns(bool withClerk, bool withDoctor)
+QList<HistoryGridColumn> hwVisitsOfPatientColumns(bool withClerk, bool withDoctor)
 {
-    QList<THistoryColumn> cols{HistoryColumn("JZRQSJ", "接诊日期"), HistoryColumn("XM0000", "姓名"),
-                               HistoryColumn("XB0000", "性别"),     HistoryColumn("CSRQ00", "出生日期"),
-                               HistoryColumn("GHH000", "挂号号"),   HistoryColumn("LBMC00", "挂号类别"),
-                               HistoryColumn("BMMC00", "挂号科室")};
+    QList<HistoryGridColumn> cols{HistoryColumn("JZRQSJ", "接诊日期"), HistoryColumn("XM0000", "姓名"),
+                                  HistoryColumn("XB0000", "性别"),     HistoryColumn("CSRQ00", "出生日期"),
+                                  HistoryColumn("GHH000", "挂号号"),   HistoryColumn("LBMC00", "挂号类别"),
+                                  HistoryColumn("BMMC00", "挂号科室")};
     if (withDoctor)
         cols << HistoryColumn("JZYSXM", "就  诊医  生");
     if (withClerk)
@@ -93,11 +93,11 @@ QList<THistoryColumn> hwVisitsOfPatientColumns(bool withClerk, bool withDoctor)
     return cols;
 }
 
-QList<THistoryColumn> hwVisitListColumns(HistoryMember m, bool withClerk, bool withDoctor)
+QList<HistoryGridColumn> hwVisitListColumns(HistoryMember m, bool withClerk, bool withDoctor)
 {
-    QList<THistoryColumn> cols;
+    QList<HistoryGridColumn> cols;
     if (m == HistoryMember::Export) {
-        THistoryColumn pick = HistoryColumn("xz0000", "选择");
+        HistoryGridColumn pick = HistoryColumn("xz0000", "选择");
         pick.check = true;
         pick.checkedValue = QStringLiteral("Y");
         pick.uncheckedValue = QStringLiteral("N");
@@ -181,7 +181,7 @@ void hwFill(TExpandComboBox* box, const QList<QPair<QString, QString>>& items)
 
 }  // namespace
 
-template <class F> void THistoryWindow::guarded(F&& step)
+template <class F> void HistoryWindow::guarded(F&& step)
 {
     try {
         step();
@@ -193,7 +193,7 @@ template <class F> void THistoryWindow::guarded(F&& step)
     }
 }
 
-THistoryWindow::THistoryWindow(DbSession& db, HistoryMember member, QWidget* parent)
+HistoryWindow::HistoryWindow(DbSession& db, HistoryMember member, QWidget* parent)
     : TfrmOperateModel(parent), QueryGh(&db), QueryHisGh(&db), QueryYZMX(&db), m_db(db), m_member(member)
 {
     setObjectName(hwWindowName(member));
@@ -230,11 +230,11 @@ THistoryWindow::THistoryWindow(DbSession& db, HistoryMember member, QWidget* par
     }
 }
 
-THistoryWindow::~THistoryWindow() = default;
+HistoryWindow::~HistoryWindow() = default;
 
-void THistoryWindow::buildVisitTabs()
+void HistoryWindow::buildVisitTabs()
 {
-    ui.tsJBXX = new TVisitRecordTab(m_db, m_member, ui.PgConCF);
+    ui.tsJBXX = new VisitRecordTab(m_db, m_member, ui.PgConCF);
     ui.tsJBXX->WindowCaption = [this] { return windowTitle(); };
     // The prescriptions printed after the record are those of the main visit list's row,
     // also when the record shown came from the patient's other visits.
@@ -245,7 +245,7 @@ void THistoryWindow::buildVisitTabs()
         return row < 0 ? QVariant() : GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHID00"));
     };
     ui.PgConCF->addTab(ui.tsJBXX, QStringLiteral(" 病  历 (&1) "));
-    ui.tsJZHZ = new THistoryOrdersTab(m_db, m_member, ui.PgConCF);
+    ui.tsJZHZ = new HistoryOrdersTab(m_db, m_member, ui.PgConCF);
     ui.PgConCF->addTab(ui.tsJZHZ, QStringLiteral("诊疗信息(&2) "));
     ui.tsJZHZ->ReopenOrders = [this] {
         guarded([this] {
@@ -257,13 +257,13 @@ void THistoryWindow::buildVisitTabs()
     };
     ui.tsJZHZ->HistoryPatientId = [this] { return HistoryPatient.BRID00.toString(); };
     if (m_member == HistoryMember::Patient) {
-        ui.TYGCF = new THistoryOptometryTab(m_db, ui.PgConCF);
+        ui.TYGCF = new HistoryOptometryTab(m_db, ui.PgConCF);
         ui.PgConCF->addTab(ui.TYGCF, QStringLiteral("验光处方(&3)"));
         ui.PgConCF->setTabVisible(ui.PgConCF->indexOf(ui.TYGCF), false);
     }
 }
 
-QHBoxLayout* THistoryWindow::buildButtonRow()
+QHBoxLayout* HistoryWindow::buildButtonRow()
 {
     auto* bottom = new QHBoxLayout;
     ui.ChkDqys = new QCheckBox(QStringLiteral("只显示本医师的挂号"), this);
@@ -283,7 +283,7 @@ QHBoxLayout* THistoryWindow::buildButtonRow()
     return bottom;
 }
 
-void THistoryWindow::connectActions()
+void HistoryWindow::connectActions()
 {
     connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { TBtnExitClick(); });
     connect(ui.TBtnPrev, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrevClick(ui.TBtnPrev); }); });
@@ -327,17 +327,17 @@ void THistoryWindow::connectActions()
     }
 
     // A tick of one picker of a range ticks the other; leaving a picker limits its partner.
-    auto pair = [this](TCheckedDatePicker* start, TCheckedDatePicker* end) {
-        connect(start, &TCheckedDatePicker::tickChanged, end, [end](bool on) { end->setChecked(on); });
-        connect(end, &TCheckedDatePicker::tickChanged, start, [start](bool on) { start->setChecked(on); });
-        connect(start, &TCheckedDatePicker::left, end, [start, end] { end->setMinDate(start->date()); });
-        connect(end, &TCheckedDatePicker::left, start, [start, end] { start->setMaxDate(end->date()); });
+    auto pair = [this](CheckedDatePicker* start, CheckedDatePicker* end) {
+        connect(start, &CheckedDatePicker::tickChanged, end, [end](bool on) { end->setChecked(on); });
+        connect(end, &CheckedDatePicker::tickChanged, start, [start](bool on) { start->setChecked(on); });
+        connect(start, &CheckedDatePicker::left, end, [start, end] { end->setMinDate(start->date()); });
+        connect(end, &CheckedDatePicker::left, start, [start, end] { start->setMaxDate(end->date()); });
     };
     pair(ui.DtpQsrq, ui.DtpJsrq);
     pair(ui.DtpFrom, ui.DtpEnD);
 }
 
-void THistoryWindow::buildTop()
+void HistoryWindow::buildTop()
 {
     ui.Panel3 = new QWidget(this);
     ui.Panel3->setObjectName(QStringLiteral("Panel3"));
@@ -373,7 +373,7 @@ void THistoryWindow::buildTop()
     row->addWidget(ui.TBtnExit);
 }
 
-void THistoryWindow::buildSearchPage()
+void HistoryWindow::buildSearchPage()
 {
     ui.TSGhxx = new QWidget(ui.PgConCF);
     ui.TSGhxx->setObjectName(QStringLiteral("TSGhxx"));
@@ -407,7 +407,7 @@ void THistoryWindow::buildSearchPage()
     ui.PgConCF->addTab(ui.TSGhxx, QStringLiteral("病人查询(&0)"));
 }
 
-void THistoryWindow::buildSearchPanel(QWidget* page)
+void HistoryWindow::buildSearchPanel(QWidget* page)
 {
     ui.Panel1 = new QWidget(page);
     ui.Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -436,11 +436,11 @@ void THistoryWindow::buildSearchPanel(QWidget* page)
     card->addWidget(ui.TBtnReadICK);
     g->addLayout(card, 0, 3);
 
-    auto range = [this](TCheckedDatePicker*& from, TCheckedDatePicker*& to, const char* fromName, const char* toName) {
+    auto range = [this](CheckedDatePicker*& from, CheckedDatePicker*& to, const char* fromName, const char* toName) {
         auto* row = new QHBoxLayout;
-        from = new TCheckedDatePicker(ui.Panel1);
+        from = new CheckedDatePicker(ui.Panel1);
         from->setObjectName(QLatin1String(fromName));
-        to = new TCheckedDatePicker(ui.Panel1);
+        to = new CheckedDatePicker(ui.Panel1);
         to->setObjectName(QLatin1String(toName));
         row->addWidget(from);
         row->addWidget(new QLabel(QStringLiteral("至"), ui.Panel1));
@@ -473,7 +473,7 @@ void THistoryWindow::buildSearchPanel(QWidget* page)
         ui.Panel1->hide();
 }
 
-QHBoxLayout* THistoryWindow::buildDiagnosisBox(bool hospital)
+QHBoxLayout* HistoryWindow::buildDiagnosisBox(bool hospital)
 {
     auto* diagnosis = new QHBoxLayout;
     if (hospital) {
@@ -506,7 +506,7 @@ QHBoxLayout* THistoryWindow::buildDiagnosisBox(bool hospital)
     return diagnosis;
 }
 
-QHBoxLayout* THistoryWindow::buildLastSearchRow(bool hospital)
+QHBoxLayout* HistoryWindow::buildLastSearchRow(bool hospital)
 {
     auto* last = new QHBoxLayout;
     if (hospital) {
@@ -550,14 +550,14 @@ QHBoxLayout* THistoryWindow::buildLastSearchRow(bool hospital)
     return last;
 }
 
-void THistoryWindow::setUpGrids()
+void HistoryWindow::setUpGrids()
 {
-    m_ghColumns = new THistoryColumnsModel(this);
+    m_ghColumns = new HistoryColumnsModel(this);
     // The grid shows the query's sorted view: a title click sorts what the user sees.
     m_ghColumns->setSourceModel(QueryGh.view());
     // The grid filter sits between the grid and its columns from the start, so that the
     // grid keeps the one selection model the visit loads listen to.
-    auto* filtered = new TGridFilterModel(ui.DBGridEhGH);
+    auto* filtered = new GridFilterProxy(ui.DBGridEhGH);
     filtered->setSourceModel(m_ghColumns);
     ui.DBGridEhGH->setModel(filtered);
     ui.GridFilter = new TDbGridEhFilter(this);
@@ -578,7 +578,7 @@ void THistoryWindow::setUpGrids()
         };
     }
     if (ui.DBGridEhHisGh) {
-        m_hisColumns = new THistoryColumnsModel(this);
+        m_hisColumns = new HistoryColumnsModel(this);
         m_hisColumns->setSourceModel(QueryHisGh.view());
         ui.DBGridEhHisGh->setModel(m_hisColumns);
         ui.DBGridEhHisGh->installEventFilter(this);
@@ -629,7 +629,7 @@ void THistoryWindow::setUpGrids()
     });
 }
 
-void THistoryWindow::layVisitGrids()
+void HistoryWindow::layVisitGrids()
 {
     // The clerk's column goes with its parameter, the hospital window's names with theirs.
     const bool clerk =
@@ -643,10 +643,10 @@ void THistoryWindow::layVisitGrids()
         m_hisColumns->setColumns(hwVisitsOfPatientColumns(clerk, doctor));
 }
 
-void THistoryWindow::setUpDatePickers()
+void HistoryWindow::setUpDatePickers()
 {
     const QDate today = ServerNow().date();
-    for (TCheckedDatePicker* p : {ui.DtpQsrq, ui.DtpJsrq, ui.DtpFrom, ui.DtpEnD}) {
+    for (CheckedDatePicker* p : {ui.DtpQsrq, ui.DtpJsrq, ui.DtpFrom, ui.DtpEnD}) {
         p->clearLimits();
         p->setDate(today);
     }
@@ -671,7 +671,7 @@ void THistoryWindow::setUpDatePickers()
     ui.DtpJsrq->setChecked(true);
 }
 
-void THistoryWindow::setUpFilterBoxes()
+void HistoryWindow::setUpFilterBoxes()
 {
     DbSession& db = m_db;
     const bool filters =
@@ -695,7 +695,7 @@ void THistoryWindow::setUpFilterBoxes()
     ui.chkGLMFH->setVisible(freeNumbers);
 }
 
-void THistoryWindow::showEvent(QShowEvent* e)
+void HistoryWindow::showEvent(QShowEvent* e)
 {
     TfrmOperateModel::showEvent(e);
     if (m_shown)
@@ -704,7 +704,7 @@ void THistoryWindow::showEvent(QShowEvent* e)
     guarded([this] { FormShow(); });
 }
 
-void THistoryWindow::FormShow()
+void HistoryWindow::FormShow()
 {
     DbSession& db = m_db;
     SetCardInputControls(ui.TBtnReadICK, ui.EdtKh, DelphiColour(WsParams.YS_READONLYCOLOR), HasPatientICCardTypes(),
@@ -759,18 +759,18 @@ void THistoryWindow::FormShow()
         ui.EditGHH->setFocus();
 }
 
-QString THistoryWindow::EncounterPatientId() const
+QString HistoryWindow::EncounterPatientId() const
 {
     const DbId patient = m_encounterPatient ? m_encounterPatient() : DbId::none();
     return patient.isNone() ? QString() : patient.toString();
 }
 
-void THistoryWindow::setRecordTabShown(bool shown)
+void HistoryWindow::setRecordTabShown(bool shown)
 {
     ui.PgConCF->setTabVisible(ui.PgConCF->indexOf(ui.tsJBXX), shown);
 }
 
-void THistoryWindow::SetRecordReadOnly(bool Value)
+void HistoryWindow::SetRecordReadOnly(bool Value)
 {
     const QColor colour = DelphiColour(WsParams.YS_READONLYCOLOR);
     ui.tsJBXX->SetRecordReadOnly(Value, colour);
@@ -788,13 +788,13 @@ void THistoryWindow::SetRecordReadOnly(bool Value)
         paint(ui.DBGridEhHisGh);
 }
 
-QTableView* THistoryWindow::CurrentVisitGrid() const
+QTableView* HistoryWindow::CurrentVisitGrid() const
 {
     return OtherVisitsActive && ui.DBGridEhHisGh ? static_cast<QTableView*>(ui.DBGridEhHisGh)
                                                  : static_cast<QTableView*>(ui.DBGridEhGH);
 }
 
-void THistoryWindow::edBRFBMC1Change()
+void HistoryWindow::edBRFBMC1Change()
 {
     const QString fee = ui.edBRFBMC1->currentValue();
     if (fee.isEmpty() || fee == QStringLiteral("0"))
@@ -802,7 +802,7 @@ void THistoryWindow::edBRFBMC1Change()
     hwFill(ui.edBRFBMC, InsuranceClassChoices(m_db, fee));
 }
 
-void THistoryWindow::btnTPrintClick()
+void HistoryWindow::btnTPrintClick()
 {
     ShowGridReport(ui.DBGridEhGH, Login().HospitalName + QStringLiteral("门诊病人病史查询"), QStringLiteral("  "),
                    QStringLiteral("制表人:") + Login().CurEmpName + QStringLiteral("               制表时间:") +
@@ -811,7 +811,7 @@ void THistoryWindow::btnTPrintClick()
 
 // ---- keys, focus, closing ---------------------------------------------------------------
 
-bool THistoryWindow::FormKeyUp(QKeyEvent* e)
+bool HistoryWindow::FormKeyUp(QKeyEvent* e)
 {
     if (m_member == HistoryMember::Hospital && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) &&
         ui.DBGridEhGH->hasFocus() && QueryGh.Active() && !QueryGh.IsEmpty())
@@ -819,7 +819,7 @@ bool THistoryWindow::FormKeyUp(QKeyEvent* e)
     return false;
 }
 
-bool THistoryWindow::VisitGridPopup(QTableView* grid)
+bool HistoryWindow::VisitGridPopup(QTableView* grid)
 {
     if (!QueryGh.Active() || QueryGh.IsEmpty())
         return false;
@@ -834,7 +834,7 @@ bool THistoryWindow::VisitGridPopup(QTableView* grid)
     return false;
 }
 
-bool THistoryWindow::eventFilter(QObject* watched, QEvent* event)
+bool HistoryWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type t = event->type();
     if (t == QEvent::FocusIn) {
@@ -887,7 +887,7 @@ bool THistoryWindow::eventFilter(QObject* watched, QEvent* event)
     return TfrmOperateModel::eventFilter(watched, event);
 }
 
-void THistoryWindow::closeEvent(QCloseEvent* e)
+void HistoryWindow::closeEvent(QCloseEvent* e)
 {
     if (m_member == HistoryMember::Hospital && HistoryLogNo > 0)
         WriteMenuLog(QStringLiteral("1"), windowTitle(), HistoryLogNo);

@@ -20,27 +20,27 @@ class TDBgridEhAgent;
 class TDbGridEhFilter;
 class TExpandComboBox;
 class TInputEditBDE;
-class TVisitRecordTab;
-class THistoryOptometryTab;
-class THistoryOrdersTab;
+class VisitRecordTab;
+class HistoryOptometryTab;
+class HistoryOrdersTab;
 
 // The frame of the outpatient history windows: the patient line and the visit buttons on
 // top; the search tab (the search panel, the visit list and the patient's other visits)
 // and the record tab; the buttons under the pages. The five windows of the family are this
 // frame with their member's differences (HistoryMember). The frame reads only; the access
 // log of the hospital window is its one write.
-class THistoryWindow : public TfrmOperateModel, public IEncounterPatientWindow {
+class HistoryWindow : public TfrmOperateModel, public IEncounterPatientWindow {
     Q_OBJECT
 public:
-    THistoryWindow(DbSession& db, HistoryMember member, QWidget* parent = nullptr);
-    ~THistoryWindow() override;
+    HistoryWindow(DbSession& db, HistoryMember member, QWidget* parent = nullptr);
+    ~HistoryWindow() override;
 
     HistoryMember Member() const { return m_member; }
 
     // ---- shared state ----
-    TGridQuery QueryGh;
-    TGridQuery QueryHisGh;
-    TGridQuery QueryYZMX;
+    GridQuery QueryGh;
+    GridQuery QueryHisGh;
+    GridQuery QueryYZMX;
     t_Brxx HistoryPatient;
     bool OtherVisitsActive = false;
     QString QueryMode;
@@ -51,7 +51,7 @@ public:
 
     // ---- operations ----
     void SetRecordReadOnly(bool Value);
-    void ShowPatientInfo(const THistoryPatientRow& row);
+    void ShowPatientInfo(const HistoryPatientRow& row);
     void ClearPatient();
     // The patient line of a visit whose patient row is missing: emptied, the id kept.
     void ShowMissingPatient(const QString& patientId);
@@ -130,7 +130,7 @@ private:
     void setUpGrids();
     void setUpDatePickers();
     void setUpFilterBoxes();
-    TVisitFilter currentFilter() const;
+    VisitFilter currentFilter() const;
     void openVisitList(bool loadFirstRow);
     void closeVisitList();
     void loadVisit(QTableView* grid, int row, bool checkPatient);
@@ -150,9 +150,9 @@ private:
     int m_ghHold = 0;
     int m_hisHold = 0;
     SqlStatement m_listStatement;
-    THistoryColumnsModel* m_ghColumns = nullptr;
-    THistoryColumnsModel* m_hisColumns = nullptr;
-    THistoryColumnsModel* m_ordersColumns = nullptr;
+    HistoryColumnsModel* m_ghColumns = nullptr;
+    HistoryColumnsModel* m_hisColumns = nullptr;
+    HistoryColumnsModel* m_ordersColumns = nullptr;
 
 protected:
     // The widgets, each under its objectName.
@@ -168,20 +168,20 @@ protected:
         QPushButton* BtnImport = nullptr;
         QTabWidget* PgConCF = nullptr;
         QWidget* TSGhxx = nullptr;
-        TVisitRecordTab* tsJBXX = nullptr;
-        THistoryOrdersTab* tsJZHZ = nullptr;    // the one-patient window's orders tab
-        THistoryOptometryTab* TYGCF = nullptr;  // its optometry tab (shown when optometry is on)
-        QWidget* Panel1 = nullptr;              // the search panel
+        VisitRecordTab* tsJBXX = nullptr;
+        HistoryOrdersTab* tsJZHZ = nullptr;    // the one-patient window's orders tab
+        HistoryOptometryTab* TYGCF = nullptr;  // its optometry tab (shown when optometry is on)
+        QWidget* Panel1 = nullptr;             // the search panel
         QCheckBox* ChkGhh = nullptr;
         QLineEdit* EditGHH = nullptr;
         QCheckBox* ChkBLH = nullptr;
         QLineEdit* EditBLH = nullptr;
         QLineEdit* EdtKh = nullptr;
         QPushButton* TBtnReadICK = nullptr;
-        TCheckedDatePicker* DtpQsrq = nullptr;
-        TCheckedDatePicker* DtpJsrq = nullptr;
-        TCheckedDatePicker* DtpFrom = nullptr;
-        TCheckedDatePicker* DtpEnD = nullptr;
+        CheckedDatePicker* DtpQsrq = nullptr;
+        CheckedDatePicker* DtpJsrq = nullptr;
+        CheckedDatePicker* DtpFrom = nullptr;
+        CheckedDatePicker* DtpEnD = nullptr;
         QLineEdit* Edit1 = nullptr;           // the patient's name
         QLineEdit* EditZZDM = nullptr;        // the main diagnosis: a lookup edit, a plain edit in the hospital window
         TInputEditBDE* IedtZDM000 = nullptr;  // the hospital window's hidden diagnosis lookup

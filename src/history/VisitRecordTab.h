@@ -24,16 +24,16 @@ class QTextDocument;
 // record row, the western and TCM diagnosis grids, and a preview page (TsBlnr) with the
 // visit's stored record text. It holds one visit at a time and writes nothing; it reads
 // the record on the working session its window hands it.
-class TVisitRecordTab : public QWidget {
+class VisitRecordTab : public QWidget {
     Q_OBJECT
 public:
-    TVisitRecordTab(DbSession& db, HistoryMember member, QWidget* parent = nullptr);
-    ~TVisitRecordTab() override;
+    VisitRecordTab(DbSession& db, HistoryMember member, QWidget* parent = nullptr);
+    ~VisitRecordTab() override;
 
     HistoryMember Member() const { return m_member; }
 
-    TGridQuery QueryXyzd;
-    TGridQuery QueryZyzd;
+    GridQuery QueryXyzd;
+    GridQuery QueryZyzd;
 
     // Empties every control and closes the tab's queries; which pages and panels show
     // stays as it is.
@@ -81,7 +81,7 @@ private:
     void buildSheets();
     void setTcmShown(bool shown);
     void reopenDiagnoses(const QVariant& visitId);
-    QTableView* diagnosisGrid(QWidget* parent, const char* name, TGridQuery& query, bool western, bool followUp);
+    QTableView* diagnosisGrid(QWidget* parent, const char* name, GridQuery& query, bool western, bool followUp);
 
     // The tab's widgets, by the names of the record form's components.
     struct Ui {
@@ -144,5 +144,5 @@ private:
     HistoryMember m_member;
     QVariant m_shownVisit;
     QList<QTableView*> m_grids;
-    QList<THistoryColumnsModel*> m_gridModels;
+    QList<HistoryColumnsModel*> m_gridModels;
 };

@@ -15,23 +15,23 @@ class QLineEdit;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
-class TDictGrid;
+class DictGrid;
 
 // A dictionary window of the mode-number kind: one editable grid over one table, the
 // changes held in the window until Save writes them in one unit of work; the mode
 // FOperMode (0 browse, 1 add, 2 modify) decides the buttons. Members give their table,
 // statement, columns and checks (the virtual settings below) and what differs.
-class TDictModeWindow : public TfrmOperateModel {
+class DictModeWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TDictModeWindow(DbSession& db, QWidget* parent = nullptr);
+    explicit DictModeWindow(DbSession& db, QWidget* parent = nullptr);
 
     int FOperMode = 0;
 
     // The member's settings.
-    virtual TDictTable Table() const = 0;
+    virtual DictTable Table() const = 0;
     virtual QString SelectSql() const = 0;
-    virtual QList<TCachedRowsModel::Column> Columns() const = 0;
+    virtual QList<CachedRowsModel::Column> Columns() const = 0;
     // The grid columns that may stay blank.
     virtual QStringList OptionalFields() const { return {}; }
     // The column whose typing fills the search codes.
@@ -62,7 +62,7 @@ public:
     virtual void AfterLoad() {}
 
     // The operations, as the buttons run them.
-    // The state-word members (TDictStateWindow) give their own Show, state, Modify,
+    // The state-word members (DictStateWindow) give their own Show, state, Modify,
     // Delete and Save.
     virtual void SetButtonState(int Mode);
     bool CheckRows();
@@ -98,7 +98,7 @@ public:
     // The column and direction the title sort reads by; -1 none.
     int SortColumn() const { return m_sortColumn; }
 
-    TCachedRowsModel* Model() const { return m_model; }
+    CachedRowsModel* Model() const { return m_model; }
     // The grid row and column of the cursor.
     int CurrentRow() const;
     int CurrentColumn() const;
@@ -144,7 +144,7 @@ private:
     void ApplyGridColour();
 
     DbSession& m_db;
-    TCachedRowsModel* m_model = nullptr;
+    CachedRowsModel* m_model = nullptr;
     QVariant m_bookmark;  // the key of the row remembered by Modify and Delete
     bool m_bookmarkSet = false;
     bool m_deleted = false;
@@ -174,6 +174,6 @@ protected:
     QToolButton* TBtnSelect = nullptr;  // 选项: the column chooser
     QToolButton* TBtnPrint = nullptr;   // 打印: the grid's print preview
     QWidget* DBNav = nullptr;
-    TDictGrid* DBGridEh1 = nullptr;
+    DictGrid* DBGridEh1 = nullptr;
     QStatusBar* SB = nullptr;
 };
